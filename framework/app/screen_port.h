@@ -1,0 +1,66 @@
+// ScreenPort: what the application asks of the screen device (display modes, presentation,
+// the GDI overlay for boxes and menus, lost surfaces). The graphics side implements it; the
+// application never sees more of the device than this.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct ReportScreenValues;
+
+class ScreenPort {
+public:
+    virtual ~ScreenPort() = default;
+
+    // States.
+    virtual bool IsFullScreen() = 0;
+    virtual bool IsLetterbox() = 0;
+    // The game area is drawn scaled in full-screen letterbox mode.
+    virtual bool ScalesGameArea() = 0;
+    virtual bool ScalesWindow() = 0;
+    virtual bool HasDirect3DDevice() = 0;
+    virtual bool HasMovieSurface() = 0;
+    virtual bool HasPrimarySurface() = 0;
+    virtual bool IsEmulated() = 0;
+    virtual bool HoldsExclusiveLevel() = 0;
+    // A full-screen display mode is set (the desktop mode was changed).
+    virtual bool FullScreenModeHeld() = 0;
+    // 1 full screen, 2 window.
+    virtual std::uint8_t ScreenMode() = 0;
+
+    // Geometry: the display's origin and size on the desktop, the display mode's size, the
+    // display size of the letterbox mode, the game area inside the display (letterbox), the
+    // scaled client size (window scaling) and the two letterbox bars.
+    virtual POINT DisplayOrigin() = 0;
+    virtual SIZE DisplaySize() = 0;
+    virtual SIZE DisplayModeSize() = 0;
+    virtual SIZE LetterboxDisplaySize() = 0;
+    virtual RECT GameArea() = 0;
+    virtual SIZE ScaledClientSize() = 0;
+    // False when no bars are shown.
+    virtual bool LetterboxBars(RECT bars[2]) = 0;
+    virtual std::uint32_t FullScreenDepth() = 0;
+
+    // Mode calls. 0 success, else the device's failure code.
+    virtual std::int32_t EnumerateDisplayModes(std::int32_t gameWidth, std::int32_t gameHeight) = 0;
+    virtual std::int32_t CreateCanvas(std::int32_t width, std::int32_t height, bool secondKind) = 0;
+    virtual void SetGameSize(std::int32_t width, std::int32_t height) = 0;
+    virtual std::int32_t ChangeMode(HWND window, bool fullScreen, std::uint8_t displayChoice,
+                                    std::uint8_t depthBuffer) = 0;
+    virtual std::int32_t SetFullscreenMode(std::int32_t width, std::int32_t height) = 0;
+    virtual std::int32_t SetWindowedMode() = 0;
+    // Drops the two accelerated-drawing choices (after a failed start in Direct3D).
+    virtual void ClearAcceleratedChoices() = 0;
+    virtual void SetPresentationOption(std::uint8_t option) = 0;
+
+    // Presentation.
+    virtual void PresentRect(const RECT& rect) = 0;
+    // 0 or 1 fine; above 1 the surfaces are gone.
+    virtual std::int32_t RestoreLostSurfaces() = 0;
+    virtual void BeginGdiOverlay() = 0;
+    virtual void EndGdiOverlay() = 0;
+    // Direct3D device, surfaces, DirectDraw.
+    virtual void Release() = 0;
+    virtual void FillReportValues(ReportScreenValues& values) = 0;
+};
