@@ -67,21 +67,12 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
     } else {
         m_hideOverlay = 0;
     }
-    m_index = 1;
-    m_startRecord = 0;
-    m_moveRunning = false;
-    m_carried = 0;
-    m_duration = static_cast<std::uint32_t>(params[1]);
-    if (m_duration == 0) {
+    const auto duration = static_cast<std::uint32_t>(params[1]);
+    if (duration == 0) {
         ApplyEnd();
         return -1;
     }
-    m_loop = params[5] != 0 ? 1 : 0;
-    m_powerEasing = 1;
-    m_exponent = 0.0;
-    m_spline = 0;
-    m_stepValue[0] = 25;
-    m_stepValue[1] = 50;
+    m_cursor.Start(duration, params[5] != 0);
     if (g_mathTables) g_mathTables->BuildFloatCosTable();
     if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
         // A refused effect leaves the canvas alone, also when its holder finishes it later.
@@ -107,69 +98,22 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
     return 0;
 }
 
-bool BgPanimeEffect::Advance() {
-    if (++m_index < m_path.RecordCount()) return true;
-    if (!m_loop) return false;
-    m_index = 1;
-    return true;
-}
-
-bool BgPanimeEffect::FindMove(std::uint32_t now) {
-    const MotionRecord* records = m_path.Records();
-    if (!records || m_index >= m_path.RecordCount()) return false;
-    // A looping script without a move after its first command would be read round for ever.
-    for (std::int32_t read = 0; read < m_path.RecordCount(); ++read) {
-        const MotionRecord& r = records[m_index];
-        switch (r.kind) {
-        case kMotionKey:
-            m_moveStart = now - m_carried;
-            m_moveRunning = true;
-            return true;
-        case kMotionDuration: m_duration = r.a == 0 ? 1 : static_cast<std::uint32_t>(r.a); break;
-        case kMotionEasing:
-            m_powerEasing = r.byte;
-            m_exponent = r.zoom;
-            break;
-        case kMotionSplineOn: m_spline = m_path.HasSpline() ? 1 : 0; break;
-        case kMotionSplineOff: m_spline = 0; break;
-        // The parser has already applied these step changes to the positions.
-        case kMotionMoveStep: m_stepValue[0] = r.a; break;
-        case kMotionBounceStep: m_stepValue[1] = r.a; break;
-        default: break;
-        }
-        if (!Advance()) return false;
-    }
-    return false;
-}
-
 std::int32_t XM_METHOD BgPanimeEffect::Step(std::uint32_t now) {
     if (!m_canvas) return 1;
-    for (;;) {
-        if (!m_moveRunning && !FindMove(now)) {
-            ApplyEnd();
-            return 1;
-        }
-        const std::uint32_t elapsed = now - m_moveStart;
-        if (elapsed < m_duration) {
-            const double p = MoveProgress(m_powerEasing != 0, m_exponent, elapsed, m_duration);
-            const MotionRecord& from = m_path.Records()[m_startRecord];
-            const MotionRecord& to = m_path.Records()[m_index];
-            std::int32_t x = 0, y = 0;
-            if (m_spline) m_path.SplinePoint(from, to, p, &x, &y);
-            else m_path.LinearPoint(from, to, p, &x, &y);
-            x = SaturateToInt32(std::int64_t{x} + MotionBounceOffset(to.bounceX, to.bounceBaseX, p));
-            y = SaturateToInt32(std::int64_t{y} + MotionBounceOffset(to.bounceY, to.bounceBaseY, p));
-            Show(x, y);
-            return 0;
-        }
-        m_startRecord = m_index;
-        m_moveRunning = false;
-        m_carried = elapsed - m_duration;
-        if (!Advance()) {
-            ApplyEnd();
-            return 1;
-        }
-    }
+    const auto ignore = [](const MotionRecord&, MotionCursor&) {};
+    const bool running = m_cursor.Step(m_path, now, ignore, [this](std::int32_t key, double p) {
+        const MotionRecord& from = m_path.Records()[m_cursor.StartRecord()];
+        const MotionRecord& to = m_path.Records()[key];
+        std::int32_t x = 0, y = 0;
+        if (m_cursor.Spline()) m_path.SplinePoint(from, to, p, &x, &y);
+        else m_path.LinearPoint(from, to, p, &x, &y);
+        x = SaturateToInt32(std::int64_t{x} + MotionBounceOffset(to.bounceX, to.bounceBaseX, p));
+        y = SaturateToInt32(std::int64_t{y} + MotionBounceOffset(to.bounceY, to.bounceBaseY, p));
+        Show(x, y);
+    });
+    if (running) return 0;
+    ApplyEnd();
+    return 1;
 }
 
 void BgPanimeEffect::Show(std::int32_t x, std::int32_t y) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "effects/motion/motion_cursor.h"
 #include "effects/motion/motion_path.h"
 #include "effects/objects/bg_layer_cache.h"
 #include "effects/objects/effect_base.h"
@@ -60,10 +61,6 @@ public:
     const MotionPath& Path() const { return m_path; }
 
 private:
-    // Reads commands from the current one up to the next move. False when the script ended.
-    bool FindMove(std::uint32_t now);
-    // Past the last command: back to command 1 when looping; false when the script ended.
-    bool Advance();
     void Show(std::int32_t x, std::int32_t y);
     void DrawCache(Surface* picture, std::int32_t x, std::int32_t y);
     // Gives the canvas back what the modes took (lists, source, cache).
@@ -72,22 +69,12 @@ private:
 
     MotionPath m_path;
     Canvas* m_canvas = nullptr;
-    std::int32_t m_index = 1;
-    std::int32_t m_startRecord = 0;
-    bool m_moveRunning = false;
-    std::uint32_t m_moveStart = 0;
-    std::uint32_t m_carried = 0;
-    std::uint32_t m_duration = 1;
+    MotionCursor m_cursor;
     std::uint8_t m_mode = 0;
     std::unique_ptr<Image> m_snapshot;
     Surface* m_savedSource = nullptr;
     BgLayerCache m_cache;
     std::uint8_t m_hideOverlay = 0;
-    std::uint8_t m_loop = 0;
-    std::uint8_t m_powerEasing = 1;
-    double m_exponent = 0.0;
-    std::uint8_t m_spline = 0;
-    std::int32_t m_stepValue[2] = {25, 50};
 };
 
 std::int32_t XM_CDECL PanimeAssist(const std::int32_t* words);

@@ -265,7 +265,7 @@ void XM_METHOD SpriteChangeEffect::Apply(std::int32_t record, double a) {
     default: d = (1.0 - s) * (1.0 - t) + s; break;
     }
     const MotionRecord* records = m_path.Records();
-    const MotionRecord& from = records[m_startRecord];
+    const MotionRecord& from = records[m_cursor.StartRecord()];
     const MotionRecord& to = records[record];
     const double rotation = from.rotation + (to.rotation - from.rotation) * a;
     const double zoom = from.zoom + (to.zoom - from.zoom) * a;

@@ -33,17 +33,7 @@ std::int32_t SpritePanimePriorityA() { return g_priorityA; }
 std::int32_t SpritePanimePriorityB() { return g_priorityB; }
 
 void SpritePanimeEffect::Start(std::uint32_t defaultDuration, bool loop) {
-    m_index = 1;
-    m_startRecord = 0;
-    m_segmentRunning = false;
-    m_carried = 0;
-    m_duration = defaultDuration;
-    m_loop = loop ? 1 : 0;
-    m_exponent = 0.0;
-    m_powerEasing = 1;
-    m_spline = 0;
-    m_stepValue[0] = 25;
-    m_stepValue[1] = 50;
+    m_cursor.Start(defaultDuration, loop);
     m_priorityA = g_priorityA;
     m_priorityB = g_priorityB;
     if (g_mathTables) g_mathTables->BuildFloatCosTable();
@@ -118,91 +108,47 @@ std::int32_t SpritePanimeEffect::SetupFromRecords(Sprite* sprite,
     return 0;
 }
 
-bool SpritePanimeEffect::Advance() {
-    if (++m_index < m_path.RecordCount()) return true;
-    if (!m_loop) return false;
-    m_index = 1;
-    return true;
-}
-
-bool SpritePanimeEffect::FindSegment(std::uint32_t now) {
-    const MotionRecord* records = m_path.Records();
-    if (!records || m_index >= m_path.RecordCount()) return false;
-    // A looping list without a key after record 0 would be read round for ever.
-    for (std::int32_t read = 0; read < m_path.RecordCount(); ++read) {
-        const MotionRecord& r = records[m_index];
-        switch (r.kind) {
-        case kMotionKey:
-            m_segmentStart = now - m_carried;
-            m_segmentRunning = true;
-            return true;
-        case kMotionDuration:
-            m_duration = r.a == 0 ? 1 : static_cast<std::uint32_t>(r.a);
-            break;
-        case kMotionRandomDuration:
-            if (SubtractiveRandom* random = EffectRandom()) {
-                const std::uint32_t draw = random->Next();
-                // "t500,499" gives a range of 0: the duration is then the minimum.
-                const auto range = static_cast<std::uint32_t>(r.b);
-                const std::uint32_t extra = range == 0 ? 0 : draw % range;
-                m_duration = static_cast<std::uint32_t>(r.a) + extra;
-                if (m_duration == 0) m_duration = 1;
-            }
-            break;
-        case kMotionEasing:
-            m_powerEasing = r.byte;
-            m_exponent = r.zoom;
-            break;
-        case kMotionPriorityA:
-            if (SpriteList* list = m_sprite->List())
-                list->SetPriority(m_sprite, static_cast<std::uint32_t>(m_priorityA), false);
-            break;
-        case kMotionPriorityB:
-            if (SpriteList* list = m_sprite->List())
-                list->SetPriorityAfterEquals(m_sprite, static_cast<std::uint32_t>(m_priorityB),
-                                             false);
-            break;
-        case kMotionSplineOn: m_spline = m_path.HasSpline() ? 1 : 0; break;
-        case kMotionSplineOff: m_spline = 0; break;
-        case kMotionMoveStep: m_stepValue[0] = r.a; break;
-        case kMotionBounceStep: m_stepValue[1] = r.a; break;
-        case kMotionPivot: m_sprite->SetPivot(-1, r.a, r.b); break;
-        default: break;
+void SpritePanimeEffect::OtherRecord(const MotionRecord& r, MotionCursor& cursor) {
+    switch (r.kind) {
+    case kMotionRandomDuration:
+        if (SubtractiveRandom* random = EffectRandom()) {
+            const std::uint32_t draw = random->Next();
+            // "t500,499" gives a range of 0: the duration is then the minimum.
+            const auto range = static_cast<std::uint32_t>(r.b);
+            const std::uint32_t extra = range == 0 ? 0 : draw % range;
+            cursor.SetDuration(static_cast<std::uint32_t>(r.a) + extra);
         }
-        if (!Advance()) return false;
+        break;
+    case kMotionPriorityA:
+        if (SpriteList* list = m_sprite->List())
+            list->SetPriority(m_sprite, static_cast<std::uint32_t>(m_priorityA), false);
+        break;
+    case kMotionPriorityB:
+        if (SpriteList* list = m_sprite->List())
+            list->SetPriorityAfterEquals(m_sprite, static_cast<std::uint32_t>(m_priorityB), false);
+        break;
+    case kMotionPivot: m_sprite->SetPivot(-1, r.a, r.b); break;
+    default: break;
     }
-    return false;
 }
 
 std::int32_t XM_METHOD SpritePanimeEffect::Step(std::uint32_t now) {
     if (!m_sprite) return 1;
-    for (;;) {
-        if (!m_segmentRunning && !FindSegment(now)) {
-            Complete();
-            return 1;
-        }
-        const std::uint32_t elapsed = now - m_segmentStart;
-        if (elapsed < m_duration) {
-            Apply(m_index, MoveProgress(m_powerEasing != 0, m_exponent, elapsed, m_duration));
-            return 0;
-        }
-        m_startRecord = m_index;
-        m_segmentRunning = false;
-        m_carried = elapsed - m_duration;
-        if (!Advance()) {
-            Complete();
-            return 1;
-        }
-    }
+    const bool running = m_cursor.Step(
+        m_path, now, [this](const MotionRecord& r, MotionCursor& cursor) { OtherRecord(r, cursor); },
+        [this](std::int32_t key, double t) { Apply(key, t); });
+    if (running) return 0;
+    Complete();
+    return 1;
 }
 
 void XM_METHOD SpritePanimeEffect::Apply(std::int32_t record, double t) {
     const MotionRecord* records = m_path.Records();
     if (!m_sprite || !records || record < 0 || record >= m_path.RecordCount()) return;
-    const MotionRecord& from = records[m_startRecord];
+    const MotionRecord& from = records[m_cursor.StartRecord()];
     const MotionRecord& to = records[record];
     std::int32_t x = 0, y = 0;
-    if (m_spline) m_path.SplinePoint(from, to, t, &x, &y);
+    if (m_cursor.Spline()) m_path.SplinePoint(from, to, t, &x, &y);
     else m_path.LinearPoint(from, to, t, &x, &y);
     x = SaturateToInt32(std::int64_t{x} + MotionBounceOffset(to.bounceX, to.bounceBaseX, t));
     y = SaturateToInt32(std::int64_t{y} + MotionBounceOffset(to.bounceY, to.bounceBaseY, t));
@@ -236,7 +182,7 @@ void XM_METHOD SpritePanimeEffect::Complete() {
 
 std::int32_t XM_METHOD SpritePanimeEffect::ChangeParams(const std::int32_t* params) {
     if (!params || params[0] != 0) return 1;
-    m_loop = 0;
+    m_cursor.StopLooping();
     return 0;
 }
 

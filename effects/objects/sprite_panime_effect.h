@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "effects/motion/motion_cursor.h"
 #include "effects/motion/motion_path.h"
 #include "effects/objects/effect_base.h"
 
@@ -80,7 +81,7 @@ public:
                                   const PanimeRecordSetup& setup);
 
     const MotionPath& Path() const { return m_path; }
-    std::int32_t StepValue(int n) const { return m_stepValue[n]; }
+    std::int32_t StepValue(int n) const { return m_cursor.StepValue(n); }
     bool Transformed() const { return m_transform != 0; }
 
 protected:
@@ -90,27 +91,15 @@ protected:
     std::int32_t PrepareTransform();
 
     MotionPath m_path;
-    std::int32_t m_index = 1;
-    std::int32_t m_startRecord = 0;
-    bool m_segmentRunning = false;
-    std::uint32_t m_segmentStart = 0;
-    std::uint32_t m_duration = 1;
-    std::uint32_t m_carried = 0;
+    MotionCursor m_cursor;
     Sprite* m_sprite = nullptr;
-    std::uint8_t m_loop = 0;
     std::uint8_t m_transform = 0;
-    double m_exponent = 0.0;
-    std::uint8_t m_powerEasing = 1;
-    std::uint8_t m_spline = 0;
-    std::int32_t m_stepValue[2] = {25, 50};
     std::int32_t m_priorityA = 0;
     std::int32_t m_priorityB = 0;
 
 private:
-    // Reads records from the current index up to the next key. False when the motion ended.
-    bool FindSegment(std::uint32_t now);
-    // The index moves past the end: back to 1 when looping; false when the motion ended.
-    bool Advance();
+    // The record kinds only a sprite has: random durations, priorities, pivots.
+    void OtherRecord(const MotionRecord& r, MotionCursor& cursor);
 };
 
 std::int32_t XM_CDECL SpritePanimeAssist(const std::int32_t* words);

@@ -113,8 +113,11 @@ bool Canvas::SetSourceRect(std::int32_t x, std::int32_t y, std::int32_t width,
         return false;
     const std::int32_t tw = m_target->Width();
     const std::int32_t th = m_target->Height();
-    if ((width == 0 && height == 0) ||
-        (x == 0 && y == 0 && width == tw && height == th && SameRect(source, whole))) {
+    // Only a background of the target's own size shown whole at the target's size is the plain
+    // view; a larger or smaller one shown whole is scaled like any other request.
+    const bool wholeAtOwnSize = SameRect(source, whole) && whole.right - whole.left == tw &&
+                                whole.bottom - whole.top == th;
+    if ((width == 0 && height == 0) || (x == 0 && y == 0 && width == tw && height == th && wholeAtOwnSize)) {
         DropScaled();
         InvalidateAll();
         return true;

@@ -164,6 +164,29 @@ TEST_F(CanvasTest, ScaledBackgroundsWithoutTheLibraryShowTheColour) {
     EXPECT_EQ(0x00336699u, m_target.GetPixel(30, 20));
 }
 
+// A background larger than the target shown whole at the target's size is a scaled view: the
+// target shows all of it, its far corner in the target's far corner.
+TEST_F(CanvasTest, ALargerBackgroundShownWholeIsScaledDown) {
+    Image background;
+    ASSERT_TRUE(MakePicture(background, 128, 96, 32, 8));
+    ASSERT_TRUE(background.FillValue(0xFF00FF00, nullptr));
+    const RECT farQuarter = {64, 48, 128, 96};
+    ASSERT_TRUE(background.FillValue(0xFFFF0000, &farQuarter));
+    m_canvas.SetSource(&background, 0, 0, false);
+    ASSERT_TRUE(m_canvas.SetSourceRect(0, 0, 64, 48, nullptr));
+    ASSERT_NE(nullptr, m_canvas.Scaled());
+    ASSERT_EQ(0, m_canvas.Redraw(nullptr, nullptr, 0, 0));
+    EXPECT_EQ(0xFF0000u, m_target.GetPixel(60, 44) & 0xFFFFFF) << "unscaled, the top-left quarter's green";
+    EXPECT_EQ(0x00FF00u, m_target.GetPixel(3, 3) & 0xFFFFFF);
+
+    // The same request on a background of the target's size is the plain view.
+    Image same;
+    ASSERT_TRUE(MakePicture(same, 64, 48, 32, 9));
+    m_canvas.SetSource(&same, 0, 0, false);
+    EXPECT_TRUE(m_canvas.SetSourceRect(0, 0, 64, 48, nullptr));
+    EXPECT_EQ(nullptr, m_canvas.Scaled());
+}
+
 TEST_F(CanvasTest, ZoomsThatCannotBeDrawnChangeNothing) {
     Image background;
     ASSERT_TRUE(MakePicture(background, 40, 30, 32, 6));
