@@ -232,8 +232,8 @@ public:
     // of memory; 0 appended.
     std::int32_t AddChoice(const char* text);
     void ClearChoices();
-    // 0 (choices cleared, room for n); 1 n outside 0..255 (nothing changed); 2 out of memory
-    // (choices cleared, capacity kept).
+    // 0 (choices cleared, room for n); 1 n outside 0..255 (nothing changed): choice numbers
+    // are bytes, 0xFF meaning none.
     std::int32_t SetChoiceCapacity(std::int32_t n);
     void SetChoicesEnabled(bool enabled) { m_choicesEnabled = enabled; }
     bool ChoicesEnabled() const { return m_choicesEnabled; }
@@ -259,8 +259,10 @@ public:
     std::uint16_t ChoiceFlagBase() const { return m_choiceFlagBase; }
     std::uint8_t ChoiceBlockCount() const { return m_choiceBlockCount; }
     bool ChoicesFromBlock() const { return m_choicesFromBlock; }
-    // Copies the current choices into the newest history entry (see the .cpp for the codes:
-    // 0 done or nothing to do; -1 no enabled, non-empty ring; 2 nothing to record; 4 no memory).
+    // Copies the current choices into the newest history entry: 0 done, or nothing to record
+    // (a message came since the list was made, no choices, the entry holds choices already);
+    // -1 no enabled, non-empty ring; 1 no ring array; 3 the newest slot is empty; 4 out of
+    // memory (the entry stays without choices).
     std::int32_t RecordChoicesInHistory();
 
     // --- History -----------------------------------------------------------------------------
@@ -275,7 +277,8 @@ public:
     bool HasEarlierEntry() const { return m_currentEntry > 0; }
     bool HasLaterEntry() const { return m_currentEntry < m_entryCount - 1; }
     // Make entry i (0 = oldest) the current message with its choices and read state:
-    // 0; -1 an empty ring or i outside it; 1 the slot is empty.
+    // 0; -1 an empty ring or i outside it; 1 the slot is empty; 2 out of memory (the message
+    // unchanged).
     std::int32_t ShowHistory(std::int32_t i);
     std::int32_t ShowOldestHistory();
     std::int32_t ShowNewestHistory();
