@@ -3,6 +3,7 @@
 // before unload and reset, and the ring sized by the message settings.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ protected:
     }
 
     SobMessageText& Text() { return m_engine->SobText(); }
+    std::size_t SerializedVariablesSize() { return m_engine->SerializedVariablesSize(0, false); }
 
     // Shows a message from a compiled block that lives only for the call, as a module's would.
     void Show(const std::string& markup) {
@@ -107,6 +109,29 @@ TEST_F(EngineMessageText, ADamagedHistoryLeavesTheGameAsItWas) {
     }
     EXPECT_EQ(0, m_engine->RestoreStateSnapshot(snapshot.data(), snapshot.size()));
     EXPECT_EQ((std::vector<std::string>{"one", "two"}), Ring());
+}
+
+TEST_F(EngineMessageText, MutatedHistoriesRestoreWholeOrNotAtAll) {
+    Show("#Aki$one");
+    ASSERT_EQ(0, Text().AddChoice("left"));
+    Show("two");
+    std::vector<std::uint8_t> snapshot;
+    ASSERT_TRUE(m_engine->BuildStateSnapshot(true, snapshot));
+    const std::size_t history = SerializedVariablesSize() + 1;
+    std::mt19937 random(541);
+    for (int run = 0; run < 200; ++run) {
+        std::vector<std::uint8_t> mutated = snapshot;
+        const int flips = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < flips; ++i) {
+            mutated[history + random() % (mutated.size() - history)] = static_cast<std::uint8_t>(random());
+        }
+        if (random() % 4 == 0) mutated.resize(history + random() % (mutated.size() - history));
+        Text().ClearHistory();
+        Show("kept");
+        const int result = m_engine->RestoreStateSnapshot(mutated.data(), mutated.size());
+        ASSERT_TRUE(result == 0 || result == 3) << run;
+        if (result == 3) ASSERT_EQ((std::vector<std::string>{"kept"}), Ring()) << run;
+    }
 }
 
 TEST_F(EngineMessageText, TheCommentIsTheFirstPageWithoutMarkup) {
