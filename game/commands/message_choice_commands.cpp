@@ -22,8 +22,8 @@ std::uint32_t CopyChoiceTextBody(std::uint32_t* w) {
     const std::size_t room = script_memory::WritableRoom(w[1]);
     const std::int32_t size = Int(w[2]) < 0 ? 0 : Int(w[2]);
     const std::int32_t usable = room < static_cast<std::size_t>(size) ? static_cast<std::int32_t>(room) : size;
-    char* const buffer = usable > 0 ? reinterpret_cast<char*>(static_cast<std::uintptr_t>(w[1])) : nullptr;
-    return Result(text->CopyChoice(Int(w[0]), buffer, usable));
+    char* const buffer = reinterpret_cast<char*>(static_cast<std::uintptr_t>(w[1]));
+    return Result(text->CopyChoice(Int(w[0]), buffer, static_cast<std::uint32_t>(usable)));
 }
 
 std::uint32_t GetChoiceTextBody(std::uint32_t* w) {

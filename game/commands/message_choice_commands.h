@@ -6,9 +6,9 @@
 
 #include "framework/interfaces/cross_module.h"
 
-// w0 choice n, w1 buffer, w2 its size. 0 copied; 1 no such choice; 2 no text; 3 the text with its
-// zero does not fit: the size is too small, or the buffer is not that much writable script memory
-// (nothing is written then).
+// w0 choice n, w1 buffer, w2 its size. 0 copied; 1 no such choice; 2 no text or a null buffer; 3
+// the text with its zero does not fit: the size is too small, or the buffer is not that much
+// writable script memory (nothing is written then).
 std::uint32_t XM_CDECL CmdCopyChoiceText(std::uint32_t* arguments);
 // w0 choice n. The address of the choice's text, 0 when there is no such choice.
 std::uint32_t XM_CDECL CmdGetChoiceText(std::uint32_t* arguments);

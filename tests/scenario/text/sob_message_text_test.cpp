@@ -218,6 +218,7 @@ TEST_F(SobMessageTextTest, DrawNameDrawsAPartUpToTheLimitAndRefusesALongerOne) {
                   m_text.DrawName(0, 0, 1, nullptr, nullptr, 0));
         EXPECT_EQ(length == 255, m_image.Modified());
     }
+    ASSERT_EQ(0, Set("#A\\B$x"));
     texttest::BoxFont other{8};
     Image small;
     ASSERT_EQ(0, small.Create(40, 40, 32, 0));
