@@ -4,7 +4,8 @@
 // a SOB machine that runs a tiny code of its own: words {op, a, b} read unaligned,
 //   0 return   1 [b] = a   2 [b] = [a]   3 yield   4 request word = a (name in b's text, or none)
 //   5 invalid  6 call the command at address a
-// Fixups of SOB blocks patch these words exactly as they patch real SOB code.
+// Fixups of SOB blocks patch these words exactly as they patch real SOB code. Read and choice
+// flags are sets of (bit, global) pairs.
 #pragma once
 
 #include <cstring>
