@@ -88,4 +88,12 @@ public:
     virtual bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
     // Shows a message box with the stop icon and an OK button, and waits for it.
     virtual void ShowStopMessage(const char* text) = 0;
+
+    // The script core's text-read and choice flags: kind 0 names the global arrays, any other
+    // kind the current module's. A bit past its array, or an array that does not exist, tests
+    // false and is not set.
+    virtual bool TestReadFlag(std::uint32_t bit, std::uint8_t kind) = 0;
+    virtual void SetReadFlag(std::uint32_t bit, std::uint8_t kind) = 0;
+    virtual bool TestChoiceFlag(std::uint32_t bit, std::uint8_t kind) = 0;
+    virtual void SetChoiceFlag(std::uint32_t bit, std::uint8_t kind) = 0;
 };

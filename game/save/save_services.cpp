@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "framework/util/byte_cursor.h"
+
 namespace L = SaveFileLayout;
 
 bool SampleThumbnail(const SavePicture& picture, SaveThumbnailPixels& thumbnail) {
@@ -26,4 +28,55 @@ int ProgramSaveServices::RenderThumbnail(const SavePicture& screen, bool, SaveTh
     } catch (const std::bad_alloc&) {
         return 2;
     }
+}
+
+ProgramSaveServices::ProgramSaveServices(SobMessageText& messageText) : m_messageText(messageText) {}
+
+ProgramSaveServices::~ProgramSaveServices() = default;
+
+bool ProgramSaveServices::SaveHistory(std::vector<std::uint8_t>& out) {
+    const std::size_t start = out.size();
+    const std::uint32_t size = m_messageText.HistorySaveSize();
+    out.resize(start + size);
+    ByteCursor cursor(out.data() + start, size);
+    // The record must fill exactly the room its size asked for.
+    if (m_messageText.SaveHistory(&cursor) != 0 || cursor.Remaining() != 0) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
+bool ProgramSaveServices::ReadHistory(const std::uint8_t*& cursor, const std::uint8_t* end, bool keepHistory) {
+    if (!cursor || end < cursor) return false;
+    ByteCursor reader(static_cast<const void*>(cursor), static_cast<std::size_t>(end - cursor));
+    MessageText::ParsedHistory parsed;
+    if (m_messageText.ParseHistory(&reader, keepHistory, &parsed) != 0) return false;
+    cursor = reader.Position();
+    m_pendingHistory = std::move(parsed);
+    m_hasPendingHistory = true;
+    return true;
+}
+
+void ProgramSaveServices::CommitPending() {
+    if (!m_hasPendingHistory) return;
+    m_hasPendingHistory = false;
+    m_messageText.CommitHistory(std::move(m_pendingHistory));
+}
+
+void ProgramSaveServices::DiscardPending() {
+    m_pendingHistory = MessageText::ParsedHistory();
+    m_hasPendingHistory = false;
+}
+
+void ProgramSaveServices::ReleaseMessageBuffers() { m_messageText.ReleaseBuffers(); }
+
+bool ProgramSaveServices::MessageTextForSave(std::string& text) {
+    const std::uint32_t size = m_messageText.StripControls(nullptr, 0, true);
+    if (size == 0) return false;
+    std::string stripped(size, '\0');
+    if (m_messageText.StripControls(&stripped[0], size, true) != size) return false;
+    stripped.resize(size - 1);
+    text.swap(stripped);
+    return true;
 }

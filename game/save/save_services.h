@@ -1,7 +1,8 @@
 // SaveServices: what the save files need of the scenario presentation and the graphics core. The
 // script engine calls them while it writes and restores snapshots and thumbnails; tests put
-// their own in place, and ProgramSaveServices is the program's own until those subsystems give
-// the message history, the TGS frame state and the screen rendering.
+// their own in place, and ProgramSaveServices is the program's own: the SOB message text's
+// history and comment text, and for the TGS frame state and the screen rendering what is there
+// until those subsystems give them.
 //
 // Restoring reads every part before anything changes: ReadHistory and ReadTgsState parse into a
 // pending value that CommitPending makes current and DiscardPending drops.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "game/save/save_file_format.h"
+#include "scenario/text/sob_message_text.h"
 
 // A picture of 32-bit pixels, 0xAARRGGBB, seen row by row in the picture's own order.
 struct SavePicture {
@@ -57,22 +59,33 @@ public:
     virtual int RenderThumbnail(const SavePicture& screen, bool finalFlag, SaveThumbnailPixels& thumbnail) = 0;
 };
 
-// The program's services for now: no history and no TGS frame (both save and read nothing), no
-// message buffers, no SYS_ images, and a thumbnail that samples the screen's pixels.
+// The program's services: the history, buffers and comment text of the SOB message text it is
+// given (its history record; a record that does not read whole is refused and the history in
+// effect stays), no TGS frame (its state saves and reads nothing), no SYS_ images, and a
+// thumbnail that samples the screen's pixels.
 class ProgramSaveServices : public SaveServices {
 public:
-    bool SaveHistory(std::vector<std::uint8_t>&) override { return true; }
-    bool ReadHistory(const std::uint8_t*&, const std::uint8_t*, bool) override { return true; }
+    explicit ProgramSaveServices(SobMessageText& messageText);
+    ~ProgramSaveServices() override;
+
+    bool SaveHistory(std::vector<std::uint8_t>& out) override;
+    bool ReadHistory(const std::uint8_t*& cursor, const std::uint8_t* end, bool keepHistory) override;
     bool HasTgsFrame() override { return false; }
     bool SaveTgsState(std::vector<std::uint8_t>&) override { return true; }
     bool ReadTgsState(const std::uint8_t*&, const std::uint8_t*) override { return true; }
-    void CommitPending() override {}
-    void DiscardPending() override {}
-    void ReleaseMessageBuffers() override {}
+    void CommitPending() override;
+    void DiscardPending() override;
+    void ReleaseMessageBuffers() override;
     bool TgsSaveSource(SavePicture&, std::string&, std::string&) override { return false; }
-    bool MessageTextForSave(std::string&) override { return false; }
+    // The first page of the message without its markup, its line breaks as CR LF.
+    bool MessageTextForSave(std::string& text) override;
     bool LoadSysImage(const std::string&, SavePicture&) override { return false; }
     int RenderThumbnail(const SavePicture& screen, bool finalFlag, SaveThumbnailPixels& thumbnail) override;
+
+private:
+    SobMessageText& m_messageText;
+    MessageText::ParsedHistory m_pendingHistory;
+    bool m_hasPendingHistory = false;
 };
 
 // A point-sampled 120 x 68 copy of a 32-bit picture, rows in its order: false when the picture

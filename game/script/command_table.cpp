@@ -12,6 +12,7 @@
 #include "game/commands/input_commands.h"
 #include "game/commands/memory_commands.h"
 #include "game/commands/message_box_commands.h"
+#include "game/commands/message_choice_commands.h"
 #include "game/commands/motion_commands.h"
 #include "game/commands/number_commands.h"
 #include "game/commands/save_commands.h"
@@ -542,11 +543,11 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdClearChoices", CmdNotBuilt},  // 502
     {"CmdGetChoiceCount", CmdNotBuilt},  // 503
     {"CmdDrawMessage", CmdNotBuilt},  // 504
-    {"CmdCopyMessageText", CmdNotBuilt},  // 505
-    {"CmdGetMessageText", CmdNotBuilt},  // 506
-    {"CmdSelectChoice", CmdNotBuilt},  // 507
-    {"CmdGetSelectedChoice", CmdNotBuilt},  // 508
-    {"CmdIsChoiceTaken", CmdNotBuilt},  // 509
+    {"CmdCopyChoiceText", CmdCopyChoiceText},  // 505
+    {"CmdGetChoiceText", CmdGetChoiceText},  // 506
+    {"CmdSelectChoice", CmdSelectChoice},  // 507
+    {"CmdGetSelectedChoice", CmdGetSelectedChoice},  // 508
+    {"CmdIsChoiceTaken", CmdIsChoiceTaken},  // 509
     {"CmdLoadQag", CmdNotBuilt},  // 510
     {"CmdReleaseQag", CmdNotBuilt},  // 511
     {"CmdReleaseAllQag", CmdNotBuilt},  // 512

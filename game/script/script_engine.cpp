@@ -12,6 +12,7 @@ ScriptEngine* ScriptEngine::s_current = nullptr;
 ScriptEngine::ScriptEngine(TaskScheduler* soundFadeScheduler) {
     s_current = this;
     SetSaveServices(nullptr);
+    m_settings.history = &m_historySettings;
     m_soundManager.SetFadeScheduler(soundFadeScheduler);
     ScriptRandom().Seed(CurrentTimeMs());
     for (std::size_t opcode = kModuleControlCommandCount; opcode < kCommandCount; ++opcode) {
@@ -38,4 +39,17 @@ int ScriptEngine::RestartMain(std::uint32_t argument) {
     const std::int32_t boot = m_bootNumber;
     ResetModules(argument != 0 ? boot : -boot);
     return LoadModule("MAIN", nullptr) == kModuleLoaded ? 0 : 1;
+}
+
+void ScriptEngine::BeforeUnload() { m_messageText.RecordChoicesInHistory(); }
+
+void ScriptEngine::BeforeReset() { m_messageText.RecordChoicesInHistory(); }
+
+std::uint32_t ScriptEngine::MessageHistorySettings::Pages() {
+    return static_cast<std::uint32_t>(m_text.HistoryCapacity());
+}
+
+void ScriptEngine::MessageHistorySettings::SetPages(std::uint32_t pages) {
+    // The settings byte gives at most 256 pages; a larger word would read as negative.
+    m_text.SetHistorySize(pages > 0x7FFFFFFFu ? 0 : static_cast<std::int32_t>(pages));
 }

@@ -8,8 +8,12 @@
 // RegisterScriptEffects hands the shared generator to the "quake" and "zoomflip" screen filters
 // (which the start-up registers with the transitions).
 //
-// Not in the program yet: the SOB message text (the save files go through SaveServices), the
-// effect registration, the handlers of commands 3-808 other than the do-nothing one (they
+// The engine owns the SOB message text (made with it, deleted last; SobMessageText::Current()
+// names it): its history goes into the save files through the program's SaveServices, its size
+// follows the message settings, and the choices made before go into it before a module is
+// unloaded and before the modules are reset.
+//
+// Not in the program yet: the effect registration, the handlers of commands 3-808 other than the do-nothing one (they
 // answer kCommandNotBuilt), and ending the application's pending v-sync and precise-wait
 // requests at a restart.
 #pragma once
@@ -24,6 +28,7 @@
 #include "game/script/script_engine_base.h"
 #include "game/interfaces/script_settings_targets.h"
 #include "game/script/tgs_engine_host.h"
+#include "scenario/text/sob_message_text.h"
 
 class TaskScheduler;
 
@@ -51,6 +56,7 @@ public:
     // The pop-up hints of the UI part group: shown or not, and their delay.
     void ApplyHintSettings();
     ScriptSettingsServices& SettingsServices() { return m_settings; }
+    SobMessageText& SobText() { return m_messageText; }
 
     // The TGS frame's start parameters (command 794), copied by each new frame.
     std::uint32_t TgsStartParameter(int index) const { return index >= 0 && index < 6 ? m_tgsStart[index] : 0; }
@@ -117,13 +123,34 @@ public:
     void DropChoiceSnapshot();
     bool HasChoiceSnapshot() const { return m_hasChoiceSnapshot; }
 
+protected:
+    void BeforeUnload() override;
+    void BeforeReset() override;
+
 private:
+    // The message settings' view of the message text's history: its ring size.
+    class MessageHistorySettings : public SettingsHistory {
+    public:
+        explicit MessageHistorySettings(SobMessageText& text) : m_text(text) {}
+        std::uint32_t Pages() override;
+        void SetPages(std::uint32_t pages) override;
+
+    private:
+        SobMessageText& m_text;
+    };
+
     // The 120 x 68 thumbnail: the "SYS_" image of the frame-image name when it loads and is big
     // enough, else the rendered screen. 0, 2 or 3.
     int MakeThumbnail(const SavePicture& screen, const std::string& frameImage, SaveThumbnailPixels& thumbnail);
 
     static ScriptEngine* s_current;
 
+    // First, so that the message text goes last; the host is a view of the engine and uses
+    // nothing of it while the two are made and destroyed.
+    TgsEngineHost m_tgsHost{*this};
+    SobMessageText m_messageText{m_tgsHost};
+    ProgramSaveServices m_programSaveServices{m_messageText};
+    MessageHistorySettings m_historySettings{m_messageText};
     SoundManager m_soundManager;
     ScriptSettingsServices m_settings;
     std::uint16_t m_bootNumber = 1;
@@ -137,6 +164,5 @@ private:
     bool m_saveCommentSwitch = true;
     bool m_hasChoiceSnapshot = false;
     std::uint32_t m_tgsStart[6] = {};
-    TgsEngineHost m_tgsHost{*this};
     std::vector<std::uint8_t> m_choiceSnapshot;
 };

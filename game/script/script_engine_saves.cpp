@@ -14,8 +14,6 @@ namespace {
 // Serialisation selector of the snapshot: the class-1 variables.
 constexpr std::uint8_t kSnapshotSelector = 0;
 
-ProgramSaveServices g_programSaveServices;
-
 // The file part of a path: what follows its last separator.
 std::string FilePart(const std::string& path) {
     std::size_t start = 0;
@@ -33,7 +31,7 @@ std::string FilePart(const std::string& path) {
 }  // namespace
 
 void ScriptEngine::SetSaveServices(SaveServices* services) {
-    m_saveServices = services ? services : &g_programSaveServices;
+    m_saveServices = services ? services : &m_programSaveServices;
 }
 
 SaveSlots& ScriptEngine::Saves() {

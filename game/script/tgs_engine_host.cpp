@@ -99,3 +99,13 @@ bool TgsEngineHost::WriteWholeFile(const std::string& path, const std::vector<st
 void TgsEngineHost::ShowStopMessage(const char* text) {
     if (Application* app = Application::Current()) app->RequestMessageBox(0, text, 4, nullptr);
 }
+
+bool TgsEngineHost::TestReadFlag(std::uint32_t bit, std::uint8_t kind) { return m_engine.TestReadFlag(bit, kind == 0); }
+
+void TgsEngineHost::SetReadFlag(std::uint32_t bit, std::uint8_t kind) { m_engine.SetReadFlag(bit, kind == 0); }
+
+bool TgsEngineHost::TestChoiceFlag(std::uint32_t bit, std::uint8_t kind) {
+    return m_engine.TestChoiceFlag(bit, kind == 0);
+}
+
+void TgsEngineHost::SetChoiceFlag(std::uint32_t bit, std::uint8_t kind) { m_engine.SetChoiceFlag(bit, kind == 0); }

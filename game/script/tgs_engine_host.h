@@ -1,6 +1,7 @@
 // The script engine's side of the TGS frame's host interface: the link tables, the module
 // loader and the request word of the engine, the application's frame function, return-to-title
-// mark and save folder, the script memory, the atomic whole-file writer and the stop-icon box.
+// mark and save folder, the script memory, the atomic whole-file writer, the stop-icon box and
+// the script core's read and choice flags.
 #pragma once
 
 #include "game/interfaces/tgs_host.h"
@@ -34,6 +35,10 @@ public:
     void UnregisterMemory(const void* start) override;
     bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void ShowStopMessage(const char* text) override;
+    bool TestReadFlag(std::uint32_t bit, std::uint8_t kind) override;
+    void SetReadFlag(std::uint32_t bit, std::uint8_t kind) override;
+    bool TestChoiceFlag(std::uint32_t bit, std::uint8_t kind) override;
+    void SetChoiceFlag(std::uint32_t bit, std::uint8_t kind) override;
 
 private:
     ScriptEngine& m_engine;

@@ -4,13 +4,16 @@
 // a SOB machine that runs a tiny code of its own: words {op, a, b} read unaligned,
 //   0 return   1 [b] = a   2 [b] = [a]   3 yield   4 request word = a (name in b's text, or none)
 //   5 invalid  6 call the command at address a
-// Fixups of SOB blocks patch these words exactly as they patch real SOB code.
+// Fixups of SOB blocks patch these words exactly as they patch real SOB code. Read and choice
+// flags are sets of (bit, global) pairs.
 #pragma once
 
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/interfaces/script_memory.h"
@@ -167,6 +170,19 @@ public:
         return true;
     }
     void ShowStopMessage(const char* text) override { messages.push_back(text); }
+    // Flags by kind: every bit below flagBits exists, in kinds 0 and 1 alike.
+    bool TestReadFlag(std::uint32_t bit, std::uint8_t kind) override { return readFlags.count(FlagKey(bit, kind)) != 0; }
+    void SetReadFlag(std::uint32_t bit, std::uint8_t kind) override {
+        if (bit < flagBits) readFlags.insert(FlagKey(bit, kind));
+    }
+    bool TestChoiceFlag(std::uint32_t bit, std::uint8_t kind) override {
+        return choiceFlags.count(FlagKey(bit, kind)) != 0;
+    }
+    void SetChoiceFlag(std::uint32_t bit, std::uint8_t kind) override {
+        if (bit < flagBits) choiceFlags.insert(FlagKey(bit, kind));
+    }
+    // The global arrays and the current module's: kind 0 and every other kind.
+    static std::pair<std::uint32_t, bool> FlagKey(std::uint32_t bit, std::uint8_t kind) { return {bit, kind == 0}; }
 
     // The module loader's file source over `files` (copies, which the loader owns).
     TgsFileSource Files() {
@@ -203,6 +219,9 @@ public:
     std::map<std::uint32_t, std::uint32_t> regions;
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::vector<std::string> messages;
+    std::uint32_t flagBits = 64;
+    std::set<std::pair<std::uint32_t, bool>> readFlags;
+    std::set<std::pair<std::uint32_t, bool>> choiceFlags;
 
 private:
     static int s_commandCount;

@@ -126,6 +126,124 @@ std::string ParseText(const std::string& text, int line) {
     return out;
 }
 
+// A word inside an encoded block: its offset from the block's start and its operand.
+struct BlockWord {
+    std::size_t at;
+    std::string operand;
+};
+
+// Appends a message or choice text with its inline variables ("%{k:operand}") laid out as "%",
+// the kind byte and a word to fill; the text's zero is not appended. Answers whether it held one.
+bool EncodeMessageText(const std::string& text, std::vector<std::uint8_t>& out, std::vector<BlockWord>& words,
+                       int line) {
+    bool variables = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '{') {
+            const std::size_t close = text.find('}', i);
+            const std::size_t colon = text.find(':', i);
+            if (close == std::string::npos || colon == std::string::npos || colon > close) {
+                Fail(line, "an inline variable is %{kind:operand}");
+            }
+            std::uint32_t kind = 0;
+            if (!ParseInteger(text.substr(i + 2, colon - i - 2), kind) || kind > 255) {
+                Fail(line, "bad inline variable kind");
+            }
+            out.push_back('%');
+            out.push_back(static_cast<std::uint8_t>(kind));
+            words.push_back({out.size(), Trim(text.substr(colon + 1, close - colon - 1))});
+            AppendWord(out, 0);
+            variables = true;
+            i = close;
+        } else {
+            out.push_back(static_cast<std::uint8_t>(text[i]));
+        }
+    }
+    return variables;
+}
+
+std::vector<std::uint8_t> EncodeTextBlock(std::uint32_t kind, std::uint32_t index, const std::string& markup,
+                                          std::vector<BlockWord>& words, int line) {
+    std::vector<std::uint8_t> block;
+    block.push_back(static_cast<std::uint8_t>(kind));
+    AppendHalf(block, index);
+    EncodeMessageText(markup, block, words, line);
+    block.push_back(0);
+    return block;
+}
+
+std::vector<std::uint8_t> EncodeChoiceBlock(std::uint32_t kind, std::uint32_t base,
+                                            const std::vector<std::string>& choices, std::vector<BlockWord>& words,
+                                            int line) {
+    if (choices.size() > 255) {
+        Fail(line, "more than 255 choices");
+    }
+    std::vector<std::uint8_t> block;
+    block.push_back(static_cast<std::uint8_t>(kind));
+    AppendHalf(block, base);
+    block.push_back(static_cast<std::uint8_t>(choices.size()));
+    block.push_back(0);
+    bool anyVariables = false;
+    for (const std::string& choice : choices) {
+        std::vector<std::uint8_t> text;
+        std::vector<BlockWord> textWords;
+        const bool variables = EncodeMessageText(choice, text, textWords, line);
+        const std::size_t entrySize = text.size() + 3;
+        if (entrySize > 255) {
+            Fail(line, "a choice entry over 255 bytes");
+        }
+        for (BlockWord& word : textWords) {
+            word.at += block.size() + 2;
+            words.push_back(word);
+        }
+        block.push_back(static_cast<std::uint8_t>(entrySize));
+        block.push_back(variables ? 1 : 0);
+        block.insert(block.end(), text.begin(), text.end());
+        block.push_back(0);
+        anyVariables = anyVariables || variables;
+    }
+    block[4] = anyVariables ? 1 : 0;
+    return block;
+}
+
+// Fills the words of a block made outside a module: numbers only.
+std::vector<std::uint8_t> FillNumericWords(std::vector<std::uint8_t> block, const std::vector<BlockWord>& words) {
+    for (const BlockWord& word : words) {
+        std::uint32_t value = 0;
+        if (!ParseInteger(word.operand, value)) {
+            throw std::invalid_argument("an inline variable outside a module needs an address: " + word.operand);
+        }
+        PutWord(block, word.at, value);
+    }
+    return block;
+}
+
+// The operands of a block directive: the plain ones before the first quoted text, then the
+// quoted texts (escapes decoded), separated by commas or blanks.
+void SplitBlockOperands(const std::string& rest, std::vector<std::string>& plain, std::vector<std::string>& texts,
+                        int line) {
+    const std::size_t quote = rest.find('"');
+    plain = SplitOperands(rest.substr(0, quote));
+    std::size_t i = quote;
+    while (i != std::string::npos && i < rest.size()) {
+        if (rest[i] == ',' || std::isspace(static_cast<unsigned char>(rest[i]))) {
+            ++i;
+            continue;
+        }
+        if (rest[i] != '"') {
+            Fail(line, "texts of a block must be quoted");
+        }
+        std::size_t end = i + 1;
+        while (end < rest.size() && rest[end] != '"') {
+            end += rest[end] == '\\' ? 2 : 1;
+        }
+        if (end >= rest.size()) {
+            Fail(line, "a text without its closing quote");
+        }
+        texts.push_back(ParseText(rest.substr(i, end - i + 1), line));
+        i = end + 1;
+    }
+}
+
 void ResolveWord(SobModule& module, const PendingWord& word) {
     std::uint32_t value = 0;
     if (ParseInteger(word.text, value)) {
@@ -288,6 +406,32 @@ SobModule AssembleSob(const std::string& source) {
             module.image.insert(module.image.end(), text.begin(), text.end());
             module.image.push_back(0);
             PadToWord(module.image);
+        } else if (head == ".msgtext" || head == ".choices") {
+            std::vector<std::string> plain;
+            std::vector<std::string> texts;
+            SplitBlockOperands(rest, plain, texts, lineNumber);
+            std::uint32_t kind = 0;
+            std::uint32_t index = 0;
+            if (plain.size() != 2 || !ParseInteger(plain[0], kind) || !ParseInteger(plain[1], index) || kind > 255 ||
+                index > 0xFFFF) {
+                Fail(lineNumber, head + " needs a flag kind byte and a 16-bit flag number");
+            }
+            if (head == ".msgtext" && texts.size() != 1) {
+                Fail(lineNumber, ".msgtext takes one text");
+            }
+            std::vector<BlockWord> words;
+            const std::vector<std::uint8_t> block = head == ".msgtext"
+                                                        ? EncodeTextBlock(kind, index, texts[0], words, lineNumber)
+                                                        : EncodeChoiceBlock(kind, index, texts, words, lineNumber);
+            const std::size_t start = module.image.size();
+            module.image.insert(module.image.end(), block.begin(), block.end());
+            PadToWord(module.image);
+            for (const BlockWord& word : words) {
+                if (inTail) {
+                    tailWords.push_back(pending.size());
+                }
+                pending.push_back({static_cast<std::uint32_t>(start + word.at), word.operand, lineNumber});
+            }
         } else if (head == ".space") {
             std::uint32_t count = 0;
             if (!ParseInteger(rest, count)) {
@@ -344,6 +488,18 @@ SobModule AssembleSob(const std::string& source) {
         ResolveWord(module, word);
     }
     return module;
+}
+
+std::vector<std::uint8_t> SobTextBlock(std::uint8_t kind, std::uint16_t index, const std::string& markup) {
+    std::vector<BlockWord> words;
+    std::vector<std::uint8_t> block = EncodeTextBlock(kind, index, markup, words, 0);
+    return FillNumericWords(std::move(block), words);
+}
+
+std::vector<std::uint8_t> SobChoiceBlock(std::uint8_t kind, std::uint16_t base, const std::vector<std::string>& choices) {
+    std::vector<BlockWord> words;
+    std::vector<std::uint8_t> block = EncodeChoiceBlock(kind, base, choices, words, 0);
+    return FillNumericWords(std::move(block), words);
 }
 
 std::uint32_t SobUserVar::Add(std::uint8_t kind, std::uint8_t attribute, std::uint32_t size,

@@ -11,6 +11,14 @@
 //   .space n             n zero bytes, padded to 4
 //   .tail / .endtail     the lines between go to the very end of the image, after everything
 //                        else: data that a helper's lines keep out of the instruction stream
+//   .msgtext k, i, "..."  a compiled text block: u8 read-flag kind k, u16 read-flag index i,
+//                        the message markup and its zero; padded to 4
+//   .choices k, b, "...", "..."  a compiled choice block: u8 choice-flag kind k, u16 flag base
+//                        b, u8 count, u8 any-variables, then per choice u8 entry size (the whole
+//                        entry), u8 has-variables, the text and its zero; padded to 4
+//                        Inside the texts of both, "%{k:operand}" is an inline variable: "%",
+//                        the kind byte k (0: the word addresses the characters, else a pointer
+//                        to them) and a 4-byte word filled like any operand, at any offset.
 // Operand values: an integer (decimal, -N, 0xN), `label` or `label+N`/`label-N` (internal fixup:
 // the address of that image offset), `var:N` (variable entry N), `cmd:N` (command N), `sym:N`
 // (named symbol N), `lib:N` (N bytes into the function library).
@@ -68,6 +76,12 @@ struct SobModule {
 
 // Assembles a module; throws std::invalid_argument naming the line of a mistake.
 SobModule AssembleSob(const std::string& source);
+
+// The compiled message blocks of .msgtext and .choices as bytes, for tests that place them in
+// memory themselves: the operands of inline variables must then be numbers (addresses). Throw
+// std::invalid_argument for another operand or a choice entry over 255 bytes.
+std::vector<std::uint8_t> SobTextBlock(std::uint8_t kind, std::uint16_t index, const std::string& markup);
+std::vector<std::uint8_t> SobChoiceBlock(std::uint8_t kind, std::uint16_t base, const std::vector<std::string>& choices);
 
 // The variable module: an area, definitions over it and pointer relocations inside it.
 struct SobVariableDefinition {

@@ -581,7 +581,7 @@ const struct {
     {439, "CmdIsSoundBufferPlaying"}, {440, "CmdSetSpriteOwner"}, {445, "CmdRenderSprite"},
     {446, "CmdStartSpritePathText"}, {450, "CmdStartValueMotionText"}, {451, "CmdSetSpriteStretch"},
     {465, "CmdSetFillSpriteRect"}, {466, "CmdSetHistorySize"}, {504, "CmdDrawMessage"},
-    {505, "CmdCopyMessageText"}, {509, "CmdIsChoiceTaken"}, {510, "CmdLoadQag"}, {540, "CmdCellImageImage"},
+    {505, "CmdCopyChoiceText"}, {509, "CmdIsChoiceTaken"}, {510, "CmdLoadQag"}, {540, "CmdCellImageImage"},
     {541, "CmdGetTime"}, {595, "CmdIsJoystickDown"}, {596, "CmdOpenSoundDevice"}, {622, "CmdIsSoundBufferPlaying"},
     {631, "CmdExportSoundAsWave"}, {632, "CmdOpenMovie"}, {651, "CmdGetSpriteMovie"}, {652, "CmdSetSoundSetting"},
     {684, "CmdStartBgmDuck"}, {685, "CmdNewTextButton"}, {722, "CmdPopPartGroupState"}, {723, "CmdSetPartId"},

@@ -85,11 +85,42 @@ TEST(SobAssembler, VariableModuleAndInitFileLayouts) {
               testsupport::SobInitFile({{"MAIN", 300, 2}, {"END", 1, 0, false}}));
 }
 
+TEST(SobAssembler, TextBlockCarriesItsReadFlagAndInlineVariablesAtAnyOffset) {
+    const testsupport::SobModule module =
+        testsupport::AssembleSob("ret\n.tail\nm: .msgtext 1, 0x1234, \"#A$x%{0:var:3}, y%{2:m}\"\n.endtail\n");
+    const Bytes expected = Join({Words({1}), {1, 0x34, 0x12, '#', 'A', '$', 'x', '%', 0}, Words({0}),
+                                 {',', ' ', 'y', '%', 2}, Words({0}), {0, 0}});
+    EXPECT_EQ(expected, module.image);
+    EXPECT_EQ(4u, module.Label("m"));
+    ASSERT_EQ(1u, module.fixups[testsupport::kSobFixVariable].size());
+    EXPECT_EQ(13u, module.fixups[testsupport::kSobFixVariable][0].at);
+    EXPECT_EQ(3u, module.fixups[testsupport::kSobFixVariable][0].value);
+    ASSERT_EQ(1u, module.fixups[testsupport::kSobFixInternal].size());
+    EXPECT_EQ(22u, module.fixups[testsupport::kSobFixInternal][0].at);
+    EXPECT_EQ(4u, module.fixups[testsupport::kSobFixInternal][0].value);
+}
+
+TEST(SobAssembler, ChoiceBlockSizesEachEntryAndMarksVariables) {
+    const testsupport::SobModule module =
+        testsupport::AssembleSob(".choices 0, 7, \"yes\", \"n%{1:var:0}\", \"\"\n");
+    const Bytes expected = Join({{0, 7, 0, 3, 1}, {6, 0, 'y', 'e', 's', 0}, {10, 1, 'n', '%', 1}, Words({0}), {0},
+                                 {3, 0, 0}});
+    EXPECT_EQ(expected, module.image);
+    ASSERT_EQ(1u, module.fixups[testsupport::kSobFixVariable].size());
+    EXPECT_EQ(16u, module.fixups[testsupport::kSobFixVariable][0].at);
+    EXPECT_EQ((Bytes{2, 1, 0, 1, 0, 5, 0, 'a', 'b', 0}), testsupport::SobChoiceBlock(2, 1, {"ab"}));
+    EXPECT_EQ((Bytes{0, 2, 0, 'x', '%', 0, 0x78, 0x56, 0x34, 0x12, 0}),
+              testsupport::SobTextBlock(0, 2, "x%{0:0x12345678}"));
+}
+
 TEST(SobAssembler, MistakesNameTheirLine) {
     for (const char* source : {"push\n", "nope 1\n", "jmp missing\n", "x: ret\nx: ret\n", ".word cmd:x\n", ".tail\nret\n",
-                               ".endtail\n", ".tail\n.data\n.endtail\n"}) {
+                               ".endtail\n", ".tail\n.data\n.endtail\n", ".msgtext 0, 1\n", ".msgtext 0, 70000, \"a\"\n",
+                               ".msgtext 0, 1, \"a%{x}\"\n", ".choices 0, 1, \"a\" b\n", ".msgtext 0, 1, \"a\", \"b\"\n"}) {
         EXPECT_THROW(testsupport::AssembleSob(source), std::invalid_argument) << source;
     }
+    EXPECT_THROW(testsupport::SobTextBlock(0, 0, "%{0:var:1}"), std::invalid_argument);
+    EXPECT_THROW(testsupport::SobChoiceBlock(0, 0, {std::string(253, 'a')}), std::invalid_argument);
 }
 
 }  // namespace
