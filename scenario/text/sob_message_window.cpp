@@ -16,22 +16,10 @@ namespace {
 constexpr std::int32_t kDecideAction = 4;
 constexpr std::int32_t kPageForwardAction = 19;
 
-// Tokens of MessageText::NextToken.
-enum Token : std::int32_t {
-    kTokenError = -1,
-    kTokenChar = 0,
-    kTokenWait = 1,
-    kTokenPageWait = 2,
-    kTokenEndWait = 3,
-    kTokenPage = 4,
-    kTokenEnd = 5,
-    kTokenQuoted = 6,
-    kTokenNumber = 7,
-    kTokenData = 8,
-};
-
 // What SkipCommands answers when it stopped after a "&".
 constexpr std::int32_t kSkippedToPage = 1;
+// Room for the bytes of one drawn character ("@" and six digits at most) and a zero.
+constexpr std::uint32_t kGlyphRoom = 16;
 
 bool Due(std::uint32_t now, std::uint32_t nextTime) {
     // nextTime 0: at once, whatever the clock says.
@@ -259,11 +247,11 @@ std::int32_t SobMessageWindow::Run() {
 }
 
 std::int32_t SobMessageWindow::ShowName() {
-    const std::int32_t firstSize = m_messageText->CopyName(nullptr, 1);
+    const std::uint32_t firstSize = m_messageText->CopyName(nullptr, 0, 1);
     std::unique_ptr<char[]> first;
     if (firstSize > 1) {
-        first.reset(new (std::nothrow) char[static_cast<std::size_t>(firstSize)]);
-        if (first && m_messageText->CopyName(first.get(), 1) != firstSize) {
+        first.reset(new (std::nothrow) char[firstSize]);
+        if (first && m_messageText->CopyName(first.get(), firstSize, 1) != firstSize) {
             first.reset();
         }
     }
@@ -283,13 +271,11 @@ std::int32_t SobMessageWindow::ShowName() {
             m_nameBox->SetVisible(false);
         }
     }
-    const std::int32_t tagSize = m_messageText->CopyName(nullptr, 2);
+    const std::uint32_t tagSize = m_messageText->CopyName(nullptr, 0, 2);
     if (tagSize > kNameTagSize) {
         return 2;
     }
-    if (tagSize > 1) {
-        m_messageText->CopyName(m_nameTag, 2);
-    } else {
+    if (tagSize <= 1 || m_messageText->CopyName(m_nameTag, kNameTagSize, 2) != tagSize) {
         m_nameTag[0] = 0;
     }
     return 0;
@@ -401,26 +387,27 @@ std::int32_t SobMessageWindow::RunTokens(TypeMode mode) {
         const char* const before = m_messageText->Cursor();
         const std::int32_t token = m_messageText->NextToken();
         switch (token) {
-        case kTokenChar: {
-            const bool lineBreak = *before == '\\';
-            bool full;
+        case MessageText::kTokenChar: {
+            // The unit the token passed: a line break, or a character with the bytes to draw
+            // ("<" for "<<", "@" for "@@", "@12" for picture 12).
+            MarkupItem item;
+            MessageText::ScanMarkup(before, m_messageText->TextEnd(), &item);
+            const bool lineBreak = item.kind == MarkupItem::kLineBreak;
+            bool full = false;
             if (lineBreak) {
                 full = NewLine();
-            } else {
-                const char* text = before;
+            } else if (item.glyphLength != 0 && item.glyphLength < kGlyphRoom) {
+                char glyph[kGlyphRoom] = {};
+                std::memcpy(glyph, item.glyph, item.glyphLength);
+                const char* text = glyph;
                 full = PutChar(&text) >= 1;
-                // A character the window reads longer than the message does ("@@", a picture
-                // number): the message catches up with it.
-                while (!full && m_messageText->Cursor() < text &&
-                       m_messageText->NextToken() == kTokenChar) {
-                }
             }
             if (full) {
                 // The rest of the page is dropped, and the page ends as at a wait.
                 if (m_messageText->SkipCommands(-1) == kSkippedToPage) {
                     m_newPageDue = 1;
                 }
-                stepper.lastToken = kTokenEndWait;
+                stepper.lastToken = MessageText::kTokenWaitEnd;
                 if (mode != kToPageEnd) {
                     stepper.state = SobTextStepper::kWaiting;
                     ShowWaitAnimation(true);
@@ -433,38 +420,38 @@ std::int32_t SobMessageWindow::RunTokens(TypeMode mode) {
             }
             break;
         }
-        case kTokenPage:
+        case MessageText::kTokenPage:
             if (mode == kToPageEnd) {
                 // The next page starts when the typing goes on.
                 m_newPageDue = 1;
-                stepper.lastToken = kTokenPage;
+                stepper.lastToken = MessageText::kTokenPage;
                 return 0;
             }
             NewPage();
             break;
-        case kTokenEnd:
-            stepper.lastToken = kTokenEnd;
+        case MessageText::kTokenEnd:
+            stepper.lastToken = MessageText::kTokenEnd;
             if (mode != kToPageEnd) {
                 PauseAtEnd();
                 stepper.state = SobTextStepper::kFinished;
                 RestoreFontSize();
             }
             return 0;
-        case kTokenQuoted:
-            DrawString(m_messageText->QuotedText(), -1, -1, true);
+        case MessageText::kTokenQuoted:
+            DrawString(m_messageText->QuotedText().c_str(), -1, -1, true);
             if (mode == kOneChar) {
                 stepper.lastToken = 0;
                 return 0;
             }
             break;
-        case kTokenNumber:
+        case MessageText::kTokenNumber:
             ApplyNumberTag(m_messageText->TagValue());
             break;
-        case kTokenData:
+        case MessageText::kTokenData:
             break;
-        case kTokenWait:
-        case kTokenPageWait:
-        case kTokenEndWait:
+        case MessageText::kTokenWait:
+        case MessageText::kTokenWaitPage:
+        case MessageText::kTokenWaitEnd:
             if (mode == kToPageEnd) {
                 break;
             }
@@ -511,7 +498,7 @@ std::int32_t SobMessageWindow::StepByMode(std::int32_t mode) {
                stepper->state != SobTextStepper::kSkipped) {
             ShowWaitAnimation(false);
             stepper->state = SobTextStepper::kTyping;
-            if (TypeChars(true) != 0 || mode == 0 || stepper->lastToken != kTokenWait) {
+            if (TypeChars(true) != 0 || mode == 0 || stepper->lastToken != MessageText::kTokenWait) {
                 break;
             }
         }

@@ -5,7 +5,7 @@
 // (pointer button 0 and the fast-forward key), and a two-cell strip as the wait animation.
 //
 // The window is 400 x 80 at (100, 400), margins 8: with the 16-pixel box font a line holds
-// 48 one-byte characters of 8 pixels before the wrap reserve, and a page three lines (pitch 20).
+// 45 one-byte characters of 8 pixels before the wrap reserve, and a page three lines (pitch 20).
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,12 @@ namespace sobwindowtest {
 // A message text whose read flags live in a set the test can fill.
 class FlaggedMessageText : public MessageText {
 public:
-    bool TestReadFlag(std::uint8_t kind, std::uint16_t index) override {
+    bool XM_METHOD TestReadFlag(std::uint8_t kind, std::uint16_t index) override {
         return read.count({kind, index}) != 0;
     }
-    void SetReadFlag(std::uint8_t kind, std::uint16_t index) override { read.insert({kind, index}); }
+    void XM_METHOD SetReadFlag(std::uint8_t kind, std::uint16_t index) override {
+        read.insert({kind, index});
+    }
 
     std::set<std::pair<std::uint8_t, std::uint16_t>> read;
 };
@@ -89,7 +91,7 @@ protected:
         const std::uint16_t flag = ++lastFlag;
         block = testsupport::SobTextBlock(0, flag, markup);
         if (read) text.read.insert({0, flag});
-        ASSERT_EQ(0, text.SetTextBlock(block.data()));
+        ASSERT_EQ(0, text.SetTextBlock(block.data(), static_cast<std::uint32_t>(block.size())));
     }
     // Sets the message and begins it.
     std::int32_t Begin(const std::string& markup, bool read = false, bool allowSkip = true) {
