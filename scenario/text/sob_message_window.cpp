@@ -6,6 +6,7 @@
 
 #include "framework/input/action_map.h"
 #include "graphics/data/cell_image.h"
+#include "graphics/text/font.h"
 #include "scenario/text/message_text.h"
 #include "scenario/ui/check_part.h"
 #include "scenario/ui/ui_part_group.h"

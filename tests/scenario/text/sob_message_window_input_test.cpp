@@ -25,7 +25,9 @@ protected:
         checkStrip->FillValue(0xFFC0C0C0u, nullptr);
         UiPart* part = nullptr;
         EXPECT_EQ(0, panel.NewCheckPartFromImage(&part, x, y, checkStrip.get(), 1, false, nullptr, 0, 255, 5));
-        if (part != nullptr) EXPECT_EQ(0, group.InsertPart(part, -1));
+        if (part != nullptr) {
+            EXPECT_EQ(0, group.InsertPart(part, -1));
+        }
         return static_cast<CheckPart*>(part);
     }
     // The window waits at the "$" of "a$b", typed one character a step from t.
@@ -83,7 +85,9 @@ TEST_F(SobMessageInputTest, ClickTable) {
             break;
         case kNothing: break;
         }
-        if (part != nullptr && c.over != kCheckPart) ASSERT_EQ(0, group.InsertPart(part, -1));
+        if (part != nullptr && c.over != kCheckPart) {
+            ASSERT_EQ(0, group.InsertPart(part, -1));
+        }
         app.gameCursor = {30, 30};
         if (c.windowHidden) window->SetVisible(false);
         group.SetPointerCaptured(c.groupHoldsPress);
