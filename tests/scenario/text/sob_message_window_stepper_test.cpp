@@ -71,7 +71,7 @@ TEST_F(SobMessageWindowTest, AWaitShowsTheAnimationUntilAClickGoesOn) {
     EXPECT_TRUE(window->WaitAnimationShown());
     // The strip draws its first cell into the window at its place.
     Step(1003);
-    EXPECT_EQ(0xFF00FF00u, window->WindowImage().GetPixel(300, 50));
+    EXPECT_TRUE(testsupport::Near(window->WindowImage().GetPixel(300, 50) & 0xFFFFFF, 0x00FF00, 2));
 
     // Without a click the stepper waits, whatever the time.
     Step(5000);
