@@ -225,6 +225,10 @@ std::int32_t MessageText::SetTextBlock(const std::uint8_t* block, std::uint32_t 
                 const std::size_t length = static_cast<std::size_t>(p[6] | (p[7] << 8));
                 if (room - 8 < length) return kBlockMalformed;
                 unit = 8 + length;
+            } else if (c == '[' && room > 1 && p[1] != '%') {
+                // "[" takes the character after it, as the scanner reads it; before an inline
+                // variable it stands alone and escapes the value's first byte.
+                unit = 1 + ((IsShiftJisLeadByte(p[1]) && room > 2 && p[2] != 0) ? 2 : 1);
             }
             body.append(reinterpret_cast<const char*>(p), unit);
             p += unit;

@@ -219,6 +219,8 @@ public:
 
     // The unit at `at`, never reading at or past `end` (a unit cut by `end` is malformed, or
     // kEnd at `end` itself). `at` must lie in [text, end] of a text whose byte at `end` is 0.
+    // A drawer of [from, to) scans with end = TextEnd() and stops at the first unit that starts
+    // at or after `to`, so a tag or block is taken whole however the range cuts it.
     static void ScanMarkup(const char* at, const char* end, MarkupItem* out);
 
     // --- Choices -----------------------------------------------------------------------------
