@@ -21,7 +21,7 @@
 #include "scenario/text/sob_message_window.h"
 #include "scenario/ui/ui_panel.h"
 #include "tests/scenario/text/box_font.h"
-#include "tests/support/sob_text_block_writer.h"
+#include "tests/support/message_block_writer.h"
 #include "tests/support/ui_bench.h"
 
 namespace sobwindowtest {
@@ -89,7 +89,7 @@ protected:
     // Sets the message (unread unless marked read; each message has a read flag of its own).
     void SetMessage(const std::string& markup, bool read = false) {
         const std::uint16_t flag = ++lastFlag;
-        block = testsupport::SobTextBlock(0, flag, markup);
+        block = msgblock::TextBlock(0, flag, markup);
         if (read) text.read.insert({0, flag});
         ASSERT_EQ(0, text.SetTextBlock(block.data(), static_cast<std::uint32_t>(block.size())));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,9 +172,8 @@ TEST_F(SobMessageWindowTest, AClickWhileTypingCompletesThePageOnlyWhenAsked) {
 
 TEST_F(SobMessageWindowTest, QuotedStringsDrawWholeAndDataBlocksAreSkipped) {
     MakeWindow();
-    std::string markup = "a<\"xyz\">b[";
-    markup += std::string(1, '\0') + "\x01\x02\x03\x04" + std::string("\x02\0", 2) + "QQ" + "c";
-    SetMessage(markup);
+    const msgblock::Markup markup = msgblock::Markup().Text("a<\"xyz\">b").DataBlock(0x04030201, "QQ").Text("c");
+    SetMessage(std::string(markup.bytes().begin(), markup.bytes().end()));
     ASSERT_EQ(0, window->Begin(true));
     Step(1000);
     Step(1001);
@@ -317,6 +317,45 @@ TEST_F(SobMessageWindowTest, ANumberTagSizeStaysBetweenOnePixelAndTheWindowHeigh
         EXPECT_EQ(c.size, box.Size()) << c.markup;
         ASSERT_EQ(0, window->StepByMode(2));
         EXPECT_EQ(16, box.Size()) << c.markup;
+    }
+}
+
+// Mutated messages (fixed seed): whatever the markup, typing it page by page ends at the message's
+// end or at a markup error, the pen stays inside the window, and the next message starts with the
+// font's own size.
+TEST_F(SobMessageWindowTest, MutatedMessagesAlwaysEndAndLeaveTheFontAsItWas) {
+    MakeWindow(80, 56);
+    const std::string base = "#A\\B$ab<4>c$&d<\"xy\">e\\f<<g[[h@@i@12\x82\xA0j<-3>k$l&m$";
+    const char pieces[] = {'$', '&', '\\', '<', '>', '"', '@', '[', '#', '0', '9', '-', '\x82', '\x5C', 'z'};
+    std::mt19937 random(20261211);
+    for (int run = 0; run < 150; ++run) {
+        std::string markup = base;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = random() % markup.size();
+            const char piece = pieces[random() % sizeof pieces];
+            switch (random() % 3) {
+            case 0: markup[at] = piece; break;
+            case 1: markup.insert(markup.begin() + static_cast<std::ptrdiff_t>(at), piece); break;
+            default: markup.erase(at, 1); break;
+            }
+        }
+        block = msgblock::TextBlock(0, ++lastFlag, markup);
+        if (text.SetTextBlock(block.data(), static_cast<std::uint32_t>(block.size())) != 0) continue;
+        const std::int32_t begun = window->Begin(true);
+        ASSERT_TRUE(begun == 0 || begun == 2) << markup;
+        if (begun != 0) continue;
+        int turns = 0;
+        while (State() != Stepper::kFinished && LastToken() != Stepper::kMarkupError && turns < 200) {
+            window->StepByMode(State() == Stepper::kWaiting ? 3 : 0);
+            ++turns;
+            ASSERT_GE(window->PenX(), 0) << markup;
+            ASSERT_LE(window->PenX(), 80) << markup;
+            ASSERT_LE(window->PenY(), 56) << markup;
+        }
+        EXPECT_LT(turns, 200) << markup;
+        ASSERT_EQ(0, window->StepByMode(2));
+        EXPECT_EQ(16, box.Size()) << markup;
     }
 }
 
