@@ -180,15 +180,6 @@ bool GamePartGroup::UpdateParts(std::uint32_t now, bool*, std::int32_t x, std::i
     return true;
 }
 
-bool GamePartGroup::IsButtonUnderPointer(std::int32_t x, std::int32_t y) {
-    for (UiPart* const part : Members()) {
-        const std::int32_t type = part->TypeCode();
-        if (type != kUiTextButton && type != kUiCheck) continue;
-        if (part->IsVisible() && part->HitTest(x, y)) return true;
-    }
-    return false;
-}
-
 // --- Canvas and tooltip ---
 
 void GamePartGroup::BindCanvas(Canvas* display) {

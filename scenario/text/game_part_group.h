@@ -87,8 +87,6 @@ public:
 
     // The tooltip leaves the old canvas's sprite list; the next tooltip shows on the new one.
     void BindCanvas(Canvas* display);
-    // True when a visible text button or check part reports the screen point over it.
-    bool IsButtonUnderPointer(std::int32_t x, std::int32_t y);
     // Forgets a canvas, a canvas's target or a font about to be deleted; the tooltip leaves a
     // dying canvas.
     void DropReferencesTo(const void* object);

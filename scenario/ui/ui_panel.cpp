@@ -7,6 +7,7 @@
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 #include "scenario/text/game_part_group.h"
+#include "scenario/text/sob_message_window.h"
 #include "scenario/text/text_window_part.h"
 #include "scenario/ui/check_part.h"
 #include "scenario/ui/ime_mode_indicator.h"
@@ -50,7 +51,8 @@ public:
         case kUiCheck: return &static_cast<CheckPart*>(m_part)->PartSprite();
         case kUiTextBox: return &static_cast<TextBoxPart*>(m_part)->TextSprite();
         case kUiFrameButton: return &static_cast<FrameButtonPart*>(m_part)->Rectangle();
-        case kUiTextWindow: return &static_cast<TextWindowPart*>(m_part)->WindowSprite();
+        case kUiTextWindow:
+        case kUiSobMessageWindow: return &static_cast<TextWindowPart*>(m_part)->WindowSprite();
         case kUiSelectList: return &static_cast<SelectListPart*>(m_part)->PartSprite();
         default: return nullptr;
         }
@@ -530,6 +532,23 @@ std::int32_t UiPanel::NewTextWindowPart(UiPart** out, std::int32_t x, std::int32
     *out = nullptr;
     TextWindowPart* const part = Allocate<TextWindowPart>();
     if (!part) return -2;
+    std::int32_t code = 0;
+    if (decorationName || maskAName || maskBName) code = part->SetSkinImages(decorationName, maskAName, maskBName, true);
+    if (code == 0) code = part->Create(CreationList(), priority, width, height, x, y, font, rubyFont, m_tag);
+    return Finish(part, code, out);
+}
+
+std::int32_t UiPanel::NewSobMessageWindow(UiPart** out, MessageText* messageText, TaskScheduler* scheduler,
+                                          std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                                          Font* font, Font* rubyFont, const char* decorationName,
+                                          const char* maskAName, const char* maskBName, std::int32_t priority) {
+    *out = nullptr;
+    SobMessageWindow* const part = Allocate<SobMessageWindow>();
+    if (!part) return -2;
+    part->SetMessageText(messageText);
+    part->SetScheduler(scheduler);
+    part->SetPlayer(m_sobSettings, m_sobInput);
+    part->SetInputGroup(m_group);
     std::int32_t code = 0;
     if (decorationName || maskAName || maskBName) code = part->SetSkinImages(decorationName, maskAName, maskBName, true);
     if (code == 0) code = part->Create(CreationList(), priority, width, height, x, y, font, rubyFont, m_tag);

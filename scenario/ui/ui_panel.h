@@ -32,6 +32,9 @@
 class Canvas;
 class CheckPart;
 class ImeContext;
+class MessageText;
+class SobMessageInput;
+class SobMessageSettingsSource;
 class ImeModeIndicator;
 class TaskScheduler;
 class TextBoxPart;
@@ -139,6 +142,19 @@ public:
                                    std::int32_t height, Font* font, Font* rubyFont, const char* decorationName,
                                    const char* maskAName, const char* maskBName, std::int32_t priority);
 
+    // Type 111: as a text window, reading the message text and stepping on the scheduler (both
+    // the script engine's); the window takes the panel's player seams and group.
+    std::int32_t NewSobMessageWindow(UiPart** out, MessageText* messageText, TaskScheduler* scheduler,
+                                     std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                                     Font* font, Font* rubyFont, const char* decorationName,
+                                     const char* maskAName, const char* maskBName, std::int32_t priority);
+    // The player's message settings and inputs handed to every new SOB message window (the
+    // game's; null: none).
+    void SetSobMessagePlayer(SobMessageSettingsSource* settings, SobMessageInput* input) {
+        m_sobSettings = settings;
+        m_sobInput = input;
+    }
+
     // Type 3: the panel's capacity, colours and composition style first, then the box made with
     // the panel's scheduler and input context and no output; the IME indicator (if any) is
     // attached and the IME flag copied.
@@ -236,6 +252,8 @@ private:
     ImeContext* m_textInput = nullptr;
     std::unique_ptr<ImeModeIndicator> m_imeIndicator;
     GamePartGroup* m_group = nullptr;
+    SobMessageSettingsSource* m_sobSettings = nullptr;
+    SobMessageInput* m_sobInput = nullptr;
     GraphicsObjectLookup* m_lookup = nullptr;
     PartAllocator m_allocate;
     std::unique_ptr<Services> m_services;

@@ -66,6 +66,15 @@ std::vector<UiPart*> UiPartGroup::Members() const {
     return members;
 }
 
+bool UiPartGroup::IsButtonUnderPointer(std::int32_t x, std::int32_t y) const {
+    for (UiPart* const part : Members()) {
+        const std::int32_t type = part->TypeCode();
+        if (type != kUiTextButton && type != kUiCheck) continue;
+        if (part->IsVisible() && part->HitTest(x, y)) return true;
+    }
+    return false;
+}
+
 UiPartGroup::Node* UiPartGroup::FindNode(const UiPart* part) const {
     for (Node* node = m_first; node; node = node->next) {
         if (node->part == part) return node;

@@ -137,6 +137,9 @@ public:
     bool TooltipShown() const { return m_tooltipShown; }
     // The current members in order.
     std::vector<UiPart*> Members() const;
+    // True when a visible text button or check part among the members reports the screen point
+    // over it.
+    bool IsButtonUnderPointer(std::int32_t x, std::int32_t y) const;
     // How many member lists are saved.
     std::int32_t SavedStateCount() const { return static_cast<std::int32_t>(m_savedStates.size()); }
 
