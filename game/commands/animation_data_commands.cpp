@@ -41,6 +41,16 @@ namespace {
 
 constexpr std::int32_t kQadAnimationKind = 15000;
 
+QgmPartPlace g_partPlace;
+
+// The panel and group a test set, else the application's.
+QgmPartPlace PartPlace() {
+    if (g_partPlace.panel || g_partPlace.group) return g_partPlace;
+    Application* const app = Application::Current();
+    if (!app) return QgmPartPlace();
+    return QgmPartPlace{&app->Panel().QgmServices(), &app->PartGroup()};
+}
+
 TaskScheduler* Scheduler() { return CommandEffectScheduler(); }
 
 const void* Key(std::uint32_t word) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(word)); }
@@ -321,7 +331,7 @@ std::uint32_t CmdGetQgmSpritesBody(std::uint32_t* w) {
 }
 
 std::uint32_t CmdLoadQgmPartsBody(std::uint32_t* w) {
-    const QgmPartPlace& place = QgmPartServices();
+    const QgmPartPlace place = PartPlace();
     return Result(ScriptQgmParts().Load(place.panel, place.group, Text(w[0]), Int(w[1]), Bool(w[2]), Bool(w[3]),
                                         CommandScreenDevice()));
 }
@@ -442,18 +452,9 @@ std::int32_t CancelTasksOfKind(std::int32_t kind, Picks picks) {
     return cancelled;
 }
 
-QgmPartPlace g_partPlace;
-
 }  // namespace
 
-QgmPartPlace& QgmPartServices() {
-    if (g_partPlace.panel || g_partPlace.group) return g_partPlace;
-    static QgmPartPlace program;
-    Application* const app = Application::Current();
-    program.panel = app ? &app->Panel().QgmServices() : nullptr;
-    program.group = app ? &app->PartGroup() : nullptr;
-    return program;
-}
+QgmPartPlace& QgmPartServices() { return g_partPlace; }
 
 QgmSpriteGroup& ScriptQgmSprites() {
     static QgmSpriteGroup group;

@@ -55,7 +55,8 @@ class QgmSpriteGroup;
 class UiPanelServices;
 class UiPartGroup;
 
-// Where 527 makes its parts: what a test put here, else the application's panel and part group.
+// Where 527 makes its parts: what a test put here; while both are null, the application's panel
+// and part group.
 struct QgmPartPlace {
     UiPanelServices* panel = nullptr;
     UiPartGroup* group = nullptr;
