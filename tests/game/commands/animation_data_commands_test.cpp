@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -513,6 +516,117 @@ TEST_F(AnimationDataCommands, AScriptPlaysAnAnimationThroughTheCommands) {
     Run(1);
     EXPECT_FALSE(Held(task));
     EXPECT_EQ(0, CanvasOf(screen)->Sprites().Count());
+}
+
+}  // namespace
+}  // namespace animcmdtest
+
+namespace animcmdtest {
+namespace {
+
+// Fixed-seed blocks of hostile words for 510-540: region edges, a page that faults, names of
+// files good and bad, live screens, images, sprites, QAG, QAD, cell images, buffers and tasks
+// mixed with released ones. Each answer is one the command lists, nothing is written outside
+// script memory, and what goes takes its tasks with it (the scheduler runs between the rounds).
+class AnimationDataMutation : public AnimationDataCommandTest {};
+
+TEST_F(AnimationDataMutation, HostileWordsGetListedAnswersAndStayInScriptMemory) {
+    for (const char* name : {"SET_A.ELG", "SET_B.ELG"}) Write(name, Elg(3, 2, 0xFF445566u));
+    Write("SET.GMP", testsupport::QgmFile()
+                         .Sprite({"_A.ELG", 1, 0, 0, 255, 1, 3, 2, 200})
+                         .Sprite({"_B.ELG", 0, 1, 1, 255, 1})
+                         .Bytes());
+    Write("PARTS.GMP", testsupport::QgmFile().Magic(std::string("QGM\0", 4)).Part({"_A.ELG", 4, 1, 2, 3, 1, -10, 11, 8}).Bytes());
+    testsupport::NoAccessPage noAccess;
+    noAccess.Revoke();
+    std::uint8_t* const base = m_region.Bytes();
+    const std::size_t kRegion = commandtest::GuardedRegion::kSize;
+    const std::uint32_t start = WordOf(base), end = start + static_cast<std::uint32_t>(kRegion);
+    constexpr std::uint32_t kBlockWords = 16;
+    std::vector<std::uint32_t> texts;
+    auto writeTexts = [&] {
+        texts.clear();
+        std::uint8_t* at = base + kBlockWords * 4;
+        for (const char* text : {"A.QAG", "STRIP.ELG", "SET.GMP", "PARTS.GMP", "none.qag", ""}) {
+            std::strcpy(reinterpret_cast<char*>(at), text);
+            texts.push_back(WordOf(at));
+            at += std::strlen(text) + 1;
+        }
+        std::memset(base + kRegion - 8, 'u', 8);
+        texts.push_back(end - 8);
+    };
+    writeTexts();
+    const std::vector<std::uint32_t> edges = {0u, 1u, 3u, 0xFFFFu, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 4u,
+                                              start, end, end - 4, end - 1, noAccess.Word()};
+    std::vector<std::uint32_t> live, stale, made;
+    auto makeLive = [&] {
+        live = {Screen(), Target(), LoadQag("A.QAG"), Cells(Target())};
+        Sprite* sprite = nullptr;
+        if (m_device.CreateSprite(&sprite, m_device.FindImage(live[1]), nullptr, 0, 0) == 0)
+            live.push_back(WordOf(static_cast<Drawable*>(sprite)));
+        if (SoundBuffer* voice = PlayingVoice()) live.push_back(WordOf(voice));
+        live.push_back(StartCel(live[0], live[2]));
+    };
+    makeLive();
+
+    using Check = std::function<bool(std::int32_t)>;
+    const auto in = [](std::set<std::int32_t> values) -> Check { return [values](std::int32_t r) { return values.count(r) != 0; }; };
+    const Check task = [this](std::int32_t r) { return r == 0 || Held(U(r)); };
+    const Check codes = [](std::int32_t r) { return r >= -2 && r <= 13; };
+    const Check any = [](std::int32_t) { return true; };
+    std::map<int, Check> listed = {
+        {510, [](std::int32_t r) { return r == 0 || QagList().Find(U(r)); }},
+        {511, in({0, 1, 2})}, {512, in({0})}, {513, codes}, {514, task}, {515, any}, {516, in({0, -1, -2, -3, -4})},
+        {517, [](std::int32_t r) { return r == 0 || QadList().Find(U(r)); }},
+        {518, in({0, 1, 2})}, {519, in({0})}, {520, codes}, {521, [](std::int32_t r) { return r >= 0 && r <= 0xFFFF; }},
+        {522, codes}, {523, in({0})}, {524, [](std::int32_t r) { return r >= 0 && r <= 2; }}, {525, in({0, 1})},
+        {526, in({1})}, {527, codes}, {528, in({0})}, {529, [](std::int32_t r) { return r >= 0 && r <= 1; }},
+        {530, in({0, 1})}, {531, in({0, 1})},
+        {532, [](std::int32_t r) { return r == 0 || r == 1 || CellImageList().Find(U(r)); }},
+        {533, in({0})}, {534, in({0})}, {535, in({0, 1, 2})}, {536, in({0})}, {537, codes}, {538, task}, {539, task},
+        {540, any}};
+
+    std::mt19937 random(20261211);
+    for (int opcode = 510; opcode <= 540; ++opcode) {
+        for (int round = 0; round < 16; ++round) {
+            auto pick = [&]() -> std::uint32_t {
+                switch (random() % 6) {
+                    case 0: return texts[random() % texts.size()];
+                    case 1:
+                    case 2: return live[random() % live.size()];
+                    case 3: return stale.empty() ? 0 : stale[random() % stale.size()];
+                    case 4: return made.empty() ? 0 : made[random() % made.size()];
+                    default: return edges[random() % edges.size()];
+                }
+            };
+            std::uint32_t* const block = reinterpret_cast<std::uint32_t*>(base);
+            for (std::uint32_t i = 0; i < kBlockWords; ++i) block[i] = pick();
+            if (round % 2 == 1) {
+                // Shaped to get past the first refusals: small numbers where counts and indexes go.
+                for (std::uint32_t i = 1; i < kBlockWords; i += 2) block[i] = random() % 5;
+            }
+            const std::int32_t result = static_cast<std::int32_t>(kCommandTable[opcode].handler(block));
+            TakeScriptFault();
+            ASSERT_TRUE(listed[opcode](result)) << "opcode " << opcode << " answered " << result;
+            ASSERT_TRUE(m_region.GuardsIntact()) << "opcode " << opcode << " round " << round;
+            if (result != 0 && result != 1 && (opcode == 510 || opcode == 517 || opcode == 532 || opcode == 514 ||
+                                               opcode == 538 || opcode == 539))
+                made.push_back(U(result));
+            writeTexts();
+            Run(random() % 60);
+            if (round % 8 == 7) {
+                // Everything goes: the device's objects, the buffers and the lists.
+                m_device.DestroyAllObjects();
+                EXPECT_EQ(0, Call(602, {}));
+                ClearScriptObjectLists();
+                Run(1);
+                EXPECT_EQ(0, CommandTasks().LiveCount()) << "opcode " << opcode;
+                stale.insert(stale.end(), live.begin(), live.end());
+                makeLive();
+            }
+        }
+    }
+    EXPECT_GT(made.size(), 5u) << "the blocks reach the commands' successes";
 }
 
 }  // namespace
