@@ -5,6 +5,7 @@
 // poisoning delete.
 #include "game/commands/animation_data_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -604,6 +605,18 @@ TEST_F(AnimationDataMutation, HostileWordsGetListedAnswersAndStayInScriptMemory)
             if (round % 2 == 1) {
                 // Shaped to get past the first refusals: small numbers where counts and indexes go.
                 for (std::uint32_t i = 1; i < kBlockWords; i += 2) block[i] = random() % 5;
+            }
+            if (round % 4 == 1) {
+                // Now and then the very words of a success, with the rest left random.
+                const std::uint32_t target = live[1], cells = live[3], buffer = live[live.size() - 2];
+                const std::map<int, std::vector<std::uint32_t>> good = {
+                    {510, {texts[0], 0}},
+                    {514, {live[0], live[2], 0, U(-1), 0xFFFF}},
+                    {532, {texts[1], 4, 100, 0, target, 2, 3, 0, 0, 0xFFFF}},
+                    {538, {cells, 0, 0, 0, 0}},
+                    {539, {cells, buffer}}};
+                const auto words = good.find(opcode);
+                if (words != good.end()) std::copy(words->second.begin(), words->second.end(), block);
             }
             const std::int32_t result = static_cast<std::int32_t>(kCommandTable[opcode].handler(block));
             TakeScriptFault();
