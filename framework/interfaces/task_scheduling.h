@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <vector>
 
 #include "framework/runtime/clock.h"
 #include "framework/interfaces/cross_module.h"
@@ -158,6 +159,8 @@ public:
 
     // The first unfinished task of the kind, or null.
     ScheduledTask* FindByKind(std::int32_t kind);
+    // Every unfinished task of the kind, in queue order: a copy, which ending them leaves whole.
+    std::vector<ScheduledTask*> TasksOfKind(std::int32_t kind);
     std::int32_t TaskCount() const { return static_cast<std::int32_t>(m_tasks.size()); }
 
 private:

@@ -184,6 +184,14 @@ ScheduledTask* TaskScheduler::FindByKind(std::int32_t kind) {
     return nullptr;
 }
 
+std::vector<ScheduledTask*> TaskScheduler::TasksOfKind(std::int32_t kind) {
+    std::vector<ScheduledTask*> found;
+    for (ScheduledTask* task : m_tasks) {
+        if (!task->m_finished && task->Kind() == kind) found.push_back(task);
+    }
+    return found;
+}
+
 template <class StepDue>
 void TaskScheduler::RunWith(std::uint32_t now, StepDue stepDue) {
     // A run from inside a task that this scheduler is calling would step tasks twice and

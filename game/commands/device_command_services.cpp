@@ -1,6 +1,7 @@
 #include "game/commands/device_command_services.h"
 
 #include "game/app/application.h"
+#include "game/commands/animation_data_commands.h"
 #include "game/commands/command_services.h"
 #include "game/commands/command_task_table.h"
 #include "game/interfaces/settings_files.h"
@@ -37,7 +38,8 @@ std::uint32_t WordOf(const void* object) {
 }
 
 // Hands the device's deletion notices to the command task table: the object by either face and,
-// for a screen, its back buffer (effects hold screens by their buffers).
+// for a screen, its back buffer (effects hold screens by their buffers); then to the scripts'
+// cell images, which draw on images and report to sprites.
 class DeletionRelay final : public ObjectDeletionListener {
 public:
     void OnObjectDeleting(ListedObjectFamily family, const void* object, const void* otherFace) override {
@@ -50,6 +52,7 @@ public:
                 CommandTasks().CancelUsersOf(WordOf(buffer));
             }
         }
+        CellImagesOnObjectDeleting(family, object);
     }
 };
 

@@ -77,6 +77,11 @@ public:
     }
 
     T* Find(std::uint32_t word) { return m_table.Find(word); }
+    // Visits every member in the order added; visit must not add or remove members.
+    template <class Visit>
+    void ForEach(Visit visit) {
+        for (T* const member : m_members) visit(*member);
+    }
     std::int32_t Count() const { return static_cast<std::int32_t>(m_members.size()); }
 
 private:

@@ -1,5 +1,6 @@
 #include "game/commands/script_object_lists.h"
 
+#include "game/commands/animation_data_commands.h"
 #include "game/commands/file_commands.h"
 
 ScriptObjectList<QagAnimation>& QagList() {
@@ -40,6 +41,8 @@ std::int32_t AddFileStream(std::uint32_t* outHandle) {
 }
 
 void ClearScriptObjectLists() {
+    // The tasks that draw from the members end while the members are whole.
+    CancelAnimationsOfScriptObjects();
     QagList().Clear();
     QadList().Clear();
     CellImageList().Clear();

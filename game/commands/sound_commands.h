@@ -4,7 +4,8 @@
 //
 // Script words: a buffer word is looked up among the live sound buffers (the device's, both
 // music players and every channel's two buffers), so a word naming none gets the command's
-// null-buffer result; 607 and 602 delete only the device's buffers. Texts and out words follow
+// null-buffer result; 607 and 602 delete only the device's buffers, and first cancel the tasks
+// that commands entered in the command task table with them (lip sync). Texts and out words follow
 // the script memory's rules (a bad text is a null one, a bad out word is not written), and 683
 // reads only the list words that lie in its argument block's memory.
 //

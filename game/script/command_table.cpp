@@ -1,5 +1,6 @@
 #include "game/script/command_table.h"
 
+#include "game/commands/animation_data_commands.h"
 #include "game/commands/app_option_commands.h"
 #include "game/commands/cursor_sprite_command.h"
 #include "game/commands/desktop_commands.h"
@@ -548,37 +549,37 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdSelectChoice", CmdSelectChoice},  // 507
     {"CmdGetSelectedChoice", CmdGetSelectedChoice},  // 508
     {"CmdIsChoiceTaken", CmdIsChoiceTaken},  // 509
-    {"CmdLoadQag", CmdNotBuilt},  // 510
-    {"CmdReleaseQag", CmdNotBuilt},  // 511
-    {"CmdReleaseAllQag", CmdNotBuilt},  // 512
-    {"CmdReloadQag", CmdNotBuilt},  // 513
-    {"CmdStartCelAnimation", CmdNotBuilt},  // 514
-    {"CmdGetCelAnimationValue", CmdNotBuilt},  // 515
-    {"CmdStopCelAnimation", CmdNotBuilt},  // 516
-    {"CmdLoadQad", CmdNotBuilt},  // 517
-    {"CmdReleaseQad", CmdNotBuilt},  // 518
-    {"CmdReleaseAllQad", CmdNotBuilt},  // 519
-    {"CmdReloadQad", CmdNotBuilt},  // 520
-    {"CmdGetQadValue", CmdNotBuilt},  // 521
-    {"CmdLoadQgmSprites", CmdNotBuilt},  // 522
-    {"CmdReleaseQgmSprites", CmdNotBuilt},  // 523
-    {"CmdQgmSpriteCount", CmdNotBuilt},  // 524
-    {"CmdGetQgmSprite", CmdNotBuilt},  // 525
-    {"CmdGetQgmSprites", CmdNotBuilt},  // 526
-    {"CmdLoadQgmParts", CmdNotBuilt},  // 527
-    {"CmdReleaseQgmParts", CmdNotBuilt},  // 528
-    {"CmdQgmPartCount", CmdNotBuilt},  // 529
-    {"CmdGetQgmPart", CmdNotBuilt},  // 530
-    {"CmdGetQgmParts", CmdNotBuilt},  // 531
-    {"CmdCreateCellImage", CmdNotBuilt},  // 532
-    {"CmdAddCellTarget", CmdNotBuilt},  // 533
-    {"CmdRemoveCellTarget", CmdNotBuilt},  // 534
-    {"CmdReleaseCellImage", CmdNotBuilt},  // 535
-    {"CmdReleaseAllCellImages", CmdNotBuilt},  // 536
-    {"CmdResetCellImage", CmdNotBuilt},  // 537
-    {"CmdStartRandomStripAnimation", CmdNotBuilt},  // 538
-    {"CmdStartLipSync", CmdNotBuilt},  // 539
-    {"CmdCellImageImage", CmdNotBuilt},  // 540
+    {"CmdLoadQag", CmdLoadQag},  // 510
+    {"CmdReleaseQag", CmdReleaseQag},  // 511
+    {"CmdReleaseAllQag", CmdReleaseAllQag},  // 512
+    {"CmdReloadQag", CmdReloadQag},  // 513
+    {"CmdStartCelAnimation", CmdStartCelAnimation},  // 514
+    {"CmdGetCelAnimationValue", CmdGetCelAnimationValue},  // 515
+    {"CmdStopCelAnimation", CmdStopCelAnimation},  // 516
+    {"CmdLoadQad", CmdLoadQad},  // 517
+    {"CmdReleaseQad", CmdReleaseQad},  // 518
+    {"CmdReleaseAllQad", CmdReleaseAllQad},  // 519
+    {"CmdReloadQad", CmdReloadQad},  // 520
+    {"CmdGetQadValue", CmdGetQadValue},  // 521
+    {"CmdLoadQgmSprites", CmdLoadQgmSprites},  // 522
+    {"CmdReleaseQgmSprites", CmdReleaseQgmSprites},  // 523
+    {"CmdQgmSpriteCount", CmdQgmSpriteCount},  // 524
+    {"CmdGetQgmSprite", CmdGetQgmSprite},  // 525
+    {"CmdGetQgmSprites", CmdGetQgmSprites},  // 526
+    {"CmdLoadQgmParts", CmdLoadQgmParts},  // 527
+    {"CmdReleaseQgmParts", CmdReleaseQgmParts},  // 528
+    {"CmdQgmPartCount", CmdQgmPartCount},  // 529
+    {"CmdGetQgmPart", CmdGetQgmPart},  // 530
+    {"CmdGetQgmParts", CmdGetQgmParts},  // 531
+    {"CmdCreateCellImage", CmdCreateCellImage},  // 532
+    {"CmdAddCellTarget", CmdAddCellTarget},  // 533
+    {"CmdRemoveCellTarget", CmdRemoveCellTarget},  // 534
+    {"CmdReleaseCellImage", CmdReleaseCellImage},  // 535
+    {"CmdReleaseAllCellImages", CmdReleaseAllCellImages},  // 536
+    {"CmdResetCellImage", CmdResetCellImage},  // 537
+    {"CmdStartRandomStripAnimation", CmdStartRandomStripAnimation},  // 538
+    {"CmdStartLipSync", CmdStartLipSync},  // 539
+    {"CmdCellImageImage", CmdCellImageImage},  // 540
     {"CmdGetTime", CmdGetTime},  // 541
     {"CmdGetLocalTime", CmdGetLocalTime},  // 542
     {"CmdCreateTimers", CmdCreateTimers},  // 543

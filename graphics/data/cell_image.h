@@ -41,6 +41,9 @@ public:
         m_x = x;
         m_y = y;
     }
+    // Forgets the target image (about to be deleted by its owner); the tasks then refuse to
+    // start on the cell image until it is set up again.
+    void ForgetTargetImage() { m_target = nullptr; }
     void AddTarget(Sprite* sprite);
     void RemoveTarget(Sprite* sprite);
     void Release();

@@ -13,6 +13,15 @@ bool ShowsImage(const QagAnimation& animation, std::int32_t entry) {
 
 }  // namespace
 
+HandleTable<CelAnimationTask>& LiveCelAnimationTasks() {
+    static HandleTable<CelAnimationTask> table;
+    return table;
+}
+
+CelAnimationTask::CelAnimationTask() { LiveCelAnimationTasks().Add(this); }
+
+CelAnimationTask::~CelAnimationTask() { LiveCelAnimationTasks().Remove(this); }
+
 std::int32_t CelAnimationTask::Start(TaskScheduler* scheduler, Canvas* canvas,
                                      QagAnimation* animation, std::int32_t range,
                                      std::int32_t loops, std::uint32_t priority,

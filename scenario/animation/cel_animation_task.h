@@ -7,11 +7,15 @@
 // (the reference count lowered, or the animation deleted at 0). The canvas and the animation
 // must outlive the task; once queued the task belongs to the scheduler. Used on the thread that
 // runs the scheduler.
+//
+// Every live task is in LiveCelAnimationTasks() from construction to destruction, so that a word
+// a script holds for one is checked before it is used as a cel animation.
 #pragma once
 
 #include <cstdint>
 
 #include "framework/interfaces/deleting_destructor.h"
+#include "framework/util/handle_table.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/animation/layer_task.h"
 
@@ -25,7 +29,8 @@ public:
     // States.
     enum : std::uint8_t { kNew = 0, kRunning = 1, kHolding = 2 };
 
-    CelAnimationTask() = default;
+    CelAnimationTask();
+    ~CelAnimationTask();
 
     std::int32_t XM_METHOD Kind() override { return kKind; }
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
@@ -50,6 +55,8 @@ public:
     std::int32_t CurrentEntry() const { return m_current; }
     std::int32_t Loops() const { return m_loops; }
     const Sprite& GetSprite() const { return m_sprite; }
+    // The animation played; null before Start and once the data was given up.
+    const QagAnimation* Animation() const { return m_animation; }
 
 private:
     enum class Advanced { Moved, Held, Ended, NoNextRange };
@@ -79,3 +86,5 @@ private:
     std::int32_t m_range = 0;
     std::uint8_t m_nextRangeRequest = 0;
 };
+
+HandleTable<CelAnimationTask>& LiveCelAnimationTasks();

@@ -5,6 +5,15 @@
 #include "graphics/data/cell_image.h"
 #include "scenario/animation/random_strip_animation_task.h"
 
+HandleTable<LipSyncTask>& LiveLipSyncTasks() {
+    static HandleTable<LipSyncTask> table;
+    return table;
+}
+
+LipSyncTask::LipSyncTask() { LiveLipSyncTasks().Add(this); }
+
+LipSyncTask::~LipSyncTask() { LiveLipSyncTasks().Remove(this); }
+
 std::int32_t LipSyncTask::Start(TaskScheduler* scheduler, CellImage* cellImage,
                                 StaticSoundBuffer* voiceBuffer) {
     if (!scheduler || !cellImage || !voiceBuffer || !voiceBuffer->GetBuffer()) return 1;

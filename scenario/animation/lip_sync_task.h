@@ -3,11 +3,14 @@
 //
 // The cell image and the voice buffer stay the creator's and must outlive the task; once
 // queued the task belongs to the scheduler. Used on the thread that runs the scheduler.
+//
+// Every live task is in LiveLipSyncTasks() from construction to destruction.
 #pragma once
 
 #include <cstdint>
 
 #include "framework/interfaces/deleting_destructor.h"
+#include "framework/util/handle_table.h"
 #include "scenario/animation/layer_task.h"
 
 class CellImage;
@@ -18,7 +21,8 @@ class LipSyncTask final : public WithDeletingDestructor<LipSyncTask, LayerTask> 
 public:
     static constexpr std::int32_t kKind = 13002;
 
-    LipSyncTask() = default;
+    LipSyncTask();
+    ~LipSyncTask();
 
     std::int32_t XM_METHOD Kind() override { return kKind; }
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
@@ -32,9 +36,13 @@ public:
                        StaticSoundBuffer* voiceBuffer);
 
     std::int32_t LastCell() const { return m_lastCell; }
+    // The cell image drawn from; null before Start.
+    const CellImage* Cells() const { return m_cells; }
 
 private:
     CellImage* m_cells = nullptr;
     std::int32_t m_lastCell = -1;
     StaticSoundBuffer* m_voice = nullptr;
 };
+
+HandleTable<LipSyncTask>& LiveLipSyncTasks();

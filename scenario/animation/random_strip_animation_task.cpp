@@ -67,7 +67,16 @@ void SaveStripBackground(CellImage& cells, Surface* target) {
     backup->Blit(target, 0, 0, &under, false);
 }
 
-RandomStripAnimationTask::RandomStripAnimationTask(Clock& clock) : m_clock(clock) {}
+HandleTable<RandomStripAnimationTask>& LiveRandomStripAnimationTasks() {
+    static HandleTable<RandomStripAnimationTask> table;
+    return table;
+}
+
+RandomStripAnimationTask::RandomStripAnimationTask(Clock& clock) : m_clock(clock) {
+    LiveRandomStripAnimationTasks().Add(this);
+}
+
+RandomStripAnimationTask::~RandomStripAnimationTask() { LiveRandomStripAnimationTasks().Remove(this); }
 
 std::int32_t RandomStripAnimationTask::Start(TaskScheduler* scheduler, CellImage* cellImage,
                                              Sprite* sprite, std::uint8_t cycles,

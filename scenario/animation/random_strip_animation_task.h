@@ -6,6 +6,8 @@
 // The cell image, the sprite and a given generator stay the creator's and must outlive the task
 // (the windows hold their task through a TaskPointer and cancel it before their cell image goes).
 // Once queued the task belongs to the scheduler. Used on the thread that runs the scheduler.
+//
+// Every live task is in LiveRandomStripAnimationTasks() from construction to destruction.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "effects/interfaces/subtractive_random.h"
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/runtime/clock.h"
+#include "framework/util/handle_table.h"
 #include "scenario/animation/layer_task.h"
 
 class CellImage;
@@ -41,6 +44,7 @@ public:
 
     // clock seeds the task's own generator when the creator gives none.
     explicit RandomStripAnimationTask(Clock& clock = SystemClock());
+    ~RandomStripAnimationTask();
 
     std::int32_t XM_METHOD Kind() override { return kKind; }
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
@@ -65,6 +69,8 @@ public:
     std::uint8_t PauseState() const { return m_pauseState; }
 
     std::int32_t LastCell() const { return m_lastCell; }
+    // The cell image drawn from; null before Start.
+    const CellImage* Cells() const { return m_cells; }
     std::uint32_t CurrentPause() const { return m_currentPause; }
     std::uint32_t CycleLength() const { return m_cycleLength; }
     std::uint8_t CyclesLeft() const { return m_cyclesLeft; }
@@ -95,3 +101,5 @@ private:
     std::uint8_t m_resumeRequest = 0;
     std::uint8_t m_firstStep = 1;
 };
+
+HandleTable<RandomStripAnimationTask>& LiveRandomStripAnimationTasks();

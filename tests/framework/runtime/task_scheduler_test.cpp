@@ -262,6 +262,27 @@ TEST(TaskScheduler, CancelKindEndsOnlyThatKind) {
     EXPECT_EQ(1, scheduler.TaskCount());
 }
 
+// The copy lists the unfinished tasks of the kind in queue order, and ending them through the
+// scheduler while walking it leaves it whole.
+TEST(TaskScheduler, TasksOfKindListsTheUnfinishedOnesInOrder) {
+    FakeClock clock(1000);
+    TaskScheduler scheduler(clock);
+    TaskLog a, b, c, d;
+    auto* first = new ProbeTask(a, 13000);
+    auto* other = new ProbeTask(b, 13001);
+    auto* ended = new ProbeTask(c, 13000);
+    auto* last = new ProbeTask(d, 13000);
+    for (ScheduledTask* task : std::vector<ScheduledTask*>{first, other, ended, last}) scheduler.Add(task, 0, 0, 0);
+    scheduler.Cancel(ended);
+    const std::vector<ScheduledTask*> found = scheduler.TasksOfKind(13000);
+    EXPECT_EQ((std::vector<ScheduledTask*>{first, last}), found);
+    for (ScheduledTask* task : found) EXPECT_TRUE(scheduler.Cancel(task));
+    EXPECT_TRUE(scheduler.TasksOfKind(13000).empty());
+    EXPECT_EQ(1, a.finishes);
+    EXPECT_EQ(1, d.finishes);
+    EXPECT_EQ(0, b.finishes);
+}
+
 TEST(TaskScheduler, ClearFinishesUnfinishedTasksAndDeletesAll) {
     FakeClock clock(1000);
     TaskScheduler scheduler(clock);
