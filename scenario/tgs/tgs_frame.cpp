@@ -40,7 +40,7 @@ TgsFrame::TgsFrame(TgsHost& host) : TgsScript(host), m_machine(host.CreateMachin
 
 TgsFrame::~TgsFrame() {
     if (g_frame == this) g_frame = nullptr;
-    CloseScreen();
+    UnbindScreen();
     SaveTextLog(nullptr);
 }
 

@@ -209,6 +209,12 @@ public:
     Image* FrameImage(std::int32_t index) const;
     Image* CursorImage(std::int32_t index) const;
     TgsScreenEffectSlot& ScreenEffect(std::int32_t index) { return m_screenEffects[index]; }
+    // The bar counts as shown (its buttons' visibility follows it).
+    bool BarShown() const { return m_barShown; }
+    void SetBarShownMark(bool shown) { m_barShown = shown; }
+    Sprite* BarSprite() const { return m_barSprite.get(); }
+    // Settings byte 4 as the last ApplyUserSettings with listOption read it.
+    std::uint8_t ChoiceListOption() const { return m_listOption; }
     std::uint8_t choiceCount = 0;
     std::uint8_t clickCatcherEnabled = 0;
     // The run result an action or the system menu left: 0 none, 1 title, 2 load, 3 previous choice.
@@ -331,14 +337,16 @@ private:
     bool m_fontListFilled = false;
 
     // ---- screen set-up ----
-    void InstallBackgroundOps();
-    std::int32_t LoadScreenImages();
-    void FreeScreenImages();
+    void LoadScreenImages();
     std::int32_t MakeFonts();
-    void FreeFonts();
-    std::int32_t BuildWindows();
+    // Fonts, images and our own screens go; DefaultFont is cleared first (the frame's end).
+    void UnbindScreen();
+    // Windows, list, catcher, bar and buttons go (the first half of CloseScreen).
+    void ReleaseScreenParts();
+    std::int32_t BuildScreenParts();
     void ResetScenarioState();
     void FreeBackgroundImage(std::int32_t page);
+    const std::uint8_t* SettingsBlock(std::size_t* size);
     TgsScreenServices* m_screenServices = nullptr;
     TgsScreenBuilder* m_builder = nullptr;
     bool m_screenBound = false;
@@ -352,7 +360,6 @@ private:
     std::unique_ptr<Font> m_fonts[4];
     std::unique_ptr<Image> m_frameImageStore[8];
     std::unique_ptr<Image> m_cursorImages[2];
-    std::unique_ptr<CellImage> m_cursorCells[kWindowCount];
     std::unique_ptr<TgsWindowView> m_windowViews[kWindowCount];
     std::unique_ptr<TgsWindowView> m_historyView;
     std::unique_ptr<TgsChoiceListView> m_choiceList;
@@ -364,6 +371,8 @@ private:
     TgsScreenEffectSlot m_screenEffects[3];
     // The window that becomes current when the screen opens.
     std::int32_t m_rememberedWindow = 0;
+    bool m_barShown = false;
+    std::uint8_t m_listOption = 0;
 
     // ---- background records ----
     BackgroundLayer m_backgroundStore[2];

@@ -12,6 +12,7 @@
 
 class CellImage;
 class Font;
+class Image;
 class TgsMessageFrame;
 class TgsMessageWindow;
 class UiPart;
@@ -52,6 +53,9 @@ public:
                                   std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) = 0;
     // The wait cursor's cells, animated on the builder's scheduler; null stops it.
     virtual std::int32_t SetWaitCursor(CellImage* cells) = 0;
+    // The wait cursor cut from a strip of 6 cells at 120 ms, on the window's own image (the view
+    // keeps the cell image); the strip stays the caller's. Null stops it.
+    virtual std::int32_t SetWaitCursorImage(Image* strip) = 0;
     virtual void SetIndentChars(const char* chars) = 0;
     virtual std::int32_t Home(bool clear) = 0;
     virtual void SetWaitCursorAtEnd(bool on) = 0;

@@ -92,6 +92,10 @@ public:
         cursor = cells;
         return 0;
     }
+    std::int32_t SetWaitCursorImage(Image* strip) override {
+        cursorStrip = strip;
+        return 0;
+    }
     void SetIndentChars(const char* chars) override { indent = chars ? chars : ""; }
     std::int32_t Home(bool clear) override {
         Log("Home", {clear});
@@ -129,6 +133,7 @@ public:
     std::int32_t createResult = 0;
     TgsMessageFrame* frame = nullptr;
     CellImage* cursor = nullptr;
+    Image* cursorStrip = nullptr;
     std::string indent;
     bool cursorAtEnd = false;
     bool cursorShown = false;
