@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/interfaces/tgs_host.h"
+#include "game/script/tgs_game_screen_services.h"
 
 class ScriptEngine;
 
@@ -34,7 +35,10 @@ public:
     void UnregisterMemory(const void* start) override;
     bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void ShowStopMessage(const char* text) override;
+    // While an application runs; without one, frames have no screen.
+    TgsScreenServices* ScreenServices() override;
 
 private:
     ScriptEngine& m_engine;
+    TgsGameScreenServices m_screenServices{m_engine};
 };
