@@ -14,6 +14,7 @@
 #include <vector>
 
 class ScriptMemory;
+class TgsScreenServices;
 
 // A SOB execution context of the frame's own (its stack, program counter and accumulator). Made
 // by TgsHost::CreateMachine, owned and deleted by the frame.
@@ -96,4 +97,6 @@ public:
     virtual void SetReadFlag(std::uint32_t bit, std::uint8_t kind) = 0;
     virtual bool TestChoiceFlag(std::uint32_t bit, std::uint8_t kind) = 0;
     virtual void SetChoiceFlag(std::uint32_t bit, std::uint8_t kind) = 0;
+    // What the frame's screen is built with; null: frames without a screen.
+    virtual TgsScreenServices* ScreenServices() { return nullptr; }
 };

@@ -109,3 +109,4 @@ bool TgsEngineHost::TestChoiceFlag(std::uint32_t bit, std::uint8_t kind) {
 }
 
 void TgsEngineHost::SetChoiceFlag(std::uint32_t bit, std::uint8_t kind) { m_engine.SetChoiceFlag(bit, kind == 0); }
+TgsScreenServices* TgsEngineHost::ScreenServices() { return Application::Current() ? &m_screenServices : nullptr; }

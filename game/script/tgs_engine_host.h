@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/interfaces/tgs_host.h"
+#include "game/script/tgs_game_screen_services.h"
 
 class ScriptEngine;
 
@@ -39,7 +40,10 @@ public:
     void SetReadFlag(std::uint32_t bit, std::uint8_t kind) override;
     bool TestChoiceFlag(std::uint32_t bit, std::uint8_t kind) override;
     void SetChoiceFlag(std::uint32_t bit, std::uint8_t kind) override;
+    // While an application runs; without one, frames have no screen.
+    TgsScreenServices* ScreenServices() override;
 
 private:
     ScriptEngine& m_engine;
+    TgsGameScreenServices m_screenServices{m_engine};
 };
