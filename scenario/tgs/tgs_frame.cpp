@@ -35,6 +35,8 @@ std::string CutName(const char* name) {
 
 TgsFrame::TgsFrame(TgsHost& host) : TgsScript(host), m_machine(host.CreateMachine(kSobStackWords)) {
     if (NewFrameFileSource()) SetFileSource(NewFrameFileSource());
+    SetOpTarget(nullptr);
+    InstallOpTable();
     InstallTextOutputOps();
 }
 

@@ -10,7 +10,9 @@
 //   (instructions and ops 0-11), tgs_sob_code.cpp (SOB code run by the frame),
 //   tgs_embedded_commands.cpp (commands inside the text output), tgs_frame.cpp (commands and the
 //   run loop), tgs_text_output.cpp (the message hand-over to the windows, speaker and voice, the
-//   in-text font change, the screen flashes).
+//   in-text font change, the screen flashes), tgs_ops_*.cpp (the opcode table, one file per
+//   family, and the TgsFrameOps forwarder), tgs_frame_pending_ops.cpp (operations whose parts
+//   are not built yet).
 //
 // Results of a run (Run, and what command 793 stores in retTgsExp): 0 the text ended (or a
 // call, jump or return failed); -1 the game is quitting or SOB code failed; -2 nothing to run;
@@ -29,6 +31,7 @@
 #include "scenario/text/tgs_message_frame.h"
 #include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_executor_state.h"
+#include "scenario/tgs/tgs_frame_ops.h"
 #include "scenario/tgs/tgs_mode_bytes.h"
 #include "scenario/tgs/tgs_scenario_state.h"
 #include "scenario/tgs/tgs_script.h"
@@ -38,6 +41,7 @@
 class Font;
 class Image;
 class TgsFrame;
+class TgsFrameOpForwarder;
 class TgsMessageWindow;
 class TransCallback;
 
@@ -81,6 +85,171 @@ public:
     void CloseScreen();
     std::int32_t RefreshScreen();
     void ClearNotice();
+
+    // ---- opcode table (tgs_ops_*.cpp) ----
+    // Fills the handler vector: ops 0-11 and 15 do nothing, 12-129 their handlers.
+    void InstallOpTable();
+    // The operations the handlers call: the frame's own, or a test's recording double (null puts
+    // the frame's own back). Borrowed.
+    TgsFrameOps& OpTarget() { return *m_opTarget; }
+    void SetOpTarget(TgsFrameOps* target);
+    // Op 13's frame sequence: the pending text waits for its click, then the choice list takes
+    // `count` choices (at most 8) with the module's choice flags from `flagBase`. 0, or the click
+    // wait's non-zero result.
+    std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase);
+    void MarkChoiceDisabled(std::int32_t n);
+    bool ChoiceDisabled(std::int32_t n) const { return n >= 0 && n < 5 && m_choiceMarks[n] != 0; }
+    // The choices op 13 set up (0 none).
+    std::int32_t ChoiceCount() const { return m_choiceCount; }
+    void SetChoiceCount(std::int32_t count) { m_choiceCount = count; }
+    // Op 18: at most 40 bytes, cut at a whole character.
+    void SetSceneTitle(const char* title);
+    const char* SceneTitle() const { return m_sceneTitle; }
+    // The windows' in-text commands (ops 14, 26, 27 inside the text).
+    void NewLineInWindow();
+    void BeginRubySpan();
+    void DrawRuby(const char* text);
+    void FinishAllReveals();
+
+    // ---- operations of later parts (tgs_frame_pending_ops.cpp) ----
+    // Declared with their results; until their parts are built they do nothing and answer as
+    // documented here ("nothing done": 0, a wait that ends at once, a screen closed at once).
+    // Sound (ops 119-129): 0.
+    std::int32_t PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, std::int32_t flag);
+    std::int32_t WaitBgmFade(bool cuttable);
+    std::int32_t WaitBgmEnd(bool cuttable);
+    void StopBgm();
+    void EndBgmTrack();
+    std::int32_t LoadSoundChannel(const char* file, std::int32_t channel, std::int32_t streaming);  // -1
+    std::int32_t PlaySound(const char* file, std::int32_t channel, std::int32_t streaming, std::int32_t loop);
+    std::int32_t PlaySoundFadeIn(const char* file, std::int32_t ms, std::int32_t channel, std::int32_t loop);
+    std::int32_t FadeOutChannel(std::int32_t ms, std::int32_t channel);
+    void StopSoundChannel(std::int32_t channel);
+    void HaltSoundChannel(std::int32_t channel);
+    void UnloadSoundChannels();
+    std::int32_t WaitChannelTag(std::int32_t channel, bool cuttable, bool stopWhenCut, bool skipSettingCuts);
+    std::int32_t WaitChannelEnd(std::int32_t channel, bool cuttable, bool skipSettingCuts);
+    std::int32_t PlayVoiceByName(const char* name, std::int32_t loop);
+    // Window placement: 0. ShowWindows and SetWindowsVisible switch the windows' visibility
+    // (and SetBarVisible the bar's) at once; FadeWindows switches at once too.
+    std::int32_t SelectWindow(std::int32_t window);
+    std::int32_t SetWindowPlacement(std::int32_t anchorMode, std::int32_t x, std::int32_t y, std::int32_t frameImage,
+                                    std::int32_t opacity, std::int32_t window);
+    std::int32_t PlaceWindowAtSlot(std::int32_t slot, std::int32_t dx, std::int32_t dy, std::int32_t group);
+    // 0; 1 window above 4.
+    std::int32_t ShowWindows(bool show, std::int32_t window);
+    std::int32_t ClearWindows(std::int32_t window);
+    std::int32_t FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable);
+    void SetWindowsVisible(bool show, bool withBar);
+    // The bar-shown byte and the ten buttons' and the bar sprite's visibility (the fade comes with
+    // the bar fade); 0.
+    std::int32_t SetBarVisible(bool show, bool fade);
+    bool BarShown() const { return m_barShown != 0; }
+    // Slots, the rest of the background operations and the layer effects: 0.
+    std::int32_t FilterBackground(std::int32_t filter, std::int32_t flipH, std::int32_t flipV, std::int32_t letterbox,
+                                  std::int32_t page);
+    std::int32_t BlurBackground(std::int32_t radius, std::int32_t page);
+    std::int32_t ScrollBackground(std::int32_t x, std::int32_t y, std::int32_t page);
+    std::int32_t FreezeBackground(bool freeze, std::int32_t page, std::int32_t hideSecondList);
+    std::int32_t SetBackgroundRect(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                                   std::int32_t page);
+    std::int32_t ZoomBackground(const char* zoom, std::int32_t cx, std::int32_t cy, std::int32_t page);
+    std::int32_t RotateBackground(std::int32_t angle, const char* zoom, std::int32_t x, std::int32_t y,
+                                  std::int32_t page);
+    std::int32_t SetBackgroundAnime(const char* name, std::int32_t range, std::int32_t frame, std::int32_t page);
+    std::int32_t ControlBackgroundAnime(std::int32_t page, std::int32_t code, std::int32_t a, std::int32_t b);
+    std::int32_t WaitBackgroundAnimeLabel(std::int32_t page);
+    std::int32_t WaitBackgroundAnime(std::int32_t page, bool mayCutShort);
+    void SetCharacterTint(bool on);
+    // False (no slot) until the slots are built.
+    bool LookUpSlot(std::int32_t index, std::int32_t page, std::int32_t group, bool* empty);
+    std::int32_t SetSlotImage(std::int32_t index, const char* name, std::int32_t page, std::int32_t group,
+                              std::int32_t bringToFront);
+    std::int32_t PlaceSlot(std::int32_t index, std::int32_t preset, std::int32_t offScreen, std::int32_t page,
+                           std::int32_t group);
+    std::int32_t FilterSlot(std::int32_t index, std::int32_t filter, std::int32_t flipH, std::int32_t flipV,
+                            std::int32_t page, std::int32_t group);
+    std::int32_t BlurSlot(std::int32_t index, std::int32_t radius, std::int32_t page, std::int32_t group);
+    std::int32_t MoveSlot(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t page,
+                          std::int32_t group);
+    std::int32_t BringSlotToFront(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect);
+    std::int32_t SendSlotToBack(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect);
+    std::int32_t ClearSlots(std::int32_t page, std::int32_t group);
+    std::int32_t AnimateMessageWindow(const char* script, std::int32_t speed, std::int32_t window);
+    std::int32_t ApplyWindowPanime(const char* script, std::int32_t window);
+    std::int32_t WaitWindowEffect(std::int32_t window, bool mayCutShort);
+    std::int32_t StopWindowEffect(std::int32_t window);
+    std::int32_t StartBgZoom(const char* zoom, std::int32_t cx, std::int32_t cy, std::int32_t duration,
+                             const char* easing, std::int32_t page);
+    std::int32_t StartBgRot(std::int32_t angle, const char* zoom, std::int32_t x, std::int32_t y,
+                            std::int32_t duration, const char* easing, std::int32_t page);
+    std::int32_t StartBgPanime(std::int32_t page, const char* script, std::int32_t duration, std::int32_t cacheFlag,
+                               std::int32_t snapshotFlag, std::int32_t hideSecondList, std::int32_t slot);
+    std::int32_t ApplyBgPanime(const char* script, std::int32_t page);
+    std::int32_t StartBgBlur(const TgsBgBlurArgs& args);
+    std::int32_t StartBgBlurPath(const TgsBgBlurArgs& args);
+    std::int32_t ApplyBgBlurText(std::int32_t x, std::int32_t y, const char* zoom, const char* angle,
+                                 std::int32_t page);
+    std::int32_t WaitPageEffect(std::int32_t page, bool mayCutShort);
+    void StopPageEffect(std::int32_t page);
+    std::int32_t StartNoise(std::int32_t slot, std::int32_t opacity, std::int32_t canvas0, std::int32_t canvas1);
+    std::int32_t StartBgRastHaze(std::int32_t page, std::int32_t index, std::int32_t amplitude, std::int32_t length,
+                                 std::int32_t period, std::int32_t duration, std::int32_t fadeIn,
+                                 std::int32_t fadeOut, std::int32_t edgeFill);
+    std::int32_t StartBgLoop(std::int32_t page, std::int32_t direction, std::int32_t period, std::int32_t cycles);
+    std::int32_t StartScreenParts(const char* file, std::int32_t priority, std::int32_t page, std::int32_t slot,
+                                  std::int32_t canvas0, std::int32_t canvas1, std::int32_t intoPictures);
+    std::int32_t StartBgCross(std::int32_t period, std::int32_t cycles, std::int32_t mode, std::int32_t page);
+    std::int32_t StartWeather(std::int32_t slot, std::int32_t index, std::int32_t count, std::int32_t randomStart,
+                              const char* speed, std::int32_t canvas0, std::int32_t canvas1);
+    std::int32_t ChangeScreenEffect(std::int32_t slot, std::int32_t a, std::int32_t b);
+    std::int32_t StopScreenEffect(std::int32_t slot, bool atOnce);
+    std::int32_t WaitScreenEffect(std::int32_t slot, bool mayCutShort);
+    std::int32_t StartQuakeEffect(std::int32_t wave, std::int32_t xAmplitude, std::int32_t yAmplitude,
+                                  std::int32_t duration, const char* endScale, std::int32_t fill,
+                                  std::int32_t canvas0, std::int32_t canvas1, std::int32_t page, std::int32_t count);
+    std::int32_t WaitQuakeEffect(std::int32_t page, bool mayCutShort);
+    void StopQuakeEffect(std::int32_t page);
+    std::int32_t CrossFadeSlot(std::int32_t index, const char* name, std::int32_t preset, std::int32_t duration,
+                               std::int32_t bringToFront, std::int32_t page, std::int32_t group);
+    std::int32_t StartSlotPanime(std::int32_t index, const char* script, std::int32_t speed, std::int32_t page,
+                                 std::int32_t group, std::int32_t persistent);
+    std::int32_t ApplySlotPanime(std::int32_t index, const char* script, std::int32_t page, std::int32_t group);
+    std::int32_t ChangeSlotImage(std::int32_t index, const char* name, const char* script, std::int32_t mode,
+                                 std::int32_t duration, std::int32_t bringToFront, std::int32_t sizeMode,
+                                 std::int32_t page, std::int32_t group);
+    std::int32_t StartSlotParts(std::int32_t index, std::int32_t parts, std::int32_t persistent, std::int32_t page,
+                                std::int32_t group);
+    std::int32_t WaitSlotEffect(std::int32_t index, bool mayCutShort, std::int32_t page, std::int32_t group);
+    std::int32_t StopSlotEffect(std::int32_t index, std::int32_t page, std::int32_t group, bool atOnce);
+    // Page transitions: 0; FinishTransition ends nothing.
+    std::int32_t PreloadImage(const char* name);
+    void SetRuleMirror(std::int32_t axis, bool on);
+    std::int32_t CopyFrontToBack();
+    std::int32_t WaitTransition(bool mayCutShort);
+    void FinishTransition();
+    std::int32_t CrossTransition(std::int32_t duration);
+    std::int32_t RuleTransition(std::int32_t rule, std::int32_t duration, std::int32_t width);
+    std::int32_t TransTransition(std::int32_t routine, std::int32_t duration, std::int32_t reverse);
+    std::int32_t FilterTransition(std::int32_t index, std::int32_t duration, std::int32_t b, std::int32_t c,
+                                  std::int32_t e);
+    std::int32_t ScrollTransition(std::int32_t duration, std::int32_t direction, std::int32_t style,
+                                  const char* easing);
+    std::int32_t RippleTransition(std::int32_t duration, const char* speed, std::int32_t cx, std::int32_t cy,
+                                  std::int32_t rings, std::int32_t height, const char* verticalScale);
+    std::int32_t StartQuakeFilter(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t duration,
+                                  std::int32_t e, std::int32_t f, std::int32_t g, std::int32_t count);
+    // The state rebuild after a load: 0 (nothing to rebuild yet).
+    std::int32_t RebuildAfterLoad();
+    // The game's notice line (text null: cleared): nothing shown yet.
+    void ShowNotice(const char* text, std::uint32_t ms);
+    // The history screen and the system menu: closed at once; the history screen answers 0, the
+    // menu -1 (no item chosen).
+    std::int32_t ShowHistoryScreen();
+    std::int32_t ShowSystemMenu();
+    // The choice wait's move of the other choices onto choice `chosen` over 400 ms: over at once,
+    // 0 (-1 would be a quit).
+    std::int32_t MoveChoicesOnto(std::int32_t chosen);
 
     // ---- executor (tgs_executor.cpp) ----
     // `at` is the ' ' of "[ ": the new program counter, or null to end the run.
@@ -214,6 +383,25 @@ private:
     TgsStartParameters m_start;
     std::unique_ptr<TgsSobMachine> m_machine;
     TgsOpHandler m_handlers[kOpcodeCount];
+
+    // ---- opcode table (tgs_ops_*.cpp) ----
+    void InstallMessageOps();
+    void InstallWindowOps();
+    void InstallLayerOps();
+    void InstallEffectOps();
+    void InstallTransitionOps();
+    void InstallSoundOps();
+    struct OwnOpsDeleter {
+        void operator()(TgsFrameOpForwarder* forwarder) const;
+    };
+    std::unique_ptr<TgsFrameOpForwarder, OwnOpsDeleter> m_ownOps;
+    TgsFrameOps* m_opTarget = nullptr;
+    std::uint8_t m_choiceMarks[5] = {};
+    std::int32_t m_choiceCount = 0;
+    char m_sceneTitle[41] = {};
+
+    // ---- operations of later parts ----
+    std::uint8_t m_barShown = 0;
 
     // ---- text output ----
     // The handlers of ops 25, 28, 115 and 116.
