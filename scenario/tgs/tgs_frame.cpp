@@ -33,7 +33,8 @@ std::string CutName(const char* name) {
 
 }  // namespace
 
-TgsFrame::TgsFrame(TgsHost& host) : TgsScript(host), m_machine(host.CreateMachine(kSobStackWords)) {
+TgsFrame::TgsFrame(TgsHost& host)
+    : TgsScript(host), m_machine(host.CreateMachine(kSobStackWords)), m_waits(host.WaitServices()) {
     if (NewFrameFileSource()) SetFileSource(NewFrameFileSource());
     SetOpTarget(nullptr);
     InstallOpTable();

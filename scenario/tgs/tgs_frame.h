@@ -10,9 +10,10 @@
 //   (instructions and ops 0-11), tgs_sob_code.cpp (SOB code run by the frame),
 //   tgs_embedded_commands.cpp (commands inside the text output), tgs_frame.cpp (commands and the
 //   run loop), tgs_text_output.cpp (the message hand-over to the windows, speaker and voice, the
-//   in-text font change, the screen flashes), tgs_ops_*.cpp (the opcode table, one file per
-//   family, and the TgsFrameOps forwarder), tgs_frame_pending_ops.cpp (operations whose parts
-//   are not built yet).
+//   in-text font change, the screen flashes), tgs_frame_waits.cpp (the click, choice and timed
+//   waits, skip and auto modes, the voice of a message), tgs_frame_actions.cpp (the button-bar
+//   actions and their keys), tgs_ops_*.cpp (the opcode table, one file per family, and the
+//   TgsFrameOps forwarder), tgs_frame_pending_ops.cpp (operations whose parts are not built yet).
 //
 // Results of a run (Run, and what command 793 stores in retTgsExp): 0 the text ended (or a
 // call, jump or return failed); -1 the game is quitting or SOB code failed; -2 nothing to run;
@@ -43,6 +44,11 @@ class Image;
 class TgsFrame;
 class TgsFrameOpForwarder;
 class TgsMessageWindow;
+class TgsChoiceListView;
+class TgsPartGroupView;
+class TgsPartView;
+class TgsWaitServices;
+class TgsWindowView;
 class TransCallback;
 
 // An opcode handler: the frame and the instruction's operands ({type, value} word pairs).
@@ -93,10 +99,6 @@ public:
     // the frame's own back). Borrowed.
     TgsFrameOps& OpTarget() { return *m_opTarget; }
     void SetOpTarget(TgsFrameOps* target);
-    // Op 13's frame sequence: the pending text waits for its click, then the choice list takes
-    // `count` choices (at most 8) with the module's choice flags from `flagBase`. 0, or the click
-    // wait's non-zero result.
-    std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase);
     void MarkChoiceDisabled(std::int32_t n);
     bool ChoiceDisabled(std::int32_t n) const { return n >= 0 && n < 5 && m_choiceMarks[n] != 0; }
     // The choices op 13 set up (0 none).
@@ -280,6 +282,66 @@ public:
     std::uint32_t ReadStartParameter(int index);
     void WriteStartParameter(int index, std::uint32_t value);
 
+    // ---- waits, modes and button-bar actions (tgs_frame_waits.cpp, tgs_frame_actions.cpp) ----
+    // The parts the waits work on (borrowed; the screen set-up fills them, null members are
+    // skipped).
+    struct WaitParts {
+        TgsWindowView* windows[5] = {};
+        TgsPartView* buttons[10] = {};
+        TgsChoiceListView* choices = nullptr;
+        TgsPartView* clickCatcher = nullptr;
+        TgsPartGroupView* group = nullptr;
+    };
+    // Pending run results (what an action asks the run to end with).
+    enum : std::int32_t { kRunTitle = 1, kRunLoad = 2, kRunPreviousChoice = 3 };
+    void SetWaitServices(TgsWaitServices* services) { m_waits = services; }
+    TgsWaitServices* WaitServices() const { return m_waits; }
+    void SetWaitParts(const WaitParts& parts) { m_parts = parts; }
+    const WaitParts& Parts() const { return m_parts; }
+    // A byte of the player's frame settings; 0 without the services.
+    std::uint8_t SettingByte(std::uint32_t index);
+    // 0 elapsed; 1 cut short (at once while skipping); -1 quit.
+    std::int32_t WaitMs(std::uint32_t ms, bool cuttable);
+    // 0 or -1.
+    std::int32_t WaitMsUncut(std::uint32_t ms);
+    // Waits for the task the variable holds: 0 it ended (the variable is cleared) or there was
+    // none; 1 cut short (the task is cancelled and the variable cleared); -1 quit.
+    std::int32_t WaitTaskDone(void** taskVariable, bool secondScheduler, bool cuttable);
+    // 0, 1 or -1 as WaitTaskDone; the glide takes 140 ms.
+    std::int32_t GlideCursorTo(std::int32_t x, std::int32_t y);
+    // Flags 1: settings byte 191 with pointer button 0 or action 4; 2: fast mode (byte 3) or the
+    // fast-forward key. Never while input is inactive.
+    bool IsSkipRequested(std::uint32_t flags);
+    // 1 when skip mode was on.
+    std::int32_t StopSkip();
+    void SetAutoMode(bool on);
+    // The reveal speed for the current text, ms per character (0 at once); sets setting skip.
+    std::int32_t CheckSettingSkip();
+    // mode 0: before choices (ends when the text is shown); 2: after a message. 0 go on, -1 quit,
+    // or the pending run result.
+    std::int32_t ClickWait(std::int32_t mode, bool freshText);
+    // 0, -1 quit, or the pending run result. The taken choice goes to start variable 0.
+    std::int32_t ChoiceWait();
+    // Op 13: the text first (with its click wait), then `count` choices (0-8) into the list and
+    // the history. 0, or the click wait's non-zero result.
+    std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase);
+    // n 0-11, or below 0 for the keys: the action's code (0 nothing done, -1 done, -2 quit,
+    // 2 history shown, 3/4 skip on/off, 5 previous choice, 6 load, 7 title).
+    std::int32_t RunButtonAction(std::int32_t n);
+    void StopVoice(bool ifSetting);
+    // Whether the pointer moved since the last call.
+    bool UpdateBarByPointer();
+    void ResetPointerTracking();
+    void PauseWindowTimers();
+    void ResumeWindowTimers();
+    // Buttons 0-9: 0 disabled, 1 enabled, 2 pressed look.
+    void SetButtonState(std::int32_t n, std::int32_t state);
+    std::int32_t ButtonState(std::int32_t n) const;
+    std::int32_t PendingRunResult() const { return m_pendingRunResult; }
+    void SetPendingRunResult(std::int32_t result) { m_pendingRunResult = result; }
+    // The pan of channel 6 for a speaking character at x.
+    static std::int32_t VoicePan(std::int32_t x);
+
     // ---- text output (tgs_text_output.cpp) ----
     static constexpr std::int32_t kWindowCount = 5;
     static constexpr std::size_t kSpeakerNameSize = 17;
@@ -402,6 +464,46 @@ private:
 
     // ---- operations of later parts ----
     std::uint8_t m_barShown = 0;
+
+    // ---- waits, modes and button-bar actions ----
+    // One turn: the frame function (false: quit).
+    bool Turn();
+    bool AnyWindowRevealing();
+    std::int32_t QuickSave(std::int32_t slot);
+    std::int32_t QuickLoad(std::int32_t slot);
+    std::int32_t RunSaveLoad(bool save);
+    std::int32_t RunSettings();
+    std::int32_t HideWindowsUntilClick(bool edge);
+    std::int32_t RunSystemMenu();
+    std::int32_t AskTitle();
+    // The keyboard's action (0-11), or -1; sets the F-key slot.
+    std::int32_t KeyboardAction(bool* edge);
+    void PlayMessageVoice();
+    // The five front slots' character indices (-1 none) and the x of a slot (no slots yet).
+    void VoiceSlots(std::int32_t characters[5]);
+    std::int32_t VoiceSlotX(std::int32_t slot);
+    TgsWaitServices* m_waits = nullptr;
+    WaitParts m_parts;
+    std::int32_t m_buttonStates[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::int32_t m_pendingRunResult = 0;
+    // The history's choice entry of the shown choices (its sequence number), if one is open.
+    bool m_choiceEntryHeld = false;
+    std::uint32_t m_choiceEntrySequence = 0;
+    // Stopwatches: 0 plain waits, 1 the auto delay and the pause after a voice.
+    std::uint32_t m_stopwatch[2] = {0, 0};
+    // The voice taken by the current click wait, started, and the voice-mode state (0 none,
+    // 1 playing, 2 ended).
+    std::string m_waitVoice;
+    bool m_voiceStarted = false;
+    std::uint8_t m_voiceModeState = 0;
+    // The quick slot the keys chose (-1 none).
+    std::int32_t m_keySlot = -1;
+    // The remembered pointer position (-1, -1: none).
+    std::int32_t m_pointerX = -1;
+    std::int32_t m_pointerY = -1;
+    // When each window's timers were noted (PauseWindowTimers).
+    std::uint32_t m_windowTimerNote = 0;
+    bool m_windowTimersNoted = false;
 
     // ---- text output ----
     // The handlers of ops 25, 28, 115 and 116.

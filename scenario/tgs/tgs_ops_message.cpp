@@ -74,7 +74,7 @@ void TgsFrame::InstallMessageOps() {
         return TgsDeferredOp(frame, 14, words, [&](const TgsOpOperands&) { frame.OpTarget().NewLineInWindow(); });
     });
     SetOpHandler(16, [](TgsFrame& frame, std::uint32_t*) {
-        const bool fresh = frame.Modes().resuming ? frame.ClickWaitFlag() : HandOverText(frame);
+        const bool fresh = frame.Modes().resuming ? frame.Modes().clickWait != 0 : HandOverText(frame);
         return WaitAndTurnPage(frame, fresh);
     });
     SetOpHandler(17, [](TgsFrame& frame, std::uint32_t*) {
@@ -128,35 +128,6 @@ void TgsFrame::InstallMessageOps() {
         ops.AnimateMessageWindow(operands.Text(0), operands.IntOr(1, 500), operands.Int(2));
         return handed ? WaitAndTurnPage(frame, true) : 0;
     });
-}
-
-std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase) {
-    TgsFrameOps& ops = OpTarget();
-    bool handed = false;
-    if (!m_modes.resuming) {
-        choicesShown = 1;
-        handed = ops.FlushText() == 0;
-    }
-    if (m_modes.resuming || handed) {
-        const std::int32_t result = ops.ClickWait(0, true);
-        if (result != 0) return result;
-    } else if (m_scenario.readFlagNumber >= 0) {
-        SetReadFlag(static_cast<std::uint32_t>(m_scenario.readFlagNumber));
-    }
-    choicesShown = 0;
-    if (count < 0) count = 0;
-    if (count > kMaxChoices) count = kMaxChoices;
-    ChoiceList().Clear(CurrentFlags(), flagBase);
-    const bool recorded = m_history.Capacity() > 0 && m_history.BeginChoiceList(count) == 0;
-    for (std::int32_t j = 0; j < count; ++j) {
-        const bool enabled = !ChoiceDisabled(j);
-        ChoiceList().Add(choices[j] ? choices[j] : "", enabled);
-        if (recorded) m_history.AddChoice(choices[j] ? choices[j] : "", enabled ? 1 : 0);
-    }
-    m_choiceEntryHeld = recorded && m_history.EndChoiceList(&m_choiceSequence) == 0;
-    m_choiceCount = count;
-    std::memset(m_choiceMarks, 0, sizeof m_choiceMarks);
-    return 0;
 }
 
 void TgsFrame::MarkChoiceDisabled(std::int32_t n) {

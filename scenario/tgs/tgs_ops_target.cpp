@@ -13,18 +13,16 @@ public:
         return m_frame.NewPage();
     }
     std::int32_t CheckSettingSkip() override {
-        return 0;
+        return m_frame.CheckSettingSkip();
     }
     void FinishAllReveals() override {
         m_frame.FinishAllReveals();
     }
     std::int32_t ClickWait(std::int32_t mode, bool freshText) override {
-        (void)mode;
-        (void)freshText;
-        return 0;
+        return m_frame.ClickWait(mode, freshText);
     }
     std::int32_t ChoiceWait() override {
-        return 0;
+        return m_frame.ChoiceWait();
     }
     std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase) override {
         return m_frame.ShowChoices(choices, count, flagBase);
@@ -42,31 +40,22 @@ public:
         return read;
     }
     std::uint8_t SettingByte(std::uint32_t index) override {
-        (void)index;
-        return 0;
+        return m_frame.SettingByte(index);
     }
     std::int32_t ButtonState(std::int32_t n) override {
-        (void)n;
-        return 1;
+        return m_frame.ButtonState(n);
     }
     void SetButtonState(std::int32_t n, std::int32_t state) override {
-        (void)n;
-        (void)state;
+        m_frame.SetButtonState(n, state);
     }
     std::int32_t StopSkip() override {
-        const bool wasOn = m_frame.Modes().skipMode != 0;
-        m_frame.Modes().skipMode = 0;
-        m_frame.Modes().settingSkip = 0;
-        return wasOn ? 1 : 0;
+        return m_frame.StopSkip();
     }
     std::int32_t WaitMs(std::uint32_t ms, bool cuttable) override {
-        (void)ms;
-        (void)cuttable;
-        return 0;
+        return m_frame.WaitMs(ms, cuttable);
     }
     std::int32_t WaitMsUncut(std::uint32_t ms) override {
-        (void)ms;
-        return 0;
+        return m_frame.WaitMsUncut(ms);
     }
     void NewLineInWindow() override {
         m_frame.NewLineInWindow();
@@ -348,7 +337,7 @@ public:
         return m_frame.WaitChannelEnd(channel, cuttable, skipSettingCuts);
     }
     void StopVoice(bool ifSetting) override {
-        (void)ifSetting;
+        m_frame.StopVoice(ifSetting);
     }
     std::int32_t PlayVoiceByName(const char* name, std::int32_t loop) override {
         return m_frame.PlayVoiceByName(name, loop);
