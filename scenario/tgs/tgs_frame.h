@@ -280,6 +280,8 @@ public:
     // Start-parameter variables: read 0 and skip the write unless the script memory holds a
     // writable word there.
     std::uint32_t ReadStartParameter(int index);
+    // Takes the host's six start-parameter words (creation does).
+    void CopyStartParameters();
     void WriteStartParameter(int index, std::uint32_t value);
 
     // ---- waits, modes and button-bar actions (tgs_frame_waits.cpp, tgs_frame_actions.cpp) ----
@@ -339,6 +341,9 @@ public:
     std::int32_t ButtonState(std::int32_t n) const;
     std::int32_t PendingRunResult() const { return m_pendingRunResult; }
     void SetPendingRunResult(std::int32_t result) { m_pendingRunResult = result; }
+    // The button action the keys select this turn (0-11), or -1; edge: action 9 came from the
+    // pointer resting in edge zone 2. Remembers the F-key slot for the action.
+    std::int32_t KeyboardAction(bool* edge);
     // The pan of channel 6 for a speaking character at x.
     static std::int32_t VoicePan(std::int32_t x);
 
@@ -469,6 +474,14 @@ private:
     // One turn: the frame function (false: quit).
     bool Turn();
     bool AnyWindowRevealing();
+    // Finishes the reveals still running: whether there was one.
+    bool FinishViewReveals();
+    // Stops the windows' running effects: whether there was one.
+    bool FinishWindowEffects();
+    TgsWindowView* CurrentWindowView();
+    // The end of a wait the player read through: the wait cursor goes and changed settings apply.
+    void AfterReading(std::int32_t mode);
+    void MarkCurrentTextRead();
     std::int32_t QuickSave(std::int32_t slot);
     std::int32_t QuickLoad(std::int32_t slot);
     std::int32_t RunSaveLoad(bool save);
@@ -476,8 +489,10 @@ private:
     std::int32_t HideWindowsUntilClick(bool edge);
     std::int32_t RunSystemMenu();
     std::int32_t AskTitle();
-    // The keyboard's action (0-11), or -1; sets the F-key slot.
-    std::int32_t KeyboardAction(bool* edge);
+    // A question after system sound 1 with the cursor shown: 1 yes, 0 no, -1 quit.
+    std::int32_t AskQuestion(const char* text);
+    // Whether the word after start variable `index` lies in the same script variable.
+    bool WordAfterStartParameterIsOwn(int index);
     void PlayMessageVoice();
     // The five front slots' character indices (-1 none) and the x of a slot (no slots yet).
     void VoiceSlots(std::int32_t characters[5]);
