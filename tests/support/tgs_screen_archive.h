@@ -40,7 +40,10 @@ public:
     QpkWriter Writer() const {
         QpkWriter qpk;
         auto add = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
-            if (!m_left.count(name)) qpk.Add(name, bytes);
+            std::string stored = name;
+            for (char& c : stored)
+                if (c == '/') c = '\\';
+            if (!m_left.count(name)) qpk.Add(stored, bytes);
         };
         for (int i = 0; i < 8; ++i) add("SYS/MS_FRM" + std::to_string(i) + ".ELG", Solid(32, 32, kFrameColours[i]));
         for (int i = 0; i < 2; ++i) add("SYS/MS_CUR" + std::to_string(i) + ".ELG", Cells(6, 16, 16));

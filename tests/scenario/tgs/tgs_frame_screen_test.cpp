@@ -23,7 +23,7 @@ TEST_F(TgsScreenTest, BindingMakesTwoLinkedScreensAndShowsTheFirst) {
     EXPECT_EQ(576, front->GetImage()->Height());
     EXPECT_EQ(32, front->Depth());
     EXPECT_NE(nullptr, front->GetCanvas());
-    EXPECT_EQ(static_cast<void*>(services.attached), static_cast<void*>(front));
+    EXPECT_EQ(front, static_cast<ScreenBuffer*>(services.attached));
     EXPECT_EQ(front, services.boundScreen);
     EXPECT_TRUE(frame->IsScreenBound());
     frame.reset();
