@@ -338,6 +338,12 @@ public:
     // Op 13: the text first (with its click wait), then `count` choices (0-8) into the list and
     // the history. 0, or the click wait's non-zero result.
     std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase);
+    // Op 13 hands over the sequence number of the history's choice entry; the choice wait
+    // records the taken choice there by that number (an entry gone since records nothing).
+    void HoldChoiceEntry(std::uint32_t sequence) {
+        m_choiceEntryHeld = true;
+        m_choiceEntrySequence = sequence;
+    }
     // n 0-11, or below 0 for the keys: the action's code (0 nothing done, -1 done, -2 quit,
     // 2 history shown, 3/4 skip on/off, 5 previous choice, 6 load, 7 title).
     std::int32_t RunButtonAction(std::int32_t n);

@@ -513,6 +513,46 @@ TEST_F(TgsChoiceWait, SkipAndAutoAreDisabledWhileChoosing) {
     EXPECT_EQ(0, frame.ChoiceWait());
 }
 
+TEST_F(TgsChoiceWait, TheTakenChoiceIsRecordedByTheEntrysNumberEvenAfterAShrink) {
+    struct Case {
+        const char* what;
+        std::int32_t shrinkTo;  // 0: no resize
+        std::int32_t taken;     // in the entry afterwards, -1 gone
+    } cases[] = {
+        {"kept", 0, 1},
+        {"the entry survives a shrink to one", 1, 1},
+        {"cleared in between", -1, -1},
+    };
+    for (const Case& c : cases) {
+        TextHistoryStore& history = frame.History();
+        history.Resize(10);
+        history.Clear();
+        history.AddTextLine("before", 6, 10, nullptr, nullptr, 0);
+        ASSERT_EQ(0, history.BeginChoiceList(2));
+        history.AddChoice("a", 1);
+        history.AddChoice("b", 1);
+        std::uint32_t sequence = 0;
+        ASSERT_EQ(0, history.EndChoiceList(&sequence));
+        frame.HoldChoiceEntry(sequence);
+        // The settings action re-applies the history size between op 13 and op 17.
+        if (c.shrinkTo > 0) history.Resize(c.shrinkTo);
+        if (c.shrinkTo < 0) history.Clear();
+        ShowThree();
+        host.frames = 0;
+        host.turns.assign(12, TurnInput{});
+        host.turns[11] = Choose(1);
+        EXPECT_EQ(0, frame.ChoiceWait()) << c.what;
+        const HistoryEntry* last = history.Count() ? history.Entry(history.Count() - 1) : nullptr;
+        if (c.taken < 0) {
+            EXPECT_EQ(nullptr, last) << c.what;
+        } else {
+            ASSERT_NE(nullptr, last) << c.what;
+            EXPECT_EQ(TextHistoryStore::kChoiceList, last->kind) << c.what;
+            EXPECT_EQ(c.taken, last->taken) << c.what;
+        }
+    }
+}
+
 TEST_F(TgsChoiceWait, QuitReturnsMinusOne) {
     ShowThree();
     host.framesBeforeQuit = 20;
