@@ -4,6 +4,8 @@
 // scripted for that turn; windows, list, buttons and part group are recording doubles.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/tgs_wait_doubles.h"
 #include "tools/content/tob_writer.h"
 
@@ -357,6 +359,36 @@ TEST_F(TgsWaits, QuitInTheClickWaitAndInAnActionReturnsMinusOne) {
     host.turns = {title};
     host.services.answer = -1;
     EXPECT_EQ(-1, frame.ClickWait(2, true)) << "a question answering -1 quits";
+}
+
+TEST_F(TgsWaits, AQuittingFrameFunctionEndsEveryWaitAndActionLoop) {
+    struct Case {
+        const char* what;
+        std::function<std::int32_t(TgsFrame&)> run;
+        std::int32_t result;
+    } cases[] = {
+        {"WaitMs", [](TgsFrame& f) { return f.WaitMs(5000, true); }, -1},
+        {"WaitMsUncut", [](TgsFrame& f) { return f.WaitMsUncut(5000); }, -1},
+        {"GlideCursorTo", [](TgsFrame& f) { return f.GlideCursorTo(1, 1); }, -1},
+        {"ClickWait mode 2", [](TgsFrame& f) { return f.ClickWait(2, true); }, -1},
+        {"ClickWait mode 0", [](TgsFrame& f) { return f.ClickWait(0, false); }, -1},
+        {"ClickWait skipping", [](TgsFrame& f) {
+             f.Modes().skipMode = 1;
+             return f.ClickWait(2, true);
+         }, -1},
+        {"ChoiceWait", [](TgsFrame& f) { return f.ChoiceWait(); }, -1},
+        {"hide windows", [](TgsFrame& f) { return f.RunButtonAction(9); }, -2},
+    };
+    for (const Case& c : cases) {
+        frame.Modes().skipMode = 0;
+        windows[0].revealing = true;
+        frame.SetChoiceCount(3);
+        host.frames = 0;
+        host.framesBeforeQuit = 0;
+        host.services.glideEnds = Now() + 1000;
+        EXPECT_EQ(c.result, c.run(frame)) << c.what;
+        EXPECT_EQ(1, host.frames) << c.what << ": no frame after the quit";
+    }
 }
 
 TEST_F(TgsWaits, AnActionWithAPendingRunResultEndsTheClickWait) {
