@@ -565,6 +565,17 @@ private:
     char m_sceneTitle[41] = {};
 
     // ---- waits, modes and button-bar actions ----
+    // The stage the text output asks while no other is given: the reveal speed and the skip
+    // requests are the frame's own.
+    class WaitStage : public TgsFrameStage {
+    public:
+        explicit WaitStage(TgsFrame& frame) : m_frame(frame) {}
+        std::int32_t CheckSettingSkip() override { return m_frame.CheckSettingSkip(); }
+        bool IsSkipRequested(std::uint32_t flags) override { return m_frame.IsSkipRequested(flags); }
+
+    private:
+        TgsFrame& m_frame;
+    };
     // One turn: the frame function (false: quit).
     bool Turn();
     bool AnyWindowRevealing();
@@ -620,7 +631,7 @@ private:
     void ResetOutput();
     // The frame image for the voice: 0 unknown or empty, the character index + 1, at most 7.
     std::int32_t FrameImageForVoice(const char* voice);
-    TgsFrameStage m_noStage;
+    WaitStage m_noStage{*this};
     TgsFrameStage* m_stage = &m_noStage;
     TextHistoryStore m_history;
     TgsMessageWindow* m_windows[kWindowCount] = {};
