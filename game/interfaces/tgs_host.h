@@ -14,6 +14,7 @@
 #include <vector>
 
 class ScriptMemory;
+class TgsScreenServices;
 class TgsWaitServices;
 
 // A SOB execution context of the frame's own (its stack, program counter and accumulator). Made
@@ -89,6 +90,8 @@ public:
     virtual bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
     // Shows a message box with the stop icon and an OK button, and waits for it.
     virtual void ShowStopMessage(const char* text) = 0;
+    // What the frame's screen is built with; null: frames without a screen.
+    virtual TgsScreenServices* ScreenServices() { return nullptr; }
     // What the frame's waits and button-bar actions use of the game (TgsWaitServices); null
     // when the host offers none (the waits then end at once).
     virtual TgsWaitServices* WaitServices() { return nullptr; }

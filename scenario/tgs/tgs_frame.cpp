@@ -43,7 +43,7 @@ TgsFrame::TgsFrame(TgsHost& host)
 
 TgsFrame::~TgsFrame() {
     if (g_frame == this) g_frame = nullptr;
-    CloseScreen();
+    UnbindScreen();
     SaveTextLog(nullptr);
 }
 
@@ -56,7 +56,7 @@ std::int32_t TgsFrame::CreateFrame(TgsHost& host, std::uint32_t screenObject) {
     std::unique_ptr<TgsFrame> frame(new (std::nothrow) TgsFrame(host));
     if (!frame) return -1;
     if (frame->BindScreen(screenObject) != 0) return 2;
-    for (int i = 0; i < 6; ++i) frame->m_start.words[i] = host.StartParameter(i);
+    frame->CopyStartParameters();
     frame->SetScriptFolder("SCRIPT\\");
     if (frame->LoadInitFile("TGS_INIT.DAT") > 1) return 3;
     frame->SetSaveFolder(host.SaveFolder().c_str());
@@ -103,9 +103,6 @@ std::int32_t TgsFrame::RunScript(TgsHost& host, std::int32_t start, const char* 
     return 0;
 }
 
-std::int32_t TgsFrame::BindScreen(std::uint32_t) { return 0; }
-std::int32_t TgsFrame::OpenScreen(bool) { return 0; }
-void TgsFrame::CloseScreen() { ReleaseModules(); }
 std::int32_t TgsFrame::RefreshScreen() { return 0; }
 void TgsFrame::ClearNotice() {}
 
@@ -113,6 +110,10 @@ bool TgsFrame::ShowHiddenCursor() {
     if (!m_modes.cursorHidden) return false;
     m_modes.cursorHidden = 0;
     return true;
+}
+
+void TgsFrame::CopyStartParameters() {
+    for (int i = 0; i < 6; ++i) m_start.words[i] = m_host.StartParameter(i);
 }
 
 std::uint32_t TgsFrame::ReadStartParameter(int index) {

@@ -23,7 +23,8 @@ public:
     // Action-map actions: triggered this frame, or held.
     virtual bool ActionTriggered(std::int32_t action) = 0;
     virtual bool ActionHeld(std::int32_t action) = 0;
-    // Keys by virtual-key code: newly pressed this frame, or down.
+    // Keys by DirectInput key code (as the keyboard reports them): newly pressed this frame, or
+    // down.
     virtual bool KeyPressed(std::int32_t virtualKey) = 0;
     virtual bool KeyDown(std::int32_t virtualKey) = 0;
     // The script machine's fast-forward key is held.
