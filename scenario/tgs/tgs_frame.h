@@ -608,6 +608,8 @@ private:
     std::int32_t m_buttonStates[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     // The history's choice entry of the shown choices (its sequence number), if one is open.
     bool m_choiceEntryHeld = false;
+    // The module's choice flag of choice 0 (op 13's base); the taken choice's flag is set.
+    std::int32_t m_choiceFlagBase = -1;
     std::uint32_t m_choiceEntrySequence = 0;
     // Stopwatches: 0 plain waits, 1 the auto delay and the pause after a voice.
     std::uint32_t m_stopwatch[2] = {0, 0};
