@@ -15,6 +15,7 @@
 
 class ScriptMemory;
 class TgsScreenServices;
+class TgsWaitServices;
 
 // A SOB execution context of the frame's own (its stack, program counter and accumulator). Made
 // by TgsHost::CreateMachine, owned and deleted by the frame.
@@ -99,4 +100,7 @@ public:
     virtual void SetChoiceFlag(std::uint32_t bit, std::uint8_t kind) = 0;
     // What the frame's screen is built with; null: frames without a screen.
     virtual TgsScreenServices* ScreenServices() { return nullptr; }
+    // What the frame's waits and button-bar actions use of the game (TgsWaitServices); null
+    // when the host offers none (the waits then end at once).
+    virtual TgsWaitServices* WaitServices() { return nullptr; }
 };

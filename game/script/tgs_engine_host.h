@@ -1,17 +1,18 @@
 // The script engine's side of the TGS frame's host interface: the link tables, the module
 // loader and the request word of the engine, the application's frame function, return-to-title
 // mark and save folder, the script memory, the atomic whole-file writer, the stop-icon box and
-// the script core's read and choice flags.
+// the script core's read and choice flags, the screen's and the waits' services.
 #pragma once
 
 #include "game/interfaces/tgs_host.h"
 #include "game/script/tgs_game_screen_services.h"
+#include "game/script/tgs_wait_services_impl.h"
 
 class ScriptEngine;
 
 class TgsEngineHost : public TgsHost {
 public:
-    explicit TgsEngineHost(ScriptEngine& engine) : m_engine(engine) {}
+    explicit TgsEngineHost(ScriptEngine& engine) : m_engine(engine), m_waits(engine) {}
 
     std::uint32_t VariableCount() override;
     bool Variable(std::uint32_t index, std::uint32_t* address, std::uint32_t* bytes) override;
@@ -42,8 +43,10 @@ public:
     void SetChoiceFlag(std::uint32_t bit, std::uint8_t kind) override;
     // While an application runs; without one, frames have no screen.
     TgsScreenServices* ScreenServices() override;
+    TgsWaitServices* WaitServices() override { return &m_waits; }
 
 private:
     ScriptEngine& m_engine;
     TgsGameScreenServices m_screenServices{m_engine};
+    TgsGameWaitServices m_waits;
 };
