@@ -131,7 +131,7 @@ void TgsFrame::InstallMessageOps() {
 }
 
 void TgsFrame::MarkChoiceDisabled(std::int32_t n) {
-    if (n >= 0 && n < kMarkedChoices) m_choiceMarks[n] = 1;
+    if (n >= 0 && n < kMarkedChoices) m_scenario.choiceMarks[n] = 1;
 }
 
 void TgsFrame::SetSceneTitle(const char* title) {
@@ -142,8 +142,8 @@ void TgsFrame::SetSceneTitle(const char* title) {
         if (n + step > kSceneTitleBytes) break;
         n += step;
     }
-    if (n != 0) std::memcpy(m_sceneTitle, title, n);
-    std::memset(m_sceneTitle + n, 0, sizeof m_sceneTitle - n);
+    if (n != 0) std::memcpy(sceneTitle, title, n);
+    std::memset(sceneTitle + n, 0, sizeof sceneTitle - n);
 }
 
 void TgsFrame::NewLineInWindow() {
