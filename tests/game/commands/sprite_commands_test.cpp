@@ -644,11 +644,12 @@ TEST_F(SpriteCommands, SampleGameSceneComposes) {
                                     static_cast<std::int32_t>(backgroundFile.size()), 1));
     ASSERT_EQ(0, m_device.LoadImage(&disc, nullptr, discFile.data(), static_cast<std::int32_t>(discFile.size()), 0));
     g_imageLoaderHost = host;
-    ASSERT_EQ(800, background->Width());
+    const std::int32_t w = testsupport::kDemoBackgroundWidth, h = testsupport::kDemoBackgroundHeight;
+    ASSERT_EQ(w, background->Width());
     ASSERT_EQ(64, disc->Width());
 
     GdiScreen* screen = nullptr;
-    ASSERT_EQ(0, m_device.CreateGdiScreen(&screen, 800, 600, 32, 1));
+    ASSERT_EQ(0, m_device.CreateGdiScreen(&screen, w, h, 32, 1));
     const std::uint32_t game = WordOf(static_cast<Surface*>(screen));
     ASSERT_EQ(1, Call(418, {game, WordOf(static_cast<Surface*>(background)), 0, 0, 1}));
     const std::uint32_t sprite = U(Call(402, {WordOf(static_cast<Surface*>(disc)), 0, 0, 64, 64, 40, 200}));
@@ -659,7 +660,7 @@ TEST_F(SpriteCommands, SampleGameSceneComposes) {
         Call(428, {game});
     }
     Image* const shown = screen->GetImage();
-    const POINT corners[4] = {{0, 0}, {799, 0}, {0, 599}, {799, 599}};
+    const POINT corners[4] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(testsupport::kDemoBackgroundColours[i], shown->GetPixel(corners[i].x, corners[i].y) & 0xFFFFFF)
             << "corner " << i;
@@ -669,8 +670,8 @@ TEST_F(SpriteCommands, SampleGameSceneComposes) {
         return r >= 0xFD && g <= 2 && b >= 0xFD;
     };
     int covered = 0;
-    for (std::int32_t y = 0; y < 600; ++y)
-        for (std::int32_t x = 0; x < 800; ++x)
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
             if (isDisc(shown->GetPixel(x, y))) ++covered;
     EXPECT_NEAR(3217, covered, 120) << "the disc, pi x 32 x 32, once";
     EXPECT_TRUE(isDisc(shown->GetPixel(40 + 180 + 32, 200 + 60 + 32))) << "the disc's centre after 60 frames";
