@@ -14,6 +14,7 @@
 #include <vector>
 
 class ScriptMemory;
+class TgsScreenServices;
 
 // A SOB execution context of the frame's own (its stack, program counter and accumulator). Made
 // by TgsHost::CreateMachine, owned and deleted by the frame.
@@ -88,4 +89,6 @@ public:
     virtual bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
     // Shows a message box with the stop icon and an OK button, and waits for it.
     virtual void ShowStopMessage(const char* text) = 0;
+    // What the frame's screen is built with; null: frames without a screen.
+    virtual TgsScreenServices* ScreenServices() { return nullptr; }
 };

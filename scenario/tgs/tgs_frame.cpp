@@ -40,7 +40,7 @@ TgsFrame::TgsFrame(TgsHost& host) : TgsScript(host), m_machine(host.CreateMachin
 
 TgsFrame::~TgsFrame() {
     if (g_frame == this) g_frame = nullptr;
-    CloseScreen();
+    UnbindScreen();
     SaveTextLog(nullptr);
 }
 
@@ -100,9 +100,6 @@ std::int32_t TgsFrame::RunScript(TgsHost& host, std::int32_t start, const char* 
     return 0;
 }
 
-std::int32_t TgsFrame::BindScreen(std::uint32_t) { return 0; }
-std::int32_t TgsFrame::OpenScreen(bool) { return 0; }
-void TgsFrame::CloseScreen() { ReleaseModules(); }
 std::int32_t TgsFrame::RefreshScreen() { return 0; }
 void TgsFrame::ClearNotice() {}
 

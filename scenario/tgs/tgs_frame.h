@@ -23,20 +23,29 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/interfaces/tgs_host.h"
+#include "graphics/data/cell_image.h"
+#include "graphics/sprites/sprite.h"
+#include "graphics/text/font.h"
 #include "graphics/text/font_list.h"
+#include "scenario/screens/layer_records.h"
 #include "scenario/text/tgs_message_frame.h"
 #include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_executor_state.h"
 #include "scenario/tgs/tgs_mode_bytes.h"
 #include "scenario/tgs/tgs_scenario_state.h"
+#include "scenario/tgs/tgs_screen_parts.h"
+#include "scenario/tgs/tgs_screen_services.h"
 #include "scenario/tgs/tgs_script.h"
 #include "scenario/tgs/tgs_start_parameters.h"
 #include "scenario/tgs/tgs_text_output.h"
 
-class Font;
+class GdiScreen;
 class Image;
+class ScreenBuffer;
+class SoundManager;
 class TgsFrame;
 class TgsMessageWindow;
 class TransCallback;
@@ -75,7 +84,7 @@ public:
     // The run loop.
     std::int32_t Run();
     bool ShowHiddenCursor();
-    // Screen hooks, filled by the screen set-up (0: done).
+    // Screen hooks (BindScreen, OpenScreen, CloseScreen: the screen set-up section below).
     std::int32_t BindScreen(std::uint32_t screen);
     std::int32_t OpenScreen(bool restore);
     void CloseScreen();
@@ -153,6 +162,86 @@ public:
     // TgsMessageFrame, for the windows.
     std::int32_t RunTextCommand(const std::uint8_t* block, std::uint32_t size) override;
     std::int32_t RevealMode() override;
+
+    // ---- screen set-up (tgs_frame_screen.cpp, tgs_background_list.cpp) ----
+    // The scenario screen: bound once when the frame is made (BindScreen above: 0; 1 without
+    // part group or script engine; 2 when the script's screen object has no usable surface),
+    // opened for every run (OpenScreen: 0; -2 when not bound; -1 when restoring fails) and
+    // closed after it. A host without screen services gives a frame without a screen: binding,
+    // opening and closing then only set the frame's own state (the script-core tests).
+    static constexpr std::int32_t kScreenWidth = 1024;
+    static constexpr std::int32_t kScreenHeight = 576;
+    static constexpr std::int32_t kButtonCount = 10;
+    // The panel tag of the bar's buttons.
+    static constexpr std::int32_t kButtonTag = 1000;
+    // A click on choice row r reports kChoiceIdBase + r.
+    static constexpr std::int32_t kChoiceIdBase = 20;
+
+    // Whether the application's settings-changed mark was set. With onlyWhenChanged and no mark:
+    // nothing, false. listOption: the choice list's option byte (settings byte 4); fonts: shadow
+    // settings on both message fonts, and a font made anew only when the face (byte 36) or the
+    // bold byte (71 large, 72 small) against weight >= 700 changes; history: capacity byte 29 + 1
+    // (0 stays 0), resized when it differs; clearChanged: clears the mark.
+    bool ApplyUserSettings(bool listOption, bool fonts, bool history, bool onlyWhenChanged, bool clearChanged);
+    // DATA/BG.TXT into the background list (ended by 0): 0 read; 1 the file cannot be read; 2 no
+    // entry line; 3 a header with 0 (a line "0" too: it would end the list); 4 '*' on the first
+    // entry; 5 '*' after a number; -1 another failure. On a failure the list is empty.
+    std::int32_t ReadBackgroundList(const char* name = "DATA/BG.TXT");
+    // Empty, or the entries and the closing 0.
+    const std::vector<std::int32_t>& BackgroundList() const { return m_backgroundList; }
+    // Both pages' layer records and the slot tables to their reset values (nothing is freed).
+    void ResetLayers();
+    bool IsScreenBound() const { return m_screenBound; }
+    bool IsScreenOpen() const { return m_screenOpen; }
+    // The shown screen (page 0's) and its back page.
+    ScreenBuffer* Screen() const { return m_screen; }
+    ScreenBuffer* PageScreen(std::int32_t page) const;
+    // 0-4 the message windows, null when the screen is closed.
+    TgsWindowView* WindowView(std::int32_t index) const;
+    TgsWindowView* HistoryWindowView() const { return m_historyView.get(); }
+    TgsChoiceListView* ChoiceList() const { return m_choiceList.get(); }
+    TgsPartView* ClickCatcher() const { return m_clickCatcher.get(); }
+    // Button n of the bar (null when closed or not loaded).
+    TgsPartView* Button(std::int32_t n) const;
+    // 0 large, 1 small message font; 2, 3 the history's pair. Null before binding.
+    Font* ScreenFont(std::int32_t index) const;
+    // Frame images 0-7, cursor images 0 (normal) and 1 (auto): null when they failed to load.
+    Image* FrameImage(std::int32_t index) const;
+    Image* CursorImage(std::int32_t index) const;
+    TgsScreenEffectSlot& ScreenEffect(std::int32_t index) { return m_screenEffects[index]; }
+    // The bar counts as shown (its buttons' visibility follows it).
+    bool BarShown() const { return m_barShown; }
+    void SetBarShownMark(bool shown) { m_barShown = shown; }
+    Sprite* BarSprite() const { return m_barSprite.get(); }
+    // Settings byte 4 as the last ApplyUserSettings with listOption read it.
+    std::uint8_t ChoiceListOption() const { return m_listOption; }
+    std::uint8_t choiceCount = 0;
+    std::uint8_t clickCatcherEnabled = 0;
+    // The run result an action or the system menu left: 0 none, 1 title, 2 load, 3 previous choice.
+    std::int32_t pendingRunResult = 0;
+    char sceneTitle[64] = {};
+
+    // ---- background records (scenario/screens/tgs_frame_background.cpp) ----
+    // Page 0 or any value with a low byte of 0 is the front page, every other value the back.
+    static std::int32_t PageIndex(std::int32_t page) { return (page & 0xFF) == 0 ? 0 : 1; }
+    BackgroundLayer& Background(std::int32_t page) { return *m_backgrounds[PageIndex(page)]; }
+    // Slot group 1 or 2, every other value 0.
+    SlotGroup& Slots(std::int32_t group) { return m_slotGroups[group == 1 || group == 2 ? group : 0]; }
+    // The first step of every background operation: the page change finished, the page's
+    // background effect and the screen effects bound to it stopped, with stopAnime a playing
+    // background animation stopped.
+    void PreparePage(std::int32_t page, bool stopAnime);
+    // Op 35 (name null: no image): 0, or ShowBackgroundImage's result. The same name with no
+    // filter, offset, rectangle or zoom in effect changes nothing.
+    std::int32_t SetBackgroundImage(const char* name, std::int32_t page);
+    // 0, or 1 when the image failed to load (the layer then has none; the canvas shows its colour).
+    std::int32_t ShowBackgroundImage(std::int32_t page);
+    // Op 36: no image, the canvas filled with the colour. 0.
+    std::int32_t ClearBackground(std::uint32_t colour, std::int32_t page);
+    // Op 37: the fill colour; the image stays and nothing is redrawn. 0.
+    std::int32_t SetBackgroundColour(std::uint32_t colour, std::int32_t page);
+    // The tint class the background list gives a file name: 0, 1 or 2.
+    std::int32_t TintClassOf(const char* name) const;
 
     TextHistoryStore& History() { return m_history; }
     WindowPlacement& Placement(std::int32_t index) { return m_placements[index]; }
@@ -246,6 +335,49 @@ private:
     std::uint8_t m_historyDrawing = 0;
     FontList m_fontList;
     bool m_fontListFilled = false;
+
+    // ---- screen set-up ----
+    void LoadScreenImages();
+    std::int32_t MakeFonts();
+    // Fonts, images and our own screens go; DefaultFont is cleared first (the frame's end).
+    void UnbindScreen();
+    // Windows, list, catcher, bar and buttons go (the first half of CloseScreen).
+    void ReleaseScreenParts();
+    std::int32_t BuildScreenParts();
+    void ResetScenarioState();
+    void FreeBackgroundImage(std::int32_t page);
+    const std::uint8_t* SettingsBlock(std::size_t* size);
+    TgsScreenServices* m_screenServices = nullptr;
+    TgsScreenBuilder* m_builder = nullptr;
+    bool m_screenBound = false;
+    bool m_screenOpen = false;
+    // The script's screen, or the first of our own two.
+    ScreenBuffer* m_screen = nullptr;
+    std::int32_t m_screenWidth = 0;
+    std::int32_t m_screenHeight = 0;
+    GdiScreen* m_ownScreens[2] = {nullptr, nullptr};
+    SoundManager* m_sounds = nullptr;
+    std::unique_ptr<Font> m_fonts[4];
+    std::unique_ptr<Image> m_frameImageStore[8];
+    std::unique_ptr<Image> m_cursorImages[2];
+    std::unique_ptr<TgsWindowView> m_windowViews[kWindowCount];
+    std::unique_ptr<TgsWindowView> m_historyView;
+    std::unique_ptr<TgsChoiceListView> m_choiceList;
+    std::unique_ptr<TgsPartView> m_clickCatcher;
+    std::vector<TgsPartView*> m_buttons;
+    std::unique_ptr<Image> m_barImage;
+    std::unique_ptr<Sprite> m_barSprite;
+    std::vector<std::int32_t> m_backgroundList;
+    TgsScreenEffectSlot m_screenEffects[3];
+    // The window that becomes current when the screen opens.
+    std::int32_t m_rememberedWindow = 0;
+    bool m_barShown = false;
+    std::uint8_t m_listOption = 0;
+
+    // ---- background records ----
+    BackgroundLayer m_backgroundStore[2];
+    BackgroundLayer* m_backgrounds[2] = {&m_backgroundStore[0], &m_backgroundStore[1]};
+    SlotGroup m_slotGroups[3];
 };
 
 // Command 58's sub-command 9 queries: 0 the read-flag count, 1 the set read flags, 2 whether all

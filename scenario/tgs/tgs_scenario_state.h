@@ -1,5 +1,5 @@
-// The scenario state block of the TGS frame (saved with the frame state). Only what the
-// executor uses so far.
+// The scenario state block of the TGS frame (saved with the frame state). The screen opens with
+// every field at its value below unless it resumes a loaded state.
 #pragma once
 
 #include <cstdint>
@@ -7,4 +7,26 @@
 struct TgsScenarioState {
     // The read-flag number of the current text, -1 none.
     std::int32_t readFlagNumber = -1;
+    // Rule images mirrored left-right (op 91) and top-bottom (op 92).
+    std::uint8_t ruleMirrorH = 0;
+    std::uint8_t ruleMirrorV = 0;
+    // Op 74: characters take their background's tint. On at open when DATA/BG.TXT gave a list.
+    std::uint8_t characterTint = 0;
+    // The endless quake filter runs, with its words a, b, c, f, g.
+    std::uint32_t endlessQuake = 0;
+    std::int32_t quakeWords[5] = {};
+    std::int32_t bgmTrack = 0;
+    std::int32_t channelRotation = 0;
+    // The five choice marks of op 19.
+    std::uint8_t choiceMarks[5] = {};
+    // A click wait with fresh text was running.
+    std::uint8_t clickWait = 0;
+};
+
+// One of the frame's three screen-effect slots: kind 0 is empty.
+struct TgsScreenEffectSlot {
+    std::int32_t kind = 0;
+    std::int32_t page = 0;
+    // The running effect (a layer effect); borrowed, cleared by the effect when it ends.
+    void* effect = nullptr;
 };

@@ -123,6 +123,8 @@ public:
 
     // Test seam: where module files come from (default: the virtual file system).
     void SetFileSource(TgsFileSource source) { m_fileSource = std::move(source); }
+    // A whole file through that source; false when it cannot be read.
+    bool ReadWholeFile(const std::string& path, TgsFileImage& image) { return m_fileSource(path, image); }
 
     const TgsModuleSet& Modules() const { return m_modules; }
     TgsModuleFlags* CurrentFlags() const { return m_flags.current; }

@@ -167,6 +167,9 @@ public:
         return true;
     }
     void ShowStopMessage(const char* text) override { messages.push_back(text); }
+    TgsScreenServices* ScreenServices() override { return screenServices; }
+    // Null: frames without a screen.
+    TgsScreenServices* screenServices = nullptr;
 
     // The module loader's file source over `files` (copies, which the loader owns).
     TgsFileSource Files() {

@@ -1,0 +1,152 @@
+// The background records of both pages and the operations of ops 35-37, and the reset of the
+// layer tables.
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include "graphics/image/image.h"
+#include "graphics/interfaces/screen_buffer.h"
+#include "graphics/sprites/canvas.h"
+#include "scenario/tgs/tgs_frame.h"
+
+namespace {
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
+
+void CopyName(char (&to)[BackgroundLayer::kNameSize], const char* from) {
+    std::size_t n = 0;
+    if (from) {
+        while (from[n] && n < BackgroundLayer::kNameSize - 1) ++n;
+        std::memcpy(to, from, n);
+    }
+    std::memset(to + n, 0, BackgroundLayer::kNameSize - n);
+}
+
+// The fields a new picture or a cleared background starts from.
+void ResetLook(BackgroundLayer& layer) {
+    layer.rect[0] = -1;
+    layer.tintClass = 0;
+    layer.frozen = 0;
+    layer.filter = 0;
+    layer.flipH = 0;
+    layer.flipV = 0;
+    layer.letterbox = 0;
+    layer.blur = 0;
+    layer.x = 0;
+    layer.y = 0;
+    layer.zoom = 0.0f;
+}
+
+}  // namespace
+
+void TgsFrame::ResetLayers() {
+    m_backgrounds[0] = &m_backgroundStore[0];
+    m_backgrounds[1] = &m_backgroundStore[1];
+    struct GroupShape {
+        std::int32_t count;
+        std::uint32_t zBase;
+    };
+    static const GroupShape kShapes[3] = {{5, 20000}, {3, 10000}, {3, 30000}};
+    for (int g = 0; g < 3; ++g) {
+        SlotGroup& group = m_slotGroups[g];
+        group.count = kShapes[g].count;
+        group.zBase = kShapes[g].zBase;
+        for (std::int32_t i = 0; i < 2 * SlotGroup::kMaxSlots; ++i) group.pages[i] = nullptr;
+        for (std::int32_t page = 0; page < 2; ++page) {
+            for (std::int32_t i = 0; i < group.count; ++i) {
+                SpriteSlot& slot = group.slots[page * group.count + i];
+                slot = SpriteSlot{};
+                slot.z = group.zBase + 100 * static_cast<std::uint32_t>(i);
+                group.pages[page * group.count + i] = &slot;
+            }
+        }
+    }
+}
+
+void TgsFrame::PreparePage(std::int32_t page, bool stopAnime) {
+    m_stage->FinishPageChange();
+    BackgroundLayer& layer = Background(page);
+    // The screen-effect records bound to this page are dropped; their effects stop with them
+    // once the layer effect commands run any.
+    const std::int32_t index = PageIndex(page);
+    for (TgsScreenEffectSlot& slot : m_screenEffects) {
+        const std::int32_t kind = slot.kind;
+        const bool pageBound = (kind == 2 || (kind >= 4 && kind <= 7)) && PageIndex(slot.page) == index;
+        if (pageBound || kind == 10 || kind < 0) slot = TgsScreenEffectSlot{};
+    }
+    if (stopAnime && layer.animeEffect && layer.animePlaying == 1) layer.animePlaying = 0;
+}
+
+void TgsFrame::FreeBackgroundImage(std::int32_t page) {
+    BackgroundLayer& layer = Background(page);
+    if (!layer.image) return;
+    // The canvas lets go of the picture before it goes.
+    if (ScreenBuffer* screen = PageScreen(page)) {
+        if (Canvas* canvas = screen->GetCanvas()) canvas->SetSource(nullptr, 0, 0, false);
+    }
+    if (layer.image != Background(page ^ 1).image) delete layer.image;
+    layer.image = nullptr;
+}
+
+std::int32_t TgsFrame::SetBackgroundImage(const char* name, std::int32_t page) {
+    PreparePage(page, false);
+    BackgroundLayer& layer = Background(page);
+    if (name && SameNameIgnoringCase(name, layer.name) && layer.filter == 0 && layer.flipH == 0 && layer.flipV == 0 &&
+        layer.letterbox == 0 && layer.blur == 0 && layer.x == 0 && layer.y == 0 && layer.rect[0] == -1 &&
+        layer.zoom == 0.0f) {
+        return 0;
+    }
+    CopyName(layer.name, name);
+    ResetLook(layer);
+    layer.colour = 0;
+    if (layer.name[0] != 0) layer.tintClass = TintClassOf(layer.name);
+    return ShowBackgroundImage(page);
+}
+
+std::int32_t TgsFrame::ShowBackgroundImage(std::int32_t page) {
+    BackgroundLayer& layer = Background(page);
+    FreeBackgroundImage(page);
+    std::int32_t result = 0;
+    if (layer.name[0] != 0) {
+        Image* image = new (std::nothrow) Image;
+        if (!image || image->Load(layer.name, nullptr, 0, 0) != 0) {
+            delete image;
+            result = 1;
+        } else {
+            layer.image = image;
+        }
+    }
+    if (ScreenBuffer* screen = PageScreen(page)) {
+        if (Canvas* canvas = screen->GetCanvas()) {
+            canvas->SetSource(layer.image, 0, 0, true);
+            canvas->SetBackgroundColour(0, false);
+        }
+    }
+    return result;
+}
+
+std::int32_t TgsFrame::ClearBackground(std::uint32_t colour, std::int32_t page) {
+    PreparePage(page, false);
+    BackgroundLayer& layer = Background(page);
+    layer.colour = colour;
+    ResetLook(layer);
+    FreeBackgroundImage(page);
+    layer.name[0] = 0;
+    if (ScreenBuffer* screen = PageScreen(page)) {
+        if (Canvas* canvas = screen->GetCanvas()) canvas->SetBackgroundColour(colour, true);
+    }
+    return 0;
+}
+
+std::int32_t TgsFrame::SetBackgroundColour(std::uint32_t colour, std::int32_t page) {
+    Background(page).colour = colour;
+    if (ScreenBuffer* screen = PageScreen(page)) {
+        if (Canvas* canvas = screen->GetCanvas()) canvas->SetBackgroundColour(colour, false);
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+// TgsScreenServices: what the scenario frame's screen set-up takes from the game program: the
+// screen a script handed over, the screen device that shows the frame's own screen, the game's
+// part group and panel (through a TgsScreenBuilder bound to the screen), the sound manager, the
+// player's settings block and the application's save and load permissions. The game implements
+// it (game/script/tgs_screen_services_impl.*); the tests use tests/support/tgs_screen_doubles.h.
+// The host hands it out (TgsHost::ScreenServices) and it outlives every frame. Game thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class GdiScreen;
+class ScreenBuffer;
+class SoundManager;
+class TgsScreenBuilder;
+
+class TgsScreenServices {
+public:
+    virtual ~TgsScreenServices() = default;
+    // The GDI screen a script's word names (a surface of kind 9), null when there is none.
+    virtual GdiScreen* ScriptScreen(std::uint32_t word) = 0;
+    // The application's game size (the frame's own screens are made at it).
+    virtual void GameSize(std::int32_t* width, std::int32_t* height) = 0;
+    // Shows the screen through the screen device (AttachGameImage); 0 or the device's code.
+    virtual std::int32_t AttachScreen(GdiScreen* screen) = 0;
+    // Binds the game's part group and panel to the screen's canvas; the builder of the screen's
+    // parts, null when the game has no part group.
+    virtual TgsScreenBuilder* BindParts(ScreenBuffer* screen) = 0;
+    // Takes the group and the panel off the screen before it goes.
+    virtual void UnbindParts() = 0;
+    virtual SoundManager* Sounds() = 0;
+    // The player's settings block (FrameSettings, APP_CFG.DAT) and its size; null when none.
+    virtual const std::uint8_t* Settings(std::size_t* size) = 0;
+    // The application's settings-changed mark.
+    virtual bool SettingsChanged() = 0;
+    virtual void ClearSettingsChanged() = 0;
+    virtual bool SaveAllowed() = 0;
+    virtual bool LoadAllowed() = 0;
+    // The application's clock (ms).
+    virtual std::uint32_t Now() = 0;
+};
