@@ -15,6 +15,7 @@
 
 class ScriptMemory;
 class TgsScreenServices;
+class TgsWaitServices;
 
 // A SOB execution context of the frame's own (its stack, program counter and accumulator). Made
 // by TgsHost::CreateMachine, owned and deleted by the frame.
@@ -91,4 +92,7 @@ public:
     virtual void ShowStopMessage(const char* text) = 0;
     // What the frame's screen is built with; null: frames without a screen.
     virtual TgsScreenServices* ScreenServices() { return nullptr; }
+    // What the frame's waits and button-bar actions use of the game (TgsWaitServices); null
+    // when the host offers none (the waits then end at once).
+    virtual TgsWaitServices* WaitServices() { return nullptr; }
 };

@@ -33,8 +33,11 @@ std::string CutName(const char* name) {
 
 }  // namespace
 
-TgsFrame::TgsFrame(TgsHost& host) : TgsScript(host), m_machine(host.CreateMachine(kSobStackWords)) {
+TgsFrame::TgsFrame(TgsHost& host)
+    : TgsScript(host), m_machine(host.CreateMachine(kSobStackWords)), m_waits(host.WaitServices()) {
     if (NewFrameFileSource()) SetFileSource(NewFrameFileSource());
+    SetOpTarget(nullptr);
+    InstallOpTable();
     InstallTextOutputOps();
 }
 
@@ -53,7 +56,7 @@ std::int32_t TgsFrame::CreateFrame(TgsHost& host, std::uint32_t screenObject) {
     std::unique_ptr<TgsFrame> frame(new (std::nothrow) TgsFrame(host));
     if (!frame) return -1;
     if (frame->BindScreen(screenObject) != 0) return 2;
-    for (int i = 0; i < 6; ++i) frame->m_start.words[i] = host.StartParameter(i);
+    frame->CopyStartParameters();
     frame->SetScriptFolder("SCRIPT\\");
     if (frame->LoadInitFile("TGS_INIT.DAT") > 1) return 3;
     frame->SetSaveFolder(host.SaveFolder().c_str());
@@ -107,6 +110,10 @@ bool TgsFrame::ShowHiddenCursor() {
     if (!m_modes.cursorHidden) return false;
     m_modes.cursorHidden = 0;
     return true;
+}
+
+void TgsFrame::CopyStartParameters() {
+    for (int i = 0; i < 6; ++i) m_start.words[i] = m_host.StartParameter(i);
 }
 
 std::uint32_t TgsFrame::ReadStartParameter(int index) {

@@ -10,7 +10,10 @@
 //   (instructions and ops 0-11), tgs_sob_code.cpp (SOB code run by the frame),
 //   tgs_embedded_commands.cpp (commands inside the text output), tgs_frame.cpp (commands and the
 //   run loop), tgs_text_output.cpp (the message hand-over to the windows, speaker and voice, the
-//   in-text font change, the screen flashes).
+//   in-text font change, the screen flashes), tgs_frame_waits.cpp (the click, choice and timed
+//   waits, skip and auto modes, the voice of a message), tgs_frame_actions.cpp (the button-bar
+//   actions and their keys), tgs_ops_*.cpp (the opcode table, one file per family, and the
+//   TgsFrameOps forwarder), tgs_frame_pending_ops.cpp (operations whose parts are not built yet).
 //
 // Results of a run (Run, and what command 793 stores in retTgsExp): 0 the text ended (or a
 // call, jump or return failed); -1 the game is quitting or SOB code failed; -2 nothing to run;
@@ -34,6 +37,7 @@
 #include "scenario/text/tgs_message_frame.h"
 #include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_executor_state.h"
+#include "scenario/tgs/tgs_frame_ops.h"
 #include "scenario/tgs/tgs_mode_bytes.h"
 #include "scenario/tgs/tgs_scenario_state.h"
 #include "scenario/tgs/tgs_screen_parts.h"
@@ -47,7 +51,13 @@ class Image;
 class ScreenBuffer;
 class SoundManager;
 class TgsFrame;
+class TgsFrameOpForwarder;
 class TgsMessageWindow;
+class TgsChoiceListView;
+class TgsPartGroupView;
+class TgsPartView;
+class TgsWaitServices;
+class TgsWindowView;
 class TransCallback;
 
 // An opcode handler: the frame and the instruction's operands ({type, value} word pairs).
@@ -91,6 +101,167 @@ public:
     std::int32_t RefreshScreen();
     void ClearNotice();
 
+    // ---- opcode table (tgs_ops_*.cpp) ----
+    // Fills the handler vector: ops 0-11 and 15 do nothing, 12-129 their handlers.
+    void InstallOpTable();
+    // The operations the handlers call: the frame's own, or a test's recording double (null puts
+    // the frame's own back). Borrowed.
+    TgsFrameOps& OpTarget() { return *m_opTarget; }
+    void SetOpTarget(TgsFrameOps* target);
+    void MarkChoiceDisabled(std::int32_t n);
+    bool ChoiceDisabled(std::int32_t n) const { return n >= 0 && n < 5 && m_choiceMarks[n] != 0; }
+    // The choices op 13 set up (0 none).
+    std::int32_t ChoiceCount() const { return m_choiceCount; }
+    void SetChoiceCount(std::int32_t count) { m_choiceCount = count; }
+    // Op 18: at most 40 bytes, cut at a whole character.
+    void SetSceneTitle(const char* title);
+    const char* SceneTitle() const { return m_sceneTitle; }
+    // The windows' in-text commands (ops 14, 26, 27 inside the text).
+    void NewLineInWindow();
+    void BeginRubySpan();
+    void DrawRuby(const char* text);
+    void FinishAllReveals();
+
+    // ---- operations of later parts (tgs_frame_pending_ops.cpp) ----
+    // Declared with their results; until their parts are built they do nothing and answer as
+    // documented here ("nothing done": 0, a wait that ends at once, a screen closed at once).
+    // Sound (ops 119-129): 0.
+    std::int32_t PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, std::int32_t flag);
+    std::int32_t WaitBgmFade(bool cuttable);
+    std::int32_t WaitBgmEnd(bool cuttable);
+    void StopBgm();
+    void EndBgmTrack();
+    std::int32_t LoadSoundChannel(const char* file, std::int32_t channel, std::int32_t streaming);  // -1
+    std::int32_t PlaySound(const char* file, std::int32_t channel, std::int32_t streaming, std::int32_t loop);
+    std::int32_t PlaySoundFadeIn(const char* file, std::int32_t ms, std::int32_t channel, std::int32_t loop);
+    std::int32_t FadeOutChannel(std::int32_t ms, std::int32_t channel);
+    void StopSoundChannel(std::int32_t channel);
+    void HaltSoundChannel(std::int32_t channel);
+    void UnloadSoundChannels();
+    std::int32_t WaitChannelTag(std::int32_t channel, bool cuttable, bool stopWhenCut, bool skipSettingCuts);
+    std::int32_t WaitChannelEnd(std::int32_t channel, bool cuttable, bool skipSettingCuts);
+    std::int32_t PlayVoiceByName(const char* name, std::int32_t loop);
+    // Window placement: 0. ShowWindows and SetWindowsVisible switch the windows' visibility
+    // (and SetBarVisible the bar's) at once; FadeWindows switches at once too.
+    std::int32_t SelectWindow(std::int32_t window);
+    std::int32_t SetWindowPlacement(std::int32_t anchorMode, std::int32_t x, std::int32_t y, std::int32_t frameImage,
+                                    std::int32_t opacity, std::int32_t window);
+    std::int32_t PlaceWindowAtSlot(std::int32_t slot, std::int32_t dx, std::int32_t dy, std::int32_t group);
+    // 0; 1 window above 4.
+    std::int32_t ShowWindows(bool show, std::int32_t window);
+    std::int32_t ClearWindows(std::int32_t window);
+    std::int32_t FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable);
+    void SetWindowsVisible(bool show, bool withBar);
+    // The bar-shown byte and the ten buttons' and the bar sprite's visibility (the fade comes with
+    // the bar fade); 0.
+    std::int32_t SetBarVisible(bool show, bool fade);
+    bool BarShown() const { return m_barShown != 0; }
+    // Slots, the rest of the background operations and the layer effects: 0.
+    std::int32_t FilterBackground(std::int32_t filter, std::int32_t flipH, std::int32_t flipV, std::int32_t letterbox,
+                                  std::int32_t page);
+    std::int32_t BlurBackground(std::int32_t radius, std::int32_t page);
+    std::int32_t ScrollBackground(std::int32_t x, std::int32_t y, std::int32_t page);
+    std::int32_t FreezeBackground(bool freeze, std::int32_t page, std::int32_t hideSecondList);
+    std::int32_t SetBackgroundRect(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                                   std::int32_t page);
+    std::int32_t ZoomBackground(const char* zoom, std::int32_t cx, std::int32_t cy, std::int32_t page);
+    std::int32_t RotateBackground(std::int32_t angle, const char* zoom, std::int32_t x, std::int32_t y,
+                                  std::int32_t page);
+    std::int32_t SetBackgroundAnime(const char* name, std::int32_t range, std::int32_t frame, std::int32_t page);
+    std::int32_t ControlBackgroundAnime(std::int32_t page, std::int32_t code, std::int32_t a, std::int32_t b);
+    std::int32_t WaitBackgroundAnimeLabel(std::int32_t page);
+    std::int32_t WaitBackgroundAnime(std::int32_t page, bool mayCutShort);
+    void SetCharacterTint(bool on);
+    // False (no slot) until the slots are built.
+    bool LookUpSlot(std::int32_t index, std::int32_t page, std::int32_t group, bool* empty);
+    std::int32_t SetSlotImage(std::int32_t index, const char* name, std::int32_t page, std::int32_t group,
+                              std::int32_t bringToFront);
+    std::int32_t PlaceSlot(std::int32_t index, std::int32_t preset, std::int32_t offScreen, std::int32_t page,
+                           std::int32_t group);
+    std::int32_t FilterSlot(std::int32_t index, std::int32_t filter, std::int32_t flipH, std::int32_t flipV,
+                            std::int32_t page, std::int32_t group);
+    std::int32_t BlurSlot(std::int32_t index, std::int32_t radius, std::int32_t page, std::int32_t group);
+    std::int32_t MoveSlot(std::int32_t index, std::int32_t left, std::int32_t top, std::int32_t page,
+                          std::int32_t group);
+    std::int32_t BringSlotToFront(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect);
+    std::int32_t SendSlotToBack(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect);
+    std::int32_t ClearSlots(std::int32_t page, std::int32_t group);
+    std::int32_t AnimateMessageWindow(const char* script, std::int32_t speed, std::int32_t window);
+    std::int32_t ApplyWindowPanime(const char* script, std::int32_t window);
+    std::int32_t WaitWindowEffect(std::int32_t window, bool mayCutShort);
+    std::int32_t StopWindowEffect(std::int32_t window);
+    std::int32_t StartBgZoom(const char* zoom, std::int32_t cx, std::int32_t cy, std::int32_t duration,
+                             const char* easing, std::int32_t page);
+    std::int32_t StartBgRot(std::int32_t angle, const char* zoom, std::int32_t x, std::int32_t y,
+                            std::int32_t duration, const char* easing, std::int32_t page);
+    std::int32_t StartBgPanime(std::int32_t page, const char* script, std::int32_t duration, std::int32_t cacheFlag,
+                               std::int32_t snapshotFlag, std::int32_t hideSecondList, std::int32_t slot);
+    std::int32_t ApplyBgPanime(const char* script, std::int32_t page);
+    std::int32_t StartBgBlur(const TgsBgBlurArgs& args);
+    std::int32_t StartBgBlurPath(const TgsBgBlurArgs& args);
+    std::int32_t ApplyBgBlurText(std::int32_t x, std::int32_t y, const char* zoom, const char* angle,
+                                 std::int32_t page);
+    std::int32_t WaitPageEffect(std::int32_t page, bool mayCutShort);
+    void StopPageEffect(std::int32_t page);
+    std::int32_t StartNoise(std::int32_t slot, std::int32_t opacity, std::int32_t canvas0, std::int32_t canvas1);
+    std::int32_t StartBgRastHaze(std::int32_t page, std::int32_t index, std::int32_t amplitude, std::int32_t length,
+                                 std::int32_t period, std::int32_t duration, std::int32_t fadeIn,
+                                 std::int32_t fadeOut, std::int32_t edgeFill);
+    std::int32_t StartBgLoop(std::int32_t page, std::int32_t direction, std::int32_t period, std::int32_t cycles);
+    std::int32_t StartScreenParts(const char* file, std::int32_t priority, std::int32_t page, std::int32_t slot,
+                                  std::int32_t canvas0, std::int32_t canvas1, std::int32_t intoPictures);
+    std::int32_t StartBgCross(std::int32_t period, std::int32_t cycles, std::int32_t mode, std::int32_t page);
+    std::int32_t StartWeather(std::int32_t slot, std::int32_t index, std::int32_t count, std::int32_t randomStart,
+                              const char* speed, std::int32_t canvas0, std::int32_t canvas1);
+    std::int32_t ChangeScreenEffect(std::int32_t slot, std::int32_t a, std::int32_t b);
+    std::int32_t StopScreenEffect(std::int32_t slot, bool atOnce);
+    std::int32_t WaitScreenEffect(std::int32_t slot, bool mayCutShort);
+    std::int32_t StartQuakeEffect(std::int32_t wave, std::int32_t xAmplitude, std::int32_t yAmplitude,
+                                  std::int32_t duration, const char* endScale, std::int32_t fill,
+                                  std::int32_t canvas0, std::int32_t canvas1, std::int32_t page, std::int32_t count);
+    std::int32_t WaitQuakeEffect(std::int32_t page, bool mayCutShort);
+    void StopQuakeEffect(std::int32_t page);
+    std::int32_t CrossFadeSlot(std::int32_t index, const char* name, std::int32_t preset, std::int32_t duration,
+                               std::int32_t bringToFront, std::int32_t page, std::int32_t group);
+    std::int32_t StartSlotPanime(std::int32_t index, const char* script, std::int32_t speed, std::int32_t page,
+                                 std::int32_t group, std::int32_t persistent);
+    std::int32_t ApplySlotPanime(std::int32_t index, const char* script, std::int32_t page, std::int32_t group);
+    std::int32_t ChangeSlotImage(std::int32_t index, const char* name, const char* script, std::int32_t mode,
+                                 std::int32_t duration, std::int32_t bringToFront, std::int32_t sizeMode,
+                                 std::int32_t page, std::int32_t group);
+    std::int32_t StartSlotParts(std::int32_t index, std::int32_t parts, std::int32_t persistent, std::int32_t page,
+                                std::int32_t group);
+    std::int32_t WaitSlotEffect(std::int32_t index, bool mayCutShort, std::int32_t page, std::int32_t group);
+    std::int32_t StopSlotEffect(std::int32_t index, std::int32_t page, std::int32_t group, bool atOnce);
+    // Page transitions: 0; FinishTransition ends nothing.
+    std::int32_t PreloadImage(const char* name);
+    void SetRuleMirror(std::int32_t axis, bool on);
+    std::int32_t CopyFrontToBack();
+    std::int32_t WaitTransition(bool mayCutShort);
+    void FinishTransition();
+    std::int32_t CrossTransition(std::int32_t duration);
+    std::int32_t RuleTransition(std::int32_t rule, std::int32_t duration, std::int32_t width);
+    std::int32_t TransTransition(std::int32_t routine, std::int32_t duration, std::int32_t reverse);
+    std::int32_t FilterTransition(std::int32_t index, std::int32_t duration, std::int32_t b, std::int32_t c,
+                                  std::int32_t e);
+    std::int32_t ScrollTransition(std::int32_t duration, std::int32_t direction, std::int32_t style,
+                                  const char* easing);
+    std::int32_t RippleTransition(std::int32_t duration, const char* speed, std::int32_t cx, std::int32_t cy,
+                                  std::int32_t rings, std::int32_t height, const char* verticalScale);
+    std::int32_t StartQuakeFilter(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t duration,
+                                  std::int32_t e, std::int32_t f, std::int32_t g, std::int32_t count);
+    // The state rebuild after a load: 0 (nothing to rebuild yet).
+    std::int32_t RebuildAfterLoad();
+    // The game's notice line (text null: cleared): nothing shown yet.
+    void ShowNotice(const char* text, std::uint32_t ms);
+    // The history screen and the system menu: closed at once; the history screen answers 0, the
+    // menu -1 (no item chosen).
+    std::int32_t ShowHistoryScreen();
+    std::int32_t ShowSystemMenu();
+    // The choice wait's move of the other choices onto choice `chosen` over 400 ms: over at once,
+    // 0 (-1 would be a quit).
+    std::int32_t MoveChoicesOnto(std::int32_t chosen);
+
     // ---- executor (tgs_executor.cpp) ----
     // `at` is the ' ' of "[ ": the new program counter, or null to end the run.
     std::uint8_t* ExecuteInstruction(std::uint8_t* at);
@@ -118,7 +289,72 @@ public:
     // Start-parameter variables: read 0 and skip the write unless the script memory holds a
     // writable word there.
     std::uint32_t ReadStartParameter(int index);
+    // Takes the host's six start-parameter words (creation does).
+    void CopyStartParameters();
     void WriteStartParameter(int index, std::uint32_t value);
+
+    // ---- waits, modes and button-bar actions (tgs_frame_waits.cpp, tgs_frame_actions.cpp) ----
+    // The parts the waits work on (borrowed; the screen set-up fills them, null members are
+    // skipped).
+    struct WaitParts {
+        TgsWindowView* windows[5] = {};
+        TgsPartView* buttons[10] = {};
+        TgsChoiceListView* choices = nullptr;
+        TgsPartView* clickCatcher = nullptr;
+        TgsPartGroupView* group = nullptr;
+    };
+    // Pending run results (what an action asks the run to end with).
+    enum : std::int32_t { kRunTitle = 1, kRunLoad = 2, kRunPreviousChoice = 3 };
+    void SetWaitServices(TgsWaitServices* services) { m_waits = services; }
+    TgsWaitServices* WaitServices() const { return m_waits; }
+    void SetWaitParts(const WaitParts& parts) { m_parts = parts; }
+    const WaitParts& Parts() const { return m_parts; }
+    // A byte of the player's frame settings; 0 without the services.
+    std::uint8_t SettingByte(std::uint32_t index);
+    // 0 elapsed; 1 cut short (at once while skipping); -1 quit.
+    std::int32_t WaitMs(std::uint32_t ms, bool cuttable);
+    // 0 or -1.
+    std::int32_t WaitMsUncut(std::uint32_t ms);
+    // Waits for the task the variable holds: 0 it ended (the variable is cleared) or there was
+    // none; 1 cut short (the task is cancelled and the variable cleared); -1 quit.
+    std::int32_t WaitTaskDone(void** taskVariable, bool secondScheduler, bool cuttable);
+    // 0, 1 or -1 as WaitTaskDone; the glide takes 140 ms.
+    std::int32_t GlideCursorTo(std::int32_t x, std::int32_t y);
+    // Flags 1: settings byte 191 with pointer button 0 or action 4; 2: fast mode (byte 3) or the
+    // fast-forward key. Never while input is inactive.
+    bool IsSkipRequested(std::uint32_t flags);
+    // 1 when skip mode was on.
+    std::int32_t StopSkip();
+    void SetAutoMode(bool on);
+    // The reveal speed for the current text, ms per character (0 at once); sets setting skip.
+    std::int32_t CheckSettingSkip();
+    // mode 0: before choices (ends when the text is shown); 2: after a message. 0 go on, -1 quit,
+    // or the pending run result.
+    std::int32_t ClickWait(std::int32_t mode, bool freshText);
+    // 0, -1 quit, or the pending run result. The taken choice goes to start variable 0.
+    std::int32_t ChoiceWait();
+    // Op 13: the text first (with its click wait), then `count` choices (0-8) into the list and
+    // the history. 0, or the click wait's non-zero result.
+    std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase);
+    // n 0-11, or below 0 for the keys: the action's code (0 nothing done, -1 done, -2 quit,
+    // 2 history shown, 3/4 skip on/off, 5 previous choice, 6 load, 7 title).
+    std::int32_t RunButtonAction(std::int32_t n);
+    void StopVoice(bool ifSetting);
+    // Whether the pointer moved since the last call.
+    bool UpdateBarByPointer();
+    void ResetPointerTracking();
+    void PauseWindowTimers();
+    void ResumeWindowTimers();
+    // Buttons 0-9: 0 disabled, 1 enabled, 2 pressed look.
+    void SetButtonState(std::int32_t n, std::int32_t state);
+    std::int32_t ButtonState(std::int32_t n) const;
+    std::int32_t PendingRunResult() const { return m_pendingRunResult; }
+    void SetPendingRunResult(std::int32_t result) { m_pendingRunResult = result; }
+    // The button action the keys select this turn (0-11), or -1; edge: action 9 came from the
+    // pointer resting in edge zone 2. Remembers the F-key slot for the action.
+    std::int32_t KeyboardAction(bool* edge);
+    // The pan of channel 6 for a speaking character at x.
+    static std::int32_t VoicePan(std::int32_t x);
 
     // ---- text output (tgs_text_output.cpp) ----
     static constexpr std::int32_t kWindowCount = 5;
@@ -303,6 +539,75 @@ private:
     TgsStartParameters m_start;
     std::unique_ptr<TgsSobMachine> m_machine;
     TgsOpHandler m_handlers[kOpcodeCount];
+
+    // ---- opcode table (tgs_ops_*.cpp) ----
+    void InstallMessageOps();
+    void InstallWindowOps();
+    void InstallLayerOps();
+    void InstallEffectOps();
+    void InstallTransitionOps();
+    void InstallSoundOps();
+    struct OwnOpsDeleter {
+        void operator()(TgsFrameOpForwarder* forwarder) const;
+    };
+    std::unique_ptr<TgsFrameOpForwarder, OwnOpsDeleter> m_ownOps;
+    TgsFrameOps* m_opTarget = nullptr;
+    std::uint8_t m_choiceMarks[5] = {};
+    std::int32_t m_choiceCount = 0;
+    char m_sceneTitle[41] = {};
+
+    // ---- operations of later parts ----
+    std::uint8_t m_barShown = 0;
+
+    // ---- waits, modes and button-bar actions ----
+    // One turn: the frame function (false: quit).
+    bool Turn();
+    bool AnyWindowRevealing();
+    // Finishes the reveals still running: whether there was one.
+    bool FinishViewReveals();
+    // Stops the windows' running effects: whether there was one.
+    bool FinishWindowEffects();
+    TgsWindowView* CurrentWindowView();
+    // The end of a wait the player read through: the wait cursor goes and changed settings apply.
+    void AfterReading(std::int32_t mode);
+    void MarkCurrentTextRead();
+    std::int32_t QuickSave(std::int32_t slot);
+    std::int32_t QuickLoad(std::int32_t slot);
+    std::int32_t RunSaveLoad(bool save);
+    std::int32_t RunSettings();
+    std::int32_t HideWindowsUntilClick(bool edge);
+    std::int32_t RunSystemMenu();
+    std::int32_t AskTitle();
+    // A question after system sound 1 with the cursor shown: 1 yes, 0 no, -1 quit.
+    std::int32_t AskQuestion(const char* text);
+    // Whether the word after start variable `index` lies in the same script variable.
+    bool WordAfterStartParameterIsOwn(int index);
+    void PlayMessageVoice();
+    // The five front slots' character indices (-1 none) and the x of a slot (no slots yet).
+    void VoiceSlots(std::int32_t characters[5]);
+    std::int32_t VoiceSlotX(std::int32_t slot);
+    TgsWaitServices* m_waits = nullptr;
+    WaitParts m_parts;
+    std::int32_t m_buttonStates[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::int32_t m_pendingRunResult = 0;
+    // The history's choice entry of the shown choices (its sequence number), if one is open.
+    bool m_choiceEntryHeld = false;
+    std::uint32_t m_choiceEntrySequence = 0;
+    // Stopwatches: 0 plain waits, 1 the auto delay and the pause after a voice.
+    std::uint32_t m_stopwatch[2] = {0, 0};
+    // The voice taken by the current click wait, started, and the voice-mode state (0 none,
+    // 1 playing, 2 ended).
+    std::string m_waitVoice;
+    bool m_voiceStarted = false;
+    std::uint8_t m_voiceModeState = 0;
+    // The quick slot the keys chose (-1 none).
+    std::int32_t m_keySlot = -1;
+    // The remembered pointer position (-1, -1: none).
+    std::int32_t m_pointerX = -1;
+    std::int32_t m_pointerY = -1;
+    // When each window's timers were noted (PauseWindowTimers).
+    std::uint32_t m_windowTimerNote = 0;
+    bool m_windowTimersNoted = false;
 
     // ---- text output ----
     // The handlers of ops 25, 28, 115 and 116.

@@ -1,0 +1,132 @@
+// The frame operations of parts not built yet. Each answers "nothing done" as tgs_frame.h
+// documents, so the opcode handlers and the waits already run through them; the parts that
+// build them replace these bodies.
+#include "scenario/text/tgs_message_window.h"
+#include "scenario/tgs/tgs_frame.h"
+
+std::int32_t TgsFrame::PlayBgmTrack(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::WaitBgmFade(bool) { return 0; }
+std::int32_t TgsFrame::WaitBgmEnd(bool) { return 0; }
+void TgsFrame::StopBgm() {}
+void TgsFrame::EndBgmTrack() {}
+std::int32_t TgsFrame::PlaySound(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::PlaySoundFadeIn(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::FadeOutChannel(std::int32_t, std::int32_t) { return 0; }
+void TgsFrame::StopSoundChannel(std::int32_t) {}
+void TgsFrame::HaltSoundChannel(std::int32_t) {}
+void TgsFrame::UnloadSoundChannels() {}
+std::int32_t TgsFrame::WaitChannelTag(std::int32_t, bool, bool, bool) { return 0; }
+std::int32_t TgsFrame::WaitChannelEnd(std::int32_t, bool, bool) { return 0; }
+std::int32_t TgsFrame::PlayVoiceByName(const char*, std::int32_t) { return 0; }
+std::int32_t TgsFrame::SelectWindow(std::int32_t) { return 0; }
+std::int32_t TgsFrame::SetWindowPlacement(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::PlaceWindowAtSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ClearWindows(std::int32_t) { return 0; }
+std::int32_t TgsFrame::FilterBackground(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::BlurBackground(std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ScrollBackground(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::FreezeBackground(bool, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::SetBackgroundRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ZoomBackground(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::RotateBackground(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::SetBackgroundAnime(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ControlBackgroundAnime(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::WaitBackgroundAnimeLabel(std::int32_t) { return 0; }
+std::int32_t TgsFrame::WaitBackgroundAnime(std::int32_t, bool) { return 0; }
+void TgsFrame::SetCharacterTint(bool) {}
+std::int32_t TgsFrame::SetSlotImage(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::PlaceSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::FilterSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::BlurSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::MoveSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::BringSlotToFront(std::int32_t, std::int32_t, std::int32_t, bool) { return 0; }
+std::int32_t TgsFrame::SendSlotToBack(std::int32_t, std::int32_t, std::int32_t, bool) { return 0; }
+std::int32_t TgsFrame::ClearSlots(std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::AnimateMessageWindow(const char*, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ApplyWindowPanime(const char*, std::int32_t) { return 0; }
+std::int32_t TgsFrame::WaitWindowEffect(std::int32_t, bool) { return 0; }
+std::int32_t TgsFrame::StopWindowEffect(std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartBgZoom(const char*, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartBgRot(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartBgPanime(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ApplyBgPanime(const char*, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartBgBlur(const TgsBgBlurArgs&) { return 0; }
+std::int32_t TgsFrame::StartBgBlurPath(const TgsBgBlurArgs&) { return 0; }
+std::int32_t TgsFrame::ApplyBgBlurText(std::int32_t, std::int32_t, const char*, const char*, std::int32_t) { return 0; }
+std::int32_t TgsFrame::WaitPageEffect(std::int32_t, bool) { return 0; }
+void TgsFrame::StopPageEffect(std::int32_t) {}
+std::int32_t TgsFrame::StartNoise(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartBgRastHaze(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartBgLoop(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartScreenParts(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartBgCross(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartWeather(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ChangeScreenEffect(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StopScreenEffect(std::int32_t, bool) { return 0; }
+std::int32_t TgsFrame::WaitScreenEffect(std::int32_t, bool) { return 0; }
+std::int32_t TgsFrame::StartQuakeEffect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::WaitQuakeEffect(std::int32_t, bool) { return 0; }
+void TgsFrame::StopQuakeEffect(std::int32_t) {}
+std::int32_t TgsFrame::CrossFadeSlot(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartSlotPanime(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ApplySlotPanime(std::int32_t, const char*, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ChangeSlotImage(std::int32_t, const char*, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StartSlotParts(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::WaitSlotEffect(std::int32_t, bool, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::StopSlotEffect(std::int32_t, std::int32_t, std::int32_t, bool) { return 0; }
+std::int32_t TgsFrame::PreloadImage(const char*) { return 0; }
+void TgsFrame::SetRuleMirror(std::int32_t, bool) {}
+std::int32_t TgsFrame::CopyFrontToBack() { return 0; }
+std::int32_t TgsFrame::WaitTransition(bool) { return 0; }
+void TgsFrame::FinishTransition() {}
+std::int32_t TgsFrame::CrossTransition(std::int32_t) { return 0; }
+std::int32_t TgsFrame::RuleTransition(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::TransTransition(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::FilterTransition(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::ScrollTransition(std::int32_t, std::int32_t, std::int32_t, const char*) { return 0; }
+std::int32_t TgsFrame::RippleTransition(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*) { return 0; }
+std::int32_t TgsFrame::StartQuakeFilter(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t TgsFrame::RebuildAfterLoad() { return 0; }
+void TgsFrame::ShowNotice(const char*, std::uint32_t) {}
+std::int32_t TgsFrame::ShowHistoryScreen() { return 0; }
+std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t) { return 0; }
+
+std::int32_t TgsFrame::LoadSoundChannel(const char*, std::int32_t, std::int32_t) { return -1; }
+
+bool TgsFrame::LookUpSlot(std::int32_t, std::int32_t, std::int32_t, bool* empty) {
+    if (empty) *empty = true;
+    return false;
+}
+
+std::int32_t TgsFrame::ShowSystemMenu() { return -1; }
+
+// Visibility switches at once until the placement records and the bar fade are built.
+std::int32_t TgsFrame::ShowWindows(bool show, std::int32_t window) {
+    if (window > kWindowCount - 1) return 1;
+    const std::int32_t first = window == -1 ? m_currentWindow : window < -1 ? 0 : window;
+    const std::int32_t last = window < -1 ? kWindowCount - 1 : first;
+    for (std::int32_t i = first; i <= last; ++i) {
+        if (m_windows[i]) m_windows[i]->SetVisible(show);
+        m_placements[i].shown = show ? 1 : 0;
+    }
+    return 0;
+}
+
+void TgsFrame::SetWindowsVisible(bool show, bool withBar) {
+    ShowWindows(show, -2);
+    // A bar that hides itself is shown by the pointer, never by this.
+    if (withBar && !(show && OpTarget().SettingByte(11) != 0)) SetBarVisible(show, false);
+}
+
+std::int32_t TgsFrame::SetBarVisible(bool show, bool) {
+    if (m_barShown == (show ? 1 : 0)) return 0;
+    m_barShown = show ? 1 : 0;
+    return 0;
+}
+
+std::int32_t TgsFrame::FadeWindows(bool fadeIn, std::int32_t, bool) {
+    const bool barTakesPart = fadeIn ? OpTarget().SettingByte(11) == 0 && !m_barShown : m_barShown != 0;
+    SetWindowsVisible(fadeIn, false);
+    if (barTakesPart) SetBarVisible(fadeIn, false);
+    return 0;
+}

@@ -1,0 +1,454 @@
+// The frame's waits: the timed waits, the skip and auto modes, the click wait after a message
+// with its voice, and the choice wait. Every wait calls the host's frame function once per turn
+// and reads the pointer, keys and clock the services report for that frame.
+#include "scenario/tgs/tgs_frame.h"
+
+#include "scenario/tgs/tgs_screen_parts.h"
+#include "scenario/tgs/tgs_wait_services.h"
+
+namespace {
+
+constexpr std::uint32_t kGlideMs = 140;
+constexpr std::int32_t kVoiceChannel = 6;
+// The history shows text only once it holds more than this many entries.
+constexpr std::int32_t kHistoryButtonEntries = 1;
+// The scheduler kind of the choice motion tasks.
+constexpr std::uint32_t kChoiceMotionKind = 12004;
+// The first part id of the choice list's rows.
+constexpr std::int32_t kChoiceIdBase = 20;
+
+}  // namespace
+
+std::uint8_t TgsFrame::SettingByte(std::uint32_t index) { return m_waits ? m_waits->SettingByte(index) : 0; }
+
+bool TgsFrame::Turn() { return m_host.RunFrame() != 0; }
+
+// ---- timed waits ----
+
+std::int32_t TgsFrame::WaitMs(std::uint32_t ms, bool cuttable) {
+    if (m_modes.skipMode || m_modes.settingSkip) return 1;
+    if (!m_waits) return 0;
+    m_stopwatch[0] = m_waits->Now();
+    while (m_waits->Now() - m_stopwatch[0] < ms) {
+        if (!Turn()) return -1;
+        if (cuttable && (m_waits->FastForwardKeyDown() ||
+                         (SettingByte(191) && (m_waits->PointerButtonDown(0) || m_waits->ActionHeld(4))))) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::int32_t TgsFrame::WaitMsUncut(std::uint32_t ms) {
+    if (!m_waits) return 0;
+    m_stopwatch[0] = m_waits->Now();
+    while (m_waits->Now() - m_stopwatch[0] < ms) {
+        if (!Turn()) return -1;
+    }
+    return 0;
+}
+
+std::int32_t TgsFrame::WaitTaskDone(void** taskVariable, bool secondScheduler, bool cuttable) {
+    if (!taskVariable || !*taskVariable || !m_waits) return 0;
+    for (;;) {
+        if (!m_waits->TaskAlive(secondScheduler, *taskVariable)) {
+            *taskVariable = nullptr;
+            return 0;
+        }
+        if (cuttable && (m_modes.skipMode || m_modes.settingSkip || IsSkipRequested(3))) {
+            m_waits->CancelTask(secondScheduler, *taskVariable);
+            *taskVariable = nullptr;
+            return 1;
+        }
+        if (!Turn()) return -1;
+    }
+}
+
+std::int32_t TgsFrame::GlideCursorTo(std::int32_t x, std::int32_t y) {
+    if (!m_waits) return 0;
+    if (ShowHiddenCursor()) m_waits->ShowCursor(true);
+    void* glide = m_waits->StartCursorGlide(x, y, kGlideMs);
+    return WaitTaskDone(&glide, false, false);
+}
+
+bool TgsFrame::IsSkipRequested(std::uint32_t flags) {
+    if (!m_modes.inputActive || !m_waits) return false;
+    if ((flags & 1) && SettingByte(191) && (m_waits->PointerButtonDown(0) || m_waits->ActionHeld(4))) return true;
+    if ((flags & 2) && (SettingByte(3) || m_waits->FastForwardKeyDown())) return true;
+    return false;
+}
+
+// ---- modes ----
+
+std::int32_t TgsFrame::StopSkip() {
+    const bool wasOn = m_modes.skipMode != 0;
+    m_modes.settingSkip = 0;
+    m_modes.skipMode = 0;
+    // Only a button the skip switched on goes back: a button op 12 disabled stays disabled.
+    if (wasOn) SetButtonState(5, 1);
+    return wasOn ? 1 : 0;
+}
+
+void TgsFrame::SetAutoMode(bool on) {
+    m_modes.autoMode = on ? 1 : 0;
+    SetButtonState(6, on ? 2 : 1);
+    if (m_waits) m_stopwatch[1] = m_waits->Now();
+}
+
+std::int32_t TgsFrame::CheckSettingSkip() {
+    m_modes.settingSkip = 0;
+    if (m_modes.textRead) {
+        if (SettingByte(28)) {
+            m_modes.settingSkip = 1;
+            return 0;
+        }
+        if (SettingByte(26)) return 0;
+        const std::uint8_t speed = SettingByte(27);
+        return speed ? speed : 1;
+    }
+    if (SettingByte(24)) return 0;
+    const std::uint8_t speed = SettingByte(25);
+    return speed ? speed : 1;
+}
+
+void TgsFrame::SetButtonState(std::int32_t n, std::int32_t state) {
+    if (n < 0 || n >= 10) return;
+    m_buttonStates[n] = state;
+    if (TgsPartView* button = m_parts.buttons[n]) button->SetEnabled(state != 0);
+}
+
+std::int32_t TgsFrame::ButtonState(std::int32_t n) const { return n >= 0 && n < 10 ? m_buttonStates[n] : 0; }
+
+// ---- pointer, bar and window timers ----
+
+bool TgsFrame::UpdateBarByPointer() {
+    bool moved = false;
+    std::int32_t x = m_pointerX;
+    std::int32_t y = m_pointerY;
+    if (m_parts.group) m_parts.group->GetCursorPos(&x, &y);
+    if (x != m_pointerX || y != m_pointerY) {
+        if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
+        m_pointerX = x;
+        m_pointerY = y;
+        moved = true;
+    }
+    if (SettingByte(11)) {
+        if (y < 550 && BarShown()) SetBarVisible(false, true);
+        else if (y >= 550 && !BarShown()) SetBarVisible(true, true);
+    } else if (!BarShown()) {
+        SetBarVisible(true, false);
+    }
+    return moved;
+}
+
+void TgsFrame::ResetPointerTracking() {
+    if (m_parts.group) m_parts.group->ResetPointer();
+    m_pointerX = -1;
+    m_pointerY = -1;
+}
+
+void TgsFrame::PauseWindowTimers() {
+    if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
+    m_windowTimerNote = m_waits ? m_waits->Now() : 0;
+    m_windowTimersNoted = true;
+}
+
+void TgsFrame::ResumeWindowTimers() {
+    if (m_windowTimersNoted && m_waits) {
+        const std::uint32_t paused = m_waits->Now() - m_windowTimerNote;
+        for (TgsWindowView* window : m_parts.windows) {
+            if (window) window->DelayReveal(paused);
+        }
+    }
+    m_windowTimersNoted = false;
+    ResetPointerTracking();
+    StopSkip();
+}
+
+// ---- the voice of a message ----
+
+std::int32_t TgsFrame::VoicePan(std::int32_t x) {
+    if (x <= 0) return -5000;
+    if (x < 512) return x * 5000 / 512 - 5000;
+    if (x < 1024) return (x * 5000 - 2560000) / 512;
+    return 5000;
+}
+
+void TgsFrame::VoiceSlots(std::int32_t characters[5]) {
+    for (int i = 0; i < 5; ++i) characters[i] = -1;
+}
+
+std::int32_t TgsFrame::VoiceSlotX(std::int32_t) { return 0; }
+
+void TgsFrame::PlayMessageVoice() {
+    if (m_waitVoice.empty() || !SettingByte(86) || !m_waits) return;
+    std::int32_t characters[5];
+    VoiceSlots(characters);
+    const std::int32_t slot = m_waits->LoadVoice(m_waitVoice.c_str(), characters);
+    if (slot < -1) return;
+    const std::int32_t pan = slot >= 0 && SettingByte(110) ? VoicePan(VoiceSlotX(slot)) : 0;
+    m_waits->SetChannelPan(kVoiceChannel, pan);
+    m_waits->PlayChannel(kVoiceChannel);
+    m_voiceStarted = true;
+    if (SettingByte(109) && m_waits->BgmPlaying()) m_waits->StartBgmDuck();
+    if (SettingByte(112)) {
+        m_voiceModeState = 1;
+        for (TgsWindowView* window : m_parts.windows) {
+            if (window) window->SetVisible(false);
+        }
+        FinishViewReveals();
+    }
+}
+
+void TgsFrame::StopVoice(bool ifSetting) {
+    if (!m_voiceStarted) return;
+    if (ifSetting && SettingByte(108) && m_waits) m_waits->StopChannel(kVoiceChannel);
+    m_voiceStarted = false;
+}
+
+// ---- the click wait ----
+
+bool TgsFrame::AnyWindowRevealing() {
+    for (TgsWindowView* window : m_parts.windows) {
+        if (window && window->RevealState() != 0) return true;
+    }
+    return false;
+}
+
+bool TgsFrame::FinishViewReveals() {
+    bool finished = false;
+    for (TgsWindowView* window : m_parts.windows) {
+        if (window && window->RevealState() != 0) {
+            window->FinishReveal();
+            finished = true;
+        }
+    }
+    return finished;
+}
+
+TgsWindowView* TgsFrame::CurrentWindowView() {
+    return m_currentWindow >= 0 && m_currentWindow < kWindowCount ? m_parts.windows[m_currentWindow] : nullptr;
+}
+
+void TgsFrame::AfterReading(std::int32_t mode) {
+    if (mode == 0) return;
+    if (TgsWindowView* window = CurrentWindowView()) window->ShowWaitCursor(false);
+    ApplyUserSettings(false, false, true, true, true);
+}
+
+std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
+    TgsWindowView* const window = CurrentWindowView();
+    bool voiceTaken = false;
+    if (freshText) {
+        m_waitVoice = m_pendingVoice;
+        voiceTaken = !m_waitVoice.empty();
+        m_pendingVoice.clear();
+        m_modes.clickWait = 1;
+        if (window) window->SetVisible(true);
+    }
+    if (m_modes.resuming) {
+        m_modes.resuming = 0;
+    } else if (voiceTaken && m_history.Capacity() > 0) {
+        // The layers are not kept yet: the snapshot marks the scene change with no background.
+        HistoryBackground background;
+        m_history.AddSceneSnapshot(&background, nullptr, nullptr, nullptr);
+    }
+    SetButtonState(7, m_history.Count() > kHistoryButtonEntries ? 1 : 0);
+    if (!BarShown() && !SettingByte(11)) SetBarVisible(true, false);
+
+    const auto fastForward = [this] {
+        return m_waits && m_waits->FastForwardKeyDown() && (!SettingByte(131) || m_modes.textRead);
+    };
+    bool skipping = fastForward() || m_modes.skipMode || m_modes.settingSkip;
+    bool endedBySkip = false;
+    if (skipping) {
+        FinishViewReveals();
+        if (!Turn()) return -1;
+        if (mode != 0) {
+            UpdateBarByPointer();
+            const std::int32_t id = m_parts.group && m_waits ? m_parts.group->Poll(m_waits->Now()) : -1;
+            const std::int32_t result = id >= 0 && id < 10 ? RunButtonAction(id) : 0;
+            if (result < -1) return -1;
+            if ((result == 1 && m_pendingRunResult) || result > 4) return m_pendingRunResult;
+            if (result == 0 && m_waits &&
+                (m_waits->PointerButtonDown(0) || m_waits->ActionTriggered(4) || m_waits->ActionTriggered(19))) {
+                StopSkip();
+                skipping = false;
+            }
+        }
+        if (skipping && m_waits && m_waits->MenuShown()) {
+            StopSkip();
+            skipping = false;
+        }
+        if (skipping) {
+            AfterReading(mode);
+            voiceTaken = false;
+            m_waitVoice.clear();
+            m_modes.clickWait = 0;
+            MarkCurrentTextRead();
+            return 0;
+        }
+        if (window) window->ShowWaitCursor(true);
+    }
+
+    if (voiceTaken) PlayMessageVoice();
+
+    bool autoArmed = false;
+    for (;;) {
+        if (!Turn()) return -1;
+        if (!m_waits) break;
+        UpdateBarByPointer();
+        const std::uint32_t now = m_waits->Now();
+        const std::int32_t id = m_parts.group ? m_parts.group->Poll(now) : -1;
+        const std::int32_t result = RunButtonAction(id >= 0 && id < 10 ? id : -1);
+        if (result != 0) {
+            if (result < -1) return -1;
+            if ((result == 1 && m_pendingRunResult) || result > 4) return m_pendingRunResult;
+            if (result == 2) autoArmed = false;
+            if (result == 3) {
+                endedBySkip = true;
+                break;
+            }
+        } else {
+            const bool click = m_waits->PointerButtonDown(0) || m_waits->ActionTriggered(19) ||
+                               m_waits->ActionTriggered(4) || fastForward();
+            if (click) {
+                if (fastForward()) endedBySkip = true;
+                if (!freshText) break;
+                if (mode == 1) {
+                    if (window && window->RevealState() != 0) {
+                        window->FinishReveal();
+                        endedBySkip = false;
+                        continue;
+                    }
+                    break;
+                }
+                if (FinishViewReveals()) {
+                    endedBySkip = false;
+                    continue;
+                }
+                if (SettingByte(191) && FinishWindowEffects()) {
+                    endedBySkip = false;
+                    continue;
+                }
+                break;
+            }
+        }
+        if (AnyWindowRevealing()) continue;
+        if (m_voiceModeState == 1) {
+            if (!m_waits->ChannelPlaying(kVoiceChannel)) {
+                m_voiceModeState = 2;
+                m_stopwatch[1] = now;
+            }
+        } else if (m_voiceModeState == 2) {
+            if (now - m_stopwatch[1] >= m_waits->SettingWord(32)) break;
+        } else if (m_modes.autoMode) {
+            if (!autoArmed || m_waits->MenuShown()) {
+                m_stopwatch[1] = now;
+                autoArmed = true;
+            }
+            // Characters times the per-character delay can pass 32 bits with a long message.
+            const std::uint64_t characters = window ? static_cast<std::uint32_t>(window->CharacterCount()) : 0;
+            const std::uint64_t delay = characters * SettingByte(31) + m_waits->SettingWord(32);
+            if (now - m_stopwatch[1] >= delay && !m_waits->ChannelPlaying(kVoiceChannel)) break;
+        }
+        if (mode == 0) break;
+    }
+    if (freshText) {
+        StopVoice(mode != 0);
+        m_voiceModeState = 0;
+    }
+    m_waitVoice.clear();
+    if (!endedBySkip && mode != 0) {
+        if (SettingByte(7) && m_waits && !m_waits->MenuShown() && m_waits->PointerEdgeZone() == 0) {
+            m_waits->ShowCursor(false);
+            m_modes.cursorHidden = 1;
+        }
+        AfterReading(mode);
+    }
+    m_modes.clickWait = 0;
+    MarkCurrentTextRead();
+    return 0;
+}
+
+void TgsFrame::MarkCurrentTextRead() {
+    if (m_scenario.readFlagNumber >= 0) SetReadFlag(static_cast<std::uint32_t>(m_scenario.readFlagNumber));
+}
+
+bool TgsFrame::FinishWindowEffects() {
+    bool any = false;
+    for (std::int32_t i = 0; i < kWindowCount; ++i) {
+        if (m_placements[i].effects[0] || m_placements[i].effects[1]) {
+            StopWindowEffect(i);
+            any = true;
+        }
+    }
+    return any;
+}
+
+// ---- the choice wait ----
+
+std::int32_t TgsFrame::ChoiceWait() {
+    const bool wasSkipping = m_modes.skipMode != 0;
+    m_modes.skipMode = 0;
+    SetButtonState(5, 0);
+    SetButtonState(6, 0);
+    SetButtonState(7, m_history.Count() > kHistoryButtonEntries ? 1 : 0);
+    TgsChoiceListView* const list = m_parts.choices;
+    if (list) list->SetVisible(true);
+    if (!BarShown() && !SettingByte(11)) SetBarVisible(true, false);
+
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (list && list->GetRowPointerPosition(0, &x, &y) && GlideCursorTo(x, y) < 0) return -1;
+
+    if (m_modes.resuming) {
+        m_modes.resuming = 0;
+    } else if (ButtonState(3) != 0 && SettingByte(12) && m_waits) {
+        m_waits->WriteSaveFile(10, m_waits->NextSlot(10));
+    }
+
+    if (m_parts.clickCatcher) m_parts.clickCatcher->SetEnabled(false);
+    std::int32_t taken = -1;
+    while (taken < 0) {
+        if (!Turn()) return -1;
+        if (!m_waits) return 0;
+        UpdateBarByPointer();
+        const std::int32_t id = m_parts.group ? m_parts.group->Poll(m_waits->Now()) : -1;
+        if (id >= kChoiceIdBase && id < kChoiceIdBase + m_choiceCount) {
+            taken = id - kChoiceIdBase;
+        } else if (id >= 0 && id < 10) {
+            const std::int32_t result = RunButtonAction(id);
+            if (result < -1) return -1;
+            if ((result == 1 && m_pendingRunResult) || result > 4) return m_pendingRunResult;
+        }
+    }
+
+    if (SettingByte(85)) m_waits->PlaySystemSound(0);
+    if (list) list->SetRowState(taken, 2);
+    if (MoveChoicesOnto(taken) < 0) return -1;
+    m_waits->CancelTasksOfKind(kChoiceMotionKind);
+    if (SettingByte(13) && m_waits->TakeChoiceSnapshot() == 0) SetButtonState(2, 1);
+    // By number, not by a place the store handed out: the settings action may have resized or
+    // cleared the history since op 13 opened the entry.
+    if (m_choiceEntryHeld) m_history.SetTakenChoice(m_choiceEntrySequence, taken);
+    m_choiceEntryHeld = false;
+    WriteStartParameter(0, static_cast<std::uint32_t>(taken));
+    if (SettingByte(108)) m_waits->StopChannel(kVoiceChannel);
+    if (wasSkipping && SettingByte(6)) {
+        m_modes.skipMode = 1;
+        SetButtonState(5, 2);
+    } else {
+        SetButtonState(5, 1);
+    }
+    SetButtonState(6, m_modes.autoMode ? 2 : 1);
+    if (list) {
+        list->SetVisible(false);
+        list->ClearItems();
+    }
+    m_choiceCount = 0;
+    if (m_parts.clickCatcher) m_parts.clickCatcher->SetEnabled(true);
+    ApplyUserSettings(false, false, true, true, true);
+    MarkCurrentTextRead();
+    return 0;
+}

@@ -1,0 +1,69 @@
+// The operands of the instruction a TGS opcode handler runs for, as the handler may read them.
+// The executor hands over a pointer into the operand area; the words past this instruction's
+// count belong to earlier instructions, so every read is bounded by the count the executor (or
+// the message window's command decoder) recorded: an operand past it is omitted. An operand
+// whose type word is 0 is omitted too where the opcode table names a default (immediates are
+// stored with type 0). A string is an operand with the string bit and a non-null pointer; a
+// label (0xFF) is never a string.
+#pragma once
+
+#include <cstdint>
+
+#include "scenario/tgs/tgs_frame.h"
+
+class TgsOpOperands {
+public:
+    TgsOpOperands(TgsFrame& frame, const std::uint32_t* words)
+        : m_words(words), m_count(words ? frame.Executor().operandCount : 0) {}
+
+    std::uint32_t Count() const { return m_count; }
+    // The operand is there and its type word is not 0.
+    bool Given(std::uint32_t k) const { return k < m_count && m_words[2 * k] != 0; }
+    // The value, 0 when omitted.
+    std::int32_t Int(std::uint32_t k) const { return k < m_count ? static_cast<std::int32_t>(m_words[2 * k + 1]) : 0; }
+    // The value, or `otherwise` when the operand is omitted.
+    std::int32_t IntOr(std::uint32_t k, std::int32_t otherwise) const {
+        return Given(k) ? static_cast<std::int32_t>(m_words[2 * k + 1]) : otherwise;
+    }
+    bool Flag(std::uint32_t k) const { return Int(k) != 0; }
+    // The string, or null.
+    const char* Text(std::uint32_t k) const {
+        return k < m_count && TgsIsString(m_words[2 * k]) && m_words[2 * k + 1] != 0
+                   ? reinterpret_cast<const char*>(m_words[2 * k + 1])
+                   : nullptr;
+    }
+    const std::uint32_t* Words() const { return m_words; }
+
+private:
+    const std::uint32_t* m_words;
+    std::uint32_t m_count;
+};
+
+// The skip chain of the waiting ops. With the cut flag set and the chain running, the instant
+// form acts and the chain counts on; otherwise the waiting form runs (cuttable by the flag), a
+// cut-short wait (1) starts the chain and a quit (below 0) ends the run with -1.
+template <typename Instant, typename Wait>
+std::int32_t TgsChainOp(TgsFrame& frame, bool cutFlag, Instant instant, Wait wait) {
+    std::uint32_t& chain = frame.Executor().skipChain;
+    if (cutFlag && chain != 0) {
+        instant();
+        ++chain;
+        return 0;
+    }
+    const std::int32_t result = wait(cutFlag);
+    if (result < 0) return -1;
+    chain = result == 1 ? 1u : 0u;
+    return 0;
+}
+
+// A deferred op: run by the script it joins the text output as an embedded command; run for a
+// message window (in the text) it acts.
+template <typename Act>
+std::int32_t TgsDeferredOp(TgsFrame& frame, std::uint32_t opcode, const std::uint32_t* operands, Act act) {
+    if (!frame.Executor().inText) {
+        frame.EncodeInstruction(opcode, operands, operands ? frame.Executor().operandCount : 0);
+        return 0;
+    }
+    act(TgsOpOperands(frame, operands));
+    return 0;
+}

@@ -1,0 +1,89 @@
+// TgsWaitServices: what the scenario frame's waits and button-bar actions take from the game
+// program beyond the screen: the clock, pointer, keys and the action map, the player's settings
+// block, the voice channel (6) and system sounds, the save files, the in-game questions and
+// notices, the mouse cursor and its glide, and the two task schedulers. The game implements it
+// over the application and the script engine (game/script/tgs_wait_services_impl.*); the tests
+// script it per turn (tests/support/tgs_wait_doubles.h). The host hands it out
+// (TgsHost::WaitServices) and it outlives every frame. Game thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TgsWaitServices {
+public:
+    virtual ~TgsWaitServices() = default;
+
+    // ---- clock and input (as the last frame polled them) ----
+    // The framework's clock, ms.
+    virtual std::uint32_t Now() = 0;
+    // Pointer buttons 0 (left) and 1 (right) are down.
+    virtual bool PointerButtonDown(std::int32_t button) = 0;
+    // Action-map actions: triggered this frame, or held.
+    virtual bool ActionTriggered(std::int32_t action) = 0;
+    virtual bool ActionHeld(std::int32_t action) = 0;
+    // Keys by DirectInput key code (as the keyboard reports them): newly pressed this frame, or
+    // down.
+    virtual bool KeyPressed(std::int32_t virtualKey) = 0;
+    virtual bool KeyDown(std::int32_t virtualKey) = 0;
+    // The script machine's fast-forward key is held.
+    virtual bool FastForwardKeyDown() = 0;
+    // The edge zone the pointer rests in, 0 none.
+    virtual std::int32_t PointerEdgeZone() = 0;
+    // The application shows its own menu.
+    virtual bool MenuShown() = 0;
+    virtual void ShowCursor(bool show) = 0;
+
+    // ---- settings ----
+    // A byte of the player's frame settings (APP_CFG.DAT's block); 0 outside the block.
+    virtual std::uint8_t SettingByte(std::uint32_t index) = 0;
+    // The 32-bit little-endian value at `index`; 0 outside the block.
+    virtual std::uint32_t SettingWord(std::uint32_t index) = 0;
+    virtual bool SaveAllowed() = 0;
+    virtual bool LoadAllowed() = 0;
+    virtual bool TitleAllowed() = 0;
+
+    // ---- sound ----
+    // Loads `voice` into channel 6 (SoundManager::PlayVoice's rules) with the character indices of
+    // the five front slots: the slot of the speaking character, -1 when none speaks in a slot,
+    // below -1 when the voice failed.
+    virtual std::int32_t LoadVoice(const char* voice, const std::int32_t characters[5]) = 0;
+    virtual void SetChannelPan(std::int32_t channel, std::int32_t pan) = 0;
+    virtual void PlayChannel(std::int32_t channel) = 0;
+    virtual void StopChannel(std::int32_t channel) = 0;
+    virtual bool ChannelPlaying(std::int32_t channel) = 0;
+    virtual bool BgmPlaying() = 0;
+    // Lowers the music while channel 6 speaks.
+    virtual void StartBgmDuck() = 0;
+    virtual void PlaySystemSound(std::int32_t n) = 0;
+
+    // ---- saves ----
+    // ScriptEngine::WriteSaveFile: 0 written.
+    virtual std::int32_t WriteSaveFile(std::int32_t bank, std::int32_t slot) = 0;
+    // The next slot of a bank's rotation (quick saves, automatic saves).
+    virtual std::int32_t NextSlot(std::int32_t bank) = 0;
+    // 0 with the caption or file name; else the save is missing.
+    virtual std::int32_t FormatSaveSlotCaption(std::string* out, std::int32_t bank, std::int32_t slot) = 0;
+    virtual std::int32_t FormatSaveFileName(std::string* out, std::int32_t bank, std::int32_t slot) = 0;
+    virtual void SetPendingLoadFile(const char* path) = 0;
+    // ScriptEngine::TakeChoiceSnapshot: 0 taken.
+    virtual std::int32_t TakeChoiceSnapshot() = 0;
+
+    // ---- questions and notices ----
+    // A yes/no question: 1 yes, 0 no, -1 the game is quitting.
+    virtual std::int32_t Ask(const char* text) = 0;
+    // Shows a notice for ms (null text: clears it).
+    virtual void ShowNotice(const char* text, std::uint32_t ms) = 0;
+
+    // ---- tasks ----
+    // Starts a glide of the mouse cursor to the game point over ms on the first scheduler: the
+    // task, or null when none started (the settings may not allow it).
+    virtual void* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) = 0;
+    // TaskScheduler::Contains and Cancel on the second scheduler (layer tasks, effects, motion)
+    // or the first (sound fades, the cursor glide).
+    virtual bool TaskAlive(bool secondScheduler, void* task) = 0;
+    virtual void CancelTask(bool secondScheduler, void* task) = 0;
+    // Cancels the second scheduler's tasks of a kind.
+    virtual void CancelTasksOfKind(std::uint32_t kind) = 0;
+};
