@@ -184,6 +184,7 @@ public:
     void SetAutoPlacement(std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                           std::int32_t) override {}
     std::int32_t SetWaitCursor(CellImage*) override { return 0; }
+    std::int32_t SetWaitCursorImage(Image*) override { return 0; }
     void SetIndentChars(const char*) override {}
     std::int32_t Home(bool) override { return 0; }
     void SetWaitCursorAtEnd(bool) override {}
