@@ -1,15 +1,17 @@
 // The script engine's side of the TGS frame's host interface: the link tables, the module
 // loader and the request word of the engine, the application's frame function, return-to-title
-// mark and save folder, the script memory, the atomic whole-file writer and the stop-icon box.
+// mark and save folder, the script memory, the atomic whole-file writer, the stop-icon box and
+// the waits' services.
 #pragma once
 
 #include "game/interfaces/tgs_host.h"
+#include "game/script/tgs_wait_services_impl.h"
 
 class ScriptEngine;
 
 class TgsEngineHost : public TgsHost {
 public:
-    explicit TgsEngineHost(ScriptEngine& engine) : m_engine(engine) {}
+    explicit TgsEngineHost(ScriptEngine& engine) : m_engine(engine), m_waits(engine) {}
 
     std::uint32_t VariableCount() override;
     bool Variable(std::uint32_t index, std::uint32_t* address, std::uint32_t* bytes) override;
@@ -34,7 +36,9 @@ public:
     void UnregisterMemory(const void* start) override;
     bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void ShowStopMessage(const char* text) override;
+    TgsWaitServices* WaitServices() override { return &m_waits; }
 
 private:
     ScriptEngine& m_engine;
+    TgsGameWaitServices m_waits;
 };

@@ -124,7 +124,8 @@ std::int32_t TgsFrame::ShowBackgroundImage(std::int32_t page) {
     if (ScreenBuffer* screen = PageScreen(page)) {
         if (Canvas* canvas = screen->GetCanvas()) {
             canvas->SetSource(layer.image, 0, 0, true);
-            canvas->SetBackgroundColour(0, false);
+            // The fill alone: setting it through SetBackgroundColour would drop the source.
+            canvas->StoreColour(0);
         }
     }
     return result;
@@ -146,7 +147,7 @@ std::int32_t TgsFrame::ClearBackground(std::uint32_t colour, std::int32_t page) 
 std::int32_t TgsFrame::SetBackgroundColour(std::uint32_t colour, std::int32_t page) {
     Background(page).colour = colour;
     if (ScreenBuffer* screen = PageScreen(page)) {
-        if (Canvas* canvas = screen->GetCanvas()) canvas->SetBackgroundColour(colour, false);
+        if (Canvas* canvas = screen->GetCanvas()) canvas->StoreColour(colour);
     }
     return 0;
 }

@@ -155,7 +155,6 @@ public:
     // The bar-shown byte and the ten buttons' and the bar sprite's visibility (the fade comes with
     // the bar fade); 0.
     std::int32_t SetBarVisible(bool show, bool fade);
-    bool BarShown() const { return m_barShown != 0; }
     // Slots, the rest of the background operations and the layer effects: 0.
     std::int32_t FilterBackground(std::int32_t filter, std::int32_t flipH, std::int32_t flipV, std::int32_t letterbox,
                                   std::int32_t page);
@@ -294,8 +293,8 @@ public:
     void WriteStartParameter(int index, std::uint32_t value);
 
     // ---- waits, modes and button-bar actions (tgs_frame_waits.cpp, tgs_frame_actions.cpp) ----
-    // The parts the waits work on (borrowed; the screen set-up fills them, null members are
-    // skipped).
+    // The parts the waits work on (borrowed; null members are skipped): the open screen's, unless
+    // a test put its own in place with SetWaitParts.
     struct WaitParts {
         TgsWindowView* windows[5] = {};
         TgsPartView* buttons[10] = {};
@@ -307,8 +306,11 @@ public:
     enum : std::int32_t { kRunTitle = 1, kRunLoad = 2, kRunPreviousChoice = 3 };
     void SetWaitServices(TgsWaitServices* services) { m_waits = services; }
     TgsWaitServices* WaitServices() const { return m_waits; }
-    void SetWaitParts(const WaitParts& parts) { m_parts = parts; }
-    const WaitParts& Parts() const { return m_parts; }
+    void SetWaitParts(const WaitParts& parts) {
+        m_parts = parts;
+        m_partsGiven = true;
+    }
+    const WaitParts& Parts();
     // A byte of the player's frame settings; 0 without the services.
     std::uint8_t SettingByte(std::uint32_t index);
     // 0 elapsed; 1 cut short (at once while skipping); -1 quit.
@@ -336,6 +338,12 @@ public:
     // Op 13: the text first (with its click wait), then `count` choices (0-8) into the list and
     // the history. 0, or the click wait's non-zero result.
     std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase);
+    // Op 13 hands over the sequence number of the history's choice entry; the choice wait
+    // records the taken choice there by that number (an entry gone since records nothing).
+    void HoldChoiceEntry(std::uint32_t sequence) {
+        m_choiceEntryHeld = true;
+        m_choiceEntrySequence = sequence;
+    }
     // n 0-11, or below 0 for the keys: the action's code (0 nothing done, -1 done, -2 quit,
     // 2 history shown, 3/4 skip on/off, 5 previous choice, 6 load, 7 title).
     std::int32_t RunButtonAction(std::int32_t n);
@@ -347,9 +355,9 @@ public:
     void ResumeWindowTimers();
     // Buttons 0-9: 0 disabled, 1 enabled, 2 pressed look.
     void SetButtonState(std::int32_t n, std::int32_t state);
-    std::int32_t ButtonState(std::int32_t n) const;
-    std::int32_t PendingRunResult() const { return m_pendingRunResult; }
-    void SetPendingRunResult(std::int32_t result) { m_pendingRunResult = result; }
+    std::int32_t ButtonState(std::int32_t n);
+    std::int32_t PendingRunResult() const { return pendingRunResult; }
+    void SetPendingRunResult(std::int32_t result) { pendingRunResult = result; }
     // The button action the keys select this turn (0-11), or -1; edge: action 9 came from the
     // pointer resting in edge zone 2. Remembers the F-key slot for the action.
     std::int32_t KeyboardAction(bool* edge);
@@ -555,9 +563,6 @@ private:
     std::int32_t m_choiceCount = 0;
     char m_sceneTitle[41] = {};
 
-    // ---- operations of later parts ----
-    std::uint8_t m_barShown = 0;
-
     // ---- waits, modes and button-bar actions ----
     // One turn: the frame function (false: quit).
     bool Turn();
@@ -587,8 +592,8 @@ private:
     std::int32_t VoiceSlotX(std::int32_t slot);
     TgsWaitServices* m_waits = nullptr;
     WaitParts m_parts;
+    bool m_partsGiven = false;
     std::int32_t m_buttonStates[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    std::int32_t m_pendingRunResult = 0;
     // The history's choice entry of the shown choices (its sequence number), if one is open.
     bool m_choiceEntryHeld = false;
     std::uint32_t m_choiceEntrySequence = 0;

@@ -81,7 +81,7 @@ std::int32_t TgsFrame::RunButtonAction(std::int32_t n) {
             if (answer < 0) return -2;
             if (answer == 0) return -1;
         }
-        m_pendingRunResult = kRunPreviousChoice;
+        pendingRunResult = kRunPreviousChoice;
         return 5;
     case 3: return RunSaveLoad(true);
     case 4: return RunSaveLoad(false);
@@ -165,7 +165,7 @@ std::int32_t TgsFrame::QuickLoad(std::int32_t slot) {
                                          : std::string("クイックロードを実行しました");
         m_waits->ShowNotice(notice.c_str(), SettingByte(3) ? kNoticeMs : kLoadNoticeMs);
     }
-    m_pendingRunResult = kRunLoad;
+    pendingRunResult = kRunLoad;
     return 6;
 }
 
@@ -178,7 +178,7 @@ std::int32_t TgsFrame::RunSaveLoad(bool save) {
     if (RunSystemScript("SaveLoad") != 0) return -2;
     if (ReadStartParameter(2) == 2) {
         m_waits->ShowNotice(nullptr, 0);
-        m_pendingRunResult = kRunLoad;
+        pendingRunResult = kRunLoad;
         return 6;
     }
     ResumeWindowTimers();
@@ -250,7 +250,7 @@ std::int32_t TgsFrame::HideWindowsUntilClick(bool edge) {
     SetWindowsVisible(true, true);
     std::int32_t x = -1;
     std::int32_t y = -1;
-    if (m_parts.group) m_parts.group->GetCursorPos(&x, &y);
+    if (Parts().group) Parts().group->GetCursorPos(&x, &y);
     if (y >= kBarTop) SetBarVisible(true, false);
     ResetPointerTracking();
     return -1;
@@ -258,9 +258,9 @@ std::int32_t TgsFrame::HideWindowsUntilClick(bool edge) {
 
 std::int32_t TgsFrame::RunSystemMenu() {
     PauseWindowTimers();
-    const std::int32_t pendingBefore = m_pendingRunResult;
+    const std::int32_t pendingBefore = pendingRunResult;
     const std::int32_t result = ShowSystemMenu();
-    if (m_pendingRunResult != 0 && m_pendingRunResult != pendingBefore) return result;
+    if (pendingRunResult != 0 && pendingRunResult != pendingBefore) return result;
     ResumeWindowTimers();
     if (result <= 7) return result;
     static const std::int32_t kMenuActions[6] = {5, 6, 7, 9, 3, 4};
@@ -272,7 +272,7 @@ std::int32_t TgsFrame::AskTitle() {
     const std::int32_t answer = AskQuestion("タイトルに戻ります。\nよろしいですか？");
     if (answer < 0) return -2;
     if (answer == 1) {
-        m_pendingRunResult = kRunTitle;
+        pendingRunResult = kRunTitle;
         return 7;
     }
     ResetPointerTracking();

@@ -23,6 +23,17 @@ std::uint8_t TgsFrame::SettingByte(std::uint32_t index) { return m_waits ? m_wai
 
 bool TgsFrame::Turn() { return m_host.RunFrame() != 0; }
 
+const TgsFrame::WaitParts& TgsFrame::Parts() {
+    if (m_partsGiven) return m_parts;
+    m_parts = WaitParts();
+    for (std::int32_t i = 0; i < kWindowCount; ++i) m_parts.windows[i] = WindowView(i);
+    for (std::int32_t n = 0; n < kButtonCount; ++n) m_parts.buttons[n] = Button(n);
+    m_parts.choices = ChoiceList();
+    m_parts.clickCatcher = ClickCatcher();
+    m_parts.group = m_builder ? &m_builder->Group() : nullptr;
+    return m_parts;
+}
+
 // ---- timed waits ----
 
 std::int32_t TgsFrame::WaitMs(std::uint32_t ms, bool cuttable) {
@@ -91,6 +102,12 @@ std::int32_t TgsFrame::StopSkip() {
 
 void TgsFrame::SetAutoMode(bool on) {
     m_modes.autoMode = on ? 1 : 0;
+    // A cursor image that failed to load leaves the windows' cursors as they are.
+    if (Image* cursor = CursorImage(on ? 1 : 0)) {
+        for (TgsWindowView* window : Parts().windows) {
+            if (window) window->SetWaitCursorImage(cursor);
+        }
+    }
     SetButtonState(6, on ? 2 : 1);
     if (m_waits) m_stopwatch[1] = m_waits->Now();
 }
@@ -114,10 +131,18 @@ std::int32_t TgsFrame::CheckSettingSkip() {
 void TgsFrame::SetButtonState(std::int32_t n, std::int32_t state) {
     if (n < 0 || n >= 10) return;
     m_buttonStates[n] = state;
-    if (TgsPartView* button = m_parts.buttons[n]) button->SetEnabled(state != 0);
+    if (TgsPartView* button = Parts().buttons[n]) button->SetEnabled(state != 0);
 }
 
-std::int32_t TgsFrame::ButtonState(std::int32_t n) const { return n >= 0 && n < 10 ? m_buttonStates[n] : 0; }
+std::int32_t TgsFrame::ButtonState(std::int32_t n) {
+    if (n < 0 || n >= 10) return 0;
+    // The screen set-up enables and disables the buttons itself: the part has the last word.
+    if (TgsPartView* button = Parts().buttons[n]) {
+        if (!button->IsEnabled()) return 0;
+        return m_buttonStates[n] == 2 ? 2 : 1;
+    }
+    return m_buttonStates[n];
+}
 
 // ---- pointer, bar and window timers ----
 
@@ -125,7 +150,7 @@ bool TgsFrame::UpdateBarByPointer() {
     bool moved = false;
     std::int32_t x = m_pointerX;
     std::int32_t y = m_pointerY;
-    if (m_parts.group) m_parts.group->GetCursorPos(&x, &y);
+    if (Parts().group) Parts().group->GetCursorPos(&x, &y);
     if (x != m_pointerX || y != m_pointerY) {
         if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
         m_pointerX = x;
@@ -142,7 +167,7 @@ bool TgsFrame::UpdateBarByPointer() {
 }
 
 void TgsFrame::ResetPointerTracking() {
-    if (m_parts.group) m_parts.group->ResetPointer();
+    if (Parts().group) Parts().group->ResetPointer();
     m_pointerX = -1;
     m_pointerY = -1;
 }
@@ -156,7 +181,7 @@ void TgsFrame::PauseWindowTimers() {
 void TgsFrame::ResumeWindowTimers() {
     if (m_windowTimersNoted && m_waits) {
         const std::uint32_t paused = m_waits->Now() - m_windowTimerNote;
-        for (TgsWindowView* window : m_parts.windows) {
+        for (TgsWindowView* window : Parts().windows) {
             if (window) window->DelayReveal(paused);
         }
     }
@@ -193,7 +218,7 @@ void TgsFrame::PlayMessageVoice() {
     if (SettingByte(109) && m_waits->BgmPlaying()) m_waits->StartBgmDuck();
     if (SettingByte(112)) {
         m_voiceModeState = 1;
-        for (TgsWindowView* window : m_parts.windows) {
+        for (TgsWindowView* window : Parts().windows) {
             if (window) window->SetVisible(false);
         }
         FinishViewReveals();
@@ -209,7 +234,7 @@ void TgsFrame::StopVoice(bool ifSetting) {
 // ---- the click wait ----
 
 bool TgsFrame::AnyWindowRevealing() {
-    for (TgsWindowView* window : m_parts.windows) {
+    for (TgsWindowView* window : Parts().windows) {
         if (window && window->RevealState() != 0) return true;
     }
     return false;
@@ -217,7 +242,7 @@ bool TgsFrame::AnyWindowRevealing() {
 
 bool TgsFrame::FinishViewReveals() {
     bool finished = false;
-    for (TgsWindowView* window : m_parts.windows) {
+    for (TgsWindowView* window : Parts().windows) {
         if (window && window->RevealState() != 0) {
             window->FinishReveal();
             finished = true;
@@ -227,7 +252,7 @@ bool TgsFrame::FinishViewReveals() {
 }
 
 TgsWindowView* TgsFrame::CurrentWindowView() {
-    return m_currentWindow >= 0 && m_currentWindow < kWindowCount ? m_parts.windows[m_currentWindow] : nullptr;
+    return m_currentWindow >= 0 && m_currentWindow < kWindowCount ? Parts().windows[m_currentWindow] : nullptr;
 }
 
 void TgsFrame::AfterReading(std::int32_t mode) {
@@ -266,10 +291,10 @@ std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
         if (!Turn()) return -1;
         if (mode != 0) {
             UpdateBarByPointer();
-            const std::int32_t id = m_parts.group && m_waits ? m_parts.group->Poll(m_waits->Now()) : -1;
+            const std::int32_t id = Parts().group && m_waits ? Parts().group->Poll(m_waits->Now()) : -1;
             const std::int32_t result = id >= 0 && id < 10 ? RunButtonAction(id) : 0;
             if (result < -1) return -1;
-            if ((result == 1 && m_pendingRunResult) || result > 4) return m_pendingRunResult;
+            if ((result == 1 && pendingRunResult) || result > 4) return pendingRunResult;
             if (result == 0 && m_waits &&
                 (m_waits->PointerButtonDown(0) || m_waits->ActionTriggered(4) || m_waits->ActionTriggered(19))) {
                 StopSkip();
@@ -299,11 +324,11 @@ std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
         if (!m_waits) break;
         UpdateBarByPointer();
         const std::uint32_t now = m_waits->Now();
-        const std::int32_t id = m_parts.group ? m_parts.group->Poll(now) : -1;
+        const std::int32_t id = Parts().group ? Parts().group->Poll(now) : -1;
         const std::int32_t result = RunButtonAction(id >= 0 && id < 10 ? id : -1);
         if (result != 0) {
             if (result < -1) return -1;
-            if ((result == 1 && m_pendingRunResult) || result > 4) return m_pendingRunResult;
+            if ((result == 1 && pendingRunResult) || result > 4) return pendingRunResult;
             if (result == 2) autoArmed = false;
             if (result == 3) {
                 endedBySkip = true;
@@ -394,7 +419,7 @@ std::int32_t TgsFrame::ChoiceWait() {
     SetButtonState(5, 0);
     SetButtonState(6, 0);
     SetButtonState(7, m_history.Count() > kHistoryButtonEntries ? 1 : 0);
-    TgsChoiceListView* const list = m_parts.choices;
+    TgsChoiceListView* const list = Parts().choices;
     if (list) list->SetVisible(true);
     if (!BarShown() && !SettingByte(11)) SetBarVisible(true, false);
 
@@ -408,19 +433,20 @@ std::int32_t TgsFrame::ChoiceWait() {
         m_waits->WriteSaveFile(10, m_waits->NextSlot(10));
     }
 
-    if (m_parts.clickCatcher) m_parts.clickCatcher->SetEnabled(false);
+    if (Parts().clickCatcher) Parts().clickCatcher->SetEnabled(false);
+    clickCatcherEnabled = 0;
     std::int32_t taken = -1;
     while (taken < 0) {
         if (!Turn()) return -1;
         if (!m_waits) return 0;
         UpdateBarByPointer();
-        const std::int32_t id = m_parts.group ? m_parts.group->Poll(m_waits->Now()) : -1;
+        const std::int32_t id = Parts().group ? Parts().group->Poll(m_waits->Now()) : -1;
         if (id >= kChoiceIdBase && id < kChoiceIdBase + m_choiceCount) {
             taken = id - kChoiceIdBase;
         } else if (id >= 0 && id < 10) {
             const std::int32_t result = RunButtonAction(id);
             if (result < -1) return -1;
-            if ((result == 1 && m_pendingRunResult) || result > 4) return m_pendingRunResult;
+            if ((result == 1 && pendingRunResult) || result > 4) return pendingRunResult;
         }
     }
 
@@ -447,7 +473,9 @@ std::int32_t TgsFrame::ChoiceWait() {
         list->ClearItems();
     }
     m_choiceCount = 0;
-    if (m_parts.clickCatcher) m_parts.clickCatcher->SetEnabled(true);
+    choiceCount = 0;
+    if (Parts().clickCatcher) Parts().clickCatcher->SetEnabled(true);
+    clickCatcherEnabled = 1;
     ApplyUserSettings(false, false, true, true, true);
     MarkCurrentTextRead();
     return 0;

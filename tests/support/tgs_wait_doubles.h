@@ -184,7 +184,10 @@ public:
     void SetAutoPlacement(std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                           std::int32_t) override {}
     std::int32_t SetWaitCursor(CellImage*) override { return 0; }
-    std::int32_t SetWaitCursorImage(Image*) override { return 0; }
+    std::int32_t SetWaitCursorImage(Image* strip) override {
+        cursorImage = strip;
+        return 0;
+    }
     void SetIndentChars(const char*) override {}
     std::int32_t Home(bool) override { return 0; }
     void SetWaitCursorAtEnd(bool) override {}
@@ -208,6 +211,7 @@ public:
     bool waitCursor = false;
     std::uint32_t delayed = 0;
     std::int32_t characters = 0;
+    Image* cursorImage = nullptr;
 };
 
 class ChoiceListDouble : public TgsChoiceListView {

@@ -4,6 +4,8 @@
 // scripted for that turn; windows, list, buttons and part group are recording doubles.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/tgs_wait_doubles.h"
 #include "tools/content/tob_writer.h"
 
@@ -359,6 +361,36 @@ TEST_F(TgsWaits, QuitInTheClickWaitAndInAnActionReturnsMinusOne) {
     EXPECT_EQ(-1, frame.ClickWait(2, true)) << "a question answering -1 quits";
 }
 
+TEST_F(TgsWaits, AQuittingFrameFunctionEndsEveryWaitAndActionLoop) {
+    struct Case {
+        const char* what;
+        std::function<std::int32_t(TgsFrame&)> run;
+        std::int32_t result;
+    } cases[] = {
+        {"WaitMs", [](TgsFrame& f) { return f.WaitMs(5000, true); }, -1},
+        {"WaitMsUncut", [](TgsFrame& f) { return f.WaitMsUncut(5000); }, -1},
+        {"GlideCursorTo", [](TgsFrame& f) { return f.GlideCursorTo(1, 1); }, -1},
+        {"ClickWait mode 2", [](TgsFrame& f) { return f.ClickWait(2, true); }, -1},
+        {"ClickWait mode 0", [](TgsFrame& f) { return f.ClickWait(0, false); }, -1},
+        {"ClickWait skipping", [](TgsFrame& f) {
+             f.Modes().skipMode = 1;
+             return f.ClickWait(2, true);
+         }, -1},
+        {"ChoiceWait", [](TgsFrame& f) { return f.ChoiceWait(); }, -1},
+        {"hide windows", [](TgsFrame& f) { return f.RunButtonAction(9); }, -2},
+    };
+    for (const Case& c : cases) {
+        frame.Modes().skipMode = 0;
+        windows[0].revealing = true;
+        frame.SetChoiceCount(3);
+        host.frames = 0;
+        host.framesBeforeQuit = 0;
+        host.services.glideEnds = Now() + 1000;
+        EXPECT_EQ(c.result, c.run(frame)) << c.what;
+        EXPECT_EQ(1, host.frames) << c.what << ": no frame after the quit";
+    }
+}
+
 TEST_F(TgsWaits, AnActionWithAPendingRunResultEndsTheClickWait) {
     host.turns = {TurnInput{}};
     host.turns[0].partClicked = 2;  // back to the previous choice
@@ -511,6 +543,46 @@ TEST_F(TgsChoiceWait, SkipAndAutoAreDisabledWhileChoosing) {
         }
     };
     EXPECT_EQ(0, frame.ChoiceWait());
+}
+
+TEST_F(TgsChoiceWait, TheTakenChoiceIsRecordedByTheEntrysNumberEvenAfterAShrink) {
+    struct Case {
+        const char* what;
+        std::int32_t shrinkTo;  // 0: no resize
+        std::int32_t taken;     // in the entry afterwards, -1 gone
+    } cases[] = {
+        {"kept", 0, 1},
+        {"the entry survives a shrink to one", 1, 1},
+        {"cleared in between", -1, -1},
+    };
+    for (const Case& c : cases) {
+        TextHistoryStore& history = frame.History();
+        history.Resize(10);
+        history.Clear();
+        history.AddTextLine("before", 6, 10, nullptr, nullptr, 0);
+        ASSERT_EQ(0, history.BeginChoiceList(2));
+        history.AddChoice("a", 1);
+        history.AddChoice("b", 1);
+        std::uint32_t sequence = 0;
+        ASSERT_EQ(0, history.EndChoiceList(&sequence));
+        frame.HoldChoiceEntry(sequence);
+        // The settings action re-applies the history size between op 13 and op 17.
+        if (c.shrinkTo > 0) history.Resize(c.shrinkTo);
+        if (c.shrinkTo < 0) history.Clear();
+        ShowThree();
+        host.frames = 0;
+        host.turns.assign(12, TurnInput{});
+        host.turns[11] = Choose(1);
+        EXPECT_EQ(0, frame.ChoiceWait()) << c.what;
+        const HistoryEntry* last = history.Count() ? history.Entry(history.Count() - 1) : nullptr;
+        if (c.taken < 0) {
+            EXPECT_EQ(nullptr, last) << c.what;
+        } else {
+            ASSERT_NE(nullptr, last) << c.what;
+            EXPECT_EQ(TextHistoryStore::kChoiceList, last->kind) << c.what;
+            EXPECT_EQ(c.taken, last->taken) << c.what;
+        }
+    }
 }
 
 TEST_F(TgsChoiceWait, QuitReturnsMinusOne) {

@@ -1,0 +1,161 @@
+#include "game/script/tgs_wait_services_impl.h"
+
+#include <cstring>
+
+#include "framework/input/action_map.h"
+#include "framework/input/input_manager.h"
+#include "framework/input/keyboard_device.h"
+#include "framework/input/mouse_device.h"
+#include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/clock.h"
+#include "game/app/application.h"
+#include "game/commands/app_routines.h"
+#include "game/commands/command_services.h"
+#include "game/commands/input_commands.h"
+#include "game/commands/sound_routines.h"
+#include "game/save/save_slots.h"
+#include "game/script/script_engine.h"
+
+namespace {
+
+Application* App() { return Application::Current(); }
+
+KeyboardDevice* Keyboard() {
+    Application* const app = App();
+    return app ? app->Input().Keyboard() : nullptr;
+}
+
+TaskScheduler* Scheduler(bool second) {
+    Application* const app = App();
+    if (!app) return nullptr;
+    return second ? &app->LayerScheduler() : &app->SoundScheduler();
+}
+
+}  // namespace
+
+std::uint32_t TgsGameWaitServices::Now() { return SystemClock().Milliseconds(); }
+
+bool TgsGameWaitServices::PointerButtonDown(std::int32_t button) {
+    Application* const app = App();
+    InputDevice* const mouse = app ? app->Input().Mouse() : nullptr;
+    return mouse && mouse->IsDown(static_cast<std::uint8_t>(button));
+}
+
+bool TgsGameWaitServices::ActionTriggered(std::int32_t action) {
+    Application* const app = App();
+    return app && app->Actions() && app->Actions()->IsTriggered(action);
+}
+
+bool TgsGameWaitServices::ActionHeld(std::int32_t action) {
+    Application* const app = App();
+    return app && app->Actions() && app->Actions()->IsHeld(action);
+}
+
+bool TgsGameWaitServices::KeyPressed(std::int32_t key) {
+    KeyboardDevice* const keyboard = Keyboard();
+    return keyboard && keyboard->IsTriggered(static_cast<std::uint8_t>(key));
+}
+
+bool TgsGameWaitServices::KeyDown(std::int32_t key) {
+    KeyboardDevice* const keyboard = Keyboard();
+    return keyboard && keyboard->IsDown(static_cast<std::uint8_t>(key));
+}
+
+bool TgsGameWaitServices::FastForwardKeyDown() { return CmdIsFastForwardKeyDown(nullptr) != 0; }
+
+std::int32_t TgsGameWaitServices::PointerEdgeZone() {
+    Application* const app = App();
+    return app ? app->edgeZone : 0;
+}
+
+bool TgsGameWaitServices::MenuShown() {
+    Application* const app = App();
+    return app && app->menuShown != 0;
+}
+
+void TgsGameWaitServices::ShowCursor(bool) {}
+
+std::uint8_t TgsGameWaitServices::SettingByte(std::uint32_t index) {
+    Application* const app = App();
+    return app && index < SettingsFiles::kAppCfgBlockSize ? app->AppCfg().bytes[index] : 0;
+}
+
+std::uint32_t TgsGameWaitServices::SettingWord(std::uint32_t index) {
+    Application* const app = App();
+    std::uint32_t value = 0;
+    if (app && index <= SettingsFiles::kAppCfgBlockSize - 4) std::memcpy(&value, app->AppCfg().bytes + index, 4);
+    return value;
+}
+
+bool TgsGameWaitServices::SaveAllowed() { return true; }
+bool TgsGameWaitServices::LoadAllowed() { return true; }
+bool TgsGameWaitServices::TitleAllowed() { return true; }
+
+std::int32_t TgsGameWaitServices::LoadVoice(const char* voice, const std::int32_t characters[5]) {
+    std::uint32_t list[5];
+    for (int i = 0; i < 5; ++i) list[i] = static_cast<std::uint32_t>(characters[i]);
+    return PlayVoice(6, voice, 5, list, 5);
+}
+
+void TgsGameWaitServices::SetChannelPan(std::int32_t channel, std::int32_t pan) {
+    m_engine.Sound().SetChannelPan(channel, pan);
+}
+
+void TgsGameWaitServices::PlayChannel(std::int32_t channel) { m_engine.Sound().PlayChannel(channel, false); }
+
+void TgsGameWaitServices::StopChannel(std::int32_t channel) { m_engine.Sound().StopChannel(channel); }
+
+bool TgsGameWaitServices::ChannelPlaying(std::int32_t channel) { return m_engine.Sound().IsChannelPlaying(channel); }
+
+bool TgsGameWaitServices::BgmPlaying() { return m_engine.Sound().IsBgmPlaying(); }
+
+void TgsGameWaitServices::StartBgmDuck() { ::StartBgmDuck(6, nullptr); }
+
+// The game has no system sounds yet.
+void TgsGameWaitServices::PlaySystemSound(std::int32_t) {}
+
+std::int32_t TgsGameWaitServices::WriteSaveFile(std::int32_t bank, std::int32_t slot) {
+    return m_engine.WriteSaveFile(bank, slot);
+}
+
+std::int32_t TgsGameWaitServices::NextSlot(std::int32_t bank) { return m_engine.Saves().NextQuickSlot(bank); }
+
+std::int32_t TgsGameWaitServices::FormatSaveSlotCaption(std::string* out, std::int32_t bank, std::int32_t slot) {
+    return m_engine.Saves().FormatSaveSlotCaption(out, bank, slot, 0);
+}
+
+std::int32_t TgsGameWaitServices::FormatSaveFileName(std::string* out, std::int32_t bank, std::int32_t slot) {
+    return m_engine.Saves().FormatSaveFileName(out, bank, slot);
+}
+
+void TgsGameWaitServices::SetPendingLoadFile(const char* path) { ::SetPendingLoadFile(path); }
+
+std::int32_t TgsGameWaitServices::TakeChoiceSnapshot() { return m_engine.TakeChoiceSnapshot(); }
+
+std::int32_t TgsGameWaitServices::Ask(const char* text) {
+    Application* const app = App();
+    if (!app) return 0;
+    return app->AskYesNo(text, 3, nullptr, nullptr) ? 1 : 0;
+}
+
+void TgsGameWaitServices::ShowNotice(const char*, std::uint32_t) {}
+
+void* TgsGameWaitServices::StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) {
+    CursorGlidePort* const glide = Services().glide;
+    if (!glide || !glide->GlideSettingOn()) return nullptr;
+    ScheduledTask* task = nullptr;
+    return glide->StartGlide(x, y, ms, 0, &task) == 0 ? task : nullptr;
+}
+
+bool TgsGameWaitServices::TaskAlive(bool secondScheduler, void* task) {
+    TaskScheduler* const scheduler = Scheduler(secondScheduler);
+    return scheduler && scheduler->Contains(task);
+}
+
+void TgsGameWaitServices::CancelTask(bool secondScheduler, void* task) {
+    if (TaskScheduler* const scheduler = Scheduler(secondScheduler)) scheduler->Cancel(task);
+}
+
+void TgsGameWaitServices::CancelTasksOfKind(std::uint32_t kind) {
+    if (TaskScheduler* const scheduler = Scheduler(true)) scheduler->CancelKind(static_cast<std::int32_t>(kind));
+}

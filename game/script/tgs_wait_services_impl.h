@@ -1,0 +1,57 @@
+// The game program's side of the TGS frame's wait services: the application's clock, input and
+// action map, APP_CFG's block, the script engine's sound manager, voice table and save slots,
+// the cursor glide and the two schedulers. The script engine's TGS host owns one.
+//
+// Not reachable from here yet, and answered as noted: notices (shown nowhere until the in-game
+// message box comes), hiding the mouse cursor (it stays shown), and the save, load and title
+// permissions (all allowed). Questions go to the framework's yes/no box, which cannot report a
+// quit.
+#pragma once
+
+#include "scenario/tgs/tgs_wait_services.h"
+
+class ScriptEngine;
+
+class TgsGameWaitServices : public TgsWaitServices {
+public:
+    explicit TgsGameWaitServices(ScriptEngine& engine) : m_engine(engine) {}
+
+    std::uint32_t Now() override;
+    bool PointerButtonDown(std::int32_t button) override;
+    bool ActionTriggered(std::int32_t action) override;
+    bool ActionHeld(std::int32_t action) override;
+    bool KeyPressed(std::int32_t key) override;
+    bool KeyDown(std::int32_t key) override;
+    bool FastForwardKeyDown() override;
+    std::int32_t PointerEdgeZone() override;
+    bool MenuShown() override;
+    void ShowCursor(bool show) override;
+    std::uint8_t SettingByte(std::uint32_t index) override;
+    std::uint32_t SettingWord(std::uint32_t index) override;
+    bool SaveAllowed() override;
+    bool LoadAllowed() override;
+    bool TitleAllowed() override;
+    std::int32_t LoadVoice(const char* voice, const std::int32_t characters[5]) override;
+    void SetChannelPan(std::int32_t channel, std::int32_t pan) override;
+    void PlayChannel(std::int32_t channel) override;
+    void StopChannel(std::int32_t channel) override;
+    bool ChannelPlaying(std::int32_t channel) override;
+    bool BgmPlaying() override;
+    void StartBgmDuck() override;
+    void PlaySystemSound(std::int32_t n) override;
+    std::int32_t WriteSaveFile(std::int32_t bank, std::int32_t slot) override;
+    std::int32_t NextSlot(std::int32_t bank) override;
+    std::int32_t FormatSaveSlotCaption(std::string* out, std::int32_t bank, std::int32_t slot) override;
+    std::int32_t FormatSaveFileName(std::string* out, std::int32_t bank, std::int32_t slot) override;
+    void SetPendingLoadFile(const char* path) override;
+    std::int32_t TakeChoiceSnapshot() override;
+    std::int32_t Ask(const char* text) override;
+    void ShowNotice(const char* text, std::uint32_t ms) override;
+    void* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) override;
+    bool TaskAlive(bool secondScheduler, void* task) override;
+    void CancelTask(bool secondScheduler, void* task) override;
+    void CancelTasksOfKind(std::uint32_t kind) override;
+
+private:
+    ScriptEngine& m_engine;
+};
