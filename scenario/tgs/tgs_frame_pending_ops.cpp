@@ -115,7 +115,7 @@ std::int32_t TgsFrame::ShowWindows(bool show, std::int32_t window) {
 void TgsFrame::SetWindowsVisible(bool show, bool withBar) {
     ShowWindows(show, -2);
     // A bar that hides itself is shown by the pointer, never by this.
-    if (withBar && !(show && OpTarget().SettingByte(11) != 0)) SetBarVisible(show, false);
+    if (withBar && !(show && SettingByte(11) != 0)) SetBarVisible(show, false);
 }
 
 std::int32_t TgsFrame::SetBarVisible(bool show, bool) {
@@ -125,7 +125,7 @@ std::int32_t TgsFrame::SetBarVisible(bool show, bool) {
 }
 
 std::int32_t TgsFrame::FadeWindows(bool fadeIn, std::int32_t, bool) {
-    const bool barTakesPart = fadeIn ? OpTarget().SettingByte(11) == 0 && !m_barShown : m_barShown != 0;
+    const bool barTakesPart = fadeIn ? SettingByte(11) == 0 && !m_barShown : m_barShown != 0;
     SetWindowsVisible(fadeIn, false);
     if (barTakesPart) SetBarVisible(fadeIn, false);
     return 0;

@@ -1,0 +1,142 @@
+// The page-transition family: the image preload (90), rule mirroring (91, 92), the transitions
+// and their back-page preparations (93-108) and the quake filter (109, 110).
+#include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_op_operands.h"
+
+namespace {
+
+constexpr std::int32_t kBackPage = 1;
+constexpr std::int32_t kAllGroups = -1;
+
+// Ops 104-106: a new back-page background with its filter words from `filter` on and no slots.
+// False when the image does not load (the op then ends without a transition).
+bool PrepareBackBackground(TgsFrameOps& ops, const TgsOpOperands& o, std::uint32_t filter) {
+    if (ops.SetBackgroundImage(o.Text(0), kBackPage) != 0) return false;
+    ops.FilterBackground(o.Int(filter), o.Int(filter + 1), o.Int(filter + 2), o.Int(filter + 3), kBackPage);
+    ops.ClearSlots(kBackPage, kAllGroups);
+    return true;
+}
+
+// Ops 102, 103: the back page in one colour with no slots, then a cross.
+std::int32_t CrossFromColour(TgsFrame& frame, std::uint32_t* words, std::uint32_t colour) {
+    TgsFrameOps& ops = frame.OpTarget();
+    ops.ClearBackground(colour, kBackPage);
+    ops.ClearSlots(kBackPage, kAllGroups);
+    ops.CrossTransition(TgsOpOperands(frame, words).Int(0));
+    return 0;
+}
+
+}  // namespace
+
+void TgsFrame::InstallTransitionOps() {
+    SetOpHandler(90, [](TgsFrame& frame, std::uint32_t* words) {
+        frame.OpTarget().PreloadImage(TgsOpOperands(frame, words).Text(0));
+        return 0;
+    });
+    SetOpHandler(91, [](TgsFrame& frame, std::uint32_t* words) {
+        frame.OpTarget().SetRuleMirror(0, TgsOpOperands(frame, words).Flag(0));
+        return 0;
+    });
+    SetOpHandler(92, [](TgsFrame& frame, std::uint32_t* words) {
+        frame.OpTarget().SetRuleMirror(1, TgsOpOperands(frame, words).Flag(0));
+        return 0;
+    });
+    SetOpHandler(93, [](TgsFrame& frame, std::uint32_t*) {
+        frame.OpTarget().CopyFrontToBack();
+        return 0;
+    });
+    SetOpHandler(94, [](TgsFrame& frame, std::uint32_t* words) {
+        TgsFrameOps& ops = frame.OpTarget();
+        return TgsChainOp(
+            frame, TgsOpOperands(frame, words).Flag(0), [&] { ops.FinishTransition(); },
+            [&](bool cuttable) { return ops.WaitTransition(cuttable); });
+    });
+    SetOpHandler(95, [](TgsFrame& frame, std::uint32_t*) {
+        frame.OpTarget().FinishTransition();
+        return 0;
+    });
+    SetOpHandler(96, [](TgsFrame& frame, std::uint32_t* words) {
+        frame.OpTarget().CrossTransition(TgsOpOperands(frame, words).Int(0));
+        return 0;
+    });
+    SetOpHandler(97, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        frame.OpTarget().RuleTransition(o.Int(0), o.Int(1), o.Int(2));
+        return 0;
+    });
+    SetOpHandler(98, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        frame.OpTarget().TransTransition(o.Int(0), o.Int(1), o.Int(2));
+        return 0;
+    });
+    SetOpHandler(99, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        frame.OpTarget().FilterTransition(o.Int(0), o.Int(1), o.Int(2), o.Int(3), o.Int(4));
+        return 0;
+    });
+    SetOpHandler(100, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        frame.OpTarget().ScrollTransition(o.Int(0), o.Int(1), o.Int(2), o.Text(3));
+        return 0;
+    });
+    SetOpHandler(101, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        frame.OpTarget().RippleTransition(o.Int(0), o.Text(1), o.Int(2), o.Int(3), o.Int(4), o.Int(5), o.Text(6));
+        return 0;
+    });
+    SetOpHandler(102, [](TgsFrame& frame, std::uint32_t* words) { return CrossFromColour(frame, words, 0); });
+    SetOpHandler(103, [](TgsFrame& frame, std::uint32_t* words) { return CrossFromColour(frame, words, 0xFFFFFF); });
+    SetOpHandler(104, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        if (PrepareBackBackground(frame.OpTarget(), o, 2)) frame.OpTarget().CrossTransition(o.Int(1));
+        return 0;
+    });
+    SetOpHandler(105, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        if (PrepareBackBackground(frame.OpTarget(), o, 4)) frame.OpTarget().RuleTransition(o.Int(1), o.Int(2), o.Int(3));
+        return 0;
+    });
+    SetOpHandler(106, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        if (PrepareBackBackground(frame.OpTarget(), o, 4)) frame.OpTarget().TransTransition(o.Int(1), o.Int(2), o.Int(3));
+        return 0;
+    });
+    SetOpHandler(107, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        TgsFrameOps& ops = frame.OpTarget();
+        const std::int32_t index = o.Int(0);
+        const char* name = o.Text(1);
+        const std::int32_t preset = o.Int(2);
+        const std::int32_t group = o.Int(5);
+        ops.CopyFrontToBack();
+        if (ops.SetSlotImage(index, name, kBackPage, group, o.Int(4)) > 0) return 0;
+        if (name && preset >= 0) ops.PlaceSlot(index, preset, 0, kBackPage, group);
+        ops.CrossTransition(o.IntOr(3, 300));
+        return 0;
+    });
+    SetOpHandler(108, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        TgsFrameOps& ops = frame.OpTarget();
+        const std::int32_t duration = o.IntOr(0, 300);
+        const std::int32_t rule = o.Int(1);
+        ops.CopyFrontToBack();
+        ops.ClearSlots(kBackPage, o.Int(3));
+        if (rule < 0) {
+            ops.CrossTransition(duration);
+        } else {
+            ops.RuleTransition(rule, duration, o.Int(2));
+        }
+        return 0;
+    });
+    // Word a is 0 for op 109; the ops pass no repeat count (0).
+    SetOpHandler(109, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        frame.OpTarget().StartQuakeFilter(0, o.Int(0), o.Int(1), o.Int(2), o.Int(3), o.Int(4), o.Int(5), 0);
+        return 0;
+    });
+    SetOpHandler(110, [](TgsFrame& frame, std::uint32_t* words) {
+        const TgsOpOperands o(frame, words);
+        frame.OpTarget().StartQuakeFilter(o.Int(2), o.Int(0), o.Int(1), o.Int(3), o.Int(4), o.Int(5), o.Int(6), 0);
+        return 0;
+    });
+}
