@@ -453,8 +453,9 @@ public:
     Image* FrameImage(std::int32_t index) const;
     Image* CursorImage(std::int32_t index) const;
     TgsScreenEffectSlot& ScreenEffect(std::int32_t index) { return m_screenEffects[index]; }
-    // The bar counts as shown (its buttons' visibility follows it); BarShown above reads it.
-    void SetBarShownMark(bool shown) { m_barShown = shown ? 1 : 0; }
+    // The bar counts as shown (its buttons' visibility follows it).
+    bool BarShown() const { return m_barShown; }
+    void SetBarShownMark(bool shown) { m_barShown = shown; }
     Sprite* BarSprite() const { return m_barSprite.get(); }
     // Settings byte 4 as the last ApplyUserSettings with listOption read it.
     std::uint8_t ChoiceListOption() const { return m_listOption; }
@@ -680,6 +681,7 @@ private:
     TgsScreenEffectSlot m_screenEffects[3];
     // The window that becomes current when the screen opens.
     std::int32_t m_rememberedWindow = 0;
+    bool m_barShown = false;
     std::uint8_t m_listOption = 0;
 
     // ---- background records ----

@@ -357,7 +357,7 @@ void TgsFrame::ReleaseScreenParts() {
     }
     m_barSprite.reset();
     m_barImage.reset();
-    m_barShown = 0;
+    m_barShown = false;
 }
 
 void TgsFrame::CloseScreen() {
