@@ -1,0 +1,209 @@
+#include "scenario/tgs/tgs_screen_adapters.h"
+
+#include <new>
+
+#include "graphics/data/cell_image.h"
+#include "graphics/data/qgm_image_set.h"
+#include "graphics/sprites/canvas.h"
+#include "scenario/text/game_part_group.h"
+#include "scenario/text/tgs_message_window.h"
+#include "scenario/ui/hit_rect_part.h"
+#include "scenario/ui/list_part.h"
+#include "scenario/ui/ui_panel.h"
+#include "scenario/ui/ui_part_group.h"
+
+namespace {
+
+// The part-level calls every view shares. Owned: the view deletes the part (which leaves its
+// group in its own destructor).
+template <class Base, class PartType>
+class PartViewOf : public Base {
+public:
+    PartViewOf(PartType* part, bool owned) : m_part(part), m_owned(owned) {}
+    ~PartViewOf() override {
+        if (m_owned) delete m_part;
+    }
+    void SetVisible(bool visible) override { m_part->SetVisible(visible); }
+    bool IsVisible() override { return m_part->IsVisible(); }
+    void SetEnabled(bool enabled) override { m_part->SetEnabled(enabled); }
+    bool IsEnabled() override { return m_part->IsEnabled(); }
+    void SetTooltip(const char* text) override { m_part->SetTooltip(text); }
+    UiPart* Part() override { return m_part; }
+
+protected:
+    PartType* m_part;
+    bool m_owned;
+};
+
+using PlainPartView = PartViewOf<TgsPartView, UiPart>;
+
+class WindowView final : public PartViewOf<TgsWindowView, TgsMessageWindow> {
+public:
+    WindowView(Canvas* canvas, TaskScheduler* scheduler)
+        : PartViewOf(new TgsMessageWindow, true), m_canvas(canvas), m_scheduler(scheduler) {}
+    ~WindowView() override {
+        m_part->StopWaitCursor();
+        m_part->SetFrame(nullptr);
+    }
+    bool SetNineSlice(std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) override {
+        return m_part->SetNineSlice(l, t, w, h);
+    }
+    std::int32_t SetBackground(std::uint8_t mode, std::uint32_t colour, std::uint8_t alpha, bool redraw) override {
+        return m_part->SetBackground(mode, colour, alpha, redraw);
+    }
+    std::int32_t SetSkinImages(const char* decoration, const char* maskA, const char* maskB, bool rebuild) override {
+        return m_part->SetSkinImages(decoration, maskA, maskB, rebuild);
+    }
+    std::int32_t Create(std::int32_t priority, std::int32_t w, std::int32_t h, std::int32_t x, std::int32_t y,
+                        Font* font, Font* smallFont) override {
+        if (!m_canvas) return 1;
+        return m_part->Create(&m_canvas->Sprites(), priority, w, h, x, y, font, smallFont, 0);
+    }
+    std::int32_t SetMargins(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, bool redraw) override {
+        return m_part->SetMargins(l, t, r, b, redraw);
+    }
+    void SetFrame(TgsMessageFrame* frame) override { m_part->SetFrame(frame); }
+    std::int32_t SetFadeWidth(std::int32_t width) override { return m_part->SetFadeWidth(width); }
+    void SetAutoPlacement(std::uint8_t mode, std::int32_t x, std::int32_t y, std::int32_t l, std::int32_t t,
+                          std::int32_t r, std::int32_t b) override {
+        m_part->SetAutoPlacement(mode, x, y, l, t, r, b);
+    }
+    std::int32_t SetWaitCursor(CellImage* cells) override {
+        if (!cells) {
+            m_part->StopWaitCursor();
+            return 0;
+        }
+        return m_part->SetWaitCursor(m_scheduler, cells, 0, true);
+    }
+    std::int32_t SetWaitCursorImage(Image* strip) override {
+        m_part->StopWaitCursor();
+        m_cells.reset();
+        if (!strip) return 0;
+        m_cells.reset(new (std::nothrow) CellImage);
+        if (!m_cells) return -1;
+        const std::int32_t attached = m_cells->Attach(strip, 6, 120, nullptr, &m_part->WindowImage(), 0, 0, 0, 1, 1);
+        if (attached != 0) {
+            m_cells.reset();
+            return attached;
+        }
+        return m_part->SetWaitCursor(m_scheduler, m_cells.get(), 0, true);
+    }
+    void SetIndentChars(const char* chars) override { m_part->SetIndentChars(chars); }
+    std::int32_t Home(bool clear) override { return m_part->Home(clear); }
+    void SetWaitCursorAtEnd(bool on) override { m_part->waitCursorAtEnd = on ? 1 : 0; }
+    bool WaitCursorAtEnd() override { return m_part->waitCursorAtEnd != 0; }
+    void Release() override {
+        m_part->StopWaitCursor();
+        m_cells.reset();
+        m_part->Release();
+    }
+    std::int32_t RevealState() override { return m_part->GetRevealState(); }
+    std::int32_t FinishReveal() override { return m_part->FinishReveal(); }
+    void ShowWaitCursor(bool on) override { m_part->ShowWaitCursor(on); }
+    void DelayReveal(std::uint32_t ms) override { m_part->DelayReveal(ms); }
+    std::int32_t CharacterCount() override { return m_part->RevealLength(); }
+    TgsMessageWindow* Window() override { return m_part; }
+
+private:
+    Canvas* m_canvas;
+    TaskScheduler* m_scheduler;
+    std::unique_ptr<CellImage> m_cells;
+};
+
+class ChoiceListView final : public PartViewOf<TgsChoiceListView, ListPart> {
+public:
+    explicit ChoiceListView(Canvas* canvas) : PartViewOf(new ListPart, true), m_canvas(canvas) {}
+    std::int32_t Create(std::int32_t priority, std::int32_t x, std::int32_t centreY, std::int32_t spacing,
+                        Font* font) override {
+        if (!m_canvas) return 1;
+        return m_part->Create(&m_canvas->Sprites(), priority, x, centreY, 0, 0, spacing, font, 0);
+    }
+    std::int32_t SetFacesFromFiles(std::int32_t cells, bool hasPressed, const char* face) override {
+        return m_part->SetFacesFromFiles(cells, hasPressed, false, face, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr);
+    }
+    void SetTextColours(std::uint32_t n, std::uint32_t r, std::uint32_t h, std::uint32_t d) override {
+        m_part->SetTextColours(n, r, h, d);
+    }
+    void SetEdgeColours(const std::uint32_t p[4][2]) override {
+        m_part->SetEdgeColours(p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1], p[3][0], p[3][1]);
+    }
+    void SetMargins(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override {
+        m_part->SetMargins(l, t, r, b);
+    }
+    void SetTextOffset(std::int32_t x, std::int32_t y) override { m_part->SetTextOffset(x, y); }
+    void SetId(std::int32_t id) override { m_part->SetId(id); }
+    void ClearItems() override { m_part->ClearItems(); }
+    std::int32_t AddItem(const char* text, bool disabled) override {
+        return m_part->AddItem(text, nullptr, disabled, 0, nullptr, 0, nullptr, CallerWord(), CallerWord(),
+                               CallerWord());
+    }
+    std::int32_t SetRowState(std::int32_t row, std::int32_t state) override { return m_part->SetRowState(row, state); }
+    bool GetRowPointerPosition(std::int32_t row, std::int32_t* x, std::int32_t* y) override {
+        return m_part->GetRowPointerPosition(row, x, y);
+    }
+    void Release() override { m_part->ClearItems(); }
+
+private:
+    Canvas* m_canvas;
+};
+
+}  // namespace
+
+std::int32_t RealPartGroupView::InsertPart(TgsPartView* part, std::int32_t index) {
+    return part && part->Part() ? m_group.InsertPart(part->Part(), index) : 1;
+}
+
+void RealPartGroupView::Clear() { m_group.Clear(); }
+
+std::int32_t RealPartGroupView::Poll(std::uint32_t now) {
+    if (m_game) m_game->SetResultWord(-1);
+    m_group.ProcessPointer(now);
+    return m_game ? m_game->ResultWord() : -1;
+}
+
+void RealPartGroupView::ResetPointer() { m_group.Reset(); }
+
+void RealPartGroupView::GetCursorPos(std::int32_t* x, std::int32_t* y) { m_group.GetCursorPos(x, y); }
+
+RealScreenBuilder::RealScreenBuilder(UiPanel& panel, UiPartGroup& group, GamePartGroup* game, Canvas* canvas,
+                                     TaskScheduler* scheduler)
+    : m_panel(panel), m_group(group), m_canvas(canvas), m_scheduler(scheduler), m_groupView(group, game) {}
+
+RealScreenBuilder::~RealScreenBuilder() = default;
+
+std::unique_ptr<TgsWindowView> RealScreenBuilder::NewWindow() {
+    return std::unique_ptr<TgsWindowView>(new (std::nothrow) WindowView(m_canvas, m_scheduler));
+}
+
+std::unique_ptr<TgsChoiceListView> RealScreenBuilder::NewChoiceList() {
+    return std::unique_ptr<TgsChoiceListView>(new (std::nothrow) ChoiceListView(m_canvas));
+}
+
+std::unique_ptr<TgsPartView> RealScreenBuilder::NewClickCatcher(std::int32_t x, std::int32_t y, std::int32_t width,
+                                                                std::int32_t height) {
+    std::unique_ptr<HitRectPart> part(new (std::nothrow) HitRectPart);
+    if (!part || part->Create(x, y, width, height, -1, -1, true, false, 0) != 0) return nullptr;
+    return std::unique_ptr<TgsPartView>(new (std::nothrow) PlainPartView(part.release(), true));
+}
+
+std::int32_t RealScreenBuilder::LoadButtons(const char* file, std::int32_t tag, std::vector<TgsPartView*>* out) {
+    const std::int32_t oldTag = m_panel.Tag();
+    m_panel.SetTag(tag);
+    const bool oldList = m_panel.SetUseSecondList(true);
+    QgmPartGroup set;
+    const std::int32_t result = set.Load(&m_panel.QgmServices(), &m_group, file, 0, false, false, nullptr);
+    m_panel.SetUseSecondList(oldList);
+    m_panel.SetTag(oldTag);
+    if (result != 0) return result;
+    for (std::int32_t i = 0; i < set.Count(); ++i) {
+        m_buttons.emplace_back(new (std::nothrow) PlainPartView(set.PartAt(i), false));
+        if (m_buttons.back()) out->push_back(m_buttons.back().get());
+    }
+    return 0;
+}
+
+void RealScreenBuilder::RemoveParts(std::int32_t tag) {
+    m_buttons.clear();
+    m_panel.RemovePartsOfKind(tag, false);
+}

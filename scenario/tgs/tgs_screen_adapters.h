@@ -1,0 +1,55 @@
+// The scenario frame's part views over the real parts: TgsMessageWindow, ListPart, HitRectPart,
+// the buttons the panel loads from an image set, and a UiPartGroup. RealScreenBuilder makes them
+// on one canvas: windows and the list in its own sprite list, the bar's buttons through the
+// panel with the overlay list chosen while they load. The panel, group, canvas and scheduler are
+// borrowed and outlive the builder; the builder's button views die with RemoveParts. Game thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "scenario/tgs/tgs_screen_parts.h"
+
+class Canvas;
+class GamePartGroup;
+class TaskScheduler;
+class UiPanel;
+class UiPartGroup;
+
+class RealPartGroupView : public TgsPartGroupView {
+public:
+    // game: the game's group, whose result word Poll reads (null: activations are not seen).
+    RealPartGroupView(UiPartGroup& group, GamePartGroup* game) : m_group(group), m_game(game) {}
+    std::int32_t InsertPart(TgsPartView* part, std::int32_t index) override;
+    void Clear() override;
+    std::int32_t Poll(std::uint32_t now) override;
+    void ResetPointer() override;
+    void GetCursorPos(std::int32_t* x, std::int32_t* y) override;
+
+private:
+    UiPartGroup& m_group;
+    GamePartGroup* m_game;
+};
+
+class RealScreenBuilder : public TgsScreenBuilder {
+public:
+    RealScreenBuilder(UiPanel& panel, UiPartGroup& group, GamePartGroup* game, Canvas* canvas,
+                      TaskScheduler* scheduler);
+    ~RealScreenBuilder() override;
+    std::unique_ptr<TgsWindowView> NewWindow() override;
+    std::unique_ptr<TgsChoiceListView> NewChoiceList() override;
+    std::unique_ptr<TgsPartView> NewClickCatcher(std::int32_t x, std::int32_t y, std::int32_t width,
+                                                 std::int32_t height) override;
+    std::int32_t LoadButtons(const char* file, std::int32_t tag, std::vector<TgsPartView*>* out) override;
+    void RemoveParts(std::int32_t tag) override;
+    TgsPartGroupView& Group() override { return m_groupView; }
+
+private:
+    UiPanel& m_panel;
+    UiPartGroup& m_group;
+    Canvas* m_canvas;
+    TaskScheduler* m_scheduler;
+    RealPartGroupView m_groupView;
+    std::vector<std::unique_ptr<TgsPartView>> m_buttons;
+};

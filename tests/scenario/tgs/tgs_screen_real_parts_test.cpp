@@ -1,0 +1,112 @@
+// The scenario screen on the real parts: message windows, the choice list, the click catcher and
+// the bar's buttons loaded through the panel from the screen archive, in a real part group, on
+// the frame's own screens; opening and closing twice comes back to where it started.
+#include <cstring>
+
+#include "framework/interfaces/task_scheduling.h"
+#include "graphics/sprites/canvas.h"
+#include "scenario/text/tgs_message_window.h"
+#include "scenario/tgs/tgs_screen_adapters.h"
+#include "scenario/ui/ui_panel.h"
+#include "tests/scenario/tgs/tgs_screen_fixture.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/ui_test_group.h"
+
+namespace tgsscreen {
+namespace {
+
+class RealPartServices : public testsupport::FakeScreenServices {
+public:
+    RealPartServices(UiPanel& panel, UiPartGroup& group, TaskScheduler& scheduler)
+        : m_panel(panel), m_group(group), m_scheduler(scheduler) {}
+    TgsScreenBuilder* BindParts(ScreenBuffer* screen) override {
+        m_panel.BindCanvas(screen->GetCanvas());
+        real = std::make_unique<RealScreenBuilder>(m_panel, m_group, nullptr, screen->GetCanvas(), &m_scheduler);
+        return real.get();
+    }
+    void UnbindParts() override { m_panel.BindCanvas(nullptr); }
+
+    std::unique_ptr<RealScreenBuilder> real;
+
+private:
+    UiPanel& m_panel;
+    UiPartGroup& m_group;
+    TaskScheduler& m_scheduler;
+};
+
+class TgsScreenRealPartsTest : public TgsScreenTest {
+protected:
+    void SetUp() override {
+        TgsScreenTest::SetUp();
+        host.screenServices = &realServices;
+        MountScreenArchive();
+    }
+    void TearDown() override {
+        frame.reset();
+        panel.DeleteParts();
+        TgsScreenTest::TearDown();
+    }
+    std::int32_t SpritesOf(SpriteList& list) { return list.Count(); }
+
+    testsupport::FakeClock clock;
+    TaskScheduler scheduler{clock};
+    testsupport::Journal journal;
+    testsupport::UiTestGroup group{journal};
+    UiPanel panel;
+    RealPartServices realServices{panel, group, scheduler};
+};
+
+TEST_F(TgsScreenRealPartsTest, OpenAndCloseTwiceComeBackToTheBaseline) {
+    frame = std::make_unique<TgsFrame>(host);
+    ASSERT_EQ(0, frame->BindScreen(0));
+    Canvas* const canvas = frame->Screen()->GetCanvas();
+    ASSERT_NE(nullptr, canvas);
+    ASSERT_NE(nullptr, canvas->Overlay());
+    const std::int32_t ownBefore = canvas->Sprites().Count();
+    const std::int32_t overlayBefore = canvas->Overlay()->Count();
+    const std::int32_t tasksBefore = scheduler.TaskCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(0, frame->OpenScreen(false));
+        // Five windows, the list, the catcher and ten buttons in the group.
+        EXPECT_EQ(17u, group.Members().size());
+        EXPECT_EQ(10u, panel.Parts().size());
+        for (UiPart* part : panel.Parts()) EXPECT_EQ(TgsFrame::kButtonTag, part->GetTag());
+        EXPECT_EQ(overlayBefore + 10, canvas->Overlay()->Count()) << "the buttons sit in the overlay list";
+        EXPECT_GT(canvas->Sprites().Count(), ownBefore);
+        for (int i = 0; i < TgsFrame::kWindowCount; ++i) {
+            TgsMessageWindow* const window = frame->WindowView(i)->Window();
+            ASSERT_NE(nullptr, window);
+            EXPECT_FALSE(window->IsVisible());
+            EXPECT_NE(nullptr, window->Composite()) << "the decoration is the skin";
+            EXPECT_NE(nullptr, window->WaitCursorTask());
+        }
+        EXPECT_EQ(std::string("クイックセーブ"), panel.Parts()[0]->GetTooltip());
+        EXPECT_FALSE(frame->Button(2)->IsEnabled());
+        EXPECT_TRUE(frame->ClickCatcher()->IsEnabled());
+        frame->CloseScreen();
+        EXPECT_TRUE(group.Members().empty());
+        EXPECT_TRUE(panel.Parts().empty());
+        EXPECT_EQ(ownBefore, canvas->Sprites().Count());
+        EXPECT_EQ(overlayBefore, canvas->Overlay()->Count());
+        scheduler.RunDue(clock.Milliseconds());
+        EXPECT_EQ(tasksBefore, scheduler.TaskCount()) << "the cursor animations stopped";
+    }
+}
+
+TEST_F(TgsScreenRealPartsTest, TheFrameTextOutputReachesTheRealWindows) {
+    frame = std::make_unique<TgsFrame>(host);
+    ASSERT_EQ(0, frame->BindScreen(0));
+    ASSERT_EQ(0, frame->OpenScreen(false));
+    frame->Executor().outputLength = 0;
+    const char text[] = "ABC";
+    std::memcpy(frame->Executor().output, text, 3);
+    frame->Executor().outputLength = 3;
+    EXPECT_EQ(0, frame->FlushText());
+    TgsMessageWindow* const window = frame->WindowView(0)->Window();
+    ASSERT_NE(nullptr, window->Text());
+    EXPECT_STREQ("ABC", window->Text());
+}
+
+}  // namespace
+}  // namespace tgsscreen
