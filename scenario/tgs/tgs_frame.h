@@ -565,6 +565,17 @@ private:
     char m_sceneTitle[41] = {};
 
     // ---- waits, modes and button-bar actions ----
+    // The stage the text output asks while no other is given: the reveal speed and the skip
+    // requests are the frame's own.
+    class WaitStage : public TgsFrameStage {
+    public:
+        explicit WaitStage(TgsFrame& frame) : m_frame(frame) {}
+        std::int32_t CheckSettingSkip() override { return m_frame.CheckSettingSkip(); }
+        bool IsSkipRequested(std::uint32_t flags) override { return m_frame.IsSkipRequested(flags); }
+
+    private:
+        TgsFrame& m_frame;
+    };
     // One turn: the frame function (false: quit).
     bool Turn();
     bool AnyWindowRevealing();
@@ -597,6 +608,8 @@ private:
     std::int32_t m_buttonStates[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     // The history's choice entry of the shown choices (its sequence number), if one is open.
     bool m_choiceEntryHeld = false;
+    // The module's choice flag of choice 0 (op 13's base); the taken choice's flag is set.
+    std::int32_t m_choiceFlagBase = -1;
     std::uint32_t m_choiceEntrySequence = 0;
     // Stopwatches: 0 plain waits, 1 the auto delay and the pause after a voice.
     std::uint32_t m_stopwatch[2] = {0, 0};
@@ -620,7 +633,7 @@ private:
     void ResetOutput();
     // The frame image for the voice: 0 unknown or empty, the character index + 1, at most 7.
     std::int32_t FrameImageForVoice(const char* voice);
-    TgsFrameStage m_noStage;
+    WaitStage m_noStage{*this};
     TgsFrameStage* m_stage = &m_noStage;
     TextHistoryStore m_history;
     TgsMessageWindow* m_windows[kWindowCount] = {};

@@ -15,7 +15,8 @@ constexpr std::int32_t kHistoryButtonEntries = 1;
 // The scheduler kind of the choice motion tasks.
 constexpr std::uint32_t kChoiceMotionKind = 12004;
 // The first part id of the choice list's rows.
-constexpr std::int32_t kChoiceIdBase = 20;
+// Op 13 shows at most this many choices.
+constexpr std::int32_t kMaxChoices = 8;
 
 }  // namespace
 
@@ -411,6 +412,41 @@ bool TgsFrame::FinishWindowEffects() {
     return any;
 }
 
+// ---- op 13 ----
+
+std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase) {
+    bool handed = false;
+    if (!m_modes.resuming) {
+        choicesShown = 1;
+        handed = FlushText() == 0;
+    }
+    if (m_modes.resuming || handed) {
+        const std::int32_t result = ClickWait(0, true);
+        if (result != 0) return result;
+    } else {
+        MarkCurrentTextRead();
+    }
+    choicesShown = 0;
+    if (count < 0 || !choices) count = 0;
+    if (count > kMaxChoices) count = kMaxChoices;
+    TgsChoiceListView* const list = Parts().choices;
+    if (list) list->ClearItems();
+    m_choiceFlagBase = flagBase;
+    const bool recorded = m_history.Capacity() > 0 && count > 0 && m_history.BeginChoiceList(count) == 0;
+    for (std::int32_t j = 0; j < count; ++j) {
+        const char* const text = choices[j] ? choices[j] : "";
+        // Op 19 marks only the first five choices.
+        const bool disabled = ChoiceDisabled(j);
+        if (list) list->AddItem(text, disabled);
+        if (recorded) m_history.AddChoice(text, disabled ? 0 : 1);
+    }
+    m_choiceEntryHeld = recorded && m_history.EndChoiceList(&m_choiceEntrySequence) == 0;
+    m_choiceCount = count;
+    choiceCount = static_cast<std::uint8_t>(count);
+    for (std::uint8_t& mark : m_choiceMarks) mark = 0;
+    return 0;
+}
+
 // ---- the choice wait ----
 
 std::int32_t TgsFrame::ChoiceWait() {
@@ -460,6 +496,9 @@ std::int32_t TgsFrame::ChoiceWait() {
     if (m_choiceEntryHeld) m_history.SetTakenChoice(m_choiceEntrySequence, taken);
     m_choiceEntryHeld = false;
     WriteStartParameter(0, static_cast<std::uint32_t>(taken));
+    if (TgsModuleFlags* const flags = CurrentFlags()) {
+        if (m_choiceFlagBase >= 0) flags->choiceFlags.Set(static_cast<std::uint32_t>(m_choiceFlagBase + taken), true);
+    }
     if (SettingByte(108)) m_waits->StopChannel(kVoiceChannel);
     if (wasSkipping && SettingByte(6)) {
         m_modes.skipMode = 1;

@@ -585,6 +585,44 @@ TEST_F(TgsChoiceWait, TheTakenChoiceIsRecordedByTheEntrysNumberEvenAfterAShrink)
     }
 }
 
+TEST_F(TgsChoiceWait, ShowChoicesFillsListAndHistoryWithOp19sMarks) {
+    frame.Scenario().readFlagNumber = 6;
+    frame.MarkChoiceDisabled(1);
+    const char* const choices[] = {"north", "south", "east"};
+    EXPECT_EQ(0, frame.ShowChoices(choices, 3, 1));
+    EXPECT_EQ(0, host.frames) << "no text was handed over: no click wait";
+    EXPECT_TRUE(frame.TestReadFlag(6));
+    EXPECT_EQ(0, frame.choicesShown);
+    ASSERT_EQ(3u, list.items.size());
+    EXPECT_EQ("south", list.items[1].first);
+    EXPECT_EQ((std::vector<bool>{false, true, false}),
+              (std::vector<bool>{list.items[0].second, list.items[1].second, list.items[2].second}));
+    EXPECT_EQ(3, frame.ChoiceCount());
+    EXPECT_FALSE(frame.ChoiceDisabled(1)) << "the marks are used up";
+    const HistoryEntry* entry = frame.History().Entry(frame.History().Count() - 1);
+    ASSERT_NE(nullptr, entry);
+    ASSERT_EQ(3u, entry->choices.size());
+    EXPECT_EQ(0, entry->choices[1].flag);
+    EXPECT_EQ(1, entry->choices[2].flag);
+
+    host.turns.assign(12, TurnInput{});
+    host.turns[11] = Choose(2);
+    EXPECT_EQ(0, frame.ChoiceWait());
+    EXPECT_EQ(2, frame.History().Entry(frame.History().Count() - 1)->taken);
+    EXPECT_TRUE(frame.CurrentFlags()->choiceFlags.Test(1 + 2)) << "the taken choice's flag from the base";
+    EXPECT_FALSE(frame.CurrentFlags()->choiceFlags.Test(1 + 1));
+}
+
+TEST_F(TgsChoiceWait, ShowChoicesWaitsForTheTextWhenResumingAndTakesAtMostEight) {
+    frame.Modes().resuming = 1;
+    const char* const choices[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    EXPECT_EQ(0, frame.ShowChoices(choices, 9, 0));
+    EXPECT_EQ(1, host.frames) << "the resumed text's click wait (mode 0) ends once it is shown";
+    EXPECT_EQ(0, frame.Modes().resuming);
+    EXPECT_EQ(8u, list.items.size());
+    EXPECT_EQ(8, frame.ChoiceCount());
+}
+
 TEST_F(TgsChoiceWait, QuitReturnsMinusOne) {
     ShowThree();
     host.framesBeforeQuit = 20;
