@@ -109,13 +109,16 @@ public:
     TgsFrameOps& OpTarget() { return *m_opTarget; }
     void SetOpTarget(TgsFrameOps* target);
     void MarkChoiceDisabled(std::int32_t n);
-    bool ChoiceDisabled(std::int32_t n) const { return n >= 0 && n < 5 && m_choiceMarks[n] != 0; }
+    bool ChoiceDisabled(std::int32_t n) const { return n >= 0 && n < 5 && m_scenario.choiceMarks[n] != 0; }
     // The choices op 13 set up (0 none).
-    std::int32_t ChoiceCount() const { return m_choiceCount; }
-    void SetChoiceCount(std::int32_t count) { m_choiceCount = count; }
+    std::int32_t ChoiceCount() const { return choiceCount; }
+    void SetChoiceCount(std::int32_t count) {
+        m_choiceCount = count;
+        choiceCount = static_cast<std::uint8_t>(count);
+    }
     // Op 18: at most 40 bytes, cut at a whole character.
     void SetSceneTitle(const char* title);
-    const char* SceneTitle() const { return m_sceneTitle; }
+    const char* SceneTitle() const { return sceneTitle; }
     // The windows' in-text commands (ops 14, 26, 27 inside the text).
     void NewLineInWindow();
     void BeginRubySpan();
@@ -560,9 +563,8 @@ private:
     };
     std::unique_ptr<TgsFrameOpForwarder, OwnOpsDeleter> m_ownOps;
     TgsFrameOps* m_opTarget = nullptr;
-    std::uint8_t m_choiceMarks[5] = {};
+    // The choices op 13 set up, as the choice wait counts them.
     std::int32_t m_choiceCount = 0;
-    char m_sceneTitle[41] = {};
 
     // ---- waits, modes and button-bar actions ----
     // The stage the text output asks while no other is given: the reveal speed and the skip

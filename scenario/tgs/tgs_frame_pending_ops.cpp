@@ -1,14 +1,18 @@
 // The frame operations of parts not built yet. Each answers "nothing done" as tgs_frame.h
 // documents, so the opcode handlers and the waits already run through them; the parts that
 // build them replace these bodies.
-#include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_screen_parts.h"
 
-std::int32_t TgsFrame::PlayBgmTrack(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+// The track is remembered (the state saves it); playing it comes with the sound commands.
+std::int32_t TgsFrame::PlayBgmTrack(std::int32_t track, std::int32_t, std::int32_t) {
+    m_scenario.bgmTrack = track;
+    return 0;
+}
 std::int32_t TgsFrame::WaitBgmFade(bool) { return 0; }
 std::int32_t TgsFrame::WaitBgmEnd(bool) { return 0; }
 void TgsFrame::StopBgm() {}
-void TgsFrame::EndBgmTrack() {}
+void TgsFrame::EndBgmTrack() { m_scenario.bgmTrack = 0; }
 std::int32_t TgsFrame::PlaySound(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::PlaySoundFadeIn(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::FadeOutChannel(std::int32_t, std::int32_t) { return 0; }
@@ -33,7 +37,7 @@ std::int32_t TgsFrame::SetBackgroundAnime(const char*, std::int32_t, std::int32_
 std::int32_t TgsFrame::ControlBackgroundAnime(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::WaitBackgroundAnimeLabel(std::int32_t) { return 0; }
 std::int32_t TgsFrame::WaitBackgroundAnime(std::int32_t, bool) { return 0; }
-void TgsFrame::SetCharacterTint(bool) {}
+void TgsFrame::SetCharacterTint(bool on) { m_scenario.characterTint = on ? 1 : 0; }
 std::int32_t TgsFrame::SetSlotImage(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::PlaceSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::FilterSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
@@ -75,7 +79,10 @@ std::int32_t TgsFrame::StartSlotParts(std::int32_t, std::int32_t, std::int32_t, 
 std::int32_t TgsFrame::WaitSlotEffect(std::int32_t, bool, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::StopSlotEffect(std::int32_t, std::int32_t, std::int32_t, bool) { return 0; }
 std::int32_t TgsFrame::PreloadImage(const char*) { return 0; }
-void TgsFrame::SetRuleMirror(std::int32_t, bool) {}
+// The switches are kept; the cached rule image comes with the transitions.
+void TgsFrame::SetRuleMirror(std::int32_t axis, bool on) {
+    (axis == 0 ? m_scenario.ruleMirrorH : m_scenario.ruleMirrorV) = on ? 1 : 0;
+}
 std::int32_t TgsFrame::CopyFrontToBack() { return 0; }
 std::int32_t TgsFrame::WaitTransition(bool) { return 0; }
 void TgsFrame::FinishTransition() {}
@@ -105,8 +112,9 @@ std::int32_t TgsFrame::ShowWindows(bool show, std::int32_t window) {
     if (window > kWindowCount - 1) return 1;
     const std::int32_t first = window == -1 ? m_currentWindow : window < -1 ? 0 : window;
     const std::int32_t last = window < -1 ? kWindowCount - 1 : first;
+    const WaitParts& parts = Parts();
     for (std::int32_t i = first; i <= last; ++i) {
-        if (m_windows[i]) m_windows[i]->SetVisible(show);
+        if (parts.windows[i]) parts.windows[i]->SetVisible(show);
         m_placements[i].shown = show ? 1 : 0;
     }
     return 0;
@@ -114,18 +122,23 @@ std::int32_t TgsFrame::ShowWindows(bool show, std::int32_t window) {
 
 void TgsFrame::SetWindowsVisible(bool show, bool withBar) {
     ShowWindows(show, -2);
+    if (choicesShown && Parts().choices) Parts().choices->SetVisible(show);
     // A bar that hides itself is shown by the pointer, never by this.
     if (withBar && !(show && SettingByte(11) != 0)) SetBarVisible(show, false);
 }
 
 std::int32_t TgsFrame::SetBarVisible(bool show, bool) {
-    if (m_barShown == (show ? 1 : 0)) return 0;
-    m_barShown = show ? 1 : 0;
+    if (m_barShown == show) return 0;
+    m_barShown = show;
+    const WaitParts& parts = Parts();
+    for (TgsPartView* button : parts.buttons)
+        if (button) button->SetVisible(show);
+    if (m_barSprite) m_barSprite->SetVisible(show ? 1 : 0);
     return 0;
 }
 
 std::int32_t TgsFrame::FadeWindows(bool fadeIn, std::int32_t, bool) {
-    const bool barTakesPart = fadeIn ? SettingByte(11) == 0 && !m_barShown : m_barShown != 0;
+    const bool barTakesPart = fadeIn ? SettingByte(11) == 0 && !m_barShown : m_barShown;
     SetWindowsVisible(fadeIn, false);
     if (barTakesPart) SetBarVisible(fadeIn, false);
     return 0;

@@ -11,6 +11,7 @@
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/support/fake_tgs_host.h"
 #include "tests/support/recording_frame_ops.h"
+#include "tests/support/tgs_wait_doubles.h"
 #include "tools/content/tob_writer.h"
 
 namespace {
@@ -398,6 +399,74 @@ TEST_F(TgsOpcodeTableTest, DeferredOpsActWhenTheWindowRunsThem) {
 TEST_F(TgsOpcodeTableTest, ChoicesEndAtTheFirstOmittedOne) {
     Run({{13, {Omit(), S("a"), S("b"), S("c"), Omit(), S("e"), S("f"), S("g"), S("h"), V(4)}}});
     EXPECT_EQ("ShowChoices(\"a\", \"b\", \"c\", 3, 4)", ops.Joined());
+}
+
+// Op 13's frame sequence on the screen's choice list and the history.
+TEST_F(TgsOpcodeTableTest, ShowChoicesFillsTheListAndTheHistory) {
+    testsupport::ChoiceListDouble list;
+    TgsFrame::WaitParts parts;
+    parts.choices = &list;
+    frame.SetWaitParts(parts);
+    frame.History().Resize(8);
+    list.AddItem("old", false);
+    Run({{19, {V(1)}}, {19, {V(3)}}, {13, {Omit(), S("a"), S("b"), S("c"), S("d"), S("e"), S("f")}}}, "text");
+    EXPECT_EQ("MarkChoiceDisabled(1) MarkChoiceDisabled(3) ShowChoices(\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", 6, 0)",
+              ops.Joined());
+
+    // The recorder took the marks; the frame's own op 19 and op 13 run the sequence.
+    ops.calls.clear();
+    frame.SetOpTarget(nullptr);
+    Run({{19, {V(1)}}, {19, {V(3)}}});
+    frame.SetOpTarget(&ops);
+    const char* choices[] = {"a", "b", "c", "d", "e", "f"};
+    ASSERT_EQ(0, frame.ShowChoices(choices, 6, 0));
+    // Nothing was waiting in the output (the recorder says handed over): the click wait ran.
+    EXPECT_EQ("FlushText() ClickWait(0, 1)", ops.Joined());
+    const std::vector<std::pair<std::string, bool>> rows = {{"a", false}, {"b", true}, {"c", false},
+                                                            {"d", true},  {"e", false}, {"f", false}};
+    EXPECT_EQ(rows, list.items);
+    EXPECT_EQ(6, frame.ChoiceCount());
+    EXPECT_EQ(0, frame.choicesShown);
+    for (std::int32_t n = 0; n < 5; ++n) EXPECT_FALSE(frame.ChoiceDisabled(n)) << n;
+    ASSERT_EQ(1, frame.History().Count());
+    const HistoryEntry* entry = frame.History().Entry(0);
+    ASSERT_EQ(TextHistoryStore::kChoiceList, entry->kind);
+    ASSERT_EQ(6u, entry->choices.size());
+    EXPECT_EQ(0, entry->choices[1].flag);
+    EXPECT_EQ(1, entry->choices[2].flag);
+}
+
+TEST_F(TgsOpcodeTableTest, ShowChoicesWaitsOnlyForTextOrWhenResuming) {
+    struct Case {
+        const char* name;
+        bool resuming;
+        std::map<std::string, std::int32_t> results;
+        std::int32_t result;
+        std::string expected;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {"text handed over", false, {}, 0, "FlushText() ClickWait(0, 1)", 2},
+        {"no text: no wait", false, {{"FlushText", 1}}, 0, "FlushText()", 2},
+        {"resuming waits without handing over", true, {}, 0, "ClickWait(0, 1)", 2},
+        {"the wait's result comes back before the list changes", false, {{"ClickWait", 2}}, 2,
+         "FlushText() ClickWait(0, 1)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ChoiceListDouble list;
+        list.AddItem("old", false);
+        TgsFrame::WaitParts parts;
+        parts.choices = &list;
+        frame.SetWaitParts(parts);
+        ops.calls.clear();
+        ops.results = c.results;
+        frame.Modes().resuming = c.resuming ? 1 : 0;
+        const char* choices[] = {"x", "y"};
+        EXPECT_EQ(c.result, frame.ShowChoices(choices, 2, 0));
+        EXPECT_EQ(c.expected, ops.Joined());
+        EXPECT_EQ(c.rows, list.items.size());
+    }
 }
 
 TEST_F(TgsOpcodeTableTest, ChoiceMarksCoverChoicesZeroToFour) {
