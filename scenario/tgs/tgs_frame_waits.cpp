@@ -418,10 +418,10 @@ std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t coun
     bool handed = false;
     if (!m_modes.resuming) {
         choicesShown = 1;
-        handed = FlushText() == 0;
+        handed = OpTarget().FlushText() == 0;
     }
     if (m_modes.resuming || handed) {
-        const std::int32_t result = ClickWait(0, true);
+        const std::int32_t result = OpTarget().ClickWait(0, true);
         if (result != 0) return result;
     } else {
         MarkCurrentTextRead();
@@ -443,7 +443,7 @@ std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t coun
     m_choiceEntryHeld = recorded && m_history.EndChoiceList(&m_choiceEntrySequence) == 0;
     m_choiceCount = count;
     choiceCount = static_cast<std::uint8_t>(count);
-    for (std::uint8_t& mark : m_choiceMarks) mark = 0;
+    for (std::uint8_t& mark : m_scenario.choiceMarks) mark = 0;
     return 0;
 }
 

@@ -131,42 +131,6 @@ void TgsFrame::InstallMessageOps() {
     });
 }
 
-std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase) {
-    TgsFrameOps& ops = OpTarget();
-    bool handed = false;
-    if (!m_modes.resuming) {
-        choicesShown = 1;
-        handed = ops.FlushText() == 0;
-    }
-    if (m_modes.resuming || handed) {
-        const std::int32_t result = ops.ClickWait(0, true);
-        if (result != 0) return result;
-    } else if (m_scenario.readFlagNumber >= 0) {
-        SetReadFlag(static_cast<std::uint32_t>(m_scenario.readFlagNumber));
-    }
-    choicesShown = 0;
-    if (count < 0 || !choices) count = 0;
-    if (count > kMaxChoices) count = kMaxChoices;
-    // The list part takes its rows without the module's choice flags for now, so the flag base
-    // has no reader yet.
-    (void)flagBase;
-    TgsChoiceListView* const list = Parts().choices;
-    if (list) list->ClearItems();
-    m_choiceEntryHeld = false;
-    const bool recorded = m_history.Capacity() > 0 && m_history.BeginChoiceList(count) == 0;
-    for (std::int32_t j = 0; j < count; ++j) {
-        const char* text = choices[j] ? choices[j] : "";
-        const bool enabled = !ChoiceDisabled(j);
-        if (list) list->AddItem(text, !enabled);
-        if (recorded) m_history.AddChoice(text, enabled ? 1 : 0);
-    }
-    std::uint32_t sequence = 0;
-    if (recorded && m_history.EndChoiceList(&sequence) == 0) HoldChoiceEntry(sequence);
-    SetChoiceCount(count);
-    std::memset(m_scenario.choiceMarks, 0, sizeof m_scenario.choiceMarks);
-    return 0;
-}
-
 void TgsFrame::MarkChoiceDisabled(std::int32_t n) {
     if (n >= 0 && n < kMarkedChoices) m_scenario.choiceMarks[n] = 1;
 }
