@@ -99,3 +99,5 @@ bool TgsEngineHost::WriteWholeFile(const std::string& path, const std::vector<st
 void TgsEngineHost::ShowStopMessage(const char* text) {
     if (Application* app = Application::Current()) app->RequestMessageBox(0, text, 4, nullptr);
 }
+
+TgsScreenServices* TgsEngineHost::ScreenServices() { return Application::Current() ? &m_screenServices : nullptr; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/interfaces/tgs_host.h"
+#include "game/script/tgs_game_screen_services.h"
 #include "game/script/tgs_wait_services_impl.h"
 
 class ScriptEngine;
@@ -37,8 +38,11 @@ public:
     bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void ShowStopMessage(const char* text) override;
     TgsWaitServices* WaitServices() override { return &m_waits; }
+    // While an application runs; without one, frames have no screen.
+    TgsScreenServices* ScreenServices() override;
 
 private:
     ScriptEngine& m_engine;
     TgsGameWaitServices m_waits;
+    TgsGameScreenServices m_screenServices{m_engine};
 };

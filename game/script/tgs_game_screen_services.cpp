@@ -1,0 +1,75 @@
+#include "game/script/tgs_game_screen_services.h"
+
+#include "framework/interfaces/task_scheduling.h"
+#include "game/app/application.h"
+#include "game/commands/device_command_services.h"
+#include "game/interfaces/settings_files.h"
+#include "game/script/script_engine.h"
+#include "graphics/device/screen_device.h"
+#include "graphics/interfaces/screen_buffer.h"
+#include "graphics/surfaces/gdi_screen.h"
+#include "scenario/text/game_part_group.h"
+#include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_screen_adapters.h"
+#include "scenario/ui/ui_panel.h"
+
+TgsGameScreenServices::TgsGameScreenServices(ScriptEngine& engine) : m_engine(engine) {}
+
+TgsGameScreenServices::~TgsGameScreenServices() = default;
+
+GdiScreen* TgsGameScreenServices::ScriptScreen(std::uint32_t word) {
+    ScreenDevice* const device = CommandScreenDevice();
+    Surface* const surface = device ? device->FindSurface(word) : nullptr;
+    return surface && surface->Kind() == kSurfaceGdiScreen ? static_cast<GdiScreen*>(surface) : nullptr;
+}
+
+void TgsGameScreenServices::GameSize(std::int32_t* width, std::int32_t* height) {
+    *width = TgsFrame::kScreenWidth;
+    *height = TgsFrame::kScreenHeight;
+}
+
+std::int32_t TgsGameScreenServices::AttachScreen(GdiScreen* screen) {
+    ScreenDevice* const device = CommandScreenDevice();
+    return device ? device->AttachGameImage(screen) : 1;
+}
+
+TgsScreenBuilder* TgsGameScreenServices::BindParts(ScreenBuffer* screen) {
+    Application* const app = Application::Current();
+    Canvas* const canvas = screen ? screen->GetCanvas() : nullptr;
+    if (!app || !canvas) return nullptr;
+    m_canvas = canvas;
+    app->PartGroup().BindCanvas(canvas);
+    app->Panel().BindCanvas(canvas);
+    m_builder = std::make_unique<RealScreenBuilder>(app->Panel(), app->PartGroup(), &app->PartGroup(), canvas,
+                                                    &app->SoundScheduler());
+    return m_builder.get();
+}
+
+void TgsGameScreenServices::UnbindParts() {
+    m_builder.reset();
+    Application* const app = Application::Current();
+    if (app && m_canvas) {
+        if (app->PartGroup().Display() == m_canvas) app->PartGroup().BindCanvas(nullptr);
+        if (app->Panel().BoundCanvas() == m_canvas) app->Panel().BindCanvas(nullptr);
+    }
+    m_canvas = nullptr;
+}
+
+SoundManager* TgsGameScreenServices::Sounds() { return &m_engine.Sound(); }
+
+const std::uint8_t* TgsGameScreenServices::Settings(std::size_t* size) {
+    const std::uint8_t* block = m_engine.SettingsServices().appCfg;
+    *size = block ? SettingsFiles::kAppCfgBlockSize : 0;
+    return block;
+}
+
+bool TgsGameScreenServices::SettingsChanged() {
+    const std::uint8_t* mark = m_engine.SettingsServices().settingsChanged;
+    return mark && *mark != 0;
+}
+
+void TgsGameScreenServices::ClearSettingsChanged() {
+    if (std::uint8_t* mark = m_engine.SettingsServices().settingsChanged) *mark = 0;
+}
+
+std::uint32_t TgsGameScreenServices::Now() { return SystemClock().Milliseconds(); }

@@ -1,0 +1,37 @@
+// The game's side of the TGS frame's screen: script screens and the game image through the
+// command screen device, the application's part group and panel on the frame's canvas (their
+// builder on the sound scheduler, which also runs the wait cursors), the script engine's sound
+// manager, APP_CFG's block and its changed mark, and the system clock. The game has no
+// save or load lock yet: both are always allowed. Used only while an Application exists.
+#pragma once
+
+#include <memory>
+
+#include "scenario/tgs/tgs_screen_services.h"
+
+class Canvas;
+class RealScreenBuilder;
+class ScriptEngine;
+
+class TgsGameScreenServices : public TgsScreenServices {
+public:
+    explicit TgsGameScreenServices(ScriptEngine& engine);
+    ~TgsGameScreenServices() override;
+    GdiScreen* ScriptScreen(std::uint32_t word) override;
+    void GameSize(std::int32_t* width, std::int32_t* height) override;
+    std::int32_t AttachScreen(GdiScreen* screen) override;
+    TgsScreenBuilder* BindParts(ScreenBuffer* screen) override;
+    void UnbindParts() override;
+    SoundManager* Sounds() override;
+    const std::uint8_t* Settings(std::size_t* size) override;
+    bool SettingsChanged() override;
+    void ClearSettingsChanged() override;
+    bool SaveAllowed() override { return true; }
+    bool LoadAllowed() override { return true; }
+    std::uint32_t Now() override;
+
+private:
+    ScriptEngine& m_engine;
+    Canvas* m_canvas = nullptr;
+    std::unique_ptr<RealScreenBuilder> m_builder;
+};
