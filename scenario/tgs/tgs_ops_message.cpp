@@ -5,7 +5,6 @@
 
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
-#include "scenario/tgs/tgs_screen_parts.h"
 #include "scenario/tgs/tgs_op_operands.h"
 
 namespace {
