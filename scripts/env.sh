@@ -109,7 +109,8 @@ sorahane_start_wine() {
     for d in $(seq 90 120); do
       [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] || break
     done
-    Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Room for the sample game's 1024 x 576 game area with Wine's window frame and menu around it.
+    Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     SORAHANE_XVFB_PID=$!
     export DISPLAY=":$d"
     local i

@@ -100,19 +100,13 @@ public:
         return m_frame.StopWindowEffect(window);
     }
     std::int32_t SetBackgroundImage(const char* name, std::int32_t page) override {
-        (void)name;
-        (void)page;
-        return 0;
+        return m_frame.SetBackgroundImage(name, page);
     }
     std::int32_t ClearBackground(std::uint32_t colour, std::int32_t page) override {
-        (void)colour;
-        (void)page;
-        return 0;
+        return m_frame.ClearBackground(colour, page);
     }
     std::int32_t SetBackgroundColour(std::uint32_t colour, std::int32_t page) override {
-        (void)colour;
-        (void)page;
-        return 0;
+        return m_frame.SetBackgroundColour(colour, page);
     }
     std::int32_t FilterBackground(std::int32_t filter, std::int32_t flipH, std::int32_t flipV, std::int32_t letterbox, std::int32_t page) override {
         return m_frame.FilterBackground(filter, flipH, flipV, letterbox, page);

@@ -3,6 +3,9 @@
 //   game_content settings sys|inf|user|appcfg|setup <field lines> <out>
 //   game_content qpk <out.qpk> <name in archive>=<file>...
 //   game_content pictures <background.elg> <sprite.elg>   (the sample game's two pictures)
+//   game_content scenario-pictures <folder>   (the scenario screen's files, named as archived)
+//   game_content tob <scene source> <out.tob>   (tools/content/tgs_scene_source.h)
+//   game_content tgsinit <module lines> <TGS_INIT.DAT>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -12,6 +15,7 @@
 #include "tools/content/demo_pictures.h"
 #include "tools/content/qpk_writer.h"
 #include "tools/content/sob_assembler.h"
+#include "tools/content/tgs_scene_source.h"
 
 namespace {
 
@@ -29,7 +33,10 @@ int Usage() {
     std::fputs("usage: game_content sob0|sob2 <source> <out>\n"
                "       game_content settings sys|inf|user|appcfg|setup <lines> <out>\n"
                "       game_content qpk <out.qpk> <name>=<file>...\n"
-               "       game_content pictures <background.elg> <sprite.elg>\n",
+               "       game_content pictures <background.elg> <sprite.elg>\n"
+               "       game_content scenario-pictures <folder>\n"
+               "       game_content tob <scene source> <out.tob>\n"
+               "       game_content tgsinit <module lines> <TGS_INIT.DAT>\n",
                stderr);
     return 2;
 }
@@ -58,6 +65,13 @@ int main(int argc, char** argv) {
         } else if (command == "pictures" && argc == 4) {
             Save(argv[2], testsupport::DemoBackgroundElg());
             Save(argv[3], testsupport::DemoSpriteElg());
+        } else if (command == "scenario-pictures" && argc == 3) {
+            for (const testsupport::DemoFile& file : testsupport::DemoScenarioFiles())
+                Save(std::string(argv[2]) + "\\" + file.name, file.bytes);
+        } else if (command == "tob" && argc == 4) {
+            Save(argv[3], testsupport::CompileTgsScene(Text(argv[2])));
+        } else if (command == "tgsinit" && argc == 4) {
+            Save(argv[3], testsupport::CompileTgsInit(Text(argv[2])));
         } else {
             return Usage();
         }

@@ -1,37 +1,41 @@
 #!/bin/bash
-# Checks a screenshot of the sample game's 800 x 600 game area: each corner shows the colour of
-# the background's quarter there (tools/content/demo_pictures.h), within a small tolerance, and
-# the sprite's colour (magenta, found nowhere in the background) covers about the disc's area
-# (pi x 32 x 32, about 3217 pixels; 2400 to 4000 are taken).
+# Checks a screenshot of the sample game's 1024 x 576 game area while its TGS scene waits for the
+# click (tools/content/demo_pictures.h): the scene's background in coarse regions (the sky near
+# both top corners and at the left, the sun, the field near both sides) and the message window
+# (its inside colour in the margin under the text, at the middle and a little to either side),
+# each within a small tolerance. No point lies on the text, the name or the button bar, so the
+# font's rendering never decides.
 #   check_demo_shot.sh <screenshot.png>
 set -uo pipefail
 SHOT="$1"
 status=0
 [ -s "$SHOT" ] || { echo "check_demo_shot: no screenshot $SHOT"; exit 1; }
 read -r w h < <(identify -format '%w %h\n' "$SHOT")
-[ "$w" = 800 ] && [ "$h" = 600 ] || { echo "check_demo_shot: the shot is $w x $h, not 800 x 600"; exit 1; }
+[ "$w" = 1024 ] && [ "$h" = 576 ] || { echo "check_demo_shot: the shot is $w x $h, not 1024 x 576"; exit 1; }
 # The pixel at (x, y) as three decimal channel values.
-pixel() { convert "$SHOT" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:; }
+pixel() { convert "$SHOT" -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:; }
 near() {
-  local name="$1" x="$2" y="$3" er="$4" eg="$5" eb="$6" r g b
+  local name="$1" x="$2" y="$3" colour="$4" r g b
   read -r r g b < <(pixel "$x" "$y")
+  local er=$((colour >> 16 & 255)) eg=$((colour >> 8 & 255)) eb=$((colour & 255))
   for pair in "$r $er" "$g $eg" "$b $eb"; do
     set -- $pair
     local d=$(( $1 - $2 ))
     if [ "${d#-}" -gt 8 ]; then
-      echo "check_demo_shot: the $name corner ($x, $y) is $r $g $b, not $er $eg $eb"; status=1; return
+      echo "check_demo_shot: $name ($x, $y) is $r $g $b, not $er $eg $eb"; status=1; return
     fi
   done
 }
-near "top left" 2 2 192 64 64
-near "top right" 797 2 64 160 64
-near "bottom left" 2 597 64 96 192
-near "bottom right" 797 597 192 160 64
-# Everything that is not the sprite's colour black, the rest white: the mean counts the rest.
-sprite="$(convert "$SHOT" -alpha off -fuzz 6% -fill black +opaque '#FF00FF' -fill white -opaque '#FF00FF' \
-  -format '%[fx:int(mean*w*h+0.5)]' info:)"
-if [ "$sprite" -lt 2400 ] || [ "$sprite" -gt 4000 ]; then
-  echo "check_demo_shot: the sprite's colour covers $sprite pixels, not about 3217"; status=1
-fi
-[ "$status" = 0 ] && echo "check_demo_shot: the corners show the background, the sprite covers $sprite pixels"
+sky=0x78A8E0 field=0x4C8C3C sun=0xFFE070 window=0x1C2C48
+near "the sky at the top left" 20 20 $sky
+near "the sky at the top right" 1003 20 $sky
+near "the sky at the left" 20 300 $sky
+near "the sun" 840 110 $sun
+near "the field at the left" 20 420 $field
+near "the field at the right" 1003 420 $field
+# The window stands on y 534 with its middle at x 512; its bottom margin is 11 pixels.
+near "the message window's middle" 512 528 $window
+near "the message window left of the middle" 412 528 $window
+near "the message window right of the middle" 612 528 $window
+[ "$status" = 0 ] && echo "check_demo_shot: the scene's background and its message window show"
 exit "$status"

@@ -1,10 +1,11 @@
 #!/bin/bash
 # The full-screen program tests: makes the sample game with settings that start it full screen
-# and runs it; it must end by itself with exit code 0, write its log and its settings, and the
-# script's file command must have written DEMO.TXT.
+# and runs it, answering its TGS scene's click wait with a click a second (scripts/demo_clicks);
+# it must end with exit code 0, write its log and its settings, and the script's file commands
+# must have written DEMO.TXT and SCENE.TXT with the scene's result, retTgsExp 0.
 #   run_full_screen_game.sh <source root> <build dir> fullscreen|fullscreen_desktop
 # fullscreen: sorahane_fullscreen.exe in its 1280x1024 Wine virtual desktop, changing the display
-# mode to 800x600. fullscreen_desktop: SORAHANE.exe full screen on the X desktop as it is (no
+# mode to 1024x576. fullscreen_desktop: SORAHANE.exe full screen on the X desktop as it is (no
 # mode change, no exclusive level).
 # Under qemu's i386 emulation both are skipped (exit code 77); they run wherever 32-bit code runs
 # natively. There any window made in a virtual desktop ends the Wine process with an X error, and
@@ -30,8 +31,14 @@ if ! "$ROOT/scripts/make_demo_game" "$game" "$MODE" >"$log" 2>&1; then
 fi
 [ -f "$game/$program" ] || { echo "$MODE: $program is not in the game folder"; exit 1; }
 touch -d 2001-01-01 "$game/USER.CFG"
-(cd "$game" && timeout 300 wine "$program") >>"$log" 2>&1
+(cd "$game" && exec timeout 300 wine "$program") >>"$log" 2>&1 &
+runner=$!
+"$ROOT/scripts/demo_clicks" 'そらはね体験版' "$runner" &
+clicks=$!
+wait "$runner"
 code=$?
+kill "$clicks" 2>/dev/null
+wait "$clicks" 2>/dev/null
 status=0
 if [ "$code" != 0 ]; then echo "$MODE: $program ended with $code"; status=1; fi
 for file in SYS_LOG.TXT SAVEDATA/APP_CFG.DAT USER.CFG; do
@@ -43,8 +50,10 @@ MAIN.SOB copied out of SCRIPT.QPK into MAIN_COPY.SOB (0)."
 [ "$(tr -d '\r' <"$game/DEMO.TXT" 2>/dev/null)" = "$expected" ] ||
   { echo "$MODE: DEMO.TXT does not hold the script's lines"; status=1; }
 grep -q "Initialize Done" "$game/SYS_LOG.TXT" 2>/dev/null || { echo "$MODE: the log does not end the start-up"; status=1; }
+grep -q "^SCENE: created 0, ran 0, retTgsExp = 0" "$game/SCENE.TXT" 2>/dev/null ||
+  { echo "$MODE: the scene did not end with retTgsExp 0"; status=1; }
 if [ "$status" = 0 ]; then
-  echo "$MODE: $program played the sample game full screen and ended by itself"
+  echo "$MODE: $program played the sample game full screen, its scene was answered and it ended"
 else
   tail -n 40 "$log"
 fi

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The program test: makes the sample game and runs SORAHANE.exe on it in the single-threaded and
-# the threaded mode. Each run must end by itself with exit code 0, writing the start-up log,
-# USER.CFG (beside the program in save-folder mode 1) and SAVEDATA\APP_CFG.DAT; the script itself
-# writes DEMO.TXT through its file commands.
+# the threaded mode, answering its TGS scene's click wait with a click a second
+# (scripts/demo_clicks). Each run must end with exit code 0, writing the start-up log, USER.CFG
+# (beside the program in save-folder mode 1) and SAVEDATA\APP_CFG.DAT; the script itself writes
+# DEMO.TXT through its file commands and SCENE.TXT with the scene's result, retTgsExp 0.
 #   run_sample_game.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -25,8 +26,14 @@ for mode in single threaded; do
   fi
   # An old time stamp, so that the run must write USER.CFG again.
   touch -d 2001-01-01 "$game/USER.CFG"
-  (cd "$game" && timeout 300 wine SORAHANE.exe) >>"$log" 2>&1
+  (cd "$game" && exec timeout 300 wine SORAHANE.exe) >>"$log" 2>&1 &
+  runner=$!
+  "$ROOT/scripts/demo_clicks" 'そらはね体験版' "$runner" &
+  clicks=$!
+  wait "$runner"
   code=$?
+  kill "$clicks" 2>/dev/null
+  wait "$clicks" 2>/dev/null
   if [ "$code" != 0 ]; then echo "$mode: SORAHANE.exe ended with $code"; status=1; fi
   for file in SYS_LOG.TXT SAVEDATA/APP_CFG.DAT USER.CFG; do
     [ -s "$game/$file" ] || { echo "$mode: $file was not written"; status=1; }
@@ -39,7 +46,9 @@ MAIN.SOB copied out of SCRIPT.QPK into MAIN_COPY.SOB (0)."
   [ "$(tr -d '\r' <"$game/DEMO.TXT" 2>/dev/null)" = "$expected" ] ||
     { echo "$mode: DEMO.TXT does not hold the script's lines"; cat "$game/DEMO.TXT"; status=1; }
   [ -s "$game/MAIN_COPY.SOB" ] || { echo "$mode: the script copied nothing out of its archive"; status=1; }
+  grep -q "^SCENE: created 0, ran 0, retTgsExp = 0" "$game/SCENE.TXT" 2>/dev/null ||
+    { echo "$mode: the scene did not end with retTgsExp 0: $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }
   grep -q "Initialize Done" "$game/SYS_LOG.TXT" 2>/dev/null || { echo "$mode: the log does not end the start-up"; status=1; }
-  [ "$status" = 0 ] && echo "$mode: ended by itself, log and settings written"
+  [ "$status" = 0 ] && echo "$mode: the scene was answered and the game ended, log and settings written"
 done
 exit "$status"

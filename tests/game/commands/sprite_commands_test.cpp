@@ -5,7 +5,9 @@
 #include "game/commands/sprite_commands.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -644,11 +646,12 @@ TEST_F(SpriteCommands, SampleGameSceneComposes) {
                                     static_cast<std::int32_t>(backgroundFile.size()), 1));
     ASSERT_EQ(0, m_device.LoadImage(&disc, nullptr, discFile.data(), static_cast<std::int32_t>(discFile.size()), 0));
     g_imageLoaderHost = host;
-    ASSERT_EQ(800, background->Width());
+    const std::int32_t w = testsupport::kDemoBackgroundWidth, h = testsupport::kDemoBackgroundHeight;
+    ASSERT_EQ(w, background->Width());
     ASSERT_EQ(64, disc->Width());
 
     GdiScreen* screen = nullptr;
-    ASSERT_EQ(0, m_device.CreateGdiScreen(&screen, 800, 600, 32, 1));
+    ASSERT_EQ(0, m_device.CreateGdiScreen(&screen, w, h, 32, 1));
     const std::uint32_t game = WordOf(static_cast<Surface*>(screen));
     ASSERT_EQ(1, Call(418, {game, WordOf(static_cast<Surface*>(background)), 0, 0, 1}));
     const std::uint32_t sprite = U(Call(402, {WordOf(static_cast<Surface*>(disc)), 0, 0, 64, 64, 40, 200}));
@@ -659,7 +662,7 @@ TEST_F(SpriteCommands, SampleGameSceneComposes) {
         Call(428, {game});
     }
     Image* const shown = screen->GetImage();
-    const POINT corners[4] = {{0, 0}, {799, 0}, {0, 599}, {799, 599}};
+    const POINT corners[4] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(testsupport::kDemoBackgroundColours[i], shown->GetPixel(corners[i].x, corners[i].y) & 0xFFFFFF)
             << "corner " << i;
@@ -669,13 +672,76 @@ TEST_F(SpriteCommands, SampleGameSceneComposes) {
         return r >= 0xFD && g <= 2 && b >= 0xFD;
     };
     int covered = 0;
-    for (std::int32_t y = 0; y < 600; ++y)
-        for (std::int32_t x = 0; x < 800; ++x)
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
             if (isDisc(shown->GetPixel(x, y))) ++covered;
     EXPECT_NEAR(3217, covered, 120) << "the disc, pi x 32 x 32, once";
     EXPECT_TRUE(isDisc(shown->GetPixel(40 + 180 + 32, 200 + 60 + 32))) << "the disc's centre after 60 frames";
     EXPECT_EQ(testsupport::kDemoBackgroundColours[0], shown->GetPixel(40 + 180 + 1, 200 + 60 + 1) & 0xFFFFFF)
         << "its transparent corner shows the background";
+}
+
+// The sample game's scenario files, as the content tool writes them, load through the program's
+// ELG loader at the sizes the scenario screen cuts them by: window frames of two 9-pixel corners
+// and a 1-pixel middle, opaque inside, cursor strips of six square cells, a choice face of three
+// cells, and for each of the image set's ten buttons a strip of its four faces, named after the
+// set ("SYS_FRAM" + the entry's name).
+TEST_F(SpriteCommands, SampleGameScenarioPicturesLoad) {
+    ASSERT_EQ(0, m_host.RegisterBuiltin(new ElgImageLoader, ElgImageLoader::kExtensions, ElgImageLoader::kTypeString,
+                                        2, nullptr, nullptr, nullptr));
+    ImageLoaderHost* const host = g_imageLoaderHost;
+    g_imageLoaderHost = &m_host;
+    std::map<std::string, Image*> pictures;
+    std::vector<std::uint8_t> set;
+    for (const testsupport::DemoFile& file : testsupport::DemoScenarioFiles()) {
+        if (file.name == "SYS\\SYS_FRAM.GMP") {
+            set = file.bytes;
+            continue;
+        }
+        Image* image = nullptr;
+        EXPECT_EQ(0, m_device.LoadImage(&image, nullptr, file.bytes.data(), static_cast<std::int32_t>(file.bytes.size()), 0))
+            << file.name;
+        pictures[file.name] = image;
+    }
+    g_imageLoaderHost = host;
+    for (int n = 0; n < 8; ++n) {
+        Image* const frame = pictures["SYS\\MS_FRM" + std::to_string(n) + ".ELG"];
+        ASSERT_NE(nullptr, frame) << n;
+        EXPECT_EQ(testsupport::kDemoFrameSize, frame->Width());
+        EXPECT_EQ(testsupport::kDemoFrameSize, frame->Height());
+        EXPECT_EQ(0xFF000000u | testsupport::kDemoWindowColour, frame->GetPixel(9, 9)) << "the middle tile";
+    }
+    for (const char* cursor : {"SYS\\MS_CUR0.ELG", "SYS\\MS_CUR1.ELG"}) {
+        ASSERT_NE(nullptr, pictures[cursor]) << cursor;
+        EXPECT_EQ(6 * pictures[cursor]->Height(), pictures[cursor]->Width()) << cursor;
+    }
+    ASSERT_NE(nullptr, pictures["SYS\\MS_SEL.ELG"]);
+    EXPECT_EQ(0, pictures["SYS\\MS_SEL.ELG"]->Width() % 3);
+    ASSERT_NE(nullptr, pictures["BG\\BG01A.ELG"]);
+    EXPECT_EQ(testsupport::kDemoBackgroundWidth, pictures["BG\\BG01A.ELG"]->Width());
+    EXPECT_EQ(testsupport::kDemoBackgroundHeight, pictures["BG\\BG01A.ELG"]->Height());
+
+    // "QGM\0", no background, ten part entries: name, kind, x, y, b5, visible, width, height, b11.
+    ASSERT_GE(set.size(), 7u);
+    EXPECT_EQ(0, std::memcmp(set.data(), "QGM\0", 4));
+    EXPECT_EQ(0, set[4]) << "no background: the set must not replace the screen's picture";
+    std::size_t at = 7;
+    ASSERT_EQ(10, set[5] | set[6] << 8);
+    for (int n = 0; n < 10; ++n) {
+        ASSERT_LT(at, set.size());
+        const std::string name(reinterpret_cast<const char*>(&set[at + 1]), set[at]);
+        at += 1 + name.size();
+        ASSERT_LE(at + 12, set.size());
+        const std::int32_t width = set[at + 7] | set[at + 8] << 8, height = set[at + 9] | set[at + 10] << 8;
+        EXPECT_EQ(1, set[at]) << "an image button";
+        EXPECT_EQ(4, set[at + 11]) << "with a disabled face";
+        Image* const strip = pictures["SYS\\SYS_FRAM" + name];
+        ASSERT_NE(nullptr, strip) << name;
+        EXPECT_EQ(4 * width, strip->Width()) << name;
+        EXPECT_EQ(height, strip->Height()) << name;
+        at += 12;
+    }
+    EXPECT_EQ(set.size(), at);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "tests/graphics/pixel_configs.h"
 #include "tools/content/elg_writer.h"
 #include "tests/support/image_buffer.h"
-#include "tests/support/qgm_writer.h"
+#include "tools/content/qgm_writer.h"
 #include "tests/support/recording_ui_panel.h"
 
 namespace {

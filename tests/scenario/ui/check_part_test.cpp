@@ -13,7 +13,7 @@
 #include "graphics/sprites/sprite_list.h"
 #include "scenario/ui/text_button.h"
 #include "scenario/ui/ui_panel.h"
-#include "tests/support/qgm_writer.h"
+#include "tools/content/qgm_writer.h"
 #include "tests/support/ui_bench.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "scenario/ui/text_button.h"
 #include "scenario/ui/ui_panel.h"
 #include "tests/graphics/poisoning_delete.h"
-#include "tests/support/qgm_writer.h"
+#include "tools/content/qgm_writer.h"
 #include "tests/support/ui_bench.h"
 
 namespace {

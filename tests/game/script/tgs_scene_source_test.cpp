@@ -1,0 +1,81 @@
+#include "tools/content/tgs_scene_source.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TobCondition;
+using testsupport::TobOperand;
+using testsupport::TobWriter;
+
+// A scene with every statement and operand form compiles to what the TOB writer makes of the
+// same steps: labels and line entries where they stand, text runs around inline instructions,
+// numbers as immediates, strings with their escapes, omitted operands and label offsets.
+TEST(TgsSceneSource, CompilesEveryFormAsTheTobWriterWritesIt) {
+    const std::string source =
+        "; a comment\n"
+        "\n"
+        "  *start\n"
+        ".line\r\n"
+        "[35 \"BG/BG01A.ELG\", 0]\n"
+        "[25 \"ソラ\" , _]「こんにちは。」[14]まだ[16]\n"
+        "[20 -5,0x10,  @end]\n"
+        "[6 \"a \\\"b\\\" \\\\ c, ] d\"]\n"
+        "*end\n"
+        "[16]\n";
+    TobWriter tob;
+    tob.Label("start").Line();
+    tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/BG01A.ELG"), TobOperand::Number(0)});
+    tob.Instruction(25, TobCondition::Always(), {TobOperand::String("ソラ"), TobOperand::Omitted()});
+    tob.Text("「こんにちは。」");
+    tob.Instruction(14, TobCondition::Always(), {});
+    tob.Text("まだ");
+    tob.Instruction(16, TobCondition::Always(), {});
+    tob.Instruction(20, TobCondition::Always(),
+                    {TobOperand::Number(-5), TobOperand::Number(16), TobOperand::LabelRef("end")});
+    tob.Instruction(6, TobCondition::Always(), {TobOperand::String("a \"b\" \\ c, ] d")});
+    tob.Label("end");
+    tob.Instruction(16, TobCondition::Always(), {});
+    EXPECT_EQ(tob.Bytes(), testsupport::CompileTgsScene(source));
+}
+
+TEST(TgsSceneSource, MistakesNameTheirLine) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* line;
+    } rows[] = {
+        {"an instruction left open", "*a\n[16\n", "line 2"},
+        {"a string left open", "[6 \"abc]\n", "line 1"},
+        {"no opcode", "text\n[ 16]\n", "line 2"},
+        {"a word that is no number", "[20 12ab]\n", "line 1"},
+        {"an empty operand", "[20 1,,2]\n", "line 1"},
+        {"operands without a comma", "[25 \"a\" \"b\"]\n", "line 1"},
+        {"a label without a name", "\n\n*\n", "line 3"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            testsupport::CompileTgsScene(row.source);
+            ADD_FAILURE() << "compiled";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(0, std::string(error.what()).rfind(row.line, 0)) << error.what();
+        }
+    }
+    EXPECT_THROW(testsupport::CompileTgsScene("[8 @nowhere]\n"), std::invalid_argument) << "a label no line names";
+}
+
+TEST(TgsSceneSource, ModuleListUpperCasesItsNames) {
+    EXPECT_EQ(testsupport::TgsInitFile({{"SCENE", 1, 0}, {"CH_02", 40, 6}}),
+              testsupport::CompileTgsInit("; the modules\nscene = 1, 0\n\n  Ch_02=40,6\n"));
+    for (const char* bad : {"SCENE 1, 0\n", "SCENE = 1\n", "= 1, 0\n", "SCENE = x, 0\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(testsupport::CompileTgsInit(bad), std::invalid_argument);
+    }
+}
+
+}  // namespace

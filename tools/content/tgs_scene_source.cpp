@@ -1,0 +1,146 @@
+#include "tools/content/tgs_scene_source.h"
+
+#include <cctype>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+[[noreturn]] void Fail(int line, const std::string& what) {
+    throw std::invalid_argument("line " + std::to_string(line) + ": " + what);
+}
+
+std::string TrimLeft(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+std::string Trim(const std::string& text) {
+    const std::string left = TrimLeft(text);
+    const std::size_t last = left.find_last_not_of(" \t\r");
+    return last == std::string::npos ? std::string() : left.substr(0, last + 1);
+}
+
+std::int32_t Number(int line, const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const long long value = std::stoll(text, &used, 0);
+        if (used != text.size() || value < INT32_MIN || value > UINT32_MAX) Fail(line, "not a number: " + text);
+        return static_cast<std::int32_t>(value);
+    } catch (const std::logic_error&) {
+        Fail(line, "not a number: " + text);
+    }
+}
+
+// Reads one instruction from `at` (its '['); `at` ends after its ']'.
+void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& tob) {
+    ++at;
+    std::size_t start = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == start) Fail(line, "an instruction without opcode");
+    const std::int32_t opcode = Number(line, text.substr(start, at - start));
+    std::vector<TobOperand> operands;
+    auto skipBlanks = [&] {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    };
+    skipBlanks();
+    bool first = true;
+    while (at < text.size() && text[at] != ']') {
+        if (!first) {
+            if (text[at] != ',') Fail(line, "',' or ']' expected");
+            ++at;
+            skipBlanks();
+        }
+        first = false;
+        if (at < text.size() && text[at] == '"') {
+            std::string value;
+            for (++at;; ++at) {
+                if (at >= text.size()) Fail(line, "a string without its closing '\"'");
+                if (text[at] == '"') break;
+                if (text[at] == '\\' && at + 1 < text.size() && (text[at + 1] == '"' || text[at + 1] == '\\')) ++at;
+                value += text[at];
+            }
+            ++at;
+            operands.push_back(TobOperand::String(value));
+        } else {
+            start = at;
+            while (at < text.size() && text[at] != ',' && text[at] != ']') ++at;
+            const std::string word = Trim(text.substr(start, at - start));
+            if (word.empty()) Fail(line, "an empty operand");
+            if (word == "_") {
+                operands.push_back(TobOperand::Omitted());
+            } else if (word[0] == '@') {
+                if (word.size() == 1) Fail(line, "'@' without a label");
+                operands.push_back(TobOperand::LabelRef(word.substr(1)));
+            } else {
+                operands.push_back(TobOperand::Number(Number(line, word)));
+            }
+        }
+        skipBlanks();
+    }
+    if (at >= text.size()) Fail(line, "an instruction without its closing ']'");
+    ++at;
+    if (operands.size() > 255) Fail(line, "more than 255 operands");
+    tob.Instruction(static_cast<std::uint32_t>(opcode), TobCondition::Always(), operands);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> CompileTgsScene(const std::string& source) {
+    TobWriter tob;
+    std::istringstream in(source);
+    std::string raw;
+    for (int line = 1; std::getline(in, raw); ++line) {
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::string text = TrimLeft(raw);
+        if (text.empty() || text[0] == ';') continue;
+        if (text[0] == '*') {
+            const std::string name = Trim(text.substr(1));
+            if (name.empty()) Fail(line, "a label without name");
+            tob.Label(name);
+            continue;
+        }
+        if (Trim(text) == ".line") {
+            tob.Line();
+            continue;
+        }
+        std::size_t at = 0;
+        std::string run;
+        while (at < text.size()) {
+            if (text[at] != '[') {
+                run += text[at++];
+                continue;
+            }
+            if (!run.empty()) tob.Text(run);
+            run.clear();
+            Instruction(line, text, at, tob);
+        }
+        if (!run.empty()) tob.Text(run);
+    }
+    return tob.Bytes();
+}
+
+std::vector<std::uint8_t> CompileTgsInit(const std::string& lines) {
+    std::vector<TgsInitEntry> entries;
+    std::istringstream in(lines);
+    std::string raw;
+    for (int line = 1; std::getline(in, raw); ++line) {
+        const std::string text = Trim(raw);
+        if (text.empty() || text[0] == ';') continue;
+        const std::size_t equals = text.find('=');
+        const std::size_t comma = text.find(',', equals == std::string::npos ? 0 : equals);
+        if (equals == std::string::npos || comma == std::string::npos) Fail(line, "NAME = reads, choices expected");
+        TgsInitEntry entry;
+        entry.name = Trim(text.substr(0, equals));
+        if (entry.name.empty() || entry.name.size() > 254) Fail(line, "a module name of 1 to 254 bytes expected");
+        for (char& c : entry.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        entry.readFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(equals + 1, comma - equals - 1))));
+        entry.choiceFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(comma + 1))));
+        entries.push_back(entry);
+    }
+    return TgsInitFile(entries);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,35 @@
+// TGS scene sources: a small readable form of a scenario module that game_content.exe compiles
+// into a .TOB file through the TOB writer (the sample game keeps its scene this way).
+//
+// One statement per line; leading blanks are skipped, and so are empty lines and lines that
+// start with ';'.
+//   *name            a named label at this point of the text
+//   .line            the next line entry at this point (where a restored game resumes the
+//                    text whose read-flag number is the entry's index)
+//   anything else    message text (UTF-8, stored as Shift-JIS), in which [op operand, ...] is an
+//                    instruction (condition "always"); the line's end adds nothing to the text
+// Operands: a number (decimal, -N or 0xN; stored as an immediate), "text" (the escapes \" and
+// \\; stored as an inline string), _ (omitted), @name (the text offset of a label).
+//
+//     *start
+//     [35 "BG/BG01A.ELG"]
+//     [25 "ソラ"]「こんにちは。」[16]
+//
+// TGS_INIT.DAT lines, for the module list beside the scenes: `NAME = read flags, choice flags`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/content/tob_writer.h"
+
+namespace testsupport {
+
+// Throws std::invalid_argument naming the line of a mistake (and for a label operand naming no
+// label).
+std::vector<std::uint8_t> CompileTgsScene(const std::string& source);
+// `NAME = reads, choices` lines (blank and ';' lines skipped); names are stored upper-cased.
+std::vector<std::uint8_t> CompileTgsInit(const std::string& lines);
+
+}  // namespace testsupport
