@@ -525,8 +525,28 @@ std::int32_t TgsMessageWindow::Show(bool startNew) {
             DrawName();
         }
     }
+    // A window that fits itself around its text is measured at the widest its placement lets it
+    // grow (the clamp rectangle, else without a limit), not at its current size: a window made
+    // 1 x 1 would otherwise break after every character.
+    const bool fit = HasNineSlice();
+    const std::int32_t ownWidth = m_width;
+    const std::int32_t ownHeight = m_height;
+    if (fit) {
+        const bool clamped = m_clampRect.left >= 0;
+        if (m_vertical) {
+            m_height = clamped ? m_clampRect.bottom - m_clampRect.top : kUnboundedMeasure;
+        } else {
+            m_width = clamped ? m_clampRect.right - m_clampRect.left : kUnboundedMeasure;
+        }
+        UpdateWrapLimitIfFont();
+    }
     BeginMeasure();
     const std::int32_t measured = RunText(m_text.get(), m_textSize, true, false, true);
+    if (fit) {
+        m_width = ownWidth;
+        m_height = ownHeight;
+        UpdateWrapLimitIfFont();
+    }
     ClearIndent();
     m_frame->RestoreMessageFont();
     if (measured == -2) {

@@ -31,6 +31,8 @@ class TgsMessageWindow : public TextWindowPart {
 public:
     // Room of the name copies: 16 and 15 bytes of text and their terminators.
     static constexpr std::size_t kSpeakerNameSize = 17;
+    // The line length a self-fitting window without a clamp rectangle is measured at.
+    static constexpr std::int32_t kUnboundedMeasure = 1 << 24;
     static constexpr std::size_t kSpeakerName2Size = 16;
 
     enum RevealState : std::uint8_t { kIdle = 0, kPrepared = 1, kRevealing = 2, kFinishing = 3 };

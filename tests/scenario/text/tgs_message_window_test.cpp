@@ -261,6 +261,28 @@ TEST_F(TgsMessageWindowTest, SelfSizingWindowsSitAtTheirAnchorInsideTheClamp) {
     }
 }
 
+// The scenario screen makes its windows 1 x 1 with automatic line breaks on: the text is laid
+// out at the widest the clamp rectangle allows, not at the window's current width (which broke
+// after every character), and a line longer than the clamp still breaks inside it.
+TEST_F(TgsMessageWindowTest, SelfSizingWindowsBreakLinesAtTheClampNotAtTheirOwnSize) {
+    BoxFont big(20);
+    MakeSelfSizing(&big);
+    message.autoWrap = 1;
+    ASSERT_EQ(0, message.SetMargins(10, 10, 10, 10, false));
+    message.SetAutoPlacement(0, 450, 100, 0, 0, 900, 600);
+    SetMessage(TgsTextWriter().Text(Repeat("あ", 14)));
+    ASSERT_EQ(0, message.Show(true));
+    EXPECT_EQ(300, message.GetWidth());
+    EXPECT_EQ(40, message.GetHeight()) << "one line";
+
+    SetMessage(TgsTextWriter().Text(Repeat("あ", 60)));
+    ASSERT_EQ(0, message.Show(true));
+    EXPECT_GT(message.GetWidth(), 800);
+    EXPECT_LE(message.GetWidth(), 900);
+    EXPECT_GE(message.GetHeight(), 60) << "two lines";
+    EXPECT_LT(message.GetHeight(), 100);
+}
+
 TEST_F(TgsMessageWindowTest, ShadowAndOutlineRoomWidenLineBoxesAndOffsetTheLayer) {
     MakeMessage(400, 90);
     message.msPerChar = 10;
