@@ -197,3 +197,17 @@ void RandomStripAnimationTask::Resumed(std::uint32_t span) {
     (void)span;
     m_lastCell = -1;
 }
+
+void ShowStripOver(RandomStripAnimationTask& task, CellImage& cells, Image& image) {
+    SaveStripBackground(cells, &image);
+    task.RequestResume();
+}
+
+void HideStripOver(RandomStripAnimationTask& task, CellImage& cells, Image& image, Sprite& sprite) {
+    task.RequestPause();
+    if (Image* backup = cells.Scratch()) {
+        image.Blit(backup, cells.X(), cells.Y(), nullptr, false);
+        sprite.InvalidateArea(
+            RECT{cells.X(), cells.Y(), cells.X() + backup->Width(), cells.Y() + backup->Height()});
+    }
+}

@@ -19,6 +19,7 @@
 #include "scenario/animation/layer_task.h"
 
 class CellImage;
+class Image;
 class Sprite;
 class Surface;
 class TaskScheduler;
@@ -103,3 +104,10 @@ private:
 };
 
 HandleTable<RandomStripAnimationTask>& LiveRandomStripAnimationTasks();
+
+// A strip that runs over a window's image only while shown (a wait cursor). Showing saves what
+// lies under the strip now, since the window may have been drawn since it last showed, and
+// resumes the task; hiding pauses it and puts the saved background back, marking that area of
+// the window's sprite for redraw.
+void ShowStripOver(RandomStripAnimationTask& task, CellImage& cells, Image& image);
+void HideStripOver(RandomStripAnimationTask& task, CellImage& cells, Image& image, Sprite& sprite);

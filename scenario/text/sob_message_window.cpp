@@ -165,19 +165,11 @@ void SobMessageWindow::ShowWaitAnimation(bool on) {
     }
     CellImage& cells = *m_waitAnimationSource;
     if (on) {
-        // The window was drawn since the animation last showed: what lies under it now is saved.
-        SaveStripBackground(cells, &WindowImage());
-        task->RequestResume();
-        m_waitAnimationShown = 1;
-        return;
+        ShowStripOver(*task, cells, WindowImage());
+    } else {
+        HideStripOver(*task, cells, WindowImage(), WindowSprite());
     }
-    task->RequestPause();
-    if (Image* backup = cells.Scratch()) {
-        WindowImage().Blit(backup, cells.X(), cells.Y(), nullptr, false);
-        WindowSprite().InvalidateArea(RECT{cells.X(), cells.Y(), cells.X() + backup->Width(),
-                                           cells.Y() + backup->Height()});
-    }
-    m_waitAnimationShown = 0;
+    m_waitAnimationShown = on ? 1 : 0;
 }
 
 void SobMessageWindow::SetWaitAnimation(CellImage* source) {
@@ -196,20 +188,28 @@ void SobMessageWindow::PauseAtEnd() {
 
 // --- Beginning a message ---
 
+bool SobMessageWindow::EnsureStepper() {
+    if (m_stepper) {
+        return true;
+    }
+    auto* stepper = new (std::nothrow) SobTextStepper(*this);
+    if (stepper == nullptr) {
+        return false;
+    }
+    if (m_scheduler->Add(stepper, 0, 0, 0) != TaskScheduler::kAdded) {
+        delete stepper;
+        return false;
+    }
+    m_stepper.Reset(stepper);
+    return true;
+}
+
 std::int32_t SobMessageWindow::Begin(bool allowSkip) {
     if (m_scheduler == nullptr || m_messageText == nullptr) {
         return 1;
     }
-    if (!m_stepper) {
-        auto* stepper = new (std::nothrow) SobTextStepper(*this);
-        if (stepper == nullptr) {
-            return 2;
-        }
-        if (m_scheduler->Add(stepper, 0, 0, 0) != TaskScheduler::kAdded) {
-            delete stepper;
-            return 2;
-        }
-        m_stepper.Reset(stepper);
+    if (!EnsureStepper()) {
+        return 2;
     }
     if (m_waitAnimationSource != nullptr && !m_waitAnimation) {
         auto* task = new (std::nothrow) RandomStripAnimationTask;
@@ -233,16 +233,8 @@ std::int32_t SobMessageWindow::Run() {
     if (m_scheduler == nullptr || m_messageText == nullptr) {
         return 1;
     }
-    if (!m_stepper) {
-        auto* stepper = new (std::nothrow) SobTextStepper(*this);
-        if (stepper == nullptr) {
-            return 2;
-        }
-        if (m_scheduler->Add(stepper, 0, 0, 0) != TaskScheduler::kAdded) {
-            delete stepper;
-            return 2;
-        }
-        m_stepper.Reset(stepper);
+    if (!EnsureStepper()) {
+        return 2;
     }
     return BeginMessage(true, true);
 }

@@ -128,6 +128,8 @@ private:
 
     // The stepper's step.
     void StepText(std::uint32_t now);
+    // The typing task on the scheduler, made on first use; false when it cannot be made.
+    bool EnsureStepper();
     std::int32_t BeginMessage(bool finishAtOnce, bool allowSkip);
     // Draws the first name part in the name box and takes the second as the tag; 2 when that is
     // longer than 15 bytes.

@@ -641,18 +641,11 @@ void TgsMessageWindow::ShowWaitCursor(bool on) {
             GetCharOrigin(&x, &y, cells.CellWidth(), cells.Strip()->Height());
             task->Move(x, y, false);
         }
-        // The window was redrawn since the cursor last showed: what lies under it now is saved.
-        SaveStripBackground(cells, &WindowImage());
-        task->RequestResume();
+        ShowStripOver(*task, cells, WindowImage());
         m_waitCursorShown = 1;
         return;
     }
-    task->RequestPause();
-    if (Image* backup = cells.Scratch()) {
-        WindowImage().Blit(backup, cells.X(), cells.Y(), nullptr, false);
-        WindowSprite().InvalidateArea(RECT{cells.X(), cells.Y(), cells.X() + backup->Width(),
-                                           cells.Y() + backup->Height()});
-    }
+    HideStripOver(*task, cells, WindowImage(), WindowSprite());
     m_waitCursorShown = 0;
 }
 

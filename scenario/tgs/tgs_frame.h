@@ -112,10 +112,7 @@ public:
     bool ChoiceDisabled(std::int32_t n) const { return n >= 0 && n < 5 && m_scenario.choiceMarks[n] != 0; }
     // The choices op 13 set up (0 none).
     std::int32_t ChoiceCount() const { return choiceCount; }
-    void SetChoiceCount(std::int32_t count) {
-        m_choiceCount = count;
-        choiceCount = static_cast<std::uint8_t>(count);
-    }
+    void SetChoiceCount(std::int32_t count) { choiceCount = static_cast<std::uint8_t>(count); }
     // Op 18: at most 40 bytes, cut at a whole character.
     void SetSceneTitle(const char* title);
     const char* SceneTitle() const { return sceneTitle; }
@@ -563,8 +560,6 @@ private:
     };
     std::unique_ptr<TgsFrameOpForwarder, OwnOpsDeleter> m_ownOps;
     TgsFrameOps* m_opTarget = nullptr;
-    // The choices op 13 set up, as the choice wait counts them.
-    std::int32_t m_choiceCount = 0;
 
     // ---- waits, modes and button-bar actions ----
     // The stage the text output asks while no other is given: the reveal speed and the skip

@@ -441,7 +441,6 @@ std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t coun
         if (recorded) m_history.AddChoice(text, disabled ? 0 : 1);
     }
     m_choiceEntryHeld = recorded && m_history.EndChoiceList(&m_choiceEntrySequence) == 0;
-    m_choiceCount = count;
     choiceCount = static_cast<std::uint8_t>(count);
     for (std::uint8_t& mark : m_scenario.choiceMarks) mark = 0;
     return 0;
@@ -477,7 +476,7 @@ std::int32_t TgsFrame::ChoiceWait() {
         if (!m_waits) return 0;
         UpdateBarByPointer();
         const std::int32_t id = Parts().group ? Parts().group->Poll(m_waits->Now()) : -1;
-        if (id >= kChoiceIdBase && id < kChoiceIdBase + m_choiceCount) {
+        if (id >= kChoiceIdBase && id < kChoiceIdBase + choiceCount) {
             taken = id - kChoiceIdBase;
         } else if (id >= 0 && id < 10) {
             const std::int32_t result = RunButtonAction(id);
@@ -511,7 +510,6 @@ std::int32_t TgsFrame::ChoiceWait() {
         list->SetVisible(false);
         list->ClearItems();
     }
-    m_choiceCount = 0;
     choiceCount = 0;
     if (Parts().clickCatcher) Parts().clickCatcher->SetEnabled(true);
     clickCatcherEnabled = 1;

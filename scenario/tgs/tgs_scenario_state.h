@@ -19,8 +19,6 @@ struct TgsScenarioState {
     std::int32_t channelRotation = 0;
     // The five choice marks of op 19.
     std::uint8_t choiceMarks[5] = {};
-    // A click wait with fresh text was running.
-    std::uint8_t clickWait = 0;
 };
 
 // One of the frame's three screen-effect slots: kind 0 is empty.

@@ -191,7 +191,7 @@ TEST_F(TgsScreenTest, OpeningWithoutRestoreResetsEveryScenarioField) {
     state.bgmTrack = 4;
     state.channelRotation = 3;
     state.choiceMarks[4] = 1;
-    state.clickWait = 1;
+    frame->Modes().clickWait = 1;
     frame->choicesShown = 1;
     frame->SetPendingVoice("V001", 3);
     frame->ScreenEffect(1).kind = 3;
@@ -224,7 +224,7 @@ TEST_F(TgsScreenTest, OpeningWithoutRestoreResetsEveryScenarioField) {
         {"BGM track", state.bgmTrack, 0},
         {"channel rotation", state.channelRotation, 0},
         {"choice mark 4", state.choiceMarks[4], 0},
-        {"click-wait flag", state.clickWait, 0},
+        {"click-wait flag", frame->Modes().clickWait, 0},
         {"choices shown", frame->choicesShown, 0},
         {"pending voice window", frame->PendingVoiceWindow(), -1},
         {"pending voice", static_cast<std::int64_t>(frame->PendingVoice().size()), 0},
