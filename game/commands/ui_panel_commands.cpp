@@ -194,6 +194,14 @@ void ResetUiPartCommandState() {
     ReleasePinned(&kImeIndicatorHolder, PinSlot::kFont);
 }
 
+void DeleteScriptParts() {
+    UiPanelPort* const panel = CommandPanel();
+    if (!panel) return;
+    panel->DeleteParts();
+    panel->DropImeIndicator();
+    ReleasePinned(&kImeIndicatorHolder, PinSlot::kFont);
+}
+
 // ---------------------------------------------------------------- commands
 
 namespace {

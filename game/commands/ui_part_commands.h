@@ -209,6 +209,10 @@ std::uint32_t UiMenuValue();
 // word 0 (a new engine, tests).
 void ResetUiPartCommandState();
 
+// The engine's end: every part of the panel goes (each with the deletion notice), then the IME
+// indicator with its font pin. Nothing without a panel.
+void DeleteScriptParts();
+
 // --- Creation (the new part's word, 0 when the panel refused it) ---
 std::uint32_t XM_CDECL CmdNewTextButton(std::uint32_t* arguments);
 std::uint32_t XM_CDECL CmdNewImageButton(std::uint32_t* arguments);

@@ -580,5 +580,23 @@ TEST_F(UiPartCommands, AScriptBuildsAndRemovesAPartThroughTheCommands) {
     EXPECT_TRUE(group.Members().empty()) << "the part left the group as it went";
 }
 
+// The engine's end deletes every part scripts made, each with the notice, and the IME indicator.
+TEST_F(UiPartCommands, TheEnginesEndDeletesTheParts) {
+    commandtest::CallProgram p;
+    p.Call(698, {"10", "200", "200", "20", "2", std::to_string(m_font), "0"}, "var:0");
+    p.Call(720, {std::to_string(m_ruby), "900", "4"}, "var:1");
+    auto run = std::make_unique<commandtest::ProgramRun>();
+    ASSERT_EQ(kStepEnded, run->Run(p));
+    ASSERT_NE(nullptr, Part(static_cast<std::uint32_t>(run->Var(0))));
+    ASSERT_EQ(0, run->Var(1));
+    SetCurrentChoiceList(Part(static_cast<std::uint32_t>(run->Var(0))));
+    run.reset();
+    EXPECT_TRUE(m_panel.Parts().empty());
+    EXPECT_EQ(nullptr, m_panel.ImeIndicator());
+    EXPECT_EQ(nullptr, CurrentChoiceList());
+    EXPECT_EQ(0, ReleaseFont(m_font)) << "the list's pin went with it";
+    EXPECT_EQ(0, ReleaseFont(m_ruby)) << "the indicator's pin went with it";
+}
+
 }  // namespace
 }  // namespace uicmdtest
