@@ -6,6 +6,7 @@
 // no part asks for a picture of gigabytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -73,6 +74,10 @@ protected:
         }
     }
 
+    bool Known(std::uint32_t word) const {
+        return std::find(m_texts.begin(), m_texts.end(), word) != m_texts.end() ||
+               std::find(m_objects.begin(), m_objects.end(), word) != m_objects.end();
+    }
     bool IsLivePart(std::int32_t word) { return Part(static_cast<std::uint32_t>(word)) != nullptr; }
 
     void Run(const std::map<int, Listed>& listed, int rounds) {
@@ -83,12 +88,9 @@ protected:
                 if (round % 10 == 9) MakeObjects();
                 std::vector<std::uint32_t> words(20);
                 for (std::uint32_t& word : words) word = Pick(random);
-                // Widths, heights and lengths stay small.
-                for (const int at : {2, 3, 4}) {
-                    if (opcode != 700 && opcode != 686 && opcode != 688 && opcode != 701 && at == 4) continue;
-                    if (words[at] > 400 && !IsLivePart(static_cast<std::int32_t>(words[at])) &&
-                        !m_device.FindFont(words[at]) && !m_device.FindSurface(words[at]))
-                        words[at] = random() % 300;
+                // Widths, heights, lengths and margins stay small (objects and texts stay).
+                for (std::size_t at = 2; at < 10; ++at) {
+                    if (words[at] > 400 && !Known(words[at])) words[at] = random() % 300;
                 }
                 const std::int32_t result = Call(opcode, words);
                 ASSERT_TRUE(isListed(result)) << "opcode " << opcode << " answered " << result;
