@@ -40,6 +40,9 @@ protected:
         UiBench::SetUp();
         SetCommandScreenDevice(&m_device);
         DeviceServices().effectScheduler = &m_scheduler;
+        // As the engine's start gives them.
+        m_panel.SetTaskScheduler(&m_scheduler);
+        m_panel.SetTextInput(&app.Ime());
         m_panel.SetGroup(&group);
         m_panel.SetObjectLookup(&m_device);
         m_device.AddDeletionListener(&m_panel);

@@ -81,7 +81,7 @@ TEST_F(UiPartCommands, EachCreationPassesItsWordsInOrderWithOptionsGivenOrSwitch
         {688, {1, 2, kA, 3, kOff, kL, 9, 9, 9, 9}, "NewCheckPart(1, 2, 'a.bmp', 3, 0, null, 2, 255, -1, -1, 0)"},
         {689, {1, 2, kS, 3, 1, kL, 0x105, 6}, "NewCheckPartFromImage(1, 2, I, 3, 1, L, 5, 255, 6)"},
         {689, {1, 2, kS, 3, kOff, kL, 9, 9}, "NewCheckPartFromImage(1, 2, I, 3, 0, null, 2, 255, 0)"},
-        {690, {1, 2, 30, 40, 0xFF0000, 0xFF00, 0xFF, 9}, "NewFrameButtonPart(1, 2, 30, 40, 0xFF0000, 0xFF00, 255, 9)"},
+        {690, {1, 2, 30, 40, 0xFF0000, 0xFF00, 0xFF, 9}, "NewFrameButtonPart(1, 2, 30, 40, 0xFF0000, 65280, 255, 9)"},
         {691, {1, 2, kF, 20, 3, 0, 7}, "NewTextBoxPart(1, 2, F, 20, 3, 0, 7)"},
         {691, {1, 2, kF, 20, kOff, 0, 7}, "NewTextBoxPart(1, 2, F, 20, 2, 1, 0)"},
         {692, {1, 2, kF, 3, 40, 5, 6, 1, 8}, "NewTextBoxPartEx(1, 2, F, 3, 40, 5, 6, 1, 8)"},
