@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,7 @@ TEST_F(UiPartCommands, RemovingAPartZeroesTheVariableOnlyWhenItWentAway) {
     const std::uint32_t part = NewFrameButton();
     const std::uint32_t variable = Variable(part);
     port.Name(Part(part), "P");
+    port.TakeCalls();
     EXPECT_EQ(0, Call(715, {variable}));
     EXPECT_EQ(0u, At(variable));
     EXPECT_EQ(nullptr, Part(part));
@@ -488,9 +490,13 @@ TEST_F(UiPartCommands, TwoPartsOnOneImageEachHoldTheirOwnPin) {
 }
 
 TEST_F(UiPartCommands, RefusedCreationKeepsNoPin) {
-    // Far too high for the window to be made.
-    EXPECT_EQ(0, Call(696, {1, 2, 300, 0, m_font, kMinus}));
+    m_panel.SetPartAllocator([](std::size_t) -> void* { return nullptr; });
+    EXPECT_EQ(0, Call(696, {1, 2, 300, 100, m_font, m_ruby, 0, 0, 0, 0}));
+    EXPECT_EQ(0, Call(687, {1, 2, m_surface, kOff}));
+    m_panel.SetPartAllocator([](std::size_t size) -> void* { return ::operator new(size, std::nothrow); });
     EXPECT_EQ(0, ReleaseFont(m_font));
+    EXPECT_EQ(0, ReleaseFont(m_ruby));
+    EXPECT_EQ(0, ReleaseSurface(m_surface));
 }
 
 class NoticeRecorder final : public UiPartDeletionListener {
