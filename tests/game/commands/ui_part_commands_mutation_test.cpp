@@ -58,7 +58,7 @@ protected:
                 ReleaseFont(words[0]);
                 ReleaseSurface(words[1]);
                 ReleaseSurface(words[2]);
-                for (std::size_t i = 3; i < words.size(); ++i) Call(715, {Variable(words[i])});
+                for (std::size_t i = 3; i < words.size(); ++i) m_panel.RemovePart(Part(words[i]));
             }
             m_objects.insert(m_objects.end(), words.begin(), words.end());
         }
