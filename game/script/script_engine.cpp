@@ -2,6 +2,7 @@
 
 #include "scenario/tgs/tgs_frame.h"
 
+#include "game/commands/ui_part_commands.h"
 #include "framework/runtime/timer_resolution.h"
 #include "game/script/command_table.h"
 #include "effects/objects/subtractive_random.h"
@@ -25,6 +26,8 @@ ScriptEngine::~ScriptEngine() {
     // The frame goes first: it writes its text log and frees its modules while the engine it
     // uses is whole.
     if (TgsFrame::Current() && &TgsFrame::Current()->Host() == &m_tgsHost) TgsFrame::DestroyFrame();
+    // The parts scripts made go while the message text the SOB windows read is whole.
+    DeleteScriptParts();
     if (s_current == this) s_current = nullptr;
 }
 
