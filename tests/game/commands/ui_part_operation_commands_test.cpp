@@ -25,121 +25,17 @@
 #include "scenario/ui/slider_part_base.h"
 #include "scenario/ui/text_button_part_base.h"
 #include "scenario/ui/ui_panel.h"
-#include "tests/game/commands/animation_data_fixture.h"
+#include "tests/game/commands/script_call_program.h"
+#include "tests/game/commands/ui_part_operation_fixture.h"
 #include "tests/support/command_doubles.h"
 #include "tests/support/message_block_writer.h"
 #include "tests/graphics/poisoning_delete.h"
 
 namespace {
 
-using animcmdtest::Bytes;
 using testsupport::WordOf;
-
-// The message text the SOB window reads, owned by the test.
-class TestMessageText final : public MessageText {};
-
-constexpr std::int32_t kTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 111};
-
-class UiPartOperationTest : public animcmdtest::AnimationDataCommandTest {
-protected:
-    void SetUp() override {
-        AnimationDataCommandTest::SetUp();
-        if (HasFatalFailure()) return;
-        // An 8 x 2 index picture of regions 0-3, two pixels each, over a row of 255.
-        std::vector<std::uint32_t> palette;
-        for (std::uint32_t i = 0; i < 256; ++i) palette.push_back(0xFF000000u | i * 0x010101u);
-        Write("MAP.ELG", testsupport::EncodeElgPicture(8, 8, 2, std::vector<std::uint32_t>(16, 0), palette,
-                                                       {0, 0, 1, 1, 2, 2, 3, 3, 255, 255, 255, 255, 255, 255, 255,
-                                                        255}));
-        Write("THUMB.ELG", animcmdtest::Elg(8, 12, 0xFF808080u));
-        m_fontWord = NewFont(true, 16);
-        m_font = m_device.FindFont(m_fontWord);
-        ASSERT_NE(nullptr, m_font);
-        ASSERT_EQ(0, m_target.Create(128, 96, 32, 0));
-        ASSERT_EQ(0, m_canvas.SetTarget(&m_target, false));
-        ASSERT_EQ(0, m_strip.Create(8 * CheckPartBase::FaceCount(2, false), 8, 32, 0));
-        m_strip.FillValueXywh(0, 0, m_strip.Width(), 8, 0xFF404040u);
-        m_panel2.BindCanvas(&m_canvas);
-        m_panel2.SetTaskScheduler(&m_scheduler);
-        m_savedParts = Services().parts;
-        Services().parts = &m_panel2;
-        ConnectUiPartNotice(&m_panel2);
-    }
-    void TearDown() override {
-        SetCurrentChoiceList(nullptr);
-        m_panel2.DeleteParts();
-        ConnectUiPartNotice(nullptr);
-        Services().parts = m_savedParts;
-        AnimationDataCommandTest::TearDown();
-    }
-
-    // A part of the type made through the panel, or null.
-    UiPart* Make(std::int32_t type, UiPart* leader = nullptr) {
-        UiPart* p = nullptr;
-        std::int32_t code = -100;
-        switch (type) {
-            case 0: code = m_panel2.NewTextButton(&p, 0, 0, 40, 16, false, "OK", m_font, 1); break;
-            case 1:
-                code = m_panel2.NewCheckPartFromImage(&p, 0, 0, &m_strip, leader ? 2 : 0, false, leader, 0, 255, 1);
-                break;
-            case 2: code = m_panel2.NewFrameButtonPart(&p, 0, 0, 20, 10, 0xFF00FF00u, 0xFF0000FFu, 0xFFFF0000u, 1); break;
-            case 3: code = m_panel2.NewTextBoxPart(&p, 0, 0, m_font, 16, 2, true, 1); break;
-            case 4:
-                code = m_panel2.NewSliderPart(&p, 0, 0, false, 12, 0xFF808080u, 0xFF404040u, 0xFFA0A0A0u,
-                                              0xFFC0C0C0u, 0xFF000000u, 1);
-                break;
-            case 5: code = m_panel2.NewTextWindowPart(&p, 0, 0, 64, 32, m_font, nullptr, nullptr, nullptr, nullptr, 1); break;
-            case 6: code = m_panel2.NewListPart(&p, 0, 40, 60, 16, 2, m_font, 1); break;
-            case 7: code = m_panel2.NewHitRectPart(&p, 0, 0, 10, 10, -1, -1, true, true); break;
-            case 9:
-                code = m_panel2.NewSelectListPart(&p, m_font, 40, 60, 0, 0, "THUMB.ELG", 1, 1, 40, 60, 0, 0, nullptr,
-                                                  0, 1);
-                break;
-            case 10: code = m_panel2.NewHitMapPart(&p, "MAP.ELG", 4, 0, 0, true); break;
-            case 111:
-                code = m_panel2.NewSobMessageWindow(&p, &m_text, &m_scheduler, 0, 0, 96, 48, m_font, nullptr, nullptr,
-                                                    nullptr, nullptr, 1);
-                break;
-            default: break;
-        }
-        EXPECT_EQ(0, code) << "type " << type;
-        return p;
-    }
-    // A radio leader (kind 2) leading a group of its own.
-    UiPart* RadioLeader() {
-        UiPart* p = nullptr;
-        EXPECT_EQ(0, m_panel2.NewCheckPartFromImage(&p, 0, 0, &m_strip, 2, false, nullptr, 0, 255, 1));
-        return p;
-    }
-    // Calls the opcode with w0 and the words after it (the rest of the block 0).
-    std::int32_t Op(int opcode, const void* part, const std::vector<std::uint32_t>& words = {}) {
-        std::vector<std::uint32_t> block{WordOf(part)};
-        block.insert(block.end(), words.begin(), words.end());
-        return Call(opcode, block);
-    }
-    std::int32_t OpWord(int opcode, std::uint32_t word, const std::vector<std::uint32_t>& words = {}) {
-        std::vector<std::uint32_t> block{word};
-        block.insert(block.end(), words.begin(), words.end());
-        return Call(opcode, block);
-    }
-    // A word of a part the panel made and deleted again.
-    std::uint32_t StaleWord() {
-        UiPart* const part = Make(0);
-        const std::uint32_t word = WordOf(part);
-        EXPECT_EQ(0, m_panel2.RemovePart(part));
-        return word;
-    }
-
-    Image m_target;
-    Canvas m_canvas;
-    Image m_strip;
-    TestMessageText m_text;
-    std::uint32_t m_fontWord = 0;
-    Font* m_font = nullptr;
-    UiPartLookup* m_savedParts = nullptr;
-    // Last: its parts go before the canvas, the strip and the message text.
-    UiPanel m_panel2;
-};
+using uiopstest::kTypes;
+using uiopstest::UiPartOperationTest;
 
 struct Row {
     int opcode;
@@ -583,6 +479,47 @@ TEST_F(UiPartOperationTest, ContentTextsAreReadOnlyWhereTheScriptMayRead) {
     EXPECT_STREQ("typed", reinterpret_cast<const char*>(static_cast<std::uintptr_t>(Op(737, box, {0}))));
     EXPECT_EQ(0, Op(738, Make(5), {forged.Word(16)}));
     EXPECT_EQ(0, Op(738, Make(111), {forged.Word(16)}));
+}
+
+}  // namespace
+
+namespace {
+
+// The rows as a script calls them: a SOB program of command calls on parts the panel made.
+TEST_F(UiPartOperationTest, RowsRunAsAScriptProgram) {
+    SobMessageWindow* const window = static_cast<SobMessageWindow*>(Make(111));
+    const auto block = msgblock::TextBlock(0, 1, "abc");
+    ASSERT_EQ(0, m_text.SetTextBlock(block.data(), static_cast<std::uint32_t>(block.size())));
+    UiPart* const button = Make(0);
+    UiPart* const list = Make(6);
+    const std::string sob = std::to_string(WordOf(window));
+    const std::string btn = std::to_string(WordOf(button));
+    const std::string lst = std::to_string(WordOf(list));
+    const std::string stale = std::to_string(StaleWord());
+
+    commandtest::CallProgram program;
+    const std::string name = program.Text("tip");
+    program.Call(723, {btn, "42"}, "var:0")
+        .Call(724, {btn, name}, "var:1")
+        .Call(727, {btn, "0"}, "var:2")
+        .Call(728, {btn}, "var:3")
+        .Call(734, {btn}, "var:4")
+        .Call(771, {sob}, "var:5")
+        .Call(771, {btn}, "var:6")
+        .Call(773, {sob}, "var:7")
+        .Call(778, {sob}, "var:8")
+        .Call(773, {stale}, "var:9")
+        .Call(789, {lst}, "var:10")
+        .Call(790, {lst}, "var:11")
+        .Call(789, {btn}, "var:12")
+        .Call(790, {lst}, "var:13");
+    commandtest::ProgramRun run;
+    ASSERT_EQ(kStepEnded, run.Run(program));
+    const std::int32_t expected[] = {1, 1, 1, 0, 40, 0, 1, 0, SobTextStepper::kFinished, -1, 0, 0, 1, 1};
+    for (std::uint32_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) EXPECT_EQ(expected[i], run.Var(i)) << i;
+    EXPECT_EQ(42, button->GetId());
+    EXPECT_STREQ("tip", button->GetTooltip());
+    EXPECT_FALSE(button->IsEnabled());
 }
 
 }  // namespace
