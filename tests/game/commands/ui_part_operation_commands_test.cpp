@@ -328,6 +328,23 @@ TEST_F(UiPartOperationTest, ADeletedChoiceListIsNoLongerCurrent) {
     EXPECT_EQ(other, CurrentChoiceList());
 }
 
+TEST_F(UiPartOperationTest, AChoiceListDeletedByTheScriptIsNoLongerCurrent) {
+    ListPart* const list = static_cast<ListPart*>(Make(6));
+    ListPart* const other = static_cast<ListPart*>(Make(6));
+    EXPECT_EQ(0, Op(789, list));
+    const std::uint32_t variable = Out(4);
+    const std::uint32_t word = WordOf(list);
+    std::memcpy(reinterpret_cast<void*>(static_cast<std::uintptr_t>(variable)), &word, 4);
+    testsupport::PoisonFreedMemory poison;
+    ASSERT_EQ(0, Call(715, {variable}));
+    EXPECT_EQ(0, At(variable));
+    EXPECT_EQ(nullptr, CurrentChoiceList());
+    EXPECT_EQ(1, Op(790, other));
+    EXPECT_EQ(-1, OpWord(790, word));
+    // A new current list replaces none: nothing reaches the deleted one.
+    EXPECT_EQ(0, Op(789, other));
+}
+
 TEST_F(UiPartOperationTest, FontsAndSkinImagesAPartKeepsArePinnedUntilItLetsGo) {
     TextWindowPart* const window = static_cast<TextWindowPart*>(Make(5));
     const std::uint32_t ruby = NewFont(true, 10);

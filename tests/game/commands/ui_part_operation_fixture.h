@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/commands/command_services.h"
+#include "game/commands/ui_part_commands.h"
 #include "game/commands/ui_part_pins.h"
 #include "graphics/text/font.h"
 #include "scenario/text/message_text.h"
@@ -53,8 +54,10 @@ protected:
         m_savedParts = Services().parts;
         Services().parts = &m_panel2;
         ConnectUiPartNotice(&m_panel2);
+        UiPartServices().panel = &m_port;
     }
     void TearDown() override {
+        UiPartServices() = UiPartCommandServices();
         SetCurrentChoiceList(nullptr);
         m_panel2.DeleteParts();
         ConnectUiPartNotice(nullptr);
@@ -128,6 +131,8 @@ protected:
     UiPartLookup* m_savedParts = nullptr;
     // Last: its parts go before the canvas, the strip and the message text.
     UiPanel m_panel2;
+    // How the creation and deletion commands reach the same panel.
+    PanelPort m_port{m_panel2};
 };
 
 }  // namespace uiopstest
