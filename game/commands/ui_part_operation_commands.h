@@ -20,9 +20,8 @@
 // pinned while the part keeps them (ui_part_pins.h); a skin set by name (766) or a new window
 // (765) lets go of the images given before, and their pins with them. A cell image given to a
 // SOB window (775) is forgotten by the window before the script's list deletes it
-// (UiPartsForgetCellImage). The current choice list and
-// the pins of a part go with the part (the panel's notice); a name window or skip part that goes
-// is forgotten by the SOB window itself.
+// (UiPartsForgetCellImage). The current choice list and the pins of a part go with the part (the
+// panel's notice); a name window or skip part that goes is forgotten by the SOB window itself.
 //
 // Choices of this program where the commands leave room:
 // - 725 sets the part's four neighbours (left, right, up, down: the parts that take the focus by
