@@ -4,6 +4,8 @@
 
 #include "framework/runtime/timer_resolution.h"
 #include "game/script/command_table.h"
+#include "game/commands/choice_list_marks.h"
+#include "game/commands/message_text_commands.h"
 #include "effects/objects/subtractive_random.h"
 #include "effects/transitions/screen_filters.h"
 
@@ -25,7 +27,12 @@ ScriptEngine::~ScriptEngine() {
     // The frame goes first: it writes its text log and frees its modules while the engine it
     // uses is whole.
     if (TgsFrame::Current() && &TgsFrame::Current()->Host() == &m_tgsHost) TgsFrame::DestroyFrame();
-    if (s_current == this) s_current = nullptr;
+    if (s_current == this) {
+        // The choice list and the message text's targets point into the engine and the device.
+        ClearChoiceMarks();
+        ReleaseMessageTargets();
+        s_current = nullptr;
+    }
 }
 
 void ScriptEngine::RegisterScriptEffects() {
@@ -41,9 +48,16 @@ int ScriptEngine::RestartMain(std::uint32_t argument) {
     return LoadModule("MAIN", nullptr) == kModuleLoaded ? 0 : 1;
 }
 
-void ScriptEngine::BeforeUnload() { m_messageText.RecordChoicesInHistory(); }
+// The choice list may show the marks of the module that goes: they are taken away first.
+void ScriptEngine::BeforeUnload() {
+    ClearChoiceMarks();
+    m_messageText.RecordChoicesInHistory();
+}
 
-void ScriptEngine::BeforeReset() { m_messageText.RecordChoicesInHistory(); }
+void ScriptEngine::BeforeReset() {
+    ClearChoiceMarks();
+    m_messageText.RecordChoicesInHistory();
+}
 
 std::uint32_t ScriptEngine::MessageHistorySettings::Pages() {
     return static_cast<std::uint32_t>(m_text.HistoryCapacity());
