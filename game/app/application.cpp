@@ -10,6 +10,7 @@
 #include "framework/files/path_utilities.h"
 #include "game/commands/file_commands.h"
 #include "game/commands/script_object_lists.h"
+#include "game/commands/ui_part_pins.h"
 #include "graphics/device/screen_device.h"
 
 Application* Application::s_application = nullptr;
@@ -129,12 +130,14 @@ Application::Application(const ApplicationSources& sources)
     FileServicesOfCommands().dropped = &m_droppedFiles;
     m_faceField.Reset(m_appCfg.bytes + SettingsFiles::AppCfg::kFontFace, SettingsFiles::AppCfg::kFontFaceSize, true);
     m_uiPanel.SetGroup(&m_partGroup);
+    ConnectUiPartNotice(&m_uiPanel);
 }
 
 Application::~Application() {
     // The panel's parts go while the group, canvases and fonts they use still exist.
     if (Services().parts == &m_uiPanel) Services().parts = nullptr;
     m_uiPanel.DeleteParts();
+    if (UiPartNoticePanel() == &m_uiPanel) ConnectUiPartNotice(nullptr);
     SetObjectLists(nullptr);
     m_partGroup.Clear();
     m_partGroup.SetSoundManager(nullptr);

@@ -25,6 +25,7 @@
 #include "game/commands/text_input_commands.h"
 #include "game/commands/tgs_commands.h"
 #include "game/commands/transition_commands.h"
+#include "game/commands/ui_part_commands.h"
 #include "game/commands/variable_commands.h"
 #include "game/commands/window_commands.h"
 #include "game/script/script_engine_base.h"
@@ -725,44 +726,44 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdGetSoundChannelBuffer", CmdGetSoundChannelBuffer},  // 682
     {"CmdPlayVoice", CmdPlayVoice},  // 683
     {"CmdStartBgmDuck", CmdStartBgmDuck},  // 684
-    {"CmdNewTextButton", CmdNotBuilt},  // 685
-    {"CmdNewImageButton", CmdNotBuilt},  // 686
-    {"CmdNewImageObjectButton", CmdNotBuilt},  // 687
-    {"CmdNewCheckPart", CmdNotBuilt},  // 688
-    {"CmdNewCheckPartFromImage", CmdNotBuilt},  // 689
-    {"CmdNewFrameButtonPart", CmdNotBuilt},  // 690
-    {"CmdNewTextBoxPart", CmdNotBuilt},  // 691
-    {"CmdNewTextBoxPartEx", CmdNotBuilt},  // 692
-    {"CmdNewSliderPart", CmdNotBuilt},  // 693
-    {"CmdNewSliderPartEx", CmdNotBuilt},  // 694
-    {"CmdSetSliderRange", CmdNotBuilt},  // 695
-    {"CmdNewTextWindowPart", CmdNotBuilt},  // 696
-    {"CmdNewSobMessageWindow", CmdNotBuilt},  // 697
-    {"CmdNewListPart", CmdNotBuilt},  // 698
-    {"CmdNewHitRectPart", CmdNotBuilt},  // 699
-    {"CmdNewSelectListPart", CmdNotBuilt},  // 700
-    {"CmdNewHitMapPart", CmdNotBuilt},  // 701
-    {"CmdBindPartCanvas", CmdNotBuilt},  // 702
-    {"CmdSetTooltipTiming", CmdNotBuilt},  // 703
-    {"CmdSetPartCursorKind", CmdNotBuilt},  // 704
-    {"CmdResetPartGroup", CmdNotBuilt},  // 705
-    {"CmdProcessPartPointer", CmdNotBuilt},  // 706
-    {"CmdTakePartEvent", CmdNotBuilt},  // 707
-    {"CmdFocusPart", CmdNotBuilt},  // 708
-    {"CmdGetPartGroupValueA", CmdNotBuilt},  // 709
-    {"CmdGetPartGroupValueB", CmdNotBuilt},  // 710
-    {"CmdDeleteAllParts", CmdNotBuilt},  // 711
-    {"CmdSwapMenuFlag", CmdNotBuilt},  // 712
-    {"CmdSetMenuValue", CmdNotBuilt},  // 713
-    {"CmdRemovePartsOfKind", CmdNotBuilt},  // 714
-    {"CmdRemovePart", CmdNotBuilt},  // 715
-    {"CmdAddPartToGroup", CmdNotBuilt},  // 716
-    {"CmdRemovePartFromGroup", CmdNotBuilt},  // 717
-    {"CmdClearPartGroup", CmdNotBuilt},  // 718
-    {"CmdAttachTextCapture", CmdNotBuilt},  // 719
-    {"CmdSetImeIndicator", CmdNotBuilt},  // 720
-    {"CmdPushPartGroupState", CmdNotBuilt},  // 721
-    {"CmdPopPartGroupState", CmdNotBuilt},  // 722
+    {"CmdNewTextButton", CmdNewTextButton},  // 685
+    {"CmdNewImageButton", CmdNewImageButton},  // 686
+    {"CmdNewImageObjectButton", CmdNewImageObjectButton},  // 687
+    {"CmdNewCheckPart", CmdNewCheckPart},  // 688
+    {"CmdNewCheckPartFromImage", CmdNewCheckPartFromImage},  // 689
+    {"CmdNewFrameButtonPart", CmdNewFrameButtonPart},  // 690
+    {"CmdNewTextBoxPart", CmdNewTextBoxPart},  // 691
+    {"CmdNewTextBoxPartEx", CmdNewTextBoxPartEx},  // 692
+    {"CmdNewSliderPart", CmdNewSliderPart},  // 693
+    {"CmdNewSliderPartEx", CmdNewSliderPartEx},  // 694
+    {"CmdSetSliderRange", CmdSetSliderRange},  // 695
+    {"CmdNewTextWindowPart", CmdNewTextWindowPart},  // 696
+    {"CmdNewSobMessageWindow", CmdNewSobMessageWindow},  // 697
+    {"CmdNewListPart", CmdNewListPart},  // 698
+    {"CmdNewHitRectPart", CmdNewHitRectPart},  // 699
+    {"CmdNewSelectListPart", CmdNewSelectListPart},  // 700
+    {"CmdNewHitMapPart", CmdNewHitMapPart},  // 701
+    {"CmdBindPartCanvas", CmdBindPartCanvas},  // 702
+    {"CmdSetTooltipTiming", CmdSetTooltipTiming},  // 703
+    {"CmdSetPartCursorKind", CmdSetPartCursorKind},  // 704
+    {"CmdResetPartGroup", CmdResetPartGroup},  // 705
+    {"CmdProcessPartPointer", CmdProcessPartPointer},  // 706
+    {"CmdTakePartEvent", CmdTakePartEvent},  // 707
+    {"CmdFocusPart", CmdFocusPart},  // 708
+    {"CmdGetPartGroupValueA", CmdGetPartGroupValueA},  // 709
+    {"CmdGetPartGroupValueB", CmdGetPartGroupValueB},  // 710
+    {"CmdDeleteAllParts", CmdDeleteAllParts},  // 711
+    {"CmdSwapMenuFlag", CmdSwapMenuFlag},  // 712
+    {"CmdSetMenuValue", CmdSetMenuValue},  // 713
+    {"CmdRemovePartsOfKind", CmdRemovePartsOfKind},  // 714
+    {"CmdRemovePart", CmdRemovePart},  // 715
+    {"CmdAddPartToGroup", CmdAddPartToGroup},  // 716
+    {"CmdRemovePartFromGroup", CmdRemovePartFromGroup},  // 717
+    {"CmdClearPartGroup", CmdClearPartGroup},  // 718
+    {"CmdAttachTextCapture", CmdAttachTextCapture},  // 719
+    {"CmdSetImeIndicator", CmdSetImeIndicator},  // 720
+    {"CmdPushPartGroupState", CmdPushPartGroupState},  // 721
+    {"CmdPopPartGroupState", CmdPopPartGroupState},  // 722
     {"CmdSetPartId", CmdNotBuilt},  // 723
     {"CmdSetPartTooltip", CmdNotBuilt},  // 724
     {"CmdSetPartUserData", CmdNotBuilt},  // 725

@@ -568,6 +568,7 @@ void UiPanel::DropFromParts(const void* object) {
 }
 
 void UiPanel::DeleteEntry(std::size_t index) {
+    if (m_deletionHook) m_deletionHook->OnPartDeleting(m_parts[index]->Part());
     std::unique_ptr<Entry> entry = std::move(m_parts[index]);
     m_parts.erase(m_parts.begin() + static_cast<std::ptrdiff_t>(index));
     UiPart* const part = entry->Part();

@@ -28,6 +28,7 @@
 #include "graphics/device/object_deletion_listener.h"
 #include "scenario/interfaces/ui_panel_services.h"
 #include "scenario/interfaces/ui_part.h"
+#include "scenario/interfaces/ui_part_deletion.h"
 
 class Canvas;
 class CheckPart;
@@ -78,6 +79,9 @@ public:
 
     std::uint32_t ButtonFaceColour() const { return m_buttonFaceColour; }
     std::uint32_t ButtonHighlightColour() const { return m_buttonHighlightColour; }
+
+    // Told before every part the panel deletes (null: nobody).
+    void SetDeletionHook(UiPartDeletionHook* hook) { m_deletionHook = hook; }
 
     // Stores the canvas, its own sprite list and its overlay list; null clears all three.
     void BindCanvas(Canvas* canvas);
@@ -255,6 +259,7 @@ private:
     SobMessageSettingsSource* m_sobSettings = nullptr;
     SobMessageInput* m_sobInput = nullptr;
     GraphicsObjectLookup* m_lookup = nullptr;
+    UiPartDeletionHook* m_deletionHook = nullptr;
     PartAllocator m_allocate;
     std::unique_ptr<Services> m_services;
 };
