@@ -1,14 +1,13 @@
 #include "game/commands/choice_list_marks.h"
 
 #include "game/commands/command_services.h"
+#include "game/commands/ui_part_pins.h"
 #include "game/script/script_engine.h"
 #include "scenario/interfaces/ui_part.h"
 #include "scenario/ui/list_part.h"
 #include "scenario/ui/ui_part.h"
 
 namespace {
-
-std::uint32_t g_choiceList = 0;
 
 BitArray* ChoiceFlagsOfKind(std::uint8_t kind) {
     ScriptEngine* const engine = ScriptEngine::Current();
@@ -20,34 +19,23 @@ BitArray* ChoiceFlagsOfKind(std::uint8_t kind) {
     return &engine->FlagRecord(static_cast<std::size_t>(current)).choiceFlags;
 }
 
-ListPart* LiveList(std::uint32_t word) {
-    UiPartLookup* const lookup = Services().parts;
-    UiPartContent* const content = lookup && word != 0 ? lookup->FindPart(word) : nullptr;
-    if (!content || content->TypeCode() != kUiList) return nullptr;
-    // The panel's words are the addresses of its parts.
-    return static_cast<ListPart*>(reinterpret_cast<UiPart*>(static_cast<std::uintptr_t>(word)));
-}
-
 }  // namespace
 
-bool SetCurrentChoiceList(std::uint32_t part) {
-    ClearChoiceMarks();
-    g_choiceList = LiveList(part) ? part : 0;
-    return g_choiceList != 0;
-}
-
-ListPart* CurrentChoiceList() {
-    ListPart* const list = LiveList(g_choiceList);
-    if (!list) g_choiceList = 0;
-    return list;
+ListPart* CurrentChoiceListPart() {
+    UiPart* const part = CurrentChoiceList();
+    UiPartLookup* const lookup = Services().parts;
+    const std::uint32_t word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(part));
+    UiPartContent* const content = part && lookup ? lookup->FindPart(word) : nullptr;
+    if (!content || content->TypeCode() != kUiList) return nullptr;
+    return static_cast<ListPart*>(part);
 }
 
 void ClearChoiceMarks() {
-    if (ListPart* const list = CurrentChoiceList()) list->SetFlagTarget(nullptr, 0, CallerWord());
+    if (ListPart* const list = CurrentChoiceListPart()) list->SetFlagTarget(nullptr, 0, CallerWord());
 }
 
 void UpdateChoiceMarks() {
-    ListPart* const list = CurrentChoiceList();
+    ListPart* const list = CurrentChoiceListPart();
     if (!list) return;
     SobMessageText* const text = SobMessageText::Current();
     if (!text) {

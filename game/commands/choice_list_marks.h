@@ -1,22 +1,18 @@
-// The current choice list: the list part (type 6) a script names with command 789, whose rows
-// show which choices were taken before, and the choice marks the message-text commands hand it.
+// The choice marks the message-text commands hand the current choice list (command 789's list
+// part, ui_part_pins.h): where the flags of the shown choices live, so that the rows of choices
+// taken before are drawn marked.
 //
-// The list is kept as the script's part word and found through the UI-part lookup at every use,
-// so a list deleted while it is current is never reached. The marks point at the script core's
-// flag arrays: the global array (choice-flag kind 0) lives as long as the engine; the current
-// module's (kind 1) stands for the module on top only, so the engine takes the marks away before
-// a module is unloaded and before the modules are reset. Used on the script thread.
+// The list is reached only while the UI-part lookup still lists it as a live list part. The
+// marks point at the script core's flag arrays: the global array (choice-flag kind 0) lives as
+// long as the engine; the current module's (kind 1) stands for the module on top only, so the
+// engine takes the marks away before a module is unloaded, before the modules are reset and
+// when it ends. Used on the script thread.
 #pragma once
-
-#include <cstdint>
 
 class ListPart;
 
-// Takes the marks off the current list and forgets it; then `part` becomes the current list when
-// it names a live list part (true), else there is none (false).
-bool SetCurrentChoiceList(std::uint32_t part);
-// The current list, or null when there is none or its part is gone.
-ListPart* CurrentChoiceList();
+// The current choice list as a live list part, or null.
+ListPart* CurrentChoiceListPart();
 // Tells the current list that there are no choice marks (no flag array, base 0); nothing
 // without a list.
 void ClearChoiceMarks();

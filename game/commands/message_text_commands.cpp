@@ -9,6 +9,7 @@
 #include "game/commands/device_command_services.h"
 #include "game/commands/script_string_writer.h"
 #include "game/commands/surface_resolution.h"
+#include "game/commands/ui_part_pins.h"
 #include "game/script/script_engine.h"
 #include "game/script/script_memory.h"
 #include "graphics/device/screen_device.h"
@@ -23,14 +24,9 @@ using command_args::Result;
 
 namespace {
 
-// What 470 gave the message text, as the script's words: the pins to take away and the objects
-// to forget when the device deletes them.
-struct KeptTargets {
-    std::uint32_t surface = 0;
-    std::uint32_t font = 0;
-    std::uint32_t dirtyTarget = 0;
-};
-KeptTargets g_kept;
+// The sprite 470 named as the dirty target, forgotten when the device deletes it. The target
+// and the font are pinned under the message text as holder (PinnedWord names them).
+std::uint32_t g_dirtyTarget = 0;
 
 std::uint32_t WordOf(const void* object) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object)); }
 
@@ -56,11 +52,12 @@ Font* AntialiasFontOf(std::uint32_t word) {
     return font && font->Kind() == kFontAntialias ? font : nullptr;
 }
 
-// A compiled block and the bytes from it that the parser may read.
+// A compiled block and the bytes from it that the parser may read: to its script-memory region's
+// end (a module's image, a variable); 0 for a word in no region.
 std::uint32_t BlockBytes(std::uint32_t word) {
-    if (word == 0) return 0;
-    const std::size_t extent = script_memory::ReadableExtent(word, 0xFFFFFFFFu);
-    return static_cast<std::uint32_t>(extent);
+    ScriptMemoryRegion region;
+    if (word == 0 || !script_memory::Lookup(word, &region)) return 0;
+    return static_cast<std::uint32_t>(region.end - word);
 }
 const std::uint8_t* BlockAt(std::uint32_t word) {
     return BlockBytes(word) == 0 ? nullptr : reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(word));
@@ -69,16 +66,6 @@ const std::uint8_t* BlockAt(std::uint32_t word) {
 // A text word read inside its memory; false for 0 or a word that reads as no text.
 bool ReadText(std::uint32_t word, std::string* text) { return word != 0 && ReadScriptText(word, text); }
 
-void Unpin(std::uint32_t word) {
-    ScreenDevice* const device = CommandScreenDevice();
-    if (device && word != 0) device->Unpin(word);
-}
-
-void DropKept() {
-    Unpin(g_kept.surface);
-    Unpin(g_kept.font);
-    g_kept = KeptTargets();
-}
 
 // ---- History and text ----
 
@@ -118,12 +105,9 @@ std::uint32_t CmdSetMessageTargetsBody(std::uint32_t* w) {
     const std::int32_t result = text->SetTargets(target, dirtyTarget, Int(w[2]), Int(w[3]), font, Bool(Byte(w[5])),
                                                  Bool(Byte(w[6])), Int(w[7]));
     if (result != 0) return Result(result);
-    // The new pins first, so that a target set again keeps one.
-    ScreenDevice* const device = CommandScreenDevice();
-    device->Pin(w[0]);
-    device->Pin(w[4]);
-    DropKept();
-    g_kept = KeptTargets{w[0], w[4], w[1]};
+    KeepPinned(text, PinSlot::kMessageTarget, w[0]);
+    KeepPinned(text, PinSlot::kFont, w[4]);
+    g_dirtyTarget = w[1];
     return 0;
 }
 
@@ -397,25 +381,23 @@ MESSAGE_COMMAND(CmdGetChoiceCount, 0)
 MESSAGE_COMMAND(CmdDrawMessage, -1)
 
 void ReleaseMessageTargets() {
-    if (SobMessageText* const text = SobMessageText::Current()) text->DropTargets();
-    DropKept();
+    if (SobMessageText* const text = SobMessageText::Current()) {
+        text->DropTargets();
+        ReleaseAllPins(text);
+    }
+    g_dirtyTarget = 0;
 }
 
 void MessageTargetsOnObjectDeleting(ListedObjectFamily family, const void* object) {
     const std::uint32_t word = WordOf(object);
-    if (word == 0) return;
     SobMessageText* const text = SobMessageText::Current();
-    if (family == ListedObjectFamily::kSprite && word == g_kept.dirtyTarget) {
-        if (text) text->ForgetDirtyTarget();
-        g_kept.dirtyTarget = 0;
+    if (word == 0 || !text) return;
+    if (family == ListedObjectFamily::kSprite && word == g_dirtyTarget) {
+        text->ForgetDirtyTarget();
+        g_dirtyTarget = 0;
         return;
     }
-    const bool kept = (family == ListedObjectFamily::kSurface && word == g_kept.surface) ||
-                      (family == ListedObjectFamily::kFont && word == g_kept.font);
-    if (!kept) return;
-    if (text) text->DropTargets();
-    // The device forgets its pins with the object; the others go here.
-    if (word != g_kept.surface) Unpin(g_kept.surface);
-    if (word != g_kept.font) Unpin(g_kept.font);
-    g_kept = KeptTargets();
+    const bool kept = (family == ListedObjectFamily::kSurface && word == PinnedWord(text, PinSlot::kMessageTarget)) ||
+                      (family == ListedObjectFamily::kFont && word == PinnedWord(text, PinSlot::kFont));
+    if (kept) ReleaseMessageTargets();
 }

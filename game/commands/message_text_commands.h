@@ -4,7 +4,7 @@
 //
 // Script words:
 // - Compiled blocks (468, 497) are handed on with the bytes left to their script-memory region's
-//   end (or the readable pages from them), which the parser never passes.
+//   end, which the parser never passes; a block in no region is no block (4, nothing changed).
 // - Surfaces (470, 472, 504) count when the device lists them as a software image (kind 4) or as
 //   a DirectDraw or GDI screen (kinds 7 and 9, through their back buffer's image); fonts when the
 //   device lists them as anti-aliased fonts; 470's dirty target when it lists it as a sprite (or

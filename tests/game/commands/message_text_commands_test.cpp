@@ -5,8 +5,10 @@
 // programs where a module's own blocks and texts are the arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "game/commands/command_services.h"
 #include "game/commands/message_text_commands.h"
 #include "game/commands/surface_resolution.h"
+#include "game/commands/ui_part_pins.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite.h"
 #include "graphics/surfaces/gdi_screen.h"
@@ -69,17 +72,18 @@ protected:
         ASSERT_EQ(0, m_canvas.SetTarget(&m_panelTarget, false));
         m_panel.BindCanvas(&m_canvas);
         Services().parts = &m_panel;
+        ConnectUiPartNotice(&m_panel);
         UiPart* part = nullptr;
         ASSERT_EQ(0, m_panel.NewListPart(&part, 0, 32, 40, 12, 2, &m_listFont, 1));
         m_list = static_cast<ListPart*>(part);
-        m_listWord = WordOf(part);
         Start(cmdtest::CommandProgram());
     }
     void TearDown() override {
-        SetCurrentChoiceList(0);
+        SetCurrentChoiceList(nullptr);
         m_run.reset();
-        Services().parts = nullptr;
         m_panel.DeleteParts();
+        ConnectUiPartNotice(nullptr);
+        Services().parts = nullptr;
         EXPECT_TRUE(m_region.GuardsIntact());
         DeviceCommandTest::TearDown();
     }
@@ -129,7 +133,6 @@ protected:
     Canvas m_canvas;
     UiPanel m_panel;
     ListPart* m_list = nullptr;
-    std::uint32_t m_listWord = 0;
     BitArray m_sentinel;
     std::unique_ptr<EngineRun> m_run;
     std::vector<std::vector<std::uint8_t>> m_blocks;
@@ -140,7 +143,7 @@ TEST_F(MessageTextCommands, HistoryMovesThatShowAnEntryHandItsChoiceFlagsToTheLi
     for (const std::uint8_t kind : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         Start(cmdtest::CommandProgram());
-        ASSERT_TRUE(SetCurrentChoiceList(m_listWord));
+        SetCurrentChoiceList(m_list);
         ASSERT_EQ(0, Call(466, {4}));
         ASSERT_EQ(0, Call(467, {1}));
         // Three entries, each with choices of this kind based at 10 + its index.
@@ -204,7 +207,7 @@ TEST_F(MessageTextCommands, ChoiceChangesTakeTheMarksAwayFirstAlsoWhenRefused) {
     for (const bool current : {true, false}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (current ? "" : " (no current list)"));
-            ASSERT_EQ(current, SetCurrentChoiceList(current ? m_listWord : 0));
+            SetCurrentChoiceList(current ? m_list : nullptr);
             ASSERT_EQ(0, SetText("a message"));
             ASSERT_EQ(0, Call(498, {c.choicesAccepted ? 0x100u | 1 : 0x100u}));
             MarkSentinel();
@@ -217,7 +220,7 @@ TEST_F(MessageTextCommands, ChoiceChangesTakeTheMarksAwayFirstAlsoWhenRefused) {
 }
 
 TEST_F(MessageTextCommands, AChoiceBlockThatReadsHandsItsFlagsAndOneThatDoesNotChangesNothing) {
-    ASSERT_TRUE(SetCurrentChoiceList(m_listWord));
+    SetCurrentChoiceList(m_list);
     const std::vector<std::uint8_t> block = testsupport::SobChoiceBlock(1, 9, {"a", "b", "c"});
     const std::uint32_t inRegion = Out(block.size());
     std::memcpy(reinterpret_cast<void*>(static_cast<std::uintptr_t>(inRegion)), block.data(), block.size());
@@ -540,7 +543,7 @@ TEST_F(MessageTextCommands, BuffersAreWrittenOnlyWithinTheirRoom) {
 }
 
 TEST_F(MessageTextCommands, UnloadingAModuleTakesTheMarksOffTheListFirst) {
-    ASSERT_TRUE(SetCurrentChoiceList(m_listWord));
+    SetCurrentChoiceList(m_list);
     const std::vector<std::uint8_t> block = testsupport::SobChoiceBlock(1, 4, {"a", "b"});
     const std::uint32_t word = Out(block.size());
     std::memcpy(reinterpret_cast<void*>(static_cast<std::uintptr_t>(word)), block.data(), block.size());
@@ -560,16 +563,66 @@ TEST_F(MessageTextCommands, UnloadingAModuleTakesTheMarksOffTheListFirst) {
 }
 
 TEST_F(MessageTextCommands, AListThatGoesIsNoLongerReached) {
-    ASSERT_TRUE(SetCurrentChoiceList(m_listWord));
+    SetCurrentChoiceList(m_list);
     ASSERT_EQ(0, m_panel.RemovePart(m_list));
     m_list = nullptr;
-    EXPECT_EQ(nullptr, CurrentChoiceList());
+    EXPECT_EQ(nullptr, CurrentChoiceListPart());
     EXPECT_EQ(0, Call(502, {}));
     ASSERT_EQ(0, Call(466, {4}));
     ASSERT_EQ(0, Call(467, {1}));
     ASSERT_EQ(0, SetText("a"));
     EXPECT_EQ(0, Call(487, {})) << "an entry shown; no list reached";
-    EXPECT_FALSE(SetCurrentChoiceList(WordOf(static_cast<Surface*>(NewImage(4, 4)))));
+    // A word that is no live list part is never used as one.
+    Image* const image = NewImage(4, 4);
+    SetCurrentChoiceList(reinterpret_cast<UiPart*>(image));
+    EXPECT_EQ(nullptr, CurrentChoiceListPart());
+    EXPECT_EQ(0, Call(502, {}));
+}
+
+}  // namespace
+
+namespace {
+
+// Fixed-seed blocks of hostile words for every command of the family, over a message with a
+// name, choices, history and targets: each call answers, never crashes, and writes nothing
+// outside writable script memory.
+TEST_F(MessageTextCommands, HostileWordsAnswerAndWriteOnlyIntoScriptMemory) {
+    Image* const image = NewImage(32, 32);
+    const std::uint32_t imageWord = WordOf(static_cast<Surface*>(image));
+    const std::uint32_t font = NewFont(true);
+    std::vector<std::uint8_t> readOnly(32, 'r');
+    ScriptMemoryRegistration readOnlyRegion(readOnly.data(), readOnly.size(), false);
+    std::uint8_t* const regionStart = reinterpret_cast<std::uint8_t*>(Block()) + kBlockBytes;
+    const std::uint32_t regionEnd = WordOf(m_region.Bytes() + commandtest::GuardedRegion::kSize);
+    const std::vector<std::uint32_t> pool = {0, 0xFFFFFFFFu, 0xFFFF, 0x80000000u, 1, 255, 0x1FF,
+                                             WordOf(regionStart), regionEnd, regionEnd - 1, regionEnd - 4,
+                                             WordOf(readOnly.data()), WordOf(readOnly.data()) + 31, imageWord,
+                                             font, WordOf(m_list), 0xBAD0};
+    std::mt19937 random(20261212);
+    for (int opcode = 466; opcode <= 504; ++opcode) {
+        SCOPED_TRACE(opcode);
+        for (int round = 0; round < 40; ++round) {
+            if (round % 10 == 0) {
+                SetCurrentChoiceList(m_list);
+                ASSERT_EQ(0, Call(466, {4}));
+                ASSERT_EQ(0, Call(467, {1}));
+                ASSERT_EQ(0, Call(498, {1}));
+                ASSERT_EQ(0, SetText("#Name\\tag$a<1>b\\c$d&e"));
+                ASSERT_EQ(0, SetChoices(1, 2, {"x", "y"}));
+                ASSERT_EQ(0, SetText("second"));
+                ASSERT_EQ(0, SetTargets(imageWord, font));
+            }
+            std::vector<std::uint32_t> words(8);
+            for (std::uint32_t& word : words) {
+                word = random() % 3 == 0 ? static_cast<std::uint32_t>(random()) : pool[random() % pool.size()];
+            }
+            // Text words point into the region's start, which holds a short text.
+            std::memcpy(regionStart, "t\\u", 4);
+            Call(opcode, words);
+            ASSERT_TRUE(m_region.GuardsIntact()) << "round " << round;
+            ASSERT_TRUE(std::all_of(readOnly.begin(), readOnly.end(), [](std::uint8_t c) { return c == 'r'; }));
+        }
+    }
 }
 
 }  // namespace
