@@ -390,7 +390,9 @@ TEST_F(MessageTextCommands, DrawingCommandsResolveTheirSurfaceModeAndFont) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(opcode) + ": " + c.name);
             ReleaseMessageTargets();
-            if (c.targets) ASSERT_EQ(0, SetTargets(targetWord, aa));
+            if (c.targets) {
+                ASSERT_EQ(0, SetTargets(targetWord, aa));
+            }
             target->SetModified(false);
             other->SetModified(false);
             const std::uint32_t first = opcode == 472 ? buffer : 0;
