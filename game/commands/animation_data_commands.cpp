@@ -15,6 +15,7 @@
 #include "game/commands/file_script_words.h"
 #include "game/commands/script_object_lists.h"
 #include "game/commands/surface_resolution.h"
+#include "game/commands/ui_part_operation_commands.h"
 #include "game/script/script_memory.h"
 #include "graphics/data/qgm_image_set.h"
 #include "graphics/device/screen_device.h"
@@ -387,11 +388,17 @@ std::uint32_t CmdRemoveCellTargetBody(std::uint32_t* w) {
 }
 
 std::uint32_t CmdReleaseCellImageBody(std::uint32_t* w) {
-    return ReleaseMember(w[0], CellImageList(), [](CellImage* cells) { CancelCellAnimationsOf(cells); });
+    return ReleaseMember(w[0], CellImageList(), [](CellImage* cells) {
+        CancelCellAnimationsOf(cells);
+        UiPartsForgetCellImage(cells);
+    });
 }
 
 std::uint32_t CmdReleaseAllCellImagesBody(std::uint32_t*) {
-    CellImageList().ForEach([](CellImage& cells) { CancelCellAnimationsOf(&cells); });
+    CellImageList().ForEach([](CellImage& cells) {
+        CancelCellAnimationsOf(&cells);
+        UiPartsForgetCellImage(&cells);
+    });
     CellImageList().Clear();
     return 0;
 }

@@ -21,6 +21,8 @@
 //   deleted sprite leaves the targets of every cell image, and a cell image whose target image is
 //   deleted has its tasks cancelled and forgets the target (its tasks refuse to start until it is
 //   set up again).
+// - A SOB message window that keeps a cell image as its wait animation (775) forgets it before
+//   535, 536 or the lists' clearing delete it (UiPartsForgetCellImage).
 //
 // Memory: the handle variables of 511, 518 and 535 are words of writable script memory (another
 // word reads as a null address: 1). The outs of 525 and 530 and the arrays of 526 and 531 lie in

@@ -2,6 +2,7 @@
 
 #include "game/commands/animation_data_commands.h"
 #include "game/commands/file_commands.h"
+#include "game/commands/ui_part_operation_commands.h"
 
 ScriptObjectList<QagAnimation>& QagList() {
     static ScriptObjectList<QagAnimation> list;
@@ -43,6 +44,7 @@ std::int32_t AddFileStream(std::uint32_t* outHandle) {
 void ClearScriptObjectLists() {
     // The tasks that draw from the members end while the members are whole.
     CancelAnimationsOfScriptObjects();
+    CellImageList().ForEach([](CellImage& cells) { UiPartsForgetCellImage(&cells); });
     QagList().Clear();
     QadList().Clear();
     CellImageList().Clear();

@@ -117,7 +117,9 @@ void NotifyUiPartDeleting(UiPart* part) {
 
 void ConnectUiPartNotice(UiPanel* panel) {
     UiPanel*& connected = ConnectedPanel();
-    if (connected && connected != panel) connected->SetDeletionHook(nullptr);
+    // A panel connected before keeps raising the notice (it may be gone by now: it is not
+    // touched); only null takes the hook off the connected one.
+    if (!panel && connected) connected->SetDeletionHook(nullptr);
     connected = panel;
     if (panel) panel->SetDeletionHook(&Hook());
 }

@@ -58,7 +58,8 @@ void RemoveUiPartDeletionListener(UiPartDeletionListener* listener);
 
 // Raises the notice: the current choice list forgets the part, its pins go, then the listeners.
 void NotifyUiPartDeleting(UiPart* part);
-// Makes the panel raise the notice on every delete path (null: stop for the panel set before).
+// Makes the panel raise the notice on every delete path. A panel connected before is left as it
+// is (it may be gone); null takes the notice off the panel connected last.
 void ConnectUiPartNotice(UiPanel* panel);
 // The panel connected now, or null.
 UiPanel* UiPartNoticePanel();

@@ -4,6 +4,7 @@
 
 #include "game/commands/command_args.h"
 #include "game/commands/command_services.h"
+#include "game/commands/file_script_words.h"
 #include "scenario/interfaces/ui_part.h"
 
 namespace {
@@ -67,14 +68,15 @@ std::int32_t SetPartContent(std::uint32_t word, std::uint32_t value) {
         case kUiCheck:
             return part->SetCheckState(command_args::Bool(value));
         case kUiTextBox:
-            part->SetText(command_args::Text(value));
+            // The text is read only where the script may read; a bad word is no text.
+            part->SetText(file_script_words::Text(value));
             return 0;
         case kUiSlider:
             part->SetSliderValue(command_args::Int(value));
             return 0;
         case kUiTextWindow:
         case kUiSobMessageWindow:
-            if (const char* text = command_args::Text(value)) FeedTextWindow(*part, text);
+            if (const char* text = file_script_words::Text(value)) FeedTextWindow(*part, text);
             return 0;
         default:  // select list, hit map
             part->Select(command_args::Int(value));

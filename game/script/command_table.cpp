@@ -26,6 +26,7 @@
 #include "game/commands/tgs_commands.h"
 #include "game/commands/transition_commands.h"
 #include "game/commands/ui_part_commands.h"
+#include "game/commands/ui_part_operation_commands.h"
 #include "game/commands/variable_commands.h"
 #include "game/commands/window_commands.h"
 #include "game/script/script_engine_base.h"
@@ -764,74 +765,74 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdSetImeIndicator", CmdSetImeIndicator},  // 720
     {"CmdPushPartGroupState", CmdPushPartGroupState},  // 721
     {"CmdPopPartGroupState", CmdPopPartGroupState},  // 722
-    {"CmdSetPartId", CmdNotBuilt},  // 723
-    {"CmdSetPartTooltip", CmdNotBuilt},  // 724
-    {"CmdSetPartUserData", CmdNotBuilt},  // 725
-    {"CmdSetPartSounds", CmdNotBuilt},  // 726
-    {"CmdSetPartEnabled", CmdNotBuilt},  // 727
-    {"CmdIsPartEnabled", CmdNotBuilt},  // 728
-    {"CmdSetPartVisible", CmdNotBuilt},  // 729
-    {"CmdIsPartVisible", CmdNotBuilt},  // 730
-    {"CmdSetPartPosition", CmdNotBuilt},  // 731
-    {"CmdSetPartPriority", CmdNotBuilt},  // 732
-    {"CmdSetPartAlpha", CmdNotBuilt},  // 733
-    {"CmdGetPartWidth", CmdNotBuilt},  // 734
-    {"CmdGetPartHeight", CmdNotBuilt},  // 735
-    {"CmdGetPartSprite", CmdNotBuilt},  // 736
-    {"CmdGetPartText", CmdNotBuilt},  // 737
-    {"CmdSetPartContent", CmdNotBuilt},  // 738
-    {"CmdGetPartState", CmdNotBuilt},  // 739
-    {"CmdSetPartFlag", CmdNotBuilt},  // 740
-    {"CmdSetPartInputLock", CmdNotBuilt},  // 741
-    {"CmdSetUnusedPair", CmdNotBuilt},  // 742
-    {"CmdSelectRadioItem", CmdNotBuilt},  // 743
-    {"CmdGetRadioSelection", CmdNotBuilt},  // 744
-    {"CmdSetUnusedTripleA", CmdNotBuilt},  // 745
-    {"CmdSetUnusedTripleB", CmdNotBuilt},  // 746
-    {"CmdSetUnusedByteValue", CmdNotBuilt},  // 747
-    {"CmdSetUnusedQuad", CmdNotBuilt},  // 748
-    {"CmdGetSliderArrowButtons", CmdNotBuilt},  // 749
-    {"CmdSetHitRectFocusPoint", CmdNotBuilt},  // 750
-    {"CmdSetPartMargins", CmdNotBuilt},  // 751
-    {"CmdSetPartFont", CmdNotBuilt},  // 752
-    {"CmdSetPartBackground", CmdNotBuilt},  // 753
-    {"CmdSetPartHitAlpha", CmdNotBuilt},  // 754
-    {"CmdClearPartText", CmdNotBuilt},  // 755
-    {"CmdGetPartInsertPoint", CmdNotBuilt},  // 756
-    {"CmdSetSelectListItems", CmdNotBuilt},  // 757
-    {"CmdRefreshSelectList", CmdNotBuilt},  // 758
-    {"CmdSetSelectListItemFlag", CmdNotBuilt},  // 759
-    {"CmdGetSelectListItemFlag", CmdNotBuilt},  // 760
-    {"CmdGetSelectListHoverRow", CmdNotBuilt},  // 761
-    {"CmdSetHitMapRegion", CmdNotBuilt},  // 762
-    {"CmdSetTextWindowTypesetting", CmdNotBuilt},  // 763
-    {"CmdSetTextWindowMinLineHeight", CmdNotBuilt},  // 764
-    {"CmdResizeTextWindow", CmdNotBuilt},  // 765
-    {"CmdSetTextWindowSkin", CmdNotBuilt},  // 766
-    {"CmdSetTextWindowSkinImages", CmdNotBuilt},  // 767
-    {"CmdEnableTextWindowItemMap", CmdNotBuilt},  // 768
-    {"CmdSetTextWindowVertical", CmdNotBuilt},  // 769
-    {"CmdSetSobWindowClickCompletes", CmdNotBuilt},  // 770
-    {"CmdCheckSobMessageWindow", CmdNotBuilt},  // 771
-    {"CmdBeginSobMessage", CmdNotBuilt},  // 772
-    {"CmdRunSobMessage", CmdNotBuilt},  // 773
-    {"CmdStepSobMessage", CmdNotBuilt},  // 774
-    {"CmdSetSobWaitAnimation", CmdNotBuilt},  // 775
-    {"CmdLinkSobNameWindow", CmdNotBuilt},  // 776
-    {"CmdLinkSobSkipCheckPart", CmdNotBuilt},  // 777
-    {"CmdGetSobStepperState", CmdNotBuilt},  // 778
-    {"CmdGetSobAutoAdvance", CmdNotBuilt},  // 779
-    {"CmdGetSobSpeakerTag", CmdNotBuilt},  // 780
-    {"CmdSetListRowSize", CmdNotBuilt},  // 781
-    {"CmdSetListImages", CmdNotBuilt},  // 782
-    {"CmdSetListHighlight", CmdNotBuilt},  // 783
-    {"CmdSetListTextColours", CmdNotBuilt},  // 784
-    {"CmdSetListOutlineColours", CmdNotBuilt},  // 785
-    {"CmdSetListPressOffset", CmdNotBuilt},  // 786
-    {"CmdAddListRow", CmdNotBuilt},  // 787
-    {"CmdSetListRowState", CmdNotBuilt},  // 788
-    {"CmdSetChoiceList", CmdNotBuilt},  // 789
-    {"CmdCopyChoiceMarkSource", CmdNotBuilt},  // 790
+    {"CmdSetPartId", CmdSetPartId},  // 723
+    {"CmdSetPartTooltip", CmdSetPartTooltip},  // 724
+    {"CmdSetPartUserData", CmdSetPartUserData},  // 725
+    {"CmdSetPartSounds", CmdSetPartSounds},  // 726
+    {"CmdSetPartEnabled", CmdSetPartEnabled},  // 727
+    {"CmdIsPartEnabled", CmdIsPartEnabled},  // 728
+    {"CmdSetPartVisible", CmdSetPartVisible},  // 729
+    {"CmdIsPartVisible", CmdIsPartVisible},  // 730
+    {"CmdSetPartPosition", CmdSetPartPosition},  // 731
+    {"CmdSetPartPriority", CmdSetPartPriority},  // 732
+    {"CmdSetPartAlpha", CmdSetPartAlpha},  // 733
+    {"CmdGetPartWidth", CmdGetPartWidth},  // 734
+    {"CmdGetPartHeight", CmdGetPartHeight},  // 735
+    {"CmdGetPartSprite", CmdGetPartSprite},  // 736
+    {"CmdGetPartText", CmdGetPartText},  // 737
+    {"CmdSetPartContent", CmdSetPartContent},  // 738
+    {"CmdGetPartState", CmdGetPartState},  // 739
+    {"CmdSetPartFlag", CmdSetPartFlag},  // 740
+    {"CmdSetPartInputLock", CmdSetPartInputLock},  // 741
+    {"CmdSetUnusedPair", CmdSetUnusedPair},  // 742
+    {"CmdSelectRadioItem", CmdSelectRadioItem},  // 743
+    {"CmdGetRadioSelection", CmdGetRadioSelection},  // 744
+    {"CmdSetUnusedTripleA", CmdSetUnusedTripleA},  // 745
+    {"CmdSetUnusedTripleB", CmdSetUnusedTripleB},  // 746
+    {"CmdSetUnusedByteValue", CmdSetUnusedByteValue},  // 747
+    {"CmdSetUnusedQuad", CmdSetUnusedQuad},  // 748
+    {"CmdGetSliderArrowButtons", CmdGetSliderArrowButtons},  // 749
+    {"CmdSetHitRectFocusPoint", CmdSetHitRectFocusPoint},  // 750
+    {"CmdSetPartMargins", CmdSetPartMargins},  // 751
+    {"CmdSetPartFont", CmdSetPartFont},  // 752
+    {"CmdSetPartBackground", CmdSetPartBackground},  // 753
+    {"CmdSetPartHitAlpha", CmdSetPartHitAlpha},  // 754
+    {"CmdClearPartText", CmdClearPartText},  // 755
+    {"CmdGetPartInsertPoint", CmdGetPartInsertPoint},  // 756
+    {"CmdSetSelectListItems", CmdSetSelectListItems},  // 757
+    {"CmdRefreshSelectList", CmdRefreshSelectList},  // 758
+    {"CmdSetSelectListItemFlag", CmdSetSelectListItemFlag},  // 759
+    {"CmdGetSelectListItemFlag", CmdGetSelectListItemFlag},  // 760
+    {"CmdGetSelectListHoverRow", CmdGetSelectListHoverRow},  // 761
+    {"CmdSetHitMapRegion", CmdSetHitMapRegion},  // 762
+    {"CmdSetTextWindowTypesetting", CmdSetTextWindowTypesetting},  // 763
+    {"CmdSetTextWindowMinLineHeight", CmdSetTextWindowMinLineHeight},  // 764
+    {"CmdResizeTextWindow", CmdResizeTextWindow},  // 765
+    {"CmdSetTextWindowSkin", CmdSetTextWindowSkin},  // 766
+    {"CmdSetTextWindowSkinImages", CmdSetTextWindowSkinImages},  // 767
+    {"CmdEnableTextWindowItemMap", CmdEnableTextWindowItemMap},  // 768
+    {"CmdSetTextWindowVertical", CmdSetTextWindowVertical},  // 769
+    {"CmdSetSobWindowClickCompletes", CmdSetSobWindowClickCompletes},  // 770
+    {"CmdCheckSobMessageWindow", CmdCheckSobMessageWindow},  // 771
+    {"CmdBeginSobMessage", CmdBeginSobMessage},  // 772
+    {"CmdRunSobMessage", CmdRunSobMessage},  // 773
+    {"CmdStepSobMessage", CmdStepSobMessage},  // 774
+    {"CmdSetSobWaitAnimation", CmdSetSobWaitAnimation},  // 775
+    {"CmdLinkSobNameWindow", CmdLinkSobNameWindow},  // 776
+    {"CmdLinkSobSkipCheckPart", CmdLinkSobSkipCheckPart},  // 777
+    {"CmdGetSobStepperState", CmdGetSobStepperState},  // 778
+    {"CmdGetSobAutoAdvance", CmdGetSobAutoAdvance},  // 779
+    {"CmdGetSobSpeakerTag", CmdGetSobSpeakerTag},  // 780
+    {"CmdSetListRowSize", CmdSetListRowSize},  // 781
+    {"CmdSetListImages", CmdSetListImages},  // 782
+    {"CmdSetListHighlight", CmdSetListHighlight},  // 783
+    {"CmdSetListTextColours", CmdSetListTextColours},  // 784
+    {"CmdSetListOutlineColours", CmdSetListOutlineColours},  // 785
+    {"CmdSetListPressOffset", CmdSetListPressOffset},  // 786
+    {"CmdAddListRow", CmdAddListRow},  // 787
+    {"CmdSetListRowState", CmdSetListRowState},  // 788
+    {"CmdSetChoiceList", CmdSetChoiceList},  // 789
+    {"CmdCopyChoiceMarkSource", CmdCopyChoiceMarkSource},  // 790
     {"CmdTgsCreateFrame", CmdTgsCreateFrame},  // 791
     {"CmdTgsDestroyFrame", CmdTgsDestroyFrame},  // 792
     {"CmdTgsRunScript", CmdTgsRunScript},  // 793

@@ -1,0 +1,45 @@
+// How the UI-part operation commands read their words: parts through the panel's table of live
+// parts, texts and names by the script memory's rules, outs into writable script memory only.
+// Shared by the files of those commands.
+#pragma once
+
+#include <cstdint>
+
+#include "game/commands/command_services.h"
+#include "game/commands/file_script_words.h"
+#include "scenario/ui/ui_panel.h"
+#include "scenario/ui/ui_part.h"
+
+namespace ui_part_words {
+
+// The live part of the commands' panel a word names, or null (0, deleted, forged, or no panel).
+inline UiPart* LivePart(std::uint32_t word) {
+    UiPanel* const panel = dynamic_cast<UiPanel*>(Services().parts);
+    return panel && word != 0 ? panel->FindUiPart(word) : nullptr;
+}
+
+// The part when it is live and of the type, else null.
+template <class T>
+T* PartOfType(std::uint32_t word, std::int32_t type) {
+    UiPart* const part = LivePart(word);
+    return part && part->TypeCode() == type ? static_cast<T*>(part) : nullptr;
+}
+
+inline bool IsTextWindow(std::int32_t type) { return type == kUiTextWindow || type == kUiSobMessageWindow; }
+
+// A text word; null for 0 and for a word that is no readable, terminated text.
+inline const char* Text(std::uint32_t word) { return file_script_words::Text(word); }
+
+// A picture name: as Text, except that -1 stands for the parts' "no mask" name.
+inline const char* Name(std::uint32_t word) {
+    if (word == 0xFFFFFFFFu) return reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1));
+    return Text(word);
+}
+
+// An optional out: nothing for 0 or a word that is no writable script memory.
+template <class T>
+void PutOut(std::uint32_t word, T value) {
+    file_script_words::PutOptionalOut(word, value);
+}
+
+}  // namespace ui_part_words
