@@ -26,6 +26,12 @@ title='そらはね体験版'
 (cd "$game" && exec timeout 300 wine SORAHANE.exe) >>"$log" 2>&1 &
 runner=$!
 # First the SOB message window the script shows before its scene, then the scene.
+# Under emulation the window may take longer than the minute the picture script waits for it.
+for _ in $(seq 600); do
+  xdotool search --name "^${title}\$" >/dev/null 2>&1 && break
+  kill -0 "$runner" 2>/dev/null || break
+  sleep 0.5
+done
 mkdir -p "$OUT/sob"
 rm -f "$OUT/sob/window.png" "$OUT/sob/screenshot.png"
 "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/sob" "$ROOT/tests/game/app/check_sob_shot.sh"
