@@ -2,6 +2,7 @@
 
 #include "game/app/application.h"
 #include "game/commands/animation_data_commands.h"
+#include "game/commands/message_text_commands.h"
 #include "game/commands/command_services.h"
 #include "game/commands/command_task_table.h"
 #include "game/interfaces/settings_files.h"
@@ -53,6 +54,7 @@ public:
             }
         }
         CellImagesOnObjectDeleting(family, object);
+        MessageTargetsOnObjectDeleting(family, object);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "framework/util/byte_cursor.h"
+#include "game/commands/choice_list_marks.h"
 
 namespace L = SaveFileLayout;
 
@@ -69,7 +70,11 @@ void ProgramSaveServices::DiscardPending() {
     m_hasPendingHistory = false;
 }
 
-void ProgramSaveServices::ReleaseMessageBuffers() { m_messageText.ReleaseBuffers(); }
+// As command 493 does: the choice list loses its marks before the choices go.
+void ProgramSaveServices::ReleaseMessageBuffers() {
+    ClearChoiceMarks();
+    m_messageText.ReleaseBuffers();
+}
 
 bool ProgramSaveServices::MessageTextForSave(std::string& text) {
     const std::uint32_t size = m_messageText.StripControls(nullptr, 0, true);

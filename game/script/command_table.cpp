@@ -14,6 +14,7 @@
 #include "game/commands/memory_commands.h"
 #include "game/commands/message_box_commands.h"
 #include "game/commands/message_choice_commands.h"
+#include "game/commands/message_text_commands.h"
 #include "game/commands/motion_commands.h"
 #include "game/commands/number_commands.h"
 #include "game/commands/save_commands.h"
@@ -507,45 +508,45 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdSetFillSpriteColour", CmdSetFillSpriteColour},  // 463
     {"CmdSetFillSpriteSize", CmdSetFillSpriteSize},  // 464
     {"CmdSetFillSpriteRect", CmdSetFillSpriteRect},  // 465
-    {"CmdSetHistorySize", CmdNotBuilt},  // 466
-    {"CmdSetHistoryRecording", CmdNotBuilt},  // 467
-    {"CmdSetTextBlock", CmdNotBuilt},  // 468
-    {"CmdSetDefaultReadState", CmdNotBuilt},  // 469
-    {"CmdSetMessageTargets", CmdNotBuilt},  // 470
-    {"CmdCopyCurrentMessageText", CmdNotBuilt},  // 471
-    {"CmdDrawMessageBuffer", CmdNotBuilt},  // 472
-    {"CmdStepMessage", CmdNotBuilt},  // 473
-    {"CmdRestartMessage", CmdNotBuilt},  // 474
-    {"CmdRestartMessageAt", CmdNotBuilt},  // 475
-    {"CmdRedrawMessage", CmdNotBuilt},  // 476
-    {"CmdGetMessageSavedValues", CmdNotBuilt},  // 477
-    {"CmdGetSpeakerName", CmdNotBuilt},  // 478
-    {"CmdGetMessageStatus", CmdNotBuilt},  // 479
-    {"CmdHasPreviousHistory", CmdNotBuilt},  // 480
-    {"CmdHasNextHistory", CmdNotBuilt},  // 481
-    {"CmdStripMessageControls", CmdNotBuilt},  // 482
-    {"CmdGetHistoryCount", CmdNotBuilt},  // 483
-    {"CmdGetHistoryIndex", CmdNotBuilt},  // 484
-    {"CmdShowPreviousHistory", CmdNotBuilt},  // 485
-    {"CmdShowNextHistory", CmdNotBuilt},  // 486
-    {"CmdShowOldestHistory", CmdNotBuilt},  // 487
-    {"CmdShowNewestHistory", CmdNotBuilt},  // 488
-    {"CmdShowHistoryAt", CmdNotBuilt},  // 489
-    {"CmdMoveHistory", CmdNotBuilt},  // 490
-    {"CmdMarkMessagePosition", CmdNotBuilt},  // 491
-    {"CmdRestoreMessagePosition", CmdNotBuilt},  // 492
-    {"CmdReleaseMessageBuffers", CmdNotBuilt},  // 493
-    {"CmdGetReadState", CmdNotBuilt},  // 494
-    {"CmdSetTlogFileName", CmdNotBuilt},  // 495
-    {"CmdLoadTlogFile", CmdNotBuilt},  // 496
-    {"CmdSetChoiceBlock", CmdNotBuilt},  // 497
-    {"CmdSetChoicesAccepted", CmdNotBuilt},  // 498
-    {"CmdSetChoiceCapacity", CmdNotBuilt},  // 499
-    {"CmdResetChoiceBlock", CmdNotBuilt},  // 500
-    {"CmdAddChoice", CmdNotBuilt},  // 501
-    {"CmdClearChoices", CmdNotBuilt},  // 502
-    {"CmdGetChoiceCount", CmdNotBuilt},  // 503
-    {"CmdDrawMessage", CmdNotBuilt},  // 504
+    {"CmdSetHistorySize", CmdSetHistorySize},  // 466
+    {"CmdSetHistoryRecording", CmdSetHistoryRecording},  // 467
+    {"CmdSetTextBlock", CmdSetTextBlock},  // 468
+    {"CmdSetDefaultReadState", CmdSetDefaultReadState},  // 469
+    {"CmdSetMessageTargets", CmdSetMessageTargets},  // 470
+    {"CmdCopyCurrentMessageText", CmdCopyCurrentMessageText},  // 471
+    {"CmdDrawMessageBuffer", CmdDrawMessageBuffer},  // 472
+    {"CmdStepMessage", CmdStepMessage},  // 473
+    {"CmdRestartMessage", CmdRestartMessage},  // 474
+    {"CmdRestartMessageAt", CmdRestartMessageAt},  // 475
+    {"CmdRedrawMessage", CmdRedrawMessage},  // 476
+    {"CmdGetMessageSavedValues", CmdGetMessageSavedValues},  // 477
+    {"CmdGetSpeakerName", CmdGetSpeakerName},  // 478
+    {"CmdGetMessageStatus", CmdGetMessageStatus},  // 479
+    {"CmdHasPreviousHistory", CmdHasPreviousHistory},  // 480
+    {"CmdHasNextHistory", CmdHasNextHistory},  // 481
+    {"CmdStripMessageControls", CmdStripMessageControls},  // 482
+    {"CmdGetHistoryCount", CmdGetHistoryCount},  // 483
+    {"CmdGetHistoryIndex", CmdGetHistoryIndex},  // 484
+    {"CmdShowPreviousHistory", CmdShowPreviousHistory},  // 485
+    {"CmdShowNextHistory", CmdShowNextHistory},  // 486
+    {"CmdShowOldestHistory", CmdShowOldestHistory},  // 487
+    {"CmdShowNewestHistory", CmdShowNewestHistory},  // 488
+    {"CmdShowHistoryAt", CmdShowHistoryAt},  // 489
+    {"CmdMoveHistory", CmdMoveHistory},  // 490
+    {"CmdMarkMessagePosition", CmdMarkMessagePosition},  // 491
+    {"CmdRestoreMessagePosition", CmdRestoreMessagePosition},  // 492
+    {"CmdReleaseMessageBuffers", CmdReleaseMessageBuffers},  // 493
+    {"CmdGetReadState", CmdGetReadState},  // 494
+    {"CmdSetTlogFileName", CmdSetTlogFileName},  // 495
+    {"CmdLoadTlogFile", CmdLoadTlogFile},  // 496
+    {"CmdSetChoiceBlock", CmdSetChoiceBlock},  // 497
+    {"CmdSetChoicesAccepted", CmdSetChoicesAccepted},  // 498
+    {"CmdSetChoiceCapacity", CmdSetChoiceCapacity},  // 499
+    {"CmdResetChoiceBlock", CmdResetChoiceBlock},  // 500
+    {"CmdAddChoice", CmdAddChoice},  // 501
+    {"CmdClearChoices", CmdClearChoices},  // 502
+    {"CmdGetChoiceCount", CmdGetChoiceCount},  // 503
+    {"CmdDrawMessage", CmdDrawMessage},  // 504
     {"CmdCopyChoiceText", CmdCopyChoiceText},  // 505
     {"CmdGetChoiceText", CmdGetChoiceText},  // 506
     {"CmdSelectChoice", CmdSelectChoice},  // 507

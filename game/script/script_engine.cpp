@@ -5,6 +5,8 @@
 #include "game/commands/ui_part_commands.h"
 #include "framework/runtime/timer_resolution.h"
 #include "game/script/command_table.h"
+#include "game/commands/choice_list_marks.h"
+#include "game/commands/message_text_commands.h"
 #include "effects/objects/subtractive_random.h"
 #include "effects/transitions/screen_filters.h"
 
@@ -26,9 +28,15 @@ ScriptEngine::~ScriptEngine() {
     // The frame goes first: it writes its text log and frees its modules while the engine it
     // uses is whole.
     if (TgsFrame::Current() && &TgsFrame::Current()->Host() == &m_tgsHost) TgsFrame::DestroyFrame();
-    // The parts scripts made go while the message text the SOB windows read is whole.
+    // The choice list's marks point into the engine; the parts scripts made go while the message
+    // text the SOB windows read is whole.
+    if (s_current == this) ClearChoiceMarks();
     DeleteScriptParts();
-    if (s_current == this) s_current = nullptr;
+    if (s_current == this) {
+        // The message text's targets are the device's objects.
+        ReleaseMessageTargets();
+        s_current = nullptr;
+    }
 }
 
 void ScriptEngine::RegisterScriptEffects() {
@@ -44,9 +52,16 @@ int ScriptEngine::RestartMain(std::uint32_t argument) {
     return LoadModule("MAIN", nullptr) == kModuleLoaded ? 0 : 1;
 }
 
-void ScriptEngine::BeforeUnload() { m_messageText.RecordChoicesInHistory(); }
+// The choice list may show the marks of the module that goes: they are taken away first.
+void ScriptEngine::BeforeUnload() {
+    ClearChoiceMarks();
+    m_messageText.RecordChoicesInHistory();
+}
 
-void ScriptEngine::BeforeReset() { m_messageText.RecordChoicesInHistory(); }
+void ScriptEngine::BeforeReset() {
+    ClearChoiceMarks();
+    m_messageText.RecordChoicesInHistory();
+}
 
 std::uint32_t ScriptEngine::MessageHistorySettings::Pages() {
     return static_cast<std::uint32_t>(m_text.HistoryCapacity());

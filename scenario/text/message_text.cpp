@@ -241,6 +241,7 @@ std::int32_t MessageText::SetTextBlock(const std::uint8_t* block, std::uint32_t 
     m_readFlagKind = kind;
     m_readFlagIndex = index;
     m_alreadyRead = TestReadFlag(kind, index);
+    m_readState = m_defaultReadState;
     m_message = std::move(message);
     m_hasName = hasName;
     m_hasBlockData = false;
@@ -264,6 +265,23 @@ void MessageText::ReleaseBuffers() {
     m_hasBlockData = false;
     ClearHistory();
     ClearChoices();
+}
+
+std::int32_t MessageText::CopyText(char* buffer, std::uint32_t size) const {
+    const char* const text = Text();
+    if (!text) return -1;
+    if (!buffer || size == 0) return 0;
+    const char* const end = TextEnd();
+    const std::size_t limit = size - 1;
+    std::size_t length = 0;
+    while (text + length < end) {
+        const std::size_t unit = CharLength(text + length, end);
+        if (length + unit > limit) break;
+        length += unit;
+    }
+    std::memmove(buffer, text, length);
+    buffer[length] = 0;
+    return static_cast<std::int32_t>(length);
 }
 
 const char* MessageText::Text() const {
@@ -925,11 +943,25 @@ std::uint32_t XM_METHOD MessageText::HistorySaveSize() {
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
 }
 
+const char* MessageText::HistoryText(std::int32_t i) const {
+    if (m_history.empty() || i < 0 || i >= m_entryCount) return nullptr;
+    const HistoryEntry* const entry = m_history[SlotOf(i)].get();
+    return entry && !entry->body.empty() ? entry->body.data() : nullptr;
+}
+
 std::int32_t XM_METHOD MessageText::SaveHistory(ByteCursor* cursor) {
+    m_status = WriteHistory(cursor);
+    return m_status;
+}
+
+std::int32_t MessageText::WriteHistory(ByteCursor* cursor) {
     if (cursor == nullptr) return 1;
-    if (cursor->Remaining() < HistorySaveSize()) return 2;
+    const std::uint32_t size = HistorySaveSize();
+    if (cursor->Remaining() < size) return 2;
     if (!m_historyEnabled || m_history.empty()) {
         cursor->WriteU32(0);
+        m_snapshotEntries = 0;
+        m_snapshotBytes = size;
         return 0;
     }
     std::uint32_t count = 0;
@@ -961,6 +993,8 @@ std::int32_t XM_METHOD MessageText::SaveHistory(ByteCursor* cursor) {
             cursor->WriteU8(static_cast<std::uint8_t>(entry->choiceFlagBase >> 8));
         }
     }
+    m_snapshotEntries = count;
+    m_snapshotBytes = size;
     return 0;
 }
 
@@ -1035,6 +1069,7 @@ std::int32_t MessageText::ParseHistory(ByteCursor* cursor, bool apply, ParsedHis
 void MessageText::CommitHistory(ParsedHistory&& parsed) {
     std::unique_ptr<ParsedHistory::Entries> entries = std::move(parsed.m_entries);
     if (!entries) return;
+    m_status = 0;
     ClearHistory();
     if (!entries->apply || m_history.empty()) return;
     auto& list = entries->list;
@@ -1048,7 +1083,10 @@ void MessageText::CommitHistory(ParsedHistory&& parsed) {
 
 std::int32_t XM_METHOD MessageText::LoadHistory(ByteCursor* cursor, std::int32_t apply) {
     ParsedHistory parsed;
-    if (std::int32_t r = ParseHistory(cursor, apply != 0, &parsed)) return r;
+    if (std::int32_t r = ParseHistory(cursor, apply != 0, &parsed)) {
+        m_status = r;
+        return r;
+    }
     CommitHistory(std::move(parsed));
     return 0;
 }

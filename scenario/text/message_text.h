@@ -186,6 +186,19 @@ public:
     std::uint8_t ReadFlagKind() const { return m_readFlagKind; }
     std::uint16_t ReadFlagIndex() const { return m_readFlagIndex; }
 
+    // The read state the script gives the current message: each text block that sets a message
+    // copies the default read state into it. It is the script's own mark and leaves the read
+    // flags (AlreadyRead) alone.
+    std::uint8_t ReadState() const { return m_readState; }
+    std::uint8_t DefaultReadState() const { return m_defaultReadState; }
+    void SetDefaultReadState(std::uint8_t state) { m_defaultReadState = state; }
+
+    // The body as it stands (markup included) into buffer: the longest start of it that ends
+    // at a whole character and leaves room for a zero within `size` bytes, then the zero.
+    // Returns the bytes copied without the zero: 0 with nothing written for a null buffer or a
+    // size of 0; -1 with nothing written without a message.
+    std::int32_t CopyText(char* buffer, std::uint32_t size) const;
+
     // part 0: the whole name; part n >= 1: its n-th "\"-separated part (Shift-JIS aware).
     // Returns the size with the zero, 0 without a name or that part. The part and its zero are
     // written only when buffer is not null and size is at least that (never a partial copy).
@@ -291,6 +304,19 @@ public:
     std::int32_t ShowHistoryAt(std::int32_t n);
     std::int32_t MoveHistory(std::int32_t step);
 
+    // The body of history entry i (0 = oldest, zero-terminated), without showing it; null for
+    // an entry outside the ring or an empty slot.
+    const char* HistoryText(std::int32_t i) const;
+
+    // What the last save of the history into a snapshot (SaveHistory) wrote: its entries and
+    // its bytes; both 0 until one succeeds.
+    std::uint32_t SnapshotEntries() const { return m_snapshotEntries; }
+    std::uint32_t SnapshotBytes() const { return m_snapshotBytes; }
+    // The status word: the result of the last SaveHistory or LoadHistory (0 until one runs; a
+    // CommitHistory counts as a load that read). A restore whose record does not read through
+    // ParseHistory alone changes nothing, the status word included.
+    std::int32_t Status() const { return m_status; }
+
     // LoadHistory in two halves, for an all-or-nothing restore of several parts. ParseHistory
     // reads and checks the record (the cursor moves past it only on success; nothing here
     // changes): 0; 1 no cursor; 2 the record does not read (a cut record, a size past the end,
@@ -312,6 +338,8 @@ private:
     std::int32_t FinishToken(std::int32_t token);
     void MarkRead();
     std::int32_t AddToHistory();
+    // SaveHistory's work; it records the snapshot values on success.
+    std::int32_t WriteHistory(ByteCursor* cursor);
     HistoryEntry* NewestEntry() const;
     std::int32_t SlotOf(std::int32_t i) const;
     void ResetChoiceList();
@@ -340,6 +368,12 @@ private:
     std::int32_t m_entryCount = 0;
     bool m_historyEnabled = false;
     std::int32_t m_currentEntry = 0;
+
+    std::uint8_t m_readState = 0;
+    std::uint8_t m_defaultReadState = 0;
+    std::uint32_t m_snapshotEntries = 0;
+    std::uint32_t m_snapshotBytes = 0;
+    std::int32_t m_status = 0;
 
     std::string m_quotedText;
     bool m_hasQuotedText = false;

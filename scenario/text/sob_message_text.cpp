@@ -86,6 +86,12 @@ std::int32_t SobMessageText::SetTargets(Image* target, Drawable* dirtyTarget, st
     return 0;
 }
 
+void SobMessageText::DropTargets() {
+    m_target = nullptr;
+    m_dirtyTarget = nullptr;
+    m_font = nullptr;
+}
+
 std::int32_t SobMessageText::Step(bool fast) {
     if (!m_target || !m_font || !Cursor()) return 1;
     const char* const from = Cursor();
@@ -162,17 +168,45 @@ bool SobMessageText::RestorePosition() {
     return SetCursor(Text() + m_markedOffset);
 }
 
+std::int32_t SobMessageText::DrawBuffer(const char* text, std::int32_t x, std::int32_t y, Image* image, Font* font,
+                                        std::uint8_t mode) {
+    if (!image) image = m_target;
+    if (!font) font = m_font;
+    if (!image || !font) return kNoImageOrFont;
+    if (!text) return kNoSuchText;
+    Pen pen{image, font, ModeDrawsText(mode), image == m_target ? m_dirtyTarget : nullptr, x, x, y};
+    const char* const end = text + std::strlen(text);
+    return DrawMarkup(pen, text, end, end, true) ? kDrawn : kDrawFailed;
+}
+
+std::int32_t SobMessageText::DrawMessage(std::int32_t n, std::int32_t x, std::int32_t y, Image* image, Font* font,
+                                         std::uint8_t mode) {
+    if (!(image ? image : m_target) || !(font ? font : m_font)) return kNoImageOrFont;
+    const char* const text = HistoryText(n);
+    if (!text) return kNoSuchText;
+    return DrawBuffer(text, x, y, image, font, mode);
+}
+
 bool SobMessageText::DrawRange(const char* from, const char* to) {
     const char* const end = TextEnd();
     if (!from || !to || !end || to > end) return false;
-    const std::int32_t lineStep = FontSize(*m_font) + m_font->lineSpacing;
+    Pen pen{m_target, m_font, m_useDrawText, m_dirtyTarget, m_startX, m_penX, m_penY};
+    const bool drawn = DrawMarkup(pen, from, to, end, false);
+    m_penX = pen.x;
+    m_penY = pen.y;
+    return drawn;
+}
+
+bool SobMessageText::DrawMarkup(Pen& pen, const char* from, const char* to, const char* end, bool stopAtPage) const {
+    const std::int32_t lineStep = FontSize(*pen.font) + pen.font->lineSpacing;
     for (const char* at = from; at < to;) {
         MarkupItem item;
         ScanMarkup(at, end, &item);
         if (item.kind == MarkupItem::kEnd || item.next <= at) break;
+        if (item.kind == MarkupItem::kPage && stopAtPage) break;
         if (item.kind == MarkupItem::kLineBreak) {
-            m_penX = m_startX;
-            m_penY += lineStep;
+            pen.x = pen.startX;
+            pen.y += lineStep;
         } else if (item.kind == MarkupItem::kCharacter) {
             // The font's own syntax: a lone "@" would read as picture 0 there.
             char glyph[16];
@@ -181,18 +215,18 @@ bool SobMessageText::DrawRange(const char* from, const char* to) {
             if (length >= sizeof(glyph)) return false;
             std::memcpy(glyph, plainAt ? "@@" : item.glyph, length);
             glyph[length] = 0;
-            if (!DrawGlyph(glyph)) return false;
+            if (!DrawGlyph(pen, glyph)) return false;
         }
         at = item.next;
     }
     return true;
 }
 
-bool SobMessageText::DrawGlyph(const char* glyph) {
-    const std::int32_t size = FontSize(*m_font);
+bool SobMessageText::DrawGlyph(Pen& pen, const char* glyph) const {
+    const std::int32_t size = FontSize(*pen.font);
     std::int32_t extent[2] = {0, 0};
-    m_font->TextExtent(glyph, extent, nullptr, nullptr, false, nullptr);
-    std::int32_t x = m_penX;
+    pen.font->TextExtent(glyph, extent, nullptr, nullptr, false, nullptr);
+    std::int32_t x = pen.x;
     std::int32_t advance = extent[0];
     if (m_centreDoubleByte && IsShiftJisLead(static_cast<std::uint8_t>(glyph[0])) && glyph[1] != 0) {
         x += (size - extent[0]) / 2;
@@ -200,13 +234,13 @@ bool SobMessageText::DrawGlyph(const char* glyph) {
     }
     RECT drawn{0, 0, 0, 0};
     const std::int32_t result =
-        m_useDrawText && m_font->Kind() == kFontAntialias
-            ? static_cast<AntialiasFont*>(m_font)->DrawText(m_target, x, m_penY, glyph, &drawn, nullptr)
-            : m_font->BlendString(m_target, x, m_penY, glyph, &drawn, nullptr);
+        pen.useDrawText && pen.font->Kind() == kFontAntialias
+            ? static_cast<AntialiasFont*>(pen.font)->DrawText(pen.image, x, pen.y, glyph, &drawn, nullptr)
+            : pen.font->BlendString(pen.image, x, pen.y, glyph, &drawn, nullptr);
     if (result != 0) return false;
-    MarkDrawn(m_target, drawn);
-    if (m_dirtyTarget && drawn.right > drawn.left && drawn.bottom > drawn.top) m_dirtyTarget->InvalidateArea(drawn);
-    m_penX += advance + m_letterSpacing;
+    MarkDrawn(pen.image, drawn);
+    if (pen.dirtyTarget && drawn.right > drawn.left && drawn.bottom > drawn.top) pen.dirtyTarget->InvalidateArea(drawn);
+    pen.x += advance + m_letterSpacing;
     return true;
 }
 

@@ -60,7 +60,12 @@ public:
     // 1 without target or font; otherwise stores them, start = pen = (x, y), and 0.
     std::int32_t SetTargets(Image* target, Drawable* dirtyTarget, std::int32_t x, std::int32_t y, Font* font,
                             bool useDrawText, bool centreDoubleByte, std::int32_t letterSpacing);
+    // Forgets the target, the dirty target and the font (nothing draws until SetTargets).
+    void DropTargets();
+    // Forgets the dirty target alone (characters still draw into the target).
+    void ForgetDirtyTarget() { m_dirtyTarget = nullptr; }
     Image* Target() const { return m_target; }
+    Drawable* DirtyTarget() const { return m_dirtyTarget; }
     Font* TargetFont() const { return m_font; }
     std::int32_t StartX() const { return m_startX; }
     std::int32_t StartY() const { return m_startY; }
@@ -82,17 +87,43 @@ public:
     std::int32_t DrawChoice(std::int32_t n, std::int32_t x, std::int32_t y, Image* image, Font* font,
                             std::uint8_t mode);
 
+    // A text with markup drawn at (x, y) up to its first "&" (or its zero): "\" starts a line
+    // at x, "$", tags, quoted strings and data blocks draw nothing, characters draw as the
+    // message's do (centring and letter spacing of the targets). image and font null: the
+    // targets'; mode kModeOfTargets: useDrawText. The pen of the message stays where it is; the
+    // dirty target hears of the characters only when they go into the target image. Results as
+    // DrawName (kNoSuchText for a null text).
+    std::int32_t DrawBuffer(const char* text, std::int32_t x, std::int32_t y, Image* image, Font* font,
+                            std::uint8_t mode);
+    // The same for the text of history entry n (0 = oldest); kNoSuchText outside the ring.
+    std::int32_t DrawMessage(std::int32_t n, std::int32_t x, std::int32_t y, Image* image, Font* font,
+                             std::uint8_t mode);
+
     // Remembers the message and the cursor; RestorePosition returns there while that message is
     // still the current one (false otherwise, nothing changed).
     bool MarkPosition();
     bool RestorePosition();
 
 private:
-    // Draws the markup of [from, to) at the pen. False when a character did not draw (the range
-    // ends there).
+    // Where a drawing goes and where its pen stands.
+    struct Pen {
+        Image* image;
+        Font* font;
+        bool useDrawText;
+        Drawable* dirtyTarget;
+        std::int32_t startX;
+        std::int32_t x;
+        std::int32_t y;
+    };
+
+    // Draws the markup of [from, to) at the message's pen. False when a character did not draw
+    // (the range ends there).
     bool DrawRange(const char* from, const char* to);
+    // The markup of [from, to) of a text ending at `end` (its zero) at the pen; with stopAtPage
+    // the first "&" ends it. False when a character did not draw.
+    bool DrawMarkup(Pen& pen, const char* from, const char* to, const char* end, bool stopAtPage) const;
     // One character's glyph text at the pen; false when it did not draw.
-    bool DrawGlyph(const char* glyph);
+    bool DrawGlyph(Pen& pen, const char* glyph) const;
     // A whole string at (x, y), its rectangle marked in the image. False when it did not draw.
     static bool DrawString(Image* image, Font* font, bool useDrawText, std::int32_t x, std::int32_t y,
                            const char* text);

@@ -1,9 +1,11 @@
 #!/bin/bash
 # The sample game's picture test: makes the sample game, runs SORAHANE.exe on the test's display,
-# takes a picture of the game area once the TGS scene waits for its click (as scripts/demo does),
+# takes a picture of the game area while the script's SOB message window shows and another once
+# the TGS scene waits for its click (as scripts/demo does),
 # then answers the wait with a click a second (scripts/demo_clicks). The game must end with code
 # 0, its script must report the scene's result retTgsExp 0 in SCENE.TXT, and the picture must
-# pass check_demo_shot.sh: the scene's background and its message window.
+# pass check_sob_shot.sh (the SOB window's rectangle) and check_demo_shot.sh: the scene's
+# background and its message window.
 #   run_demo_shot.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -23,6 +25,16 @@ fi
 title='そらはね体験版'
 (cd "$game" && exec timeout 300 wine SORAHANE.exe) >>"$log" 2>&1 &
 runner=$!
+# First the SOB message window the script shows before its scene, then the scene.
+# Under emulation the window may take longer than the minute the picture script waits for it.
+for _ in $(seq 600); do
+  xdotool search --name "^${title}\$" >/dev/null 2>&1 && break
+  kill -0 "$runner" 2>/dev/null || break
+  sleep 0.5
+done
+mkdir -p "$OUT/sob"
+rm -f "$OUT/sob/window.png" "$OUT/sob/screenshot.png"
+"$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/sob" "$ROOT/tests/game/app/check_sob_shot.sh"
 "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT" "$ROOT/tests/game/app/check_demo_shot.sh"
 "$ROOT/scripts/demo_clicks" "$title" "$runner" &
 clicks=$!
@@ -32,6 +44,7 @@ kill "$clicks" 2>/dev/null
 wait "$clicks" 2>/dev/null
 status=0
 [ "$code" = 0 ] || { echo "SORAHANE.exe ended with $code"; status=1; }
+"$ROOT/tests/game/app/check_sob_shot.sh" "$OUT/sob/screenshot.png" || status=1
 "$ROOT/tests/game/app/check_demo_shot.sh" "$OUT/screenshot.png" || status=1
 grep -q "^SCENE: created 0, ran 0, retTgsExp = 0" "$game/SCENE.TXT" 2>/dev/null ||
   { echo "the scene did not end with retTgsExp 0: $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }

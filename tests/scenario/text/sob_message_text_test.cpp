@@ -248,6 +248,60 @@ TEST_F(SobMessageTextTest, ThePositionComesBackOnlyWhileTheSameMessageIsShown) {
     EXPECT_EQ(0u, CursorOffset());
 }
 
+TEST_F(SobMessageTextTest, DrawBufferReadsItsControlsUpToThePageEndAndLeavesThePen) {
+    ASSERT_EQ(0, Set("xy"));
+    ASSERT_EQ(MessageText::kTokenChar, m_text.Step(false));
+    const std::int32_t penX = m_text.GetPenX();
+    m_changed.rects.clear();
+    // "\" starts a line at x; "$", a tag and a quoted string draw nothing; "&" ends the drawing.
+    const std::string buffer = "ab\\c$d<5>e<\"q\">f&g";
+    EXPECT_EQ(SobMessageText::kDrawn, m_text.DrawBuffer(buffer.c_str(), 30, 40, nullptr, nullptr, 255));
+    EXPECT_EQ((std::vector<std::int32_t>{30, 30 + kStep, 30, 30 + kStep, 30 + 2 * kStep, 30 + 3 * kStep}),
+              m_changed.Lefts());
+    const std::int32_t secondLine = 40 + 16 + 3;
+    const std::int32_t tops[] = {40, 40, secondLine, secondLine, secondLine, secondLine};
+    ASSERT_EQ(6u, m_changed.rects.size());
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(tops[i], m_changed.rects[i].top) << i;
+    EXPECT_EQ(penX, m_text.GetPenX()) << "the message's pen stays";
+    EXPECT_EQ(1u, CursorOffset());
+}
+
+TEST_F(SobMessageTextTest, DrawBufferIntoAnotherImageWithAnotherFont) {
+    Image other;
+    ASSERT_EQ(0, other.Create(80, 80, 32, 0));
+    texttest::BoxFont big{24};
+    EXPECT_EQ(SobMessageText::kDrawn, m_text.DrawBuffer("a\\b", 4, 6, &other, &big, 1));
+    EXPECT_TRUE(other.Modified());
+    EXPECT_TRUE(m_changed.rects.empty()) << "only the target's drawable hears of its characters";
+    EXPECT_FALSE(m_image.Modified());
+    // Where the second line's character went: the box font fills its cell.
+    EXPECT_EQ(0xFF000000u, *reinterpret_cast<const std::uint32_t*>(other.Row(6 + 24) + 4 * 4) & 0xFF000000u);
+    EXPECT_EQ(SobMessageText::kNoSuchText, m_text.DrawBuffer(nullptr, 0, 0, &other, &big, 1));
+
+    SobMessageText& bare = *new SobMessageText(m_host);
+    EXPECT_EQ(SobMessageText::kNoImageOrFont, bare.DrawBuffer("a", 0, 0, nullptr, nullptr, 0));
+    EXPECT_EQ(SobMessageText::kNoImageOrFont, bare.DrawBuffer("a", 0, 0, &other, nullptr, 0));
+    EXPECT_EQ(SobMessageText::kDrawn, bare.DrawBuffer("a", 0, 0, &other, &big, 0));
+    bare.DeletingDestructor(xm::kDeleteMemory);
+}
+
+TEST_F(SobMessageTextTest, DrawMessageDrawsAHistoryEntryWithoutShowingIt) {
+    ASSERT_EQ(0, m_text.SetHistorySize(4));
+    m_text.SetHistoryEnabled(true);
+    ASSERT_EQ(0, Set("#N$ab\\c&d"));
+    ASSERT_EQ(0, Set("now"));
+    m_changed.rects.clear();
+    EXPECT_EQ(SobMessageText::kDrawn, m_text.DrawMessage(0, 50, 60, nullptr, nullptr, 255));
+    EXPECT_EQ((std::vector<std::int32_t>{50, 50 + kStep, 50}), m_changed.Lefts());
+    EXPECT_EQ(60 + 16 + 3, m_changed.rects[2].top);
+    EXPECT_STREQ("now", m_text.Text());
+    EXPECT_EQ(1, m_text.CurrentEntry());
+    for (const std::int32_t n : {-1, 2, 9}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(SobMessageText::kNoSuchText, m_text.DrawMessage(n, 0, 0, nullptr, nullptr, 0));
+    }
+}
+
 TEST(SobMessageTextTargets, NeedAnImageAndAFont) {
     testsupport::FakeTgsHost host;
     texttest::BoxFont font;

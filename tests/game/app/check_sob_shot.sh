@@ -1,0 +1,42 @@
+#!/bin/bash
+# Checks a screenshot of the sample game's 1024 x 576 game area while its SOB message window shows
+# (tools/demo_game/MAIN.sob.txt): the window stands at (32, 400), 960 x 160, filled with an opaque
+# dark red. The points lie in the window's corners' neighbourhood, its middle under the text line
+# and right of it, each within a small tolerance; none lies on the text, so the font's rendering
+# never decides. A point above the window must not be that red.
+#   check_sob_shot.sh <screenshot.png>
+set -uo pipefail
+SHOT="$1"
+status=0
+[ -s "$SHOT" ] || { echo "check_sob_shot: no screenshot $SHOT"; exit 1; }
+read -r w h < <(identify -format '%w %h\n' "$SHOT")
+[ "$w" = 1024 ] && [ "$h" = 576 ] || { echo "check_sob_shot: the shot is $w x $h, not 1024 x 576"; exit 1; }
+pixel() { convert "$SHOT" -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:; }
+# 0 when the pixel at (x, y) lies within 8 of the colour in every channel.
+is_near() {
+  local x="$1" y="$2" colour="$3" r g b
+  read -r r g b < <(pixel "$x" "$y")
+  local er=$((colour >> 16 & 255)) eg=$((colour >> 8 & 255)) eb=$((colour & 255))
+  for pair in "$r $er" "$g $eg" "$b $eb"; do
+    set -- $pair
+    local d=$(( $1 - $2 ))
+    [ "${d#-}" -gt 8 ] && { echo "$r $g $b"; return 1; }
+  done
+  return 0
+}
+near() {
+  local seen
+  seen="$(is_near "$2" "$3" "$4")" || { echo "check_sob_shot: $1 ($2, $3) is $seen"; status=1; }
+}
+window=0x602030
+near "the window near its top left" 40 404 $window
+near "the window near its top right" 984 404 $window
+near "the window near its bottom left" 40 556 $window
+near "the window near its bottom right" 984 556 $window
+near "the window's middle under the text" 512 520 $window
+near "the window right of the text line" 800 420 $window
+if is_near 512 380 $window >/dev/null; then
+  echo "check_sob_shot: (512, 380), above the window, is the window's red too"; status=1
+fi
+[ "$status" = 0 ] && echo "check_sob_shot: the SOB message window shows"
+exit "$status"
