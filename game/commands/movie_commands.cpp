@@ -125,9 +125,15 @@ private:
         ScreenDevice* const device = m_spriteDevice;
         Unwatch();
         if (device) {
-            const std::uint32_t word = WordOf(static_cast<Drawable*>(gone));
-            device->Unpin(word);
-            if (device->ReleaseSprite(gone) == 0) return;
+            device->Unpin(WordOf(static_cast<Drawable*>(gone)));
+            const std::int32_t code = device->ReleaseSprite(gone);
+            if (code == 0) return;
+            // Pinned by another holder as well: the device keeps it, stopped and unlisted.
+            if (code == 3) {
+                gone->Reset();
+                gone->Detach();
+                return;
+            }
         }
         delete gone;
     }

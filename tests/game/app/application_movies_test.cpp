@@ -99,9 +99,13 @@ TEST(GameMovies, TheExitDeletesTheScriptMovies) {
     ASSERT_EQ(0, g.OpenWindowMovie("m.mpg"));
     ASSERT_EQ(0, g.Command(635));
     EXPECT_EQ(1, g.App().moviePlaying);
+    // The test's own reference keeps the DLL loaded past the application's end.
+    HMODULE kept = LoadLibraryA(plugintest::BinaryFile("DS_MOVIE.DLL").c_str());
+    ASSERT_NE(nullptr, kept);
     g.w.End();
     EXPECT_EQ(nullptr, ScriptWindowMovie());
     EXPECT_EQ(0, MovieStandIn("DS_MOVIE.DLL").LiveMovies());
+    FreeLibrary(kept);
 }
 
 TEST(GameMovies, TheSettingsSheetTriesTheVolumeOnTheMovieAndPutsItBack) {
