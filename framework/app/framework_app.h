@@ -276,6 +276,10 @@ protected:
     virtual std::int32_t StartGameThread();
     // The boxes of start-up and exit: owned by the desktop.
     void ShowDesktopBox(const char* text, std::uint8_t type);
+    // The first steps of a paint: the game area from the screen device while the frame loop is
+    // not presenting (and no window movie covers the full screen), then the letterbox bars.
+    // Needs the screen device.
+    void PaintGameArea(const PAINTSTRUCT& paint);
 
 private:
     friend class StartupLog;

@@ -141,25 +141,29 @@ std::int32_t FrameworkApp::OnDisplayChange(WindowMessage& m) {
     return 0;
 }
 
+void FrameworkApp::PaintGameArea(const PAINTSTRUCT& paint) {
+    const bool frameLoopIdle =
+        m_screen->HasDirect3DDevice() || inSizeMove || (!framesEnabled && !switchingMode) ||
+        (!active && m_settings.repaintWhileInactive) || pauseRequest != 0;
+    bool movieCovers = moviePlaying && FullScreenNow();
+    if (movieCovers && m_screen->HasDirect3DDevice()) movieCovers = m_screen->HasMovieSurface();
+    if (frameLoopIdle && !movieCovers) m_screen->PresentRect(paint.rcPaint);
+    RECT bars[2];
+    if (m_screen->LetterboxBars(bars)) {
+        for (const RECT& bar : bars) {
+            RECT meet;
+            if (IntersectRect(&meet, &bar, &paint.rcPaint))
+                FillRect(paint.hdc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+    }
+}
+
 std::int32_t FrameworkApp::OnPaint(WindowMessage& m) {
     HWND window = m_mainWindow.Handle();
     PAINTSTRUCT paint = {};
     BeginPaint(window, &paint);
     if (m_screen != nullptr) {
-        const bool frameLoopIdle =
-            m_screen->HasDirect3DDevice() || inSizeMove || (!framesEnabled && !switchingMode) ||
-            (!active && m_settings.repaintWhileInactive) || pauseRequest != 0;
-        bool movieCovers = moviePlaying && FullScreenNow();
-        if (movieCovers && m_screen->HasDirect3DDevice()) movieCovers = m_screen->HasMovieSurface();
-        if (frameLoopIdle && !movieCovers) m_screen->PresentRect(paint.rcPaint);
-        RECT bars[2];
-        if (m_screen->LetterboxBars(bars)) {
-            for (const RECT& bar : bars) {
-                RECT meet;
-                if (IntersectRect(&meet, &bar, &paint.rcPaint))
-                    FillRect(paint.hdc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            }
-        }
+        PaintGameArea(paint);
         if (moviePlaying && !m_screen->IsEmulated()) {
             HWND movie = GetTopWindow(window);
             if (movie != nullptr) InvalidateRect(movie, nullptr, FALSE);

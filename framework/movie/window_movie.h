@@ -50,6 +50,10 @@ public:
     std::int32_t SetFixedParam(double value) { return m_object ? m_object->SetFixedParam(value) : -1; }
     // The rectangle is kept only when the DLL accepts it (0).
     std::int32_t SetRect(const RECT& rect);
+    // The DLL's answer whether it paints through a device context of the owner (0 without a
+    // movie object); the application paints the window through Repaint then.
+    std::int32_t PaintsThroughDc() { return m_object ? m_object->PaintsThroughDc() : 0; }
+    std::int32_t Repaint(HDC dc) { return m_object ? m_object->Repaint(dc) : -1; }
     std::int32_t InvokeControl18() { return m_object ? m_object->Control18() : -1; }
     std::int32_t SetControlInt19(std::int32_t value) { return m_object ? m_object->Control19(value) : -1; }
     // Takes every queued event: at the end (1) a running movie rewinds and runs again with the

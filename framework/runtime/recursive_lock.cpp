@@ -16,6 +16,13 @@ std::int32_t RecursiveLock::Enter() {
     return ++m_depth;
 }
 
+bool RecursiveLock::TryEnter() {
+    if (!TryEnterCriticalSection(&m_section)) return false;
+    m_owner = GetCurrentThreadId();
+    ++m_depth;
+    return true;
+}
+
 void RecursiveLock::Leave() {
     if (--m_depth == 0) m_owner = kNoOwner;
     LeaveCriticalSection(&m_section);

@@ -17,6 +17,9 @@ public:
     virtual std::int32_t Enter();
     virtual void Leave();
     virtual bool IsOwnedByCaller();
+    // Takes the lock only when no other thread holds it (true, and the depth counted), so that
+    // a thread that must keep serving messages sent to its windows can wait in a message loop.
+    bool TryEnter();
 
     std::int32_t Depth() const { return m_depth; }
 

@@ -7,8 +7,10 @@
 //
 // The screen device comes from outside (SetScreenDevice): it is the framework's ScreenPort and
 // the frames' ScreenFrame. Start-up loads the movie plug-in DLLs the settings name into three
-// holders, freed right after the script engine. Not built yet, and so absent: the script movie
-// objects, fonts (the built-in layer effects are registered but make no object). The settings sheet, the version dialog,
+// holders, freed right after the script engine. The script movies (movie_commands.h) are
+// serviced, painted, deleted on leaving full screen and at the exit here, under the movie lock;
+// a display change needs nothing of the window movie. Not built yet, and so absent: fonts (the
+// built-in layer effects are registered but make no object). The settings sheet, the version dialog,
 // the text-input dialog and the game's own message dialogs are reached through GameDialogs,
 // whose empty members answer "not available" (yes/no questions of the menu then use the
 // framework's box); UseGameDialogs fills them, and the start-up seams (the DirectSound warning
@@ -270,7 +272,13 @@ public:
     void WorkerEnd() override;
     void OnWindowModeEntered() override;
     void OnFullScreenActivated() override;
+    // Deletes the script's window movie (the window-movie state becomes 0).
+    void OnFullScreenDeactivated() override;
     std::int32_t OnClose(WindowMessage& m) override;
+    // The framework's paint, except that with window-movie state 2 the window movie repaints
+    // into the paint's device context; another nonzero state invalidates the movie's window
+    // when the DirectDraw device has hardware support.
+    std::int32_t OnPaint(WindowMessage& m) override;
 
     // Added window handlers.
     std::int32_t OnCreate(WindowMessage& m);
@@ -280,6 +288,8 @@ public:
     std::int32_t OnQueryEndSession(WindowMessage& m);
     std::int32_t OnDropFiles(WindowMessage& m);
     std::int32_t OnDialogRequest(WindowMessage& m);
+    // 0x9006: the script's window movie takes its events.
+    std::int32_t OnMovieEvent(WindowMessage& m);
 
     GameDialogs& Dialogs() { return m_sources.dialogs; }
 
@@ -357,6 +367,8 @@ public:
     TaskScheduler& SoundScheduler() { return m_scheduler1; }
     // Held around every pass of the sound scheduler; commands that look at its tasks hold it too.
     RecursiveLock& SoundLock() { return m_soundLock; }
+    // Held around every use of the script's window movie, by the movie commands and the window.
+    RecursiveLock& MovieLock() { return m_movieLock; }
     TaskScheduler& LayerScheduler() { return m_scheduler2; }
     // The timed surface effects; StartDevices gives it the second scheduler and publishes it.
     SurfaceEffectFactory& SurfaceEffects() { return m_surfaceEffects; }
@@ -484,6 +496,7 @@ private:
     std::unique_ptr<MovieDll> m_primDll;
     std::unique_ptr<MovieDll> m_spriteDll;
     std::unique_ptr<MovieDll> m_windowDll;
+    RecursiveLock m_movieLock;
     SoundDevice m_soundDevice;
     FrameRateController m_frameRate;
     TaskScheduler m_scheduler1;

@@ -6,10 +6,12 @@
 
 #include <cstring>
 
+#include "framework/interfaces/movie_plugin.h"
 #include "framework/movie/movie_open.h"
 #include "framework/sound/streaming_sound_buffer.h"
 #include "framework/system/cpu_info.h"
 #include "game/app/application.h"
+#include "game/commands/movie_commands.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/text/glyph_cache.h"
 
@@ -50,6 +52,7 @@ std::int32_t Application::BeforeWindow() {
     w.SetMessageHandler(WM_QUERYENDSESSION, BindOperation<&Application::OnQueryEndSession>(this));
     w.SetMessageHandler(WM_DROPFILES, BindOperation<&Application::OnDropFiles>(this));
     w.SetMessageHandler(kMsgDialogRequest, BindOperation<&Application::OnDialogRequest>(this));
+    w.SetMessageHandler(kMovieEventMessage, BindOperation<&Application::OnMovieEvent>(this));
     if ((windowFlags & 4) == 0) return 0;
     std::uint8_t& mode = Settings().screenMode;
     if (monitorFits == 0 && m_screenModeAtLoad == 2 && mode != 2) {
@@ -236,4 +239,5 @@ void Application::BeforeExit(std::int32_t code) {
     }
     if (fatalError == 1) ShowDesktopBox(kRestoreFailed, 4);
     else if (fatalError == 2) ShowDesktopBox(kModeSwitchFailed, 4);
+    DeleteScriptMovies();
 }

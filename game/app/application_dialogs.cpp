@@ -13,6 +13,7 @@
 #include "framework/system/cpu_info.h"
 #include "framework/system/system_report.h"
 #include "game/app/application.h"
+#include "game/commands/movie_commands.h"
 #include "game/dialogs/information_dialog.h"
 #include "game/dialogs/message_dialog.h"
 #include "game/dialogs/settings_sheet.h"
@@ -157,7 +158,7 @@ void Application::ShowSettingsSheet(HWND owner) {
     context.deleteDown = [] { return (GetAsyncKeyState(VK_DELETE) & 0x8000) != 0; };
     context.applyKeyboardBindings = [this] { ApplyKeyboardBindings(); };
     context.applyPadAndMouseBindings = [this] { ApplyPadAndMouseBindings(); };
-    // No script movie exists yet, so the volume has nothing to reach at once; OK stores it.
+    context.setMovieVolume = [](std::int32_t volume) { SetScriptMovieVolume(volume); };
     context.directShowPlugins = m_userCfg.block3[SettingsFiles::Block3::kDirectShow] != 0;
     for (const MonitorRecord& monitor : Display().Monitors()) context.monitors.push_back(monitor.adapter);
     context.windowsMajor6 = System().MajorVersion() == 6;

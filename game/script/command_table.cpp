@@ -16,6 +16,7 @@
 #include "game/commands/message_choice_commands.h"
 #include "game/commands/message_text_commands.h"
 #include "game/commands/motion_commands.h"
+#include "game/commands/movie_commands.h"
 #include "game/commands/number_commands.h"
 #include "game/commands/save_commands.h"
 #include "game/commands/sound_commands.h"
@@ -674,26 +675,26 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdGetSoundSampleAt", CmdGetSoundSampleAt},  // 629
     {"CmdGetSoundLevelAt", CmdGetSoundLevelAt},  // 630
     {"CmdExportSoundAsWave", CmdExportSoundAsWave},  // 631
-    {"CmdOpenMovie", CmdNotBuilt},  // 632
-    {"CmdCloseMovie", CmdNotBuilt},  // 633
-    {"CmdSetMovieLoop", CmdNotBuilt},  // 634
-    {"CmdPlayMovie", CmdNotBuilt},  // 635
-    {"CmdStopMovie", CmdNotBuilt},  // 636
-    {"CmdPauseMovie", CmdNotBuilt},  // 637
-    {"CmdResumeMovie", CmdNotBuilt},  // 638
-    {"CmdSetMovieRect", CmdNotBuilt},  // 639
-    {"CmdGetMoviePosition", CmdNotBuilt},  // 640
-    {"CmdGetMovieWidth", CmdNotBuilt},  // 641
-    {"CmdGetMovieHeight", CmdNotBuilt},  // 642
-    {"CmdSetMoviePosition", CmdNotBuilt},  // 643
-    {"CmdGetMovieDuration", CmdNotBuilt},  // 644
-    {"CmdGetMovieState", CmdNotBuilt},  // 645
-    {"CmdSetMovieVolume", CmdNotBuilt},  // 646
-    {"CmdWindowMovieControl18", CmdNotBuilt},  // 647
-    {"CmdWindowMovieControl19", CmdNotBuilt},  // 648
-    {"CmdSetMovieRate", CmdNotBuilt},  // 649
-    {"CmdSetMovieFixedParam", CmdNotBuilt},  // 650
-    {"CmdGetSpriteMovie", CmdNotBuilt},  // 651
+    {"CmdOpenMovie", CmdOpenMovie},  // 632
+    {"CmdCloseMovie", CmdCloseMovie},  // 633
+    {"CmdSetMovieLoop", CmdSetMovieLoop},  // 634
+    {"CmdPlayMovie", CmdPlayMovie},  // 635
+    {"CmdStopMovie", CmdStopMovie},  // 636
+    {"CmdPauseMovie", CmdPauseMovie},  // 637
+    {"CmdResumeMovie", CmdResumeMovie},  // 638
+    {"CmdSetMovieRect", CmdSetMovieRect},  // 639
+    {"CmdGetMoviePosition", CmdGetMoviePosition},  // 640
+    {"CmdGetMovieWidth", CmdGetMovieWidth},  // 641
+    {"CmdGetMovieHeight", CmdGetMovieHeight},  // 642
+    {"CmdSetMoviePosition", CmdSetMoviePosition},  // 643
+    {"CmdGetMovieDuration", CmdGetMovieDuration},  // 644
+    {"CmdGetMovieState", CmdGetMovieState},  // 645
+    {"CmdSetMovieVolume", CmdSetMovieVolume},  // 646
+    {"CmdWindowMovieControl18", CmdWindowMovieControl18},  // 647
+    {"CmdWindowMovieControl19", CmdWindowMovieControl19},  // 648
+    {"CmdSetMovieRate", CmdSetMovieRate},  // 649
+    {"CmdSetMovieFixedParam", CmdSetMovieFixedParam},  // 650
+    {"CmdGetSpriteMovie", CmdGetSpriteMovie},  // 651
     {"CmdSetSoundSetting", CmdSetSoundSetting},  // 652
     {"CmdGetSoundSetting", CmdGetSoundSetting},  // 653
     {"CmdRefreshSoundGroup", CmdRefreshSoundGroup},  // 654

@@ -25,6 +25,10 @@ enum Flags : std::uint32_t {
     kStopFails = 16,
     // Width and Height report 16 more than the frame buffers were sized to.
     kReportsLarger = 32,
+    // GetState answers 0 without writing the state.
+    kLeavesStateUnset = 64,
+    // PaintsThroughDc answers 255 instead of 1.
+    kWidePaintAnswer = 128,
 };
 
 // The 0xAARRGGBB value of frame n at (x, y).

@@ -243,6 +243,7 @@ public:
     }
     std::int32_t DoGetState(std::int32_t* state) {
         if (!state) return kInvalidArgument;
+        if (m_header.flags & tmov::kLeavesStateUnset) return 0;
         *state = m_state;
         return 0;
     }
@@ -486,7 +487,10 @@ public:
         return 0;
     }
     std::int32_t XM_METHOD IsWindowless() override { return m_header.flags & tmov::kWindowless ? 1 : 0; }
-    std::int32_t XM_METHOD PaintsThroughDc() override { return m_header.flags & tmov::kPaintsThroughDc ? 1 : 0; }
+    std::int32_t XM_METHOD PaintsThroughDc() override {
+        if (m_header.flags & tmov::kWidePaintAnswer) return 255;
+        return m_header.flags & tmov::kPaintsThroughDc ? 1 : 0;
+    }
     std::int32_t XM_METHOD Width() override { return ReportedWidth(); }
     std::int32_t XM_METHOD Height() override { return ReportedHeight(); }
     std::int32_t XM_METHOD Placeholder26() override { return kFail; }
