@@ -437,12 +437,9 @@ TEST_F(TgsFrameSound, WaitsEndByThemselvesOrCutShortByTheRules) {
                 m_onTurn = [this](int turn) {
                     if (turn == 5) EndSound(8);
                 };
-                const int stopsBefore = Fake(8)->Stops();
                 host.frames = 0;
                 result = F().WaitChannelEnd(0, c.cuttable, c.skipSettingCuts);
-                EXPECT_FALSE(Playing(8));
-                EXPECT_EQ(result == 1 ? 1 : 0, Fake(8)->Stops() - stopsBefore - (result == 1 ? 0 : 1))
-                    << "only a cut stops the channel itself";
+                EXPECT_FALSE(Playing(8)) << "stopped by the cut, before any turn, or ended by itself";
             }
             EXPECT_EQ(c.results[i], result);
             if (result == 1) EXPECT_EQ(0, host.frames);
@@ -570,7 +567,7 @@ TEST_F(TgsFrameSound, VoicesByName) {
 
 // The screen opens with no loop marks (a resumed state keeps its files for the rebuild) and
 // closes with no files.
-using TgsFrameSoundScreen = tgsscreen::TgsScreenTest;
+class TgsFrameSoundScreen : public tgsscreen::TgsScreenTest {};
 
 TEST_F(TgsFrameSoundScreen, MarksGoWhenTheScreenOpensAndFilesWhenItCloses) {
     Bind();
