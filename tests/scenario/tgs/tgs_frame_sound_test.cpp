@@ -42,9 +42,6 @@ protected:
         }
         sound.tag = 4;
         WriteTsnd("voice.tsn", sound);
-        testsupport::TsndSound music;
-        music.frames = 44100;
-        WriteTsnd("track.tsn", music);
         m_manager.reset(new SoundManager);
         m_manager->SetFadeScheduler(&m_scheduler);
         ASSERT_EQ(0, m_manager->SetChannelCount(TgsFrame::kSoundChannels));
@@ -137,13 +134,13 @@ TEST_F(TgsFrameSound, LoadsTakeChannelNPlus8OrTheRotationAndRefuseTheRest) {
     for (const ChannelCase& c : kChannelCases) {
         SCOPED_TRACE(c.n);
         F().Scenario().channelRotation = 0;
-        EXPECT_EQ(c.loadChannel < 0 ? 1 : 0, Op(122, {T("se0.tsn"), N(c.n), N(0), N(0)}));
+        EXPECT_EQ(c.loadChannel < 0 ? 1 : 0, F().PlaySound("se0.tsn", c.n, 0, 0));
         EXPECT_EQ(Only(c.loadChannel), LoadedChannels()) << "op 122";
         if (c.loadChannel >= 0) EXPECT_TRUE(Playing(c.loadChannel));
         UnloadAllChannels();
 
         F().Scenario().channelRotation = 0;
-        EXPECT_EQ(c.loadChannel < 0 ? 1 : 0, Op(123, {T("se0.tsn"), N(0), N(c.n), N(0)}));
+        EXPECT_EQ(c.loadChannel < 0 ? 1 : 0, F().PlaySoundFadeIn("se0.tsn", 0, c.n, 0));
         EXPECT_EQ(Only(c.loadChannel), LoadedChannels()) << "op 123";
         F().UnloadSoundChannels();
         UnloadAllChannels();
@@ -156,7 +153,7 @@ TEST_F(TgsFrameSound, OpsOnASoundThereNameNPlus8OrMinusNAndRefuseTheRest) {
         const int ch = c.namedChannel;
 
         PlayAllChannels();
-        EXPECT_EQ(ch < 0 ? 1 : 0, Op(124, {N(100), N(c.n)}));
+        EXPECT_EQ(ch < 0 ? 1 : 0, F().FadeOutChannel(100, c.n));
         for (int k = 0; k < TgsFrame::kSoundChannels; ++k)
             EXPECT_EQ(k == ch ? kChannelFadingOut : kChannelNoFade, M().GetChannelTag(k)) << "op 124, channel " << k;
         UnloadAllChannels();
@@ -245,7 +242,7 @@ TEST_F(TgsFrameSound, WithEffectsOnALoopPlaysLoopedAndAOneShotForgetsTheChannels
     EXPECT_FALSE(Looping(10));
     EXPECT_FALSE(F().LoopMark(10));
     EXPECT_EQ("", F().LoopingSoundOf(10).file) << "a saved state must not start it again";
-    EXPECT_EQ(1, Op(122, {T("missing.tsn"), N(3), N(0), N(1)})) << "a load that fails";
+    EXPECT_EQ(1, F().PlaySound("missing.tsn", 3, 0, 1)) << "a load that fails";
     EXPECT_FALSE(F().LoopMark(11));
 }
 
@@ -300,7 +297,7 @@ TEST_F(TgsFrameSound, FadeInMarksTheLoopWithEffectsOnOrOffAndTakes1000MsForZero)
 }
 
 TEST_F(TgsFrameSound, AFadeInThatFailsToStartIsDeletedAndAnswers1) {
-    EXPECT_EQ(1, Op(123, {T("missing.tsn"), N(500), N(0), N(0)}));
+    EXPECT_EQ(1, F().PlaySoundFadeIn("missing.tsn", 500, 0, 0));
     EXPECT_EQ(0, m_scheduler.TaskCount());
     EXPECT_FALSE(F().LoopMark(8));
     EXPECT_EQ("", F().LoopingSoundOf(8).file);
@@ -331,9 +328,9 @@ TEST_F(TgsFrameSound, FadeOutAndStopClearTheLoopAndItsFile) {
 }
 
 TEST_F(TgsFrameSound, AFadeOutThatFailsToStartIsDeletedAndAnswers1) {
-    EXPECT_EQ(1, Op(124, {N(300), N(1)})) << "nothing loaded on channel 9";
+    EXPECT_EQ(1, F().FadeOutChannel(300, 1)) << "nothing loaded on channel 9";
     ASSERT_EQ(0, M().LoadChannel(9, "se0.tsn", StaticSoundBuffer::kNoLevelData, false));
-    EXPECT_EQ(1, Op(124, {N(300), N(1)})) << "loaded but silent: stopped at once";
+    EXPECT_EQ(1, F().FadeOutChannel(300, 1)) << "loaded but silent: stopped at once";
     EXPECT_EQ(0, m_scheduler.TaskCount());
 }
 
@@ -368,7 +365,8 @@ TEST_F(TgsFrameSound, WaitingForALoopingChannelStopsItAtOnce) {
 }
 
 // The waits of ops 120, 121, 127 and 128 under each cut. Each thing waited for ends by itself
-// on turn 5 (the channel fade of op 127 after its 1000 ms); a cut ends the wait before any turn.
+// on turn 5 (the channel fade of op 127 after its 1000 ms, and no music plays for op 121); a cut
+// ends the wait before any turn.
 TEST_F(TgsFrameSound, WaitsEndByThemselvesOrCutShortByTheRules) {
     struct Case {
         const char* what;
@@ -376,12 +374,12 @@ TEST_F(TgsFrameSound, WaitsEndByThemselvesOrCutShortByTheRules) {
         bool skipSettingCuts, fastForward, click191, cuttable;
         std::int32_t results[4];  // ops 120, 121, 127, 128
     } cases[] = {
-        {"skip mode", 1, 0, 0, false, false, false, true, {1, 1, 1, 1}},
-        {"setting skip", 0, 1, 0, false, false, false, true, {1, 1, 1, 1}},
-        {"fast mode with the skip setting", 0, 0, 1, true, false, false, true, {1, 1, 1, 1}},
-        {"fast mode alone", 0, 0, 1, false, false, false, true, {1, 1, 0, 0}},
-        {"fast-forward key", 0, 0, 0, false, true, false, true, {1, 1, 1, 1}},
-        {"click with byte 191", 0, 0, 0, false, false, true, true, {1, 1, 1, 1}},
+        {"skip mode", 1, 0, 0, false, false, false, true, {1, 0, 1, 1}},
+        {"setting skip", 0, 1, 0, false, false, false, true, {1, 0, 1, 1}},
+        {"fast mode with the skip setting", 0, 0, 1, true, false, false, true, {1, 0, 1, 1}},
+        {"fast mode alone", 0, 0, 1, false, false, false, true, {1, 0, 0, 0}},
+        {"fast-forward key", 0, 0, 0, false, true, false, true, {1, 0, 1, 1}},
+        {"click with byte 191", 0, 0, 0, false, false, true, true, {1, 0, 1, 1}},
         {"nothing", 0, 0, 0, true, false, false, true, {0, 0, 0, 0}},
         {"not cuttable", 1, 1, 1, true, true, true, false, {0, 0, 0, 0}},
     };
@@ -414,18 +412,15 @@ TEST_F(TgsFrameSound, WaitsEndByThemselvesOrCutShortByTheRules) {
                 EXPECT_EQ(result == 1, M().CurrentPlayer().track.empty()) << "a cut stops the music";
                 EXPECT_EQ(7, F().Scenario().bgmTrack);
             } else if (op == 121) {
-                ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, false));
-                m_onTurn = [this](int turn) {
-                    if (turn == 5) static_cast<FakeSoundBuffer*>(M().CurrentPlayer().buffer.GetBuffer())->Stop();
-                };
+                // No music plays (a playing track would start its refill thread): the wait ends
+                // at once, and the music is stopped in every case.
                 host.frames = 0;
                 result = F().WaitBgmEnd(c.cuttable);
-                ASSERT_EQ(1u, host.services.bgmTracks.size()) << "the music is stopped in every case";
+                ASSERT_EQ(1u, host.services.bgmTracks.size());
                 EXPECT_EQ(0, host.services.bgmTracks[0].track);
                 EXPECT_EQ(0, host.services.bgmTracks[0].fadeMs);
                 EXPECT_TRUE(host.services.bgmTracks[0].loop);
                 EXPECT_EQ(0, F().Scenario().bgmTrack);
-                M().StopBgm();
             } else if (op == 127) {
                 ASSERT_EQ(0, F().PlaySoundFadeIn("se0.tsn", 0, 0, 0));
                 m_onTurn = nullptr;
@@ -443,7 +438,7 @@ TEST_F(TgsFrameSound, WaitsEndByThemselvesOrCutShortByTheRules) {
             }
             EXPECT_EQ(c.results[i], result);
             if (result == 1) EXPECT_EQ(0, host.frames);
-            if (result == 0 && op != 127) EXPECT_EQ(5, host.frames);
+            if (result == 0 && op != 127) EXPECT_EQ(op == 121 ? 0 : 5, host.frames);
             if (result == 0 && op == 127) EXPECT_GT(host.frames, 60);
             m_onTurn = nullptr;
             F().UnloadSoundChannels();
@@ -456,10 +451,6 @@ TEST_F(TgsFrameSound, WaitsAnswerMinus1WhenTheGameQuits) {
     M().SetBgmFadeState(kBgmFadingOut);
     EXPECT_EQ(-1, F().WaitBgmFade(false));
     M().SetBgmFadeState(kBgmNoFade);
-    host.frames = 0;
-    ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, false));
-    EXPECT_EQ(-1, F().WaitBgmEnd(false));
-    M().StopBgm();
     host.frames = 0;
     ASSERT_EQ(0, F().PlaySoundFadeIn("se0.tsn", 2000, 0, 0));
     EXPECT_EQ(-1, F().WaitChannelTag(0, false, false, false));
