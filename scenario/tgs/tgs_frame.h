@@ -369,7 +369,8 @@ public:
 
     // ---- sound (tgs_frame_sound.cpp) ----
     // Results of the operations declared above: PlayBgmTrack 0. WaitBgmFade and WaitBgmEnd: 0 the
-    // fade or the music ended, 1 cut short, -1 quit; WaitBgmEnd gives 2 at once for looping music.
+    // fade or the music ended, 1 cut short, -1 quit; WaitBgmEnd gives 2 at once for looping music
+    // and, whatever its result (a quit too), ends with track 0 and the music stopped.
     // LoadSoundChannel: the channel, or -1. PlaySound, PlaySoundFadeIn, FadeOutChannel: 0, or 1
     // when refused or failed. WaitChannelTag and WaitChannelEnd: 0 ended (or refused), 1 cut short,
     // 2 a looping channel stopped at once (WaitChannelEnd), -1 quit. PlayVoiceByName: 0; 1 voices
