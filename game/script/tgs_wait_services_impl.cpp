@@ -111,6 +111,13 @@ bool TgsGameWaitServices::BgmPlaying() { return m_engine.Sound().IsBgmPlaying();
 
 void TgsGameWaitServices::StartBgmDuck() { ::StartBgmDuck(6, nullptr); }
 
+void TgsGameWaitServices::PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) {
+    ::PlayBgmTrack(track, static_cast<std::uint32_t>(fadeMs), loop);
+}
+
+// The application has no switch that keeps the music through a cut-short fade wait.
+bool TgsGameWaitServices::KeepBgmOnCut() { return false; }
+
 // The game has no system sounds yet.
 void TgsGameWaitServices::PlaySystemSound(std::int32_t) {}
 

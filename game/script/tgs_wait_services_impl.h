@@ -38,6 +38,8 @@ public:
     bool ChannelPlaying(std::int32_t channel) override;
     bool BgmPlaying() override;
     void StartBgmDuck() override;
+    void PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) override;
+    bool KeepBgmOnCut() override;
     void PlaySystemSound(std::int32_t n) override;
     std::int32_t WriteSaveFile(std::int32_t bank, std::int32_t slot) override;
     std::int32_t NextSlot(std::int32_t bank) override;

@@ -125,7 +125,7 @@ public:
     // ---- operations of later parts (tgs_frame_pending_ops.cpp) ----
     // Declared with their results; until their parts are built they do nothing and answer as
     // documented here ("nothing done": 0, a wait that ends at once, a screen closed at once).
-    // Sound (ops 119-129): 0.
+    // Sound (ops 119-129): built in tgs_frame_sound.cpp; results in the sound section below.
     std::int32_t PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, std::int32_t flag);
     std::int32_t WaitBgmFade(bool cuttable);
     std::int32_t WaitBgmEnd(bool cuttable);
@@ -363,6 +363,37 @@ public:
     std::int32_t KeyboardAction(bool* edge);
     // The pan of channel 6 for a speaking character at x.
     static std::int32_t VoicePan(std::int32_t x);
+
+    // ---- sound (tgs_frame_sound.cpp) ----
+    // Results of the operations declared above: PlayBgmTrack 0. WaitBgmFade and WaitBgmEnd: 0 the
+    // fade or the music ended, 1 cut short, -1 quit; WaitBgmEnd gives 2 at once for looping music
+    // and, whatever its result (a quit too), ends with track 0 and the music stopped.
+    // LoadSoundChannel: the channel, or -1. PlaySound, PlaySoundFadeIn, FadeOutChannel: 0, or 1
+    // when refused or failed. WaitChannelTag and WaitChannelEnd: 0 ended (or refused), 1 cut short,
+    // 2 a looping channel stopped at once (WaitChannelEnd), -1 quit. PlayVoiceByName: 0; 1 voices
+    // off; 2 the sound settings refuse the voice; 3 it does not load.
+    static constexpr std::int32_t kSoundChannels = 12;
+    static constexpr std::int32_t kFirstEffectChannel = 8;
+    static constexpr std::int32_t kEffectChannels = 4;
+    // A looping sound of channels 8-11 as the state save keeps it: no file, none.
+    struct LoopingSound {
+        std::string file;
+        std::uint8_t streaming = 0;
+    };
+    // The loop mark of channel 0-11 (false outside).
+    bool LoopMark(std::int32_t channel) const;
+    // Channels 8-11 (an empty record outside).
+    const LoopingSound& LoopingSoundOf(std::int32_t channel) const;
+    // A state load puts a record back (channels 8-11; file null: none).
+    void SetLoopingSound(std::int32_t channel, const char* file, std::uint8_t streaming);
+    // The rebuild after a load: each remembered looping sound plays again (PlaySound).
+    void RestartLoopingSounds();
+    // The screen opens with no marks and closes with no remembered files.
+    void ClearLoopMarks();
+    void ForgetLoopingSounds();
+    // The manager the sound ops use (the screen's services give it; tests put their own).
+    void SetSoundManager(SoundManager* sounds) { m_sounds = sounds; }
+    SoundManager* Sounds() const { return m_sounds; }
 
     // ---- text output (tgs_text_output.cpp) ----
     static constexpr std::int32_t kWindowCount = 5;
@@ -623,6 +654,13 @@ private:
     // When each window's timers were noted (PauseWindowTimers).
     std::uint32_t m_windowTimerNote = 0;
     bool m_windowTimersNoted = false;
+
+    // ---- sound ----
+    void MarkLoop(std::int32_t channel, bool loop, const char* file, std::int32_t streaming);
+    void ForgetLoop(std::int32_t channel);
+    bool ChannelWaitCut(bool skipSettingCuts);
+    std::uint8_t m_loopMarks[kSoundChannels] = {};
+    LoopingSound m_loopingSounds[kEffectChannels];
 
     // ---- text output ----
     // The handlers of ops 25, 28, 115 and 116.

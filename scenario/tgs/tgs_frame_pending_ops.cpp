@@ -4,24 +4,6 @@
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 
-// The track is remembered (the state saves it); playing it comes with the sound commands.
-std::int32_t TgsFrame::PlayBgmTrack(std::int32_t track, std::int32_t, std::int32_t) {
-    m_scenario.bgmTrack = track;
-    return 0;
-}
-std::int32_t TgsFrame::WaitBgmFade(bool) { return 0; }
-std::int32_t TgsFrame::WaitBgmEnd(bool) { return 0; }
-void TgsFrame::StopBgm() {}
-void TgsFrame::EndBgmTrack() { m_scenario.bgmTrack = 0; }
-std::int32_t TgsFrame::PlaySound(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::PlaySoundFadeIn(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::FadeOutChannel(std::int32_t, std::int32_t) { return 0; }
-void TgsFrame::StopSoundChannel(std::int32_t) {}
-void TgsFrame::HaltSoundChannel(std::int32_t) {}
-void TgsFrame::UnloadSoundChannels() {}
-std::int32_t TgsFrame::WaitChannelTag(std::int32_t, bool, bool, bool) { return 0; }
-std::int32_t TgsFrame::WaitChannelEnd(std::int32_t, bool, bool) { return 0; }
-std::int32_t TgsFrame::PlayVoiceByName(const char*, std::int32_t) { return 0; }
 std::int32_t TgsFrame::SelectWindow(std::int32_t) { return 0; }
 std::int32_t TgsFrame::SetWindowPlacement(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::PlaceWindowAtSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
@@ -97,8 +79,6 @@ std::int32_t TgsFrame::RebuildAfterLoad() { return 0; }
 void TgsFrame::ShowNotice(const char*, std::uint32_t) {}
 std::int32_t TgsFrame::ShowHistoryScreen() { return 0; }
 std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t) { return 0; }
-
-std::int32_t TgsFrame::LoadSoundChannel(const char*, std::int32_t, std::int32_t) { return -1; }
 
 bool TgsFrame::LookUpSlot(std::int32_t, std::int32_t, std::int32_t, bool* empty) {
     if (empty) *empty = true;

@@ -199,6 +199,7 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
     m_speakerName[0] = 0;
     m_voiceName[0] = 0;
     m_pendingVoice.clear();
+    ClearLoopMarks();
     m_modes.cursorHidden = 0;
     pendingRunResult = 0;
     RestoreMessageFont();
@@ -378,6 +379,7 @@ void TgsFrame::CloseScreen() {
         SetBackgroundImage(nullptr, page);
     }
     ResetLayers();
+    ForgetLoopingSounds();
     ReleaseModules();
     m_history.Clear();
     if (DefaultFont && (DefaultFont == m_fonts[0].get() || DefaultFont == m_fonts[1].get())) DefaultFont = nullptr;

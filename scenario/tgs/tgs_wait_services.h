@@ -56,6 +56,10 @@ public:
     virtual bool BgmPlaying() = 0;
     // Lowers the music while channel 6 speaks.
     virtual void StartBgmDuck() = 0;
+    // Music by track number (the script machine's PlayBgmTrack: track 0 stops it, over fadeMs).
+    virtual void PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) = 0;
+    // The application keeps the music playing when a wait for its fade is cut short.
+    virtual bool KeepBgmOnCut() = 0;
     virtual void PlaySystemSound(std::int32_t n) = 0;
 
     // ---- saves ----

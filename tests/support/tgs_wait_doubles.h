@@ -76,6 +76,10 @@ public:
     bool ChannelPlaying(std::int32_t channel) override { return playing.count(channel) != 0; }
     bool BgmPlaying() override { return bgmPlaying; }
     void StartBgmDuck() override { ++ducks; }
+    void PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) override {
+        bgmTracks.push_back({track, fadeMs, loop});
+    }
+    bool KeepBgmOnCut() override { return keepBgm; }
     void PlaySystemSound(std::int32_t n) override { systemSounds.push_back(n); }
 
     std::int32_t WriteSaveFile(std::int32_t bank, std::int32_t slot) override {
@@ -126,6 +130,13 @@ public:
     std::vector<std::string> voicesLoaded;
     bool bgmPlaying = false;
     int ducks = 0;
+    struct BgmTrackCall {
+        std::int32_t track;
+        std::int32_t fadeMs;
+        bool loop;
+    };
+    std::vector<BgmTrackCall> bgmTracks;
+    bool keepBgm = false;
     std::vector<std::int32_t> systemSounds;
     std::vector<std::pair<std::int32_t, std::int32_t>> saves;
     std::int32_t saveResult = 0;
