@@ -112,8 +112,13 @@ public:
         glideEnds = Now() + ms;
         return &glideTask;
     }
-    bool TaskAlive(bool, void* task) override { return task == &glideTask && Now() < glideEnds; }
-    void CancelTask(bool, void* task) override { cancelled.push_back(task); }
+    bool TaskAlive(bool second, void* task) override {
+        return (task == &glideTask && Now() < glideEnds) || (second && liveEffects.count(task) != 0);
+    }
+    void CancelTask(bool, void* task) override {
+        cancelled.push_back(task);
+        liveEffects.erase(task);
+    }
     void CancelTasksOfKind(std::uint32_t kind) override { kindsCancelled.push_back(kind); }
 
     TurnInput input;
@@ -143,6 +148,8 @@ public:
     std::uint32_t glideEnds = 0;
     int glideTask = 0;
     std::vector<void*> cancelled;
+    // Tasks the second scheduler runs, as far as TaskAlive and CancelTask tell.
+    std::set<void*> liveEffects;
     std::vector<std::uint32_t> kindsCancelled;
 
 private:
@@ -152,7 +159,11 @@ private:
 // A part (button, click catcher) that records its state.
 class PartDouble : public TgsPartView {
 public:
-    void SetVisible(bool v) override { visible = v; }
+    // As the real buttons, the part shows itself through its sprite.
+    void SetVisible(bool v) override {
+        visible = v;
+        sprite.SetVisible(v ? 1 : 0);
+    }
     bool IsVisible() override { return visible; }
     void SetEnabled(bool e) override { enabled = e; }
     bool IsEnabled() override { return enabled; }
