@@ -163,12 +163,6 @@ public:
     // The bar-shown byte and the ten buttons' and the bar sprite's visibility, faded over 200 ms
     // through the bar fade or switched at once; 0.
     std::int32_t SetBarVisible(bool show, bool fade);
-    // The bar's fade (null: sprites switch at once). Borrowed; it must outlive the open screen.
-    void SetBarFade(TgsBarFade* fade) { m_barFade = fade; }
-    // Stops the effect an effect handle holds: while the second scheduler still runs it, the
-    // effect forgets the handle and is cancelled; the handle is empty afterwards either way (a
-    // handle holds the effect's task address and is never read through once the task is gone).
-    void StopEffectHandle(void** handle);
     // Slots, the rest of the background operations and the layer effects: 0.
     std::int32_t FilterBackground(std::int32_t filter, std::int32_t flipH, std::int32_t flipV, std::int32_t letterbox,
                                   std::int32_t page);
@@ -471,6 +465,12 @@ public:
     bool BarShown() const { return m_barShown; }
     void SetBarShownMark(bool shown) { m_barShown = shown; }
     Sprite* BarSprite() const { return m_barSprite.get(); }
+    // The bar's fade (null: sprites switch at once). Borrowed; it must outlive the open screen.
+    void SetBarFade(TgsBarFade* fade) { m_barFade = fade; }
+    // Stops the effect an effect handle holds: while the second scheduler still runs it, the
+    // effect forgets the handle and is cancelled; the handle is empty afterwards either way (a
+    // handle holds the effect's task address and is never read through once the task is gone).
+    void StopEffectHandle(void** handle);
     // Settings byte 4 as the last ApplyUserSettings with listOption read it.
     std::uint8_t ChoiceListOption() const { return m_listOption; }
     std::uint8_t choiceCount = 0;

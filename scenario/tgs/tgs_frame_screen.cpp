@@ -333,8 +333,10 @@ void TgsFrame::ResetScenarioState() {
 // ---- closing ----
 
 void TgsFrame::ReleaseScreenParts() {
-    // The bar's fade lets go of the sprites before they go.
+    // The bar's fade lets go of the sprites, and the windows' effects stop, before they go.
     if (m_barFade) m_barFade->Complete();
+    for (WindowPlacement& placement : m_placements)
+        for (void*& effect : placement.effects) StopEffectHandle(&effect);
     if (m_builder) m_builder->Group().Clear();
     for (int i = 0; i < kWindowCount; ++i) {
         SetMessageWindow(i, nullptr);
@@ -376,8 +378,6 @@ void TgsFrame::CloseScreen() {
     m_stage->FinishPageChange();
     ReleaseScreenParts();
     for (TgsScreenEffectSlot& slot : m_screenEffects) slot = TgsScreenEffectSlot{};
-    for (WindowPlacement& placement : m_placements)
-        for (void*& effect : placement.effects) StopEffectHandle(&effect);
     for (std::int32_t page = 0; page < 2; ++page) {
         BackgroundLayer& layer = Background(page);
         if (layer.frozen) {
