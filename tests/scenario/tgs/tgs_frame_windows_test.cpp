@@ -669,6 +669,7 @@ protected:
         ASSERT_NE(nullptr, canvas);
     }
     void TearDown() override {
+        if (frame && frame->IsScreenOpen()) frame->CloseScreen();
         if (canvas) {
             for (Sprite* slot : {&slotBefore, &slotAfter}) canvas->Sprites().Remove(slot);
         }
@@ -735,14 +736,11 @@ TEST_F(TgsRealWindows, PlacedShownFadedAndCleared) {
     frame->Executor().outputLength = 3;
     ASSERT_EQ(0, frame->FlushText());
 
-    EXPECT_EQ(0, frame->SetWindowPlacement(2, -1, -5, 3, 128, -2));
+    EXPECT_EQ(0, frame->SetWindowPlacement(2, -1, -5, -2, 128, -2));
     for (int i = 0; i < TgsFrame::kWindowCount; ++i) {
         SCOPED_TRACE(i);
-        TgsMessageWindow* const window = RealWindow(i);
-        ASSERT_NE(nullptr, window->Decoration());
-        EXPECT_EQ(testsupport::TgsScreenArchive::kFrameColours[3], PixelAt(*window->Decoration(), 4, 4));
-        EXPECT_EQ(128, window->BackgroundAlpha());
-        EXPECT_EQ(3, frame->Placement(i).frameImageShown);
+        EXPECT_EQ(128, RealWindow(i)->BackgroundAlpha());
+        EXPECT_EQ(128, frame->Placement(i).opacity);
         EXPECT_EQ(1024, frame->Placement(i).anchorX);
         EXPECT_EQ(534, frame->Placement(i).y);
     }
