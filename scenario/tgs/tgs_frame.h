@@ -50,6 +50,7 @@ class GdiScreen;
 class Image;
 class ScreenBuffer;
 class SoundManager;
+class TgsBarFade;
 class TgsFrame;
 class TgsFrameOpForwarder;
 class TgsMessageWindow;
@@ -141,19 +142,23 @@ public:
     std::int32_t WaitChannelTag(std::int32_t channel, bool cuttable, bool stopWhenCut, bool skipSettingCuts);
     std::int32_t WaitChannelEnd(std::int32_t channel, bool cuttable, bool skipSettingCuts);
     std::int32_t PlayVoiceByName(const char* name, std::int32_t loop);
-    // Window placement: 0. ShowWindows and SetWindowsVisible switch the windows' visibility
-    // (and SetBarVisible the bar's) at once; FadeWindows switches at once too.
+    // Window placement and visibility (tgs_frame_windows.cpp). A window argument of -1 is the
+    // current window, below -1 all five. Op 22: 0 (a window outside 0-4 changes nothing).
     std::int32_t SelectWindow(std::int32_t window);
+    // Op 23: 0; 1 window above 4; 2 a fixed frame image for a window without a decoration image
+    // (the windows before it keep their changes).
     std::int32_t SetWindowPlacement(std::int32_t anchorMode, std::int32_t x, std::int32_t y, std::int32_t frameImage,
                                     std::int32_t opacity, std::int32_t window);
+    // Op 24, on the current window: 0.
     std::int32_t PlaceWindowAtSlot(std::int32_t slot, std::int32_t dx, std::int32_t dy, std::int32_t group);
-    // 0; 1 window above 4.
+    // Ops 29 and 30: 0; 1 window above 4.
     std::int32_t ShowWindows(bool show, std::int32_t window);
     std::int32_t ClearWindows(std::int32_t window);
+    // Op 117: 0; -1 quit.
     std::int32_t FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable);
     void SetWindowsVisible(bool show, bool withBar);
-    // The bar-shown byte and the ten buttons' and the bar sprite's visibility (the fade comes with
-    // the bar fade); 0.
+    // The bar-shown byte and the ten buttons' and the bar sprite's visibility, faded over 200 ms
+    // through the bar fade or switched at once; 0.
     std::int32_t SetBarVisible(bool show, bool fade);
     // Slots, the rest of the background operations and the layer effects: 0.
     std::int32_t FilterBackground(std::int32_t filter, std::int32_t flipH, std::int32_t flipV, std::int32_t letterbox,
@@ -488,6 +493,12 @@ public:
     bool BarShown() const { return m_barShown; }
     void SetBarShownMark(bool shown) { m_barShown = shown; }
     Sprite* BarSprite() const { return m_barSprite.get(); }
+    // The bar's fade (null: sprites switch at once). Borrowed; it must outlive the open screen.
+    void SetBarFade(TgsBarFade* fade) { m_barFade = fade; }
+    // Stops the effect an effect handle holds: while the second scheduler still runs it, the
+    // effect forgets the handle and is cancelled; the handle is empty afterwards either way (a
+    // handle holds the effect's task address and is never read through once the task is gone).
+    void StopEffectHandle(void** handle);
     // Settings byte 4 as the last ApplyUserSettings with listOption read it.
     std::uint8_t ChoiceListOption() const { return m_listOption; }
     std::uint8_t choiceCount = 0;
@@ -730,6 +741,7 @@ private:
     // The window that becomes current when the screen opens.
     std::int32_t m_rememberedWindow = 0;
     bool m_barShown = false;
+    TgsBarFade* m_barFade = nullptr;
     std::uint8_t m_listOption = 0;
 
     // ---- background records ----

@@ -4,10 +4,6 @@
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 
-std::int32_t TgsFrame::SelectWindow(std::int32_t) { return 0; }
-std::int32_t TgsFrame::SetWindowPlacement(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::PlaceWindowAtSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ClearWindows(std::int32_t) { return 0; }
 std::int32_t TgsFrame::FilterBackground(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::BlurBackground(std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::ScrollBackground(std::int32_t, std::int32_t, std::int32_t) { return 0; }
@@ -86,40 +82,3 @@ bool TgsFrame::LookUpSlot(std::int32_t, std::int32_t, std::int32_t, bool* empty)
 }
 
 std::int32_t TgsFrame::ShowSystemMenu() { return -1; }
-
-// Visibility switches at once until the placement records and the bar fade are built.
-std::int32_t TgsFrame::ShowWindows(bool show, std::int32_t window) {
-    if (window > kWindowCount - 1) return 1;
-    const std::int32_t first = window == -1 ? m_currentWindow : window < -1 ? 0 : window;
-    const std::int32_t last = window < -1 ? kWindowCount - 1 : first;
-    const WaitParts& parts = Parts();
-    for (std::int32_t i = first; i <= last; ++i) {
-        if (parts.windows[i]) parts.windows[i]->SetVisible(show);
-        m_placements[i].shown = show ? 1 : 0;
-    }
-    return 0;
-}
-
-void TgsFrame::SetWindowsVisible(bool show, bool withBar) {
-    ShowWindows(show, -2);
-    if (choicesShown && Parts().choices) Parts().choices->SetVisible(show);
-    // A bar that hides itself is shown by the pointer, never by this.
-    if (withBar && !(show && SettingByte(11) != 0)) SetBarVisible(show, false);
-}
-
-std::int32_t TgsFrame::SetBarVisible(bool show, bool) {
-    if (m_barShown == show) return 0;
-    m_barShown = show;
-    const WaitParts& parts = Parts();
-    for (TgsPartView* button : parts.buttons)
-        if (button) button->SetVisible(show);
-    if (m_barSprite) m_barSprite->SetVisible(show ? 1 : 0);
-    return 0;
-}
-
-std::int32_t TgsFrame::FadeWindows(bool fadeIn, std::int32_t, bool) {
-    const bool barTakesPart = fadeIn ? SettingByte(11) == 0 && !m_barShown : m_barShown;
-    SetWindowsVisible(fadeIn, false);
-    if (barTakesPart) SetBarVisible(fadeIn, false);
-    return 0;
-}

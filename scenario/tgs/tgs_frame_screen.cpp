@@ -10,6 +10,7 @@
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/default_font.h"
 #include "graphics/text/font.h"
+#include "scenario/tgs/tgs_bar_fade.h"
 #include "scenario/tgs/tgs_frame.h"
 
 namespace {
@@ -18,7 +19,11 @@ const char kFace[] = "ＭＳ ゴシック";
 constexpr std::int32_t kLargeSize = 24;
 constexpr std::int32_t kSmallSize = 13;
 constexpr std::int32_t kBoldWeight = 700;
-constexpr std::uint32_t kBasePriority = 10000;
+// The frame's own parts (windows, choice list, bar) stand just in front of the sprite slots:
+// the front slot group starts at 10000, and an equal priority would leave it to the order of
+// insertion whether a character covers the text. Effects put their sprites one step in front of
+// a slot (z - 1), so the parts keep clear of that too.
+constexpr std::uint32_t kOwnPartsPriority = 9900;
 constexpr std::int32_t kBarY = 543;
 
 const char* const kTooltips[TgsFrame::kButtonCount] = {
@@ -240,7 +245,7 @@ std::int32_t TgsFrame::BuildScreenParts() {
         window->SetBackground(1, 0, 255, false);
         // The frame's "no mask" (-1) reaches the window as none: the decoration alone is the skin.
         window->SetSkinImages("SYS/MS_FRM0.ELG", nullptr, nullptr, true);
-        if (window->Create(kBasePriority, 1, 1, 0, 0, m_fonts[0].get(), m_fonts[1].get()) != 0) return 1;
+        if (window->Create(kOwnPartsPriority, 1, 1, 0, 0, m_fonts[0].get(), m_fonts[1].get()) != 0) return 1;
         window->SetMargins(11, 11, 12, 11, true);
         window->SetFrame(this);
         window->SetFadeWidth(72);
@@ -253,7 +258,7 @@ std::int32_t TgsFrame::BuildScreenParts() {
 
     m_choiceList = m_builder->NewChoiceList();
     if (!m_choiceList) return 2;
-    if (m_choiceList->Create(kBasePriority, 161, 250, 9, m_fonts[0].get()) != 0) return 2;
+    if (m_choiceList->Create(kOwnPartsPriority, 161, 250, 9, m_fonts[0].get()) != 0) return 2;
     m_choiceList->SetFacesFromFiles(3, true, "SYS/MS_SEL.ELG");
     m_choiceList->SetTextColours(0xFFFFFF, 0x8FDFDF, 0xFFF000, 0x909090);
     static const std::uint32_t kEdges[4][2] = {
@@ -271,7 +276,7 @@ std::int32_t TgsFrame::BuildScreenParts() {
             std::unique_ptr<Sprite> sprite(new (std::nothrow) Sprite);
             if (sprite) {
                 sprite->SetImage(bar.get(), nullptr, 0, kBarY);
-                canvas->Sprites().Add(sprite.get(), kBasePriority, 0);
+                canvas->Sprites().Add(sprite.get(), kOwnPartsPriority, 0);
                 m_barImage = std::move(bar);
                 m_barSprite = std::move(sprite);
             }
@@ -329,6 +334,10 @@ void TgsFrame::ResetScenarioState() {
 // ---- closing ----
 
 void TgsFrame::ReleaseScreenParts() {
+    // The bar's fade lets go of the sprites, and the windows' effects stop, before they go.
+    if (m_barFade) m_barFade->Complete();
+    for (WindowPlacement& placement : m_placements)
+        for (void*& effect : placement.effects) StopEffectHandle(&effect);
     if (m_builder) m_builder->Group().Clear();
     for (int i = 0; i < kWindowCount; ++i) {
         SetMessageWindow(i, nullptr);

@@ -7,12 +7,23 @@
 #include "graphics/sprites/canvas.h"
 #include "scenario/text/game_part_group.h"
 #include "scenario/text/tgs_message_window.h"
+#include "scenario/ui/check_part.h"
 #include "scenario/ui/hit_rect_part.h"
 #include "scenario/ui/list_part.h"
+#include "scenario/ui/text_button.h"
 #include "scenario/ui/ui_panel.h"
 #include "scenario/ui/ui_part_group.h"
 
 namespace {
+
+// The sprite of the part kinds a button set is made of (image buttons and check parts).
+Sprite* SpriteOfPart(UiPart* part) {
+    switch (part->TypeCode()) {
+    case kUiTextButton: return &static_cast<TextButton*>(part)->ButtonSprite();
+    case kUiCheck: return &static_cast<CheckPart*>(part)->PartSprite();
+    default: return nullptr;
+    }
+}
 
 // The part-level calls every view shares. Owned: the view deletes the part (which leaves its
 // group in its own destructor).
@@ -29,6 +40,8 @@ public:
     bool IsEnabled() override { return m_part->IsEnabled(); }
     void SetTooltip(const char* text) override { m_part->SetTooltip(text); }
     UiPart* Part() override { return m_part; }
+    void SetOpacity(std::uint8_t alpha) override { m_part->SetAlpha(alpha); }
+    Sprite* PartSprite() override { return SpriteOfPart(m_part); }
 
 protected:
     PartType* m_part;
@@ -41,12 +54,15 @@ class WindowView final : public PartViewOf<TgsWindowView, TgsMessageWindow> {
 public:
     WindowView(Canvas* canvas, TaskScheduler* scheduler)
         : PartViewOf(new TgsMessageWindow, true), m_canvas(canvas), m_scheduler(scheduler) {}
+    Sprite* PartSprite() override { return &m_part->WindowSprite(); }
     ~WindowView() override {
         m_part->StopWaitCursor();
         m_part->SetFrame(nullptr);
     }
     bool SetNineSlice(std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) override {
-        return m_part->SetNineSlice(l, t, w, h);
+        const bool set = m_part->SetNineSlice(l, t, w, h);
+        if (set) m_selfSizing = w != 0;
+        return set;
     }
     std::int32_t SetBackground(std::uint8_t mode, std::uint32_t colour, std::uint8_t alpha, bool redraw) override {
         return m_part->SetBackground(mode, colour, alpha, redraw);
@@ -102,17 +118,27 @@ public:
     void ShowWaitCursor(bool on) override { m_part->ShowWaitCursor(on); }
     void DelayReveal(std::uint32_t ms) override { m_part->DelayReveal(ms); }
     std::int32_t CharacterCount() override { return m_part->RevealLength(); }
+    bool SelfSizing() override { return m_selfSizing; }
+    bool HasText() override { return m_part->Text() != nullptr; }
+    void ClearText() override { m_part->ClearText(); }
+    Image* Decoration() override { return m_part->Decoration(); }
+    std::uint8_t BackgroundAlpha() override { return m_part->BackgroundAlpha(); }
+    void ComposeFrame(bool mode, bool colour, bool alpha) override { m_part->ComposeFrame(mode, colour, alpha); }
     TgsMessageWindow* Window() override { return m_part; }
 
 private:
     Canvas* m_canvas;
     TaskScheduler* m_scheduler;
     std::unique_ptr<CellImage> m_cells;
+    // The window's own nine-slice test is not public: the view remembers what it set.
+    bool m_selfSizing = false;
 };
 
 class ChoiceListView final : public PartViewOf<TgsChoiceListView, ListPart> {
 public:
     explicit ChoiceListView(Canvas* canvas) : PartViewOf(new ListPart, true), m_canvas(canvas) {}
+    // The list shows itself with a sprite per row.
+    Sprite* PartSprite() override { return nullptr; }
     std::int32_t Create(std::int32_t priority, std::int32_t x, std::int32_t centreY, std::int32_t spacing,
                         Font* font) override {
         if (!m_canvas) return 1;

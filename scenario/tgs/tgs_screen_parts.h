@@ -13,6 +13,7 @@
 class CellImage;
 class Font;
 class Image;
+class Sprite;
 class TgsMessageFrame;
 class TgsMessageWindow;
 class UiPart;
@@ -29,6 +30,10 @@ public:
     virtual void SetTooltip(const char* text) = 0;
     // The real part behind the view; null in doubles.
     virtual UiPart* Part() = 0;
+    // The part's opacity (its sprite and whatever it shows with it: highlights, rows).
+    virtual void SetOpacity(std::uint8_t alpha) = 0;
+    // The sprite the part shows itself with (what the bar's fade works on); null without one.
+    virtual Sprite* PartSprite() = 0;
 };
 
 // A TgsMessageWindow: its set-up, reveal and visibility.
@@ -73,6 +78,19 @@ public:
     virtual void DelayReveal(std::uint32_t ms) = 0;
     // Characters of the current message.
     virtual std::int32_t CharacterCount() = 0;
+
+    // --- Placement and look ---
+    // A self-sizing window (one with a nine-slice frame) fits itself around its text and stays
+    // hidden while it has none.
+    virtual bool SelfSizing() = 0;
+    virtual bool HasText() = 0;
+    // Drops the message and the names.
+    virtual void ClearText() = 0;
+    // The decoration skin image the frame images are copied into; null without one.
+    virtual Image* Decoration() = 0;
+    virtual std::uint8_t BackgroundAlpha() = 0;
+    // Rebuilds the skin from its images.
+    virtual void ComposeFrame(bool modeChanged, bool colourChanged, bool alphaChanged) = 0;
 
     // The real window the text output draws into; null in doubles.
     virtual TgsMessageWindow* Window() = 0;

@@ -39,12 +39,15 @@ public:
     bool IsEnabled() override { return enabled; }
     void SetTooltip(const char* text) override { tooltip = text ? text : ""; }
     UiPart* Part() override { return nullptr; }
+    void SetOpacity(std::uint8_t alpha) override { opacity = alpha; }
+    Sprite* PartSprite() override { return nullptr; }
 
     TgsScreenLog& log;
     std::string name;
     bool visible = true;
     bool enabled = true;
     std::string tooltip;
+    std::uint8_t opacity = 255;
 };
 
 using RecordingPart = RecordingPartBase<TgsPartView>;
@@ -117,6 +120,15 @@ public:
     void ShowWaitCursor(bool on) override { cursorShown = on; }
     void DelayReveal(std::uint32_t ms) override { delayed += ms; }
     std::int32_t CharacterCount() override { return characters; }
+    bool SelfSizing() override { return selfSizing; }
+    bool HasText() override { return hasText; }
+    void ClearText() override {
+        hasText = false;
+        log.Add(name + " ClearText");
+    }
+    Image* Decoration() override { return decoration; }
+    std::uint8_t BackgroundAlpha() override { return backgroundAlpha; }
+    void ComposeFrame(bool mode, bool colour, bool alpha) override { Log("ComposeFrame", {mode, colour, alpha}); }
     TgsMessageWindow* Window() override { return nullptr; }
 
     void Log(const std::string& call, std::initializer_list<std::int64_t> args) {
@@ -141,6 +153,10 @@ public:
     std::int32_t finishes = 0;
     std::uint32_t delayed = 0;
     std::int32_t characters = 0;
+    bool selfSizing = false;
+    bool hasText = false;
+    Image* decoration = nullptr;
+    std::uint8_t backgroundAlpha = 255;
 };
 
 class RecordingChoiceList : public RecordingPartBase<TgsChoiceListView> {

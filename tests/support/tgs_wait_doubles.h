@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/sprites/sprite.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 #include "scenario/tgs/tgs_wait_services.h"
@@ -115,8 +116,13 @@ public:
         glideEnds = Now() + ms;
         return &glideTask;
     }
-    bool TaskAlive(bool, void* task) override { return task == &glideTask && Now() < glideEnds; }
-    void CancelTask(bool, void* task) override { cancelled.push_back(task); }
+    bool TaskAlive(bool second, void* task) override {
+        return (task == &glideTask && Now() < glideEnds) || (second && liveEffects.count(task) != 0);
+    }
+    void CancelTask(bool, void* task) override {
+        cancelled.push_back(task);
+        liveEffects.erase(task);
+    }
     void CancelTasksOfKind(std::uint32_t kind) override { kindsCancelled.push_back(kind); }
 
     TurnInput input;
@@ -153,6 +159,8 @@ public:
     std::uint32_t glideEnds = 0;
     int glideTask = 0;
     std::vector<void*> cancelled;
+    // Tasks the second scheduler runs, as far as TaskAlive and CancelTask tell.
+    std::set<void*> liveEffects;
     std::vector<std::uint32_t> kindsCancelled;
 
 private:
@@ -162,16 +170,25 @@ private:
 // A part (button, click catcher) that records its state.
 class PartDouble : public TgsPartView {
 public:
-    void SetVisible(bool v) override { visible = v; }
+    // As the real buttons, the part shows itself through its sprite.
+    void SetVisible(bool v) override {
+        visible = v;
+        sprite.SetVisible(v ? 1 : 0);
+    }
     bool IsVisible() override { return visible; }
     void SetEnabled(bool e) override { enabled = e; }
     bool IsEnabled() override { return enabled; }
     void SetTooltip(const char* text) override { tooltip = text ? text : ""; }
     UiPart* Part() override { return nullptr; }
+    void SetOpacity(std::uint8_t alpha) override { opacity = alpha; }
+    // A sprite of its own, so that the bar's fade has something to work on.
+    Sprite* PartSprite() override { return &sprite; }
 
     bool visible = false;
     bool enabled = true;
     std::string tooltip;
+    std::uint8_t opacity = 255;
+    Sprite sprite;
 };
 
 // A message window whose reveal runs until the test (or the frame) finishes it.
@@ -183,8 +200,14 @@ public:
     bool IsEnabled() override { return true; }
     void SetTooltip(const char*) override {}
     UiPart* Part() override { return nullptr; }
+    void SetOpacity(std::uint8_t alpha) override { opacity = alpha; }
+    Sprite* PartSprite() override { return nullptr; }
     bool SetNineSlice(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return true; }
-    std::int32_t SetBackground(std::uint8_t, std::uint32_t, std::uint8_t, bool) override { return 0; }
+    std::int32_t SetBackground(std::uint8_t mode, std::uint32_t colour, std::uint8_t alpha, bool redraw) override {
+        backgrounds.push_back({mode, colour, alpha, redraw ? 1u : 0u});
+        backgroundAlpha = alpha;
+        return 0;
+    }
     std::int32_t SetSkinImages(const char*, const char*, const char*, bool) override { return 0; }
     std::int32_t Create(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, Font*, Font*) override {
         return 0;
@@ -192,17 +215,23 @@ public:
     std::int32_t SetMargins(std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) override { return 0; }
     void SetFrame(TgsMessageFrame*) override {}
     std::int32_t SetFadeWidth(std::int32_t) override { return 0; }
-    void SetAutoPlacement(std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                          std::int32_t) override {}
+    void SetAutoPlacement(std::uint8_t mode, std::int32_t x, std::int32_t y, std::int32_t left, std::int32_t,
+                          std::int32_t, std::int32_t) override {
+        placements.push_back({mode, x, y, left});
+    }
     std::int32_t SetWaitCursor(CellImage*) override { return 0; }
     std::int32_t SetWaitCursorImage(Image* strip) override {
         cursorImage = strip;
         return 0;
     }
     void SetIndentChars(const char*) override {}
-    std::int32_t Home(bool) override { return 0; }
-    void SetWaitCursorAtEnd(bool) override {}
-    bool WaitCursorAtEnd() override { return true; }
+    std::int32_t Home(bool clear) override {
+        homes += clear ? 1 : 0;
+        return 0;
+    }
+    void SetWaitCursorAtEnd(bool on) override { cursorAtEnd = on; }
+    // Windows that no test set up keep the cursor at the end, as the waits expect.
+    bool WaitCursorAtEnd() override { return cursorAtEnd; }
     void Release() override {}
     std::int32_t RevealState() override { return revealing ? 2 : 0; }
     std::int32_t FinishReveal() override {
@@ -214,6 +243,15 @@ public:
     void ShowWaitCursor(bool on) override { waitCursor = on; }
     void DelayReveal(std::uint32_t ms) override { delayed += ms; }
     std::int32_t CharacterCount() override { return characters; }
+    bool SelfSizing() override { return selfSizing; }
+    bool HasText() override { return hasText; }
+    void ClearText() override {
+        hasText = false;
+        ++textClears;
+    }
+    Image* Decoration() override { return decoration; }
+    std::uint8_t BackgroundAlpha() override { return backgroundAlpha; }
+    void ComposeFrame(bool, bool, bool) override { ++composes; }
     TgsMessageWindow* Window() override { return nullptr; }
 
     bool visible = false;
@@ -223,6 +261,18 @@ public:
     std::uint32_t delayed = 0;
     std::int32_t characters = 0;
     Image* cursorImage = nullptr;
+    std::uint8_t opacity = 255;
+    bool cursorAtEnd = true;
+    int homes = 0;
+    // Placement and look: {mode, x, y, clamp left} and {mode, colour, alpha, redraw} per call.
+    std::vector<std::vector<std::int64_t>> placements;
+    std::vector<std::vector<std::uint32_t>> backgrounds;
+    bool selfSizing = false;
+    bool hasText = false;
+    int textClears = 0;
+    Image* decoration = nullptr;
+    std::uint8_t backgroundAlpha = 255;
+    int composes = 0;
 };
 
 class ChoiceListDouble : public TgsChoiceListView {
@@ -233,6 +283,8 @@ public:
     bool IsEnabled() override { return true; }
     void SetTooltip(const char*) override {}
     UiPart* Part() override { return nullptr; }
+    void SetOpacity(std::uint8_t alpha) override { opacity = alpha; }
+    Sprite* PartSprite() override { return nullptr; }
     std::int32_t Create(std::int32_t, std::int32_t, std::int32_t, std::int32_t, Font*) override { return 0; }
     std::int32_t SetFacesFromFiles(std::int32_t, bool, const char*) override { return 0; }
     void SetTextColours(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {}
@@ -258,6 +310,7 @@ public:
     void Release() override {}
 
     bool visible = false;
+    std::uint8_t opacity = 255;
     std::vector<std::pair<std::string, bool>> items;
     std::map<std::int32_t, std::int32_t> rowStates;
 };

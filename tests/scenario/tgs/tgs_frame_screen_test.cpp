@@ -91,7 +91,7 @@ TEST_F(TgsScreenTest, OpeningBuildsTheWindowsAsTheScreenWantsThem) {
         EXPECT_TRUE(Builder().group.IsMember(window));
     }
     const std::string w = "window0 ";
-    for (const char* call : {"SetNineSlice 9 9 1 1", "SetBackground 1 0 255 0", "Create 10000 1 1 0 0",
+    for (const char* call : {"SetNineSlice 9 9 1 1", "SetBackground 1 0 255 0", "Create 9900 1 1 0 0",
                              "SetMargins 11 11 12 11 1", "SetFadeWidth 72", "SetAutoPlacement 0 512 534 0 0 1024 534",
                              "Home 1"}) {
         EXPECT_TRUE(Builder().log.Has(w + call)) << call;
@@ -112,7 +112,7 @@ TEST_F(TgsScreenTest, OpeningBuildsTheChoiceListHiddenWithItsColours) {
     ASSERT_EQ(0, frame->OpenScreen(false));
     auto* const list = static_cast<testsupport::RecordingChoiceList*>(frame->ChoiceList());
     ASSERT_NE(nullptr, list);
-    EXPECT_TRUE(Builder().log.Has("list Create 10000 161 250 9"));
+    EXPECT_TRUE(Builder().log.Has("list Create 9900 161 250 9"));
     EXPECT_TRUE(Builder().log.Has("list SetFacesFromFiles 3 1 SYS/MS_SEL.ELG"));
     EXPECT_EQ(frame->ScreenFont(0), list->font);
     EXPECT_EQ((std::vector<std::uint32_t>{0xFFFFFF, 0x8FDFDF, 0xFFF000, 0x909090}), list->textColours);
