@@ -52,6 +52,7 @@ class ScreenBuffer;
 class SoundManager;
 class TgsFrame;
 class TgsFrameOpForwarder;
+class TgsLayerServices;
 class TgsMessageWindow;
 class TgsChoiceListView;
 class TgsPartGroupView;
@@ -489,6 +490,27 @@ public:
     std::int32_t SetBackgroundColour(std::uint32_t colour, std::int32_t page);
     // The tint class the background list gives a file name: 0, 1 or 2.
     std::int32_t TintClassOf(const char* name) const;
+
+    // ---- sprite slots and the other layer operations (scenario/screens/tgs_frame_slots.cpp,
+    // tgs_frame_background_filters.cpp, tgs_frame_background_anime.cpp) ----
+    // The group's slot pointers: count for page 0, then count for page 1.
+    SpriteSlot** GetSlotGroup(std::int32_t group, std::int32_t* count, std::uint32_t* zBase);
+    // Null for an index outside 0..count-1; count and zBase may be null.
+    SpriteSlot* GetSlot(std::int32_t index, std::int32_t page, std::int32_t group, std::int32_t* count = nullptr,
+                        std::uint32_t* zBase = nullptr);
+    // The slot's effect stopped, its sprite deleted, its image too unless `other` (the same slot
+    // of the other page) shows it.
+    void RemoveSlotSprite(SpriteSlot* slot, SpriteSlot* other);
+    // When both slots show one image, `other` gets a copy of its own: whether it did.
+    bool UnshareSlotImage(std::int32_t page, SpriteSlot* slot, SpriteSlot* other);
+    void ClearSlot(SpriteSlot* slot, SpriteSlot* other);
+    // 0; 1 bad index; 2 the image does not load (the slot is reset).
+    std::int32_t LoadSlotImage(std::int32_t group, std::int32_t index, std::int32_t page, std::int32_t bringToFront);
+    // When both pages show one background image, the other page gets a copy: whether it did.
+    bool UnshareBackgroundImage(std::int32_t page);
+    // Ends the effect a handle holds (finished, then deleted by its scheduler) and empties it.
+    void StopLayerEffectHandle(void** handle);
+    TgsLayerServices* LayerServices() const;
 
     TextHistoryStore& History() { return m_history; }
     WindowPlacement& Placement(std::int32_t index) { return m_placements[index]; }
