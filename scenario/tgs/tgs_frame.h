@@ -159,7 +159,7 @@ public:
     // The bar-shown byte and the ten buttons' and the bar sprite's visibility (the fade comes with
     // the bar fade); 0.
     std::int32_t SetBarVisible(bool show, bool fade);
-    // Slots, the rest of the background operations and the layer effects: 0.
+    // The background and slot operations (scenario/screens/); the layer effects: 0.
     std::int32_t FilterBackground(std::int32_t filter, std::int32_t flipH, std::int32_t flipV, std::int32_t letterbox,
                                   std::int32_t page);
     std::int32_t BlurBackground(std::int32_t radius, std::int32_t page);
@@ -175,7 +175,7 @@ public:
     std::int32_t WaitBackgroundAnimeLabel(std::int32_t page);
     std::int32_t WaitBackgroundAnime(std::int32_t page, bool mayCutShort);
     void SetCharacterTint(bool on);
-    // False (no slot) until the slots are built.
+    // False for an index outside the group; *empty for a slot without character.
     bool LookUpSlot(std::int32_t index, std::int32_t page, std::int32_t group, bool* empty);
     std::int32_t SetSlotImage(std::int32_t index, const char* name, std::int32_t page, std::int32_t group,
                               std::int32_t bringToFront);
@@ -623,7 +623,7 @@ private:
     // Whether the word after start variable `index` lies in the same script variable.
     bool WordAfterStartParameterIsOwn(int index);
     void PlayMessageVoice();
-    // The five front slots' character indices (-1 none) and the x of a slot (no slots yet).
+    // The five front-page slots' character indices of the 5-slot group (-1 none) and the x of one.
     void VoiceSlots(std::int32_t characters[5]);
     std::int32_t VoiceSlotX(std::int32_t slot);
     TgsWaitServices* m_waits = nullptr;
