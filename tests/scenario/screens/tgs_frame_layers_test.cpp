@@ -209,7 +209,9 @@ TEST_F(TgsBackgroundAnimeTest, TheEffectPlaysTheLoadedAnimationFromTheAnimeFolde
     EXPECT_EQ(0, frame->SetBackgroundAnime(nullptr, 0, 0, 1));
     EXPECT_EQ(nullptr, layer.animeEffect);
     EXPECT_EQ(nullptr, layer.anime);
-    EXPECT_EQ(nullptr, FakeBgAnime::Last()) << "stopped and deleted";
+    EXPECT_TRUE(effect->finished) << "stopped";
+    stepping.RunFrame();
+    EXPECT_EQ(nullptr, FakeBgAnime::Last()) << "its scheduler deleted it at its next run";
     EXPECT_EQ(1, frame->SetBackgroundAnime("ANIME/NONE.QAD", 0, 0, 0));
     EXPECT_EQ(nullptr, frame->Background(0).anime);
     FakeBgAnime::RefuseSetup() = 1;
@@ -361,6 +363,7 @@ TEST_F(TgsBackgroundAnimeTest, ClosingStopsTheAnimationAndThawsThePage) {
     ASSERT_EQ(0, frame->FreezeBackground(true, 1, 1));
     const int deleted = FakeBgAnime::Deleted();
     frame->CloseScreen();
+    stepping.RunFrame();
     EXPECT_EQ(deleted + 1, FakeBgAnime::Deleted());
     EXPECT_EQ(nullptr, frame->Background(0).anime);
     EXPECT_EQ(0, frame->Background(1).frozen);
