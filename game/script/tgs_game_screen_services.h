@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "game/script/tgs_game_layer_services.h"
 #include "scenario/tgs/tgs_screen_services.h"
 
 class Canvas;
@@ -29,9 +30,11 @@ public:
     bool SaveAllowed() override { return true; }
     bool LoadAllowed() override { return true; }
     std::uint32_t Now() override;
+    TgsLayerServices* LayerServices() override { return &m_layers; }
 
 private:
     ScriptEngine& m_engine;
     Canvas* m_canvas = nullptr;
     std::unique_ptr<RealScreenBuilder> m_builder;
+    TgsGameLayerServices m_layers{m_engine};
 };

@@ -79,7 +79,8 @@ void TgsFrame::PreparePage(std::int32_t page, bool stopAnime) {
         const bool pageBound = (kind == 2 || (kind >= 4 && kind <= 7)) && PageIndex(slot.page) == index;
         if (pageBound || kind == 10 || kind < 0) slot = TgsScreenEffectSlot{};
     }
-    if (stopAnime && layer.animeEffect && layer.animePlaying == 1) layer.animePlaying = 0;
+    StopLayerEffectHandle(&layer.effect);
+    if (stopAnime && layer.animeEffect && layer.animePlaying == 1) ControlBackgroundAnime(page, 4, 0, 0);
 }
 
 void TgsFrame::FreeBackgroundImage(std::int32_t page) {

@@ -102,10 +102,14 @@ std::int32_t BackgroundTintClass(const std::vector<std::int32_t>& list, const ch
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
     std::int64_t number = 0;
+    bool tooLong = false;
     while (std::isdigit(static_cast<unsigned char>(*p))) {
-        if (number < 0x80000000LL) number = number * 10 + (*p - '0');
+        if (number <= INT32_MAX) number = number * 10 + (*p - '0');
+        if (number > INT32_MAX) tooLong = true;
         ++p;
     }
+    // A number no 32-bit entry can hold names no background of the list, not even under '*'.
+    if (tooLong) return 0;
     if (negative) number = -number;
     const int letter = std::toupper(static_cast<unsigned char>(*p));
     if (letter < 'A' || letter > 'C') return 0;

@@ -18,5 +18,6 @@ std::int32_t ParseBackgroundList(const std::uint8_t* data, std::size_t size, std
 // The tint class of a background file name under the list: 0 none, 1 (section A) or 2 (B, C).
 // The file-name part must be "bg" (either case), a number with an optional sign, then a letter
 // A-C (either case). Section k matches its positive entries equal to the number, and every
-// number when it opens with its own header twice (the "*" line).
+// number when it opens with its own header twice (the "*" line). A number that does not fit
+// 32 bits matches nothing.
 std::int32_t BackgroundTintClass(const std::vector<std::int32_t>& list, const char* name);

@@ -53,6 +53,7 @@ class SoundManager;
 class TgsBarFade;
 class TgsFrame;
 class TgsFrameOpForwarder;
+class TgsLayerServices;
 class TgsMessageWindow;
 class TgsChoiceListView;
 class TgsPartGroupView;
@@ -160,7 +161,7 @@ public:
     // The bar-shown byte and the ten buttons' and the bar sprite's visibility, faded over 200 ms
     // through the bar fade or switched at once; 0.
     std::int32_t SetBarVisible(bool show, bool fade);
-    // Slots, the rest of the background operations and the layer effects: 0.
+    // The background and slot operations (scenario/screens/); the layer effects: 0.
     std::int32_t FilterBackground(std::int32_t filter, std::int32_t flipH, std::int32_t flipV, std::int32_t letterbox,
                                   std::int32_t page);
     std::int32_t BlurBackground(std::int32_t radius, std::int32_t page);
@@ -176,7 +177,7 @@ public:
     std::int32_t WaitBackgroundAnimeLabel(std::int32_t page);
     std::int32_t WaitBackgroundAnime(std::int32_t page, bool mayCutShort);
     void SetCharacterTint(bool on);
-    // False (no slot) until the slots are built.
+    // False for an index outside the group; *empty for a slot without character.
     bool LookUpSlot(std::int32_t index, std::int32_t page, std::int32_t group, bool* empty);
     std::int32_t SetSlotImage(std::int32_t index, const char* name, std::int32_t page, std::int32_t group,
                               std::int32_t bringToFront);
@@ -529,6 +530,27 @@ public:
     // The tint class the background list gives a file name: 0, 1 or 2.
     std::int32_t TintClassOf(const char* name) const;
 
+    // ---- sprite slots and the other layer operations (scenario/screens/tgs_frame_slots.cpp,
+    // tgs_frame_background_filters.cpp, tgs_frame_background_anime.cpp) ----
+    // The group's slot pointers: count for page 0, then count for page 1.
+    SpriteSlot** GetSlotGroup(std::int32_t group, std::int32_t* count, std::uint32_t* zBase);
+    // Null for an index outside 0..count-1; count and zBase may be null.
+    SpriteSlot* GetSlot(std::int32_t index, std::int32_t page, std::int32_t group, std::int32_t* count = nullptr,
+                        std::uint32_t* zBase = nullptr);
+    // The slot's effect stopped, its sprite deleted, its image too unless `other` (the same slot
+    // of the other page) shows it.
+    void RemoveSlotSprite(SpriteSlot* slot, SpriteSlot* other);
+    // When both slots show one image, `other` gets a copy of its own: whether it did.
+    bool UnshareSlotImage(std::int32_t page, SpriteSlot* slot, SpriteSlot* other);
+    void ClearSlot(SpriteSlot* slot, SpriteSlot* other);
+    // 0; 1 bad index; 2 the image does not load (the slot is reset).
+    std::int32_t LoadSlotImage(std::int32_t group, std::int32_t index, std::int32_t page, std::int32_t bringToFront);
+    // When both pages show one background image, the other page gets a copy: whether it did.
+    bool UnshareBackgroundImage(std::int32_t page);
+    // Ends the effect a handle holds (finished, then deleted by its scheduler) and empties it.
+    void StopLayerEffectHandle(void** handle);
+    TgsLayerServices* LayerServices() const;
+
     TextHistoryStore& History() { return m_history; }
     WindowPlacement& Placement(std::int32_t index) { return m_placements[index]; }
     std::int32_t CurrentWindowIndex() const { return m_currentWindow; }
@@ -638,7 +660,7 @@ private:
     // Whether the word after start variable `index` lies in the same script variable.
     bool WordAfterStartParameterIsOwn(int index);
     void PlayMessageVoice();
-    // The five front slots' character indices (-1 none) and the x of a slot (no slots yet).
+    // The five front-page slots' character indices of the 5-slot group (-1 none) and the x of one.
     void VoiceSlots(std::int32_t characters[5]);
     std::int32_t VoiceSlotX(std::int32_t slot);
     TgsWaitServices* m_waits = nullptr;

@@ -4,26 +4,7 @@
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 
-std::int32_t TgsFrame::FilterBackground(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::BlurBackground(std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ScrollBackground(std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::FreezeBackground(bool, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::SetBackgroundRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ZoomBackground(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::RotateBackground(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::SetBackgroundAnime(const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ControlBackgroundAnime(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::WaitBackgroundAnimeLabel(std::int32_t) { return 0; }
-std::int32_t TgsFrame::WaitBackgroundAnime(std::int32_t, bool) { return 0; }
 void TgsFrame::SetCharacterTint(bool on) { m_scenario.characterTint = on ? 1 : 0; }
-std::int32_t TgsFrame::SetSlotImage(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::PlaceSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::FilterSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::BlurSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::MoveSlot(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::BringSlotToFront(std::int32_t, std::int32_t, std::int32_t, bool) { return 0; }
-std::int32_t TgsFrame::SendSlotToBack(std::int32_t, std::int32_t, std::int32_t, bool) { return 0; }
-std::int32_t TgsFrame::ClearSlots(std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::AnimateMessageWindow(const char*, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::ApplyWindowPanime(const char*, std::int32_t) { return 0; }
 std::int32_t TgsFrame::WaitWindowEffect(std::int32_t, bool) { return 0; }
@@ -76,9 +57,5 @@ void TgsFrame::ShowNotice(const char*, std::uint32_t) {}
 std::int32_t TgsFrame::ShowHistoryScreen() { return 0; }
 std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t) { return 0; }
 
-bool TgsFrame::LookUpSlot(std::int32_t, std::int32_t, std::int32_t, bool* empty) {
-    if (empty) *empty = true;
-    return false;
-}
 
 std::int32_t TgsFrame::ShowSystemMenu() { return -1; }

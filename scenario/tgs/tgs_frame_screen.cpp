@@ -380,11 +380,10 @@ void TgsFrame::CloseScreen() {
     ReleaseScreenParts();
     for (TgsScreenEffectSlot& slot : m_screenEffects) slot = TgsScreenEffectSlot{};
     for (std::int32_t page = 0; page < 2; ++page) {
-        BackgroundLayer& layer = Background(page);
-        if (layer.frozen) {
-            layer.frozen = 0;
-            layer.snapshot.Free();
-        }
+        // Thawed first, so that the canvas shows its sprite lists again on the next opening.
+        FreezeBackground(false, page, 0);
+        ClearSlots(page, -1);
+        SetBackgroundAnime(nullptr, 0, 0, page);
         SetBackgroundImage(nullptr, page);
     }
     ResetLayers();

@@ -201,10 +201,16 @@ std::int32_t TgsFrame::VoicePan(std::int32_t x) {
 }
 
 void TgsFrame::VoiceSlots(std::int32_t characters[5]) {
-    for (int i = 0; i < 5; ++i) characters[i] = -1;
+    for (std::int32_t i = 0; i < 5; ++i) {
+        const SpriteSlot* slot = GetSlot(i, 0, 0);
+        characters[i] = slot ? slot->character : -1;
+    }
 }
 
-std::int32_t TgsFrame::VoiceSlotX(std::int32_t) { return 0; }
+std::int32_t TgsFrame::VoiceSlotX(std::int32_t slot) {
+    const SpriteSlot* front = GetSlot(slot, 0, 0);
+    return front ? front->x : 0;
+}
 
 void TgsFrame::PlayMessageVoice() {
     if (m_waitVoice.empty() || !SettingByte(86) || !m_waits) return;

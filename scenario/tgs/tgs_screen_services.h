@@ -12,6 +12,7 @@
 class GdiScreen;
 class ScreenBuffer;
 class SoundManager;
+class TgsLayerServices;
 class TgsScreenBuilder;
 
 class TgsScreenServices {
@@ -38,4 +39,6 @@ public:
     virtual bool LoadAllowed() = 0;
     // The application's clock (ms).
     virtual std::uint32_t Now() = 0;
+    // The effects and characters of the layer operations; null when the game offers none.
+    virtual TgsLayerServices* LayerServices() { return nullptr; }
 };

@@ -1,0 +1,174 @@
+// The background animation of each page (a QAD animation played by the "bg_anime" effect), the
+// effect handles the layers keep, and the layer services the game hands the frame.
+#include <new>
+
+#include "framework/interfaces/effect_plugin.h"
+#include "framework/interfaces/task_scheduling.h"
+#include "framework/plugins/effect_registry.h"
+#include "graphics/data/qad_animation.h"
+#include "scenario/screens/tgs_layer_services.h"
+#include "scenario/tgs/tgs_frame.h"
+
+namespace {
+
+constexpr const char* kAnimeEffect = "bg_anime";
+// The folder the animation's frame pictures are read from.
+constexpr const char* kAnimeFolder = "ANIME";
+
+// Control codes and queries of the bg_anime effect.
+enum : std::int32_t { kCodeLoadRange = 0, kCodeStart = 1, kCodeResume = 3, kCodeStop = 4, kCodeLast = 6 };
+enum : std::int32_t { kQueryState = 0, kQueryLoopsAtLabel = 1, kQueryNextLabel = 4, kQueryNextLabelRange = 5 };
+constexpr std::int32_t kStatePlaying = 1;
+
+std::int32_t Word(const void* pointer) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+std::int32_t Query(void* effect, std::int32_t query) {
+    const std::int32_t words[1] = {query};
+    return static_cast<EffectObject*>(effect)->Control(words);
+}
+
+}  // namespace
+
+TgsLayerServices* TgsFrame::LayerServices() const {
+    return m_screenServices ? m_screenServices->LayerServices() : nullptr;
+}
+
+void TgsFrame::StopLayerEffectHandle(void** handle) {
+    if (!handle || !*handle) return;
+    EffectObject* effect = static_cast<EffectObject*>(*handle);
+    TgsLayerServices* services = LayerServices();
+    TaskScheduler* scheduler = services ? services->EffectScheduler() : nullptr;
+    // Cancelling finishes the effect and deletes it, which empties the handle; one the scheduler
+    // still keeps for its next run forgets the handle instead.
+    if (scheduler && scheduler->Contains(effect)) scheduler->Cancel(effect);
+    if (*handle) {
+        if (effect->IsOwnedThrough(handle)) effect->DropOwner();
+        *handle = nullptr;
+    }
+}
+
+namespace {
+
+// 0 made and set up (the handle holds it); 1 no such effect; 2 it refused its set-up.
+std::int32_t CreateLayerEffect(TgsLayerServices* services, void** handle, const char* name, ScreenBuffer* target,
+                               const std::int32_t* words) {
+    EffectRegistry* registry = services ? services->Effects() : nullptr;
+    EffectObject* effect = registry ? registry->CreateByName(name) : nullptr;
+    if (!effect) return 1;
+    if (services->KeepThreadPriority() && effect->BusyState() == 1) effect->SetBusyState(0);
+    if (effect->Setup(services->EffectScheduler(), target, words) == 0) {
+        *handle = effect;
+        effect->SetOwner(handle);
+        return 0;
+    }
+    ReleaseObject(effect);
+    return 2;
+}
+
+}  // namespace
+
+std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, std::int32_t frame, std::int32_t page) {
+    BackgroundLayer& layer = Background(page);
+    std::size_t n = 0;
+    if (name) {
+        while (name[n] && n < BackgroundLayer::kNameSize - 1) {
+            layer.animeName[n] = name[n];
+            ++n;
+        }
+    }
+    while (n < BackgroundLayer::kNameSize) layer.animeName[n++] = 0;
+    if (range < 0) range = 0;
+    layer.animePlaying = 0;
+    PreparePage(page, false);
+    // The effect plays from the animation: it goes first.
+    StopLayerEffectHandle(&layer.animeEffect);
+    delete layer.anime;
+    layer.anime = nullptr;
+    if (!name) return 0;
+    try {
+        QadAnimation* anime = new QadAnimation;
+        if (anime->Load(name) != 0) {
+            delete anime;
+            return 1;
+        }
+        const std::int32_t words[6] = {Word(anime), Word(kAnimeFolder), range, frame, 0, 0};
+        if (CreateLayerEffect(LayerServices(), &layer.animeEffect, kAnimeEffect, PageScreen(page), words) != 0) {
+            delete anime;
+            return 2;
+        }
+        layer.anime = anime;
+    } catch (...) {
+        StopLayerEffectHandle(&layer.animeEffect);
+        return 4;
+    }
+    layer.animeRange = range;
+    layer.animeFrame = frame;
+    return 0;
+}
+
+std::int32_t TgsFrame::ControlBackgroundAnime(std::int32_t page, std::int32_t code, std::int32_t a, std::int32_t b) {
+    m_stage->FinishPageChange();
+    if (code < 0 || code > kCodeLast) return 1;
+    BackgroundLayer& layer = Background(page);
+    if (!layer.animeEffect) return 2;
+    if (code == kCodeStart) {
+        // Only the animation shows.
+        ClearBackground(0, page);
+        layer.animePlaying = 1;
+    } else if (code == kCodeResume) {
+        layer.animePlaying = 1;
+    } else if (code == kCodeLoadRange || code == 2 || code == kCodeStop) {
+        if (layer.animeRange >= 0) {
+            layer.animePlaying = 0;
+            if (a < 0) a = 0;
+        } else if (code == kCodeLoadRange) {
+            layer.animePlaying = 0;
+        }
+    }
+    // ClearBackground leaves the animation alone, so the handle still holds the effect.
+    if (!layer.animeEffect) return 2;
+    const std::int32_t words[3] = {code, a, b};
+    const std::int32_t result = static_cast<EffectObject*>(layer.animeEffect)->ChangeParams(words);
+    if (code == kCodeLoadRange && result == 0 && layer.animeRange >= 0) {
+        layer.animeRange = a;
+        layer.animeFrame = b;
+    }
+    return result;
+}
+
+std::int32_t TgsFrame::WaitBackgroundAnimeLabel(std::int32_t page) {
+    m_stage->FinishPageChange();
+    BackgroundLayer& layer = Background(page);
+    if (!layer.animeEffect || layer.animeRange < 0) return 0;
+    if (Query(layer.animeEffect, kQueryLoopsAtLabel) != 0) return 0;
+    const std::int32_t label = Query(layer.animeEffect, kQueryNextLabel);
+    if (label >= 0) {
+        layer.animeFrame = label;
+    } else {
+        const std::int32_t range = Query(layer.animeEffect, kQueryNextLabelRange);
+        if (range < 0) return 0;
+        layer.animeRange = range;
+        layer.animeFrame = 0;
+    }
+    while (layer.animeEffect && Query(layer.animeEffect, kQueryState) == kStatePlaying &&
+           Query(layer.animeEffect, kQueryLoopsAtLabel) == 0) {
+        if (!Turn()) return -1;
+    }
+    return 0;
+}
+
+std::int32_t TgsFrame::WaitBackgroundAnime(std::int32_t page, bool mayCutShort) {
+    m_stage->FinishPageChange();
+    BackgroundLayer& layer = Background(page);
+    layer.animePlaying = 0;
+    while (layer.animeEffect && Query(layer.animeEffect, kQueryState) == kStatePlaying) {
+        if (mayCutShort && (m_modes.skipMode || m_modes.settingSkip || IsSkipRequested(3))) {
+            ControlBackgroundAnime(page, kCodeStop, 0, 0);
+            return 1;
+        }
+        if (!Turn()) return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+// TgsLayerServices: what the scenario frame's layer operations take from the game program: the
+// effect registry that makes "bg_anime" and holds the bg_zoom assist, the scheduler the layer
+// effects run on (the application's second), the player's switch that keeps the game thread's
+// priority, and the character list of the voice table (VOICEINF.DAT's names; the first three
+// bytes of a name identify its character). The screen services hand it out
+// (TgsScreenServices::LayerServices); without it the frame has no effects and no characters.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+class EffectRegistry;
+class TaskScheduler;
+
+class TgsLayerServices {
+public:
+    virtual ~TgsLayerServices() = default;
+    // Null: no named effects.
+    virtual EffectRegistry* Effects() = 0;
+    virtual TaskScheduler* EffectScheduler() = 0;
+    // The setting that keeps the game thread's priority (effects are then never counted busy).
+    virtual bool KeepThreadPriority() = 0;
+    // -1 without a voice table, else the number of names in its character list.
+    virtual std::int32_t CharacterCount() = 0;
+    // Name i of the list (0 <= i < CharacterCount()), null when there is none.
+    virtual const char* CharacterName(std::int32_t index) = 0;
+};
