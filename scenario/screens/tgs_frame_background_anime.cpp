@@ -41,12 +41,13 @@ void TgsFrame::StopLayerEffectHandle(void** handle) {
     TgsLayerServices* services = LayerServices();
     TaskScheduler* scheduler = services ? services->EffectScheduler() : nullptr;
     // Cancelling finishes the effect and deletes it, which empties the handle; one the scheduler
-    // still keeps for its next run forgets the handle instead.
-    if (scheduler && scheduler->Contains(effect)) scheduler->Cancel(effect);
-    if (*handle) {
-        if (effect->IsOwnedThrough(handle)) effect->DropOwner();
-        *handle = nullptr;
+    // still keeps for its next run forgets the handle instead. An effect the scheduler no longer
+    // holds is gone: its handle is emptied without reading through it.
+    if (scheduler && scheduler->Contains(effect)) {
+        scheduler->Cancel(effect);
+        if (*handle && effect->IsOwnedThrough(handle)) effect->DropOwner();
     }
+    *handle = nullptr;
 }
 
 namespace {
