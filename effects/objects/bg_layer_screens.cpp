@@ -1,4 +1,4 @@
-#include "effects/objects/bg_layer_screens.h"
+#include "effects/interfaces/bg_layer_screens.h"
 
 #include "graphics/surfaces/direct_draw_screen.h"
 #include "graphics/surfaces/gdi_screen.h"

@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "effects/interfaces/effect_real_word.h"
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/effect_plugin.h"
 
@@ -54,7 +55,3 @@ inline const std::int32_t* WordsFrom(va_list rest) {
 SubtractiveRandom* EffectRandom();
 void SetEffectRandom(SubtractiveRandom* generator);
 
-// A parameter word that carries the address of a decimal text: an optional sign, digits, an
-// optional fraction and exponent; reading stops at the first other character, and text
-// without digits (or a null address) gives `absent` for null and 0 otherwise.
-double ReadEffectReal(std::int32_t word, double absent);

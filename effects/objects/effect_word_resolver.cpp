@@ -1,6 +1,6 @@
 #include "effects/interfaces/effect_word_resolver.h"
 
-#include "effects/objects/bg_layer_screens.h"
+#include "effects/interfaces/bg_layer_screens.h"
 #include "framework/interfaces/deleting_destructor.h"
 #include "graphics/interfaces/surface.h"
 #include "graphics/sprites/sprite.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <new>
 
-#include "effects/objects/bg_layer_screens.h"
-#include "effects/objects/effect_base.h"
+#include "effects/interfaces/bg_layer_screens.h"
+#include "effects/interfaces/effect_real_word.h"
 #include "framework/plugins/effect_registry.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/objects/bg_layer_screens.h"
+#include "effects/interfaces/bg_layer_screens.h"
 #include "effects/objects/effect_base.h"
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"

@@ -1,4 +1,4 @@
-#include "effects/objects/bg_layer_screens.h"
+#include "effects/interfaces/bg_layer_screens.h"
 
 #include <gtest/gtest.h>
 

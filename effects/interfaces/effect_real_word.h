@@ -1,0 +1,9 @@
+// Effects and their callers share one reading of the parameter words that carry numbers as text.
+#pragma once
+
+#include <cstdint>
+
+// A parameter word that carries the address of a decimal text: an optional sign, digits, an
+// optional fraction and exponent; reading stops at the first other character, and text
+// without digits (or a null address) gives `absent` for null and 0 otherwise.
+double ReadEffectReal(std::int32_t word, double absent);
