@@ -18,6 +18,7 @@
 #include "game/commands/screen_command_services.h"
 #include "game/script/command_table.h"
 #include "game/script/script_fault.h"
+#include "graphics/device/direct_draw_device.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/game/commands/guarded_script_region.h"
@@ -49,6 +50,10 @@ using Check = std::function<bool(std::int32_t)>;
 class SurfaceCommandMutation : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No DirectDraw device here: a screen of that kind must be refused, whatever device an
+        // earlier test left current.
+        m_savedDirectDraw = CurrentDirectDrawDevice;
+        CurrentDirectDrawDevice = nullptr;
         AttachCommandScreenDevice(&m_device);
         ScreenServices().transitions = &m_transitions;
         ASSERT_EQ(0, m_transitions.RegisterBuiltin(CreateQuiet, "quiet0", 0, 0, nullptr, nullptr));
@@ -59,7 +64,9 @@ protected:
         m_device.DestroyAllObjects();
         AttachCommandScreenDevice(nullptr);
         ScreenServices().transitions = nullptr;
+        CurrentDirectDrawDevice = m_savedDirectDraw;
     }
+    DirectDrawDevice* m_savedDirectDraw = nullptr;
 
     // Fresh live objects: an image, two GDI screens with canvases (partners), a memory screen.
     std::vector<std::uint32_t> MakeLive() {
