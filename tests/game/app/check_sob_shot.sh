@@ -3,7 +3,8 @@
 # (tools/demo_game/MAIN.sob.txt): the window stands at (32, 400), 960 x 160, filled with an opaque
 # dark red. The points lie in the window's corners' neighbourhood, its middle under the text line
 # and right of it, each within a small tolerance; none lies on the text, so the font's rendering
-# never decides. A point above the window must not be that red.
+# never decides. A point above the window must not be that red. The text button above the window's
+# right end shows its face, checked away from its caption.
 #   check_sob_shot.sh <screenshot.png>
 set -uo pipefail
 SHOT="$1"
@@ -35,6 +36,10 @@ near "the window near its bottom left" 40 556 $window
 near "the window near its bottom right" 984 556 $window
 near "the window's middle under the text" 512 520 $window
 near "the window right of the text line" 800 420 $window
+# The text button (685) stands above the window's right end: its face near two corners.
+face=0xD4D0C8
+near "the button's face near its top left" 770 340 $face
+near "the button's face near its bottom right" 950 368 $face
 if is_near 512 380 $window >/dev/null; then
   echo "check_sob_shot: (512, 380), above the window, is the window's red too"; status=1
 fi
