@@ -12,7 +12,9 @@
 #include "framework/system/cpu_info.h"
 #include "game/app/application.h"
 #include "game/commands/movie_commands.h"
+#include "graphics/compose/blend_tables.h"
 #include "graphics/sprites/canvas.h"
+#include "graphics/text/font.h"
 #include "graphics/text/glyph_cache.h"
 
 namespace {
@@ -201,6 +203,11 @@ void Application::ApplyDeviceOptions() {
 std::int32_t Application::StartDevices() {
     if (m_screenModeAtLoad == 3) PlaceWindow();
     SettleDrawingMethod();
+    // The window and the screen mode are set: every kernel that blends through the tables (text
+    // over pictures above all) runs after this point. The glyph font widens bold glyphs itself
+    // only on systems outside the NT family.
+    InitBlendTables();
+    PublishFontSystemInfo(System());
     g_virtualFileSystem = &m_fileSystem;
     g_imageLoaderHost = &m_imageLoaders;
     g_soundDecoderHost = &m_decoderHost;

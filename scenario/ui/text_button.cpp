@@ -4,7 +4,7 @@
 
 #include "graphics/image/mix_kernels.h"
 #include "graphics/sprites/sprite_list.h"
-#include "graphics/text/antialias_font.h"
+#include "graphics/text/font.h"
 #include "scenario/ui/ui_part_group.h"
 
 namespace {
@@ -201,11 +201,10 @@ std::int32_t TextButton::CreateFromFile(SpriteList* list, std::int32_t priority,
 }
 
 void TextButton::DrawCaption(Image* image, std::int32_t x, std::int32_t y, const char* text) {
-    if (m_font->Kind() == kFontAntialias) {
-        static_cast<AntialiasFont*>(m_font)->DrawText(image, x, y, text, nullptr, nullptr);
-    } else {
-        m_font->BlendString(image, x, y, text, nullptr, nullptr);
-    }
+    // Blended into the face by coverage: the face is shown without alpha, and its colour's alpha
+    // byte is usually 0, so composing over that alpha would leave the glyphs' coverage in the
+    // alpha byte and show every touched pixel in full text colour.
+    m_font->BlendString(image, x, y, text, nullptr, nullptr);
 }
 
 std::int32_t TextButton::Create(SpriteList* list, std::int32_t priority, const char* caption, Font* font,

@@ -3,8 +3,9 @@
 # click (tools/content/demo_pictures.h): the scene's background in coarse regions (the sky near
 # both top corners and at the left, the sun, the field near both sides) and the message window
 # (its inside colour in the margin under the text, at the middle and a little to either side),
-# each within a small tolerance. No point lies on the text, the name or the button bar, so the
-# font's rendering never decides.
+# each within a small tolerance. No point lies on the text, the name or the button bar. The text
+# line is checked coarsely: its band inside the window must hold light (white text) pixels, and
+# the band above the window none, so any legible rendering passes.
 #   check_demo_shot.sh <screenshot.png>
 set -uo pipefail
 SHOT="$1"
@@ -37,5 +38,14 @@ near "the field at the right" 1003 420 $field
 near "the message window's middle" 512 528 $window
 near "the message window left of the middle" 412 528 $window
 near "the message window right of the middle" 612 528 $window
-[ "$status" = 0 ] && echo "check_demo_shot: the scene's background and its message window show"
+# Pixels of the w x h box at (x, y) whose every channel is above 78%.
+light_pixels() {
+  convert "$SHOT" -crop "$3x$4+$1+$2" +repage -channel RGB -threshold 78% -separate +channel \
+    -evaluate-sequence min -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+n="$(light_pixels 175 496 670 28)"
+[ "$n" -ge 400 ] || { echo "check_demo_shot: the text line's band has $n light pixels, at least 400 expected"; status=1; }
+n="$(light_pixels 175 440 670 28)"
+[ "$n" = 0 ] || { echo "check_demo_shot: the field above the window has $n light pixels, none expected"; status=1; }
+[ "$status" = 0 ] && echo "check_demo_shot: the scene's background, its message window and its text line show"
 exit "$status"

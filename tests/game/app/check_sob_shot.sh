@@ -2,9 +2,11 @@
 # Checks a screenshot of the sample game's 1024 x 576 game area while its SOB message window shows
 # (tools/demo_game/MAIN.sob.txt): the window stands at (32, 400), 960 x 160, filled with an opaque
 # dark red. The points lie in the window's corners' neighbourhood, its middle under the text line
-# and right of it, each within a small tolerance; none lies on the text, so the font's rendering
-# never decides. A point above the window must not be that red. The text button above the window's
-# right end shows its face, checked away from its caption.
+# and right of it, each within a small tolerance. A point above the window must not be that red.
+# The text button above the window's right end shows its face, checked away from its caption.
+# The text itself is checked coarsely: the band of the window's first line and the caption's box
+# must hold light (white text) pixels, and the band under the line none, so any legible rendering
+# passes.
 #   check_sob_shot.sh <screenshot.png>
 set -uo pipefail
 SHOT="$1"
@@ -40,8 +42,27 @@ near "the window right of the text line" 800 420 $window
 face=0xD4D0C8
 near "the button's face near its top left" 770 340 $face
 near "the button's face near its bottom right" 950 368 $face
+# Pixels of the w x h box at (x, y) whose every channel is above the percentage.
+light_pixels() {
+  convert "$SHOT" -crop "$3x$4+$1+$2" +repage -channel RGB -threshold "$5%" -separate +channel \
+    -evaluate-sequence min -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# At least `least` light pixels in the box (or none, with least 0).
+light() {
+  local n
+  n="$(light_pixels "$2" "$3" "$4" "$5" "$6")"
+  if [ "$7" = 0 ]; then
+    [ "$n" = 0 ] || { echo "check_sob_shot: $1 has $n light pixels, none expected"; status=1; }
+  elif [ "$n" -lt "$7" ]; then
+    echo "check_sob_shot: $1 has $n light pixels, at least $7 expected"; status=1
+  fi
+}
+light "the window's text line" 36 406 300 30 78 200
+light "the window under its text line" 36 440 300 30 78 0
+light "the button's caption" 820 340 80 28 92 40
+light "the button's face left of its caption" 770 336 40 30 92 0
 if is_near 512 380 $window >/dev/null; then
   echo "check_sob_shot: (512, 380), above the window, is the window's red too"; status=1
 fi
-[ "$status" = 0 ] && echo "check_sob_shot: the SOB message window shows"
+[ "$status" = 0 ] && echo "check_sob_shot: the SOB message window shows its text and the button its caption"
 exit "$status"

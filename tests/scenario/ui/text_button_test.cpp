@@ -149,19 +149,31 @@ TEST_F(TextButtonTest, ACaptionSizesAndCentresTheButton) {
     EXPECT_EQ(th + 8, button.GetHeight());
     EXPECT_STREQ("OK", button.Caption());
     // The interior of the normal face is the face colour everywhere but in the centred box.
+    // The caption is blended into the face by its coverage: its edges lie between the face
+    // colour and the white text, never darker than the face (the face's alpha byte is 0, and the
+    // drawn button shows without alpha).
     Image* strip = button.FaceImage();
     bool textDrawn = false;
+    bool edgeBlended = false;
     std::int32_t strayPixels = 0;
+    std::int32_t darkerPixels = 0;
     for (std::int32_t y = 1; y < button.GetHeight() - 2; ++y) {
         for (std::int32_t x = 1; x < button.GetWidth() - 2; ++x) {
             const bool inBox = x >= 4 && x < 4 + tw && y >= 4 && y < 4 + th;
-            const bool face = (strip->GetPixel(x, y) & 0xFFFFFF) == kFace;
+            const std::uint32_t rgb = strip->GetPixel(x, y) & 0xFFFFFF;
+            const bool face = rgb == kFace;
             if (inBox && !face) textDrawn = true;
+            if (inBox && !face && rgb != 0xFFFFFF) edgeBlended = true;
             if (!inBox && !face) ++strayPixels;
+            for (int shift = 0; shift < 24; shift += 8) {
+                if (((rgb >> shift) & 0xFF) < ((kFace >> shift) & 0xFF)) ++darkerPixels;
+            }
         }
     }
     EXPECT_TRUE(textDrawn);
+    EXPECT_TRUE(edgeBlended);
     EXPECT_EQ(0, strayPixels);
+    EXPECT_EQ(0, darkerPixels);
     // The font's colours are as they were after the disabled face.
     TextButton disabled;
     ASSERT_EQ(0, disabled.Create(&List(), 0, "OK", &font, 50, 100, 0, 0, true, 0));
