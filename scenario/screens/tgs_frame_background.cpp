@@ -79,7 +79,7 @@ void TgsFrame::PreparePage(std::int32_t page, bool stopAnime) {
         const bool pageBound = (kind == 2 || (kind >= 4 && kind <= 7)) && PageIndex(slot.page) == index;
         if (pageBound || kind == 10 || kind < 0) slot = TgsScreenEffectSlot{};
     }
-    StopLayerEffectHandle(&layer.effect);
+    StopLayerEffect(&layer.effect);
     if (stopAnime && layer.animeEffect && layer.animePlaying == 1) ControlBackgroundAnime(page, 4, 0, 0);
 }
 

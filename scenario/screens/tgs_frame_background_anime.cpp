@@ -1,5 +1,5 @@
-// The background animation of each page (a QAD animation played by the "bg_anime" effect), the
-// effect handles the layers keep, and the layer services the game hands the frame.
+// The background animation of each page (a QAD animation played by the "bg_anime" effect) and
+// the layer services the game hands the frame.
 #include <new>
 
 #include "framework/interfaces/effect_plugin.h"
@@ -31,44 +31,7 @@ std::int32_t Query(void* effect, std::int32_t query) {
 
 }  // namespace
 
-TgsLayerServices* TgsFrame::LayerServices() const {
-    return m_screenServices ? m_screenServices->LayerServices() : nullptr;
-}
 
-void TgsFrame::StopLayerEffectHandle(void** handle) {
-    if (!handle || !*handle) return;
-    EffectObject* effect = static_cast<EffectObject*>(*handle);
-    TgsLayerServices* services = LayerServices();
-    TaskScheduler* scheduler = services ? services->EffectScheduler() : nullptr;
-    // Cancelling finishes the effect and deletes it, which empties the handle; one the scheduler
-    // still keeps for its next run forgets the handle instead. An effect the scheduler no longer
-    // holds is gone: its handle is emptied without reading through it.
-    if (scheduler && scheduler->Contains(effect)) {
-        scheduler->Cancel(effect);
-        if (*handle && effect->IsOwnedThrough(handle)) effect->DropOwner();
-    }
-    *handle = nullptr;
-}
-
-namespace {
-
-// 0 made and set up (the handle holds it); 1 no such effect; 2 it refused its set-up.
-std::int32_t CreateLayerEffect(TgsLayerServices* services, void** handle, const char* name, ScreenBuffer* target,
-                               const std::int32_t* words) {
-    EffectRegistry* registry = services ? services->Effects() : nullptr;
-    EffectObject* effect = registry ? registry->CreateByName(name) : nullptr;
-    if (!effect) return 1;
-    if (services->KeepThreadPriority() && effect->BusyState() == 1) effect->SetBusyState(0);
-    if (effect->Setup(services->EffectScheduler(), target, words) == 0) {
-        *handle = effect;
-        effect->SetOwner(handle);
-        return 0;
-    }
-    ReleaseObject(effect);
-    return 2;
-}
-
-}  // namespace
 
 std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, std::int32_t frame, std::int32_t page) {
     BackgroundLayer& layer = Background(page);
@@ -84,7 +47,7 @@ std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, 
     layer.animePlaying = 0;
     PreparePage(page, false);
     // The effect plays from the animation: it goes first.
-    StopLayerEffectHandle(&layer.animeEffect);
+    StopLayerEffect(&layer.animeEffect);
     delete layer.anime;
     layer.anime = nullptr;
     if (!name) return 0;
@@ -95,13 +58,13 @@ std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, 
             return 1;
         }
         const std::int32_t words[6] = {Word(anime), Word(kAnimeFolder), range, frame, 0, 0};
-        if (CreateLayerEffect(LayerServices(), &layer.animeEffect, kAnimeEffect, PageScreen(page), words) != 0) {
+        if (CreateLayerEffect(&layer.animeEffect, kAnimeEffect, PageScreen(page), words) != 0) {
             delete anime;
             return 2;
         }
         layer.anime = anime;
     } catch (...) {
-        StopLayerEffectHandle(&layer.animeEffect);
+        StopLayerEffect(&layer.animeEffect);
         return 4;
     }
     layer.animeRange = range;
@@ -165,7 +128,7 @@ std::int32_t TgsFrame::WaitBackgroundAnime(std::int32_t page, bool mayCutShort) 
     BackgroundLayer& layer = Background(page);
     layer.animePlaying = 0;
     while (layer.animeEffect && Query(layer.animeEffect, kQueryState) == kStatePlaying) {
-        if (mayCutShort && (m_modes.skipMode || m_modes.settingSkip || IsSkipRequested(3))) {
+        if (mayCutShort && WaitCutShort()) {
             ControlBackgroundAnime(page, kCodeStop, 0, 0);
             return 1;
         }

@@ -118,7 +118,7 @@ bool TgsFrame::LookUpSlot(std::int32_t index, std::int32_t page, std::int32_t gr
 
 void TgsFrame::RemoveSlotSprite(SpriteSlot* slot, SpriteSlot* other) {
     if (!slot) return;
-    StopLayerEffectHandle(&slot->effect);
+    StopLayerEffect(&slot->effect);
     slot->animation = 0;
     delete slot->sprite;
     if (slot->image && !(other && other->image == slot->image)) delete slot->image;
@@ -133,7 +133,7 @@ bool TgsFrame::UnshareSlotImage(std::int32_t page, SpriteSlot* slot, SpriteSlot*
         delete copy;
         return false;
     }
-    StopLayerEffectHandle(&other->effect);
+    StopLayerEffect(&other->effect);
     other->animation = 0;
     delete other->sprite;
     other->sprite = nullptr;
@@ -180,7 +180,7 @@ std::int32_t TgsFrame::SetSlotImage(std::int32_t index, const char* name, std::i
     }
     if (SameNameIgnoringCase(name, slot->name) && slot->filter == 0) return 0;
     m_stage->FinishPageChange();
-    StopLayerEffectHandle(&slot->effect);
+    StopLayerEffect(&slot->effect);
     const std::int32_t x = slot->x;
     const std::int32_t y = slot->y;
     ResetSlot(*slot);
@@ -253,7 +253,7 @@ std::int32_t TgsFrame::FilterSlot(std::int32_t index, std::int32_t filter, std::
     if (!slot) return 1;
     if (!slot->image) return 2;
     UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group));
-    StopLayerEffectHandle(&slot->effect);
+    StopLayerEffect(&slot->effect);
     slot->animation = 0;
     if (ApplyLayerFilter(*slot->image, filter, &slot->filter, LayerKind::kSlot) != 0) return 2;
     ApplyLayerFlips(*slot->image, flipH, flipV, &slot->flipH, &slot->flipV);
@@ -266,7 +266,7 @@ std::int32_t TgsFrame::BlurSlot(std::int32_t index, std::int32_t radius, std::in
     if (!slot) return 1;
     if (!slot->image) return 2;
     UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group));
-    StopLayerEffectHandle(&slot->effect);
+    StopLayerEffect(&slot->effect);
     slot->animation = 0;
     if (slot->blur) return 2;
     const std::int32_t r = LayerBlurRadius(radius);
@@ -282,7 +282,7 @@ std::int32_t TgsFrame::PlaceSlot(std::int32_t index, std::int32_t preset, std::i
     SpriteSlot* slot = GetSlot(index, page, group);
     if (!slot) return 1;
     if (!slot->image) return 2;
-    StopLayerEffectHandle(&slot->effect);
+    StopLayerEffect(&slot->effect);
     slot->animation = 0;
     // A negative preset (op 78 has no "keep") places as preset 0.
     if (preset <= 0) {
@@ -305,7 +305,7 @@ std::int32_t TgsFrame::MoveSlot(std::int32_t index, std::int32_t left, std::int3
     SpriteSlot* slot = GetSlot(index, page, group);
     if (!slot) return 1;
     if (!slot->sprite) return 2;
-    StopLayerEffectHandle(&slot->effect);
+    StopLayerEffect(&slot->effect);
     slot->x = left + slot->anchorX;
     slot->y = top + slot->anchorY;
     slot->animation = 0;
@@ -314,31 +314,15 @@ std::int32_t TgsFrame::MoveSlot(std::int32_t index, std::int32_t left, std::int3
 }
 
 std::int32_t TgsFrame::BringSlotToFront(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect) {
-    m_stage->FinishPageChange();
-    std::int32_t count = 0;
-    std::uint32_t zBase = 0;
-    SpriteSlot* slot = GetSlot(index, page, group, &count, &zBase);
-    if (!slot) return 1;
-    if (!slot->sprite) return 2;
-    if (stopEffect) {
-        StopLayerEffectHandle(&slot->effect);
-        slot->animation = 0;
-    }
-    if (slot->z == zBase) return 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        SpriteSlot* s = GetSlot(i, page, group);
-        if (s != slot && s->z < slot->z) {
-            s->z += kZStep;
-            FollowZ(*s);
-        }
-    }
-    slot->z = zBase;
-    // Without stopEffect the slot's own sprite is left to the effect that asked for the move.
-    if (stopEffect) FollowZ(*slot);
-    return 0;
+    return MoveSlotToEnd(index, page, group, stopEffect, true);
 }
 
 std::int32_t TgsFrame::SendSlotToBack(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect) {
+    return MoveSlotToEnd(index, page, group, stopEffect, false);
+}
+
+std::int32_t TgsFrame::MoveSlotToEnd(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect,
+                                     bool front) {
     m_stage->FinishPageChange();
     std::int32_t count = 0;
     std::uint32_t zBase = 0;
@@ -346,19 +330,20 @@ std::int32_t TgsFrame::SendSlotToBack(std::int32_t index, std::int32_t page, std
     if (!slot) return 1;
     if (!slot->sprite) return 2;
     if (stopEffect) {
-        StopLayerEffectHandle(&slot->effect);
+        StopLayerEffect(&slot->effect);
         slot->animation = 0;
     }
-    const std::uint32_t back = zBase + static_cast<std::uint32_t>(count - 1) * kZStep;
-    if (slot->z == back) return 0;
+    const std::uint32_t end = front ? zBase : zBase + static_cast<std::uint32_t>(count - 1) * kZStep;
+    if (slot->z == end) return 0;
+    // The slots between it and that end close the gap it leaves.
     for (std::int32_t i = 0; i < count; ++i) {
         SpriteSlot* s = GetSlot(i, page, group);
-        if (s != slot && s->z > slot->z) {
-            s->z -= kZStep;
-            FollowZ(*s);
-        }
+        if (s == slot || (front ? s->z >= slot->z : s->z <= slot->z)) continue;
+        s->z = front ? s->z + kZStep : s->z - kZStep;
+        FollowZ(*s);
     }
-    slot->z = back;
+    slot->z = end;
+    // Without stopEffect the slot's own sprite is left to the effect that asked for the move.
     if (stopEffect) FollowZ(*slot);
     return 0;
 }

@@ -547,8 +547,23 @@ public:
     std::int32_t LoadSlotImage(std::int32_t group, std::int32_t index, std::int32_t page, std::int32_t bringToFront);
     // When both pages show one background image, the other page gets a copy: whether it did.
     bool UnshareBackgroundImage(std::int32_t page);
+    // ---- effect handles (scenario/screens/tgs_frame_layer_effects.cpp) ----
+    // The effect made by name and set up on the target with the words; the handle then holds it
+    // and the effect empties the handle when it is deleted: 0; 1 no such effect (or no effect
+    // services); 2 it refused its set-up (released).
+    std::int32_t CreateLayerEffect(void** handle, const char* name, ScreenBuffer* target, const std::int32_t* words);
+    // Waits for the handle's effect to end: 0 ended (or none); 1 cut short (cancelled, the handle
+    // emptied); -1 quit.
+    std::int32_t WaitLayerEffect(void** handle, bool mayCutShort);
     // Ends the effect a handle holds (finished, then deleted by its scheduler) and empties it.
-    void StopLayerEffectHandle(void** handle);
+    void StopLayerEffect(void** handle);
+    // The frame skips effects and waits: a skip mode, or the player's skip with mask 2.
+    bool IsSkipping();
+    // A wait that may be cut short ends: a skip mode, or the player's skip with mask 3.
+    bool WaitCutShort();
+    // Bring to front (front) or send to back inside the slot's group: 0, 1 bad index, 2 empty.
+    std::int32_t MoveSlotToEnd(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect,
+                               bool front);
     TgsLayerServices* LayerServices() const;
 
     TextHistoryStore& History() { return m_history; }

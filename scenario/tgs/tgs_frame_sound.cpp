@@ -78,7 +78,7 @@ std::int32_t TgsFrame::WaitBgmFade(bool cuttable) {
     if (!m_sounds) return 0;
     for (;;) {
         if (m_sounds->BgmFadeState() == kBgmNoFade) return 0;
-        if (cuttable && (m_modes.skipMode || m_modes.settingSkip || IsSkipRequested(kAllCuts))) {
+        if (cuttable && WaitCutShort()) {
             StopBgm();
             return 1;
         }
@@ -93,7 +93,7 @@ std::int32_t TgsFrame::WaitBgmEnd(bool cuttable) {
     } else if (m_sounds) {
         for (;;) {
             if (!m_sounds->IsBgmPlaying()) break;
-            if (cuttable && (m_modes.skipMode || m_modes.settingSkip || IsSkipRequested(kAllCuts))) {
+            if (cuttable && WaitCutShort()) {
                 result = 1;
                 break;
             }

@@ -67,7 +67,7 @@ std::int32_t TgsFrame::WaitTaskDone(void** taskVariable, bool secondScheduler, b
             *taskVariable = nullptr;
             return 0;
         }
-        if (cuttable && (m_modes.skipMode || m_modes.settingSkip || IsSkipRequested(3))) {
+        if (cuttable && WaitCutShort()) {
             m_waits->CancelTask(secondScheduler, *taskVariable);
             *taskVariable = nullptr;
             return 1;

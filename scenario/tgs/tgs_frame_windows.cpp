@@ -229,7 +229,7 @@ void TgsFrame::SetWindowsVisible(bool show, bool withBar) {
 
 std::int32_t TgsFrame::FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable) {
     const bool barTakesPart = fadeIn ? SettingByte(kBarHidesItselfByte) == 0 && !m_barShown : m_barShown;
-    if (!m_waits || IsSkipRequested(2) || m_modes.skipMode || m_modes.settingSkip) {
+    if (!m_waits || IsSkipping()) {
         SetWindowsVisible(fadeIn, false);
         if (barTakesPart) SetBarVisible(fadeIn, false);
         return 0;

@@ -1,0 +1,73 @@
+// The effect handles of the frame: every layer, slot, message window and screen-effect slot keeps
+// its running effect in a handle the effect empties when it is deleted. Effects are made by name
+// from the game's effect registry and run on its second scheduler.
+#include "framework/interfaces/effect_plugin.h"
+#include "framework/interfaces/task_scheduling.h"
+#include "framework/plugins/effect_registry.h"
+#include "scenario/screens/tgs_layer_services.h"
+#include "scenario/tgs/tgs_frame.h"
+
+TgsLayerServices* TgsFrame::LayerServices() const {
+    return m_screenServices ? m_screenServices->LayerServices() : nullptr;
+}
+
+bool TgsFrame::IsSkipping() {
+    return m_modes.skipMode || m_modes.settingSkip || IsSkipRequested(2);
+}
+
+bool TgsFrame::WaitCutShort() {
+    return m_modes.skipMode || m_modes.settingSkip || IsSkipRequested(3);
+}
+
+std::int32_t TgsFrame::CreateLayerEffect(void** handle, const char* name, ScreenBuffer* target,
+                                         const std::int32_t* words) {
+    TgsLayerServices* services = LayerServices();
+    EffectRegistry* registry = services ? services->Effects() : nullptr;
+    EffectObject* effect = registry && name ? registry->CreateByName(name) : nullptr;
+    if (!effect) return 1;
+    if (services->KeepThreadPriority() && effect->BusyState() == 1) effect->SetBusyState(0);
+    if (effect->Setup(services->EffectScheduler(), target, words) == 0) {
+        *handle = effect;
+        effect->SetOwner(handle);
+        return 0;
+    }
+    ReleaseObject(effect);
+    return 2;
+}
+
+std::int32_t TgsFrame::WaitLayerEffect(void** handle, bool mayCutShort) {
+    if (!handle || !*handle) return 0;
+    TgsLayerServices* services = LayerServices();
+    TaskScheduler* scheduler = services ? services->EffectScheduler() : nullptr;
+    for (;;) {
+        if (!Turn()) return -1;
+        EffectObject* effect = static_cast<EffectObject*>(*handle);
+        // An effect that ended was deleted by its scheduler; the handle is never read through.
+        if (!effect || !scheduler || !scheduler->Contains(effect)) {
+            *handle = nullptr;
+            return 0;
+        }
+        if (mayCutShort && WaitCutShort()) {
+            // The effect forgets the handle before cancelling deletes it.
+            effect->DropOwner();
+            scheduler->Cancel(effect);
+            *handle = nullptr;
+            return 1;
+        }
+    }
+}
+
+void TgsFrame::StopLayerEffect(void** handle) {
+    if (!handle || !*handle) return;
+    EffectObject* effect = static_cast<EffectObject*>(*handle);
+    TgsLayerServices* services = LayerServices();
+    TaskScheduler* scheduler = services ? services->EffectScheduler() : nullptr;
+    // Cancelling finishes the effect and deletes it, which empties the handle; one the scheduler
+    // still keeps for its next run forgets the handle instead. An effect the scheduler no longer
+    // holds is gone: its handle is emptied without reading through it.
+    if (scheduler && scheduler->Contains(effect)) {
+        scheduler->Cancel(effect);
+        if (*handle && effect->IsOwnedThrough(handle)) effect->DropOwner();
+    }
+    *handle = nullptr;
+}
