@@ -243,8 +243,9 @@ std::int32_t TgsFrame::BuildScreenParts() {
         if (!window) return 1;
         window->SetNineSlice(9, 9, 1, 1);
         window->SetBackground(1, 0, 255, false);
-        // The frame's "no mask" (-1) reaches the window as none: the decoration alone is the skin.
-        window->SetSkinImages("SYS/MS_FRM0.ELG", nullptr, nullptr, true);
+        // No mask image, but the decoration stays a picture of its own: ops 23 and the speaker's
+        // frame draw the other frame images into it.
+        window->SetSkinImages("SYS/MS_FRM0.ELG", TgsWindowView::kNoMask(), TgsWindowView::kNoMask(), true);
         if (window->Create(kOwnPartsPriority, 1, 1, 0, 0, m_fonts[0].get(), m_fonts[1].get()) != 0) return 1;
         window->SetMargins(11, 11, 12, 11, true);
         window->SetFrame(this);

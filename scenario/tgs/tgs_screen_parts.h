@@ -43,7 +43,9 @@ public:
     virtual bool SetNineSlice(std::int32_t left, std::int32_t top, std::int32_t tileWidth, std::int32_t tileHeight) = 0;
     virtual std::int32_t SetBackground(std::uint8_t frameMode, std::uint32_t colour, std::uint8_t alpha,
                                        bool redraw) = 0;
-    // A null mask is none.
+    // A null mask is none; kNoMask names no mask image but keeps the decoration a picture of its
+    // own under the composed frame, so a frame image can later be drawn into it.
+    static const char* kNoMask() { return reinterpret_cast<const char*>(-1); }
     virtual std::int32_t SetSkinImages(const char* decoration, const char* maskA, const char* maskB,
                                        bool rebuild) = 0;
     // On the screen canvas's first sprite list.

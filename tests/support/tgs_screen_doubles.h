@@ -65,8 +65,8 @@ public:
     }
     std::int32_t SetSkinImages(const char* decoration, const char* maskA, const char* maskB, bool rebuild) override {
         skin = decoration ? decoration : "";
-        maskANull = maskA == nullptr;
-        maskBNull = maskB == nullptr;
+        maskANoMask = maskA == TgsWindowView::kNoMask();
+        maskBNoMask = maskB == TgsWindowView::kNoMask();
         Log("SetSkinImages " + skin, {rebuild});
         return 0;
     }
@@ -138,8 +138,8 @@ public:
     }
 
     std::string skin;
-    bool maskANull = false;
-    bool maskBNull = false;
+    bool maskANoMask = false;
+    bool maskBNoMask = false;
     Font* fonts[2] = {nullptr, nullptr};
     bool created = false;
     std::int32_t createResult = 0;

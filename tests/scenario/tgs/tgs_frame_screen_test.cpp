@@ -80,9 +80,9 @@ TEST_F(TgsScreenTest, OpeningBuildsTheWindowsAsTheScreenWantsThem) {
         RecordingWindow* const window = Window(i);
         ASSERT_NE(nullptr, window);
         EXPECT_EQ("SYS/MS_FRM0.ELG", window->skin);
-        // The frame's "no mask" reaches the window as none: the decoration alone is the skin.
-        EXPECT_TRUE(window->maskANull);
-        EXPECT_TRUE(window->maskBNull);
+        // "No mask": no mask image is read, and the decoration stays a picture of its own.
+        EXPECT_TRUE(window->maskANoMask);
+        EXPECT_TRUE(window->maskBNoMask);
         EXPECT_EQ(frame->ScreenFont(0), window->fonts[0]);
         EXPECT_EQ(frame->ScreenFont(1), window->fonts[1]);
         EXPECT_EQ(static_cast<TgsMessageFrame*>(frame.get()), window->frame);

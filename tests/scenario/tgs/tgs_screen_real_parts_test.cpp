@@ -108,5 +108,18 @@ TEST_F(TgsScreenRealPartsTest, TheFrameTextOutputReachesTheRealWindows) {
     EXPECT_STREQ("ABC", window->Text());
 }
 
+// The windows keep their decoration as a picture of its own, so op 23's fixed frame image and a
+// speaker's frame image are drawn into it and show in the composed frame.
+TEST_F(TgsScreenRealPartsTest, FrameImagesReachTheRealWindowsDecoration) {
+    frame = std::make_unique<TgsFrame>(host);
+    ASSERT_EQ(0, frame->BindScreen(0));
+    ASSERT_EQ(0, frame->OpenScreen(false));
+    TgsMessageWindow* const window = frame->WindowView(1)->Window();
+    ASSERT_NE(nullptr, window->Decoration());
+    EXPECT_EQ(testsupport::TgsScreenArchive::kFrameColours[0], window->Decoration()->GetPixel(16, 16));
+    EXPECT_EQ(0, frame->SetWindowPlacement(-1, -1, -1, 3, -2, 1));
+    EXPECT_EQ(testsupport::TgsScreenArchive::kFrameColours[3], window->Decoration()->GetPixel(16, 16));
+}
+
 }  // namespace
 }  // namespace tgsscreen
