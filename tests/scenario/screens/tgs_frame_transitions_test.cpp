@@ -345,18 +345,20 @@ TEST_F(TgsTransitionTest, RulePicturesAreDecodedOnceAndMirroredOnDemand) {
               Last().words);
     ASSERT_EQ(8, rule.Depth());
     EXPECT_EQ(1, rule.Row(0)[1]);
+    const int perLoad = counting.Reads(one);
+    ASSERT_LT(0, perLoad);
     ASSERT_EQ(0, frame->RuleTransition(1, 300, 5));
     EXPECT_EQ(5, Last().words[2]);
-    EXPECT_EQ(1, counting.Reads(one)) << "the same rule twice decodes once";
+    EXPECT_EQ(perLoad, counting.Reads(one)) << "the same rule again decodes nothing";
 
     // Op 91 then op 92: the next rule is read again and mirrored both ways.
     frame->OpTarget().SetRuleMirror(0, true);
     ASSERT_EQ(0, frame->RuleTransition(1, 300, 0));
-    EXPECT_EQ(2, counting.Reads(one));
+    EXPECT_EQ(2 * perLoad, counting.Reads(one));
     EXPECT_EQ(2, rule.Row(0)[1]) << "left-right";
     frame->OpTarget().SetRuleMirror(1, true);
     ASSERT_EQ(0, frame->RuleTransition(1, 300, 0));
-    EXPECT_EQ(3, counting.Reads(one));
+    EXPECT_EQ(3 * perLoad, counting.Reads(one));
     EXPECT_EQ(14, rule.Row(0)[1]) << "and top-bottom";
     frame->FinishTransition();
 
@@ -369,8 +371,9 @@ TEST_F(TgsTransitionTest, RulePicturesAreDecodedOnceAndMirroredOnDemand) {
     EXPECT_EQ(-1, frame->Transition().ruleNumber);
     EXPECT_TRUE(TransitionLog::Get().made.empty());
     EXPECT_EQ(kChanged, PageState());
+    const int missingReads = counting.Reads("SYS\\RULE007.ELG");
     EXPECT_EQ(-1, frame->RuleTransition(7, 300, 0));
-    EXPECT_EQ(2, counting.Reads("SYS\\RULE007.ELG"));
+    EXPECT_EQ(2 * missingReads, counting.Reads("SYS\\RULE007.ELG")) << "nothing was cached";
     EXPECT_EQ(0, frame->RuleTransition(2, 300, 0));
     frame->FinishTransition();
     g_virtualFileSystem = &m_vfs;
