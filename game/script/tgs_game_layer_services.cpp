@@ -1,12 +1,15 @@
 #include "game/script/tgs_game_layer_services.h"
 
 #include "game/commands/device_command_services.h"
+#include "game/commands/screen_command_services.h"
 #include "game/script/script_engine.h"
 #include "game/script/voice_table.h"
 
 EffectRegistry* TgsGameLayerServices::Effects() { return CommandEffectRegistry(); }
 
 TaskScheduler* TgsGameLayerServices::EffectScheduler() { return CommandEffectScheduler(); }
+
+TransitionRegistry* TgsGameLayerServices::Transitions() { return CommandTransitions(); }
 
 bool TgsGameLayerServices::KeepThreadPriority() {
     DeviceCommandPort* settings = CommandDeviceSettings();

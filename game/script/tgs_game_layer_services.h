@@ -12,6 +12,7 @@ public:
     explicit TgsGameLayerServices(ScriptEngine& engine) : m_engine(engine) {}
     EffectRegistry* Effects() override;
     TaskScheduler* EffectScheduler() override;
+    TransitionRegistry* Transitions() override;
     bool KeepThreadPriority() override;
     std::int32_t CharacterCount() override;
     const char* CharacterName(std::int32_t index) override;

@@ -76,7 +76,7 @@ void TgsFrame::PreparePage(std::int32_t page, bool stopAnime) {
     const std::int32_t index = PageIndex(page);
     for (TgsScreenEffectSlot& slot : m_screenEffects) {
         const std::int32_t kind = slot.kind;
-        const bool pageBound = (kind == 2 || (kind >= 4 && kind <= 7)) && PageIndex(slot.page) == index;
+        const bool pageBound = (kind == 2 || (kind >= 4 && kind <= 7)) && PageIndex(slot.p1) == index;
         if (pageBound || kind == 10 || kind < 0) slot = TgsScreenEffectSlot{};
     }
     StopLayerEffect(&layer.effect);

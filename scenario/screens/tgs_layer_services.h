@@ -1,9 +1,10 @@
 // TgsLayerServices: what the scenario frame's layer operations take from the game program: the
-// effect registry that makes "bg_anime" and holds the bg_zoom assist, the scheduler the layer
-// effects run on (the application's second), the player's switch that keeps the game thread's
-// priority, and the character list of the voice table (VOICEINF.DAT's names; the first three
-// bytes of a name identify its character). The screen services hand it out
-// (TgsScreenServices::LayerServices); without it the frame has no effects and no characters.
+// effect registry that makes "bg_anime" and holds the bg_zoom assist, the transition registry of
+// the page changes, the scheduler the layer effects run on (the application's second), the
+// player's switch that keeps the game thread's priority, and the character list of the voice
+// table (VOICEINF.DAT's names; the first three bytes of a name identify its character). The
+// screen services hand it out (TgsScreenServices::LayerServices); without it the frame has no
+// effects and no characters.
 // Game thread only.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 class EffectRegistry;
 class TaskScheduler;
+class TransitionRegistry;
 
 class TgsLayerServices {
 public:
@@ -18,6 +20,8 @@ public:
     // Null: no named effects.
     virtual EffectRegistry* Effects() = 0;
     virtual TaskScheduler* EffectScheduler() = 0;
+    // The registry page transitions and screen filters come from; null: none.
+    virtual TransitionRegistry* Transitions() { return nullptr; }
     // The setting that keeps the game thread's priority (effects are then never counted busy).
     virtual bool KeepThreadPriority() = 0;
     // -1 without a voice table, else the number of names in its character list.

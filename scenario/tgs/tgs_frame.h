@@ -34,6 +34,7 @@
 #include "graphics/text/font.h"
 #include "graphics/text/font_list.h"
 #include "scenario/screens/layer_records.h"
+#include "scenario/screens/transition_state.h"
 #include "scenario/text/tgs_message_frame.h"
 #include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_executor_state.h"
@@ -61,6 +62,7 @@ class TgsPartView;
 class TgsWaitServices;
 class TgsWindowView;
 class TransCallback;
+class TransitionRegistry;
 
 // An opcode handler: the frame and the instruction's operands ({type, value} word pairs).
 using TgsOpHandler = std::function<std::int32_t(TgsFrame& frame, std::uint32_t* operands)>;
@@ -238,12 +240,19 @@ public:
                                 std::int32_t group);
     std::int32_t WaitSlotEffect(std::int32_t index, bool mayCutShort, std::int32_t page, std::int32_t group);
     std::int32_t StopSlotEffect(std::int32_t index, std::int32_t page, std::int32_t group, bool atOnce);
-    // Page transitions: 0; FinishTransition ends nothing.
     std::int32_t PreloadImage(const char* name);
+    // Page transitions (scenario/screens/tgs_frame_transitions.cpp). The mirror switch also
+    // forgets the cached rule picture, so the next rule transition loads it mirrored.
     void SetRuleMirror(std::int32_t axis, bool on);
+    // The back page becomes a copy of the front (its background shares the image object): 0.
     std::int32_t CopyFrontToBack();
+    // 0 the transition ended (or an endless filter was finished); 1 cut short; -1 quit.
     std::int32_t WaitTransition(bool mayCutShort);
+    // Ends the frame's running transition at its end state and forgets an endless filter.
     void FinishTransition();
+    // The transitions: 0 started, or shown at once while skipping; otherwise the back page is
+    // shown at once and the result says why: 2 no such transition, 3 it refused (its set-up or
+    // the screen), -1 the rule picture does not load or the filter index is outside 0-6.
     std::int32_t CrossTransition(std::int32_t duration);
     std::int32_t RuleTransition(std::int32_t rule, std::int32_t duration, std::int32_t width);
     std::int32_t TransTransition(std::int32_t routine, std::int32_t duration, std::int32_t reverse);
@@ -253,8 +262,24 @@ public:
                                   const char* easing);
     std::int32_t RippleTransition(std::int32_t duration, const char* speed, std::int32_t cx, std::int32_t cy,
                                   std::int32_t rings, std::int32_t height, const char* verticalScale);
+    // 0 (also while skipping a timed filter); 2 no "quake"; 3 it refused.
     std::int32_t StartQuakeFilter(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t duration,
                                   std::int32_t e, std::int32_t f, std::int32_t g, std::int32_t count);
+    // Starts a named transition on the front screen buffer (mode 1 scenes, 2 backgrounds; value
+    // 1 exchanges the pages' canvases at its end): 0; 1 no screen; 2 no such name; 3 refused.
+    std::int32_t StartLayerTransition(ScreenBuffer* screen, const char* name, std::int32_t mode, std::int32_t value,
+                                      const std::int32_t* words);
+    // A transition started: running, and the records follow the pages at once.
+    void BeginTransition();
+    // The back page shown at once, the records following.
+    void ApplyTransitionNow();
+    void FlipPages();
+    void FlipSlotArrays();
+    // 0 loaded (or cached); 1 the picture does not load (nothing cached).
+    std::int32_t LoadRuleImage(std::int32_t rule);
+    void CopySlotToBackPage(SpriteSlot* front, SpriteSlot* back);
+    TgsTransitionState& Transition() { return m_transition; }
+    TransitionRegistry* Transitions() const;
     // The state rebuild after a load: 0 (nothing to rebuild yet).
     std::int32_t RebuildAfterLoad();
     // The game's notice line (text null: cleared): nothing shown yet.
@@ -648,6 +673,14 @@ private:
         explicit WaitStage(TgsFrame& frame) : m_frame(frame) {}
         std::int32_t CheckSettingSkip() override { return m_frame.CheckSettingSkip(); }
         bool IsSkipRequested(std::uint32_t flags) override { return m_frame.IsSkipRequested(flags); }
+        void StopWindowEffect(std::int32_t window) override { m_frame.StopWindowEffect(window); }
+        ScreenBuffer* FrontScreen() override { return m_frame.Screen(); }
+        TransitionRegistry* Transitions() override { return m_frame.Transitions(); }
+        void ClearPage(bool back, std::uint32_t colour) override;
+        void ClearSlots() override;
+        bool SetBackPageBackground(const char* name) override;
+        void FinishPageChange() override { m_frame.FinishTransition(); }
+        void ExchangePages() override;
 
     private:
         TgsFrame& m_frame;
@@ -780,6 +813,10 @@ private:
     bool m_barShown = false;
     TgsBarFade* m_barFade = nullptr;
     std::uint8_t m_listOption = 0;
+
+    // Animated and skipped layer transitions share these steps (tgs_frame_transitions.cpp).
+    std::int32_t RunLayerTransition(const char* name, std::int32_t value, const std::int32_t* words);
+    TgsTransitionState m_transition;
 
     // ---- background records ----
     BackgroundLayer m_backgroundStore[2];

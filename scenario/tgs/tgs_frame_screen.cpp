@@ -378,6 +378,8 @@ void TgsFrame::CloseScreen() {
     }
     ShowHiddenCursor();
     m_stage->FinishPageChange();
+    m_transition.ruleImage.Free();
+    m_transition.ruleNumber = -1;
     ReleaseScreenParts();
     for (TgsScreenEffectSlot& slot : m_screenEffects) slot = TgsScreenEffectSlot{};
     for (std::int32_t page = 0; page < 2; ++page) {

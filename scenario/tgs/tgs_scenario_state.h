@@ -21,10 +21,18 @@ struct TgsScenarioState {
     std::uint8_t choiceMarks[5] = {};
 };
 
-// One of the frame's three screen-effect slots: kind 0 is empty.
+// One of the frame's three screen-effect slots: kind 0 is empty. p1-p6 are the words that make
+// the effect again after a state load; which word is a page or a canvas switch depends on the
+// kind (a page change adjusts them).
 struct TgsScreenEffectSlot {
     std::int32_t kind = 0;
-    std::int32_t page = 0;
+    std::int32_t p1 = 0;
+    std::int32_t p2 = 0;
+    std::int32_t p3 = 0;
+    std::int32_t p4 = 0;
+    std::int32_t p5 = 0;
+    std::int32_t p6 = 0;
+    char name[48] = {};
     // The running effect (a layer effect); borrowed, cleared by the effect when it ends.
     void* effect = nullptr;
 };

@@ -167,11 +167,13 @@ class FakeLayerServices : public TgsLayerServices {
 public:
     EffectRegistry* Effects() override { return registry; }
     TaskScheduler* EffectScheduler() override { return &scheduler; }
+    TransitionRegistry* Transitions() override { return transitions; }
     bool KeepThreadPriority() override { return keepPriority; }
     std::int32_t CharacterCount() override { return hasTable ? static_cast<std::int32_t>(characters.size()) : -1; }
     const char* CharacterName(std::int32_t i) override { return characters[static_cast<std::size_t>(i)].c_str(); }
 
     EffectRegistry* registry = nullptr;
+    TransitionRegistry* transitions = nullptr;
     TaskScheduler scheduler;
     bool keepPriority = false;
     bool hasTable = true;
