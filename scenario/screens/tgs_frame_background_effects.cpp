@@ -62,17 +62,19 @@ WordsAssist FindAssist(TgsLayerServices* services, const char* name) {
 
 EffectObject* EffectIn(void* handle) { return static_cast<EffectObject*>(handle); }
 
-}  // namespace
-
 // Screen effects are drawn only while the frame does not skip and the player has them on.
-static bool EffectsAnimated(TgsFrame& frame) {
+bool EffectsAnimated(TgsFrame& frame) {
     return !frame.IsSkipping() && frame.SettingByte(kScreenEffectsByte) != 0;
 }
+
+}  // namespace
 
 std::int32_t TgsFrame::StartBgZoom(const char* zoom, std::int32_t cx, std::int32_t cy, std::int32_t duration,
                                    const char* easing, std::int32_t page) {
     PreparePage(page, false);
-    if (!EffectsAnimated(*this)) return ZoomBackground(zoom, cx, cy, page);
+    // A zoom, turn or motion of no time is its end state: shown and recorded at once (the effect
+    // would show it and refuse to run, leaving the record behind).
+    if (!EffectsAnimated(*this) || duration == 0) return ZoomBackground(zoom, cx, cy, page);
     BackgroundLayer& layer = Background(page);
     const std::int32_t words[5] = {cx, cy, Word(zoom), Word(easing), duration};
     if (CreateLayerEffect(&layer.effect, "bg_zoom", PageScreen(page), words) != 0) return 1;
@@ -85,7 +87,7 @@ std::int32_t TgsFrame::StartBgZoom(const char* zoom, std::int32_t cx, std::int32
 std::int32_t TgsFrame::StartBgRot(std::int32_t angle, const char* zoom, std::int32_t x, std::int32_t y,
                                   std::int32_t duration, const char* easing, std::int32_t page) {
     PreparePage(page, false);
-    if (!EffectsAnimated(*this)) return RotateBackground(angle, zoom, x, y, page);
+    if (!EffectsAnimated(*this) || duration == 0) return RotateBackground(angle, zoom, x, y, page);
     BackgroundLayer& layer = Background(page);
     const std::int32_t words[6] = {x, y, angle, Word(zoom), Word(easing), duration};
     if (CreateLayerEffect(&layer.effect, "bg_rot", PageScreen(page), words) != 0) return 1;
@@ -104,7 +106,7 @@ std::int32_t TgsFrame::StartBgPanime(std::int32_t page, const char* script, std:
     if (!script || slot > 2) return 1;
     BackgroundLayer& layer = Background(page);
     const bool timed = slot < 0;
-    bool animated = SettingByte(kScreenEffectsByte) != 0;
+    bool animated = SettingByte(kScreenEffectsByte) != 0 && duration != 0;
     void** handle = nullptr;
     if (timed) {
         // Only the timed form gives way to skipping; a slot's motion keeps running.

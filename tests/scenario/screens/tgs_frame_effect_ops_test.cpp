@@ -234,6 +234,24 @@ TEST_F(TgsEffectOpsTest, AnimatedAndImmediatePathsRecordTheSameFields) {
     }
 }
 
+// A zoom, turn or motion given no time would show its end and refuse to run, leaving the layer
+// record behind what is shown: it is applied at once instead, and recorded.
+TEST_F(TgsEffectOpsTest, NoTimeAppliesTheEndAtOnce) {
+    recording.SetAssistOut("bg_panime", {15, 9});
+    ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
+    EXPECT_EQ(0, frame->StartBgZoom("2.0", 300, 200, 0, nullptr, 0));
+    EXPECT_EQ(testsupport::kZoomShown[0], frame->Background(0).rect[0]);
+    EXPECT_EQ(0, frame->StartBgRot(64, "2", 5, 6, 0, nullptr, 0));
+    EXPECT_EQ(2.0f, frame->Background(0).zoom);
+    EXPECT_EQ(64, frame->Background(0).angle);
+    EXPECT_EQ(0, frame->StartBgPanime(0, "(15,9)", 0, 0, 0, 0, 2));
+    EXPECT_EQ(15, frame->Background(0).x);
+    EXPECT_EQ(9, frame->Background(0).y);
+    EXPECT_EQ(2, frame->ScreenEffect(2).kind) << "the slot is filled all the same";
+    EXPECT_TRUE(recording.setups.empty());
+    EXPECT_EQ(0u, recording.LiveCount());
+}
+
 TEST_F(TgsEffectOpsTest, SlotsFillWithTheSettingOffAndWithoutAnEffect) {
     waits.settings[9] = 0;
     ASSERT_EQ(0, frame->StartNoise(0, 64, 1, 1));
