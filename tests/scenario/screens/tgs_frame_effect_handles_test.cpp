@@ -32,6 +32,7 @@ TEST_F(TgsEffectHandlesTest, StopFinishesThenDeletesAndEmpties) {
     ASSERT_EQ(quake, frame->Background(0).quakeEffect);
     frame->StopQuakeEffect(0);
     EXPECT_EQ(nullptr, frame->Background(0).quakeEffect);
+    Step();  // a cancelled task is deleted by the scheduler's next run
     EXPECT_TRUE(recording.Before(quake, Event::kFinished, Event::kDeleted));
     EXPECT_EQ(0u, recording.LiveCount());
     frame->StopQuakeEffect(0);  // an empty handle: nothing
@@ -53,6 +54,7 @@ TEST_F(TgsEffectHandlesTest, WaitsRunToTheEndOrAreCutShort) {
         testsupport::PoisonFreedMemory poison;
         frame->Modes().skipMode = 1;
         EXPECT_EQ(1, frame->WaitPageEffect(0, true));
+        Step();
         EXPECT_GE(poison.FreedAt(effect), 0);
     }
     EXPECT_EQ(nullptr, frame->Background(0).effect);
@@ -92,6 +94,7 @@ TEST_F(TgsEffectHandlesTest, ClosingTheScreenLeavesNoEffectAlive) {
     {
         testsupport::PoisonFreedMemory poison;
         frame->CloseScreen();
+        Step();
         EXPECT_EQ(0u, recording.LiveCount());
     }
     for (const auto& call : recording.setups) EXPECT_EQ(nullptr, call.effect) << call.name;

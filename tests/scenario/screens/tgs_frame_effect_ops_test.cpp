@@ -346,6 +346,7 @@ TEST_F(TgsEffectOpsTest, StopAtOnceOrWindDown) {
             EXPECT_TRUE(recording.changes[0].variadic);
             EXPECT_EQ(0, recording.changes[0].words[0]);
             frame->StopScreenEffect(1, true);
+            Step();  // a cancelled task is deleted by the scheduler's next run
             EXPECT_EQ(0u, recording.LiveCount());
         }
     }
@@ -441,6 +442,7 @@ TEST_F(TgsEffectOpsTest, PageEffectWaitAndStopOps) {
     ASSERT_EQ(0, RunOp(47, {0, kAbsent, 0, 0, 1000, kAbsent, 1}));
     RecordingEffect* rot = recording.LastLive("bg_rot");
     EXPECT_EQ(0, RunOp(58, {1}));
+    Step();
     EXPECT_TRUE(recording.Before(rot, Event::kFinished, Event::kDeleted));
     ASSERT_EQ(0, RunOp(111, {2, 2, 400, kAbsent, 0, 1, 1, 1}));
     RecordingEffect* quake = recording.LastLive("quake");
