@@ -71,15 +71,16 @@ void TgsFrame::ResetLayers() {
 void TgsFrame::PreparePage(std::int32_t page, bool stopAnime) {
     m_stage->FinishPageChange();
     BackgroundLayer& layer = Background(page);
-    // The screen-effect records bound to this page are dropped; their effects stop with them
-    // once the layer effect commands run any.
-    const std::int32_t index = PageIndex(page);
-    for (TgsScreenEffectSlot& slot : m_screenEffects) {
-        const std::int32_t kind = slot.kind;
-        const bool pageBound = (kind == 2 || (kind >= 4 && kind <= 7)) && PageIndex(slot.p1) == index;
-        if (pageBound || kind == 10 || kind < 0) slot = TgsScreenEffectSlot{};
-    }
     StopLayerEffect(&layer.effect);
+    // The screen effects that draw on this page's picture (a motion script, rast, haze or loop;
+    // kind 10 crosses both pages) stop with it. Their page is their first word.
+    const std::int32_t index = PageIndex(page);
+    for (std::int32_t n = 0; n < 3; ++n) {
+        const TgsScreenEffectSlot& slot = m_screenEffects[n];
+        const std::int32_t kind = slot.kind;
+        const bool pageBound = (kind == 2 || (kind >= 4 && kind <= 7)) && PageIndex(slot.p[0]) == index;
+        if (pageBound || kind == 10 || kind < 0) StopScreenEffect(n, true);
+    }
     if (stopAnime && layer.animeEffect && layer.animePlaying == 1) ControlBackgroundAnime(page, 4, 0, 0);
 }
 

@@ -87,7 +87,7 @@ void TgsFrame::FlipPages() {
         case 12:
         case 13:
         case 14:
-            std::swap(slot.p2, slot.p3);
+            std::swap(slot.p[1], slot.p[2]);
             break;
         case 2:
         case 4:
@@ -95,22 +95,22 @@ void TgsFrame::FlipPages() {
         case 6:
         case 7:
         case 8:
-            slot.p1 = OtherPage(PageIndex(slot.p1));
+            slot.p[0] = OtherPage(PageIndex(slot.p[0]));
             break;
         case 3:
-            std::swap(slot.p5, slot.p6);
+            std::swap(slot.p[4], slot.p[5]);
             break;
         case 9:
             // 2 means both pages: the canvas switches change places instead.
-            if (slot.p4 == 2) {
-                std::swap(slot.p2, slot.p3);
+            if (slot.p[3] == 2) {
+                std::swap(slot.p[1], slot.p[2]);
             } else {
-                slot.p4 = OtherPage(PageIndex(slot.p4));
+                slot.p[3] = OtherPage(PageIndex(slot.p[3]));
             }
             break;
         case 10:
-            if (slot.p2 == 1 || slot.p2 == 2) slot.p2 = 3 - slot.p2;
-            slot.p3 = OtherPage(PageIndex(slot.p3));
+            if (slot.p[1] == 1 || slot.p[1] == 2) slot.p[1] = 3 - slot.p[1];
+            slot.p[2] = OtherPage(PageIndex(slot.p[2]));
             break;
         default:
             break;

@@ -208,6 +208,7 @@ public:
     std::int32_t StartBgBlurPath(const TgsBgBlurArgs& args);
     std::int32_t ApplyBgBlurText(std::int32_t x, std::int32_t y, const char* zoom, const char* angle,
                                  std::int32_t page);
+    std::int32_t ApplyBgBlur(std::int32_t page, std::int32_t x, std::int32_t y, double zoom, double turns);
     std::int32_t WaitPageEffect(std::int32_t page, bool mayCutShort);
     void StopPageEffect(std::int32_t page);
     std::int32_t StartNoise(std::int32_t slot, std::int32_t opacity, std::int32_t canvas0, std::int32_t canvas1);

@@ -9,27 +9,6 @@ std::int32_t TgsFrame::AnimateMessageWindow(const char*, std::int32_t, std::int3
 std::int32_t TgsFrame::ApplyWindowPanime(const char*, std::int32_t) { return 0; }
 std::int32_t TgsFrame::WaitWindowEffect(std::int32_t, bool) { return 0; }
 std::int32_t TgsFrame::StopWindowEffect(std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartBgZoom(const char*, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartBgRot(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartBgPanime(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ApplyBgPanime(const char*, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartBgBlur(const TgsBgBlurArgs&) { return 0; }
-std::int32_t TgsFrame::StartBgBlurPath(const TgsBgBlurArgs&) { return 0; }
-std::int32_t TgsFrame::ApplyBgBlurText(std::int32_t, std::int32_t, const char*, const char*, std::int32_t) { return 0; }
-std::int32_t TgsFrame::WaitPageEffect(std::int32_t, bool) { return 0; }
-void TgsFrame::StopPageEffect(std::int32_t) {}
-std::int32_t TgsFrame::StartNoise(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartBgRastHaze(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartBgLoop(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartScreenParts(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartBgCross(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartWeather(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ChangeScreenEffect(std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StopScreenEffect(std::int32_t, bool) { return 0; }
-std::int32_t TgsFrame::WaitScreenEffect(std::int32_t, bool) { return 0; }
-std::int32_t TgsFrame::StartQuakeEffect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::WaitQuakeEffect(std::int32_t, bool) { return 0; }
-void TgsFrame::StopQuakeEffect(std::int32_t) {}
 std::int32_t TgsFrame::CrossFadeSlot(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::StartSlotPanime(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::ApplySlotPanime(std::int32_t, const char*, std::int32_t, std::int32_t) { return 0; }

@@ -381,7 +381,10 @@ void TgsFrame::CloseScreen() {
     m_transition.ruleImage.Free();
     m_transition.ruleNumber = -1;
     ReleaseScreenParts();
-    for (TgsScreenEffectSlot& slot : m_screenEffects) slot = TgsScreenEffectSlot{};
+    // No effect outlives the screen it draws on: the screen-effect slots and the quakes stop
+    // here, the pages' other effects with their layers below.
+    for (std::int32_t slot = 0; slot < 3; ++slot) StopScreenEffect(slot, true);
+    for (std::int32_t page = 0; page < 2; ++page) StopLayerEffect(&Background(page).quakeEffect);
     for (std::int32_t page = 0; page < 2; ++page) {
         // Thawed first, so that the canvas shows its sprite lists again on the next opening.
         FreezeBackground(false, page, 0);

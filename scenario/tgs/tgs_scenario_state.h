@@ -2,6 +2,7 @@
 // every field at its value below unless it resumes a loaded state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct TgsScenarioState {
@@ -21,18 +22,17 @@ struct TgsScenarioState {
     std::uint8_t choiceMarks[5] = {};
 };
 
-// One of the frame's three screen-effect slots: kind 0 is empty. p1-p6 are the words that make
-// the effect again after a state load; which word is a page or a canvas switch depends on the
-// kind (a page change adjusts them).
+// One of the frame's three screen-effect slots: a persistent effect with the words that make it
+// again after a state load. Kind 0 is empty (or an effect asked to wind down, still in the
+// handle); 1 noise, 2 bg_panime, 3 quake, 4 bg_rast, 5 and 6 bg_haze, 7 bg_loop, 9 sp_parts,
+// 10 bg_cross, 11-14 paper, light, snow, rain. p[0] to p[5] hold the kind's words p1 to p6.
 struct TgsScreenEffectSlot {
+    static constexpr std::size_t kNameSize = 48;
+
     std::int32_t kind = 0;
-    std::int32_t p1 = 0;
-    std::int32_t p2 = 0;
-    std::int32_t p3 = 0;
-    std::int32_t p4 = 0;
-    std::int32_t p5 = 0;
-    std::int32_t p6 = 0;
-    char name[48] = {};
-    // The running effect (a layer effect); borrowed, cleared by the effect when it ends.
+    std::int32_t p[6] = {};
+    // The script (kind 2), parts file (9) or speed text (11-14).
+    char name[kNameSize] = {};
+    // The running effect; the effect empties it when it is deleted.
     void* effect = nullptr;
 };

@@ -136,7 +136,7 @@ TEST_F(TgsBackgroundTest, PreparingAPageDropsTheScreenEffectsBoundToIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         frame->ScreenEffect(0).kind = c.kind;
-        frame->ScreenEffect(0).p1 = c.page;
+        frame->ScreenEffect(0).p[0] = c.page;
         frame->PreparePage(0, false);
         EXPECT_EQ(c.dropped ? 0 : c.kind, frame->ScreenEffect(0).kind) << "page " << c.page;
     }

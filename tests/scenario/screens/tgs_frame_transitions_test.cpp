@@ -183,7 +183,7 @@ TEST_F(TgsTransitionTest, ThePageChangeAdjustsEveryKindOfScreenEffectSlot) {
             SCOPED_TRACE("kind " + std::to_string(c.kind) + (skipping ? " skipped" : " animated"));
             TgsScreenEffectSlot& slot = frame->ScreenEffect(1);
             slot.kind = c.kind;
-            std::int32_t* words[6] = {&slot.p1, &slot.p2, &slot.p3, &slot.p4, &slot.p5, &slot.p6};
+            std::int32_t* words[6] = {&slot.p[0], &slot.p[1], &slot.p[2], &slot.p[3], &slot.p[4], &slot.p[5]};
             for (int i = 0; i < 6; ++i) *words[i] = c.in[i];
             frame->Modes().skipMode = skipping ? 1 : 0;
             ASSERT_EQ(0, frame->CrossTransition(100));
