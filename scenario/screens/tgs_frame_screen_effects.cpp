@@ -50,6 +50,19 @@ void Fill(TgsScreenEffectSlot& slot, std::int32_t kind, std::int32_t p1 = 0, std
 
 }  // namespace
 
+void** TgsFrame::TimedOrSlotHandle(void** timedHandle, std::int32_t* duration, std::int32_t* slot) {
+    if (*duration > 0) {
+        *slot = -1;
+        StopLayerEffect(timedHandle);
+        return timedHandle;
+    }
+    *slot = SlotOfDuration(*duration);
+    if (*slot < 0) return nullptr;
+    *duration = 0;
+    StopScreenEffect(*slot, true);
+    return &m_screenEffects[*slot].effect;
+}
+
 // The effect a handle holds while its scheduler still runs it.
 static EffectObject* LiveEffect(TgsFrame& frame, void* handle) {
     TgsLayerServices* services = frame.LayerServices();
@@ -79,17 +92,8 @@ std::int32_t TgsFrame::StartQuakeEffect(std::int32_t wave, std::int32_t xAmplitu
     FinishTransition();
     const bool timed = duration > 0;
     std::int32_t slot = -1;
-    void** handle = nullptr;
-    if (timed) {
-        handle = &Background(page).quakeEffect;
-        StopLayerEffect(handle);
-    } else {
-        slot = SlotOfDuration(duration);
-        if (slot < 0) return 1;
-        duration = 0;
-        StopScreenEffect(slot, true);
-        handle = &m_screenEffects[slot].effect;
-    }
+    void** const handle = TimedOrSlotHandle(&Background(page).quakeEffect, &duration, &slot);
+    if (!handle) return 1;
     if (SettingByte(kScreenEffectsByte) != 0) {
         const std::int32_t words[9] = {wave, xAmplitude, yAmplitude, duration, Word(endScale),
                                        fill, canvas0,    canvas1,    timed ? count : 0};
@@ -112,17 +116,8 @@ std::int32_t TgsFrame::StartBgRastHaze(std::int32_t page, std::int32_t index, st
     if (index < 0 || index > 2) return 1;
     const bool timed = duration > 0;
     std::int32_t slot = -1;
-    void** handle = nullptr;
-    if (timed) {
-        handle = &Background(page).effect;
-        StopLayerEffect(handle);
-    } else {
-        slot = SlotOfDuration(duration);
-        if (slot < 0) return 1;
-        duration = 0;
-        StopScreenEffect(slot, true);
-        handle = &m_screenEffects[slot].effect;
-    }
+    void** const handle = TimedOrSlotHandle(&Background(page).effect, &duration, &slot);
+    if (!handle) return 1;
     if (SettingByte(kScreenEffectsByte) != 0) {
         if (index == 0) {
             const std::int32_t words[8] = {amplitude, length, period, duration, fadeIn, fadeOut, edgeFill, timed};
@@ -144,17 +139,8 @@ std::int32_t TgsFrame::StartBgLoop(std::int32_t page, std::int32_t direction, st
     FinishTransition();
     const bool timed = cycles > 0;
     std::int32_t slot = -1;
-    void** handle = nullptr;
-    if (timed) {
-        handle = &Background(0).effect;
-        StopLayerEffect(handle);
-    } else {
-        slot = SlotOfDuration(cycles);
-        if (slot < 0) return 1;
-        cycles = 0;
-        StopScreenEffect(slot, true);
-        handle = &m_screenEffects[slot].effect;
-    }
+    void** const handle = TimedOrSlotHandle(&Background(0).effect, &cycles, &slot);
+    if (!handle) return 1;
     if (SettingByte(kScreenEffectsByte) != 0) {
         const std::int32_t words[4] = {direction, period, cycles, timed};
         if (CreateLayerEffect(handle, "bg_loop", PageScreen(page), words) != 0) return 2;
@@ -167,17 +153,8 @@ std::int32_t TgsFrame::StartBgCross(std::int32_t period, std::int32_t cycles, st
     FinishTransition();
     const bool timed = cycles > 0;
     std::int32_t slot = -1;
-    void** handle = nullptr;
-    if (timed) {
-        handle = &Background(0).effect;
-        StopLayerEffect(handle);
-    } else {
-        slot = SlotOfDuration(cycles);
-        if (slot < 0) return 1;
-        cycles = 0;
-        StopScreenEffect(slot, true);
-        handle = &m_screenEffects[slot].effect;
-    }
+    void** const handle = TimedOrSlotHandle(&Background(0).effect, &cycles, &slot);
+    if (!handle) return 1;
     if (SettingByte(kScreenEffectsByte) != 0) {
         // Set up on the front page; its page word says which of the two canvases it draws on.
         const std::int32_t words[5] = {period, cycles, mode, PageIndex(page), timed};

@@ -583,6 +583,10 @@ public:
     std::int32_t WaitLayerEffect(void** handle, bool mayCutShort);
     // Ends the effect a handle holds (finished, then deleted by its scheduler) and empties it.
     void StopLayerEffect(void** handle);
+    // Where a timed-or-slot screen effect goes: a positive duration uses timedHandle, its effect
+    // stopped first; otherwise the screen-effect slot -duration, emptied first (slot set, duration
+    // cleared). Null for a slot outside 0-2.
+    void** TimedOrSlotHandle(void** timedHandle, std::int32_t* duration, std::int32_t* slot);
     // The frame skips effects and waits: a skip mode, or the player's skip with mask 2.
     bool IsSkipping();
     // A wait that may be cut short ends: a skip mode, or the player's skip with mask 3.

@@ -196,16 +196,21 @@ public:
             if (e.effect == effect && e.event == Event::kFinished) return true;
         return false;
     }
-    // Event a of effect came before event b of it (both present).
+    // Event a of effect came before its latest event b, and after any b before that: a new
+    // effect may take the address of one deleted earlier in the same test.
     bool Before(const RecordingEffect* effect, Event a, Event b) const {
-        int at = -1;
-        int bt = -1;
+        int lastB = -1;
+        int previousB = -1;
         for (std::size_t i = 0; i < events.size(); ++i) {
-            if (events[i].effect != effect) continue;
-            if (events[i].event == a && at < 0) at = static_cast<int>(i);
-            if (events[i].event == b && bt < 0) bt = static_cast<int>(i);
+            if (events[i].effect == effect && events[i].event == b) {
+                previousB = lastB;
+                lastB = static_cast<int>(i);
+            }
         }
-        return at >= 0 && bt >= 0 && at < bt;
+        for (int i = previousB + 1; i < lastB; ++i) {
+            if (events[i].effect == effect && events[i].event == a) return true;
+        }
+        return false;
     }
     void Clear() {
         setups.clear();
