@@ -1,12 +1,8 @@
-// The background animation of each page (a QAD animation played by the "bg_anime" effect) and
-// the layer services the game hands the frame.
+// The background animation of each page: a QAD animation played by the "bg_anime" effect.
 #include <new>
 
 #include "framework/interfaces/effect_plugin.h"
-#include "framework/interfaces/task_scheduling.h"
-#include "framework/plugins/effect_registry.h"
 #include "graphics/data/qad_animation.h"
-#include "scenario/screens/tgs_layer_services.h"
 #include "scenario/tgs/tgs_frame.h"
 
 namespace {
@@ -30,8 +26,6 @@ std::int32_t Query(void* effect, std::int32_t query) {
 }
 
 }  // namespace
-
-
 
 std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, std::int32_t frame, std::int32_t page) {
     BackgroundLayer& layer = Background(page);

@@ -11,6 +11,11 @@ TgsLayerServices* TgsFrame::LayerServices() const {
     return m_screenServices ? m_screenServices->LayerServices() : nullptr;
 }
 
+TaskScheduler* TgsFrame::LayerScheduler() const {
+    TgsLayerServices* services = LayerServices();
+    return services ? services->EffectScheduler() : nullptr;
+}
+
 bool TgsFrame::IsSkipping() {
     return m_modes.skipMode || m_modes.settingSkip || IsSkipRequested(2);
 }
@@ -37,8 +42,7 @@ std::int32_t TgsFrame::CreateLayerEffect(void** handle, const char* name, Screen
 
 std::int32_t TgsFrame::WaitLayerEffect(void** handle, bool mayCutShort) {
     if (!handle || !*handle) return 0;
-    TgsLayerServices* services = LayerServices();
-    TaskScheduler* scheduler = services ? services->EffectScheduler() : nullptr;
+    TaskScheduler* scheduler = LayerScheduler();
     for (;;) {
         if (!Turn()) return -1;
         EffectObject* effect = static_cast<EffectObject*>(*handle);
@@ -60,8 +64,7 @@ std::int32_t TgsFrame::WaitLayerEffect(void** handle, bool mayCutShort) {
 void TgsFrame::StopLayerEffect(void** handle) {
     if (!handle || !*handle) return;
     EffectObject* effect = static_cast<EffectObject*>(*handle);
-    TgsLayerServices* services = LayerServices();
-    TaskScheduler* scheduler = services ? services->EffectScheduler() : nullptr;
+    TaskScheduler* scheduler = LayerScheduler();
     // Cancelling finishes the effect and deletes it, which empties the handle; one the scheduler
     // still keeps for its next run forgets the handle instead. An effect the scheduler no longer
     // holds is gone: its handle is emptied without reading through it.

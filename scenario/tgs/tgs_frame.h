@@ -51,6 +51,7 @@ class GdiScreen;
 class Image;
 class ScreenBuffer;
 class SoundManager;
+class TaskScheduler;
 class TgsBarFade;
 class TgsFrame;
 class TgsFrameOpForwarder;
@@ -595,6 +596,8 @@ public:
     std::int32_t MoveSlotToEnd(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect,
                                bool front);
     TgsLayerServices* LayerServices() const;
+    // The scheduler the layer effects run on (null without layer services).
+    TaskScheduler* LayerScheduler() const;
 
     TextHistoryStore& History() { return m_history; }
     WindowPlacement& Placement(std::int32_t index) { return m_placements[index]; }
