@@ -60,6 +60,7 @@ class TgsPartGroupView;
 class TgsPartView;
 class TgsWaitServices;
 class TgsWindowView;
+struct SlotEndState;
 class TransCallback;
 
 // An opcode handler: the frame and the instruction's operands ({type, value} word pairs).
@@ -565,6 +566,22 @@ public:
     std::int32_t MoveSlotToEnd(std::int32_t index, std::int32_t page, std::int32_t group, bool stopEffect,
                                bool front);
     TgsLayerServices* LayerServices() const;
+    // ---- sprite-slot and window effects (tgs_frame_slot_effects.cpp, tgs_frame_window_effects.cpp) ----
+    // Effects run animated: not skipping, and the player's screen effects on.
+    bool AnimatesEffects();
+    // The group's priority range, published for the sprite effects made next.
+    void PublishSlotZRange(std::int32_t group);
+    // A motion's end state into the slot record; priority requests move the slot (stopEffect as
+    // BringSlotToFront).
+    void RecordSlotEndState(std::int32_t index, std::int32_t page, std::int32_t group, const SlotEndState& end,
+                            bool stopEffect);
+    // The sp_panime assist puts the script's end state on the sprite and reports it: its code,
+    // -2 without the assist.
+    std::int32_t ApplyPanimeAssist(Sprite* sprite, const char* script, SlotEndState* end);
+    // A window argument of -1 or below is the current window.
+    std::int32_t WindowIndexOf(std::int32_t window) const;
+    // A motion's end state into the window's record, the window moved there.
+    void RecordWindowEndState(std::int32_t window, const SlotEndState& end);
 
     TextHistoryStore& History() { return m_history; }
     WindowPlacement& Placement(std::int32_t index) { return m_placements[index]; }

@@ -5,10 +5,6 @@
 #include "scenario/tgs/tgs_screen_parts.h"
 
 void TgsFrame::SetCharacterTint(bool on) { m_scenario.characterTint = on ? 1 : 0; }
-std::int32_t TgsFrame::AnimateMessageWindow(const char*, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ApplyWindowPanime(const char*, std::int32_t) { return 0; }
-std::int32_t TgsFrame::WaitWindowEffect(std::int32_t, bool) { return 0; }
-std::int32_t TgsFrame::StopWindowEffect(std::int32_t) { return 0; }
 std::int32_t TgsFrame::StartBgZoom(const char*, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t) { return 0; }
 std::int32_t TgsFrame::StartBgRot(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t) { return 0; }
 std::int32_t TgsFrame::StartBgPanime(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
@@ -30,13 +26,6 @@ std::int32_t TgsFrame::WaitScreenEffect(std::int32_t, bool) { return 0; }
 std::int32_t TgsFrame::StartQuakeEffect(std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t TgsFrame::WaitQuakeEffect(std::int32_t, bool) { return 0; }
 void TgsFrame::StopQuakeEffect(std::int32_t) {}
-std::int32_t TgsFrame::CrossFadeSlot(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartSlotPanime(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ApplySlotPanime(std::int32_t, const char*, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ChangeSlotImage(std::int32_t, const char*, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartSlotParts(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::WaitSlotEffect(std::int32_t, bool, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StopSlotEffect(std::int32_t, std::int32_t, std::int32_t, bool) { return 0; }
 std::int32_t TgsFrame::PreloadImage(const char*) { return 0; }
 // The switches are kept; the cached rule image comes with the transitions.
 void TgsFrame::SetRuleMirror(std::int32_t axis, bool on) {
