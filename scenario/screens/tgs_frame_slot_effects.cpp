@@ -30,6 +30,11 @@ constexpr std::int32_t kLastCharacter = 6;
 
 typedef std::int32_t(XM_CDECL* WordsAssist)(const std::int32_t* words);
 
+bool IsLeadByte(char b) {
+    const unsigned char c = static_cast<unsigned char>(b);
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameNameIgnoringCase(const char* a, const char* b) {
@@ -61,21 +66,28 @@ std::int32_t TextLength(const char* text) {
 
 char SizeClassLetter(const char* name) {
     if (!name) return 0;
-    // The file name's last character before its extension; a dot in a folder name is no extension.
+    // The file name's characters up to its last dot (a dot in a folder name is no extension); the
+    // last of them counts when it is a single-byte one.
     const char* file = name;
     for (const char* p = name; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && p[1]) {
+        if (IsLeadByte(*p) && p[1]) {
             ++p;
         } else if (*p == '\\' || *p == '/') {
             file = p + 1;
         }
     }
-    const char* end = file + std::strlen(file);
     const char* dot = std::strrchr(file, '.');
-    if (dot) end = dot;
-    if (end == file) return 0;
-    return Upper(end[-1]);
+    const char* end = dot ? dot : file + std::strlen(file);
+    char last = 0;
+    for (const char* p = file; p < end; ++p) {
+        if (IsLeadByte(*p) && p + 1 < end) {
+            last = 0;
+            ++p;
+        } else {
+            last = *p;
+        }
+    }
+    return Upper(last);
 }
 
 std::int32_t SizeClassOf(const char* name) {
@@ -115,7 +127,13 @@ constexpr std::uint32_t kScreenEffectsByte = 9;
 
 }  // namespace
 
-bool TgsFrame::AnimatesEffects() { return !IsSkipping() && SettingByte(kScreenEffectsByte) != 0; }
+bool TgsFrame::ScreenEffectsOn() {
+    std::size_t size = 0;
+    const std::uint8_t* settings = SettingsBlock(&size);
+    return settings && kScreenEffectsByte < size && settings[kScreenEffectsByte] != 0;
+}
+
+bool TgsFrame::AnimatesEffects() { return !IsSkipping() && ScreenEffectsOn(); }
 
 void TgsFrame::PublishSlotZRange(std::int32_t group) {
     std::int32_t count = 0;
@@ -192,7 +210,7 @@ std::int32_t TgsFrame::StartSlotPanime(std::int32_t index, const char* script, s
     StopLayerEffect(&slot->effect);
     slot->animation = 0;
     // A persistent motion runs on while the frame skips; a passing one takes its end state.
-    const bool animated = SettingByte(kScreenEffectsByte) != 0 && (persistent || !IsSkipping());
+    const bool animated = ScreenEffectsOn() && (persistent || !IsSkipping());
     if (animated) {
         PublishSlotZRange(group);
         const std::int32_t words[] = {WordOf(slot->sprite), WordOf(script), speed, persistent ? 1 : 0,

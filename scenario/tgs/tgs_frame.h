@@ -567,7 +567,9 @@ public:
                                bool front);
     TgsLayerServices* LayerServices() const;
     // ---- sprite-slot and window effects (tgs_frame_slot_effects.cpp, tgs_frame_window_effects.cpp) ----
-    // Effects run animated: not skipping, and the player's screen effects on.
+    // The player's screen effects are on (settings byte 9); effects run animated when they are
+    // and the frame is not skipping.
+    bool ScreenEffectsOn();
     bool AnimatesEffects();
     // The group's priority range, published for the sprite effects made next.
     void PublishSlotZRange(std::int32_t group);
