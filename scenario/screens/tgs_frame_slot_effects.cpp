@@ -355,6 +355,9 @@ std::int32_t TgsFrame::StartSlotParts(std::int32_t index, std::int32_t parts, st
                                       zoomWords[1],
                                       persistent ? 0 : 1,
                                       0,
+                                      0,
+                                      // The canvas choices of a both-pages set, which this one is not.
+                                      0,
                                       0};
         if (CreateLayerEffect(&slot->effect, "sp_parts", PageScreen(page), words) != 0) return 4;
     }
