@@ -353,6 +353,7 @@ TEST_F(TgsSlotEffectTest, ACrossFadeOfAnImageTheOtherPageSharesFreesOnlyItsOwnCo
     SpriteSlot* back = Slot(2, 1);
     // The back page shows the same image object, as copying the front page leaves it.
     back->image = oldImage;
+    back->character = 7;
     frame->Modes().skipMode = 1;
     testsupport::PoisonFreedMemory poison;
     EXPECT_EQ(0, frame->CrossFadeSlot(2, "CHR/AOI01.ELG", 0, 300, 0, 0, 0));
