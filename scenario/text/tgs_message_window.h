@@ -85,6 +85,7 @@ public:
     // --- Own operations ---
     void SetFrame(TgsMessageFrame* frame) { m_frame = frame; }
     void SetNameBox(TextWindowPart* nameBox) { m_nameBox = nameBox; }
+    TextWindowPart* NameBox() const { return m_nameBox; }
     // 1 for no bytes; clears the old text and names, copies the bytes and appends two zeros.
     std::int32_t SetText(const char* bytes, std::int32_t length);
     void ClearText();

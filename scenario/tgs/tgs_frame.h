@@ -62,6 +62,7 @@ class TgsPartGroupView;
 class TgsPartView;
 class TgsWaitServices;
 class TgsWindowView;
+struct SlotEndState;
 class TransCallback;
 class TransitionRegistry;
 
@@ -598,6 +599,24 @@ public:
     TgsLayerServices* LayerServices() const;
     // The scheduler the layer effects run on (null without layer services).
     TaskScheduler* LayerScheduler() const;
+    // ---- sprite-slot and window effects (tgs_frame_slot_effects.cpp, tgs_frame_window_effects.cpp) ----
+    // The player's screen effects are on (settings byte 9); effects run animated when they are
+    // and the frame is not skipping.
+    bool ScreenEffectsOn();
+    bool AnimatesEffects();
+    // The group's priority range, published for the sprite effects made next.
+    void PublishSlotZRange(std::int32_t group);
+    // A motion's end state into the slot record; priority requests move the slot (stopEffect as
+    // BringSlotToFront).
+    void RecordSlotEndState(std::int32_t index, std::int32_t page, std::int32_t group, const SlotEndState& end,
+                            bool stopEffect);
+    // The sp_panime assist puts the script's end state on the sprite and reports it: its code,
+    // -2 without the assist.
+    std::int32_t ApplyPanimeAssist(Sprite* sprite, const char* script, SlotEndState* end);
+    // A window argument of -1 or below is the current window.
+    std::int32_t WindowIndexOf(std::int32_t window) const;
+    // A motion's end state into the window's record, the window moved there.
+    void RecordWindowEndState(std::int32_t window, const SlotEndState& end);
 
     TextHistoryStore& History() { return m_history; }
     WindowPlacement& Placement(std::int32_t index) { return m_placements[index]; }

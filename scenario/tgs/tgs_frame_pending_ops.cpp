@@ -5,22 +5,9 @@
 #include "scenario/tgs/tgs_screen_parts.h"
 
 void TgsFrame::SetCharacterTint(bool on) { m_scenario.characterTint = on ? 1 : 0; }
-std::int32_t TgsFrame::AnimateMessageWindow(const char*, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ApplyWindowPanime(const char*, std::int32_t) { return 0; }
-std::int32_t TgsFrame::WaitWindowEffect(std::int32_t, bool) { return 0; }
-std::int32_t TgsFrame::StopWindowEffect(std::int32_t) { return 0; }
-std::int32_t TgsFrame::CrossFadeSlot(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartSlotPanime(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ApplySlotPanime(std::int32_t, const char*, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::ChangeSlotImage(std::int32_t, const char*, const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StartSlotParts(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::WaitSlotEffect(std::int32_t, bool, std::int32_t, std::int32_t) { return 0; }
-std::int32_t TgsFrame::StopSlotEffect(std::int32_t, std::int32_t, std::int32_t, bool) { return 0; }
 std::int32_t TgsFrame::PreloadImage(const char*) { return 0; }
 std::int32_t TgsFrame::RebuildAfterLoad() { return 0; }
 void TgsFrame::ShowNotice(const char*, std::uint32_t) {}
 std::int32_t TgsFrame::ShowHistoryScreen() { return 0; }
 std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t) { return 0; }
-
-
 std::int32_t TgsFrame::ShowSystemMenu() { return -1; }

@@ -55,6 +55,10 @@ public:
     WindowView(Canvas* canvas, TaskScheduler* scheduler)
         : PartViewOf(new TgsMessageWindow, true), m_canvas(canvas), m_scheduler(scheduler) {}
     Sprite* PartSprite() override { return &m_part->WindowSprite(); }
+    Sprite* NameBoxSprite() override {
+        TextWindowPart* box = m_part->NameBox();
+        return box ? &box->WindowSprite() : nullptr;
+    }
     ~WindowView() override {
         m_part->StopWaitCursor();
         m_part->SetFrame(nullptr);

@@ -94,6 +94,8 @@ public:
     // Rebuilds the skin from its images.
     virtual void ComposeFrame(bool modeChanged, bool colourChanged, bool alphaChanged) = 0;
 
+    // The name box's sprite, which window animations move with the window; null without one.
+    virtual Sprite* NameBoxSprite() { return nullptr; }
     // The real window the text output draws into; null in doubles.
     virtual TgsMessageWindow* Window() = 0;
 };
