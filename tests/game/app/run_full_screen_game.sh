@@ -31,7 +31,7 @@ if ! "$ROOT/scripts/make_demo_game" "$game" "$MODE" >"$log" 2>&1; then
 fi
 [ -f "$game/$program" ] || { echo "$MODE: $program is not in the game folder"; exit 1; }
 touch -d 2001-01-01 "$game/USER.CFG"
-(cd "$game" && exec timeout 300 wine "$program") >>"$log" 2>&1 &
+(cd "$game" && exec timeout -k 20 300 wine "$program") >>"$log" 2>&1 &
 runner=$!
 "$ROOT/scripts/demo_clicks" 'そらはね体験版' "$runner" &
 clicks=$!

@@ -26,7 +26,7 @@ for mode in single threaded; do
   fi
   # An old time stamp, so that the run must write USER.CFG again.
   touch -d 2001-01-01 "$game/USER.CFG"
-  (cd "$game" && exec timeout 300 wine SORAHANE.exe) >>"$log" 2>&1 &
+  (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >>"$log" 2>&1 &
   runner=$!
   "$ROOT/scripts/demo_clicks" 'そらはね体験版' "$runner" &
   clicks=$!
@@ -34,7 +34,10 @@ for mode in single threaded; do
   code=$?
   kill "$clicks" 2>/dev/null
   wait "$clicks" 2>/dev/null
-  if [ "$code" != 0 ]; then echo "$mode: SORAHANE.exe ended with $code"; status=1; fi
+  if [ "$code" != 0 ]; then
+    echo "$mode: SORAHANE.exe ended with $code$([ "$code" = 124 ] && echo ' (it did not end by itself)')"
+    tail -n 40 "$log"; tail -n 20 "$game/SYS_LOG.TXT" 2>/dev/null; status=1
+  fi
   for file in SYS_LOG.TXT SAVEDATA/APP_CFG.DAT USER.CFG; do
     [ -s "$game/$file" ] || { echo "$mode: $file was not written"; status=1; }
   done
