@@ -66,6 +66,8 @@ protected:
         TgsLayerTest::SetUp();
         layered.settings[9] = 1;
     }
+    // A cancelled effect is deleted by the scheduler's next run.
+    void Step() { layered.layers.scheduler.RunDue(0); }
     // Loads the slot and notes its sprite and image.
     void Load(std::int32_t index, const char* name, std::int32_t page = 0, std::int32_t group = 0) {
         ASSERT_EQ(0, frame->SetSlotImage(index, name, page, group, 0));
@@ -145,6 +147,7 @@ TEST_F(TgsRecordedSlotEffectTest, AnImageChangeHandsTheOldSpriteAndImageToItsEff
             EXPECT_EQ(oldSprite, effects.LastLive("sp_change")->OldSprite());
             // Stopping the effect at once deletes it, and with it the old sprite and image.
             EXPECT_EQ(0, frame->StopSlotEffect(0, 0, 0, true));
+            Step();
             EXPECT_EQ(0u, effects.LiveCount());
         } else {
             EXPECT_EQ(5, result);
@@ -468,6 +471,7 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowAnimationRecordsTheEndByTheWindowsAlign
     EXPECT_EQ(0, frame->WaitWindowEffect(2, false));
     EXPECT_EQ(nullptr, frame->Placement(2).effects[0]);
     EXPECT_EQ(nullptr, frame->Placement(2).effects[1]);
+    Step();
     EXPECT_EQ(0u, effects.LiveCount());
     EXPECT_EQ(1, frame->AnimateMessageWindow("w.txt", 600, 5));
     EXPECT_EQ(2, frame->WaitWindowEffect(5, false));
