@@ -833,6 +833,7 @@ private:
     std::vector<TgsPartView*> m_buttons;
     std::unique_ptr<Image> m_barImage;
     std::unique_ptr<Sprite> m_barSprite;
+    SpriteList* m_barList = nullptr;  // the list the bar sprite was added to
     std::vector<std::int32_t> m_backgroundList;
     TgsScreenEffectSlot m_screenEffects[3];
     // The window that becomes current when the screen opens.

@@ -277,7 +277,10 @@ std::int32_t TgsFrame::BuildScreenParts() {
             std::unique_ptr<Sprite> sprite(new (std::nothrow) Sprite);
             if (sprite) {
                 sprite->SetImage(bar.get(), nullptr, 0, kBarY);
-                canvas->Sprites().Add(sprite.get(), kOwnPartsPriority, 0);
+                // Beside the windows, in the list that stays with the shown screen.
+                SpriteList* const list = canvas->Overlay() ? canvas->Overlay() : &canvas->Sprites();
+                list->Add(sprite.get(), kOwnPartsPriority, 0);
+                m_barList = list;
                 m_barImage = std::move(bar);
                 m_barSprite = std::move(sprite);
             }
@@ -363,9 +366,8 @@ void TgsFrame::ReleaseScreenParts() {
     m_historyView.reset();
     m_buttons.clear();
     if (m_builder) m_builder->RemoveParts(kButtonTag);
-    if (m_barSprite) {
-        if (Canvas* canvas = m_screen ? m_screen->GetCanvas() : nullptr) canvas->Sprites().Remove(m_barSprite.get());
-    }
+    if (m_barSprite && m_barList) m_barList->Remove(m_barSprite.get());
+    m_barList = nullptr;
     m_barSprite.reset();
     m_barImage.reset();
     m_barShown = false;

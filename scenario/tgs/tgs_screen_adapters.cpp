@@ -16,6 +16,12 @@
 
 namespace {
 
+// The frame's own parts (message windows, choice list, history window) go into the overlay list
+// of the screen that shows the canvas: that list stays with the shown screen when a page change
+// swaps the canvases, and it is drawn over the pages and over every transition frame. A canvas
+// without one (a memory screen) takes them into its own list.
+SpriteList* OwnPartsList(Canvas* canvas) { return canvas->Overlay() ? canvas->Overlay() : &canvas->Sprites(); }
+
 // The sprite of the part kinds a button set is made of (image buttons and check parts).
 Sprite* SpriteOfPart(UiPart* part) {
     switch (part->TypeCode()) {
@@ -77,7 +83,7 @@ public:
     std::int32_t Create(std::int32_t priority, std::int32_t w, std::int32_t h, std::int32_t x, std::int32_t y,
                         Font* font, Font* smallFont) override {
         if (!m_canvas) return 1;
-        return m_part->Create(&m_canvas->Sprites(), priority, w, h, x, y, font, smallFont, 0);
+        return m_part->Create(OwnPartsList(m_canvas), priority, w, h, x, y, font, smallFont, 0);
     }
     std::int32_t SetMargins(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, bool redraw) override {
         return m_part->SetMargins(l, t, r, b, redraw);
@@ -146,7 +152,7 @@ public:
     std::int32_t Create(std::int32_t priority, std::int32_t x, std::int32_t centreY, std::int32_t spacing,
                         Font* font) override {
         if (!m_canvas) return 1;
-        return m_part->Create(&m_canvas->Sprites(), priority, x, centreY, 0, 0, spacing, font, 0);
+        return m_part->Create(OwnPartsList(m_canvas), priority, x, centreY, 0, 0, spacing, font, 0);
     }
     std::int32_t SetFacesFromFiles(std::int32_t cells, bool hasPressed, const char* face) override {
         return m_part->SetFacesFromFiles(cells, hasPressed, false, face, nullptr, nullptr, nullptr, nullptr, nullptr,

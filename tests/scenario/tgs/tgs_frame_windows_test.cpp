@@ -711,19 +711,19 @@ TEST_F(TgsRealWindows, ASpriteAtTheFrontSlotPriorityNeverCoversTheFramesParts) {
     slotAfter.SetImage(&slotImage, nullptr, 0, 500);
     ASSERT_EQ(0, canvas->Sprites().Add(&slotAfter, 10000, 0));
 
-    const int before = PlaceInList(&slotBefore);
-    const int after = PlaceInList(&slotAfter);
-    ASSERT_GE(before, 0);
-    ASSERT_GE(after, 0);
+    ASSERT_GE(PlaceInList(&slotBefore), 0);
+    ASSERT_GE(PlaceInList(&slotAfter), 0);
+    // The canvas draws its overlay list over its own: the frame's parts sit there, so no slot
+    // sprite listed before or after the screen opened can cover them.
+    SpriteList* const overlay = canvas->Overlay();
+    ASSERT_NE(nullptr, overlay);
     std::vector<const Drawable*> own;
     for (int i = 0; i < TgsFrame::kWindowCount; ++i) own.push_back(&RealWindow(i)->WindowSprite());
     ASSERT_NE(nullptr, frame->BarSprite());
     own.push_back(frame->BarSprite());
     for (const Drawable* part : own) {
-        const int at = PlaceInList(part);
-        ASSERT_GE(at, 0);
-        EXPECT_LT(at, before) << "drawn over the sprite listed before the screen opened";
-        EXPECT_LT(at, after) << "drawn over the sprite listed after the screen opened";
+        EXPECT_NE(nullptr, overlay->Find(part));
+        EXPECT_EQ(-1, PlaceInList(part)) << "not among the pages' sprites";
     }
     EXPECT_LT(frame->ChoiceList()->Part()->GetPriority(), 10000);
     frame->CloseScreen();

@@ -72,8 +72,9 @@ TEST_F(TgsScreenRealPartsTest, OpenAndCloseTwiceComeBackToTheBaseline) {
         EXPECT_EQ(17u, group.Members().size());
         EXPECT_EQ(10u, panel.Parts().size());
         for (UiPart* part : panel.Parts()) EXPECT_EQ(TgsFrame::kButtonTag, part->GetTag());
-        EXPECT_EQ(overlayBefore + 10, canvas->Overlay()->Count()) << "the buttons sit in the overlay list";
-        EXPECT_GT(canvas->Sprites().Count(), ownBefore);
+        EXPECT_GT(canvas->Overlay()->Count(), overlayBefore + 10)
+            << "the buttons, windows and bar sit in the overlay list";
+        EXPECT_EQ(ownBefore, canvas->Sprites().Count()) << "the pages' own list keeps none of the frame's parts";
         for (int i = 0; i < TgsFrame::kWindowCount; ++i) {
             TgsMessageWindow* const window = frame->WindowView(i)->Window();
             ASSERT_NE(nullptr, window);
@@ -92,6 +93,31 @@ TEST_F(TgsScreenRealPartsTest, OpenAndCloseTwiceComeBackToTheBaseline) {
         scheduler.RunDue(clock.Milliseconds());
         EXPECT_EQ(tasksBefore, scheduler.TaskCount()) << "the cursor animations stopped";
     }
+}
+
+// A page change swaps the two pages' canvases: the windows and the bar stay on the shown screen.
+TEST_F(TgsScreenRealPartsTest, TheFramesPartsStayOnTheShownScreenWhenAPageChangeSwapsTheCanvases) {
+    frame = std::make_unique<TgsFrame>(host);
+    ASSERT_EQ(0, frame->BindScreen(0));
+    ASSERT_EQ(0, frame->OpenScreen(false));
+    Canvas* const frontCanvas = frame->Screen()->GetCanvas();
+    SpriteList* const overlay = frame->Screen()->GetOverlayList();
+    ASSERT_NE(nullptr, overlay);
+    const std::int32_t overlayCount = overlay->Count();
+    frame->Modes().skipMode = 1;  // the change is applied at once
+    EXPECT_EQ(0, frame->CrossTransition(300));
+    frame->Modes().skipMode = 0;
+    ASSERT_NE(frontCanvas, frame->Screen()->GetCanvas()) << "the back page's canvas is shown";
+    EXPECT_EQ(overlay, frame->Screen()->GetCanvas()->Overlay());
+    EXPECT_EQ(overlayCount, overlay->Count());
+    for (int i = 0; i < TgsFrame::kWindowCount; ++i)
+        EXPECT_NE(nullptr, overlay->Find(&frame->WindowView(i)->Window()->WindowSprite())) << i;
+    const Sprite* const bar = frame->BarSprite();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_NE(nullptr, overlay->Find(bar));
+    frame->CloseScreen();
+    EXPECT_EQ(nullptr, overlay->Find(bar)) << "the bar leaves the list it was added to";
+    EXPECT_EQ(0, frontCanvas->Sprites().Count() + frame->Screen()->GetCanvas()->Sprites().Count());
 }
 
 TEST_F(TgsScreenRealPartsTest, TheFrameTextOutputReachesTheRealWindows) {
