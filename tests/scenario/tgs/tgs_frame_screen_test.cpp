@@ -357,10 +357,13 @@ TEST_F(TgsScreenTest, ThePicturesOfTheArchiveAreLoaded) {
     EXPECT_EQ(frame->CursorImage(0), Window(0)->cursorStrip);
     ASSERT_NE(nullptr, frame->BarSprite());
     EXPECT_EQ(543, frame->BarSprite()->Y());
-    EXPECT_EQ(1, frame->Screen()->GetCanvas()->Sprites().Count());
+    SpriteList* const overlay = frame->Screen()->GetOverlayList();
+    ASSERT_NE(nullptr, overlay);
+    const Sprite* const bar = frame->BarSprite();
+    EXPECT_NE(nullptr, overlay->Find(bar)) << "the bar sits in the shown screen's overlay list";
     EXPECT_EQ(1, frame->Scenario().characterTint) << "the list exists";
     frame->CloseScreen();
-    EXPECT_EQ(0, frame->Screen()->GetCanvas()->Sprites().Count());
+    EXPECT_EQ(nullptr, overlay->Find(bar));
 }
 
 TEST_F(TgsScreenTest, ABrokenBackgroundListIsDropped) {
