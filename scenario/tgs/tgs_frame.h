@@ -13,7 +13,8 @@
 //   in-text font change, the screen flashes), tgs_frame_waits.cpp (the click, choice and timed
 //   waits, skip and auto modes, the voice of a message), tgs_frame_actions.cpp (the button-bar
 //   actions and their keys), tgs_ops_*.cpp (the opcode table, one file per family, and the
-//   TgsFrameOps forwarder), tgs_frame_pending_ops.cpp (operations whose parts are not built yet).
+//   TgsFrameOps forwarder), tgs_frame_state.cpp (the state in save files),
+//   tgs_frame_pending_ops.cpp (operations whose parts are not built yet).
 //
 // Results of a run (Run, and what command 793 stores in retTgsExp): 0 the text ended (or a
 // call, jump or return failed); -1 the game is quitting or SOB code failed; -2 nothing to run;

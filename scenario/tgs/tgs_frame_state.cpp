@@ -509,7 +509,7 @@ void TgsFrame::ApplyRecords(const std::uint8_t* in) {
     m_scenario.characterTint = at[6];
     m_scenario.endlessQuake = Get32(at + 8);
     for (int i = 0; i < 5; ++i) m_scenario.quakeWords[i] = GetI32(at + 12 + 4 * i);
-    m_currentWindow = GetI32(at + 32);
+    SelectCurrentWindow(GetI32(at + 32));
     m_rememberedWindow = m_currentWindow;
     m_scenario.bgmTrack = GetI32(at + 36);
     m_scenario.channelRotation = GetI32(at + 40);
