@@ -79,7 +79,6 @@ struct TgsFrameStateLayout {
     static constexpr std::uint32_t kVoiceBytes = 15;
     static constexpr std::uint32_t kTitleBytes = 40;
     static constexpr std::uint32_t kSoundNameBytes = 254;
-    static constexpr std::uint32_t kMessageBytes = 4096;
 };
 
 // A frame state read whole and checked, not yet in effect: TgsFrame::ParseFrameState fills it,
@@ -94,11 +93,6 @@ public:
     TgsFrameStatePending& operator=(const TgsFrameStatePending&) = delete;
 
     bool Valid() const { return m_owner != nullptr; }
-    // The resume point: from the current module's text start.
-    std::uint32_t ResumeOffset() const { return m_modules.PcOffset(); }
-    const TgsScreenBlock& ScreenBlock() const { return m_screen; }
-    const TgsChoiceRecord& Choices() const { return m_choices; }
-    bool HasHistory() const { return m_hasHistory; }
     // Frees everything it holds.
     void Release() { *this = TgsFrameStatePending(); }
 

@@ -86,8 +86,8 @@ public:
     void Release();
     bool Valid() const { return m_current != nullptr; }
     const TgsModule* Current() const { return m_current; }
-    // Where the run resumes, from the current module's text start.
-    std::uint32_t PcOffset() const { return m_pcOffset; }
+    // Where the run resumes, from the current module's text start: an offset inside its text
+    // (a line entry of that module, whose offsets the module's reader checked).
     void ResumeAt(std::uint32_t offset) { m_pcOffset = offset; }
 
 private:
