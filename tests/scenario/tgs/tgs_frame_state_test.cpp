@@ -559,6 +559,25 @@ TEST_F(TgsFrameStateTest, TheHistoryIsReplacedOnlyWhenTheStateCarriesOneAndTheLo
     }
 }
 
+TEST_F(TgsFrameStateTest, ResumingKeepsTheLoadedStateAndAFreshStartDropsIt) {
+    TgsStateBuilder b;
+    b.clickWait = 1;
+    b.choices = {{-1, 0, "one"}};
+    b.texts[2] = {"held", "", "", -1};
+    ASSERT_EQ(0, frame->BindScreen(0));
+    ASSERT_EQ(0, Load(*frame, b.Bytes(), true));
+
+    ASSERT_EQ(0, frame->OpenScreen(true));
+    EXPECT_EQ(1, frame->Modes().clickWait) << "a resumed op 16 takes it as fresh text";
+    EXPECT_NE(nullptr, frame->LoadedScreenBlock());
+    EXPECT_EQ(1u, frame->ShownChoices().choices.size());
+
+    ASSERT_EQ(0, frame->OpenScreen(false));
+    EXPECT_EQ(0, frame->Modes().clickWait);
+    EXPECT_EQ(nullptr, frame->LoadedScreenBlock());
+    EXPECT_TRUE(frame->ShownChoices().choices.empty());
+}
+
 // ---- damaged states ----
 
 TEST_F(TgsFrameStateTest, EachDamagedFieldIsRefusedWithNothingChanged) {
