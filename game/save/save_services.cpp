@@ -4,6 +4,7 @@
 
 #include "framework/util/byte_cursor.h"
 #include "game/commands/choice_list_marks.h"
+#include "scenario/tgs/tgs_frame.h"
 
 namespace L = SaveFileLayout;
 
@@ -31,7 +32,8 @@ int ProgramSaveServices::RenderThumbnail(const SavePicture& screen, bool, SaveTh
     }
 }
 
-ProgramSaveServices::ProgramSaveServices(SobMessageText& messageText) : m_messageText(messageText) {}
+ProgramSaveServices::ProgramSaveServices(SobMessageText& messageText, TgsHost& tgsHost)
+    : m_messageText(messageText), m_tgsHost(tgsHost) {}
 
 ProgramSaveServices::~ProgramSaveServices() = default;
 
@@ -59,15 +61,50 @@ bool ProgramSaveServices::ReadHistory(const std::uint8_t*& cursor, const std::ui
     return true;
 }
 
+TgsFrame* ProgramSaveServices::Frame() const {
+    TgsFrame* const frame = TgsFrame::Current();
+    return frame && &frame->Host() == &m_tgsHost ? frame : nullptr;
+}
+
+bool ProgramSaveServices::SaveTgsState(std::vector<std::uint8_t>& out, bool withHistory) {
+    TgsFrame* const frame = Frame();
+    if (!frame) return false;
+    const std::size_t start = out.size();
+    const std::uint32_t size = frame->FrameStateSize(withHistory);
+    out.resize(start + size);
+    ByteCursor cursor(out.data() + start, size);
+    if (frame->SaveFrameState(&cursor, withHistory) != 0 || cursor.Remaining() != 0) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
+bool ProgramSaveServices::ReadTgsState(const std::uint8_t*& cursor, const std::uint8_t* end, bool withHistory) {
+    TgsFrame* const frame = Frame();
+    if (!frame || !cursor || end < cursor) return false;
+    ByteCursor reader(static_cast<const void*>(cursor), static_cast<std::size_t>(end - cursor));
+    if (frame->ParseFrameState(&reader, withHistory, &m_pendingTgs) != 0) return false;
+    cursor = reader.Position();
+    return true;
+}
+
 void ProgramSaveServices::CommitPending() {
-    if (!m_hasPendingHistory) return;
-    m_hasPendingHistory = false;
-    m_messageText.CommitHistory(std::move(m_pendingHistory));
+    if (m_hasPendingHistory) {
+        m_hasPendingHistory = false;
+        m_messageText.CommitHistory(std::move(m_pendingHistory));
+    }
+    // A frame state commits only into the frame that read it (CommitFrameState checks).
+    if (m_pendingTgs.Valid()) {
+        if (TgsFrame* const frame = Frame()) frame->CommitFrameState(std::move(m_pendingTgs));
+        m_pendingTgs.Release();
+    }
 }
 
 void ProgramSaveServices::DiscardPending() {
     m_pendingHistory = MessageText::ParsedHistory();
     m_hasPendingHistory = false;
+    m_pendingTgs.Release();
 }
 
 // As command 493 does: the choice list loses its marks before the choices go.

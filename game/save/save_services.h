@@ -14,6 +14,10 @@
 
 #include "game/save/save_file_format.h"
 #include "scenario/text/sob_message_text.h"
+#include "scenario/tgs/tgs_frame_state.h"
+
+class TgsFrame;
+class TgsHost;
 
 // A picture of 32-bit pixels, 0xAARRGGBB, seen row by row in the picture's own order.
 struct SavePicture {
@@ -37,8 +41,9 @@ public:
     virtual bool ReadHistory(const std::uint8_t*& cursor, const std::uint8_t* end, bool keepHistory) = 0;
 
     virtual bool HasTgsFrame() = 0;
-    virtual bool SaveTgsState(std::vector<std::uint8_t>& out) = 0;
-    virtual bool ReadTgsState(const std::uint8_t*& cursor, const std::uint8_t* end) = 0;
+    // The frame's state, with its text history when `withHistory` (the snapshot's history byte).
+    virtual bool SaveTgsState(std::vector<std::uint8_t>& out, bool withHistory) = 0;
+    virtual bool ReadTgsState(const std::uint8_t*& cursor, const std::uint8_t* end, bool withHistory) = 0;
 
     virtual void CommitPending() = 0;
     virtual void DiscardPending() = 0;
@@ -61,18 +66,20 @@ public:
 
 // The program's services: the history, buffers and comment text of the SOB message text it is
 // given (its history record; a record that does not read whole is refused and the history in
-// effect stays), no TGS frame (its state saves and reads nothing), no SYS_ images, and a
-// thumbnail that samples the screen's pixels.
+// effect stays), the state of the TGS frame made over the given host (read into a pending value
+// that only CommitPending puts in effect), no SYS_ images, and a thumbnail that samples the
+// screen's pixels.
 class ProgramSaveServices : public SaveServices {
 public:
-    explicit ProgramSaveServices(SobMessageText& messageText);
+    ProgramSaveServices(SobMessageText& messageText, TgsHost& tgsHost);
     ~ProgramSaveServices() override;
 
     bool SaveHistory(std::vector<std::uint8_t>& out) override;
     bool ReadHistory(const std::uint8_t*& cursor, const std::uint8_t* end, bool keepHistory) override;
-    bool HasTgsFrame() override { return false; }
-    bool SaveTgsState(std::vector<std::uint8_t>&) override { return true; }
-    bool ReadTgsState(const std::uint8_t*&, const std::uint8_t*) override { return true; }
+    bool HasTgsFrame() override { return Frame() != nullptr; }
+    // False when the frame cannot write its state (no module current).
+    bool SaveTgsState(std::vector<std::uint8_t>& out, bool withHistory) override;
+    bool ReadTgsState(const std::uint8_t*& cursor, const std::uint8_t* end, bool withHistory) override;
     void CommitPending() override;
     void DiscardPending() override;
     void ReleaseMessageBuffers() override;
@@ -83,9 +90,14 @@ public:
     int RenderThumbnail(const SavePicture& screen, bool finalFlag, SaveThumbnailPixels& thumbnail) override;
 
 private:
+    // The current frame when it was made over this program's host.
+    TgsFrame* Frame() const;
+
     SobMessageText& m_messageText;
+    TgsHost& m_tgsHost;
     MessageText::ParsedHistory m_pendingHistory;
     bool m_hasPendingHistory = false;
+    TgsFrameStatePending m_pendingTgs;
 };
 
 // A point-sampled 120 x 68 copy of a 32-bit picture, rows in its order: false when the picture

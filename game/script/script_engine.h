@@ -149,7 +149,7 @@ private:
     // nothing of it while the two are made and destroyed.
     TgsEngineHost m_tgsHost{*this};
     SobMessageText m_messageText{m_tgsHost};
-    ProgramSaveServices m_programSaveServices{m_messageText};
+    ProgramSaveServices m_programSaveServices{m_messageText, m_tgsHost};
     MessageHistorySettings m_historySettings{m_messageText};
     SoundManager m_soundManager;
     ScriptSettingsServices m_settings;

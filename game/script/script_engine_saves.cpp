@@ -174,7 +174,7 @@ bool ScriptEngine::BuildStateSnapshot(bool withHistory, std::vector<std::uint8_t
                 snapshot.insert(snapshot.end(), m_choiceSnapshot.begin(), m_choiceSnapshot.end());
             }
         }
-        return !m_saveServices->HasTgsFrame() || m_saveServices->SaveTgsState(snapshot);
+        return !m_saveServices->HasTgsFrame() || m_saveServices->SaveTgsState(snapshot, history);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -208,7 +208,7 @@ int ScriptEngine::RestoreStateSnapshot(const std::uint8_t* data, std::size_t siz
         }
     }
     if (read && m_saveServices->HasTgsFrame()) {
-        read = m_saveServices->ReadTgsState(cursor, end);
+        read = m_saveServices->ReadTgsState(cursor, end, history);
     }
     if (!read) {
         m_saveServices->DiscardPending();

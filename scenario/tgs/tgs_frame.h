@@ -13,7 +13,8 @@
 //   in-text font change, the screen flashes), tgs_frame_waits.cpp (the click, choice and timed
 //   waits, skip and auto modes, the voice of a message), tgs_frame_actions.cpp (the button-bar
 //   actions and their keys), tgs_ops_*.cpp (the opcode table, one file per family, and the
-//   TgsFrameOps forwarder), tgs_frame_pending_ops.cpp (operations whose parts are not built yet).
+//   TgsFrameOps forwarder), tgs_frame_state.cpp (the state in save files),
+//   tgs_frame_pending_ops.cpp (operations whose parts are not built yet).
 //
 // Results of a run (Run, and what command 793 stores in retTgsExp): 0 the text ended (or a
 // call, jump or return failed); -1 the game is quitting or SOB code failed; -2 nothing to run;
@@ -38,6 +39,7 @@
 #include "scenario/text/tgs_message_frame.h"
 #include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_executor_state.h"
+#include "scenario/tgs/tgs_frame_state.h"
 #include "scenario/tgs/tgs_frame_ops.h"
 #include "scenario/tgs/tgs_mode_bytes.h"
 #include "scenario/tgs/tgs_scenario_state.h"
@@ -85,6 +87,37 @@ public:
     ~TgsFrame() override;
 
     static TgsFrame* Current();
+
+    // ---- the frame state in save files (tgs_frame_state.cpp; layout in tgs_frame_state.h) ----
+    // Exactly the bytes SaveFrameState writes.
+    virtual std::uint32_t FrameStateSize(bool withHistory);
+    // 0; 2 the module state cannot be written (no cursor, no module current, or no room for
+    // it); 3 the history cannot be written (no room for it); 4 no room for the other parts. The
+    // cursor advances over what was written.
+    virtual std::int32_t SaveFrameState(ByteCursor* cursor, bool withHistory);
+    // ParseFrameState, then CommitFrameState when it read. Codes as ParseFrameState.
+    virtual std::int32_t LoadFrameState(ByteCursor* cursor, bool withHistory);
+    // Reads a whole state into `out` and changes nothing of the frame: its modules are loaded
+    // into `out`, the history into a scratch ring (kept only with withHistory and a history of
+    // some capacity), every field is checked. 0, the cursor past the state; 1 the module state
+    // does not load (a module is missing, or an index names no module); 2 the history does not
+    // read; 3 the current read-flag number names no line of the current module; 4 a damaged
+    // field (cut short, a length past the bytes left or past its field, a name without its
+    // zero, a count, index or number outside its range). On failure `out` is empty and the
+    // cursor stays.
+    std::int32_t ParseFrameState(ByteCursor* cursor, bool withHistory, TgsFrameStatePending* out);
+    // Puts a state this frame parsed in effect; it cannot fail (nothing is allocated or read).
+    // The taken-choice place of the old history is forgotten; the run resumes at the parsed
+    // resume point; the screen block waits for RebuildAfterLoad. A value parsed by another frame,
+    // or an empty one, changes nothing.
+    void CommitFrameState(TgsFrameStatePending&& pending);
+    // The choice list op 13 set up last (the choices of a loaded state once it is committed).
+    const TgsChoiceRecord& ShownChoices() const { return m_shownChoices; }
+    void RecordShownChoices(const char* const* choices, std::int32_t count, std::int32_t base);
+    // The windows of a committed state's screen block until the rebuild drops them; null when
+    // none waits. While one waits, saving writes the block back as it was read.
+    const TgsScreenBlock* LoadedScreenBlock() const { return m_hasLoadedScreen ? &m_loadedScreen : nullptr; }
+    void DropLoadedScreenBlock();
 
     // ---- commands (tgs_frame.cpp) ----
     // 791: 0; 2 the screen does not bind; 3 TGS_INIT.DAT is damaged; -1 another failure. The
@@ -845,6 +878,17 @@ private:
     // Animated and skipped layer transitions share these steps (tgs_frame_transitions.cpp).
     std::int32_t RunLayerTransition(const char* name, std::int32_t value, const std::int32_t* words);
     TgsTransitionState m_transition;
+
+    // ---- frame state (tgs_frame_state.cpp) ----
+    void WriteRecords(std::uint8_t* out);
+    void ApplyRecords(const std::uint8_t* in);
+    bool WriteScreenBlock(ByteCursor& cursor);
+    std::uint32_t ScreenBlockSize();
+    bool WantsHistory(bool withHistory) const;
+    TgsChoiceRecord m_shownChoices;
+    TgsScreenBlock m_loadedScreen;
+    std::vector<std::uint8_t> m_loadedScreenBytes;
+    bool m_hasLoadedScreen = false;
 
     // ---- background records ----
     BackgroundLayer m_backgroundStore[2];

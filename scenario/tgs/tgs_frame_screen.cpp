@@ -181,7 +181,10 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
     // An open without the close of the last run takes the old parts down first.
     if (m_screenOpen) ReleaseScreenParts();
     m_executor.skipChain = 0;
+    // A resumed state keeps its click-wait flag: the resumed op 16 takes it as fresh text.
+    const std::uint8_t clickWait = restore ? m_modes.clickWait : 0;
     m_modes = TgsModeBytes{};
+    m_modes.clickWait = clickWait;
     m_modes.inputActive = 1;
     m_modes.resuming = restore ? 1 : 0;
     if (m_builder) {
@@ -333,6 +336,8 @@ void TgsFrame::ResetScenarioState() {
     for (TgsScreenEffectSlot& slot : m_screenEffects) slot = TgsScreenEffectSlot{};
     sceneTitle[0] = 0;
     for (WindowPlacement& placement : m_placements) placement = WindowPlacement{};
+    m_shownChoices = TgsChoiceRecord{};
+    DropLoadedScreenBlock();
 }
 
 // ---- closing ----

@@ -447,6 +447,7 @@ std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t coun
         if (recorded) m_history.AddChoice(text, disabled ? 0 : 1);
     }
     m_choiceEntryHeld = recorded && m_history.EndChoiceList(&m_choiceEntrySequence) == 0;
+    RecordShownChoices(choices, count, flagBase);
     choiceCount = static_cast<std::uint8_t>(count);
     for (std::uint8_t& mark : m_scenario.choiceMarks) mark = 0;
     return 0;

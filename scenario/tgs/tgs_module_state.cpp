@@ -51,48 +51,83 @@ int TgsScript::SaveState(ByteCursor* cursor) {
     return 0;
 }
 
+void TgsPendingModules::Release() {
+    for (auto* set : {&m_callLoaded, &m_resident}) {
+        for (auto& module : *set) {
+            if (module && m_host) m_host->UnregisterMemory(module->image);
+            module.reset();
+        }
+        set->clear();
+    }
+    m_current = nullptr;
+    m_currentIndex = -1;
+    m_depth = 0;
+    m_pcOffset = 0;
+}
+
+void TgsPendingModules::Take(TgsPendingModules& other) {
+    m_host = other.m_host;
+    m_callLoaded.swap(other.m_callLoaded);
+    m_resident.swap(other.m_resident);
+    for (std::uint32_t i = 0; i < other.m_depth; ++i) m_returns[i] = other.m_returns[i];
+    m_depth = other.m_depth;
+    m_current = other.m_current;
+    m_currentIndex = other.m_currentIndex;
+    m_pcOffset = other.m_pcOffset;
+    other.m_current = nullptr;
+    other.m_currentIndex = -1;
+    other.m_depth = 0;
+    other.m_pcOffset = 0;
+}
+
 int TgsScript::LoadState(ByteCursor* cursor) {
-    if (!cursor) return 1;
+    TgsPendingModules pending;
+    const int code = ParseState(cursor, &pending);
+    if (code == 0) CommitState(std::move(pending));
+    return code;
+}
+
+int TgsScript::ParseState(ByteCursor* cursor, TgsPendingModules* out) {
+    if (!cursor || !out) return 1;
+    out->Release();
+    ByteCursor in = *cursor;
     std::vector<std::string> callNames;
     std::vector<std::string> residentNames;
     std::uint32_t depth = 0;
     TgsReturnEntry returns[TgsModuleSet::kReturnDepth];
     std::int32_t currentIndex = 0;
     std::uint32_t pcOffset = 0;
-    if (!ReadNames(*cursor, callNames) || !ReadNames(*cursor, residentNames) || !cursor->ReadU32(depth) ||
+    if (!ReadNames(in, callNames) || !ReadNames(in, residentNames) || !in.ReadU32(depth) ||
         depth > TgsModuleSet::kReturnDepth) {
         return 4;
     }
     for (std::uint32_t i = 0; i < depth; ++i) {
-        if (!cursor->ReadI32(returns[i].module) || !cursor->ReadU32(returns[i].offset)) return 4;
+        if (!in.ReadI32(returns[i].module) || !in.ReadU32(returns[i].offset)) return 4;
     }
-    if (!cursor->ReadI32(currentIndex) || !cursor->ReadU32(pcOffset)) return 4;
+    if (!in.ReadI32(currentIndex) || !in.ReadU32(pcOffset)) return 4;
 
-    // Everything is built aside and takes the place of the old modules only when it all loads.
-    std::vector<std::unique_ptr<TgsModule>> callLoaded;
-    std::vector<std::unique_ptr<TgsModule>> resident;
-    auto discard = [&](int code) {
-        for (auto& module : callLoaded) Forget(module);
-        for (auto& module : resident) Forget(module);
-        return code;
-    };
+    // The modules are built aside; the pending value frees them unless they are committed.
+    TgsPendingModules pending;
+    pending.m_host = &m_host;
     for (const std::string& name : callNames) {
         int code = 0;
-        callLoaded.push_back(ReadModule(name, code));
-        if (!callLoaded.back()) return discard(2);
+        pending.m_callLoaded.push_back(ReadModule(name, code));
+        if (!pending.m_callLoaded.back()) return 2;
     }
     for (const std::string& name : residentNames) {
         int code = 0;
-        resident.push_back(ReadModule(name, code));
-        if (!resident.back()) return discard(2);
+        pending.m_resident.push_back(ReadModule(name, code));
+        if (!pending.m_resident.back()) return 2;
     }
+    const auto& callLoaded = pending.m_callLoaded;
+    const auto& resident = pending.m_resident;
     TgsModule* current = nullptr;
     if (currentIndex == -1 && !callLoaded.empty()) current = callLoaded.back().get();
     if (currentIndex >= 0 && static_cast<std::size_t>(currentIndex) < resident.size()) {
         current = resident[static_cast<std::size_t>(currentIndex)].get();
     }
-    if (!current) return discard(3);
-    if (pcOffset >= current->textSize) return discard(4);
+    if (!current) return 3;
+    if (pcOffset >= current->textSize) return 4;
     std::uint32_t largest = 0;
     for (const auto& module : callLoaded) largest = module->textSize > largest ? module->textSize : largest;
     for (const auto& module : resident) largest = module->textSize > largest ? module->textSize : largest;
@@ -100,18 +135,34 @@ int TgsScript::LoadState(ByteCursor* cursor) {
         const std::int32_t index = returns[i].module;
         if (index < -2 || (index == -1 && callLoaded.empty()) ||
             (index >= 0 && static_cast<std::size_t>(index) >= resident.size())) {
-            return discard(3);
+            return 3;
         }
-        if (returns[i].offset >= largest) return discard(4);
+        if (returns[i].offset >= largest) return 4;
     }
-
-    ReleaseModules();
-    m_modules.callLoaded.swap(callLoaded);
-    m_modules.resident.swap(resident);
-    for (std::uint32_t i = 0; i < depth; ++i) m_modules.returns[i] = returns[i];
-    m_modules.returnDepth = depth;
-    SelectCurrent(current, currentIndex);
-    m_modules.pc = current->Text() + pcOffset;
-    m_operands.top = 0;
+    for (std::uint32_t i = 0; i < depth; ++i) pending.m_returns[i] = returns[i];
+    pending.m_depth = depth;
+    pending.m_current = current;
+    pending.m_currentIndex = currentIndex;
+    pending.m_pcOffset = pcOffset;
+    *cursor = in;
+    *out = std::move(pending);
     return 0;
+}
+
+void TgsScript::CommitState(TgsPendingModules&& pending) {
+    if (!pending.Valid()) return;
+    ReleaseModules();
+    m_modules.callLoaded.swap(pending.m_callLoaded);
+    m_modules.resident.swap(pending.m_resident);
+    for (std::uint32_t i = 0; i < pending.m_depth; ++i) m_modules.returns[i] = pending.m_returns[i];
+    m_modules.returnDepth = pending.m_depth;
+    SelectCurrent(pending.m_current, pending.m_currentIndex);
+    // The resume offset lies inside the module's text: ParseState checked it, and so does
+    // whoever moved it since (ResumeAt takes line offsets of that module).
+    m_modules.pc = pending.m_current->Text() + pending.m_pcOffset;
+    m_operands.top = 0;
+    pending.m_current = nullptr;
+    pending.m_currentIndex = -1;
+    pending.m_depth = 0;
+    pending.m_pcOffset = 0;
 }

@@ -65,6 +65,45 @@ struct TgsFlagTable {
     std::string textLogName;
 };
 
+// The modules and position of a module state read but not yet in effect (TgsScript::ParseState).
+// Its modules are freed with it unless TgsScript::CommitState takes them over.
+class TgsPendingModules {
+public:
+    TgsPendingModules() = default;
+    ~TgsPendingModules() { Release(); }
+    TgsPendingModules(TgsPendingModules&& other) noexcept { Take(other); }
+    TgsPendingModules& operator=(TgsPendingModules&& other) noexcept {
+        if (this != &other) {
+            Release();
+            Take(other);
+        }
+        return *this;
+    }
+    TgsPendingModules(const TgsPendingModules&) = delete;
+    TgsPendingModules& operator=(const TgsPendingModules&) = delete;
+
+    // Frees the modules (their memory leaves the script machine) and empties the value.
+    void Release();
+    bool Valid() const { return m_current != nullptr; }
+    const TgsModule* Current() const { return m_current; }
+    // Where the run resumes, from the current module's text start: an offset inside its text
+    // (a line entry of that module, whose offsets the module's reader checked).
+    void ResumeAt(std::uint32_t offset) { m_pcOffset = offset; }
+
+private:
+    friend class TgsScript;
+    void Take(TgsPendingModules& other);
+
+    TgsHost* m_host = nullptr;
+    std::vector<std::unique_ptr<TgsModule>> m_callLoaded;
+    std::vector<std::unique_ptr<TgsModule>> m_resident;
+    TgsReturnEntry m_returns[TgsModuleSet::kReturnDepth] = {};
+    std::uint32_t m_depth = 0;
+    TgsModule* m_current = nullptr;
+    std::int32_t m_currentIndex = -1;
+    std::uint32_t m_pcOffset = 0;
+};
+
 // A file image as the module loader gets it; `keeper` owns the bytes.
 struct TgsFileImage {
     std::shared_ptr<void> keeper;
@@ -99,8 +138,14 @@ public:
     virtual int SaveState(ByteCursor* cursor);
     // 0; 1 null cursor; 2 a module fails to load; 3 a module index names no module; 4 the bytes
     // are damaged (cut short, a count or offset outside its module, a return stack deeper than
-    // 128). Nothing changes unless it all loads.
+    // 128). Nothing changes unless it all loads (ParseState, then CommitState).
     virtual int LoadState(ByteCursor* cursor);
+    // LoadState in two steps. ParseState reads the module state and loads its modules into
+    // `out`, changing nothing here; the cursor moves past the state only on success (codes as
+    // LoadState; `out` is left empty on failure). CommitState puts a parsed state in effect: the
+    // old modules are freed, the operand area emptied. It cannot fail.
+    int ParseState(ByteCursor* cursor, TgsPendingModules* out);
+    void CommitState(TgsPendingModules&& pending);
 
     void SetScriptFolder(const char* folder) { m_flags.scriptFolder = folder ? folder : ""; }
     void SetSaveFolder(const char* folder) { m_flags.saveFolder = folder ? folder : ""; }

@@ -52,6 +52,8 @@ public:
     bool refuseTgsRead = false;
     int releasedBuffers = 0;
     std::vector<bool> keepHistoryFlags;
+    // The history byte each frame-state save and read was given.
+    std::vector<bool> tgsHistoryFlags;
     std::string messageText;
     bool hasMessageText = false;
     std::map<std::string, SavePicture> sysImages;
@@ -83,11 +85,13 @@ public:
         return true;
     }
     bool HasTgsFrame() override { return hasFrame; }
-    bool SaveTgsState(std::vector<std::uint8_t>& out) override {
+    bool SaveTgsState(std::vector<std::uint8_t>& out, bool withHistory) override {
+        tgsHistoryFlags.push_back(withHistory);
         out.insert(out.end(), {'T', 'G', 'S', tgsState});
         return true;
     }
-    bool ReadTgsState(const std::uint8_t*& cursor, const std::uint8_t* end) override {
+    bool ReadTgsState(const std::uint8_t*& cursor, const std::uint8_t* end, bool withHistory) override {
+        tgsHistoryFlags.push_back(withHistory);
         if (refuseTgsRead || end - cursor < 4 || cursor[0] != 'T' || cursor[1] != 'G' || cursor[2] != 'S') {
             return false;
         }

@@ -320,4 +320,50 @@ TEST_F(TgsScriptTest, ModuleStateRoundTripsAndRefusesWhatItCannotRestore) {
     }
 }
 
+TEST_F(TgsScriptTest, AParsedModuleStateChangesNothingUntilItIsCommitted) {
+    Init({{"MAIN", 2, 2}, {"SUB", 1, 1}});
+    AddTob("MAIN", SimpleTob("main"));
+    AddTob("SUB", SimpleTob("subtext"));
+    ASSERT_EQ(0, script.StartScript("MAIN"));
+    ASSERT_NE(nullptr, script.CallLabel("SUB", nullptr, 2));
+    Bytes state(script.StateSize());
+    ByteCursor writer(state.data(), state.size());
+    ASSERT_EQ(0, script.SaveState(&writer));
+    script.ReleaseModules();
+
+    ASSERT_EQ(0, script.StartScript("MAIN"));
+    const TgsModule* const before = script.Modules().current;
+    std::uint8_t* const pc = script.Pc();
+    const std::size_t regions = host.regions.size();
+
+    // Refused: the cursor stays and nothing is held.
+    TgsPendingModules pending;
+    ByteCursor cut(static_cast<const void*>(state.data()), state.size() - 1);
+    EXPECT_EQ(4, script.ParseState(&cut, &pending));
+    EXPECT_EQ(state.data(), cut.Position());
+    EXPECT_FALSE(pending.Valid());
+    EXPECT_EQ(regions, host.regions.size());
+
+    // Parsed: the modules are loaded aside; dropping them frees them again.
+    ByteCursor reader(static_cast<const void*>(state.data()), state.size());
+    ASSERT_EQ(0, script.ParseState(&reader, &pending));
+    EXPECT_EQ(0u, reader.Remaining());
+    EXPECT_EQ(before, script.Modules().current);
+    EXPECT_EQ(pc, script.Pc());
+    EXPECT_EQ(regions + 2, host.regions.size());
+    pending.Release();
+    EXPECT_EQ(regions, host.regions.size());
+
+    // Committed: the old module goes, the parsed ones take its place.
+    ByteCursor again(static_cast<const void*>(state.data()), state.size());
+    ASSERT_EQ(0, script.ParseState(&again, &pending));
+    script.CommitState(std::move(pending));
+    EXPECT_FALSE(pending.Valid());
+    EXPECT_EQ("SUB", script.Modules().current->name);
+    EXPECT_EQ(script.Modules().current->Text() + 2, script.Pc());
+    EXPECT_EQ(2u, host.regions.size());
+    ASSERT_NE(nullptr, script.ReturnFromCall(nullptr, nullptr, 0));
+    EXPECT_EQ("MAIN", script.Modules().current->name);
+}
+
 }  // namespace
