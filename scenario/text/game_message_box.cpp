@@ -129,7 +129,7 @@ std::int32_t GameMessageBox::ShowNotice(const char* text, std::uint32_t delayMs)
         m_noticeSprite.Detach();
         return failure;
     }
-    m_noticeMotion = motion;
+    m_noticeMotion.Reset(motion);
     if (m_group) m_group->PlaySound(nullptr, 0, 0, 0);
     return 0;
 }
@@ -137,15 +137,15 @@ std::int32_t GameMessageBox::ShowNotice(const char* text, std::uint32_t delayMs)
 std::int32_t GameMessageBox::CancelNotice() {
     std::int32_t result = 0;
     if (PathMotion* const motion = IsNoticeRunning()) result = m_host->MotionScheduler()->Cancel(motion) ? 1 : 0;
-    m_noticeMotion = nullptr;
+    m_noticeMotion.Reset();
     m_noticeSprite.Detach();
     return result;
 }
 
 PathMotion* GameMessageBox::IsNoticeRunning() {
+    PathMotion* const motion = m_noticeMotion.Get();
     TaskScheduler* const scheduler = m_host ? m_host->MotionScheduler() : nullptr;
-    if (!m_noticeMotion || !scheduler || !scheduler->Contains(m_noticeMotion)) return nullptr;
-    return m_noticeMotion;
+    return motion && scheduler && !motion->IsFinished() ? motion : nullptr;
 }
 
 bool GameMessageBox::PointerParked() {
@@ -185,12 +185,17 @@ std::int32_t GameMessageBox::CreateBoxImage(Image& image, std::int32_t width, st
 // the group and go, the sprite leaves its list, the group's pushed state returns.
 class GameMessageBox::Session {
 public:
-    explicit Session(GamePartGroup& group) : m_group(group) { m_pushed = group.PushState() == 0; }
+    Session(GamePartGroup& group, Sprite*& shown) : m_group(group), m_shown(shown) {
+        m_pushed = group.PushState() == 0;
+        m_shown = &sprite;
+    }
     ~Session() {
+        m_shown = nullptr;
         for (auto& button : buttons) m_group.RemovePart(button.get());
         buttons.clear();
         sprite.Detach();
         if (m_pushed) m_group.PopState();
+        m_group.ReleasePointerCapture();
     }
 
     Image image;
@@ -199,6 +204,7 @@ public:
 
 private:
     GamePartGroup& m_group;
+    Sprite*& m_shown;
     bool m_pushed = false;
 };
 
@@ -224,7 +230,7 @@ std::int32_t GameMessageBox::Show(std::uint32_t flags, const char* text, std::in
     const std::int32_t buttonX[2] = {14 + (w + 32 - setWidth) / 2, 14 + (w + 32 - setWidth) / 2 + kSecondButtonOffset};
     const std::int32_t buttonY = h + 73 - 40;
 
-    Session session(*m_group);
+    Session session(*m_group, m_shownBox);
     if (CreateBoxImage(session.image, boxWidth, boxHeight) != 0) return -2;
     Image& image = session.image;
     Piece corners[4] = {Piece("SYS/IF_LT.ELG"), Piece("SYS/IF_RT.ELG"), Piece("SYS/IF_LB.ELG"), Piece("SYS/IF_RB.ELG")};
@@ -290,6 +296,8 @@ std::int32_t GameMessageBox::Show(std::uint32_t flags, const char* text, std::in
         if (m_group->InsertPart(session.buttons.back().get(), -1) != 0) return -2;
     }
 
+    // A box that comes up under a resting pointer must find the button there on its first turn.
+    m_group->ReleasePointerCapture();
     if (defaultButton >= 0) {
         if (GlideCursorToPart(session.buttons[defaultIndex].get(), true, nullptr) < 0) return -1;
     }
@@ -306,17 +314,14 @@ std::int32_t GameMessageBox::RunModalLoop() {
     m_group->SetResultWord(-1);
     for (;;) {
         if (!m_host || m_host->RunFrame() == 0) return -1;
-        const std::uint32_t now = m_host->Now();
-        const std::int32_t processed = m_group->ProcessPointer(now);
-        // A button fired by Return does so in a later turn's update, so the word is read on
-        // every turn that holds one, not only on the turn the pointer clicked.
+        m_group->ProcessPointer(m_host->Now());
+        // The cancel inputs count on every turn that leaves no id, whatever the processing
+        // answered: a focused button reports every turn's keys as taken, so a box whose button
+        // has the focus could otherwise never be cancelled.
         const std::int32_t id = m_group->ResultWord();
-        if (processed >= 1 || id >= 0) {
-            m_group->SetResultWord(-1);
-            if (id == 0) return 0;
-            if (id > 0) return id;
-            continue;
-        }
+        m_group->SetResultWord(-1);
+        if (id == 0) return 0;
+        if (id > 0) return id;
         ActionMap* const actions = m_group->GetActionMap();
         MouseDevice* const mouse = m_group->GetMouse();
         if ((actions && actions->IsTriggered(kCancelAction)) || (mouse && mouse->IsTriggered(1))) return 0;

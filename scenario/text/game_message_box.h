@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/interfaces/task_scheduling.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
 #include "graphics/text/antialias_font.h"
@@ -24,9 +25,7 @@
 
 class GamePartGroup;
 class PathMotion;
-class ScheduledTask;
 class SpriteList;
-class TaskScheduler;
 class UiPart;
 
 // What the box takes from the game program. The game implements it over the application
@@ -105,6 +104,8 @@ public:
     Image& NoticeImage() { return m_noticeImage; }
     Sprite& NoticeSprite() { return m_noticeSprite; }
     GamePartGroup* Group() const { return m_group; }
+    // The box's sprite while Show runs, else null.
+    Sprite* ShownBox() const { return m_shownBox; }
 
 protected:
     // Makes the box picture; 0 made. Tests refuse it to show that a box that cannot be made
@@ -124,7 +125,9 @@ private:
     AntialiasFont m_boxFont;
     Image m_noticeImage;
     Sprite m_noticeSprite;
-    PathMotion* m_noticeMotion = nullptr;
+    // Null once the scheduler deleted the motion.
+    TaskPointer<PathMotion> m_noticeMotion;
     GamePartGroup* m_group = nullptr;
     GameMessageBoxHost* m_host = nullptr;
+    Sprite* m_shownBox = nullptr;
 };
