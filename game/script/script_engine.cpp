@@ -30,8 +30,9 @@ ScriptEngine::~ScriptEngine() {
     // The frame goes first: it writes its text log and frees its modules while the engine it
     // uses is whole.
     if (TgsFrame::Current() && &TgsFrame::Current()->Host() == &m_tgsHost) TgsFrame::DestroyFrame();
-    // The notice's motion and sprite live in the application's scheduler and display list.
-    GameMessageBox::Box(0)->CancelNotice();
+    // The notice's motion and sprite live in the application's scheduler and display list; the
+    // group the box was given may end with the engine's owner.
+    GameMessageBox::Box(0)->Detach();
     // The choice list's marks point into the engine; the parts scripts made go while the message
     // text the SOB windows read is whole.
     if (s_current == this) ClearChoiceMarks();

@@ -142,6 +142,12 @@ std::int32_t GameMessageBox::CancelNotice() {
     return result;
 }
 
+void GameMessageBox::Detach() {
+    CancelNotice();
+    m_group = nullptr;
+    m_host = nullptr;
+}
+
 PathMotion* GameMessageBox::IsNoticeRunning() {
     PathMotion* const motion = m_noticeMotion.Get();
     TaskScheduler* const scheduler = m_host ? m_host->MotionScheduler() : nullptr;

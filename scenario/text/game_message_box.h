@@ -3,7 +3,8 @@
 // It owns the fonts of the tooltips, the notices and the box.
 //
 // The game keeps two boxes (Box(0) and Box(1)); scripts, the scenario frame and the system menu
-// use box 0. The script engine sets it up when it starts and cancels the notice when it ends.
+// use box 0. The script engine sets it up when it starts; when it ends it cancels the notice and
+// detaches the box from the group and host it gave.
 //
 // Where they draw: the box in the sprite list it is given, the notice always in the screen
 // device's list, both as the host names it (the game's display canvas). The notice's sprite is
@@ -84,6 +85,9 @@ public:
     // Cancels a running notice's motion and takes its sprite out of its list: the scheduler's
     // answer, 0 when none runs.
     std::int32_t CancelNotice();
+    // Forgets the group and the host, whose owner ends; the box shows nothing until the next
+    // Setup.
+    void Detach();
     // The notice's motion while the scheduler still holds it, else null.
     PathMotion* IsNoticeRunning();
     // -2 without a part or group. A part without a sprite, or a parked pointer: the part gets

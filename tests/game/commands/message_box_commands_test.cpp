@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/commands/surface_resolution.h"
+#include "game/script/script_engine.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 #include "scenario/text/game_message_box.h"
@@ -28,8 +29,7 @@ protected:
         GameMessageBox::Box(0)->Setup(&group, this);
     }
     void TearDown() override {
-        GameMessageBox::Box(0)->CancelNotice();
-        GameMessageBox::Box(0)->Setup(nullptr, nullptr);
+        GameMessageBox::Box(0)->Detach();
         group.SetTooltipFont(nullptr);
         UiPartCommandTest::TearDown();
     }
@@ -127,6 +127,18 @@ TEST_F(MessageBoxCommands, BoxCommandShowsOnTheCanvasOfTheScreenItNames) {
     withList = false;
     EXPECT_EQ(-2, Call(58, {7, 1, Text("x"), 0, 0, 0, 0})) << "no list to show it in";
     EXPECT_EQ(0, frames);
+}
+
+TEST_F(MessageBoxCommands, TheEngineSetsUpBoxZeroAndLetsItGoAtItsEnd) {
+    GameMessageBox& box = *GameMessageBox::Box(0);
+    box.Detach();
+    {
+        ScriptEngine engine;
+        EXPECT_EQ(&group, box.Group());
+        EXPECT_EQ(box.TooltipFont(), group.TooltipFont());
+    }
+    EXPECT_EQ(nullptr, box.Group());
+    EXPECT_EQ(-2, Call(58, {7, 0, Text("x"), 0, 0, 0, 0})) << "nothing shows after the engine ended";
 }
 
 }  // namespace

@@ -403,6 +403,16 @@ TEST_F(BoxBench, TheNoticeRisesStaysAndSinksAfterItsDelay) {
     withScheduler = false;
     EXPECT_EQ(3, box.ShowNotice("Four", 0));
     EXPECT_EQ(0, canvas.Sprites().Count());
+
+    // The owner of the group and the host ends: the notice goes and nothing shows afterwards.
+    withScheduler = true;
+    ASSERT_EQ(0, box.ShowNotice("Five", 0));
+    box.Detach();
+    EXPECT_EQ(0, canvas.Sprites().Count());
+    EXPECT_EQ(nullptr, box.IsNoticeRunning());
+    EXPECT_EQ(3, box.ShowNotice("Six", 0));
+    EXPECT_EQ(-2, box.Show(0, "x", -1, -1, -1, &canvas.Sprites()));
+    EXPECT_EQ(0, canvas.Sprites().Count());
 }
 
 TEST_F(BoxBench, GlideToAPartFocusesOrGlidesToItsCentre) {
