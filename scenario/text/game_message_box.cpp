@@ -302,6 +302,11 @@ std::int32_t GameMessageBox::Show(std::uint32_t flags, const char* text, std::in
         if (m_group->InsertPart(session.buttons.back().get(), -1) != 0) return -2;
     }
 
+    if (flags & kZoom) {
+        for (auto& button : session.buttons) button->SetVisible(false);
+        if (Zoom(session.sprite, true) < 0) return -1;
+        for (auto& button : session.buttons) button->SetVisible(true);
+    }
     // A box that comes up under a resting pointer must find the button there on its first turn.
     m_group->ReleasePointerCapture();
     if (defaultButton >= 0) {
@@ -313,7 +318,37 @@ std::int32_t GameMessageBox::Show(std::uint32_t flags, const char* text, std::in
     } else if (result > 0 && !(flags & kSilentPositive)) {
         m_group->PlaySound(nullptr, buttonCount == 1 ? 1 : 0, 0, 0);
     }
+    if (result >= 0 && (flags & kZoom)) {
+        for (auto& button : session.buttons) button->SetVisible(false);
+        if (Zoom(session.sprite, false) < 0) return -1;
+    }
     return result;
+}
+
+std::int32_t GameMessageBox::Zoom(Sprite& sprite, bool in) {
+    TaskScheduler* const scheduler = m_host ? m_host->MotionScheduler() : nullptr;
+    if (!scheduler) return 0;
+    const std::int32_t x = sprite.X();
+    const std::int32_t y = sprite.Y();
+    const std::int32_t width = sprite.Width();
+    const std::int32_t height = sprite.Height();
+    // The motion keeps the centre where it is from its first size on: a zoom in starts from a
+    // point at the box's centre.
+    if (in) sprite.SetSizeAndPosition(1, 1, x + width / 2, y + height / 2);
+    const std::int32_t point[3] = {in ? width : 1, in ? height : 1, 255};
+    TrackMotion* const motion = new (std::nothrow) TrackMotion(kZoomMs, 0, false, 0.0, 1, 1, true, false, false, 0);
+    if (!motion || motion->SetPoints(1, point) != 0 || motion->Start(scheduler, &sprite) != 0) {
+        if (motion) motion->DeletingDestructor(xm::kDeleteMemory);
+        if (in) sprite.SetSizeAndPosition(width, height, x, y);
+        return 0;
+    }
+    while (scheduler->Contains(motion)) {
+        if (m_host->RunFrame() == 0) {
+            scheduler->Cancel(motion);
+            return -1;
+        }
+    }
+    return 0;
 }
 
 std::int32_t GameMessageBox::RunModalLoop() {

@@ -64,6 +64,7 @@ public:
     static constexpr std::int32_t kNoticeShownY = 551;
     static constexpr std::uint32_t kNoticeSegmentMs = 400;
     static constexpr std::uint32_t kGlideMs = 140;
+    static constexpr std::uint32_t kZoomMs = 150;
     static constexpr std::int32_t kBoxPriority = 100;
     static constexpr std::uint32_t kFillColour = 0xBFFFF7E8u;
 
@@ -121,6 +122,10 @@ private:
     class Session;
 
     std::int32_t RunModalLoop();
+    // Scales the box in from (or out to) its centre over kZoomMs and waits for it: 0, -1 when
+    // the game quits. Without a scheduler, or when the motion cannot start, the box just shows
+    // (or goes).
+    std::int32_t Zoom(Sprite& sprite, bool in);
     bool PointerParked();
     SpriteList* NoticeList();
 

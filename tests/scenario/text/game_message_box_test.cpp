@@ -222,6 +222,49 @@ TEST_F(BoxBench, CornersBarsFillAndButtonPicturesLieWhereTheyBelong) {
     EXPECT_EQ(fill, seen.pixels[9]) << "the fill keeps its alpha";
 }
 
+TEST_F(BoxBench, Bit7ZoomsTheBoxInAndOutFromItsCentreWithTheButtonsHidden) {
+    struct Frame {
+        RECT bounds;
+        bool buttonsShown;
+    };
+    std::vector<Frame> seen;
+    turnHook = [&](std::int32_t) {
+        if (!box.ShownBox()) return;
+        Frame frame{box.ShownBox()->BoundsRef(), false};
+        for (UiPart* part : group.Members()) frame.buttonsShown = frame.buttonsShown || part->IsVisible();
+        seen.push_back(frame);
+    };
+    after = {100, 100, "escape"};
+    EXPECT_EQ(0, box.Show(1 | GameMessageBox::kZoom, "?", -1, -1, -1, nullptr));
+    ASSERT_GE(seen.size(), 6u);
+    const auto widest = std::max_element(seen.begin(), seen.end(), [](const Frame& a, const Frame& b) {
+        return a.bounds.right - a.bounds.left < b.bounds.right - b.bounds.left;
+    });
+    EXPECT_EQ(385, widest->bounds.left);
+    EXPECT_EQ(217, widest->bounds.top);
+    EXPECT_EQ(254, widest->bounds.right - widest->bounds.left);
+    EXPECT_EQ(142, widest->bounds.bottom - widest->bounds.top);
+    EXPECT_TRUE(widest->buttonsShown) << "the buttons show while the box waits";
+    EXPECT_LT(seen.front().bounds.right - seen.front().bounds.left, 254) << "it starts small";
+    EXPECT_FALSE(seen.front().buttonsShown);
+    EXPECT_LT(seen.back().bounds.right - seen.back().bounds.left, 254) << "it ends small";
+    EXPECT_FALSE(seen.back().buttonsShown);
+    for (const Frame& frame : seen) {
+        EXPECT_NEAR(385 + 127, (frame.bounds.left + frame.bounds.right) / 2, 1) << "about the centre";
+    }
+    EXPECT_EQ(0, canvas.Sprites().Count());
+
+    // Quitting while it zooms in ends the call; the motion goes at the scheduler's next run.
+    turnHook = nullptr;
+    frames = 0;
+    script = {{100, 100, ""}, {100, 100, "quit"}};
+    EXPECT_EQ(-1, box.Show(1 | GameMessageBox::kZoom, "?", -1, -1, -1, nullptr));
+    EXPECT_EQ(0, canvas.Sprites().Count());
+    EXPECT_TRUE(group.Members().empty());
+    scheduler.RunDue(clock().Milliseconds() + 16);
+    EXPECT_EQ(0, scheduler.TaskCount());
+}
+
 TEST_F(BoxBench, UnderThePointerTheDefaultButtonComesClampedToTheScreen) {
     // The default button's centre inside a 254 x 142 box: the first of a pair at (31 + 45,
     // 102 + 12), the second 102 further right.
