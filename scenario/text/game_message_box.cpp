@@ -42,11 +42,11 @@ const ButtonSet kButtonSets[4] = {{"SYS/IF_OK2.ELG", nullptr},
                                   {"SYS/IF_YES.ELG", "SYS/IF_NO.ELG"},
                                   {"SYS/IF_YES.ELG", "SYS/IF_NO.ELG"}};
 
-// A picture of the box, drawn raw at (x, y); a picture that does not load leaves its place as
-// it was, as a missing file does everywhere else in the game's screens.
+// A picture of the box, drawn raw at (x, y); a picture that does not load (or a null name)
+// leaves its place as it was, as a missing file does everywhere else in the game's screens.
 class Piece {
 public:
-    explicit Piece(const char* name) { m_loaded = m_image.Load(name, nullptr, 0, 0) == 0; }
+    explicit Piece(const char* name) { m_loaded = name && m_image.Load(name, nullptr, 0, 0) == 0; }
     void DrawAt(Image& target, std::int32_t x, std::int32_t y) {
         if (m_loaded) target.Blit(&m_image, x, y, nullptr, false);
     }
@@ -230,7 +230,7 @@ std::int32_t GameMessageBox::Show(std::uint32_t flags, const char* text, std::in
     const ButtonSet& set = kButtonSets[flags & kButtonSetMask];
     const std::int32_t buttonCount = set.second ? 2 : 1;
     Piece firstFace(set.first);
-    Piece secondFace(set.second ? set.second : "");
+    Piece secondFace(set.second);
     const std::int32_t setWidth = buttonCount == 2 ? kPairWidth : firstFace.Width();
     // The buttons' places inside the box.
     const std::int32_t buttonX[2] = {14 + (w + 32 - setWidth) / 2, 14 + (w + 32 - setWidth) / 2 + kSecondButtonOffset};
