@@ -5,9 +5,14 @@
 #include "game/commands/command_guard.h"
 #include "game/commands/file_script_words.h"
 #include "game/commands/sound_routines.h"
+#include "game/commands/surface_resolution.h"
+#include "game/commands/ui_part_commands.h"
 #include "game/script/command_table.h"
 #include "game/script/script_engine.h"
 #include "game/script/script_memory.h"
+#include "graphics/interfaces/screen_buffer.h"
+#include "graphics/sprites/canvas.h"
+#include "scenario/text/game_message_box.h"
 #include "scenario/tgs/tgs_frame.h"
 
 using command_args::Bool;
@@ -50,6 +55,36 @@ std::uint32_t ShowFrameCursor() {
     return 0;
 }
 
+GameMessageBox& BoxZero() { return *GameMessageBox::Box(0); }
+
+// 5: a text word that names no readable text cannot be rendered (1); 0 only removes a notice.
+std::uint32_t ShowNotice(const std::uint32_t* w) {
+    const char* const text = file_script_words::Text(w[0]);
+    if (w[0] != 0 && !text) return 1;
+    return Result(BoxZero().ShowNotice(text, w[1]));
+}
+
+// 6: a word that names no live part is no part (-2); the task goes to w3 when it is a word the
+// script may write.
+std::uint32_t GlideToPart(const std::uint32_t* w) {
+    UiPanelPort* const panel = CommandPanel();
+    UiPart* const part = panel ? panel->FindUiPart(w[0]) : nullptr;
+    ScheduledTask* task = nullptr;
+    const std::int32_t code = BoxZero().GlideCursorToPart(part, Bool(w[1]), &task);
+    file_script_words::PutOptionalOut(w[2], file_script_words::AddressWord(task));
+    return Result(code);
+}
+
+// 7: the box in the canvas of the screen w6 names; any other word gives the display's list. A
+// text word that names no readable text shows no box (-2).
+std::uint32_t ShowBox(const std::uint32_t* w) {
+    const char* const text = file_script_words::Text(w[1]);
+    if (w[1] != 0 && !text) return Result(-2);
+    ScreenBuffer* const screen = BackBufferOfScreen(w[5]);
+    Canvas* const canvas = screen ? screen->GetCanvas() : nullptr;
+    return Result(BoxZero().Show(w[0], text, Int(w[2]), Int(w[3]), Int(w[4]), canvas ? &canvas->Sprites() : nullptr));
+}
+
 std::uint32_t VariableIndex(std::uint32_t address) {
     ScriptEngine* const engine = ScriptEngine::Current();
     return Result(engine ? engine->FindVariableIndex(address) : -1);
@@ -68,9 +103,11 @@ std::uint32_t CmdGameMessageBoxControlBody(std::uint32_t* w) {
     case 4:
         return GlideTask(w + 1);
     case 5:
+        return ShowNotice(w + 1);
     case 6:
+        return GlideToPart(w + 1);
     case 7:
-        return kCommandNotBuilt;
+        return ShowBox(w + 1);
     case 8:
         return ShowFrameCursor();
     case 9:
@@ -82,7 +119,17 @@ std::uint32_t CmdGameMessageBoxControlBody(std::uint32_t* w) {
     }
 }
 
+std::uint32_t CmdGetGameMessageBoxBody(std::uint32_t* w) {
+    if (w[0] != 0) return 0;
+    GameMessageBox* const box = GameMessageBox::Box(Int(w[1]));
+    return box ? file_script_words::AddressWord(box) : 0;
+}
+
 }  // namespace
+
+std::uint32_t XM_CDECL CmdGetGameMessageBox(std::uint32_t* arguments) {
+    return GuardedCommand<CmdGetGameMessageBoxBody, 0>(arguments);
+}
 
 std::uint32_t XM_CDECL CmdGameMessageBoxControl(std::uint32_t* arguments) {
     return GuardedCommand<CmdGameMessageBoxControlBody, 1>(arguments);

@@ -100,7 +100,7 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdStartSizeMotion", CmdStartSizeMotion},  // 54
     {"CmdNoOperation", CmdNoOperation},  // 55
     {"CmdNoOperation", CmdNoOperation},  // 56
-    {"CmdGetGameMessageBox", CmdNotBuilt},  // 57
+    {"CmdGetGameMessageBox", CmdGetGameMessageBox},  // 57
     {"CmdGameMessageBoxControl", CmdGameMessageBoxControl},  // 58
     {"CmdCopyString", CmdCopyString},  // 59
     {"CmdCopySubstring", CmdCopySubstring},  // 60

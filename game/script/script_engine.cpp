@@ -5,6 +5,7 @@
 #include "game/commands/ui_part_commands.h"
 #include "framework/runtime/timer_resolution.h"
 #include "game/script/command_table.h"
+#include "game/script/game_message_box_host.h"
 #include "game/commands/choice_list_marks.h"
 #include "game/commands/message_text_commands.h"
 #include "effects/objects/subtractive_random.h"
@@ -22,12 +23,16 @@ ScriptEngine::ScriptEngine(TaskScheduler* soundFadeScheduler) {
         AddCommand(kCommandTable[opcode].handler);
     }
     RegisterScriptEffects();
+    GameMessageBox::Box(0)->Setup(CommandPartGroup(), &GameMessageBoxHostOfApplication());
 }
 
 ScriptEngine::~ScriptEngine() {
     // The frame goes first: it writes its text log and frees its modules while the engine it
     // uses is whole.
     if (TgsFrame::Current() && &TgsFrame::Current()->Host() == &m_tgsHost) TgsFrame::DestroyFrame();
+    // The notice's motion and sprite live in the application's scheduler and display list; the
+    // group the box was given may end with the engine's owner.
+    GameMessageBox::Box(0)->Detach();
     // The choice list's marks point into the engine; the parts scripts made go while the message
     // text the SOB windows read is whole.
     if (s_current == this) ClearChoiceMarks();

@@ -15,8 +15,12 @@
 #include "game/commands/sound_routines.h"
 #include "game/save/save_slots.h"
 #include "game/script/script_engine.h"
+#include "scenario/text/game_message_box.h"
 
 namespace {
+
+// Button set 2 of the game's box: Yes and No.
+constexpr std::uint32_t kYesNoBox = 2;
 
 Application* App() { return Application::Current(); }
 
@@ -139,13 +143,19 @@ void TgsGameWaitServices::SetPendingLoadFile(const char* path) { ::SetPendingLoa
 
 std::int32_t TgsGameWaitServices::TakeChoiceSnapshot() { return m_engine.TakeChoiceSnapshot(); }
 
+// A Yes/No box of the game centred on the screen with the pointer on Yes; without a display to
+// show it on, the framework's yes/no box, which cannot report a quit.
 std::int32_t TgsGameWaitServices::Ask(const char* text) {
+    const std::int32_t answer = GameMessageBox::Box(0)->Show(kYesNoBox, text, -1, -1, 0, nullptr);
+    if (answer != -2) return answer;
     Application* const app = App();
     if (!app) return 0;
     return app->AskYesNo(text, 3, nullptr, nullptr) ? 1 : 0;
 }
 
-void TgsGameWaitServices::ShowNotice(const char*, std::uint32_t) {}
+void TgsGameWaitServices::ShowNotice(const char* text, std::uint32_t ms) {
+    GameMessageBox::Box(0)->ShowNotice(text, ms);
+}
 
 void* TgsGameWaitServices::StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) {
     CursorGlidePort* const glide = Services().glide;

@@ -2,10 +2,9 @@
 // action map, APP_CFG's block, the script engine's sound manager, voice table and save slots,
 // the cursor glide and the two schedulers. The script engine's TGS host owns one.
 //
-// Not reachable from here yet, and answered as noted: notices (shown nowhere until the in-game
-// message box comes), hiding the mouse cursor (it stays shown), and the save, load and title
-// permissions (all allowed). Questions go to the framework's yes/no box, which cannot report a
-// quit.
+// Notices and questions go to the game's message box 0. Not reachable from here yet, and
+// answered as noted: hiding the mouse cursor (it stays shown), and the save, load and title
+// permissions (all allowed).
 #pragma once
 
 #include "scenario/tgs/tgs_wait_services.h"

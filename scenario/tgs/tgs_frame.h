@@ -318,7 +318,8 @@ public:
     TransitionRegistry* Transitions() const;
     // The state rebuild after a load: 0 (nothing to rebuild yet).
     std::int32_t RebuildAfterLoad();
-    // The game's notice line (text null: cleared): nothing shown yet.
+    // The game's sliding notice after ms (text null: only the shown one goes), through the wait
+    // services.
     void ShowNotice(const char* text, std::uint32_t ms);
     // The history screen and the system menu: closed at once; the history screen answers 0, the
     // menu -1 (no item chosen).

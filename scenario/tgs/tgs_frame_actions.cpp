@@ -113,6 +113,8 @@ std::int32_t TgsFrame::RunButtonAction(std::int32_t n) {
     }
 }
 
+void TgsFrame::ShowNotice(const char* text, std::uint32_t ms) { m_waits->ShowNotice(text, ms); }
+
 std::int32_t TgsFrame::AskQuestion(const char* text) {
     m_waits->PlaySystemSound(1);
     ShowHiddenCursor();
@@ -124,14 +126,14 @@ std::int32_t TgsFrame::QuickSave(std::int32_t slot) {
     const bool named = slot >= 0;
     if (!named) slot = m_waits->NextSlot(kQuickBank);
     if (m_waits->WriteSaveFile(kQuickBank, slot) != 0) {
-        m_waits->ShowNotice("クイックセーブに失敗しました", kNoticeMs);
+        ShowNotice("クイックセーブに失敗しました", kNoticeMs);
         return -1;
     }
     if (named) {
         const std::string notice = std::string("スロット") + kSlotNames[slot] + "にセーブしました";
-        m_waits->ShowNotice(notice.c_str(), kNoticeMs);
+        ShowNotice(notice.c_str(), kNoticeMs);
     } else {
-        m_waits->ShowNotice("クイックセーブを実行しました", kNoticeMs);
+        ShowNotice("クイックセーブを実行しました", kNoticeMs);
     }
     return -1;
 }
@@ -153,17 +155,17 @@ std::int32_t TgsFrame::QuickLoad(std::int32_t slot) {
     if (m_waits->FormatSaveFileName(&file, kQuickBank, slot) != 0) {
         const std::string notice = named ? std::string("スロット") + kSlotNames[slot] + "にデータは存在しません"
                                          : std::string("クイックセーブデータは存在しません");
-        m_waits->ShowNotice(notice.c_str(), kNoticeMs);
+        ShowNotice(notice.c_str(), kNoticeMs);
         return -1;
     }
     m_waits->SetPendingLoadFile(file.c_str());
     if (asked) {
-        m_waits->ShowNotice(nullptr, 0);
+        ShowNotice(nullptr, 0);
         m_waits->PlaySystemSound(0);
     } else {
         const std::string notice = named ? std::string("スロット") + kSlotNames[slot] + "からロードしました"
                                          : std::string("クイックロードを実行しました");
-        m_waits->ShowNotice(notice.c_str(), SettingByte(3) ? kNoticeMs : kLoadNoticeMs);
+        ShowNotice(notice.c_str(), SettingByte(3) ? kNoticeMs : kLoadNoticeMs);
     }
     pendingRunResult = kRunLoad;
     return 6;
@@ -177,7 +179,7 @@ std::int32_t TgsFrame::RunSaveLoad(bool save) {
     WriteStartParameter(2, 0);
     if (RunSystemScript("SaveLoad") != 0) return -2;
     if (ReadStartParameter(2) == 2) {
-        m_waits->ShowNotice(nullptr, 0);
+        ShowNotice(nullptr, 0);
         pendingRunResult = kRunLoad;
         return 6;
     }

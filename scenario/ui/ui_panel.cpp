@@ -29,6 +29,20 @@ void* AllocateFromHeap(std::size_t size) { return ::operator new(size, std::noth
 
 }  // namespace
 
+Drawable* UiPartSprite(UiPart* part) {
+    if (!part) return nullptr;
+    switch (part->TypeCode()) {
+    case kUiTextButton: return &static_cast<TextButton*>(part)->ButtonSprite();
+    case kUiCheck: return &static_cast<CheckPart*>(part)->PartSprite();
+    case kUiTextBox: return &static_cast<TextBoxPart*>(part)->TextSprite();
+    case kUiFrameButton: return &static_cast<FrameButtonPart*>(part)->Rectangle();
+    case kUiTextWindow:
+    case kUiSobMessageWindow: return &static_cast<TextWindowPart*>(part)->WindowSprite();
+    case kUiSelectList: return &static_cast<SelectListPart*>(part)->PartSprite();
+    default: return nullptr;
+    }
+}
+
 // One owned part and the commands' view of its content. The view answers the part's type and,
 // for the types whose content operations exist, forwards to them; the others give the "none"
 // answers (null, 0, nothing done).
@@ -45,18 +59,7 @@ public:
     UiPart* Part() const { return m_part; }
 
     std::int32_t TypeCode() override { return m_part->TypeCode(); }
-    Drawable* PartSprite() override {
-        switch (m_part->TypeCode()) {
-        case kUiTextButton: return &static_cast<TextButton*>(m_part)->ButtonSprite();
-        case kUiCheck: return &static_cast<CheckPart*>(m_part)->PartSprite();
-        case kUiTextBox: return &static_cast<TextBoxPart*>(m_part)->TextSprite();
-        case kUiFrameButton: return &static_cast<FrameButtonPart*>(m_part)->Rectangle();
-        case kUiTextWindow:
-        case kUiSobMessageWindow: return &static_cast<TextWindowPart*>(m_part)->WindowSprite();
-        case kUiSelectList: return &static_cast<SelectListPart*>(m_part)->PartSprite();
-        default: return nullptr;
-        }
-    }
+    Drawable* PartSprite() override { return UiPartSprite(m_part); }
     Drawable* RowObject(std::int32_t row) override {
         ListPart* const list = List();
         if (!list) return nullptr;

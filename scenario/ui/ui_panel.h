@@ -39,6 +39,7 @@ class SobMessageSettingsSource;
 class ImeModeIndicator;
 class TaskScheduler;
 class TextBoxPart;
+class Drawable;
 class Font;
 class GamePartGroup;
 class GraphicsObjectLookup;
@@ -46,6 +47,10 @@ class Image;
 class SpriteList;
 class UiPart;
 class UiPartGroup;
+
+// The sprite a part shows (a button's face, a frame button's rectangle, a window), or null for
+// a null part or a type without one.
+Drawable* UiPartSprite(UiPart* part);
 
 class UiPanel : public UiPartLookup, public ObjectDeletionListener {
 public:

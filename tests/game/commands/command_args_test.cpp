@@ -60,7 +60,7 @@ TEST(CommandHarness, CallsHandlersByOpcodeThroughTheTable) {
     EXPECT_EQ(0xFFFFu, block.Words()[2]);
     EXPECT_STREQ("abc", command_args::Text(block.Words()[1]));
     EXPECT_EQ(0u, testsupport::CallCommand(37, block));  // a no-operation opcode
-    EXPECT_EQ(kCommandNotBuilt, testsupport::CallCommand(57, block));  // a command not built yet
+    EXPECT_EQ(0u, testsupport::CallCommand(57, block));  // no message box for a first word of 1
 }
 
 std::uint32_t Throws(std::uint32_t* /*arguments*/) { throw std::runtime_error("escaping"); }

@@ -642,7 +642,9 @@ TEST_F(SoundCommands, MessageBoxControlAnswersItsOtherSubCommands) {
     EXPECT_EQ(-1, m_run.Var(1));
     EXPECT_EQ(1, m_run.Var(2));
     EXPECT_EQ(1, m_run.Var(3));
-    for (int sub = 5; sub <= 7; ++sub) EXPECT_EQ(std::int32_t(kCommandNotBuilt), m_run.Var(sub)) << sub;
+    EXPECT_EQ(0, m_run.Var(5)) << "a null notice only removes one";
+    EXPECT_EQ(-2, m_run.Var(6)) << "no part";
+    EXPECT_EQ(-2, m_run.Var(7)) << "no part group or display for the box";
     EXPECT_EQ(0, m_run.Var(8)) << "no TGS frame: nothing to show";
     EXPECT_EQ(0, m_run.Var(9)) << "no TGS frame: no flags";
 }

@@ -611,7 +611,7 @@ TEST(CommandTable, OpcodesKeepTheirNumbersNamesAndSharedHandlers) {
         EXPECT_EQ(0u, engine.Commands()[opcode](arguments)) << opcode;
     }
     EXPECT_EQ(engine.Commands()[622], engine.Commands()[439]);
-    EXPECT_EQ(kCommandNotBuilt, engine.Commands()[57](arguments));
+    EXPECT_NE(0u, engine.Commands()[57](arguments)) << "the address of message box 0";
 }
 
 }  // namespace
