@@ -139,6 +139,8 @@ void TgsGameWaitServices::SetPendingLoadFile(const char* path) { ::SetPendingLoa
 
 std::int32_t TgsGameWaitServices::TakeChoiceSnapshot() { return m_engine.TakeChoiceSnapshot(); }
 
+bool TgsGameWaitServices::HasChoiceSnapshot() { return m_engine.HasChoiceSnapshot(); }
+
 std::int32_t TgsGameWaitServices::Ask(const char* text) {
     Application* const app = App();
     if (!app) return 0;

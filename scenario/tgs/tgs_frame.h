@@ -283,8 +283,32 @@ public:
     void CopySlotToBackPage(SpriteSlot* front, SpriteSlot* back);
     TgsTransitionState& Transition() { return m_transition; }
     TransitionRegistry* Transitions() const;
-    // The state rebuild after a load: 0 (nothing to rebuild yet).
+    // ---- the screen rebuilt after a state load (tgs_frame_rebuild.cpp) ----
+    // Rebuilds the slots, backgrounds, screen effects, quake filter, looping sounds, choices and
+    // windows from the records a committed load left, plays the BGM track again and, when nothing
+    // moves on screen, fades the rebuilt screen in: 0, or -1 when the game is quitting.
     std::int32_t RebuildAfterLoad();
+    // The current window's message for a save comment: embedded commands and whole full-width
+    // spaces dropped, "【name】" and a line feed first when the window has a speaker name. 0; 1 no
+    // window or no text; 2 nothing is left of the message.
+    std::int32_t GetMessageTextForSave(std::string* text);
+    // The screen block a committed load keeps for the rebuild (empty: none); the rebuild reads it
+    // bounded and empties it. The load swaps its checked block in, so the commit allocates nothing.
+    std::vector<std::uint8_t>& ScreenBlock() { return m_screenBlock; }
+    // A shown choice: its text, the value the choice wait writes when it is taken, and 1 when it
+    // can be taken (0: op 19 disabled it). Rows 0 .. ChoiceCount() - 1 are meaningful.
+    struct ChoiceRowRecord {
+        std::string text;
+        std::int32_t value = 0;
+        std::uint8_t flag = 1;
+    };
+    static constexpr std::int32_t kMaxChoiceRows = 8;
+    // Null outside 0-7.
+    const ChoiceRowRecord* ChoiceRow(std::int32_t row) const {
+        return row >= 0 && row < kMaxChoiceRows ? &m_choiceRows[row] : nullptr;
+    }
+    // Op 13's choice-flag base of the shown choices (-1 none).
+    std::int32_t ChoiceFlagBase() const { return m_choiceFlagBase; }
     // The game's notice line (text null: cleared): nothing shown yet.
     void ShowNotice(const char* text, std::uint32_t ms);
     // The history screen and the system menu: closed at once; the history screen answers 0, the
@@ -844,6 +868,22 @@ private:
     // Animated and skipped layer transitions share these steps (tgs_frame_transitions.cpp).
     std::int32_t RunLayerTransition(const char* name, std::int32_t value, const std::int32_t* words);
     TgsTransitionState m_transition;
+
+    // ---- the rebuild after a load ----
+    struct KeptScreenBlock;
+    void RebuildSlots();
+    void RebuildBackground(std::int32_t page);
+    void RestartScreenEffect(std::int32_t slot, const TgsScreenEffectSlot& kept);
+    void RebuildChoices(const KeptScreenBlock& block);
+    void RebuildWindows(const KeptScreenBlock& block, std::int32_t current);
+    // Whether an effect, an animation or the quake filter moves something on screen.
+    bool ScreenMoves() const;
+    // The rebuilt front page fades in from what the screen showed: 0 or -1 (quit).
+    std::int32_t PresentRebuiltScreen();
+    std::vector<std::uint8_t> m_screenBlock;
+    // Row j's value is j unless a resumed state gave the rows other values.
+    ChoiceRowRecord m_choiceRows[kMaxChoiceRows] = {{"", 0, 1}, {"", 1, 1}, {"", 2, 1}, {"", 3, 1},
+                                                    {"", 4, 1}, {"", 5, 1}, {"", 6, 1}, {"", 7, 1}};
 
     // ---- background records ----
     BackgroundLayer m_backgroundStore[2];

@@ -181,9 +181,12 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
     // An open without the close of the last run takes the old parts down first.
     if (m_screenOpen) ReleaseScreenParts();
     m_executor.skipChain = 0;
+    // A resumed state keeps its click-wait flag: the resumed op takes it as its fresh-text flag.
+    const std::uint8_t loadedClickWait = m_modes.clickWait;
     m_modes = TgsModeBytes{};
     m_modes.inputActive = 1;
     m_modes.resuming = restore ? 1 : 0;
+    if (restore) m_modes.clickWait = loadedClickWait;
     if (m_builder) {
         const std::int32_t built = BuildScreenParts();
         if (built != 0) {
@@ -195,7 +198,8 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
 
     SetMessageFonts(m_fonts[0].get(), m_fonts[1].get());
     if (m_fonts[0]) DefaultFont = m_fonts[0].get();
-    SelectCurrentWindow(m_rememberedWindow);
+    // A resumed state comes back in the window it saved as current.
+    SelectCurrentWindow(restore ? m_currentWindow : m_rememberedWindow);
     if (TgsWindowView* current = WindowView(m_currentWindow)) current->SetWaitCursorAtEnd(true);
     m_executor.outputLength = 0;
     m_historyDrawing = 0;
@@ -230,6 +234,9 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
         if (TgsPartView* skip = Button(5)) {
             skip->SetEnabled(ByteAt(settings, size, kSkipReadOnlyByte) == 0 || m_modes.textRead != 0);
         }
+        // The parts stand: a quit during the rebuild leaves a screen that closes as usual.
+        m_screenOpen = true;
+        if (RebuildAfterLoad() != 0) return -1;
     }
     if (m_builder) m_builder->Group().ResetPointer();
     m_screenOpen = true;
