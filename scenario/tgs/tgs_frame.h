@@ -309,6 +309,15 @@ public:
     }
     // Op 13's choice-flag base of the shown choices (-1 none).
     std::int32_t ChoiceFlagBase() const { return m_choiceFlagBase; }
+    // The speaker and voice names window 0-4 was last given with its message ("" outside). The
+    // frame keeps its own copy: a self-sizing window homes itself, names and all, when it fits
+    // itself around the text.
+    const char* WindowSpeakerName(std::int32_t window) const {
+        return window >= 0 && window < kWindowCount ? m_windowNames[window].speaker.c_str() : "";
+    }
+    const char* WindowVoiceName(std::int32_t window) const {
+        return window >= 0 && window < kWindowCount ? m_windowNames[window].voice.c_str() : "";
+    }
     // The game's notice line (text null: cleared): nothing shown yet.
     void ShowNotice(const char* text, std::uint32_t ms);
     // The history screen and the system menu: closed at once; the history screen answers 0, the
@@ -881,6 +890,11 @@ private:
     // The rebuilt front page fades in from what the screen showed: 0 or -1 (quit).
     std::int32_t PresentRebuiltScreen();
     std::vector<std::uint8_t> m_screenBlock;
+    struct WindowNames {
+        std::string speaker;
+        std::string voice;
+    };
+    WindowNames m_windowNames[kWindowCount];
     // Row j's value is j unless a resumed state gave the rows other values.
     ChoiceRowRecord m_choiceRows[kMaxChoiceRows] = {{"", 0, 1}, {"", 1, 1}, {"", 2, 1}, {"", 3, 1},
                                                     {"", 4, 1}, {"", 5, 1}, {"", 6, 1}, {"", 7, 1}};

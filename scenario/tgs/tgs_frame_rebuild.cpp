@@ -398,11 +398,13 @@ void TgsFrame::RebuildWindows(const KeptScreenBlock& block, std::int32_t current
             }
             if (decoration) view->ComposeFrame(true, true, true);
             window->SetSpeakerNames(kept.speaker.c_str(), kept.voice.c_str());
+            m_windowNames[i].speaker = window->SpeakerName();
+            m_windowNames[i].voice = window->SpeakerName2();
             // The saved screen showed its text whole.
             window->msPerChar = 0;
             const bool waiting = m_modes.clickWait != 0;
-            if (waiting && i == m_pendingVoiceWindow && window->SpeakerName2()[0] != 0) {
-                m_pendingVoice = window->SpeakerName2();
+            if (waiting && i == m_pendingVoiceWindow && !m_windowNames[i].voice.empty()) {
+                m_pendingVoice = m_windowNames[i].voice;
             }
             const bool cursor = waiting && i == current && !choicesPending;
             if (view) view->SetWaitCursorAtEnd(cursor);
@@ -483,9 +485,10 @@ std::int32_t TgsFrame::GetMessageTextForSave(std::string* text) {
     }
     if (message.empty()) return 2;
     text->clear();
-    if (window->SpeakerName()[0] != 0) {
+    const std::string& speaker = m_windowNames[m_currentWindow].speaker;
+    if (!speaker.empty()) {
         *text += kNameOpen;
-        *text += window->SpeakerName();
+        *text += speaker;
         *text += kNameClose;
         *text += '\n';
     }
