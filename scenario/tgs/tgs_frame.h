@@ -295,12 +295,13 @@ public:
     // The screen block a committed load keeps for the rebuild (empty: none); the rebuild reads it
     // bounded and empties it. The load swaps its checked block in, so the commit allocates nothing.
     std::vector<std::uint8_t>& ScreenBlock() { return m_screenBlock; }
-    // A shown choice: its text, the value the choice wait writes when it is taken, and 1 when it
-    // can be taken (0: op 19 disabled it). Rows 0 .. ChoiceCount() - 1 are meaningful.
+    // A shown choice: its text, the value the choice wait writes when it is taken (-1: the row's
+    // own number, as op 13's rows report), and its flag (1: op 19 disabled it). Rows 0 ..
+    // ChoiceCount() - 1 are meaningful.
     struct ChoiceRowRecord {
         std::string text;
-        std::int32_t value = 0;
-        std::uint8_t flag = 1;
+        std::int32_t value = -1;
+        std::uint8_t flag = 0;
     };
     static constexpr std::int32_t kMaxChoiceRows = 8;
     // Null outside 0-7.
@@ -895,9 +896,7 @@ private:
         std::string voice;
     };
     WindowNames m_windowNames[kWindowCount];
-    // Row j's value is j unless a resumed state gave the rows other values.
-    ChoiceRowRecord m_choiceRows[kMaxChoiceRows] = {{"", 0, 1}, {"", 1, 1}, {"", 2, 1}, {"", 3, 1},
-                                                    {"", 4, 1}, {"", 5, 1}, {"", 6, 1}, {"", 7, 1}};
+    ChoiceRowRecord m_choiceRows[kMaxChoiceRows];
 
     // ---- background records ----
     BackgroundLayer m_backgroundStore[2];

@@ -8,10 +8,11 @@
 // nothing on it moves.
 //
 // The screen block, as the load keeps it (little-endian):
-//   byte choice count c (0-8); when c > 0: int32 choice-flag base, then per choice int32 value,
-//   byte flag (1 can be taken, 0 disabled), byte (length + 1), the text and its NUL;
+//   byte choice count c (0-8); when c > 0: int32 choice-flag base, then per choice int32 value
+//   (-1: the row's own number), byte flag (1: disabled by op 19), byte (length + 1), the text and
+//   its NUL;
 //   per window 0-4: int32 message length n (0: nothing follows for that window), n message
-//   bytes, then speaker name and voice name, each byte (length + 1) with the text and its NUL,
+//   bytes (without the two zeros a window closes its copy with), then speaker name and voice name, each byte (length + 1) with the text and its NUL,
 //   or byte 0.
 // The block is read bounded; a block that does not read whole rebuilds no window and no choice.
 #include <cstring>
@@ -352,7 +353,7 @@ void TgsFrame::RebuildChoices(const KeptScreenBlock& block) {
     if (list) list->ClearItems();
     for (std::int32_t j = 0; j < block.choiceCount; ++j) {
         m_choiceRows[j] = block.choices[j];
-        if (list) list->AddItem(m_choiceRows[j].text.c_str(), m_choiceRows[j].flag == 0);
+        if (list) list->AddItem(m_choiceRows[j].text.c_str(), m_choiceRows[j].flag != 0);
     }
     // The choice wait records the taken choice in the history's newest entry when that is the list.
     const HistoryEntry* newest = m_history.Entry(m_history.Count() - 1);

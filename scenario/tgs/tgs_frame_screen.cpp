@@ -199,7 +199,8 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
     SetMessageFonts(m_fonts[0].get(), m_fonts[1].get());
     if (m_fonts[0]) DefaultFont = m_fonts[0].get();
     // A resumed state comes back in the window it saved as current.
-    SelectCurrentWindow(restore ? m_currentWindow : m_rememberedWindow);
+    const bool savedWindow = restore && m_currentWindow >= 0 && m_currentWindow < kWindowCount;
+    SelectCurrentWindow(savedWindow ? m_currentWindow : m_rememberedWindow);
     if (TgsWindowView* current = WindowView(m_currentWindow)) current->SetWaitCursorAtEnd(true);
     m_executor.outputLength = 0;
     m_historyDrawing = 0;

@@ -1,7 +1,7 @@
 // Writes the screen block a TGS frame state carries (the pending choices and the five message
 // windows' texts), as a committed load hands it to the frame's rebuild:
-//   byte choice count; when non-zero: int32 choice-flag base, then per choice int32 value, byte
-//   flag, byte (length + 1), text and NUL;
+//   byte choice count; when non-zero: int32 choice-flag base, then per choice int32 value (-1:
+//   the row's own number), byte flag (1: disabled), byte (length + 1), text and NUL;
 //   per window 0-4: int32 message length (0: nothing more), the message bytes, speaker name and
 //   voice name, each byte (length + 1) with the text and NUL, or byte 0.
 // Little-endian. Lengths are written as given, so a test can also write damaged blocks.
@@ -15,8 +15,8 @@ namespace testsupport {
 
 struct ScreenBlockChoice {
     std::string text;
-    std::int32_t value = 0;
-    std::uint8_t flag = 1;
+    std::int32_t value = -1;
+    std::uint8_t flag = 0;
 };
 
 struct ScreenBlockWindow {

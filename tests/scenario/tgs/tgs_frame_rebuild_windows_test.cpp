@@ -132,7 +132,7 @@ TEST_F(TgsRebuildWindowsTest, ChoicesComeBackWithBaseValuesAndFlags) {
     frame->Placement(0).shown = 1;
     frame->Modes().clickWait = 1;
     frame->ScreenBlock() = TgsScreenBlockWriter()
-                               .Choices(40, {{"Go", 7, 1}, {"Stay", 9, 0}})
+                               .Choices(40, {{"Go", -1, 0}, {"Stay", 9, 1}})
                                .Window(0, ScreenBlockWindow{"Which way?", "", ""})
                                .Bytes();
 
@@ -143,7 +143,7 @@ TEST_F(TgsRebuildWindowsTest, ChoicesComeBackWithBaseValuesAndFlags) {
         const char* text;
         std::int32_t value;
         std::uint8_t flag;
-    } expected[] = {{"Go", 7, 1}, {"Stay", 9, 0}};
+    } expected[] = {{"Go", -1, 0}, {"Stay", 9, 1}};
     for (std::int32_t j = 0; j < 2; ++j) {
         EXPECT_EQ(expected[j].text, frame->ChoiceRow(j)->text);
         EXPECT_EQ(expected[j].value, frame->ChoiceRow(j)->value);
@@ -162,7 +162,7 @@ TEST_F(TgsRebuildWindowsTest, ADamagedScreenBlockRebuildsNothingItCannotReadWhol
     message.Text("Line").Command(14).Text("two");
     const std::vector<std::uint8_t> block =
         TgsScreenBlockWriter()
-            .Choices(3, {{"A", 0, 1}, {"B", 1, 1}})
+            .Choices(3, {{"A", -1, 0}, {"B", -1, 0}})
             .Window(2, ScreenBlockWindow{std::string(message.Data(), message.Size()), "RIN", "V9"})
             .Bytes();
     std::vector<std::vector<std::uint8_t>> copies;
