@@ -174,6 +174,7 @@ std::int32_t TgsFrame::RebuildAfterLoad() {
 
     KeptScreenBlock block;
     if (block.Read(m_screenBlock)) {
+        if (m_currentWindow < 0 || m_currentWindow >= kWindowCount) SelectCurrentWindow(0);
         const std::int32_t current = m_currentWindow;
         RebuildChoices(block);
         RebuildWindows(block, current);
@@ -199,22 +200,8 @@ void TgsFrame::RebuildSlots() {
                 Terminate(slot->name);
                 Terminate(slot->animationName);
                 if (slot->name[0] == 0) continue;
-                const SpriteSlot look = [&] {
-                    SpriteSlot copy;
-                    copy.filter = slot->filter;
-                    copy.flipH = slot->flipH;
-                    copy.flipV = slot->flipV;
-                    copy.blur = slot->blur;
-                    copy.alpha = slot->alpha;
-                    copy.effectZoom = slot->effectZoom;
-                    copy.effectAngle = slot->effectAngle;
-                    copy.effectPivotX = slot->effectPivotX;
-                    copy.effectPivotY = slot->effectPivotY;
-                    copy.animation = slot->animation;
-                    copy.animationArg = slot->animationArg;
-                    std::memcpy(copy.animationName, slot->animationName, sizeof copy.animationName);
-                    return copy;
-                }();
+                // The recorded look; the operations below put it back one field at a time.
+                const SpriteSlot look = *slot;
                 slot->filter = slot->flipH = slot->flipV = slot->blur = 0;
                 StopLayerEffect(&slot->effect);
                 m_scenario.characterTint = 0;
@@ -460,6 +447,7 @@ std::int32_t TgsFrame::PresentRebuiltScreen() {
 }
 
 std::int32_t TgsFrame::GetMessageTextForSave(std::string* text) {
+    if (m_currentWindow < 0 || m_currentWindow >= kWindowCount) return 1;
     TgsMessageWindow* const window = m_windows[m_currentWindow];
     if (!text || !window || !window->Text()) return 1;
     const auto* at = reinterpret_cast<const std::uint8_t*>(window->Text());

@@ -315,6 +315,31 @@ TEST_F(TgsRebuildTest, ASlotTakesItsRecordedFilterAndNoTintOnTop) {
     EXPECT_EQ(1, frame->Scenario().characterTint) << "the switch itself stays on";
 }
 
+// The end state a sprite effect left in the record (alpha, zoom and turn about a pivot) goes back
+// on the rebuilt sprite.
+TEST_F(TgsRebuildTest, ASlotsRecordedAlphaZoomAndTurnGoBackOnItsSprite) {
+    ASSERT_EQ(0, frame->SetSlotImage(1, "CHR/AOI01.ELG", 0, 0, 0));
+    KeptScreen kept = Keep();
+    SpriteSlot& record = kept.slots[1];
+    ASSERT_STREQ("CHR/AOI01.ELG", record.name);
+    record.alpha = 128;
+    record.effectZoom = 1.5f;
+    record.effectAngle = 64;
+    record.effectPivotX = 12;
+    record.effectPivotY = 34;
+    CloseAndLoad(kept);
+    ASSERT_EQ(0, frame->OpenScreen(true));
+    Sprite* sprite = Slot(1)->sprite;
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(128, sprite->Alpha());
+    EXPECT_DOUBLE_EQ(1.5, sprite->Zoom());
+    EXPECT_EQ(64, sprite->Angle());
+    EXPECT_EQ(12, sprite->Pivot().x);
+    EXPECT_EQ(34, sprite->Pivot().y);
+    EXPECT_EQ(128, Slot(1)->alpha);
+    EXPECT_EQ(1.5f, Slot(1)->effectZoom);
+}
+
 TEST_F(TgsRebuildTest, AnEndlessQuakeFilterStartsAgainWithItsWords) {
     // Op 110: b, c, a, endless, e, f, g.
     ASSERT_EQ(0, RunOp(110, {6, 4, 40, 0, 0, 1, 1}));
