@@ -143,6 +143,8 @@ void TgsGameWaitServices::SetPendingLoadFile(const char* path) { ::SetPendingLoa
 
 std::int32_t TgsGameWaitServices::TakeChoiceSnapshot() { return m_engine.TakeChoiceSnapshot(); }
 
+bool TgsGameWaitServices::HasChoiceSnapshot() { return m_engine.HasChoiceSnapshot(); }
+
 // A Yes/No box of the game centred on the screen with the pointer on Yes; without a display to
 // show it on, the framework's yes/no box, which cannot report a quit.
 std::int32_t TgsGameWaitServices::Ask(const char* text) {

@@ -46,6 +46,7 @@ public:
     std::int32_t FormatSaveFileName(std::string* out, std::int32_t bank, std::int32_t slot) override;
     void SetPendingLoadFile(const char* path) override;
     std::int32_t TakeChoiceSnapshot() override;
+    bool HasChoiceSnapshot() override;
     std::int32_t Ask(const char* text) override;
     void ShowNotice(const char* text, std::uint32_t ms) override;
     void* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) override;

@@ -316,8 +316,42 @@ public:
     void CopySlotToBackPage(SpriteSlot* front, SpriteSlot* back);
     TgsTransitionState& Transition() { return m_transition; }
     TransitionRegistry* Transitions() const;
-    // The state rebuild after a load: 0 (nothing to rebuild yet).
+    // ---- the screen rebuilt after a state load (tgs_frame_rebuild.cpp) ----
+    // Rebuilds the slots, backgrounds, screen effects, quake filter, looping sounds, choices and
+    // windows from the records a committed load left, plays the BGM track again and, when nothing
+    // moves on screen, fades the rebuilt screen in: 0, or -1 when the game is quitting.
     std::int32_t RebuildAfterLoad();
+    // The current window's message for a save comment: embedded commands and whole full-width
+    // spaces dropped, "【name】" and a line feed first when the window has a speaker name. 0; 1 no
+    // window or no text; 2 nothing is left of the message.
+    std::int32_t GetMessageTextForSave(std::string* text);
+    // The bytes of the screen block a committed load keeps for the rebuild (empty: none); the
+    // rebuild reads them bounded and drops the block.
+    std::vector<std::uint8_t>& ScreenBlock() { return m_loadedScreenBytes; }
+    // A shown choice: its text, the value the choice wait writes when it is taken (-1: the row's
+    // own number, as op 13's rows report), and its flag (1: op 19 disabled it). Rows 0 ..
+    // ChoiceCount() - 1 are meaningful.
+    struct ChoiceRowRecord {
+        std::string text;
+        std::int32_t value = -1;
+        std::uint8_t flag = 0;
+    };
+    static constexpr std::int32_t kMaxChoiceRows = 8;
+    // Null outside 0-7.
+    const ChoiceRowRecord* ChoiceRow(std::int32_t row) const {
+        return row >= 0 && row < kMaxChoiceRows ? &m_choiceRows[row] : nullptr;
+    }
+    // Op 13's choice-flag base of the shown choices (-1 none).
+    std::int32_t ChoiceFlagBase() const { return m_choiceFlagBase; }
+    // The speaker and voice names window 0-4 was last given with its message ("" outside). The
+    // frame keeps its own copy: a self-sizing window homes itself, names and all, when it fits
+    // itself around the text.
+    const char* WindowSpeakerName(std::int32_t window) const {
+        return window >= 0 && window < kWindowCount ? m_windowNames[window].speaker.c_str() : "";
+    }
+    const char* WindowVoiceName(std::int32_t window) const {
+        return window >= 0 && window < kWindowCount ? m_windowNames[window].voice.c_str() : "";
+    }
     // The game's sliding notice after ms (text null: only the shown one goes), through the wait
     // services.
     void ShowNotice(const char* text, std::uint32_t ms);
@@ -890,6 +924,23 @@ private:
     TgsScreenBlock m_loadedScreen;
     std::vector<std::uint8_t> m_loadedScreenBytes;
     bool m_hasLoadedScreen = false;
+    // ---- the rebuild after a load ----
+    struct KeptScreenBlock;
+    void RebuildSlots();
+    void RebuildBackground(std::int32_t page);
+    void RestartScreenEffect(std::int32_t slot, const TgsScreenEffectSlot& kept);
+    void RebuildChoices(const KeptScreenBlock& block);
+    void RebuildWindows(const KeptScreenBlock& block, std::int32_t current);
+    // Whether an effect, an animation or the quake filter moves something on screen.
+    bool ScreenMoves() const;
+    // The rebuilt front page fades in from what the screen showed: 0 or -1 (quit).
+    std::int32_t PresentRebuiltScreen();
+    struct WindowNames {
+        std::string speaker;
+        std::string voice;
+    };
+    WindowNames m_windowNames[kWindowCount];
+    ChoiceRowRecord m_choiceRows[kMaxChoiceRows];
 
     // ---- background records ----
     BackgroundLayer m_backgroundStore[2];

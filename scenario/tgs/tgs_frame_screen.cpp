@@ -198,7 +198,9 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
 
     SetMessageFonts(m_fonts[0].get(), m_fonts[1].get());
     if (m_fonts[0]) DefaultFont = m_fonts[0].get();
-    SelectCurrentWindow(m_rememberedWindow);
+    // A resumed state comes back in the window it saved as current.
+    const bool savedWindow = restore && m_currentWindow >= 0 && m_currentWindow < kWindowCount;
+    SelectCurrentWindow(savedWindow ? m_currentWindow : m_rememberedWindow);
     if (TgsWindowView* current = WindowView(m_currentWindow)) current->SetWaitCursorAtEnd(true);
     m_executor.outputLength = 0;
     m_historyDrawing = 0;
@@ -233,6 +235,9 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
         if (TgsPartView* skip = Button(5)) {
             skip->SetEnabled(ByteAt(settings, size, kSkipReadOnlyByte) == 0 || m_modes.textRead != 0);
         }
+        // The parts stand: a quit during the rebuild leaves a screen that closes as usual.
+        m_screenOpen = true;
+        if (RebuildAfterLoad() != 0) return -1;
     }
     if (m_builder) m_builder->Group().ResetPointer();
     m_screenOpen = true;

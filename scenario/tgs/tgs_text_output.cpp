@@ -190,6 +190,8 @@ std::int32_t TgsFrame::FlushText() {
     window->msPerChar = m_stage->CheckSettingSkip();
     window->SetText(m_executor.output, static_cast<std::int32_t>(m_executor.outputLength));
     window->SetSpeakerNames(m_speakerName, m_voiceName);
+    m_windowNames[m_currentWindow].speaker = window->SpeakerName();
+    m_windowNames[m_currentWindow].voice = window->SpeakerName2();
     window->Show(true);
     if (m_voiceName[0] != 0 && m_pendingVoice.empty()) {
         m_pendingVoice = window->SpeakerName2();

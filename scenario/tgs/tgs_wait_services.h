@@ -73,6 +73,8 @@ public:
     virtual void SetPendingLoadFile(const char* path) = 0;
     // ScriptEngine::TakeChoiceSnapshot: 0 taken.
     virtual std::int32_t TakeChoiceSnapshot() = 0;
+    // The script engine holds a choice snapshot (going back to the last choice is possible).
+    virtual bool HasChoiceSnapshot() = 0;
 
     // ---- questions and notices ----
     // A yes/no question: 1 yes, 0 no, -1 the game is quitting.

@@ -100,6 +100,7 @@ public:
     }
     void SetPendingLoadFile(const char* path) override { pendingLoad = path; }
     std::int32_t TakeChoiceSnapshot() override { return snapshotResult; }
+    bool HasChoiceSnapshot() override { return holdsSnapshot; }
 
     std::int32_t Ask(const char* text) override {
         questions.push_back(text);
@@ -149,6 +150,7 @@ public:
     bool saveExists = true;
     std::string pendingLoad;
     std::int32_t snapshotResult = 1;
+    bool holdsSnapshot = false;
     std::vector<std::string> questions;
     std::int32_t answer = 1;
     std::vector<std::string> notices;

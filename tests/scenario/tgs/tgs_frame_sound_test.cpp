@@ -556,8 +556,8 @@ TEST_F(TgsFrameSound, VoicesByName) {
     }
 }
 
-// The screen opens with no loop marks (a resumed state keeps its files for the rebuild) and
-// closes with no files.
+// The screen opens with no loop marks (a resumed state keeps its files, and the rebuild marks
+// them again) and closes with no files.
 class TgsFrameSoundScreen : public tgsscreen::TgsScreenTest {};
 
 TEST_F(TgsFrameSoundScreen, MarksGoWhenTheScreenOpensAndFilesWhenItCloses) {
@@ -566,8 +566,10 @@ TEST_F(TgsFrameSoundScreen, MarksGoWhenTheScreenOpensAndFilesWhenItCloses) {
     // No services: sound effects count as off, so only the memory moves.
     ASSERT_EQ(0, frame->PlaySound("SE01", 0, 1, 1));
     ASSERT_TRUE(frame->LoopMark(8));
-    ASSERT_EQ(0, frame->OpenScreen(true));
+    ASSERT_EQ(0, frame->OpenScreen(false));
     EXPECT_FALSE(frame->LoopMark(8));
+    ASSERT_EQ(0, frame->OpenScreen(true));
+    EXPECT_TRUE(frame->LoopMark(8)) << "the rebuild started the kept sound again";
     EXPECT_EQ("SE01", frame->LoopingSoundOf(8).file);
     frame->CloseScreen();
     EXPECT_EQ("", frame->LoopingSoundOf(8).file);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "tests/support/tgs_screen_block_writer.h"
 #include "tests/support/tgs_wait_doubles.h"
 #include "tools/content/tob_writer.h"
 
@@ -621,6 +622,24 @@ TEST_F(TgsChoiceWait, ShowChoicesWaitsForTheTextWhenResumingAndTakesAtMostEight)
     EXPECT_EQ(0, frame.Modes().resuming);
     EXPECT_EQ(8u, list.items.size());
     EXPECT_EQ(8, frame.ChoiceCount());
+}
+
+// A choice a resumed state brought back writes its own value when taken (a row with -1 writes its
+// number, as op 13's rows do), and its flag marks a disabled row.
+TEST_F(TgsChoiceWait, ARebuiltChoiceWritesItsStoredValue) {
+    host.arrays[0][0] = 99;
+    host.startParameters[0] = reinterpret_cast<std::uint32_t>(&host.arrays[0][0]);
+    frame.CopyStartParameters();
+    frame.ScreenBlock() = testsupport::TgsScreenBlockWriter().Choices(30, {{"A", -1, 1}, {"B", 42, 0}}).Bytes();
+    ASSERT_EQ(0, frame.RebuildAfterLoad());
+    ASSERT_EQ(2, frame.ChoiceCount());
+    ASSERT_EQ(2u, list.items.size());
+    EXPECT_EQ("B", list.items[1].first);
+    EXPECT_EQ((std::vector<bool>{true, false}), (std::vector<bool>{list.items[0].second, list.items[1].second}));
+    host.turns.assign(12, TurnInput{});
+    host.turns[11] = Choose(1);
+    EXPECT_EQ(0, frame.ChoiceWait());
+    EXPECT_EQ(42u, host.arrays[0][0]);
 }
 
 TEST_F(TgsChoiceWait, QuitReturnsMinusOne) {
