@@ -113,7 +113,9 @@ void ProgramSaveServices::ReleaseMessageBuffers() {
     m_messageText.ReleaseBuffers();
 }
 
+// Inside a scenario the comment is the frame's current message; otherwise the SOB message text's.
 bool ProgramSaveServices::MessageTextForSave(std::string& text) {
+    if (TgsFrame* const frame = Frame()) return frame->GetMessageTextForSave(&text) == 0;
     const std::uint32_t size = m_messageText.StripControls(nullptr, 0, true);
     if (size == 0) return false;
     std::string stripped(size, '\0');
