@@ -569,7 +569,7 @@ TEST_F(TgsFrameStateTest, ResumingKeepsTheLoadedStateAndAFreshStartDropsIt) {
 
     ASSERT_EQ(0, frame->OpenScreen(true));
     EXPECT_EQ(1, frame->Modes().clickWait) << "a resumed op 16 takes it as fresh text";
-    EXPECT_NE(nullptr, frame->LoadedScreenBlock());
+    EXPECT_EQ(nullptr, frame->LoadedScreenBlock()) << "the rebuild showed the block and let it go";
     EXPECT_EQ(1u, frame->ShownChoices().choices.size());
 
     ASSERT_EQ(0, frame->OpenScreen(false));
