@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "effects/motion/motion_tasks.h"
+#include "effects/interfaces/sprite_motions.h"
 #include "framework/images/image_loader_host.h"
 #include "framework/input/action_map.h"
 #include "framework/input/mouse_device.h"
@@ -120,12 +120,10 @@ std::int32_t GameMessageBox::ShowNotice(const char* text, std::uint32_t delayMs)
     points[12] = kNoticeX;
     points[13] = kNoticeHiddenY;
     points[14] = 0;
-    PathMotion* const motion = new (std::nothrow) PathMotion(kNoticeSegmentMs, delayMs, true, 0.0, 1, false, false, 0);
-    std::int32_t failure = motion ? 0 : 2;
-    if (failure == 0 && motion->SetPoints(5, points) != 0) failure = 2;
-    if (failure == 0 && motion->StartOnSprite(scheduler, &m_noticeSprite) != 0) failure = 3;
-    if (failure != 0) {
-        if (motion) motion->DeletingDestructor(xm::kDeleteMemory);
+    std::int32_t failure = 0;
+    ScheduledTask* const motion =
+        StartSpritePath(scheduler, &m_noticeSprite, kNoticeSegmentMs, delayMs, 5, points, &failure);
+    if (!motion) {
         m_noticeSprite.Detach();
         return failure;
     }
@@ -136,7 +134,7 @@ std::int32_t GameMessageBox::ShowNotice(const char* text, std::uint32_t delayMs)
 
 std::int32_t GameMessageBox::CancelNotice() {
     std::int32_t result = 0;
-    if (PathMotion* const motion = IsNoticeRunning()) result = m_host->MotionScheduler()->Cancel(motion) ? 1 : 0;
+    if (ScheduledTask* const motion = IsNoticeRunning()) result = m_host->MotionScheduler()->Cancel(motion) ? 1 : 0;
     m_noticeMotion.Reset();
     m_noticeSprite.Detach();
     return result;
@@ -148,8 +146,8 @@ void GameMessageBox::Detach() {
     m_host = nullptr;
 }
 
-PathMotion* GameMessageBox::IsNoticeRunning() {
-    PathMotion* const motion = m_noticeMotion.Get();
+ScheduledTask* GameMessageBox::IsNoticeRunning() {
+    ScheduledTask* const motion = m_noticeMotion.Get();
     TaskScheduler* const scheduler = m_host ? m_host->MotionScheduler() : nullptr;
     return motion && scheduler && !motion->IsFinished() ? motion : nullptr;
 }
@@ -336,9 +334,8 @@ std::int32_t GameMessageBox::Zoom(Sprite& sprite, bool in) {
     // point at the box's centre.
     if (in) sprite.SetSizeAndPosition(1, 1, x + width / 2, y + height / 2);
     const std::int32_t point[3] = {in ? width : 1, in ? height : 1, 255};
-    TrackMotion* const motion = new (std::nothrow) TrackMotion(kZoomMs, 0, false, 0.0, 1, 1, true, false, false, 0);
-    if (!motion || motion->SetPoints(1, point) != 0 || motion->Start(scheduler, &sprite) != 0) {
-        if (motion) motion->DeletingDestructor(xm::kDeleteMemory);
+    ScheduledTask* const motion = StartSpriteSizeTrack(scheduler, &sprite, kZoomMs, 1, point);
+    if (!motion) {
         if (in) sprite.SetSizeAndPosition(width, height, x, y);
         return 0;
     }

@@ -25,7 +25,6 @@
 #include "graphics/text/gdi_font.h"
 
 class GamePartGroup;
-class PathMotion;
 class SpriteList;
 class UiPart;
 
@@ -90,7 +89,7 @@ public:
     // Setup.
     void Detach();
     // The notice's motion while the scheduler still holds it, else null.
-    PathMotion* IsNoticeRunning();
+    ScheduledTask* IsNoticeRunning();
     // -2 without a part or group. A part without a sprite, or a parked pointer: the part gets
     // the focus, 1. Otherwise the pointer glides to the centre of the part's sprite over 140 ms
     // (the task to outTask when given); with wait the call runs frames until the glide ends
@@ -135,7 +134,7 @@ private:
     Image m_noticeImage;
     Sprite m_noticeSprite;
     // Null once the scheduler deleted the motion.
-    TaskPointer<PathMotion> m_noticeMotion;
+    TaskPointer<ScheduledTask> m_noticeMotion;
     GamePartGroup* m_group = nullptr;
     GameMessageBoxHost* m_host = nullptr;
     Sprite* m_shownBox = nullptr;

@@ -16,31 +16,13 @@
 #include "tests/support/tgs_text_block_writer.h"
 #include "tests/support/tgs_wait_doubles.h"
 #include "tests/support/ui_test_group.h"
+#include "tests/support/real_screen_services.h"
 
 namespace tgsscreen {
 namespace {
 
 using testsupport::ScreenBlockWindow;
 using testsupport::TgsScreenBlockWriter;
-
-class RealWindowServices : public testsupport::FakeScreenServices {
-public:
-    RealWindowServices(UiPanel& panel, UiPartGroup& group, TaskScheduler& scheduler)
-        : m_panel(panel), m_group(group), m_scheduler(scheduler) {}
-    TgsScreenBuilder* BindParts(ScreenBuffer* screen) override {
-        m_panel.BindCanvas(screen->GetCanvas());
-        real = std::make_unique<RealScreenBuilder>(m_panel, m_group, nullptr, screen->GetCanvas(), &m_scheduler);
-        return real.get();
-    }
-    void UnbindParts() override { m_panel.BindCanvas(nullptr); }
-
-    std::unique_ptr<RealScreenBuilder> real;
-
-private:
-    UiPanel& m_panel;
-    UiPartGroup& m_group;
-    TaskScheduler& m_scheduler;
-};
 
 class TgsRebuildWindowsTest : public TgsScreenTest {
 protected:
@@ -71,7 +53,7 @@ protected:
     testsupport::Journal journal;
     testsupport::UiTestGroup group{journal};
     UiPanel panel;
-    RealWindowServices windowServices{panel, group, scheduler};
+    testsupport::RealPartServices windowServices{panel, group, scheduler};
     testsupport::WaitServicesDouble waits{clock};
 };
 

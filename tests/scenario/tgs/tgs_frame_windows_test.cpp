@@ -27,6 +27,7 @@
 #include "tests/support/image_anchor_writer.h"
 #include "tests/support/tgs_wait_doubles.h"
 #include "tests/support/ui_test_group.h"
+#include "tests/support/real_screen_services.h"
 
 namespace {
 
@@ -637,25 +638,6 @@ TEST_F(TgsWindowFade, LongFadesComputeTheOpacityWithoutOverflow) {
 
 // ---- the real windows ----
 
-class RealWindowServices : public testsupport::FakeScreenServices {
-public:
-    RealWindowServices(UiPanel& panel, UiPartGroup& group, TaskScheduler& scheduler)
-        : m_panel(panel), m_group(group), m_scheduler(scheduler) {}
-    TgsScreenBuilder* BindParts(ScreenBuffer* screen) override {
-        m_panel.BindCanvas(screen->GetCanvas());
-        real = std::make_unique<RealScreenBuilder>(m_panel, m_group, nullptr, screen->GetCanvas(), &m_scheduler);
-        return real.get();
-    }
-    void UnbindParts() override { m_panel.BindCanvas(nullptr); }
-
-    std::unique_ptr<RealScreenBuilder> real;
-
-private:
-    UiPanel& m_panel;
-    UiPartGroup& m_group;
-    TaskScheduler& m_scheduler;
-};
-
 class TgsRealWindows : public tgsscreen::TgsScreenTest {
 protected:
     void SetUp() override {
@@ -696,7 +678,7 @@ protected:
     testsupport::Journal journal;
     testsupport::UiTestGroup group{journal};
     UiPanel panel;
-    RealWindowServices realServices{panel, group, scheduler};
+    testsupport::RealPartServices realServices{panel, group, scheduler};
     Canvas* canvas = nullptr;
     Image slotImage;
     Sprite slotBefore;

@@ -11,28 +11,10 @@
 #include "tests/scenario/tgs/tgs_screen_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/ui_test_group.h"
+#include "tests/support/real_screen_services.h"
 
 namespace tgsscreen {
 namespace {
-
-class RealPartServices : public testsupport::FakeScreenServices {
-public:
-    RealPartServices(UiPanel& panel, UiPartGroup& group, TaskScheduler& scheduler)
-        : m_panel(panel), m_group(group), m_scheduler(scheduler) {}
-    TgsScreenBuilder* BindParts(ScreenBuffer* screen) override {
-        m_panel.BindCanvas(screen->GetCanvas());
-        real = std::make_unique<RealScreenBuilder>(m_panel, m_group, nullptr, screen->GetCanvas(), &m_scheduler);
-        return real.get();
-    }
-    void UnbindParts() override { m_panel.BindCanvas(nullptr); }
-
-    std::unique_ptr<RealScreenBuilder> real;
-
-private:
-    UiPanel& m_panel;
-    UiPartGroup& m_group;
-    TaskScheduler& m_scheduler;
-};
 
 class TgsScreenRealPartsTest : public TgsScreenTest {
 protected:
@@ -53,7 +35,7 @@ protected:
     testsupport::Journal journal;
     testsupport::UiTestGroup group{journal};
     UiPanel panel;
-    RealPartServices realServices{panel, group, scheduler};
+    testsupport::RealPartServices realServices{panel, group, scheduler};
 };
 
 TEST_F(TgsScreenRealPartsTest, OpenAndCloseTwiceComeBackToTheBaseline) {
