@@ -13,27 +13,13 @@
 #include "framework/plugins/transition_registry.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/scenario/screens/tgs_layer_effects_fixture.h"
+#include "tests/support/presenting_tgs_host.h"
 #include "tests/support/recording_transitions.h"
 
 namespace tgsscreen {
 namespace {
 
 using testsupport::TransitionLog;
-
-// The frame function presents the front screen, so a running transition draws and ends.
-class PresentingStepHost : public testsupport::SteppingTgsHost {
-public:
-    PresentingStepHost() : m_dc(CreateCompatibleDC(nullptr)) {}
-    ~PresentingStepHost() { DeleteDC(m_dc); }
-    int RunFrame() override {
-        if (screen) screen->Present(nullptr, m_dc, nullptr, 0, false);
-        return SteppingTgsHost::RunFrame();
-    }
-    GdiScreen* screen = nullptr;
-
-private:
-    HDC m_dc;
-};
 
 // What a state keeps of the screen: every record field, no picture, sprite or effect.
 struct KeptScreen {
@@ -204,7 +190,7 @@ protected:
         return false;
     }
 
-    PresentingStepHost presenting;
+    testsupport::PresentingTgsHost presenting;
     TransitionRegistry transitions;
 };
 

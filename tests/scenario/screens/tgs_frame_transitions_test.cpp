@@ -14,6 +14,7 @@
 #include "graphics/surfaces/screen_core.h"
 #include "tests/scenario/screens/tgs_layer_fixture.h"
 #include "tests/support/counting_file_system.h"
+#include "tests/support/presenting_tgs_host.h"
 #include "tests/support/recording_transitions.h"
 #include "tools/content/elg_writer.h"
 #include "tools/content/qpk_writer.h"
@@ -22,22 +23,6 @@ namespace tgsscreen {
 namespace {
 
 using testsupport::TransitionLog;
-
-// The frame function presents the front screen (so a running transition draws a frame and may
-// end), then steps the layer scheduler.
-class PresentingHost : public testsupport::SteppingTgsHost {
-public:
-    PresentingHost() : m_dc(CreateCompatibleDC(nullptr)) {}
-    ~PresentingHost() { DeleteDC(m_dc); }
-    int RunFrame() override {
-        if (screen) screen->Present(nullptr, m_dc, nullptr, 0, false);
-        return SteppingTgsHost::RunFrame();
-    }
-    GdiScreen* screen = nullptr;
-
-private:
-    HDC m_dc;
-};
 
 int g_hooksBegun = 0;
 void CountBegin() { ++g_hooksBegun; }
@@ -117,7 +102,7 @@ protected:
     const testsupport::RecordedTransition& Last() { return TransitionLog::Get().made.back(); }
 
     TransitionRegistry transitions;
-    PresentingHost presenting;
+    testsupport::PresentingTgsHost presenting;
 
 private:
     EffectHook m_savedBegin = nullptr;
