@@ -31,7 +31,9 @@ sky=0x78A8E0 field=0x4C8C3C sun=0xFFE070 window=0x1C2C48
 near "the sky at the top left" 20 20 $sky
 near "the sky at the top right" 1003 20 $sky
 near "the sky at the left" 20 300 $sky
-near "the sun" 840 110 $sun
+# The scene zooms its background to 1.25 about (512, 288): the sun, drawn at (840, 110), ends at
+# (922, 66).
+near "the sun" 922 66 $sun
 near "the field at the left" 20 420 $field
 near "the field at the right" 1003 420 $field
 # The window stands on y 534 with its middle at x 512; its bottom margin is 11 pixels.
