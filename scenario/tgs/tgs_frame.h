@@ -359,6 +359,9 @@ public:
     // menu -1 (no item chosen).
     std::int32_t ShowHistoryScreen();
     std::int32_t ShowSystemMenu();
+    // The picture of a scene snapshot of the history (an entry of kind kSceneSnapshot) drawn
+    // into target (1024 x 576, 32 bits): its background and then its sprites.
+    void RenderSceneSnapshot(const HistoryEntry& snapshot, Image* target);
     // The choice wait's move of the other choices onto choice `chosen` over 400 ms: over at once,
     // 0 (-1 would be a quit).
     std::int32_t MoveChoicesOnto(std::int32_t chosen);
