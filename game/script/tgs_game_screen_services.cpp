@@ -73,3 +73,13 @@ void TgsGameScreenServices::ClearSettingsChanged() {
 }
 
 std::uint32_t TgsGameScreenServices::Now() { return SystemClock().Milliseconds(); }
+
+bool TgsGameScreenServices::SaveAllowed() {
+    Application* const app = Application::Current();
+    return app && app->Feature(kFeatureSave) != 0;
+}
+
+bool TgsGameScreenServices::LoadAllowed() {
+    Application* const app = Application::Current();
+    return app && app->Feature(kFeatureLoad) != 0;
+}

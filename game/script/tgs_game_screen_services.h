@@ -27,8 +27,9 @@ public:
     const std::uint8_t* Settings(std::size_t* size) override;
     bool SettingsChanged() override;
     void ClearSettingsChanged() override;
-    bool SaveAllowed() override { return true; }
-    bool LoadAllowed() override { return true; }
+    // The application's save and load menu features.
+    bool SaveAllowed() override;
+    bool LoadAllowed() override;
     std::uint32_t Now() override;
     TgsLayerServices* LayerServices() override { return &m_layers; }
 

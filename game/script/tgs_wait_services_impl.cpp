@@ -29,6 +29,11 @@ KeyboardDevice* Keyboard() {
     return app ? app->Input().Keyboard() : nullptr;
 }
 
+bool FeatureOn(std::uint32_t feature) {
+    Application* const app = App();
+    return app && app->Feature(feature) != 0;
+}
+
 TaskScheduler* Scheduler(bool second) {
     Application* const app = App();
     if (!app) return nullptr;
@@ -77,7 +82,11 @@ bool TgsGameWaitServices::MenuShown() {
     return app && app->menuShown != 0;
 }
 
-void TgsGameWaitServices::ShowCursor(bool) {}
+// The cursor that a click wait hides, as the script's own cursor command hides it.
+void TgsGameWaitServices::ShowCursor(bool show) {
+    std::uint32_t word = show ? 1 : 0;
+    CmdShowCursor(&word);
+}
 
 std::uint8_t TgsGameWaitServices::SettingByte(std::uint32_t index) {
     Application* const app = App();
@@ -91,9 +100,11 @@ std::uint32_t TgsGameWaitServices::SettingWord(std::uint32_t index) {
     return value;
 }
 
-bool TgsGameWaitServices::SaveAllowed() { return true; }
-bool TgsGameWaitServices::LoadAllowed() { return true; }
-bool TgsGameWaitServices::TitleAllowed() { return true; }
+// Saving, loading and the return to the title follow the application's menu features, which the
+// script switches (all three off until it does).
+bool TgsGameWaitServices::SaveAllowed() { return FeatureOn(kFeatureSave); }
+bool TgsGameWaitServices::LoadAllowed() { return FeatureOn(kFeatureLoad); }
+bool TgsGameWaitServices::TitleAllowed() { return FeatureOn(kFeatureReturnToTitle); }
 
 std::int32_t TgsGameWaitServices::LoadVoice(const char* voice, const std::int32_t characters[5]) {
     std::uint32_t list[5];
@@ -122,8 +133,10 @@ void TgsGameWaitServices::PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, 
 // The application has no switch that keeps the music through a cut-short fade wait.
 bool TgsGameWaitServices::KeepBgmOnCut() { return false; }
 
-// The game has no system sounds yet.
-void TgsGameWaitServices::PlaySystemSound(std::int32_t) {}
+// The system sounds are channels 0-3 of the sound manager, played once.
+void TgsGameWaitServices::PlaySystemSound(std::int32_t n) {
+    if (n >= 0 && n <= 3) m_engine.Sound().PlayChannel(n, false);
+}
 
 std::int32_t TgsGameWaitServices::WriteSaveFile(std::int32_t bank, std::int32_t slot) {
     return m_engine.WriteSaveFile(bank, slot);
