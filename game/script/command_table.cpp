@@ -32,10 +32,6 @@
 #include "game/commands/window_commands.h"
 #include "game/script/script_engine_base.h"
 
-std::uint32_t XM_CDECL CmdNotBuilt(std::uint32_t* /*arguments*/) {
-    return kCommandNotBuilt;
-}
-
 std::uint32_t XM_CDECL CmdNoOperation(std::uint32_t* /*arguments*/) {
     return 0;
 }

@@ -12,10 +12,6 @@
 // names it): its history goes into the save files through the program's SaveServices, its size
 // follows the message settings, and the choices made before go into it before a module is
 // unloaded and before the modules are reset.
-//
-// Not in the program yet: the effect registration, the handlers of commands 3-808 other than the do-nothing one (they
-// answer kCommandNotBuilt), and ending the application's pending v-sync and precise-wait
-// requests at a restart.
 #pragma once
 
 #include <cstdint>
