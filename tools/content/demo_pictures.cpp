@@ -98,6 +98,69 @@ std::vector<std::uint8_t> Button(int n) {
     return c.Elg(32);
 }
 
+// A strip of `faces` faces of w x h side by side, each a box whose inside brightens from face to
+// face, with a triangle pointing up (dir -1), down (1) or none (0) in the middle.
+std::vector<std::uint8_t> FaceStrip(std::int32_t faces, std::int32_t w, std::int32_t h, std::int32_t dir) {
+    constexpr std::uint32_t kInsides[8] = {0xFF304868, 0xFF5078A8, 0xFF182438, 0xFF383838,
+                                           0xFF405878, 0xFF6088B8, 0xFF283448, 0xFF484848};
+    Canvas32 c(w * faces, h, 0);
+    for (std::int32_t face = 0; face < faces; ++face) {
+        c.Box(face * w, 0, w, h, 1, 0xFF90A8D0, kInsides[face]);
+        if (dir == 0) continue;
+        for (std::int32_t row = 0; row < h / 3; ++row) {
+            const std::int32_t y = dir < 0 ? h / 3 + row : h - h / 3 - 1 - row;
+            c.Fill(face * w + w / 2 - row, y, 2 * row + 1, 1, 0xFFE0E8F8);
+        }
+    }
+    return c.Elg(32);
+}
+
+// The history screen's base: opaque, with a framed area round the history window (690 x 446 at
+// (160, 75)).
+std::vector<std::uint8_t> HistoryBase() {
+    Canvas32 c(kDemoBackgroundWidth, kDemoBackgroundHeight, kOpaque | kDemoHistoryColour);
+    c.Box(150, 65, 710, 466, 2, 0xFF6080B0, kOpaque | 0x0C1420);
+    return c.Elg(32);
+}
+
+// The voice icon: two 24 x 23 cells of a loudspeaker, the second lit.
+std::vector<std::uint8_t> VoiceIcon() {
+    Canvas32 c(48, 23, 0);
+    for (std::int32_t cell = 0; cell < 2; ++cell) {
+        const std::uint32_t colour = cell == 0 ? 0xFFA0B0C8 : 0xFFFFE070;
+        c.Fill(cell * 24 + 4, 8, 5, 7, colour);
+        for (std::int32_t x = 0; x < 8; ++x) c.Fill(cell * 24 + 9 + x, 8 - x / 2 - 1, 1, 7 + x + 1, colour);
+    }
+    return c.Elg(32);
+}
+
+// The menu's base picture, 133 x 280.
+std::vector<std::uint8_t> MenuBase() {
+    Canvas32 c(133, 280, 0);
+    c.Box(0, 0, 133, 280, 2, 0xFF90A8D0, kOpaque | kDemoMenuColour);
+    return c.Elg(32);
+}
+
+// A menu item: faces of 117 x 19 with a stripe of the item's own hue; item 0 is a check box
+// (six faces and two disabled ones; the checked faces, 3-5 and 7, show a lit square).
+std::vector<std::uint8_t> MenuItem(int n) {
+    const std::int32_t faces = n == 0 ? 8 : 4;
+    constexpr std::int32_t kW = 117, kH = 19;
+    constexpr std::uint32_t kInsides[3] = {0xFF304868, 0xFF5078A8, 0xFF182438};
+    const std::uint32_t stripe = kOpaque | (static_cast<std::uint32_t>(40 + 16 * n) << 16) |
+                                 (static_cast<std::uint32_t>(220 - 12 * n) << 8) | 0x80;
+    Canvas32 c(kW * faces, kH, 0);
+    for (std::int32_t face = 0; face < faces; ++face) {
+        const bool disabled = face == faces - 1 || (n == 0 && face == faces - 2);
+        c.Box(face * kW, 0, kW, kH, 1, disabled ? 0xFF606060 : 0xFF90A8D0,
+              disabled ? 0xFF383838 : kInsides[face % 3]);
+        c.Fill(face * kW + 4, 4, 4, kH - 8, disabled ? 0xFF606060 : stripe);
+        const bool checked = n == 0 && ((face >= 3 && face <= 5) || face == 7);
+        if (checked) c.Fill(face * kW + kW - 16, 5, 9, 9, 0xFFFFE070);
+    }
+    return c.Elg(32);
+}
+
 std::string Numbered(const char* format, int n) {
     char name[32];
     std::snprintf(name, sizeof name, format, n);
@@ -157,6 +220,36 @@ std::vector<DemoFile> DemoScenarioFiles() {
         set.Part(part);
     }
     files.push_back({"SYS\\SYS_FRAM.GMP", set.Bytes()});
+    // The history screen.
+    files.push_back({"SYS\\TH_BASE.ELG", HistoryBase()});
+    {
+        Canvas32 line(690, 2, 0xFF6080B0);
+        files.push_back({"SYS\\TH_LINE.ELG", line.Elg(32)});
+    }
+    files.push_back({"SYS\\TH_VOICE.ELG", VoiceIcon()});
+    files.push_back({"SYS\\TH_RET.ELG", FaceStrip(4, 200, 28, 0)});
+    files.push_back({"SYS\\TH_BAR.ELG", FaceStrip(4, 16, 40, 0)});
+    files.push_back({"SYS\\TH_UP.ELG", FaceStrip(4, 16, 16, -1)});
+    files.push_back({"SYS\\TH_DOWN.ELG", FaceStrip(4, 16, 16, 1)});
+    // The system menu: item 0 a check part (kind 4, with disabled faces), the others image
+    // buttons with a disabled face, 21 pixels apart, item 0's middle 33 below the top.
+    files.push_back({"SYS\\SM_BASE.ELG", MenuBase()});
+    QgmFile menu;
+    for (int n = 0; n < 12; ++n) {
+        const std::string entry = Numbered("_I%d.ELG", n);
+        files.push_back({"SYS\\SM_BG" + entry, MenuItem(n)});
+        QgmPartEntry part;
+        part.name = entry;
+        part.kind = n == 0 ? 4 : 1;
+        part.x = 8;
+        part.y = static_cast<std::int16_t>(24 + 21 * n);
+        part.b5 = 255;
+        part.width = 117;
+        part.height = 19;
+        part.b11 = n == 0 ? 8 : 4;
+        menu.Part(part);
+    }
+    files.push_back({"SYS\\SM_BG.GMP", menu.Bytes()});
     files.push_back({"BG\\BG01A.ELG", DemoSceneBackgroundElg()});
     return files;
 }

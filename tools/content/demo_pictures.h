@@ -5,7 +5,8 @@
 //   transparent pixels (alpha 0), its edge pixels fully opaque or fully transparent;
 // - the scenario screen's files: the scene's background (a sky over a field, with a sun), the
 //   eight window frames, the two wait cursors, the choice face, the button bar and its ten
-//   buttons with their image set.
+//   buttons with their image set, the history screen's pictures and the system menu's base
+//   picture and twelve items with their image set.
 // The colours are 0x00RRGGBB; the demo's screenshot checks look for them.
 #pragma once
 
@@ -46,6 +47,11 @@ constexpr std::int32_t kDemoButtonHeight = 24;
 constexpr std::int32_t kDemoButtonY = 548;
 constexpr std::int32_t kDemoFirstButtonX = 248;
 constexpr std::int32_t kDemoButtonStep = 76;
+
+// The history screen: its base picture (kDemoHistoryColour inside a border round the text
+// area) and the system menu's base (kDemoMenuColour, 133 x 280).
+constexpr std::uint32_t kDemoHistoryColour = 0x182838;
+constexpr std::uint32_t kDemoMenuColour = 0x283C60;
 
 struct DemoFile {
     std::string name;  // as the archive stores it, e.g. "SYS\\MS_FRM0.ELG"

@@ -685,17 +685,18 @@ TEST_F(SpriteCommands, SampleGameSceneComposes) {
 // ELG loader at the sizes the scenario screen cuts them by: window frames of two 9-pixel corners
 // and a 1-pixel middle, opaque inside, cursor strips of six square cells, a choice face of three
 // cells, and for each of the image set's ten buttons a strip of its four faces, named after the
-// set ("SYS_FRAM" + the entry's name).
+// set ("SYS_FRAM" + the entry's name); the history screen's pictures, and the system menu's twelve
+// items (a check box of eight faces, then buttons of four) named after their set "SM_BG".
 TEST_F(SpriteCommands, SampleGameScenarioPicturesLoad) {
     ASSERT_EQ(0, m_host.RegisterBuiltin(new ElgImageLoader, ElgImageLoader::kExtensions, ElgImageLoader::kTypeString,
                                         2, nullptr, nullptr, nullptr));
     ImageLoaderHost* const host = g_imageLoaderHost;
     g_imageLoaderHost = &m_host;
     std::map<std::string, Image*> pictures;
-    std::vector<std::uint8_t> set;
+    std::map<std::string, std::vector<std::uint8_t>> sets;
     for (const testsupport::DemoFile& file : testsupport::DemoScenarioFiles()) {
-        if (file.name == "SYS\\SYS_FRAM.GMP") {
-            set = file.bytes;
+        if (file.name.size() > 4 && file.name.compare(file.name.size() - 4, 4, ".GMP") == 0) {
+            sets[file.name] = file.bytes;
             continue;
         }
         Image* image = nullptr;
@@ -721,27 +722,49 @@ TEST_F(SpriteCommands, SampleGameScenarioPicturesLoad) {
     EXPECT_EQ(testsupport::kDemoBackgroundWidth, pictures["BG\\BG01A.ELG"]->Width());
     EXPECT_EQ(testsupport::kDemoBackgroundHeight, pictures["BG\\BG01A.ELG"]->Height());
 
-    // "QGM\0", no background, ten part entries: name, kind, x, y, b5, visible, width, height, b11.
-    ASSERT_GE(set.size(), 7u);
-    EXPECT_EQ(0, std::memcmp(set.data(), "QGM\0", 4));
-    EXPECT_EQ(0, set[4]) << "no background: the set must not replace the screen's picture";
-    std::size_t at = 7;
-    ASSERT_EQ(10, set[5] | set[6] << 8);
-    for (int n = 0; n < 10; ++n) {
-        ASSERT_LT(at, set.size());
-        const std::string name(reinterpret_cast<const char*>(&set[at + 1]), set[at]);
-        at += 1 + name.size();
-        ASSERT_LE(at + 12, set.size());
-        const std::int32_t width = set[at + 7] | set[at + 8] << 8, height = set[at + 9] | set[at + 10] << 8;
-        EXPECT_EQ(1, set[at]) << "an image button";
-        EXPECT_EQ(4, set[at + 11]) << "with a disabled face";
-        Image* const strip = pictures["SYS\\SYS_FRAM" + name];
-        ASSERT_NE(nullptr, strip) << name;
-        EXPECT_EQ(4 * width, strip->Width()) << name;
-        EXPECT_EQ(height, strip->Height()) << name;
-        at += 12;
-    }
-    EXPECT_EQ(set.size(), at);
+    for (const char* name : {"SYS\\TH_BASE.ELG", "SYS\\TH_LINE.ELG", "SYS\\TH_RET.ELG", "SYS\\TH_BAR.ELG",
+                             "SYS\\TH_UP.ELG", "SYS\\TH_DOWN.ELG", "SYS\\SM_BASE.ELG"})
+        EXPECT_NE(nullptr, pictures[name]) << name;
+    ASSERT_NE(nullptr, pictures["SYS\\TH_VOICE.ELG"]);
+    EXPECT_EQ(48, pictures["SYS\\TH_VOICE.ELG"]->Width()) << "two cells of 24 x 23";
+    EXPECT_EQ(23, pictures["SYS\\TH_VOICE.ELG"]->Height());
+
+    // "QGM\0", no background, the part entries: name, kind, x, y, b5, visible, width, height, b11;
+    // each entry's strip holds the faces its kind and option ask for.
+    struct Kind {
+        std::uint8_t kind, option;
+        std::int32_t faces;
+    };
+    auto checkSet = [&](const std::string& stem, int count, const Kind& first, const Kind& rest) {
+        SCOPED_TRACE(stem);
+        const std::vector<std::uint8_t>& set = sets["SYS\\" + stem + ".GMP"];
+        ASSERT_GE(set.size(), 7u);
+        EXPECT_EQ(0, std::memcmp(set.data(), "QGM\0", 4));
+        EXPECT_EQ(0, set[4]) << "no background: the set must not replace the screen's picture";
+        std::size_t at = 7;
+        ASSERT_EQ(count, set[5] | set[6] << 8);
+        for (int n = 0; n < count; ++n) {
+            ASSERT_LT(at, set.size());
+            const std::string name(reinterpret_cast<const char*>(&set[at + 1]), set[at]);
+            at += 1 + name.size();
+            ASSERT_LE(at + 12, set.size());
+            const Kind& kind = n == 0 ? first : rest;
+            const std::int32_t width = set[at + 7] | set[at + 8] << 8, height = set[at + 9] | set[at + 10] << 8;
+            EXPECT_EQ(kind.kind, set[at]) << name;
+            EXPECT_EQ(kind.option, set[at + 11]) << name;
+            Image* const strip = pictures["SYS\\" + stem + name];
+            ASSERT_NE(nullptr, strip) << name;
+            EXPECT_EQ(kind.faces * width, strip->Width()) << name;
+            EXPECT_EQ(height, strip->Height()) << name;
+            at += 12;
+        }
+        EXPECT_EQ(set.size(), at);
+    };
+    // Image buttons (kind 1) with a disabled face (option 4): four faces.
+    const Kind button = {1, 4, 4};
+    checkSet("SYS_FRAM", 10, button, button);
+    // A check box (kind 4) with its two disabled faces (option 8): eight faces.
+    checkSet("SM_BG", 12, Kind{4, 8, 8}, button);
 }
 
 }  // namespace
