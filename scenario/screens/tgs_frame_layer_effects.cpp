@@ -5,10 +5,13 @@
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/plugins/effect_registry.h"
 #include "scenario/screens/tgs_layer_services.h"
+#include "scenario/tgs/tgs_screen_services.h"
 #include "scenario/tgs/tgs_frame.h"
 
+// The host's services until a screen is bound (ops run on the windows before that).
 TgsLayerServices* TgsFrame::LayerServices() const {
-    return m_screenServices ? m_screenServices->LayerServices() : nullptr;
+    TgsScreenServices* const services = m_screenServices ? m_screenServices : m_host.ScreenServices();
+    return services ? services->LayerServices() : nullptr;
 }
 
 TaskScheduler* TgsFrame::LayerScheduler() const {
@@ -63,7 +66,7 @@ std::int32_t TgsFrame::WaitLayerEffect(void** handle, bool mayCutShort) {
 
 void TgsFrame::StopLayerEffect(void** handle) {
     if (!handle || !*handle) return;
-    EffectObject* effect = static_cast<EffectObject*>(*handle);
+    ScheduledTask* effect = static_cast<ScheduledTask*>(*handle);
     TaskScheduler* scheduler = LayerScheduler();
     // Cancelling finishes the effect and deletes it, which empties the handle; one the scheduler
     // still keeps for its next run forgets the handle instead. An effect the scheduler no longer

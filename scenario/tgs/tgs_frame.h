@@ -595,10 +595,6 @@ public:
     Sprite* BarSprite() const { return m_barSprite.get(); }
     // The bar's fade (null: sprites switch at once). Borrowed; it must outlive the open screen.
     void SetBarFade(TgsBarFade* fade) { m_barFade = fade; }
-    // Stops the effect an effect handle holds: while the second scheduler still runs it, the
-    // effect forgets the handle and is cancelled; the handle is empty afterwards either way (a
-    // handle holds the effect's task address and is never read through once the task is gone).
-    void StopEffectHandle(void** handle);
     // Settings byte 4 as the last ApplyUserSettings with listOption read it.
     std::uint8_t ChoiceListOption() const { return m_listOption; }
     std::uint8_t choiceCount = 0;
@@ -654,7 +650,9 @@ public:
     // Waits for the handle's effect to end: 0 ended (or none); 1 cut short (cancelled, the handle
     // emptied); -1 quit.
     std::int32_t WaitLayerEffect(void** handle, bool mayCutShort);
-    // Ends the effect a handle holds (finished, then deleted by its scheduler) and empties it.
+    // Ends the effect a handle holds (finished, then deleted by its scheduler) and empties it;
+    // a handle holds the effect's task address and is never read through once the layer
+    // scheduler no longer holds the task. Layer, window and screen effects alike.
     void StopLayerEffect(void** handle);
     // Where a timed-or-slot screen effect goes: a positive duration uses timedHandle, its effect
     // stopped first; otherwise the screen-effect slot -duration, emptied first (slot set, duration

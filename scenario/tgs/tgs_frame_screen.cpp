@@ -351,7 +351,7 @@ void TgsFrame::ReleaseScreenParts() {
     // The bar's fade lets go of the sprites, and the windows' effects stop, before they go.
     if (m_barFade) m_barFade->Complete();
     for (WindowPlacement& placement : m_placements)
-        for (void*& effect : placement.effects) StopEffectHandle(&effect);
+        for (void*& effect : placement.effects) StopLayerEffect(&effect);
     if (m_builder) m_builder->Group().Clear();
     for (int i = 0; i < kWindowCount; ++i) {
         SetMessageWindow(i, nullptr);

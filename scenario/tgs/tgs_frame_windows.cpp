@@ -156,17 +156,6 @@ std::int32_t TgsFrame::ShowWindows(bool show, std::int32_t window) {
     return 0;
 }
 
-void TgsFrame::StopEffectHandle(void** handle) {
-    void* const effect = *handle;
-    if (!effect) return;
-    if (m_waits && m_waits->TaskAlive(true, effect)) {
-        // Cancelling deletes the effect, which would write to the handle through its pointer back.
-        static_cast<ScheduledTask*>(effect)->DropOwner();
-        m_waits->CancelTask(true, effect);
-    }
-    *handle = nullptr;
-}
-
 std::int32_t TgsFrame::ClearWindows(std::int32_t window) {
     std::int32_t first = 0;
     std::int32_t last = 0;
@@ -176,7 +165,7 @@ std::int32_t TgsFrame::ClearWindows(std::int32_t window) {
         WindowPlacement& placement = m_placements[i];
         TgsWindowView* const view = parts.windows[i];
         if (view) view->Home(true);
-        for (void*& effect : placement.effects) StopEffectHandle(&effect);
+        for (void*& effect : placement.effects) StopLayerEffect(&effect);
         if (!view) continue;
         view->ClearText();
         if (view->SelfSizing()) {

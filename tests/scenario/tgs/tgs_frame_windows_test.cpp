@@ -25,6 +25,8 @@
 #include "tests/support/coded_picture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/image_anchor_writer.h"
+#include "tests/support/layer_test_content.h"
+#include "tests/graphics/poisoning_delete.h"
 #include "tests/support/tgs_wait_doubles.h"
 #include "tests/support/ui_test_group.h"
 #include "tests/support/real_screen_services.h"
@@ -48,11 +50,15 @@ struct Operand {
 Operand Given(std::int32_t value) { return {1, value}; }
 const Operand kAbsent{0, 0};
 
-// A task that only stands in the scheduler's place.
-class IdleTask : public WithDeletingDestructor<IdleTask, ScheduledTask> {
+// Counts its Finish, as an effect that a stop ends.
+class FinishCountingTask : public WithDeletingDestructor<FinishCountingTask, ScheduledTask> {
 public:
+    explicit FinishCountingTask(int* finished) : m_finished(finished) {}
     std::int32_t XM_METHOD Step(std::uint32_t) override { return 0; }
-    void XM_METHOD Finish() override {}
+    void XM_METHOD Finish() override { ++*m_finished; }
+
+private:
+    int* m_finished;
 };
 
 class RecordingBarFade : public TgsBarFade {
@@ -391,14 +397,20 @@ TEST_F(TgsWindowOps, Op30WithAllWindowsClearsStopsEffectsAndMakesWindowZeroCurre
     windows[2].selfSizing = true;
     for (WindowDouble& w : windows) w.hasText = true;
     frame.SelectWindow(3);
-    IdleTask live;
+    // The window effects run on the layer scheduler.
+    testsupport::LayeredScreenServices layered;
+    host.screenServices = &layered;
+    TaskScheduler& scheduler = layered.layers.scheduler;
+    int finished = 0;
+    auto* live = new FinishCountingTask(&finished);
     void*& liveHandle = frame.Placement(1).effects[0];
-    liveHandle = &live;
-    live.SetOwner(&liveHandle);
-    host.services.liveEffects.insert(&live);
+    ASSERT_EQ(0, scheduler.Add(live, 0, 0, 0));
+    liveHandle = live;
+    live->SetOwner(&liveHandle);
     // An effect that already went: its handle is emptied without being read through.
     void* const gone = reinterpret_cast<void*>(0x10);
     frame.Placement(4).effects[1] = gone;
+    testsupport::PoisonFreedMemory poison;
 
     EXPECT_EQ(0, RunOp(30, {Given(-2)}));
     for (int i = 0; i < 5; ++i) {
@@ -413,8 +425,10 @@ TEST_F(TgsWindowOps, Op30WithAllWindowsClearsStopsEffectsAndMakesWindowZeroCurre
         EXPECT_EQ(i == 0, windows[i].cursorAtEnd);
     }
     EXPECT_EQ(0, frame.CurrentWindowIndex());
-    EXPECT_EQ((std::vector<void*>{&live}), host.services.cancelled);
-    EXPECT_FALSE(live.IsOwnedThrough(&liveHandle)) << "the effect forgot the handle before it was cancelled";
+    EXPECT_EQ(1, finished) << "the live effect was ended";
+    scheduler.RunDue(0);
+    EXPECT_EQ(0, scheduler.TaskCount()) << "and its scheduler let it go";
+    host.screenServices = nullptr;
 }
 
 TEST_F(TgsWindowOps, Op30WithOneWindowKeepsTheCurrentWindow) {
