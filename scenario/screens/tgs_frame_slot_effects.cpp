@@ -162,6 +162,19 @@ void TgsFrame::RecordSlotEndState(std::int32_t index, std::int32_t page, std::in
     if (end.zRequest == 2) SendSlotToBack(index, page, group, stopEffect);
 }
 
+std::int32_t TgsFrame::ReplaceSlotPicture(SpriteSlot* slot, std::int32_t index, const char* name, std::int32_t page,
+                                          std::int32_t group, std::int32_t bringToFront, Sprite** oldSprite,
+                                          Image** oldImage) {
+    StopLayerEffect(&slot->effect);
+    slot->animation = 0;
+    TakeOut(*slot, oldSprite, oldImage);
+    if (SetSlotImage(index, name, page, group, bringToFront) == 0) return 0;
+    DeleteSpriteAndImage(*oldSprite, *oldImage);
+    *oldSprite = nullptr;
+    *oldImage = nullptr;
+    return 4;
+}
+
 std::int32_t TgsFrame::CrossFadeSlot(std::int32_t index, const char* name, std::int32_t preset, std::int32_t duration,
                                      std::int32_t bringToFront, std::int32_t page, std::int32_t group) {
     FinishTransition();
@@ -178,15 +191,9 @@ std::int32_t TgsFrame::CrossFadeSlot(std::int32_t index, const char* name, std::
         if (!name) return 2;
         if (preset < 0) preset = 0;
     }
-    StopLayerEffect(&slot->effect);
-    slot->animation = 0;
     Sprite* oldSprite = nullptr;
     Image* oldImage = nullptr;
-    TakeOut(*slot, &oldSprite, &oldImage);
-    if (SetSlotImage(index, name, page, group, bringToFront) != 0) {
-        DeleteSpriteAndImage(oldSprite, oldImage);
-        return 4;
-    }
+    if (ReplaceSlotPicture(slot, index, name, page, group, bringToFront, &oldSprite, &oldImage) != 0) return 4;
     if (preset >= 0 && name) PlaceSlot(index, preset, 0, page, group);
     if (!AnimatesEffects()) {
         DeleteSpriteAndImage(oldSprite, oldImage);
@@ -274,18 +281,12 @@ std::int32_t TgsFrame::ChangeSlotImage(std::int32_t index, const char* name, con
     if (!slot->sprite) return 2;
     UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group));
     if (SameNameIgnoringCase(name, slot->name) && slot->filter == 0) return 3;
-    StopLayerEffect(&slot->effect);
-    slot->animation = 0;
     char oldName[SpriteSlot::kNameSize];
     std::memcpy(oldName, slot->name, sizeof oldName);
     const std::int32_t oldCharacter = slot->character;
     Sprite* oldSprite = nullptr;
     Image* oldImage = nullptr;
-    TakeOut(*slot, &oldSprite, &oldImage);
-    if (SetSlotImage(index, name, page, group, bringToFront) != 0) {
-        DeleteSpriteAndImage(oldSprite, oldImage);
-        return 4;
-    }
+    if (ReplaceSlotPicture(slot, index, name, page, group, bringToFront, &oldSprite, &oldImage) != 0) return 4;
     const std::int32_t sizeFlag = ChangeSizeFlag(sizeMode, oldName, oldCharacter, name, slot->character);
     if (!AnimatesEffects()) {
         DeleteSpriteAndImage(oldSprite, oldImage);

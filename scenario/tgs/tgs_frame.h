@@ -638,6 +638,12 @@ public:
     // When both slots show one image, `other` gets a copy of its own: whether it did.
     bool UnshareSlotImage(std::int32_t page, SpriteSlot* slot, SpriteSlot* other);
     void ClearSlot(SpriteSlot* slot, SpriteSlot* other);
+    // Stops the slot's effect and shows image `name` in it (SetSlotImage) in place of its sprite
+    // and image, which go to *oldSprite and *oldImage for a cross-fade from them: 0; 4 the
+    // image did not load (the old ones are deleted and both are null).
+    std::int32_t ReplaceSlotPicture(SpriteSlot* slot, std::int32_t index, const char* name, std::int32_t page,
+                                    std::int32_t group, std::int32_t bringToFront, Sprite** oldSprite,
+                                    Image** oldImage);
     // 0; 1 bad index; 2 the image does not load (the slot is reset).
     std::int32_t LoadSlotImage(std::int32_t group, std::int32_t index, std::int32_t page, std::int32_t bringToFront);
     // When both pages show one background image, the other page gets a copy: whether it did.
