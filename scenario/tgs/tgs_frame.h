@@ -325,9 +325,10 @@ public:
     // spaces dropped, "【name】" and a line feed first when the window has a speaker name. 0; 1 no
     // window or no text; 2 nothing is left of the message.
     std::int32_t GetMessageTextForSave(std::string* text);
-    // The bytes of the screen block a committed load keeps for the rebuild (empty: none); the
-    // rebuild reads them bounded and drops the block.
-    std::vector<std::uint8_t>& ScreenBlock() { return m_loadedScreenBytes; }
+    // A screen block's bytes (as a state holds them after its length word) read and kept as a
+    // committed load keeps them for the rebuild: its choices become the shown ones, its windows
+    // wait for RebuildAfterLoad. False, nothing changed, unless the bytes read exactly.
+    bool KeepScreenBlock(std::vector<std::uint8_t> bytes);
     // A shown choice: its text, the value the choice wait writes when it is taken (-1: the row's
     // own number, as op 13's rows report), and its flag (1: op 19 disabled it). Rows 0 ..
     // ChoiceCount() - 1 are meaningful.
@@ -932,12 +933,13 @@ private:
     std::vector<std::uint8_t> m_loadedScreenBytes;
     bool m_hasLoadedScreen = false;
     // ---- the rebuild after a load ----
-    struct KeptScreenBlock;
+    // Puts a read screen block in effect (swapped in, nothing allocated).
+    void TakeScreenBlock(std::vector<std::uint8_t>& bytes, TgsChoiceRecord& choices, TgsScreenBlock& screen);
     void RebuildSlots();
     void RebuildBackground(std::int32_t page);
     void RestartScreenEffect(std::int32_t slot, const TgsScreenEffectSlot& kept);
-    void RebuildChoices(const KeptScreenBlock& block);
-    void RebuildWindows(const KeptScreenBlock& block, std::int32_t current);
+    void RebuildChoices();
+    void RebuildWindows(const TgsScreenBlock& block, std::int32_t current);
     // Whether an effect, an animation or the quake filter moves something on screen.
     bool ScreenMoves() const;
     // The rebuilt front page fades in from what the screen showed: 0 or -1 (quit).

@@ -7,14 +7,9 @@
 // sounds and the quake filter, choices and windows, music; then the new screen fades in when
 // nothing on it moves.
 //
-// The screen block, as the load keeps it (little-endian):
-//   byte choice count c (0-8); when c > 0: int32 choice-flag base, then per choice int32 value
-//   (-1: the row's own number), byte flag (1: disabled by op 19), byte (length + 1), the text and
-//   its NUL;
-//   per window 0-4: int32 message length n (0: nothing follows for that window), n message
-//   bytes (without the two zeros a window closes its copy with), then speaker name and voice name, each byte (length + 1) with the text and its NUL,
-//   or byte 0.
-// The block is read bounded; a block that does not read whole rebuilds no window and no choice.
+// The screen block was read and checked with the state (tgs_frame_state.h describes it): its
+// choices are the shown ones, its windows wait in the frame until the rebuild shows them.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -58,92 +53,7 @@ void Terminate(char (&name)[N]) {
     name[N - 1] = 0;
 }
 
-// Reads a byte sequence without ever passing its end; the first short read fails every later
-// one.
-class BoundedReader {
-public:
-    BoundedReader(const std::uint8_t* bytes, std::size_t size) : m_at(bytes), m_end(bytes + size) {}
-    bool Ok() const { return m_ok; }
-    bool AtEnd() const { return m_at == m_end; }
-    std::uint8_t Byte() {
-        if (!Need(1)) return 0;
-        return *m_at++;
-    }
-    std::int32_t Word() {
-        if (!Need(4)) return 0;
-        std::int32_t value = 0;
-        std::memcpy(&value, m_at, 4);
-        m_at += 4;
-        return value;
-    }
-    const std::uint8_t* Take(std::size_t n) {
-        if (!Need(n)) return nullptr;
-        const std::uint8_t* at = m_at;
-        m_at += n;
-        return at;
-    }
-    // Byte (length + 1), then the text and its NUL; byte 0: none (empty).
-    std::string Name() {
-        const std::uint8_t stored = Byte();
-        if (stored == 0) return std::string();
-        const std::uint8_t* text = Take(stored);
-        if (!text || text[stored - 1] != 0) {
-            m_ok = false;
-            return std::string();
-        }
-        return std::string(reinterpret_cast<const char*>(text));
-    }
-
-private:
-    bool Need(std::size_t n) {
-        if (!m_ok || static_cast<std::size_t>(m_end - m_at) < n) m_ok = false;
-        return m_ok;
-    }
-    const std::uint8_t* m_at;
-    const std::uint8_t* m_end;
-    bool m_ok = true;
-};
-
 }  // namespace
-
-struct TgsFrame::KeptScreenBlock {
-    struct Window {
-        std::string message;
-        std::string speaker;
-        std::string voice;
-    };
-    bool present = false;
-    std::int32_t choiceCount = 0;
-    std::int32_t choiceBase = -1;
-    ChoiceRowRecord choices[kMaxChoiceRows];
-    Window windows[kWindowCount];
-
-    // False (nothing taken) when the bytes do not read whole.
-    bool Read(const std::vector<std::uint8_t>& bytes) {
-        if (bytes.empty()) return false;
-        BoundedReader in(bytes.data(), bytes.size());
-        choiceCount = in.Byte();
-        if (choiceCount > kMaxChoiceRows) return false;
-        if (choiceCount > 0) choiceBase = in.Word();
-        for (std::int32_t j = 0; j < choiceCount; ++j) {
-            choices[j].value = in.Word();
-            choices[j].flag = in.Byte() != 0 ? 1 : 0;
-            choices[j].text = in.Name();
-        }
-        for (Window& window : windows) {
-            const std::int32_t length = in.Word();
-            if (length < 0) return false;
-            if (length == 0) continue;
-            const std::uint8_t* message = in.Take(static_cast<std::size_t>(length));
-            if (!message) return false;
-            window.message.assign(reinterpret_cast<const char*>(message), static_cast<std::size_t>(length));
-            window.speaker = in.Name();
-            window.voice = in.Name();
-        }
-        present = in.Ok() && in.AtEnd();
-        return present;
-    }
-};
 
 std::int32_t TgsFrame::RebuildAfterLoad() {
     // The layer operations below stop the screen effects and the quake filter bound to a page:
@@ -172,12 +82,12 @@ std::int32_t TgsFrame::RebuildAfterLoad() {
         StartQuakeFilter(quakeWords[0], quakeWords[1], quakeWords[2], 0, 0, quakeWords[3], quakeWords[4], 0);
     }
 
-    KeptScreenBlock block;
-    if (block.Read(m_loadedScreenBytes)) {
+    // The screen block was read and checked with the state; its choices are the shown ones.
+    if (m_hasLoadedScreen) {
         if (m_currentWindow < 0 || m_currentWindow >= kWindowCount) SelectCurrentWindow(0);
         const std::int32_t current = m_currentWindow;
-        RebuildChoices(block);
-        RebuildWindows(block, current);
+        RebuildChoices();
+        RebuildWindows(m_loadedScreen, current);
     }
     DropLoadedScreenBlock();
 
@@ -332,15 +242,20 @@ void TgsFrame::RestartScreenEffect(std::int32_t slot, const TgsScreenEffectSlot&
     }
 }
 
-void TgsFrame::RebuildChoices(const KeptScreenBlock& block) {
-    if (block.choiceCount <= 0) return;
-    choiceCount = static_cast<std::uint8_t>(block.choiceCount);
-    m_choiceFlagBase = block.choiceBase;
+void TgsFrame::RebuildChoices() {
+    const std::size_t count = std::min<std::size_t>(m_shownChoices.choices.size(), kMaxChoiceRows);
+    if (count == 0) return;
+    choiceCount = static_cast<std::uint8_t>(count);
+    m_choiceFlagBase = m_shownChoices.base;
     TgsChoiceListView* const list = Parts().choices;
     if (list) list->ClearItems();
-    for (std::int32_t j = 0; j < block.choiceCount; ++j) {
-        m_choiceRows[j] = block.choices[j];
-        if (list) list->AddItem(m_choiceRows[j].text.c_str(), m_choiceRows[j].flag != 0);
+    for (std::size_t j = 0; j < count; ++j) {
+        const TgsSavedChoice& shown = m_shownChoices.choices[j];
+        ChoiceRowRecord& row = m_choiceRows[j];
+        row.text = shown.text;
+        row.value = shown.value;
+        row.flag = shown.flag != 0 ? 1 : 0;
+        if (list) list->AddItem(row.text.c_str(), row.flag != 0);
     }
     // The choice wait records the taken choice in the history's newest entry when that is the list.
     const HistoryEntry* newest = m_history.Entry(m_history.Count() - 1);
@@ -349,9 +264,9 @@ void TgsFrame::RebuildChoices(const KeptScreenBlock& block) {
     if (list) list->SetVisible(true);
 }
 
-void TgsFrame::RebuildWindows(const KeptScreenBlock& block, std::int32_t current) {
+void TgsFrame::RebuildWindows(const TgsScreenBlock& block, std::int32_t current) {
     const WaitParts& parts = Parts();
-    const bool choicesPending = block.choiceCount > 0;
+    const bool choicesPending = !m_shownChoices.choices.empty();
     const std::uint32_t colour = m_waits ? m_waits->SettingWord(kWindowColourWord) : 0;
     for (std::int32_t i = 0; i < kWindowCount; ++i) {
         WindowPlacement& placement = m_placements[i];
@@ -370,8 +285,8 @@ void TgsFrame::RebuildWindows(const KeptScreenBlock& block, std::int32_t current
                 placement.frameImageShown = fixed;
             }
         }
-        const KeptScreenBlock::Window& kept = block.windows[i];
-        if (kept.message.empty() || !window) {
+        const TgsSavedWindow& kept = block.windows[i];
+        if (!kept.hasMessage || !window) {
             if (decoration) view->ComposeFrame(true, true, true);
             placement.shown = 0;
         } else {

@@ -557,20 +557,32 @@ void TgsFrame::CommitFrameState(TgsFrameStatePending&& pending) {
     }
     std::memset(sceneTitle, 0, sizeof sceneTitle);
     std::memcpy(sceneTitle, pending.m_title, sizeof pending.m_title);
-    m_shownChoices.choices.swap(pending.m_choices.choices);
-    m_shownChoices.base = pending.m_choices.base;
+    TakeScreenBlock(pending.m_screenBytes, pending.m_choices, pending.m_screen);
+    pending.Release();
+}
+
+void TgsFrame::TakeScreenBlock(std::vector<std::uint8_t>& bytes, TgsChoiceRecord& choices, TgsScreenBlock& screen) {
+    m_shownChoices.choices.swap(choices.choices);
+    m_shownChoices.base = choices.base;
     if (!m_shownChoices.choices.empty()) m_choiceFlagBase = m_shownChoices.base;
     for (std::int32_t i = 0; i < TgsScreenBlock::kWindows; ++i) {
         TgsSavedWindow& kept = m_loadedScreen.windows[i];
-        TgsSavedWindow& read = pending.m_screen.windows[i];
+        TgsSavedWindow& read = screen.windows[i];
         kept.hasMessage = read.hasMessage;
         kept.message.swap(read.message);
         kept.speaker.swap(read.speaker);
         kept.voice.swap(read.voice);
     }
-    m_loadedScreenBytes.swap(pending.m_screenBytes);
+    m_loadedScreenBytes.swap(bytes);
     m_hasLoadedScreen = true;
-    pending.Release();
+}
+
+bool TgsFrame::KeepScreenBlock(std::vector<std::uint8_t> bytes) {
+    TgsChoiceRecord choices;
+    TgsScreenBlock screen;
+    if (!ParseScreenBlock(bytes, choices, screen)) return false;
+    TakeScreenBlock(bytes, choices, screen);
+    return true;
 }
 
 std::int32_t TgsFrame::LoadFrameState(ByteCursor* cursor, bool withHistory) {

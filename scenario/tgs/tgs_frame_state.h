@@ -53,6 +53,13 @@ struct TgsSavedWindow {
     std::string voice;
 };
 
+// The screen block (little-endian): byte choice count c (0-8); when c > 0: int32 choice-flag
+// base, then per choice int32 value (-1: the row's own number), byte flag (1: disabled by op
+// 19), byte (length + 1), the text and its NUL; per window 0-4: int32 message length n (0:
+// nothing follows for that window), n message bytes (without the two zeros a window closes its
+// copy with), then speaker name and voice name, each byte (length + 1) with the text and its
+// NUL, or byte 0. A block that does not read exactly refuses the state.
+//
 // The windows of a loaded state's screen block, checked when it was read and kept until the
 // rebuild after the load shows them again. The block's choice list goes to the frame's record of
 // the shown choices (TgsFrame::ShownChoices) when the state is committed.

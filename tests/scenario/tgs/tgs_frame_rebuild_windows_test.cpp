@@ -73,10 +73,10 @@ TEST_F(TgsRebuildWindowsTest, WindowsComeBackWithTextNamesVoiceAndTheWaitCursor)
     frame->SelectCurrentWindow(1);
     frame->Modes().clickWait = 1;
     frame->SetPendingVoice("", 1);
-    frame->ScreenBlock() = TgsScreenBlockWriter()
-                               .Window(1, ScreenBlockWindow{"Hello", "AKA", "V001"})
-                               .Window(3, ScreenBlockWindow{"Third", "", ""})
-                               .Bytes();
+    ASSERT_TRUE(frame->KeepScreenBlock(TgsScreenBlockWriter()
+                                           .Window(1, ScreenBlockWindow{"Hello", "AKA", "V001"})
+                                           .Window(3, ScreenBlockWindow{"Third", "", ""})
+                                           .Bytes()));
 
     ASSERT_EQ(0, frame->OpenScreen(true));
     EXPECT_EQ(1, frame->CurrentWindowIndex());
@@ -98,7 +98,7 @@ TEST_F(TgsRebuildWindowsTest, WindowsComeBackWithTextNamesVoiceAndTheWaitCursor)
     EXPECT_EQ("(none)", TextOf(0));
     EXPECT_FALSE(RealWindow(0)->IsVisible());
     EXPECT_EQ(0, frame->Placement(0).shown);
-    EXPECT_TRUE(frame->ScreenBlock().empty()) << "the block is used once";
+    EXPECT_EQ(nullptr, frame->LoadedScreenBlock()) << "the block is used once";
 }
 
 // Pending choices return with their base, values and flags, shown in the list; the window that
@@ -113,10 +113,10 @@ TEST_F(TgsRebuildWindowsTest, ChoicesComeBackWithBaseValuesAndFlags) {
     frame->SelectCurrentWindow(0);
     frame->Placement(0).shown = 1;
     frame->Modes().clickWait = 1;
-    frame->ScreenBlock() = TgsScreenBlockWriter()
-                               .Choices(40, {{"Go", -1, 0}, {"Stay", 9, 1}})
-                               .Window(0, ScreenBlockWindow{"Which way?", "", ""})
-                               .Bytes();
+    ASSERT_TRUE(frame->KeepScreenBlock(TgsScreenBlockWriter()
+                                           .Choices(40, {{"Go", -1, 0}, {"Stay", 9, 1}})
+                                           .Window(0, ScreenBlockWindow{"Which way?", "", ""})
+                                           .Bytes()));
 
     ASSERT_EQ(0, frame->OpenScreen(true));
     ASSERT_EQ(2, frame->ChoiceCount());
@@ -137,8 +137,9 @@ TEST_F(TgsRebuildWindowsTest, ChoicesComeBackWithBaseValuesAndFlags) {
     EXPECT_FALSE(RealWindow(0)->WaitCursorShown()) << "no wait cursor while choices are pending";
 }
 
-// Cut at every length and damaged by fixed-seed mutations, the block is read within its bytes:
-// a cut block rebuilds no window and no choice, a damaged one whatever reads whole, never more.
+// Cut at every length and damaged by fixed-seed mutations, the block is read within its bytes: a
+// cut block is refused and rebuilds no window and no choice, a damaged one that reads exactly
+// rebuilds what it holds, never more.
 TEST_F(TgsRebuildWindowsTest, ADamagedScreenBlockRebuildsNothingItCannotReadWhole) {
     testsupport::TgsTextWriter message;
     message.Text("Line").Command(14).Text("two");
@@ -156,16 +157,17 @@ TEST_F(TgsRebuildWindowsTest, ADamagedScreenBlockRebuildsNothingItCannotReadWhol
         frame->ClearWindows(-2);
         frame->SetChoiceCount(0);
         // Each copy in a buffer of its own size, so a read past it is a read past the allocation.
-        frame->ScreenBlock() = copies[k];
+        const bool kept = frame->KeepScreenBlock(copies[k]);
+        if (k < cuts) EXPECT_FALSE(kept) << "a cut block does not read exactly";
         ASSERT_EQ(0, frame->RebuildAfterLoad());
-        EXPECT_TRUE(frame->ScreenBlock().empty());
+        EXPECT_EQ(nullptr, frame->LoadedScreenBlock());
         EXPECT_LE(frame->ChoiceCount(), TgsFrame::kMaxChoiceRows);
         if (k < cuts) {
             EXPECT_EQ(0, frame->ChoiceCount());
             for (std::int32_t i = 0; i < TgsFrame::kWindowCount; ++i) EXPECT_EQ("(none)", TextOf(i)) << i;
         }
     }
-    frame->ScreenBlock() = block;
+    ASSERT_TRUE(frame->KeepScreenBlock(block));
     ASSERT_EQ(0, frame->RebuildAfterLoad());
     EXPECT_EQ(2, frame->ChoiceCount());
     EXPECT_EQ("Line", TextOf(2)) << "the whole block still reads";

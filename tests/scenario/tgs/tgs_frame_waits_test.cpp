@@ -630,7 +630,7 @@ TEST_F(TgsChoiceWait, ARebuiltChoiceWritesItsStoredValue) {
     host.arrays[0][0] = 99;
     host.startParameters[0] = reinterpret_cast<std::uint32_t>(&host.arrays[0][0]);
     frame.CopyStartParameters();
-    frame.ScreenBlock() = testsupport::TgsScreenBlockWriter().Choices(30, {{"A", -1, 1}, {"B", 42, 0}}).Bytes();
+    ASSERT_TRUE(frame.KeepScreenBlock(testsupport::TgsScreenBlockWriter().Choices(30, {{"A", -1, 1}, {"B", 42, 0}}).Bytes()));
     ASSERT_EQ(0, frame.RebuildAfterLoad());
     ASSERT_EQ(2, frame.ChoiceCount());
     ASSERT_EQ(2u, list.items.size());
