@@ -373,7 +373,7 @@ TEST_F(TgsSystemMenuTestBody, QuittingFadesTheGameToBlackOnlyWithByte85) {
     }
 }
 
-TEST_F(TgsSystemMenuTestBody, QuittingStopsTheScreensEffectsAndBlackensTheBackPage) {
+TEST_F(TgsSystemMenuTestBody, QuittingStopsTheScreensEffects) {
     Open();
     Waits().settings[85] = 1;
     Waits().answer = 1;
@@ -412,12 +412,13 @@ TEST_F(TgsSystemMenuTestBody, CancellingFadesTheMenuOutOverItsTime) {
             Waits().systemSounds.clear();
             std::uint32_t cancelledAt = 0;
             std::int32_t tasksWhileOpen = -1;
+            int openTurns = 0;
+            // The cancel comes once the fade-in is over.
             menuHost.onTurn = [&](int) {
-                if (Items().size() == 12u && tasksWhileOpen < 0) {
-                    tasksWhileOpen = services.layers.scheduler.TaskCount();
-                    Waits().input = c.input;
-                    cancelledAt = menuHost.clock.Milliseconds();
-                }
+                if (Items().size() != 12u || ++openTurns != kFadeTurns + 1) return;
+                tasksWhileOpen = services.layers.scheduler.TaskCount();
+                Waits().input = c.input;
+                cancelledAt = menuHost.clock.Milliseconds();
             };
             EXPECT_EQ(-1, Show(500, 300));
             const std::uint32_t took = menuHost.clock.Milliseconds() - cancelledAt;
@@ -497,9 +498,15 @@ TEST_F(TgsSystemMenuTestBody, AQuitAtEveryWaitTakesTheMenuDown) {
     const Case cases[] = {
         {"the glide", [this] { group.pointer = {10, 10}; }, 2, 0},
         {"the loop", [] {}, 3, 0},
-        {"the closing fade", [this] { menuHost.script = {TurnInput{}, RightClick()}; }, 5, 0},
-        {"the quick save's fade", [this] { ClickItem(7); }, 4, 0},
-        {"the quick load's fade", [this] { ClickItem(8); }, 4, 0},
+        {"the closing fade",
+         [this] {
+             for (int turn = 0; turn < kFadeTurns; ++turn) menuHost.script.push_back(RightClick());
+             for (TurnInput& in : menuHost.script) in.pointer1 = false;
+             menuHost.script.push_back(RightClick());
+         },
+         kFadeTurns + 3, 0},
+        {"the quick save's fade", [this] { ClickItem(7); }, kFadeTurns + 4, 0},
+        {"the quick load's fade", [this] { ClickItem(8); }, kFadeTurns + 4, 0},
         {"a question", [this] {
              Waits().settings[172] = 1;
              Waits().answer = -1;
