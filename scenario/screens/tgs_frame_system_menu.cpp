@@ -256,6 +256,8 @@ void TgsFrame::FadeSystemMenu(void** fade, bool show) {
 }
 
 std::int32_t TgsFrame::WaitSystemMenuFade(void** fade) {
+    // Without a fade (byte 189) there is nothing to wait for.
+    if (!fade || !*fade) return 0;
     for (;;) {
         if (!Turn()) return -1;
         EffectObject* const effect = fade ? static_cast<EffectObject*>(*fade) : nullptr;

@@ -368,7 +368,8 @@ public:
     // Hides (show false) or shows the menu's thirteen sprites: through the fade effect over
     // 150 ms, or at once without one.
     void FadeSystemMenu(void** fade, bool show);
-    // Runs frames until the fade effect has no running fade: 0, or -1 when the game is quitting.
+    // Runs frames until the fade effect has no running fade: 0 (at once without an effect), or -1
+    // when the game is quitting.
     std::int32_t WaitSystemMenuFade(void** fade);
     // The picture of a scene snapshot of the history (an entry of kind kSceneSnapshot) drawn
     // into target (1024 x 576, 32 bits): its background and then its sprites.

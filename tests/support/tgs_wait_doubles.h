@@ -112,7 +112,6 @@ public:
     std::int32_t AskOkCancel(const char* text, std::int32_t x, std::int32_t y) override {
         questions.push_back(text);
         questionPlaces.push_back({x, y});
-        if (onQuestion) onQuestion();
         return answer;
     }
     void ShowNotice(const char* text, std::uint32_t ms) override {
@@ -163,9 +162,8 @@ public:
     bool holdsSnapshot = false;
     std::vector<std::string> questions;
     std::int32_t answer = 1;
+    // Where each OK/Cancel question was placed.
     std::vector<std::pair<std::int32_t, std::int32_t>> questionPlaces;
-    // Runs while an OK/Cancel question is open.
-    std::function<void()> onQuestion;
     std::vector<std::string> notices;
     std::vector<std::uint32_t> noticeMs;
     std::vector<bool> cursorCalls;

@@ -340,6 +340,37 @@ TEST_F(TgsSystemMenuTestBody, ReturnToTheTitleAsks) {
     }
 }
 
+// A part of another id in the group (not one of the items) resets the group and the menu stays.
+TEST_F(TgsSystemMenuTestBody, AnIdPastTheItemsResetsTheGroupAndKeepsTheMenuOpen) {
+    Open();
+    testsupport::TestPart stranger(journal, "stranger", 100, 100, 50, 50);
+    stranger.SetId(12);
+    stranger.On("pointer", [this] {
+        if (Waits().input.pointer0) group.NotifyActivated(12);
+    }, -1);
+    TurnInput over;
+    over.x = 120;
+    over.y = 120;
+    TurnInput press = over;
+    press.pointer0 = true;
+    int openTurns = 0;
+    bool hoveredBeforeThePress = false;
+    bool hoveredAfterThePress = true;
+    menuHost.onTurn = [&](int) {
+        if (Items().size() != 12u) return;
+        ++openTurns;
+        if (openTurns == 1) ASSERT_EQ(0, group.InsertPart(&stranger, -1));
+        if (openTurns == 3) hoveredBeforeThePress = group.HoveredPart() == &stranger;
+        if (openTurns == 4) hoveredAfterThePress = group.HoveredPart() != nullptr;
+    };
+    menuHost.script = {over, over, press, over, RightClick()};
+    EXPECT_EQ(-1, Show(500, 300));
+    EXPECT_GE(openTurns, 5) << "the menu stayed open until the right click";
+    EXPECT_TRUE(hoveredBeforeThePress);
+    EXPECT_FALSE(hoveredAfterThePress) << "the reset forgot the hover";
+    ExpectNothingLeft("stranger");
+}
+
 // Byte 85 is read as the menu's own switch for the fade to black (the player settings call that
 // byte "choice sound on").
 TEST_F(TgsSystemMenuTestBody, QuittingFadesTheGameToBlackOnlyWithByte85) {
@@ -434,6 +465,21 @@ TEST_F(TgsSystemMenuTestBody, CancellingFadesTheMenuOutOverItsTime) {
             EXPECT_EQ(1, Waits().systemSounds.back()) << "system sound 1";
             ExpectNothingLeft(c.name);
         }
+    }
+}
+
+TEST_F(TgsSystemMenuTestBody, WithByte189QuickSaveAndQuickLoadCloseWithoutWaiting) {
+    Open();
+    Waits().settings[189] = 1;
+    for (std::int32_t item : {7, 8}) {
+        SCOPED_TRACE(item);
+        Waits().saveExists = false;
+        ClickItem(item);
+        const int before = menuHost.frames;
+        EXPECT_EQ(-1, Show(500, 300));
+        EXPECT_EQ(before + kFadeTurns + 2, menuHost.frames) << "closed on the click's turn";
+        EXPECT_EQ(baseline.tasks, services.layers.scheduler.TaskCount()) << "no fade object";
+        ExpectNothingLeft(std::to_string(item));
     }
 }
 
