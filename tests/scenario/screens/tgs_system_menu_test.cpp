@@ -383,6 +383,11 @@ TEST_F(TgsSystemMenuTestBody, QuittingFadesTheGameToBlackOnlyWithByte85) {
         Waits().questions.clear();
         testsupport::TransitionLog::Get().made.clear();
         frame->PageScreen(1)->GetImage()->FillValue(0xFF123456, nullptr);
+        std::uint32_t backDuringFade = 0xFFFFFFFF;
+        menuHost.onTurn = [&](int) {
+            if (!testsupport::TransitionLog::Get().made.empty() && backDuringFade == 0xFFFFFFFF)
+                backDuringFade = frame->PageScreen(1)->GetImage()->GetPixel(5, 5);
+        };
         ClickItem(11);
         EXPECT_EQ(-2, Show(500, 300));
         ASSERT_EQ(1u, Waits().questions.size());
@@ -395,6 +400,7 @@ TEST_F(TgsSystemMenuTestBody, QuittingFadesTheGameToBlackOnlyWithByte85) {
             ASSERT_EQ(1u, made.size());
             EXPECT_EQ("cross", made[0].name);
             EXPECT_EQ(std::vector<std::int32_t>{1000}, made[0].words);
+            EXPECT_EQ(0u, backDuringFade) << "the fade goes to a black back page";
         } else {
             EXPECT_TRUE(Waits().bgmTracks.empty()) << "no music fade";
             EXPECT_TRUE(made.empty()) << "no fade to black";
@@ -418,6 +424,28 @@ TEST_F(TgsSystemMenuTestBody, QuittingStopsTheScreensEffects) {
     EXPECT_EQ(nullptr, frame->Background(1).quakeEffect);
     EXPECT_EQ(nullptr, frame->ScreenEffect(1).effect);
     ExpectNothingLeft("quit");
+}
+
+TEST_F(TgsSystemMenuTestBody, QuittingFreezesARunningTransitionOnItsPictureWithoutItsPageChange) {
+    Open();
+    Waits().settings[85] = 1;
+    Waits().answer = 1;
+    ASSERT_EQ(0, frame->CrossTransition(300));
+    ScreenBuffer* const front = frame->Screen();
+    ASSERT_TRUE(front->InTransition());
+    Canvas* const shownCanvas = front->GetCanvas();
+    ASSERT_NE(nullptr, front->GetTransitionImage());
+    front->GetTransitionImage()->FillValue(0xFF00FF00, nullptr);
+    std::uint32_t fadingFrom = 0;
+    menuHost.onTurn = [&](int) {
+        if (testsupport::TransitionLog::Get().made.size() == 2u && fadingFrom == 0)
+            fadingFrom = front->GetImage()->GetPixel(7, 7);
+    };
+    ClickItem(11);
+    EXPECT_EQ(-2, Show(500, 300));
+    EXPECT_EQ(0xFF00FF00u, fadingFrom) << "the fade to black starts from the transition's picture";
+    EXPECT_EQ(shownCanvas, front->GetCanvas()) << "the transition's page change was not applied";
+    ExpectNothingLeft("frozen");
 }
 
 TEST_F(TgsSystemMenuTestBody, CancellingFadesTheMenuOutOverItsTime) {
