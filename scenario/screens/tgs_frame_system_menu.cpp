@@ -8,7 +8,6 @@
 // panel, the part group's state comes back and the base picture goes. That holds for a quit too,
 // because the frame function also answers 0 for the restart back to the title, after which the
 // program goes on with whatever the menu left behind.
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>

@@ -355,8 +355,7 @@ public:
     // The game's sliding notice after ms (text null: only the shown one goes), through the wait
     // services.
     void ShowNotice(const char* text, std::uint32_t ms);
-    // The history screen and the system menu: closed at once; the history screen answers 0, the
-    // menu -1 (no item chosen).
+    // The history screen: closed at once, 0.
     std::int32_t ShowHistoryScreen();
     // ---- the system menu (scenario/screens/tgs_frame_system_menu.cpp) ----
     // The pop-up menu of bar action 10: 8 skip, 9 auto, 10 history, 11 hide the windows, 12 save,

@@ -10,6 +10,7 @@
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/ui/check_part.h"
+#include "scenario/ui/text_button.h"
 #include "tests/scenario/screens/tgs_system_menu_fixture.h"
 
 namespace tgsscreen {
@@ -119,6 +120,34 @@ TEST_F(TgsSystemMenuTestBody, OpensAtThePointerKeptOnTheScreenAndBringsThePointe
         EXPECT_EQ(c.focuses ? opened.items[item] : nullptr, opened.focused);
         ExpectNothingLeft(c.name);
     }
+}
+
+// The items and the base picture sit over the layers, the items in front of the base.
+TEST_F(TgsSystemMenuTestBody, TheItemsSitInFrontOfTheBasePictureInTheOverlayList) {
+    Open();
+    std::vector<std::uint32_t> itemPriorities;
+    std::vector<std::uint32_t> otherPriorities;
+    menuHost.onTurn = [&](int) {
+        const std::vector<UiPart*> items = Items();
+        if (items.size() != 12u) return;
+        if (itemPriorities.empty()) {
+            for (UiPart* item : items) {
+                Drawable* sprite = item->TypeCode() == kUiCheck
+                                       ? static_cast<Drawable*>(&static_cast<CheckPart*>(item)->PartSprite())
+                                       : static_cast<Drawable*>(&static_cast<TextButton*>(item)->ButtonSprite());
+                SpriteListNode* node = Overlay()->Find(sprite);
+                itemPriorities.push_back(node ? node->priority : 0);
+            }
+            Overlay()->WalkFromHead([&](SpriteListNode& node) {
+                if (node.priority >= 899 && node.priority <= 900) otherPriorities.push_back(node.priority);
+            });
+        }
+        Waits().input.pointer1 = true;
+    };
+    EXPECT_EQ(-1, Show(500, 300));
+    EXPECT_EQ(std::vector<std::uint32_t>(12, 899), itemPriorities);
+    EXPECT_EQ(1, std::count(otherPriorities.begin(), otherPriorities.end(), 900u)) << "the base picture";
+    ExpectNothingLeft("priorities");
 }
 
 TEST_F(TgsSystemMenuTestBody, EnablesItsItemsByTheBarButtonsAndTheApplicationsMenuFeatures) {
