@@ -26,7 +26,7 @@
 #include "scenario/ui/ui_panel.h"
 #include "scenario/ui/ui_part.h"
 #include "tests/scenario/tgs/tgs_screen_fixture.h"
-#include "tests/support/layer_test_content.h"
+#include "scenario/screens/tgs_layer_services.h"
 #include "tests/support/qgm_writer.h"
 #include "tests/support/recording_transitions.h"
 #include "tests/support/tgs_screen_archive.h"
@@ -255,8 +255,8 @@ protected:
             if (part->GetTag() == 5) items.push_back(part);
         return items;
     }
-    // A turn with the pointer on item i's centre, clicking it when click is set. Evaluated when
-    // the turn comes (the menu is open then).
+    // A turn with the pointer on item i's centre of a menu at (left, top), pressing pointer
+    // button 0 when click is set.
     testsupport::TurnInput OnItem(std::int32_t left, std::int32_t top, std::int32_t i, bool click) {
         testsupport::TurnInput in;
         in.x = left + MenuArchive::kItemX + MenuArchive::kItemWidth / 2;
@@ -267,7 +267,7 @@ protected:
     // The turns the fade-in takes (parts take the pointer once they show fully).
     static constexpr int kFadeTurns = 11;
     // The menu opens at (434, 225) from the default pointer (500, 300) with byte 192 = 2; turns
-    // over item i while the menu fades in, and a turn that clicks it.
+    // over item i while the menu fades in, a turn that presses it and one that releases it.
     void ClickItem(std::int32_t i) {
         // The group hit-tests when the pointer moves: it moves by a pixel each turn.
         for (int turn = 0; turn < kFadeTurns; ++turn) {
