@@ -19,7 +19,8 @@
 
 namespace {
 
-// Button set 2 of the game's box: Yes and No.
+// Button sets of the game's box: 1 OK and Cancel, 2 Yes and No.
+constexpr std::uint32_t kOkCancelBox = 1;
 constexpr std::uint32_t kYesNoBox = 2;
 
 Application* App() { return Application::Current(); }
@@ -106,6 +107,12 @@ bool TgsGameWaitServices::SaveAllowed() { return FeatureOn(kFeatureSave); }
 bool TgsGameWaitServices::LoadAllowed() { return FeatureOn(kFeatureLoad); }
 bool TgsGameWaitServices::TitleAllowed() { return FeatureOn(kFeatureReturnToTitle); }
 
+bool TgsGameWaitServices::MenuFeatureEnabled(std::int32_t feature) {
+    Application* const app = App();
+    return app && feature >= 0 && feature < static_cast<std::int32_t>(kFeatureCount) &&
+           app->Feature(static_cast<std::uint32_t>(feature)) != 0;
+}
+
 std::int32_t TgsGameWaitServices::LoadVoice(const char* voice, const std::int32_t characters[5]) {
     std::uint32_t list[5];
     for (int i = 0; i < 5; ++i) list[i] = static_cast<std::uint32_t>(characters[i]);
@@ -162,6 +169,14 @@ bool TgsGameWaitServices::HasChoiceSnapshot() { return m_engine.HasChoiceSnapsho
 // show it on, the framework's yes/no box, which cannot report a quit.
 std::int32_t TgsGameWaitServices::Ask(const char* text) {
     const std::int32_t answer = GameMessageBox::Box(0)->Show(kYesNoBox, text, -1, -1, 0, nullptr);
+    if (answer != -2) return answer;
+    Application* const app = App();
+    if (!app) return 0;
+    return app->AskYesNo(text, 3, nullptr, nullptr) ? 1 : 0;
+}
+
+std::int32_t TgsGameWaitServices::AskOkCancel(const char* text, std::int32_t x, std::int32_t y) {
+    const std::int32_t answer = GameMessageBox::Box(0)->Show(kOkCancelBox, text, x, y, 0, nullptr);
     if (answer != -2) return answer;
     Application* const app = App();
     if (!app) return 0;

@@ -30,6 +30,7 @@ public:
     bool SaveAllowed() override;
     bool LoadAllowed() override;
     bool TitleAllowed() override;
+    bool MenuFeatureEnabled(std::int32_t feature) override;
     std::int32_t LoadVoice(const char* voice, const std::int32_t characters[5]) override;
     void SetChannelPan(std::int32_t channel, std::int32_t pan) override;
     void PlayChannel(std::int32_t channel) override;
@@ -48,6 +49,7 @@ public:
     std::int32_t TakeChoiceSnapshot() override;
     bool HasChoiceSnapshot() override;
     std::int32_t Ask(const char* text) override;
+    std::int32_t AskOkCancel(const char* text, std::int32_t x, std::int32_t y) override;
     void ShowNotice(const char* text, std::uint32_t ms) override;
     void* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) override;
     bool TaskAlive(bool secondScheduler, void* task) override;

@@ -356,10 +356,21 @@ public:
     // The game's sliding notice after ms (text null: only the shown one goes), through the wait
     // services.
     void ShowNotice(const char* text, std::uint32_t ms);
-    // The history screen and the system menu: closed at once; the history screen answers 0, the
-    // menu -1 (no item chosen).
+    // The history screen: closed at once, 0.
     std::int32_t ShowHistoryScreen();
+    // ---- the system menu (scenario/screens/tgs_frame_system_menu.cpp) ----
+    // The pop-up menu of bar action 10: 8 skip, 9 auto, 10 history, 11 hide the windows, 12 save,
+    // 13 load, 16 settings (the caller's bar actions); 5, 6, 7 back to the previous choice, a
+    // quick load, the title (the pending run result set to 3, 2, 1); -1 closed without a result
+    // (also when the menu cannot be built); -2 the game is quitting. Every path takes the menu
+    // down: its items leave the panel and the part group's state comes back.
     std::int32_t ShowSystemMenu();
+    // Hides (show false) or shows the menu's thirteen sprites: through the fade effect over
+    // 150 ms, or at once without one.
+    void FadeSystemMenu(void** fade, bool show);
+    // Runs frames until the fade effect has no running fade: 0 (at once without an effect), or -1
+    // when the game is quitting.
+    std::int32_t WaitSystemMenuFade(void** fade);
     // The picture of a scene snapshot of the history (an entry of kind kSceneSnapshot) drawn
     // into target (1024 x 576, 32 bits): its background and then its sprites.
     void RenderSceneSnapshot(const HistoryEntry& snapshot, Image* target);
@@ -805,6 +816,18 @@ private:
     std::int32_t RunSettings();
     std::int32_t HideWindowsUntilClick(bool edge);
     std::int32_t RunSystemMenu();
+    struct SystemMenuRun;
+    // The menu's parts (items, base picture, fade) on the bound screen: 0, or -1 when they cannot
+    // be made (whatever was made is taken down).
+    std::int32_t BuildSystemMenu(SystemMenuRun& run);
+    // The loop of the open menu and the items that work inside it: the result.
+    std::int32_t RunSystemMenuLoop(SystemMenuRun& run);
+    std::int32_t RunSystemMenuItem(SystemMenuRun& run, std::int32_t item, bool* closeAtOnce);
+    // Close with a fade: the fade-out is waited for (a quit then makes the result -2).
+    std::int32_t FadeOutSystemMenu(SystemMenuRun& run, std::int32_t result);
+    void TakeDownSystemMenu(SystemMenuRun& run);
+    // The closing sequence of the quit item: music fade, the screen frozen and faded to black.
+    void FadeGameToBlack();
     std::int32_t AskTitle();
     // A question after system sound 1 with the cursor shown: 1 yes, 0 no, -1 quit.
     std::int32_t AskQuestion(const char* text);
@@ -832,6 +855,10 @@ private:
     std::uint8_t m_voiceModeState = 0;
     // The quick slot the keys chose (-1 none).
     std::int32_t m_keySlot = -1;
+    // The system menu's sprites (items 0-11, the base picture last) while it is open, and
+    // whether FadeSystemMenu last showed them.
+    Sprite* m_menuSprites[13] = {};
+    bool m_menuShown = false;
     // The remembered pointer position (-1, -1: none).
     std::int32_t m_pointerX = -1;
     std::int32_t m_pointerY = -1;

@@ -295,7 +295,7 @@ std::int32_t TgsFrame::BuildScreenParts() {
         }
     }
     m_buttons.clear();
-    m_builder->LoadButtons("SYS/SYS_FRAM.GMP", kButtonTag, &m_buttons);
+    m_builder->LoadButtons("SYS/SYS_FRAM.GMP", kButtonTag, -1, &m_buttons);
     for (int n = 0; n < kButtonCount; ++n) {
         if (TgsPartView* button = Button(n)) button->SetTooltip(kTooltips[n]);
     }

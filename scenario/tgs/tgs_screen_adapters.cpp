@@ -202,6 +202,12 @@ void RealPartGroupView::ResetPointer() { m_group.Reset(); }
 
 void RealPartGroupView::GetCursorPos(std::int32_t* x, std::int32_t* y) { m_group.GetCursorPos(x, y); }
 
+std::int32_t RealPartGroupView::PushState() { return m_group.PushState(); }
+
+std::int32_t RealPartGroupView::PopState() { return m_group.PopState(); }
+
+std::int32_t RealPartGroupView::FocusPart(TgsPartView* part) { return m_group.FocusPart(part ? part->Part() : nullptr); }
+
 RealScreenBuilder::RealScreenBuilder(UiPanel& panel, UiPartGroup& group, GamePartGroup* game, Canvas* canvas,
                                      TaskScheduler* scheduler)
     : m_panel(panel), m_group(group), m_canvas(canvas), m_scheduler(scheduler), m_groupView(group, game) {}
@@ -223,23 +229,32 @@ std::unique_ptr<TgsPartView> RealScreenBuilder::NewClickCatcher(std::int32_t x, 
     return std::unique_ptr<TgsPartView>(new (std::nothrow) PlainPartView(part.release(), true));
 }
 
-std::int32_t RealScreenBuilder::LoadButtons(const char* file, std::int32_t tag, std::vector<TgsPartView*>* out) {
+std::int32_t RealScreenBuilder::LoadButtons(const char* file, std::int32_t tag, std::int32_t priority,
+                                           std::vector<TgsPartView*>* out) {
     const std::int32_t oldTag = m_panel.Tag();
     m_panel.SetTag(tag);
     const bool oldList = m_panel.SetUseSecondList(true);
+    SpriteList* const list = m_panel.SecondList() ? m_panel.SecondList() : m_panel.PartSpriteList();
     QgmPartGroup set;
     const std::int32_t result = set.Load(&m_panel.QgmServices(), &m_group, file, 0, false, false, nullptr);
     m_panel.SetUseSecondList(oldList);
     m_panel.SetTag(oldTag);
     if (result != 0) return result;
     for (std::int32_t i = 0; i < set.Count(); ++i) {
-        m_buttons.emplace_back(new (std::nothrow) PlainPartView(set.PartAt(i), false));
-        if (m_buttons.back()) out->push_back(m_buttons.back().get());
+        if (priority >= 0 && list) {
+            if (Sprite* sprite = SpriteOfPart(set.PartAt(i)))
+                list->SetPriorityAfterEquals(sprite, static_cast<std::uint32_t>(priority), false);
+        }
+        m_buttons.push_back(TaggedView{tag, std::unique_ptr<TgsPartView>(new (std::nothrow)
+                                                                           PlainPartView(set.PartAt(i), false))});
+        if (m_buttons.back().view) out->push_back(m_buttons.back().view.get());
     }
     return 0;
 }
 
 void RealScreenBuilder::RemoveParts(std::int32_t tag) {
-    m_buttons.clear();
+    for (std::size_t i = m_buttons.size(); i-- > 0;) {
+        if (m_buttons[i].tag == tag) m_buttons.erase(m_buttons.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     m_panel.RemovePartsOfKind(tag, false);
 }

@@ -26,6 +26,9 @@ public:
     std::int32_t Poll(std::uint32_t now) override;
     void ResetPointer() override;
     void GetCursorPos(std::int32_t* x, std::int32_t* y) override;
+    std::int32_t PushState() override;
+    std::int32_t PopState() override;
+    std::int32_t FocusPart(TgsPartView* part) override;
 
 private:
     UiPartGroup& m_group;
@@ -41,7 +44,8 @@ public:
     std::unique_ptr<TgsChoiceListView> NewChoiceList() override;
     std::unique_ptr<TgsPartView> NewClickCatcher(std::int32_t x, std::int32_t y, std::int32_t width,
                                                  std::int32_t height) override;
-    std::int32_t LoadButtons(const char* file, std::int32_t tag, std::vector<TgsPartView*>* out) override;
+    std::int32_t LoadButtons(const char* file, std::int32_t tag, std::int32_t priority,
+                             std::vector<TgsPartView*>* out) override;
     void RemoveParts(std::int32_t tag) override;
     TgsPartGroupView& Group() override { return m_groupView; }
 
@@ -51,5 +55,9 @@ private:
     Canvas* m_canvas;
     TaskScheduler* m_scheduler;
     RealPartGroupView m_groupView;
-    std::vector<std::unique_ptr<TgsPartView>> m_buttons;
+    struct TaggedView {
+        std::int32_t tag;
+        std::unique_ptr<TgsPartView> view;
+    };
+    std::vector<TaggedView> m_buttons;
 };

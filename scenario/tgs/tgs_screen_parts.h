@@ -135,6 +135,13 @@ public:
     // Forgets the hover, the focus and the pointer position.
     virtual void ResetPointer() = 0;
     virtual void GetCursorPos(std::int32_t* x, std::int32_t* y) = 0;
+    // UiPartGroup::PushState and PopState: a pushed state rests the current members until the
+    // pop brings them back. 0 done; PopState answers 1 when nothing was saved.
+    virtual std::int32_t PushState() = 0;
+    virtual std::int32_t PopState() = 0;
+    // UiPartGroup::FocusPart with the view's part (null clears the focus): 0 focused, else the
+    // group's code.
+    virtual std::int32_t FocusPart(TgsPartView* part) = 0;
 };
 
 // Makes the parts on the bound screen (windows on its canvas, buttons through the game's panel).
@@ -147,11 +154,14 @@ public:
     virtual std::unique_ptr<TgsPartView> NewClickCatcher(std::int32_t x, std::int32_t y, std::int32_t width,
                                                          std::int32_t height) = 0;
     // Loads a button set (QgmPartGroup::Load) with the panel's tag and the canvas's second
-    // sprite list chosen for new parts during the load (both restored afterwards). out: views
-    // of the new buttons in file order, owned by the builder until RemoveParts. 0 or the
-    // loader's code.
-    virtual std::int32_t LoadButtons(const char* file, std::int32_t tag, std::vector<TgsPartView*>* out) = 0;
-    // UiPanel::RemovePartsOfKind (tag, not inverted); views of the removed buttons die.
+    // sprite list chosen for new parts during the load (both restored afterwards), the parts
+    // numbered from 0 in file order; a priority of 0 or more places their sprites at it in that
+    // list (below 0: where the panel put them). out: views of the new buttons in file order,
+    // owned by the builder until RemoveParts of their tag. 0 or the loader's code.
+    virtual std::int32_t LoadButtons(const char* file, std::int32_t tag, std::int32_t priority,
+                                     std::vector<TgsPartView*>* out) = 0;
+    // UiPanel::RemovePartsOfKind (tag, not inverted); views of the removed buttons die, those
+    // of other tags stay.
     virtual void RemoveParts(std::int32_t tag) = 0;
     virtual TgsPartGroupView& Group() = 0;
 };

@@ -43,6 +43,9 @@ public:
     virtual bool SaveAllowed() = 0;
     virtual bool LoadAllowed() = 0;
     virtual bool TitleAllowed() = 0;
+    // Whether the application's menu feature is enabled (Application::EnableMenuItem's flags:
+    // 0 settings, 1 save, 2 load, 3 return to the title).
+    virtual bool MenuFeatureEnabled(std::int32_t feature) = 0;
 
     // ---- sound ----
     // Loads `voice` into channel 6 (SoundManager::PlayVoice's rules) with the character indices of
@@ -79,6 +82,9 @@ public:
     // ---- questions and notices ----
     // A yes/no question: 1 yes, 0 no, -1 the game is quitting.
     virtual std::int32_t Ask(const char* text) = 0;
+    // An OK/Cancel question with the OK button focused, at x, y as the message box places it
+    // (-1 centred; x -2 the OK button under the pointer): 1 OK, 0 Cancel, -1 the game is quitting.
+    virtual std::int32_t AskOkCancel(const char* text, std::int32_t x, std::int32_t y) = 0;
     // Shows a notice for ms (null text: clears it).
     virtual void ShowNotice(const char* text, std::uint32_t ms) = 0;
 

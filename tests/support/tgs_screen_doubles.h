@@ -242,6 +242,19 @@ public:
         *x = pointerX;
         *y = pointerY;
     }
+    std::int32_t PushState() override {
+        ++pushes;
+        return 0;
+    }
+    std::int32_t PopState() override {
+        if (pushes == pops) return 1;
+        ++pops;
+        return 0;
+    }
+    std::int32_t FocusPart(TgsPartView* part) override {
+        focused = part;
+        return 0;
+    }
     bool IsMember(const TgsPartView* part) const {
         for (const TgsPartView* m : members)
             if (m == part) return true;
@@ -256,6 +269,9 @@ public:
     std::int32_t pointerResets = 0;
     std::int32_t pointerX = 0;
     std::int32_t pointerY = 0;
+    std::int32_t pushes = 0;
+    std::int32_t pops = 0;
+    TgsPartView* focused = nullptr;
 };
 
 class RecordingScreenBuilder : public TgsScreenBuilder {
@@ -279,7 +295,7 @@ public:
         catchers.push_back(part.get());
         return part;
     }
-    std::int32_t LoadButtons(const char* file, std::int32_t tag, std::vector<TgsPartView*>* out) override {
+    std::int32_t LoadButtons(const char* file, std::int32_t tag, std::int32_t, std::vector<TgsPartView*>* out) override {
         log.Add(std::string("LoadButtons ") + file + " " + std::to_string(tag));
         if (loadResult != 0) return loadResult;
         for (int i = 0; i < buttonCount; ++i) {

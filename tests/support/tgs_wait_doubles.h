@@ -60,6 +60,9 @@ public:
     bool SaveAllowed() override { return true; }
     bool LoadAllowed() override { return true; }
     bool TitleAllowed() override { return titleAllowed; }
+    bool MenuFeatureEnabled(std::int32_t feature) override {
+        return feature >= 0 && feature < 4 && menuFeatures[feature];
+    }
 
     std::int32_t LoadVoice(const char* voice, const std::int32_t*) override {
         voicesLoaded.push_back(voice);
@@ -106,6 +109,11 @@ public:
         questions.push_back(text);
         return answer;
     }
+    std::int32_t AskOkCancel(const char* text, std::int32_t x, std::int32_t y) override {
+        questions.push_back(text);
+        questionPlaces.push_back({x, y});
+        return answer;
+    }
     void ShowNotice(const char* text, std::uint32_t ms) override {
         notices.push_back(text ? text : "");
         noticeMs.push_back(ms);
@@ -129,6 +137,7 @@ public:
     TurnInput input;
     std::vector<std::uint8_t> settings;
     bool titleAllowed = true;
+    bool menuFeatures[4] = {true, true, true, true};
     std::int32_t voiceSlot = -1;
     std::map<std::int32_t, std::int32_t> pans;
     std::vector<std::int32_t> played;
@@ -153,6 +162,8 @@ public:
     bool holdsSnapshot = false;
     std::vector<std::string> questions;
     std::int32_t answer = 1;
+    // Where each OK/Cancel question was placed.
+    std::vector<std::pair<std::int32_t, std::int32_t>> questionPlaces;
     std::vector<std::string> notices;
     std::vector<std::uint32_t> noticeMs;
     std::vector<bool> cursorCalls;
@@ -332,9 +343,21 @@ public:
         *x = m_services.input.x;
         *y = m_services.input.y;
     }
+    std::int32_t PushState() override {
+        ++pushes;
+        return 0;
+    }
+    std::int32_t PopState() override {
+        if (pushes == pops) return 1;
+        ++pops;
+        return 0;
+    }
+    std::int32_t FocusPart(TgsPartView*) override { return 0; }
 
     int polls = 0;
     int resets = 0;
+    int pushes = 0;
+    int pops = 0;
 
 private:
     WaitServicesDouble& m_services;

@@ -64,6 +64,12 @@ public:
             m_input.OnLeftButtonUp();
             return;
         }
+        // Pointer button 0 going down in one turn and up in a later one.
+        if (key == "press" || key == "release") {
+            if (key == "press") m_input.OnLeftButtonDown();
+            else m_input.OnLeftButtonUp();
+            return;
+        }
         m_input.OnKeyDown(keys.at(key), 0);
         if (key != "shift") m_input.OnKeyUp(keys.at(key), 0);
     }
