@@ -108,9 +108,8 @@ bool TgsGameWaitServices::LoadAllowed() { return FeatureOn(kFeatureLoad); }
 bool TgsGameWaitServices::TitleAllowed() { return FeatureOn(kFeatureReturnToTitle); }
 
 bool TgsGameWaitServices::MenuFeatureEnabled(std::int32_t feature) {
-    Application* const app = App();
-    return app && feature >= 0 && feature < static_cast<std::int32_t>(kFeatureCount) &&
-           app->Feature(static_cast<std::uint32_t>(feature)) != 0;
+    return feature >= 0 && feature < static_cast<std::int32_t>(kFeatureCount) &&
+           FeatureOn(static_cast<std::uint32_t>(feature));
 }
 
 std::int32_t TgsGameWaitServices::LoadVoice(const char* voice, const std::int32_t characters[5]) {
