@@ -9,4 +9,3 @@ std::int32_t TgsFrame::PreloadImage(const char*) { return 0; }
 std::int32_t TgsFrame::ShowHistoryScreen() { return 0; }
 std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t) { return 0; }
 std::int32_t TgsFrame::ShowSystemMenu() { return -1; }
-void TgsFrame::RenderSceneSnapshot(const HistoryEntry&, Image*) {}
