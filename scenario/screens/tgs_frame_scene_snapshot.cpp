@@ -138,7 +138,9 @@ void DrawSprite(Image& surface, const HistorySnapshotSlot& slot) {
 }
 
 // Puts the background picture into the target as the page's canvas showed it: a source
-// rectangle scaled to the screen, a zoom and turn about the picture's centre, or an offset.
+// rectangle scaled to the screen; a zoom and turn about the picture's centre with the picture's
+// corner at the layer's x and y, as the canvas turned it; or, without either (or when the zoom
+// cannot be computed), the picture moved by the negative offset.
 // Whatever the picture leaves uncovered shows the background colour, as it did on the page;
 // without that fill a redraw would keep the previous snapshot's pixels there.
 void PlaceBackground(Image& target, Image& picture, const HistoryLayerFields& layer) {

@@ -610,7 +610,9 @@ TEST_F(SceneSnapshotTest, OtherEntriesAndUnusableTargetsAreLeftAlone) {
 }
 
 // Fixed-seed damaged entries: any field may hold any value. Each draws without fault, keeps the
-// target's size and draws the same picture again when asked twice.
+// target's size, stays inside the target's clip rectangle (whatever it draws is clipped by the
+// image operations, so a frame of untouched pixels shows that nothing went around them) and
+// draws the same picture again when asked twice.
 TEST_F(SceneSnapshotTest, DamagedEntriesDrawWhatTheyCanTheSameEachTime) {
     const char* const names[] = {"BG/QUAD.ELG", "BG/FULL.ELG", "BG/EMPTY.ELG", "BG/NONE.ELG", "",
                                  "SP/QUAD.ELG", "SP/GLASS.ELG", "SP/PATTERN.ELG"};
@@ -623,8 +625,12 @@ TEST_F(SceneSnapshotTest, DamagedEntriesDrawWhatTheyCanTheSameEachTime) {
     const auto position = [&]() {
         return pick(3) == 0 ? static_cast<std::int32_t>(random()) : positions[pick(std::size(positions))];
     };
+    const RECT inside = {2, 2, kWidth - 2, kHeight - 2};
     Image again;
     ASSERT_EQ(0, again.Create(kWidth, kHeight, 32, 0));
+    again.FillValue(kJunk, nullptr);
+    ASSERT_TRUE(again.SetClipRect(&inside));
+    ASSERT_TRUE(target.SetClipRect(&inside));
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         HistoryEntry entry = Snapshot(names[pick(std::size(names))], random());
@@ -661,7 +667,9 @@ TEST_F(SceneSnapshotTest, DamagedEntriesDrawWhatTheyCanTheSameEachTime) {
         ASSERT_EQ(kHeight, target.Height());
         again.FillValue(~kJunk, nullptr);
         frame->RenderSceneSnapshot(entry, &again);
+        // The frame outside the clip rectangle is kJunk in both, the inside drawn alike.
         EXPECT_TRUE(TargetIs(again));
+        for (std::int32_t x = 0; x < kWidth; x += 7) ASSERT_EQ(kJunk, At(x, 1)) << x;
     }
 }
 
