@@ -30,6 +30,8 @@ public:
     bool SaveAllowed() override;
     bool LoadAllowed() override;
     bool TitleAllowed() override;
+    bool MenuFeatureEnabled(std::int32_t feature) override;
+    void EnableMenuFeature(std::int32_t feature, bool enable) override;
     std::int32_t LoadVoice(const char* voice, const std::int32_t characters[5]) override;
     void SetChannelPan(std::int32_t channel, std::int32_t pan) override;
     void PlayChannel(std::int32_t channel) override;
@@ -40,6 +42,7 @@ public:
     void PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) override;
     bool KeepBgmOnCut() override;
     void PlaySystemSound(std::int32_t n) override;
+    void UnloadChannel(std::int32_t channel) override;
     std::int32_t WriteSaveFile(std::int32_t bank, std::int32_t slot) override;
     std::int32_t NextSlot(std::int32_t bank) override;
     std::int32_t FormatSaveSlotCaption(std::string* out, std::int32_t bank, std::int32_t slot) override;

@@ -26,6 +26,7 @@ public:
     std::int32_t Poll(std::uint32_t now) override;
     void ResetPointer() override;
     void GetCursorPos(std::int32_t* x, std::int32_t* y) override;
+    UiPartGroup* RealGroup() override { return &m_group; }
 
 private:
     UiPartGroup& m_group;

@@ -17,6 +17,7 @@ class Sprite;
 class TgsMessageFrame;
 class TgsMessageWindow;
 class UiPart;
+class UiPartGroup;
 
 // UiPart visibility, enable and tooltip.
 class TgsPartView {
@@ -135,6 +136,9 @@ public:
     // Forgets the hover, the focus and the pointer position.
     virtual void ResetPointer() = 0;
     virtual void GetCursorPos(std::int32_t* x, std::int32_t* y) = 0;
+    // The real group behind the view, for screens that build parts of their own in it (the
+    // history screen); null in doubles.
+    virtual UiPartGroup* RealGroup() { return nullptr; }
 };
 
 // Makes the parts on the bound screen (windows on its canvas, buttons through the game's panel).

@@ -43,6 +43,10 @@ public:
     virtual bool SaveAllowed() = 0;
     virtual bool LoadAllowed() = 0;
     virtual bool TitleAllowed() = 0;
+    // The application's menu features (1 save, 2 load, 3 return to the title; Application::
+    // EnableMenuItem): whether one is enabled, and switching it.
+    virtual bool MenuFeatureEnabled(std::int32_t feature) = 0;
+    virtual void EnableMenuFeature(std::int32_t feature, bool enable) = 0;
 
     // ---- sound ----
     // Loads `voice` into channel 6 (SoundManager::PlayVoice's rules) with the character indices of
@@ -61,6 +65,8 @@ public:
     // The application keeps the music playing when a wait for its fade is cut short.
     virtual bool KeepBgmOnCut() = 0;
     virtual void PlaySystemSound(std::int32_t n) = 0;
+    // Frees the sound a channel holds.
+    virtual void UnloadChannel(std::int32_t channel) = 0;
 
     // ---- saves ----
     // ScriptEngine::WriteSaveFile: 0 written.

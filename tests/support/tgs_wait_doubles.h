@@ -32,6 +32,8 @@ struct TurnInput {
     std::set<std::int32_t> held;
     std::set<std::int32_t> keysPressed;  // key codes newly pressed
     std::set<std::int32_t> keysDown;
+    // The mouse wheel this turn: 3 forward, 4 backward (the mouse's codes), 0 none.
+    std::int32_t wheel = 0;
     std::int32_t partClicked = -1;  // the id the part group reports this turn
 };
 
@@ -40,7 +42,13 @@ public:
     explicit WaitServicesDouble(FakeClock& clock) : m_clock(clock) { settings.assign(256, 0); }
 
     std::uint32_t Now() override { return m_clock.Milliseconds(); }
-    bool PointerButtonDown(std::int32_t button) override { return button == 0 ? input.pointer0 : input.pointer1; }
+    bool PointerButtonDown(std::int32_t button) override {
+        switch (button) {
+        case 0: return input.pointer0;
+        case 1: return input.pointer1;
+        default: return button == input.wheel && input.wheel != 0;
+        }
+    }
     bool ActionTriggered(std::int32_t action) override { return input.triggered.count(action) != 0; }
     bool ActionHeld(std::int32_t action) override { return input.held.count(action) != 0; }
     bool KeyPressed(std::int32_t key) override { return input.keysPressed.count(key) != 0; }
@@ -60,6 +68,15 @@ public:
     bool SaveAllowed() override { return true; }
     bool LoadAllowed() override { return true; }
     bool TitleAllowed() override { return titleAllowed; }
+    bool MenuFeatureEnabled(std::int32_t feature) override { return menuFeatures.count(feature) != 0; }
+    void EnableMenuFeature(std::int32_t feature, bool enable) override {
+        featureCalls.push_back({feature, enable});
+        if (enable) {
+            menuFeatures.insert(feature);
+        } else {
+            menuFeatures.erase(feature);
+        }
+    }
 
     std::int32_t LoadVoice(const char* voice, const std::int32_t*) override {
         voicesLoaded.push_back(voice);
@@ -82,6 +99,7 @@ public:
     }
     bool KeepBgmOnCut() override { return keepBgm; }
     void PlaySystemSound(std::int32_t n) override { systemSounds.push_back(n); }
+    void UnloadChannel(std::int32_t channel) override { unloaded.push_back(channel); }
 
     std::int32_t WriteSaveFile(std::int32_t bank, std::int32_t slot) override {
         saves.push_back({bank, slot});
@@ -129,6 +147,9 @@ public:
     TurnInput input;
     std::vector<std::uint8_t> settings;
     bool titleAllowed = true;
+    std::set<std::int32_t> menuFeatures = {0, 1, 2, 3};
+    std::vector<std::pair<std::int32_t, bool>> featureCalls;
+    std::vector<std::int32_t> unloaded;
     std::int32_t voiceSlot = -1;
     std::map<std::int32_t, std::int32_t> pans;
     std::vector<std::int32_t> played;
