@@ -212,6 +212,8 @@ void TgsFrame::BuildHistoryScreen(TgsHistoryScreen& screen) {
         screen.group->InsertPart(button.row.get(), -1);
     }
 
+    // Homing brings the window's line metrics up to its fonts.
+    m_historyWindow->Home(true);
     screen.lineHeight = m_historyWindow->LinePitch() + m_historyWindow->lineGap;
     screen.total = HistoryTotalHeight(m_history, screen.lineHeight);
     screen.ownScroll = screen.Bottom();
