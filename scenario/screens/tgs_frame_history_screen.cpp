@@ -19,6 +19,7 @@
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 #include "scenario/tgs/tgs_wait_services.h"
+#include "scenario/ui/slider_arrow_button.h"
 #include "scenario/ui/ui_part_group.h"
 
 namespace {
@@ -341,7 +342,11 @@ void TgsFrame::ShowHistorySnapshot(TgsHistoryScreen& screen, const HistoryEntry&
             MoveDrawable(button.icon, list, kIconPriority);
             if (button.row) button.row->MoveToSpriteList(list);
         }
-        if (screen.slider) screen.slider->MoveToSpriteList(list);
+        // A bar that cannot scroll has no thumb in a list and refuses to move: its arrows go alone.
+        if (screen.slider && screen.slider->MoveToSpriteList(list) != 0) {
+            if (SliderArrowButton* const arrow = screen.slider->DecArrow()) arrow->MoveToSpriteList(list);
+            if (SliderArrowButton* const arrow = screen.slider->IncArrow()) arrow->MoveToSpriteList(list);
+        }
         if (screen.back) screen.back->MoveToSpriteList(list);
     }
     RenderSceneSnapshot(snapshot, screen.snapshotImage.get());
