@@ -201,10 +201,13 @@ TEST_F(HistoryScreen, HoveringAVoicedRowShowsTheIconsSecondCell) {
 // in on a screen of its own while the screen effects wait; a second scene only redraws.
 TEST_F(HistoryScreen, AVoiceRowPlaysTheVoiceAndShowsItsScene) {
     for (const bool unload : {false, true}) {
-        SCOPED_TRACE(unload ? "byte 108 set" : "byte 108 clear");
+        // The second round fades in and out; the scene's picture then fades over the frame's screen.
+        const bool fades = unload;
+        SCOPED_TRACE(unload ? "byte 108 set, fades" : "byte 108 clear, no fades");
+        const int offset = fades ? kFadeTurns : 0;
         frame->History().Clear();
         VoicedHistory();
-        Settings()[189] = 1;
+        Settings()[189] = fades ? 0 : 1;
         Settings()[109] = 1;
         Settings()[108] = unload ? 1 : 0;
         Waits().bgmPlaying = true;
@@ -216,10 +219,15 @@ TEST_F(HistoryScreen, AVoiceRowPlaysTheVoiceAndShowsItsScene) {
         const Leftovers before = Prepare();
         GdiScreen* snapshotScreen = nullptr;
         bool movedOnce = false;
+        bool fadedOver = false;
         during = [&](int turn) {
             TgsHistoryScreen* const screen = frame->HistoryScreen();
             if (!screen) return;
-            if (turn == 3) {
+            if (fades && turn == offset + 8) {
+                fadedOver = screen->fadeSprite.List() == Overlay() && screen->fadeSprite.Alpha() < 255 &&
+                            historyServices.shownScreens.back() == frame->Screen();
+            }
+            if (turn == offset + 3) {
                 snapshotScreen = screen->snapshotScreen;
                 ASSERT_NE(nullptr, snapshotScreen);
                 Surface* source = nullptr;
@@ -240,12 +248,14 @@ TEST_F(HistoryScreen, AVoiceRowPlaysTheVoiceAndShowsItsScene) {
                     EXPECT_EQ(1, task->PauseCount()) << "the screen effects wait";
                 movedOnce = true;
             }
-            if (turn == 6) EXPECT_EQ(snapshotScreen, screen->snapshotScreen) << "one snapshot screen";
+            if (turn == offset + 6) EXPECT_EQ(snapshotScreen, screen->snapshotScreen) << "one snapshot screen";
         };
         // Row 1 lies over screen rows 122-164.
-        Script(Then(Then(Click(400, 90), Click(400, 140)), {Action(5)}));
+        Script(Then(Idles(offset), Then(Then(Click(400, 90), Click(400, 140)), {Action(5)})));
         EXPECT_EQ(0, frame->ShowHistoryScreen());
         EXPECT_TRUE(movedOnce);
+        EXPECT_EQ(fades, fadedOver) << "the scene's last picture fades out over the frame's screen";
+        EXPECT_EQ(offset + 7 + offset, turnHost.frames);
         EXPECT_EQ((std::vector<std::string>{"V1", "V2"}), Waits().voicesLoaded);
         EXPECT_EQ(0, Waits().pans[6]);
         EXPECT_EQ(2, Waits().ducks);
@@ -325,6 +335,21 @@ TEST_F(HistoryScreen, TheBarsHistoryActionOpensTheScreen) {
     Script({});
     turnHost.framesBeforeQuit = 0;
     EXPECT_EQ(-2, frame->RunButtonAction(7));
+}
+
+// Inside a click wait the history key (action 14) opens the screen; the wait goes on after it.
+TEST_F(HistoryScreen, TheClickWaitsHistoryKeyOpensTheScreen) {
+    Settings()[189] = 1;
+    AddLine(40);
+    AddLine(40);
+    const Leftovers before = Prepare();
+    bool opened = false;
+    during = [&](int) { opened = opened || frame->HistoryScreen() != nullptr; };
+    Script({Action(14), Action(5), Idle(), Action(4)});
+    EXPECT_EQ(0, frame->ClickWait(2, false));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(4, turnHost.frames) << "the click after the history ended the wait";
+    ExpectRestored(before);
 }
 
 }  // namespace
