@@ -39,9 +39,12 @@ constexpr std::uint8_t kGrey[3] = {160, 160, 160};
 constexpr std::uint8_t kYellow[3] = {238, 224, 0};
 
 std::int32_t ClampToInt(std::int64_t value) {
-    return static_cast<std::int32_t>(std::max<std::int64_t>(std::numeric_limits<std::int32_t>::min(),
-                                                            std::min<std::int64_t>(std::numeric_limits<std::int32_t>::max(), value)));
+    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::max(kLow, std::min(kHigh, value)));
 }
+
+std::int32_t NearPage(std::int64_t y) { return static_cast<std::int32_t>(std::max(-kFarAway, std::min(kFarAway, y))); }
 
 // A text line or choice list with its place in the history.
 struct Placed {
@@ -163,12 +166,11 @@ std::int32_t TgsFrame::DrawHistoryPage(std::int32_t scroll) {
         if (entry.kind == TextHistoryStore::kTextLine) {
             if (entry.hasName) {
                 const std::string name = WindowText("【" + entry.name + "】");
-                window.DrawTextAt(name.data(), static_cast<std::int32_t>(name.size()), 0,
-                                  static_cast<std::int32_t>(std::max(-kFarAway, std::min(kFarAway, y))), true, false);
+                window.DrawTextAt(name.data(), static_cast<std::int32_t>(name.size()), 0, NearPage(y), true, false);
                 y += lineHeight;
             }
-            window.DrawTextAt(entry.message.data(), static_cast<std::int32_t>(entry.message.size()), 0,
-                              static_cast<std::int32_t>(std::max(-kFarAway, std::min(kFarAway, y))), true, false);
+            window.DrawTextAt(entry.message.data(), static_cast<std::int32_t>(entry.message.size()), 0, NearPage(y),
+                              true, false);
         } else {
             Font* const font = window.GetFont();
             for (std::size_t c = 0; c < entry.choices.size(); ++c) {
@@ -206,7 +208,8 @@ std::int32_t TgsFrame::DrawHistoryPage(std::int32_t scroll) {
         const Placed* voiced = nullptr;
         for (std::size_t k = i; k <= last && !voiced; ++k) {
             const HistoryEntry& entry = *placed[k].entry;
-            if (entry.kind == TextHistoryStore::kTextLine && entry.hasVoice && !entry.voice.empty()) voiced = &placed[k];
+            const bool hasVoice = entry.hasVoice && !entry.voice.empty();
+            if (entry.kind == TextHistoryStore::kTextLine && hasVoice) voiced = &placed[k];
         }
         const std::int64_t y0 = placed[i].start - scroll - kRowMargin;
         const std::int64_t y1 = placed[last].end - scroll + kRowMargin;

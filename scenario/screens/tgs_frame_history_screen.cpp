@@ -63,10 +63,11 @@ constexpr std::uint32_t kRowPressed = 0x4040B0FF;
 // A highlighted row leaves its colour in the window's picture while the screen fades out.
 constexpr std::uint8_t kKeptHighlightAlpha = 64;
 
-// The page's area on the screen, where the rows follow the pointer after a scroll.
+// The list area (x 160-849, y 75-520), where the rows follow the pointer after a scroll.
+constexpr std::int32_t kListBottom = 520;
 bool InListArea(std::int32_t x, std::int32_t y) {
     return x >= TgsHistoryScreen::kPageX && x < TgsHistoryScreen::kPageX + TgsHistoryScreen::kPageWidth &&
-           y >= TgsHistoryScreen::kPageY && y < 521;
+           y >= TgsHistoryScreen::kPageY && y <= kListBottom;
 }
 
 // The list of the screen's own parts: the overlay list of the shown screen (drawn over the
@@ -91,7 +92,8 @@ TgsHistoryScreen::~TgsHistoryScreen() { Release(); }
 std::int32_t TgsHistoryScreen::Scroll() const { return sliderScrolls ? slider->Value() : ownScroll; }
 
 void TgsHistoryScreen::SetScroll(std::int64_t value) {
-    const std::int32_t clamped = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(Bottom(), value)));
+    const std::int64_t bottom = Bottom();
+    const std::int32_t clamped = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min(bottom, value)));
     if (sliderScrolls) {
         slider->SetValue(clamped);
     } else {
@@ -181,9 +183,9 @@ std::int32_t TgsFrame::RunHistoryScreen(TgsHistoryScreen& screen) {
 
 void TgsFrame::BuildHistoryScreen(TgsHistoryScreen& screen) {
     SpriteList* const list = OwnList(m_screen);
-    screen.list = list;
     // A picture that does not load leaves its sprite empty; the screen works without it.
-    if (screen.baseImage.Load("SYS/TH_BASE.ELG", nullptr, 0, 0) == 0) screen.base.SetImage(&screen.baseImage, nullptr, 0, 0);
+    if (screen.baseImage.Load("SYS/TH_BASE.ELG", nullptr, 0, 0) == 0)
+        screen.base.SetImage(&screen.baseImage, nullptr, 0, 0);
     list->Add(&screen.base, kBasePriority, 0);
     if (screen.lineImage.Load("SYS/TH_LINE.ELG", nullptr, 0, 0) != 0) screen.lineImage.Free();
     const bool icons = screen.voiceImage.Load("SYS/TH_VOICE.ELG", nullptr, 0, 0) == 0;

@@ -66,8 +66,6 @@ public:
     void Release();
 
     UiPartGroup* group = nullptr;
-    // The list the screen's sprites and parts went into when it opened.
-    SpriteList* list = nullptr;
     Image baseImage;
     Image lineImage;
     Image voiceImage;

@@ -239,7 +239,9 @@ protected:
         for (const auto& choice : choices) ASSERT_EQ(0, frame->History().AddChoice(choice.first, choice.second));
         std::uint32_t sequence = 0;
         ASSERT_EQ(0, frame->History().EndChoiceList(&sequence));
-        if (taken >= 0) ASSERT_TRUE(frame->History().SetTakenChoice(sequence, taken));
+        if (taken >= 0) {
+            ASSERT_TRUE(frame->History().SetTakenChoice(sequence, taken));
+        }
     }
     void AddSnapshot(std::uint32_t colour) {
         HistoryBackground background;

@@ -248,7 +248,9 @@ TEST_F(HistoryScreen, AVoiceRowPlaysTheVoiceAndShowsItsScene) {
                     EXPECT_EQ(1, task->PauseCount()) << "the screen effects wait";
                 movedOnce = true;
             }
-            if (turn == offset + 6) EXPECT_EQ(snapshotScreen, screen->snapshotScreen) << "one snapshot screen";
+            if (turn == offset + 6) {
+                EXPECT_EQ(snapshotScreen, screen->snapshotScreen) << "one snapshot screen";
+            }
         };
         // Row 1 lies over screen rows 122-164.
         Script(Then(Idles(offset), Then(Then(Click(400, 90), Click(400, 140)), {Action(5)})));
