@@ -101,11 +101,6 @@ bool TgsGameWaitServices::MenuFeatureEnabled(std::int32_t feature) {
            app->Feature(static_cast<std::uint32_t>(feature)) != 0;
 }
 
-void TgsGameWaitServices::EnableMenuFeature(std::int32_t feature, bool enable) {
-    Application* const app = App();
-    if (app && feature >= 0) app->EnableMenuItem(static_cast<std::uint32_t>(feature), enable);
-}
-
 std::int32_t TgsGameWaitServices::LoadVoice(const char* voice, const std::int32_t characters[5]) {
     std::uint32_t list[5];
     for (int i = 0; i < 5; ++i) list[i] = static_cast<std::uint32_t>(characters[i]);
@@ -119,6 +114,13 @@ void TgsGameWaitServices::SetChannelPan(std::int32_t channel, std::int32_t pan) 
 void TgsGameWaitServices::PlayChannel(std::int32_t channel) { m_engine.Sound().PlayChannel(channel, false); }
 
 void TgsGameWaitServices::StopChannel(std::int32_t channel) { m_engine.Sound().StopChannel(channel); }
+
+void TgsGameWaitServices::UnloadChannel(std::int32_t channel) { m_engine.Sound().UnloadChannel(channel); }
+
+void TgsGameWaitServices::EnableMenuFeature(std::int32_t feature, bool enable) {
+    Application* const app = App();
+    if (app && feature >= 0) app->EnableMenuItem(static_cast<std::uint32_t>(feature), enable);
+}
 
 bool TgsGameWaitServices::ChannelPlaying(std::int32_t channel) { return m_engine.Sound().IsChannelPlaying(channel); }
 
@@ -135,8 +137,6 @@ bool TgsGameWaitServices::KeepBgmOnCut() { return false; }
 
 // The game has no system sounds yet.
 void TgsGameWaitServices::PlaySystemSound(std::int32_t) {}
-
-void TgsGameWaitServices::UnloadChannel(std::int32_t channel) { m_engine.Sound().UnloadChannel(channel); }
 
 std::int32_t TgsGameWaitServices::WriteSaveFile(std::int32_t bank, std::int32_t slot) {
     return m_engine.WriteSaveFile(bank, slot);

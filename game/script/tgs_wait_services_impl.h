@@ -25,13 +25,13 @@ public:
     std::int32_t PointerEdgeZone() override;
     bool MenuShown() override;
     void ShowCursor(bool show) override;
+    void EnableMenuFeature(std::int32_t feature, bool enable) override;
     std::uint8_t SettingByte(std::uint32_t index) override;
     std::uint32_t SettingWord(std::uint32_t index) override;
     bool SaveAllowed() override;
     bool LoadAllowed() override;
     bool TitleAllowed() override;
     bool MenuFeatureEnabled(std::int32_t feature) override;
-    void EnableMenuFeature(std::int32_t feature, bool enable) override;
     std::int32_t LoadVoice(const char* voice, const std::int32_t characters[5]) override;
     void SetChannelPan(std::int32_t channel, std::int32_t pan) override;
     void PlayChannel(std::int32_t channel) override;

@@ -34,6 +34,8 @@ public:
     // The application shows its own menu.
     virtual bool MenuShown() = 0;
     virtual void ShowCursor(bool show) = 0;
+    // Switches one of the application's menu features (MenuFeatureEnabled's numbers) on or off.
+    virtual void EnableMenuFeature(std::int32_t feature, bool enable) = 0;
 
     // ---- settings ----
     // A byte of the player's frame settings (APP_CFG.DAT's block); 0 outside the block.
@@ -43,10 +45,9 @@ public:
     virtual bool SaveAllowed() = 0;
     virtual bool LoadAllowed() = 0;
     virtual bool TitleAllowed() = 0;
-    // The application's menu features (1 save, 2 load, 3 return to the title; Application::
-    // EnableMenuItem): whether one is enabled, and switching it.
+    // Whether the application's menu feature is enabled (Application::EnableMenuItem's flags:
+    // 0 settings, 1 save, 2 load, 3 return to the title).
     virtual bool MenuFeatureEnabled(std::int32_t feature) = 0;
-    virtual void EnableMenuFeature(std::int32_t feature, bool enable) = 0;
 
     // ---- sound ----
     // Loads `voice` into channel 6 (SoundManager::PlayVoice's rules) with the character indices of

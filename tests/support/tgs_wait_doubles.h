@@ -57,6 +57,10 @@ public:
     std::int32_t PointerEdgeZone() override { return input.edgeZone; }
     bool MenuShown() override { return input.menuShown; }
     void ShowCursor(bool show) override { cursorCalls.push_back(show); }
+    void EnableMenuFeature(std::int32_t feature, bool enable) override {
+        featureCalls.push_back({feature, enable});
+        if (feature >= 0 && feature < 4) menuFeatures[feature] = enable;
+    }
 
     std::uint8_t SettingByte(std::uint32_t index) override { return index < settings.size() ? settings[index] : 0; }
     std::uint32_t SettingWord(std::uint32_t index) override {
@@ -68,14 +72,8 @@ public:
     bool SaveAllowed() override { return true; }
     bool LoadAllowed() override { return true; }
     bool TitleAllowed() override { return titleAllowed; }
-    bool MenuFeatureEnabled(std::int32_t feature) override { return menuFeatures.count(feature) != 0; }
-    void EnableMenuFeature(std::int32_t feature, bool enable) override {
-        featureCalls.push_back({feature, enable});
-        if (enable) {
-            menuFeatures.insert(feature);
-        } else {
-            menuFeatures.erase(feature);
-        }
+    bool MenuFeatureEnabled(std::int32_t feature) override {
+        return feature >= 0 && feature < 4 && menuFeatures[feature];
     }
 
     std::int32_t LoadVoice(const char* voice, const std::int32_t*) override {
@@ -147,9 +145,7 @@ public:
     TurnInput input;
     std::vector<std::uint8_t> settings;
     bool titleAllowed = true;
-    std::set<std::int32_t> menuFeatures = {0, 1, 2, 3};
-    std::vector<std::pair<std::int32_t, bool>> featureCalls;
-    std::vector<std::int32_t> unloaded;
+    bool menuFeatures[4] = {true, true, true, true};
     std::int32_t voiceSlot = -1;
     std::map<std::int32_t, std::int32_t> pans;
     std::vector<std::int32_t> played;
@@ -177,6 +173,9 @@ public:
     std::vector<std::string> notices;
     std::vector<std::uint32_t> noticeMs;
     std::vector<bool> cursorCalls;
+    // EnableMenuFeature's calls, and the channels unloaded.
+    std::vector<std::pair<std::int32_t, bool>> featureCalls;
+    std::vector<std::int32_t> unloaded;
     std::vector<std::pair<std::int32_t, std::int32_t>> glides;
     std::uint32_t glideMs = 0;
     std::uint32_t glideEnds = 0;

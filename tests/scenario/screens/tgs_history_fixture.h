@@ -62,45 +62,28 @@ public:
     std::int32_t resultWord = -1;
 };
 
-class ActivationGroupView : public TgsPartGroupView {
+// The real group view, reading the activation from the group above.
+class ActivationGroupView : public RealPartGroupView {
 public:
-    explicit ActivationGroupView(ActivationGroup& group) : m_group(group) {}
-    std::int32_t InsertPart(TgsPartView* part, std::int32_t index) override {
-        return part && part->Part() ? m_group.InsertPart(part->Part(), index) : 1;
-    }
-    void Clear() override { m_group.Clear(); }
+    explicit ActivationGroupView(ActivationGroup& group) : RealPartGroupView(group, nullptr), m_group(group) {}
     std::int32_t Poll(std::uint32_t now) override {
         m_group.resultWord = -1;
-        m_group.ProcessPointer(now);
+        RealPartGroupView::Poll(now);
         return m_group.resultWord;
     }
-    void ResetPointer() override { m_group.Reset(); }
-    void GetCursorPos(std::int32_t* x, std::int32_t* y) override { m_group.GetCursorPos(x, y); }
-    UiPartGroup* RealGroup() override { return &m_group; }
 
 private:
     ActivationGroup& m_group;
 };
 
 // The real builder, with the group view above.
-class HistoryBuilder : public TgsScreenBuilder {
+class HistoryBuilder : public RealScreenBuilder {
 public:
     HistoryBuilder(UiPanel& panel, ActivationGroup& group, Canvas* canvas, TaskScheduler* scheduler)
-        : m_real(panel, group, nullptr, canvas, scheduler), m_view(group) {}
-    std::unique_ptr<TgsWindowView> NewWindow() override { return m_real.NewWindow(); }
-    std::unique_ptr<TgsChoiceListView> NewChoiceList() override { return m_real.NewChoiceList(); }
-    std::unique_ptr<TgsPartView> NewClickCatcher(std::int32_t x, std::int32_t y, std::int32_t w,
-                                                 std::int32_t h) override {
-        return m_real.NewClickCatcher(x, y, w, h);
-    }
-    std::int32_t LoadButtons(const char* file, std::int32_t tag, std::vector<TgsPartView*>* out) override {
-        return m_real.LoadButtons(file, tag, out);
-    }
-    void RemoveParts(std::int32_t tag) override { m_real.RemoveParts(tag); }
+        : RealScreenBuilder(panel, group, nullptr, canvas, scheduler), m_view(group) {}
     TgsPartGroupView& Group() override { return m_view; }
 
 private:
-    RealScreenBuilder m_real;
     ActivationGroupView m_view;
 };
 

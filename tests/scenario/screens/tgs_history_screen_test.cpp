@@ -51,7 +51,8 @@ protected:
         EXPECT_TRUE(before == Now()) << "panel, lists, layer tasks and group as before";
         EXPECT_EQ(nullptr, frame->HistoryScreen());
         EXPECT_FALSE(frame->HistoryDrawing()) << "the message windows and fonts are back";
-        EXPECT_EQ(Waits().menuFeatures, (std::set<std::int32_t>{0, 1, 2, 3})) << "the menu features are back";
+        for (int feature = 0; feature < 4; ++feature)
+            EXPECT_TRUE(Waits().menuFeatures[feature]) << "menu feature " << feature << " is back";
         EXPECT_FALSE(window->IsVisible());
         EXPECT_EQ(frame->Screen(), historyServices.shownScreens.empty() ? frame->Screen()
                                                                           : historyServices.shownScreens.back())
@@ -130,13 +131,18 @@ TEST_F(HistoryScreen, EveryWayOutPutsEverythingBack) {
             sawOpen = true;
             EXPECT_TRUE(frame->HistoryDrawing());
             EXPECT_EQ(before.savedStates + 1, group.SavedStateCount());
-            EXPECT_TRUE(Waits().menuFeatures == std::set<std::int32_t>{0}) << "save, load and title are off";
+            EXPECT_TRUE(Waits().menuFeatures[0]) << "the settings stay";
+            for (int feature = 1; feature < 4; ++feature)
+                EXPECT_FALSE(Waits().menuFeatures[feature]) << "save, load and title are off";
         };
         const int fadeTurns = c.fades ? kFadeTurns : 0;
         Script(Then(Idles(fadeTurns), c.leave));
         EXPECT_EQ(0, frame->ShowHistoryScreen());
         EXPECT_TRUE(sawOpen);
         EXPECT_EQ(c.sounds, Waits().systemSounds);
+        const std::vector<std::pair<std::int32_t, bool>> switched = {{1, false}, {2, false}, {3, false},
+                                                                     {1, true},  {2, true},  {3, true}};
+        EXPECT_EQ(switched, Waits().featureCalls);
         const int ran = turnHost.frames;
         if (c.fades) {
             EXPECT_EQ(fadeTurns + static_cast<int>(c.leave.size()) + kFadeTurns, ran) << "faded out";
@@ -337,6 +343,17 @@ TEST_F(HistoryScreen, TheBarsHistoryActionOpensTheScreen) {
     Script({});
     turnHost.framesBeforeQuit = 0;
     EXPECT_EQ(-2, frame->RunButtonAction(7));
+}
+
+// A menu feature the game had switched off stays off after the screen.
+TEST_F(HistoryScreen, AMenuFeatureOffBeforeStaysOff) {
+    Settings()[189] = 1;
+    Waits().menuFeatures[2] = false;
+    Script({Action(5)});
+    EXPECT_EQ(0, frame->ShowHistoryScreen());
+    const std::vector<std::pair<std::int32_t, bool>> switched = {{1, false}, {3, false}, {1, true}, {3, true}};
+    EXPECT_EQ(switched, Waits().featureCalls);
+    EXPECT_FALSE(Waits().menuFeatures[2]);
 }
 
 // Inside a click wait the history key (action 14) opens the screen; the wait goes on after it.
