@@ -364,6 +364,12 @@ public:
     // -1 (no item chosen).
     std::int32_t ShowHistoryScreen();
     std::int32_t ShowSystemMenu();
+    // The picture of a scene snapshot of the history (an entry of kind kSceneSnapshot) drawn
+    // into target (1024 x 576, 32 bits): its background and then its sprites.
+    void RenderSceneSnapshot(const HistoryEntry& snapshot, Image* target);
+    // The choice wait's move of the other choices onto choice `chosen` over 400 ms: over at once,
+    // 0 (-1 would be a quit).
+    std::int32_t MoveChoicesOnto(std::int32_t chosen);
     // The history screen's page from `scroll` pixels down the history (scenario/screens/
     // tgs_frame_history_page.cpp): the entries that reach past it drawn into the history window,
     // the voice rows placed over the voiced passages; 0. Nothing while no history screen is open.
@@ -375,12 +381,6 @@ public:
                                   UiPart* extra);
     // The open history screen, null while none is open.
     TgsHistoryScreen* HistoryScreen() const { return m_historyScreen; }
-    // The picture of a scene snapshot of the history (an entry of kind kSceneSnapshot) drawn
-    // into target (1024 x 576, 32 bits): its background and then its sprites.
-    void RenderSceneSnapshot(const HistoryEntry& snapshot, Image* target);
-    // The choice wait's move of the other choices onto choice `chosen` over 400 ms: over at once,
-    // 0 (-1 would be a quit).
-    std::int32_t MoveChoicesOnto(std::int32_t chosen);
 
     // ---- executor (tgs_executor.cpp) ----
     // `at` is the ' ' of "[ ": the new program counter, or null to end the run.
