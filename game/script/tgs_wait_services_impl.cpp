@@ -91,15 +91,15 @@ std::uint32_t TgsGameWaitServices::SettingWord(std::uint32_t index) {
     return value;
 }
 
-bool TgsGameWaitServices::SaveAllowed() { return true; }
-bool TgsGameWaitServices::LoadAllowed() { return true; }
-bool TgsGameWaitServices::TitleAllowed() { return true; }
-
 bool TgsGameWaitServices::MenuFeatureEnabled(std::int32_t feature) {
     Application* const app = App();
     return app && feature >= 0 && feature < static_cast<std::int32_t>(kFeatureCount) &&
            app->Feature(static_cast<std::uint32_t>(feature)) != 0;
 }
+
+bool TgsGameWaitServices::SaveAllowed() { return true; }
+bool TgsGameWaitServices::LoadAllowed() { return true; }
+bool TgsGameWaitServices::TitleAllowed() { return true; }
 
 std::int32_t TgsGameWaitServices::LoadVoice(const char* voice, const std::int32_t characters[5]) {
     std::uint32_t list[5];
