@@ -73,6 +73,11 @@ TEST_F(HistoryPage, NamesMessagesChoicesAndSeparatorsTakeTheirPlaces) {
         EXPECT_EQ(kYellow, Rgb(kTextLeft + 4, top + choices + L + 2)) << "the choice taken";
         EXPECT_EQ(kGrey, Rgb(kTextLeft + 4, top + choices + 2 * L + 2)) << "a disabled choice";
         EXPECT_EQ(0, screen.Scroll()) << "a history shorter than the page opens at its top";
+        // From 10 pixels down, the first entry is cut at the top: everything moves up by 10.
+        frame->DrawHistoryPage(10);
+        EXPECT_EQ(kWhite, Rgb(kTextLeft + 4, top + L - 10 + 2)) << "the message, 10 higher";
+        EXPECT_EQ(0u, Rgb(kTextLeft + 4, top + L - 10 - 2));
+        EXPECT_EQ(kYellow, Rgb(kTextLeft + 4, top + choices + L - 10 + 2));
     });
 }
 
