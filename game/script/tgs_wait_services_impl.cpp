@@ -126,6 +126,13 @@ void TgsGameWaitServices::PlayChannel(std::int32_t channel) { m_engine.Sound().P
 
 void TgsGameWaitServices::StopChannel(std::int32_t channel) { m_engine.Sound().StopChannel(channel); }
 
+void TgsGameWaitServices::UnloadChannel(std::int32_t channel) { m_engine.Sound().UnloadChannel(channel); }
+
+void TgsGameWaitServices::EnableMenuFeature(std::int32_t feature, bool enable) {
+    Application* const app = App();
+    if (app && feature >= 0) app->EnableMenuItem(static_cast<std::uint32_t>(feature), enable);
+}
+
 bool TgsGameWaitServices::ChannelPlaying(std::int32_t channel) { return m_engine.Sound().IsChannelPlaying(channel); }
 
 bool TgsGameWaitServices::BgmPlaying() { return m_engine.Sound().IsBgmPlaying(); }

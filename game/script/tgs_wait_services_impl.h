@@ -25,6 +25,7 @@ public:
     std::int32_t PointerEdgeZone() override;
     bool MenuShown() override;
     void ShowCursor(bool show) override;
+    void EnableMenuFeature(std::int32_t feature, bool enable) override;
     std::uint8_t SettingByte(std::uint32_t index) override;
     std::uint32_t SettingWord(std::uint32_t index) override;
     bool SaveAllowed() override;
@@ -41,6 +42,7 @@ public:
     void PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) override;
     bool KeepBgmOnCut() override;
     void PlaySystemSound(std::int32_t n) override;
+    void UnloadChannel(std::int32_t channel) override;
     std::int32_t WriteSaveFile(std::int32_t bank, std::int32_t slot) override;
     std::int32_t NextSlot(std::int32_t bank) override;
     std::int32_t FormatSaveSlotCaption(std::string* out, std::int32_t bank, std::int32_t slot) override;

@@ -57,6 +57,7 @@ class TaskScheduler;
 class TgsBarFade;
 class TgsFrame;
 class TgsFrameOpForwarder;
+class TgsHistoryScreen;
 class TgsLayerServices;
 class TgsMessageWindow;
 class TgsChoiceListView;
@@ -67,6 +68,8 @@ class TgsWindowView;
 struct SlotEndState;
 class TransCallback;
 class TransitionRegistry;
+class Drawable;
+class UiPart;
 
 // An opcode handler: the frame and the instruction's operands ({type, value} word pairs).
 using TgsOpHandler = std::function<std::int32_t(TgsFrame& frame, std::uint32_t* operands)>;
@@ -356,7 +359,9 @@ public:
     // The game's sliding notice after ms (text null: only the shown one goes), through the wait
     // services.
     void ShowNotice(const char* text, std::uint32_t ms);
-    // The history screen: closed at once, 0.
+    // The history screen (scenario/screens/tgs_frame_history_screen.cpp): 0 the player left it
+    // (or the screen has no real part group to build it in), -1 the game is quitting. Whatever
+    // way it ends, everything it built and changed is put back.
     std::int32_t ShowHistoryScreen();
     // ---- the system menu (scenario/screens/tgs_frame_system_menu.cpp) ----
     // The pop-up menu of bar action 10: 8 skip, 9 auto, 10 history, 11 hide the windows, 12 save,
@@ -377,6 +382,17 @@ public:
     // The choice wait's move of the other choices onto choice `chosen` over 400 ms: over at once,
     // 0 (-1 would be a quit).
     std::int32_t MoveChoicesOnto(std::int32_t chosen);
+    // The history screen's page from `scroll` pixels down the history (scenario/screens/
+    // tgs_frame_history_page.cpp): the entries that reach past it drawn into the history window,
+    // the voice rows placed over the voiced passages; 0. Nothing while no history screen is open.
+    std::int32_t DrawHistoryPage(std::int32_t scroll);
+    // Fades the drawables, the voice rows in use and `extra` (may be null) in or out over ms,
+    // one frame per turn on stopwatch 0: 0 done; 1 quit. A duration of 0 or less sets the last
+    // opacity at once and runs one frame.
+    std::int32_t FadeHistoryParts(bool fadeIn, std::int32_t ms, Drawable* const* parts, std::int32_t count,
+                                  UiPart* extra);
+    // The open history screen, null while none is open.
+    TgsHistoryScreen* HistoryScreen() const { return m_historyScreen; }
 
     // ---- executor (tgs_executor.cpp) ----
     // `at` is the ' ' of "[ ": the new program counter, or null to end the run.
@@ -865,6 +881,19 @@ private:
     // When each window's timers were noted (PauseWindowTimers).
     std::uint32_t m_windowTimerNote = 0;
     bool m_windowTimersNoted = false;
+
+    // ---- the history screen (scenario/screens/tgs_frame_history_screen.cpp) ----
+    std::int32_t RunHistoryScreen(TgsHistoryScreen& screen);
+    void BuildHistoryScreen(TgsHistoryScreen& screen);
+    // One turn's inputs with no part activated: 1 leave, 0 go on, -1 quit.
+    std::int32_t HistoryInput(TgsHistoryScreen& screen);
+    std::int32_t HistoryHideMode(TgsHistoryScreen& screen);
+    void PlayHistoryVoice(TgsHistoryScreen& screen, std::int32_t button);
+    void ShowHistorySnapshot(TgsHistoryScreen& screen, const HistoryEntry& snapshot);
+    // The fades on the way out: 0, or -1 quit.
+    std::int32_t LeaveHistoryScreen(TgsHistoryScreen& screen);
+    void TearDownHistoryScreen(TgsHistoryScreen& screen);
+    TgsHistoryScreen* m_historyScreen = nullptr;
 
     // ---- sound ----
     void MarkLoop(std::int32_t channel, bool loop, const char* file, std::int32_t streaming);

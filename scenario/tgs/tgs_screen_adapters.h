@@ -22,6 +22,7 @@ public:
     // game: the game's group, whose result word Poll reads (null: activations are not seen).
     RealPartGroupView(UiPartGroup& group, GamePartGroup* game) : m_group(group), m_game(game) {}
     std::int32_t InsertPart(TgsPartView* part, std::int32_t index) override;
+    UiPartGroup* RealGroup() override { return &m_group; }
     void Clear() override;
     std::int32_t Poll(std::uint32_t now) override;
     void ResetPointer() override;

@@ -17,6 +17,7 @@ class Sprite;
 class TgsMessageFrame;
 class TgsMessageWindow;
 class UiPart;
+class UiPartGroup;
 
 // UiPart visibility, enable and tooltip.
 class TgsPartView {
@@ -129,6 +130,9 @@ public:
     virtual ~TgsPartGroupView() = default;
     // 0 inserted before the member at index (at the end for -1), else the group's code.
     virtual std::int32_t InsertPart(TgsPartView* part, std::int32_t index) = 0;
+    // The real group behind the view, for screens that build parts of their own in it (the
+    // history screen); null in doubles.
+    virtual UiPartGroup* RealGroup() { return nullptr; }
     virtual void Clear() = 0;
     // One turn of pointer and keys: the id of the part activated this turn, -1 none.
     virtual std::int32_t Poll(std::uint32_t now) = 0;

@@ -34,6 +34,8 @@ public:
     // The application shows its own menu.
     virtual bool MenuShown() = 0;
     virtual void ShowCursor(bool show) = 0;
+    // Switches one of the application's menu features (MenuFeatureEnabled's numbers) on or off.
+    virtual void EnableMenuFeature(std::int32_t feature, bool enable) = 0;
 
     // ---- settings ----
     // A byte of the player's frame settings (APP_CFG.DAT's block); 0 outside the block.
@@ -64,6 +66,8 @@ public:
     // The application keeps the music playing when a wait for its fade is cut short.
     virtual bool KeepBgmOnCut() = 0;
     virtual void PlaySystemSound(std::int32_t n) = 0;
+    // Frees the sound a channel holds.
+    virtual void UnloadChannel(std::int32_t channel) = 0;
 
     // ---- saves ----
     // ScriptEngine::WriteSaveFile: 0 written.

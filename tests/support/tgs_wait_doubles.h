@@ -32,6 +32,8 @@ struct TurnInput {
     std::set<std::int32_t> held;
     std::set<std::int32_t> keysPressed;  // key codes newly pressed
     std::set<std::int32_t> keysDown;
+    // The mouse wheel this turn: 3 forward, 4 backward (the mouse's codes), 0 none.
+    std::int32_t wheel = 0;
     std::int32_t partClicked = -1;  // the id the part group reports this turn
 };
 
@@ -40,7 +42,13 @@ public:
     explicit WaitServicesDouble(FakeClock& clock) : m_clock(clock) { settings.assign(256, 0); }
 
     std::uint32_t Now() override { return m_clock.Milliseconds(); }
-    bool PointerButtonDown(std::int32_t button) override { return button == 0 ? input.pointer0 : input.pointer1; }
+    bool PointerButtonDown(std::int32_t button) override {
+        switch (button) {
+        case 0: return input.pointer0;
+        case 1: return input.pointer1;
+        default: return button == input.wheel && input.wheel != 0;
+        }
+    }
     bool ActionTriggered(std::int32_t action) override { return input.triggered.count(action) != 0; }
     bool ActionHeld(std::int32_t action) override { return input.held.count(action) != 0; }
     bool KeyPressed(std::int32_t key) override { return input.keysPressed.count(key) != 0; }
@@ -49,6 +57,10 @@ public:
     std::int32_t PointerEdgeZone() override { return input.edgeZone; }
     bool MenuShown() override { return input.menuShown; }
     void ShowCursor(bool show) override { cursorCalls.push_back(show); }
+    void EnableMenuFeature(std::int32_t feature, bool enable) override {
+        featureCalls.push_back({feature, enable});
+        if (feature >= 0 && feature < 4) menuFeatures[feature] = enable;
+    }
 
     std::uint8_t SettingByte(std::uint32_t index) override { return index < settings.size() ? settings[index] : 0; }
     std::uint32_t SettingWord(std::uint32_t index) override {
@@ -85,6 +97,7 @@ public:
     }
     bool KeepBgmOnCut() override { return keepBgm; }
     void PlaySystemSound(std::int32_t n) override { systemSounds.push_back(n); }
+    void UnloadChannel(std::int32_t channel) override { unloaded.push_back(channel); }
 
     std::int32_t WriteSaveFile(std::int32_t bank, std::int32_t slot) override {
         saves.push_back({bank, slot});
@@ -167,6 +180,9 @@ public:
     std::vector<std::string> notices;
     std::vector<std::uint32_t> noticeMs;
     std::vector<bool> cursorCalls;
+    // EnableMenuFeature's calls, and the channels unloaded.
+    std::vector<std::pair<std::int32_t, bool>> featureCalls;
+    std::vector<std::int32_t> unloaded;
     std::vector<std::pair<std::int32_t, std::int32_t>> glides;
     std::uint32_t glideMs = 0;
     std::uint32_t glideEnds = 0;

@@ -85,6 +85,15 @@ public:
         return result;
     }
 
+    // The input of a turn whose processing the code under test runs: the pointer moves, the keys
+    // are pressed and the devices polled.
+    void PrepareTurn(std::int32_t x, std::int32_t y, const std::vector<std::string>& keys) {
+        pointer = {x, y};
+        for (const std::string& key : keys) Press(key);
+        m_input.Poll();
+        m_input.OnKeyUp(VK_SHIFT, 0);
+    }
+
     void GetCursorPos(std::int32_t* x, std::int32_t* y) override {
         *x = pointer.x;
         *y = pointer.y;
