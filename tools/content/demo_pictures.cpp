@@ -227,7 +227,8 @@ std::vector<DemoFile> DemoScenarioFiles() {
         files.push_back({"SYS\\TH_LINE.ELG", line.Elg(32)});
     }
     files.push_back({"SYS\\TH_VOICE.ELG", VoiceIcon()});
-    files.push_back({"SYS\\TH_RET.ELG", FaceStrip(4, 200, 28, 0)});
+    // The return button: normal, hovered and pressed faces.
+    files.push_back({"SYS\\TH_RET.ELG", FaceStrip(3, 200, 28, 0)});
     files.push_back({"SYS\\TH_BAR.ELG", FaceStrip(4, 16, 40, 0)});
     files.push_back({"SYS\\TH_UP.ELG", FaceStrip(4, 16, 16, -1)});
     files.push_back({"SYS\\TH_DOWN.ELG", FaceStrip(4, 16, 16, 1)});
