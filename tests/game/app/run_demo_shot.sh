@@ -24,7 +24,7 @@ if ! "$ROOT/scripts/make_demo_game" "$game" single >"$log" 2>&1; then
   echo "the game was not made"; cat "$log"; exit 1
 fi
 title='そらはね体験版'
-(cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >>"$log" 2>&1 &
+(cd "$game" && exec timeout -k 20 420 wine SORAHANE.exe) >>"$log" 2>&1 &
 runner=$!
 # First the SOB message window the script shows before its scene, then the scene.
 # Under emulation the window may take longer than the minute the picture script waits for it.
