@@ -332,18 +332,15 @@ public:
     // committed load keeps them for the rebuild: its choices become the shown ones, its windows
     // wait for RebuildAfterLoad. False, nothing changed, unless the bytes read exactly.
     bool KeepScreenBlock(std::vector<std::uint8_t> bytes);
-    // A shown choice: its text, the value the choice wait writes when it is taken (-1: the row's
-    // own number, as op 13's rows report), and its flag (1: op 19 disabled it). Rows 0 ..
-    // ChoiceCount() - 1 are meaningful.
-    struct ChoiceRowRecord {
-        std::string text;
-        std::int32_t value = -1;
-        std::uint8_t flag = 0;
-    };
+    // A shown choice, as ShownChoices() keeps it: its text, the value the choice wait writes when
+    // it is taken (-1: the row's own number, as op 13's rows report), and its flag (1: op 19
+    // disabled it).
+    using ShownChoice = TgsSavedChoice;
     static constexpr std::int32_t kMaxChoiceRows = 8;
-    // Null outside 0-7.
-    const ChoiceRowRecord* ChoiceRow(std::int32_t row) const {
-        return row >= 0 && row < kMaxChoiceRows ? &m_choiceRows[row] : nullptr;
+    // Null outside the shown choices.
+    const ShownChoice* ChoiceRow(std::int32_t row) const {
+        return row >= 0 && static_cast<std::size_t>(row) < m_shownChoices.choices.size() ? &m_shownChoices.choices[row]
+                                                                                         : nullptr;
     }
     // Op 13's choice-flag base of the shown choices (-1 none).
     std::int32_t ChoiceFlagBase() const { return m_choiceFlagBase; }
@@ -1005,7 +1002,6 @@ private:
         std::string voice;
     };
     WindowNames m_windowNames[kWindowCount];
-    ChoiceRowRecord m_choiceRows[kMaxChoiceRows];
 
     // ---- background records ----
     BackgroundLayer m_backgroundStore[2];

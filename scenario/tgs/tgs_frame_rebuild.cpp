@@ -251,11 +251,7 @@ void TgsFrame::RebuildChoices() {
     if (list) list->ClearItems();
     for (std::size_t j = 0; j < count; ++j) {
         const TgsSavedChoice& shown = m_shownChoices.choices[j];
-        ChoiceRowRecord& row = m_choiceRows[j];
-        row.text = shown.text;
-        row.value = shown.value;
-        row.flag = shown.flag != 0 ? 1 : 0;
-        if (list) list->AddItem(row.text.c_str(), row.flag != 0);
+        if (list) list->AddItem(shown.text.c_str(), shown.flag != 0);
     }
     // The choice wait records the taken choice in the history's newest entry when that is the list.
     const HistoryEntry* newest = m_history.Entry(m_history.Count() - 1);

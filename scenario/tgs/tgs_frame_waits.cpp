@@ -445,9 +445,6 @@ std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t coun
         const bool disabled = ChoiceDisabled(j);
         if (list) list->AddItem(text, disabled);
         if (recorded) m_history.AddChoice(text, disabled ? 0 : 1);
-        m_choiceRows[j].text = text;
-        m_choiceRows[j].value = -1;
-        m_choiceRows[j].flag = disabled ? 1 : 0;
     }
     m_choiceEntryHeld = recorded && m_history.EndChoiceList(&m_choiceEntrySequence) == 0;
     RecordShownChoices(choices, count, flagBase);
@@ -505,7 +502,8 @@ std::int32_t TgsFrame::ChoiceWait() {
     if (m_choiceEntryHeld) m_history.SetTakenChoice(m_choiceEntrySequence, taken);
     m_choiceEntryHeld = false;
     // The row's own number, unless a resumed state gave the row a value of its own.
-    const std::int32_t value = taken < kMaxChoiceRows ? m_choiceRows[taken].value : -1;
+    const ShownChoice* const row = ChoiceRow(taken);
+    const std::int32_t value = row ? row->value : -1;
     WriteStartParameter(0, static_cast<std::uint32_t>(value >= 0 ? value : taken));
     if (TgsModuleFlags* const flags = CurrentFlags()) {
         if (m_choiceFlagBase >= 0) flags->choiceFlags.Set(static_cast<std::uint32_t>(m_choiceFlagBase + taken), true);
@@ -523,7 +521,7 @@ std::int32_t TgsFrame::ChoiceWait() {
         list->ClearItems();
     }
     choiceCount = 0;
-    for (ChoiceRowRecord& row : m_choiceRows) row = ChoiceRowRecord{};
+    m_shownChoices.choices.clear();
     if (Parts().clickCatcher) Parts().clickCatcher->SetEnabled(true);
     clickCatcherEnabled = 1;
     ApplyUserSettings(false, false, true, true, true);
