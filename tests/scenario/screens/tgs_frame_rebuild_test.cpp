@@ -11,33 +11,17 @@
 #include <vector>
 
 #include "framework/plugins/transition_registry.h"
+#include "framework/util/byte_cursor.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/scenario/screens/tgs_layer_effects_fixture.h"
 #include "tests/support/presenting_tgs_host.h"
 #include "tests/support/recording_transitions.h"
+#include "tools/content/tob_writer.h"
 
 namespace tgsscreen {
 namespace {
 
 using testsupport::TransitionLog;
-
-// What a state keeps of the screen: every record field, no picture, sprite or effect.
-struct KeptScreen {
-    struct Layer {
-        char name[32];
-        char animeName[32];
-        std::int32_t tintClass;
-        std::uint32_t colour;
-        std::uint8_t filter, flipH, flipV, letterbox, blur;
-        std::int32_t x, y, rect[4];
-        float zoom;
-        std::int32_t angle, animePlaying, animeRange, animeFrame;
-    };
-    Layer layers[2];
-    std::vector<SpriteSlot> slots;  // group by group, page by page
-    TgsScreenEffectSlot effects[3];
-    TgsScenarioState scenario;
-};
 
 class TgsRebuildTest : public TgsLayerEffectsTest {
 protected:
@@ -55,8 +39,16 @@ protected:
         presenting.screenServices = &layered;
         presenting.stepped = &layered.layers.scheduler;
         frame = std::make_unique<TgsFrame>(presenting);
+        // A state is saved with the module that runs: a module of one line.
+        presenting.files["SCRIPT\\TGS_INIT.DAT"] = testsupport::TgsInitFile({{"M", 8, 8}});
+        testsupport::TobWriter tob;
+        tob.Label("top");
+        tob.Line().Text("m0\n");
+        presenting.files["SCRIPT\\M.TOB"] = tob.Bytes();
+        frame->SetFileSource(presenting.Files());
+        ASSERT_EQ(0, frame->LoadInitFile("TGS_INIT.DAT"));
         ASSERT_EQ(0, frame->BindScreen(0));
-        ASSERT_EQ(0, frame->OpenScreen(false));
+        Reopen();
         frame->SetWaitServices(&waits);
         presenting.screen = static_cast<GdiScreen*>(frame->Screen());
     }
@@ -75,71 +67,24 @@ protected:
                 for (std::int32_t i = 0; i < count; ++i) f(*frame->GetSlot(i, page, group));
         }
     }
-    KeptScreen Keep() {
-        KeptScreen kept;
-        for (std::int32_t page = 0; page < 2; ++page) {
-            const BackgroundLayer& l = frame->Background(page);
-            KeptScreen::Layer& k = kept.layers[page];
-            std::memcpy(k.name, l.name, 32);
-            std::memcpy(k.animeName, l.animeName, 32);
-            k.tintClass = l.tintClass;
-            k.colour = l.colour;
-            k.filter = l.filter;
-            k.flipH = l.flipH;
-            k.flipV = l.flipV;
-            k.letterbox = l.letterbox;
-            k.blur = l.blur;
-            k.x = l.x;
-            k.y = l.y;
-            std::memcpy(k.rect, l.rect, sizeof k.rect);
-            k.zoom = l.zoom;
-            k.angle = l.angle;
-            k.animePlaying = l.animePlaying;
-            k.animeRange = l.animeRange;
-            k.animeFrame = l.animeFrame;
-        }
-        EachSlot([&](SpriteSlot& slot) {
-            SpriteSlot copy = slot;
-            copy.image = nullptr;
-            copy.sprite = nullptr;
-            copy.effect = nullptr;
-            kept.slots.push_back(copy);
-        });
-        for (std::int32_t n = 0; n < 3; ++n) {
-            kept.effects[n] = frame->ScreenEffect(n);
-            kept.effects[n].effect = nullptr;
-        }
-        kept.scenario = frame->Scenario();
-        return kept;
+    // A fresh screen, and the module running again (closing the screen lets the modules go).
+    void Reopen() {
+        if (frame->IsScreenOpen()) frame->CloseScreen();
+        ASSERT_EQ(0, frame->OpenScreen(false));
+        ASSERT_EQ(0, frame->StartScript("M"));
+    }
+    // The frame's state as a save keeps it.
+    std::vector<std::uint8_t> Keep() {
+        std::vector<std::uint8_t> state(frame->FrameStateSize(false));
+        ByteCursor cursor(state.data(), state.size());
+        EXPECT_EQ(0, frame->SaveFrameState(&cursor, false));
+        return state;
     }
     // The screen closes after the run that saved; a load then puts the records back.
-    void CloseAndLoad(const KeptScreen& kept) {
+    void CloseAndLoad(const std::vector<std::uint8_t>& state) {
         frame->CloseScreen();
-        for (std::int32_t page = 0; page < 2; ++page) {
-            BackgroundLayer& l = frame->Background(page);
-            const KeptScreen::Layer& k = kept.layers[page];
-            std::memcpy(l.name, k.name, 32);
-            std::memcpy(l.animeName, k.animeName, 32);
-            l.tintClass = k.tintClass;
-            l.colour = k.colour;
-            l.filter = k.filter;
-            l.flipH = k.flipH;
-            l.flipV = k.flipV;
-            l.letterbox = k.letterbox;
-            l.blur = k.blur;
-            l.x = k.x;
-            l.y = k.y;
-            std::memcpy(l.rect, k.rect, sizeof k.rect);
-            l.zoom = k.zoom;
-            l.angle = k.angle;
-            l.animePlaying = k.animePlaying;
-            l.animeRange = k.animeRange;
-            l.animeFrame = k.animeFrame;
-        }
-        std::size_t next = 0;
-        EachSlot([&](SpriteSlot& slot) { slot = kept.slots[next++]; });
-        for (std::int32_t n = 0; n < 3; ++n) frame->ScreenEffect(n) = kept.effects[n];
-        frame->Scenario() = kept.scenario;
+        ByteCursor cursor(static_cast<const void*>(state.data()), state.size());
+        ASSERT_EQ(0, frame->LoadFrameState(&cursor, false));
         recording.Clear();
         TransitionLog::Get().made.clear();
         waits.bgmTracks.clear();
@@ -225,24 +170,24 @@ TEST_F(TgsRebuildTest, ScreenEffectsOfEveryKindComeBackWithTheirWords) {
         RunOp(c.opcode, c.operands);
         ASSERT_NE(nullptr, Setup(c.effect));
         const testsupport::RecordingEffects::SetupCall first = *Setup(c.effect);
-        const KeptScreen kept = Keep();
-        ASSERT_NE(0, kept.effects[c.slot].kind);
+        TgsScreenEffectSlot before = frame->ScreenEffect(c.slot);
+        before.effect = nullptr;
+        ASSERT_NE(0, before.kind);
 
-        CloseAndLoad(kept);
+        CloseAndLoad(Keep());
         ASSERT_EQ(0, frame->OpenScreen(true));
         const testsupport::RecordingEffects::SetupCall* again = Setup(c.effect);
         ASSERT_NE(nullptr, again) << "made again";
         EXPECT_EQ(first.target, again->target);
         ExpectSameWords(first.words, again->words);
         const TgsScreenEffectSlot& slot = frame->ScreenEffect(c.slot);
-        EXPECT_EQ(kept.effects[c.slot].kind, slot.kind);
-        EXPECT_EQ(0, std::memcmp(kept.effects[c.slot].p, slot.p, sizeof slot.p));
-        EXPECT_STREQ(kept.effects[c.slot].name, slot.name);
+        EXPECT_EQ(before.kind, slot.kind);
+        EXPECT_EQ(0, std::memcmp(before.p, slot.p, sizeof slot.p));
+        EXPECT_STREQ(before.name, slot.name);
         EXPECT_NE(nullptr, slot.effect) << "running in its slot";
         EXPECT_FALSE(CrossFadeMade()) << "a moving screen is shown at once";
 
-        frame->CloseScreen();
-        ASSERT_EQ(0, frame->OpenScreen(false));
+        Reopen();
     }
 }
 
@@ -305,15 +250,13 @@ TEST_F(TgsRebuildTest, ASlotTakesItsRecordedFilterAndNoTintOnTop) {
 // on the rebuilt sprite.
 TEST_F(TgsRebuildTest, ASlotsRecordedAlphaZoomAndTurnGoBackOnItsSprite) {
     ASSERT_EQ(0, frame->SetSlotImage(1, "CHR/AOI01.ELG", 0, 0, 0));
-    KeptScreen kept = Keep();
-    SpriteSlot& record = kept.slots[1];
-    ASSERT_STREQ("CHR/AOI01.ELG", record.name);
+    SpriteSlot& record = *Slot(1);
     record.alpha = 128;
     record.effectZoom = 1.5f;
     record.effectAngle = 64;
     record.effectPivotX = 12;
     record.effectPivotY = 34;
-    CloseAndLoad(kept);
+    CloseAndLoad(Keep());
     ASSERT_EQ(0, frame->OpenScreen(true));
     Sprite* sprite = Slot(1)->sprite;
     ASSERT_NE(nullptr, sprite);
@@ -332,17 +275,18 @@ TEST_F(TgsRebuildTest, AnEndlessQuakeFilterStartsAgainWithItsWords) {
     ASSERT_FALSE(TransitionLog::Get().made.empty());
     const testsupport::RecordedTransition first = TransitionLog::Get().made.back();
     ASSERT_EQ("quake", first.name);
-    const KeptScreen kept = Keep();
-    ASSERT_EQ(1u, kept.scenario.endlessQuake);
+    ASSERT_EQ(1u, frame->Scenario().endlessQuake);
+    std::int32_t quakeWords[5];
+    std::memcpy(quakeWords, frame->Scenario().quakeWords, sizeof quakeWords);
 
-    CloseAndLoad(kept);
+    CloseAndLoad(Keep());
     ASSERT_EQ(0, frame->OpenScreen(true));
     ASSERT_FALSE(TransitionLog::Get().made.empty());
     const testsupport::RecordedTransition& again = TransitionLog::Get().made.back();
     EXPECT_EQ("quake", again.name);
     EXPECT_EQ(first.words, again.words);
     EXPECT_EQ(1u, frame->Scenario().endlessQuake);
-    EXPECT_EQ(0, std::memcmp(kept.scenario.quakeWords, frame->Scenario().quakeWords, sizeof kept.scenario.quakeWords));
+    EXPECT_EQ(0, std::memcmp(quakeWords, frame->Scenario().quakeWords, sizeof quakeWords));
     EXPECT_TRUE(frame->Screen()->InTransition());
     EXPECT_FALSE(CrossFadeMade());
 }
@@ -362,8 +306,7 @@ TEST_F(TgsRebuildTest, MusicAndScreenFadeInOnlyWhenNothingMoves) {
         if (c.moving) {
             ASSERT_EQ(0, RunOp(59, {0, 100, 1, 1}));
         }
-        const KeptScreen kept = Keep();
-        CloseAndLoad(kept);
+        CloseAndLoad(Keep());
         frame->SetLoopingSound(9, "SE/RAIN.OGG", 1);
         waits.holdsSnapshot = c.snapshot;
         waits.settings[11] = c.moving ? 1 : 0;
@@ -380,8 +323,7 @@ TEST_F(TgsRebuildTest, MusicAndScreenFadeInOnlyWhenNothingMoves) {
         }
         EXPECT_TRUE(frame->LoopMark(9)) << "the looping sound was started again";
         EXPECT_EQ(c.snapshot ? 1 : 0, frame->ButtonState(2));
-        frame->CloseScreen();
-        ASSERT_EQ(0, frame->OpenScreen(false));
+        Reopen();
     }
 }
 
@@ -391,8 +333,7 @@ TEST_F(TgsRebuildTest, AQuitDuringTheFadeAnswersMinusOneAndTheScreenStillCloses)
     EXPECT_EQ(-1, frame->OpenScreen(true));
     EXPECT_TRUE(frame->IsScreenOpen());
     presenting.framesBeforeQuit = 1 << 30;
-    frame->CloseScreen();
-    ASSERT_EQ(0, frame->OpenScreen(false));
+    Reopen();
 }
 
 }  // namespace
