@@ -17,6 +17,7 @@
 #include "scenario/screens/tgs_history_screen.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_screen_adapters.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 #include "scenario/tgs/tgs_wait_services.h"
 #include "scenario/ui/slider_arrow_button.h"
@@ -70,13 +71,8 @@ bool InListArea(std::int32_t x, std::int32_t y) {
            y >= TgsHistoryScreen::kPageY && y <= kListBottom;
 }
 
-// The list of the screen's own parts: the overlay list of the shown screen (drawn over the
-// layers), or the canvas's own list on a screen without one.
-SpriteList* OwnList(ScreenBuffer* screen) {
-    Canvas* const canvas = screen ? screen->GetCanvas() : nullptr;
-    if (!canvas) return nullptr;
-    return canvas->Overlay() ? canvas->Overlay() : &canvas->Sprites();
-}
+// The list of the screen's own parts (drawn over the layers).
+SpriteList* OwnList(ScreenBuffer* screen) { return OwnPartsList(screen ? screen->GetCanvas() : nullptr); }
 
 void MoveDrawable(Drawable& drawable, SpriteList* list, std::uint32_t priority) {
     drawable.Detach();

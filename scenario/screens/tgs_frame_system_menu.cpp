@@ -21,6 +21,7 @@
 #include "graphics/sprites/sprite.h"
 #include "graphics/sprites/sprite_list.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_screen_adapters.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 #include "scenario/tgs/tgs_wait_services.h"
 #include "scenario/ui/check_part.h"
@@ -182,8 +183,7 @@ std::int32_t TgsFrame::BuildSystemMenu(SystemMenuRun& run) {
     // load leaves the sprite empty: a click then counts as outside the menu.
     run.baseSprite.reset(new (std::nothrow) Sprite);
     if (!run.baseSprite) return -1;
-    Canvas* const canvas = m_screen->GetCanvas();
-    run.baseList = canvas ? (canvas->Overlay() ? canvas->Overlay() : &canvas->Sprites()) : nullptr;
+    run.baseList = OwnPartsList(m_screen->GetCanvas());
     run.baseImage.reset(new (std::nothrow) Image);
     if (run.baseImage && run.baseImage->Load("SYS/SM_BASE.ELG", nullptr, 0, 0) == 0) {
         run.baseSprite->SetImage(run.baseImage.get(), nullptr, run.left, run.top);
@@ -259,7 +259,7 @@ std::int32_t TgsFrame::WaitSystemMenuFade(void** fade) {
     if (!fade || !*fade) return 0;
     for (;;) {
         if (!Turn()) return -1;
-        EffectObject* const effect = fade ? static_cast<EffectObject*>(*fade) : nullptr;
+        EffectObject* const effect = static_cast<EffectObject*>(*fade);
         TaskScheduler* const scheduler = LayerScheduler();
         if (!effect || !scheduler || !scheduler->Contains(effect)) return 0;
         const std::int32_t none[1] = {0};
@@ -287,7 +287,7 @@ std::int32_t TgsFrame::RunSystemMenuLoop(SystemMenuRun& run) {
             group.ResetPointer();
             continue;
         }
-            if (id >= 0) {
+        if (id >= 0) {
             if (kItemResults[id] != 0) return kItemResults[id];
             bool closeAtOnce = false;
             const std::int32_t result = RunSystemMenuItem(run, id, &closeAtOnce);

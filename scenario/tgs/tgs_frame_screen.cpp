@@ -12,6 +12,7 @@
 #include "graphics/text/font.h"
 #include "scenario/tgs/tgs_bar_fade.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_screen_adapters.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ std::int32_t TgsFrame::BuildScreenParts() {
             if (sprite) {
                 sprite->SetImage(bar.get(), nullptr, 0, kBarY);
                 // Beside the windows, in the list that stays with the shown screen.
-                SpriteList* const list = canvas->Overlay() ? canvas->Overlay() : &canvas->Sprites();
+                SpriteList* const list = OwnPartsList(canvas);
                 list->Add(sprite.get(), kOwnPartsPriority, 0);
                 m_barList = list;
                 m_barImage = std::move(bar);

@@ -14,13 +14,12 @@
 #include "scenario/ui/ui_panel.h"
 #include "scenario/ui/ui_part_group.h"
 
-namespace {
+SpriteList* OwnPartsList(Canvas* canvas) {
+    if (!canvas) return nullptr;
+    return canvas->Overlay() ? canvas->Overlay() : &canvas->Sprites();
+}
 
-// The frame's own parts (message windows, choice list, history window) go into the overlay list
-// of the screen that shows the canvas: that list stays with the shown screen when a page change
-// swaps the canvases, and it is drawn over the pages and over every transition frame. A canvas
-// without one (a memory screen) takes them into its own list.
-SpriteList* OwnPartsList(Canvas* canvas) { return canvas->Overlay() ? canvas->Overlay() : &canvas->Sprites(); }
+namespace {
 
 // The sprite of the part kinds a button set is made of (image buttons and check parts).
 Sprite* SpriteOfPart(UiPart* part) {

@@ -12,10 +12,18 @@
 #include "scenario/tgs/tgs_screen_parts.h"
 
 class Canvas;
+class SpriteList;
 class GamePartGroup;
 class TaskScheduler;
 class UiPanel;
 class UiPartGroup;
+
+// The list the frame's own parts (message windows, choice list, history window, bar, history
+// screen and system menu) go into: the overlay list of the screen that shows the canvas, which
+// stays with the shown screen when a page change swaps the canvases and is drawn over the pages
+// and over every transition frame. A canvas without one (a memory screen) takes them into its own
+// list. Null without a canvas.
+SpriteList* OwnPartsList(Canvas* canvas);
 
 class RealPartGroupView : public TgsPartGroupView {
 public:
