@@ -87,6 +87,7 @@ public:
     // -1 for the priority or the group matches any.
     void SetEnabled(bool enabled, std::int64_t priority, std::int32_t group);
     void Clear();
+    bool Empty() const { return m_head == nullptr; }
     // The last drawable's result (a nonzero one stops the walk); -1 when BeginScene fails.
     std::int32_t Draw(IDirectDrawSurface7* target, const RECT* area, Direct3DDevice* device);
     // Every drawable rebuilds, also after one failed; the first nonzero result.

@@ -406,6 +406,8 @@ private:
     std::int32_t FinishSurfaces(bool tryScaler);
     bool WantsScaler();
     HRESULT BlitToPrimary(RECT* dest, RECT* source, DWORD flags);
+    // Blits the changed rectangles of the back surface, moved by (dx, dy), to the primary.
+    HRESULT BlitChangedToPrimary(std::vector<RECT>& changed, std::int32_t dx, std::int32_t dy);
     // Draws the scaler's texture onto the back surface as the quad.
     HRESULT DrawScalerQuad();
     void WaitForBlank();

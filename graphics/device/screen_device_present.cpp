@@ -66,6 +66,8 @@ void ScreenDevice::ReleaseSurfaces() {
 
 std::int32_t ScreenDevice::ClearBackSurface() {
     if (!backSurface) return 1;
+    // The primary then shows what the back surface no longer holds: the next present sends all.
+    m_transferWhole = true;
     return FillSurfaceRect(backSurface, &backPixelFormat, backgroundColour[0], backgroundColour[1],
                            backgroundColour[2], nullptr, 255);
 }
@@ -337,6 +339,23 @@ HRESULT ScreenDevice::BlitToPrimary(RECT* dest, RECT* source, DWORD flags) {
         [&](DWORD f) { return primarySurface->Blt(dest, backSurface, source, f, nullptr); }, flags, DDBLT_WAIT);
 }
 
+HRESULT ScreenDevice::BlitChangedToPrimary(std::vector<RECT>& changed, std::int32_t dx, std::int32_t dy) {
+    // Past a handful of rectangles one blit of their bounds costs less than the calls.
+    constexpr std::size_t kMostBlits = 16;
+    if (changed.size() > kMostBlits) {
+        RECT bounds = changed[0];
+        for (const RECT& r : changed) UnionRect(&bounds, &bounds, &r);
+        changed.assign(1, bounds);
+    }
+    for (RECT& source : changed) {
+        if (!IntersectRect(&source, &source, &gameRect)) continue;
+        RECT dest = Moved(source, dx, dy);
+        const HRESULT hr = BlitToPrimary(&dest, &source, DDBLT_ASYNC);
+        if (FAILED(hr)) return hr;
+    }
+    return DD_OK;
+}
+
 std::int32_t ScreenDevice::Present() {
     ScopedLock hold(m_lock);
     if (!m_gameImage) return PresentBackBuffer();
@@ -349,6 +368,10 @@ std::int32_t ScreenDevice::Present() {
     }
     std::int32_t r = 0;
     IDirectDrawSurface7* target = scalerTexture ? scalerTexture : backSurface;
+    // What the transfer below copies into the back surface is all that changed on the primary.
+    std::vector<RECT> changed;
+    // Device drawables draw straight onto the back surface, outside the picture's changes.
+    bool onlyChanged = m_gameImage->PendingPresentRects(dirtyOnly, changed) && m_drawingList.Empty();
     const bool byDc = transferThroughDc || (scalerTexture && !scalerTextureIs32Bit);
     if (byDc) {
         HDC dc = nullptr;
@@ -358,6 +381,7 @@ std::int32_t ScreenDevice::Present() {
             target->Restore();
             hr = target->GetDC(&dc);
             whole = true;
+            onlyChanged = false;
         }
         if (FAILED(hr)) return scalerTexture ? 1 : 2;
         r = m_gameImage->Present(nullptr, dc, nullptr, 0, !whole);
@@ -404,7 +428,15 @@ std::int32_t ScreenDevice::Present() {
         dest = Moved(dest, o.x, o.y);
     }
     if (presentWait) WaitForBlank();
-    const HRESULT hr = BlitToPrimary(&dest, &source, DDBLT_ASYNC);
+    // Unscaled, only the changed rectangles go to the primary, as the GDI screen presents them.
+    const bool unscaled = !scalerTexture && dest.right - dest.left == source.right - source.left &&
+                          dest.bottom - dest.top == source.bottom - source.top;
+    HRESULT hr = DD_OK;
+    if (unscaled && onlyChanged && !changed.empty()) {
+        hr = BlitChangedToPrimary(changed, dest.left - source.left, dest.top - source.top);
+    } else {
+        hr = BlitToPrimary(&dest, &source, DDBLT_ASYNC);
+    }
     if (hr == DDERR_SURFACELOST) {
         primarySurface->Restore();
         backSurface->Restore();

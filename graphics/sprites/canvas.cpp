@@ -103,7 +103,7 @@ void Canvas::CollectDirty(SpriteListNode** ownLast, SpriteListNode** overlayLast
     if (g_coalesceDirty) m_dirty.Coalesce();
 }
 
-std::vector<RECT> Canvas::TakeRegion() {
+std::vector<RECT> Canvas::RegionCopy() const {
     std::vector<RECT> rects;
     rects.reserve(static_cast<std::size_t>(m_dirty.Count()));
     if (m_dirty.Count() != 0) {
@@ -113,8 +113,19 @@ std::vector<RECT> Canvas::TakeRegion() {
             node = node->next;
         } while (node != m_dirty.Head());
     }
+    return rects;
+}
+
+std::vector<RECT> Canvas::TakeRegion() {
+    std::vector<RECT> rects = RegionCopy();
     m_dirty.Clear();
     return rects;
+}
+
+std::vector<RECT> Canvas::PendingRegion() {
+    if (!m_target) return {};
+    CollectDirty(nullptr, nullptr);
+    return RegionCopy();
 }
 
 bool Canvas::AnyDrawables() const {

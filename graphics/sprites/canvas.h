@@ -106,6 +106,9 @@ public:
     // kept); 2 no palette for an 8-bit target; 3 a format without converter (before locking).
     std::int32_t PresentToSurface(IDirectDrawSurface7* surface, std::int32_t formatCode,
                                   std::int32_t x, std::int32_t y);
+    // The rectangles the next present repaints and copies (the drawables' changes collected into
+    // the region, which stays as it is).
+    std::vector<RECT> PendingRegion();
 
     // The drawables that stay above a screen transition, into clip of another image, tail to
     // head: the own list when withOwn (unless hidden), then the overlay (unless hidden).
@@ -153,6 +156,7 @@ private:
     void CollectDirty(SpriteListNode** ownLast, SpriteListNode** overlayLast);
     // The dirty rectangles, the region emptied.
     std::vector<RECT> TakeRegion();
+    std::vector<RECT> RegionCopy() const;
     bool AnyDrawables() const;
     // Paints r of into in strips (or whole), calling painted(strip) after each.
     void PaintRect(Image* into, const RECT& r, bool anyDrawables,

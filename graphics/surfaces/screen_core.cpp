@@ -5,6 +5,7 @@
 
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite_list.h"
+#include "graphics/surfaces/present_helpers.h"
 
 EffectHook g_effectBeginHook = nullptr;
 EffectHook g_effectEndHook = nullptr;
@@ -23,6 +24,20 @@ ScreenCore::ScreenCore(std::uint8_t imageFlags, bool dibScreen)
     : m_imageFlags(imageFlags), m_dibScreen(dibScreen) {}
 
 ScreenCore::~ScreenCore() { Release(); }
+
+bool ScreenCore::PendingPresentRects(bool dirtyOnly, std::vector<RECT>& rects) {
+    rects.clear();
+    if (m_transition || !dirtyOnly) return false;
+    if (m_useCanvas && m_canvas) {
+        rects = m_canvas->PendingRegion();
+        return true;
+    }
+    DirtyRegion* region = m_image.GetDirtyRegion();
+    if (!m_image.Modified() || !region) return true;
+    if (g_coalesceDirty) region->Coalesce();
+    rects = present_helpers::RegionRects(*region);
+    return true;
+}
 
 void ScreenCore::Release() {
     if (m_transition) EndTransition(false);

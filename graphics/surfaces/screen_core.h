@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <ddraw.h>
 
@@ -62,6 +63,11 @@ public:
     void Release();
 
     TransitionMode Mode() const { return m_mode; }
+
+    // The rectangles of the picture that the next present with dirtyOnly transfers, in the
+    // picture's coordinates (none when nothing changed). False when it transfers the whole
+    // picture: the whole was asked for or a transition runs.
+    bool PendingPresentRects(bool dirtyOnly, std::vector<RECT>& rects);
 
 protected:
     // imageFlags: how the back buffer is made; dibScreen: the image records changes itself

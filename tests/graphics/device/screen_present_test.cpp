@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "graphics/compose/math_tables.h"
+#include "graphics/device/primitive_sprites.h"
 #include "graphics/device/screen_device.h"
+#include "graphics/image/image.h"
+#include "graphics/sprites/canvas.h"
+#include "graphics/sprites/sprite.h"
 #include "graphics/surfaces/gdi_screen.h"
+#include "tests/graphics/pixel_configs.h"
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 #include "tests/support/fake_dd_surface.h"
 #include "tests/support/present_window.h"
@@ -349,6 +355,82 @@ TEST_F(ScreenWindowMode, CanvasThroughTheBackSurface) {
     primary->presentAnswers = {DDERR_GENERIC};
     EXPECT_EQ(4, device.Present()) << "the lost frame's whole canvas is transferred again";
     EXPECT_EQ(settled + 2, primary->presents.size());
+}
+
+// A sprite moving over the canvas: the primary gets only the rectangles that changed, the
+// sprite's old and new places, as the GDI screen presents them; a frame with nothing changed
+// sends nothing, and device drawables on the back surface bring back the whole blit.
+TEST_F(ScreenWindowMode, OnlyTheChangedRectanglesReachThePrimary) {
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
+    display.ServeFakes();
+    ScreenDevice device;
+    device.AdoptDirectDraw(&display.shim, false);
+    GdiScreen* canvas = nullptr;
+    ASSERT_EQ(0, device.CreateGdiScreen(&canvas, 64, 48, 32, 1));
+    ASSERT_EQ(0, device.AttachGameImage(canvas));
+    device.hardwareCanvasMode = 2;
+    device.windowedHardwareCanvas = 1;
+    ASSERT_EQ(0, device.ChangeMode(m_window.Handle(), true, false, false));
+    ASSERT_EQ(1, device.GetPresentMode());
+    FakeDdSurface* primary = display.fakes[1].get();
+    primary->presentAnswers.assign(64, DD_OK);
+
+    MathTables tables;
+    g_mathTables = &tables;
+    testsupport::PixelConfigScope library(testsupport::PixelConfig::LibraryPortable);
+    ASSERT_TRUE(library.Ready()) << "qmxgl.dll did not load";
+    struct Restore {
+        ~Restore() { g_mathTables = nullptr; }
+    } restore;
+    Image picture;
+    ASSERT_EQ(0, picture.Create(8, 8, 32, 0));
+    Sprite sprite;
+    ASSERT_EQ(0, sprite.SetImage(&picture, nullptr, 10, 10));
+    canvas->GetCanvas()->Sprites().Add(&sprite, 1, 0);
+    ASSERT_EQ(0, device.Present());
+    ASSERT_EQ(1u, primary->presents.size()) << "the first present sends the whole canvas";
+    const RECT whole = primary->presents[0].dest;
+    EXPECT_EQ(64, whole.right - whole.left);
+    EXPECT_EQ(48, whole.bottom - whole.top);
+    ASSERT_EQ(0, device.Present());
+    const std::size_t settled = primary->presents.size();
+    ASSERT_EQ(0, device.Present());
+    EXPECT_EQ(settled, primary->presents.size()) << "a frame with nothing changed sends nothing";
+
+    for (int step = 0; step < 5; ++step) {
+        const RECT before = {sprite.X(), sprite.Y(), sprite.X() + 8, sprite.Y() + 8};
+        sprite.SetPosition(sprite.X() + 3, sprite.Y() + 2);
+        const RECT after = {sprite.X(), sprite.Y(), sprite.X() + 8, sprite.Y() + 8};
+        RECT both;
+        UnionRect(&both, &before, &after);
+        OffsetRect(&both, whole.left, whole.top);
+        const std::size_t first = primary->presents.size();
+        device.primaryBlitPixels = 0;
+        ASSERT_EQ(0, device.Present());
+        ASSERT_GT(primary->presents.size(), first) << "step " << step;
+        std::uint64_t pixels = 0;
+        for (std::size_t i = first; i < primary->presents.size(); ++i) {
+            const RECT& d = primary->presents[i].dest;
+            RECT inside;
+            IntersectRect(&inside, &d, &both);
+            EXPECT_TRUE(EqualRect(&inside, &d)) << "step " << step << ": a blit outside the sprite's places";
+            pixels += static_cast<std::uint64_t>(d.right - d.left) * (d.bottom - d.top);
+        }
+        EXPECT_EQ(pixels, device.primaryBlitPixels);
+        EXPECT_LE(pixels, 2u * (64 + 64)) << "step " << step;
+        EXPECT_GE(pixels, 64u) << "step " << step << ": the sprite's new place at least";
+    }
+
+    // A drawable of the device's own list draws on the back surface: the whole blit again.
+    ColourRectSprite mark;
+    ASSERT_EQ(0, device.DrawingList().InsertAfterEquals(&mark, 1, 0));
+    sprite.SetPosition(0, 0);
+    const std::size_t first = primary->presents.size();
+    ASSERT_EQ(0, device.Present());
+    ASSERT_EQ(first + 1, primary->presents.size());
+    EXPECT_TRUE(EqualRect(&whole, &primary->presents[first].dest));
+    device.DrawingList().Remove(&mark);
+    canvas->GetCanvas()->Sprites().Remove(&sprite);
 }
 
 }  // namespace
