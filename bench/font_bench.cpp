@@ -107,10 +107,11 @@ int main(int argc, char** argv) {
                    raw);
             font.SetGlyphCacheCapacity(512);
             std::int32_t extent[2];
-            Report("TextExtent (warm cache)", chars, bench::Best(runs, [&] {
-                       font.TextExtent(text.c_str(), extent, nullptr, nullptr, true, nullptr);
-                   }),
-                   raw);
+            const double measure = bench::Best(runs, [&] {
+                font.TextExtent(text.c_str(), extent, nullptr, nullptr, true, nullptr);
+            });
+            Report("TextExtent (warm cache)", chars, measure, raw);
+            double fastestBlend = 0;
             for (std::uint8_t effect : {0, 2}) {
                 font.effect = effect;
                 for (KernelForm form : {KernelForm::Plain, KernelForm::Mmx}) {
@@ -119,12 +120,13 @@ int main(int argc, char** argv) {
                     char label[64];
                     std::snprintf(label, sizeof(label), "BlendString effect %d %s", effect,
                                   formName);
-                    Report(label, chars, bench::Best(runs, [&] {
-                               DrawPassage(lines, size, [&](int x, int y, const char* t) {
-                                   font.BlendString(&image, x, y, t, nullptr, nullptr);
-                               });
-                           }),
-                           raw);
+                    const double blend = bench::Best(runs, [&] {
+                        DrawPassage(lines, size, [&](int x, int y, const char* t) {
+                            font.BlendString(&image, x, y, t, nullptr, nullptr);
+                        });
+                    });
+                    Report(label, chars, blend, raw);
+                    if (effect == 0 && (fastestBlend == 0 || blend < fastestBlend)) fastestBlend = blend;
                     std::snprintf(label, sizeof(label), "DrawText effect %d %s", effect, formName);
                     Report(label, chars, bench::Best(runs, [&] {
                                DrawPassage(lines, size, [&](int x, int y, const char* t) {
@@ -135,6 +137,8 @@ int main(int argc, char** argv) {
                 }
             }
             ForceKernelForm(KernelForm::Detected);
+            // Measuring a text should cost far less than drawing it (target: at least 10 x).
+            std::printf("  TextExtent x the fastest BlendString effect 0: %.1f\n", fastestBlend / measure);
             GdiFont gdi;
             gdi.SetFont(size, false, 0, kFace);
             gdi.SetLevel(level);

@@ -1,6 +1,7 @@
 #include "graphics/text/antialias_font.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -46,7 +47,7 @@ GlyphSource& GdiGlyphSource() {
     return source;
 }
 
-AntialiasFont::AntialiasFont() : m_source(&GdiGlyphSource()) {}
+AntialiasFont::AntialiasFont() : m_source(&GdiGlyphSource()) { ForgetWidths(); }
 
 AntialiasFont::~AntialiasFont() {
     delete m_pictures;
@@ -67,11 +68,13 @@ void AntialiasFont::ReleaseRegularFont() {
 }
 
 void AntialiasFont::ReleaseGdiObjects() {
+    ForgetWidths();
     ReleaseRegularFont();
     ReleaseMainFont();
 }
 
 std::int32_t AntialiasFont::CreateFont() {
+    ForgetWidths();
     if (logFont.lfWeight == FW_BOLD) {
         LOGFONTA regular = logFont;
         regular.lfWeight = FW_NORMAL;
@@ -252,7 +255,25 @@ std::int32_t AntialiasFont::LoadPictureGlyphs(const PixelBuffer& image, std::int
                             cellWidth, cellHeight, flags);
 }
 
+void AntialiasFont::ForgetWidths() {
+    std::fill(std::begin(m_byteWidths), std::end(m_byteWidths), -1);
+    m_wideWidths.clear();
+}
+
 std::int32_t AntialiasFont::CharWidth(std::uint32_t code) {
+    if (code < 256) {
+        std::int32_t& width = m_byteWidths[code];
+        if (width < 0) width = MeasureCharWidth(code);
+        return width;
+    }
+    const auto known = m_wideWidths.find(code);
+    if (known != m_wideWidths.end()) return known->second;
+    const std::int32_t width = MeasureCharWidth(code);
+    m_wideWidths.emplace(code, width);
+    return width;
+}
+
+std::int32_t AntialiasFont::MeasureCharWidth(std::uint32_t code) {
     char bytes[2];
     const int length = CodeBytes(code, bytes);
     SIZE size{0, 0};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "graphics/compose/gradient_table.h"
 #include "graphics/text/font.h"
@@ -55,7 +56,10 @@ public:
     Glyph* GetGlyph(std::uint32_t code, std::int32_t size, std::uint32_t outline,
                     std::uint32_t bold, std::uint32_t italic, bool picture);
 
-    void SetGlyphSource(GlyphSource* source) { m_source = source; }
+    void SetGlyphSource(GlyphSource* source) {
+        m_source = source;
+        ForgetWidths();
+    }
     GlyphCache& Cache() { return m_cache; }
     PictureGlyphSet* Pictures() { return m_pictures; }
 
@@ -76,7 +80,11 @@ private:
     void ReleaseRegularFont();
     Glyph* MakeGlyph(std::uint32_t code, std::int32_t size, std::uint32_t outline,
                      std::uint32_t bold);
+    // A character's advance as GDI measures it with the font's device contexts, asked once per
+    // character and font: measuring is a call into GDI, far slower than drawing a cached glyph.
     std::int32_t CharWidth(std::uint32_t code);
+    std::int32_t MeasureCharWidth(std::uint32_t code);
+    void ForgetWidths();
     // Takes a hold on a glyph so cache evictions cannot free it while it is drawn; Drop gives
     // it back (freeing an uncached glyph).
     Glyph* Hold(Glyph* glyph, bool picture);
@@ -97,4 +105,7 @@ private:
     PictureGlyphSet* m_pictures = nullptr;
     GradientTable m_gradient;
     GlyphSource* m_source;
+    // -1: not measured yet. Double-byte characters in the map.
+    std::int32_t m_byteWidths[256];
+    std::unordered_map<std::uint32_t, std::int32_t> m_wideWidths;
 };

@@ -204,6 +204,33 @@ TEST_F(AntialiasFontFake, TextExtentTable) {
     EXPECT_EQ(font.TextExtent(nullptr, size, nullptr, nullptr, false, nullptr), 0);
 }
 
+// Measuring asks GDI once per character and font; a new font (size, face, weight) or glyph
+// source is measured anew.
+TEST_F(AntialiasFontFake, CharacterWidthsAreMeasuredOncePerFont) {
+    source.Solid('A', 3, 5, 64, 7);
+    source.Solid(0x82A0, 3, 5, 64, 12);  // a double-byte character
+    const char text[] = "AA\x82\xA0" "A\n\x82\xA0";
+    std::int32_t size[2];
+    font.TextExtent(text, size, nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(2, source.extentQueries);
+    EXPECT_EQ(7 * 3 + 12, size[0]);
+    font.TextExtent(text, size, nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(2, source.extentQueries) << "the second measure asks nothing";
+
+    source.Solid('A', 3, 5, 64, 9);
+    ASSERT_EQ(0, font.SetSize(20));
+    font.TextExtent(text, size, nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(4, source.extentQueries);
+    EXPECT_EQ(9 * 3 + 12, size[0]) << "the new font's advance";
+
+    FakeGlyphSource other;
+    font.SetGlyphSource(&other);
+    font.TextExtent("A", size, nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(1, other.extentQueries);
+    EXPECT_EQ(10, size[0]);
+    font.SetGlyphSource(&source);
+}
+
 // Every effect and level draws the same pixels whatever the cache holds; a freed glyph's bits
 // are overwritten first, so drawing from one would show.
 TEST_F(AntialiasFontFake, CacheCapacityDoesNotChangeThePixels) {
@@ -413,7 +440,8 @@ TEST_F(AntialiasFontFake, LoneLeadByteBeforeTheTerminatorEndsTheText) {
         EXPECT_EQ(size[0], alone[0]);
         EXPECT_EQ(size[1], alone[1]);
         EXPECT_EQ(count, 1);
-        EXPECT_EQ(source.asked, std::set<std::uint32_t>{'A'});
+        // The lone lead byte is never measured ('A' may already be known to the font).
+        for (const std::uint32_t code : source.asked) EXPECT_EQ(std::uint32_t{'A'}, code);
     }
 }
 

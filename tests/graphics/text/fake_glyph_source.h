@@ -31,6 +31,7 @@ public:
     // Every query: (format, magnification); and every character asked for.
     std::vector<std::pair<UINT, int>> queries;
     std::set<std::uint32_t> asked;
+    int extentQueries = 0;
 
     void Solid(std::uint32_t code, std::int32_t w, std::int32_t h, std::uint8_t value = 64,
                std::int32_t advance = 10) {
@@ -91,6 +92,7 @@ public:
             code = (code << 8) | static_cast<std::uint8_t>(text[1]);
         }
         asked.insert(code);
+        ++extentQueries;
         size->cx = shapes.count(code) ? shapes[code].advance : 10;
         size->cy = 16;
         return TRUE;
