@@ -80,13 +80,27 @@ constexpr std::uint8_t kSpiralInward[4][4] = {
 constexpr std::uint8_t kSpiralOutward[4][4] = {
     {6, 7, 8, 9}, {5, 0, 1, 10}, {4, 3, 2, 11}, {15, 14, 13, 12}};
 
+// Neighbouring cells of a row that are due go out as one piece: the same pixels as one piece a
+// cell, without a call per pixel for the one-pixel cells.
 void Spiral(RoutineCanvas& c, std::int32_t cell, bool inward, std::int32_t p, std::int32_t x,
             std::int32_t y) {
     const auto& order = inward ? kSpiralInward : kSpiralOutward;
     const std::int32_t step = p >> 4;
-    ForEachCell(c, cell, cell, [&](std::int32_t cx, std::int32_t cy, RECT r) {
-        if (step >= order[(cy / cell) & 3][(cx / cell) & 3]) Draw(c, r, x + cx, y + cy);
-    });
+    const std::int32_t w = c.SourceWidth(), h = c.SourceHeight();
+    for (std::int32_t cy = 0; cy < h; cy += cell) {
+        const std::uint8_t* row = order[(cy / cell) & 3];
+        const std::int32_t bottom = cy + std::min(cell, h - cy);
+        std::int32_t start = -1;
+        for (std::int32_t cx = 0; cx < w; cx += cell) {
+            const bool due = step >= row[(cx / cell) & 3];
+            if (due && start < 0) start = cx;
+            if (!due && start >= 0) {
+                Draw(c, RECT{start, cy, cx, bottom}, x + start, y + cy);
+                start = -1;
+            }
+        }
+        if (start >= 0) Draw(c, RECT{start, cy, w, bottom}, x + start, y + cy);
+    }
 }
 
 template <std::int32_t kIndex>

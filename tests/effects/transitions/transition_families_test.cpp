@@ -146,6 +146,25 @@ protected:
         const std::vector<transtest::PortBlit> blits = RunDirect(index, size, p, at, &result);
         EXPECT_EQ(result, 0) << Describe(index, size, p, at, 2);
         const PieceList model = Model(index, size, p, at);
+        if (index >= 45 && index <= 52) {
+            // The spirals send neighbouring due cells of a row as one blit: what the blits paint
+            // is the model's picture, in fewer blits.
+            Image src;
+            ASSERT_TRUE(CodedPicture(src, size.cx, size.cy, 0xFF));
+            const std::vector<std::uint32_t> source = Pixels(src);
+            std::vector<std::uint32_t> fromModel(kTargetWidth * kTargetHeight, 0);
+            std::vector<std::uint32_t> fromBlits(fromModel);
+            for (const ModelPiece& piece : model)
+                transtest::PaintPiece(fromModel, kTargetWidth, kTargetHeight, source, size.cx, size.cy, -1, 0, piece);
+            for (const transtest::PortBlit& b : blits) {
+                EXPECT_FALSE(b.stretched) << Describe(index, size, p, at, 2);
+                transtest::PaintPiece(fromBlits, kTargetWidth, kTargetHeight, source, size.cx, size.cy, -1, 0,
+                                      ModelPiece{b.rect, POINT{b.x, b.y}});
+            }
+            EXPECT_TRUE(fromBlits == fromModel) << Describe(index, size, p, at, 2);
+            EXPECT_LE(blits.size(), model.size()) << Describe(index, size, p, at, 2);
+            return;
+        }
         ASSERT_EQ(blits.size(), model.size()) << Describe(index, size, p, at, 2);
         for (std::size_t i = 0; i < model.size(); ++i) {
             const transtest::PortBlit& b = blits[i];
@@ -415,8 +434,8 @@ TEST_F(TransitionFamiliesTest, ThresholdsDrawWhatTheirPhasesPromise) {
         {"blinds 41 at 239 miss the last row of the period", 41, {4, 16}, 239, 15},
         {"blinds 41 at 240 show every row", 41, {4, 16}, 240, 16},
         {"spiral 45 at 15 draws the corner of each block", 45, {16, 8}, 15, 8},
-        {"spiral 45 at 16 draws two pixels a block", 45, {16, 8}, 16, 16},
-        {"spiral 45 at 240 draws every pixel", 45, {16, 8}, 240, 128},
+        {"spiral 45 at 16 draws two neighbouring pixels a block in one blit", 45, {16, 8}, 16, 8},
+        {"spiral 45 at 240 draws every pixel, one blit a row", 45, {16, 8}, 240, 8},
         {"comb 16 at 1 on a narrow picture: odd rows only", 16, {13, 7}, 1, 3},
         {"slanted blinds 43 below 32 draw nothing", 43, {13, 7}, 31, 0},
         {"the sweep at 1 draws nothing", 83, {13, 7}, 1, 0},
