@@ -19,7 +19,7 @@
 #include "configtool/dialogs/config_tree.h"
 #include "configtool/resources/tunewell_resources.h"
 #include "framework/files/path_utilities.h"
-#include "tests/support/config_description_writer.h"
+#include "tools/content/config_description_writer.h"
 #include "tools/content/settings_file_writer.h"
 #include "tests/support/win_test_env.h"
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "tools/content/config_description_writer.h"
 #include "tools/content/settings_file_writer.h"
 
 namespace testsupport {
@@ -201,6 +202,56 @@ std::vector<std::uint8_t> SetUp(const std::vector<Line>& lines) {
     return BuildSetUpFile(key, scope, length);
 }
 
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        out.push_back(Trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
+        if (end == std::string::npos) return out;
+        start = end + 1;
+    }
+}
+
+// `group = title` opens a group; an item is `type = record offset width default | name |
+// choices separated by ';' | description` with the type's name (choice, number, number2, text,
+// digit, adapter, device, screenmode). The choices and the description may be left empty.
+std::vector<std::uint8_t> ConfigDescription(const std::vector<Line>& lines) {
+    static const char* const kTypes[] = {"choice", "number", "number2", "text", "digit", "adapter", "device",
+                                         "screenmode"};
+    std::vector<DescriptionGroup> groups;
+    for (const Line& line : lines) {
+        if (line.name == "group") {
+            groups.push_back({ShiftJis(line.value), {}});
+            continue;
+        }
+        int type = -1;
+        for (int i = 0; i < 8; ++i)
+            if (line.name == kTypes[i]) type = i;
+        if (type < 0) Fail(line, "unknown item type");
+        if (groups.empty()) Fail(line, "an item before the first group");
+        const std::vector<std::string> fields = Split(line.value, '|');
+        if (fields.size() < 2 || fields.size() > 4) Fail(line, "an item needs place | name [| choices [| description]]");
+        std::istringstream place(fields[0]);
+        long long record = -1, offset = -1, width = -1, defaultValue = 0;
+        std::string rest;
+        if (!(place >> record >> offset >> width >> defaultValue) || (place >> rest) || record < 0 || record > 5 ||
+            offset < 0 || width < 1 || width > 4)
+            Fail(line, "the place is `record offset width default` (record 0-5, width 1-4)");
+        if (fields[1].empty()) Fail(line, "an item needs a name");
+        std::vector<std::string> choices;
+        if (fields.size() > 2 && !fields[2].empty())
+            for (const std::string& choice : Split(fields[2], ';')) choices.push_back(ShiftJis(choice));
+        DescriptionItem item = MakeDescriptionItem(static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(record),
+                                                   static_cast<std::uint32_t>(offset),
+                                                   static_cast<std::uint8_t>(width), ShiftJis(fields[1]),
+                                                   std::move(choices), static_cast<std::int32_t>(defaultValue));
+        if (fields.size() > 3) item.description = ShiftJis(fields[3]);
+        groups.back().items.push_back(std::move(item));
+    }
+    return BuildConfigDescription(groups);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> BuildSettingsFromLines(const std::string& kind, const std::string& text) {
@@ -210,6 +261,7 @@ std::vector<std::uint8_t> BuildSettingsFromLines(const std::string& kind, const 
     if (kind == "user") return UserCfg(lines);
     if (kind == "appcfg") return AppCfg(lines);
     if (kind == "setup") return SetUp(lines);
+    if (kind == "config") return ConfigDescription(lines);
     throw std::invalid_argument("unknown settings file kind " + kind);
 }
 

@@ -12,6 +12,8 @@
 //          or `bN@byte[:width]` (byte of block N)
 //   appcfg length, or `@offset[:width]` (offset in the block)
 //   setup  key, scope, length
+//   config the configuration tool's settings description SCRIPT\CONFIG.DAT: `group = title`,
+//          then items `type = record offset width default | name | choice; choice | description`
 #pragma once
 
 #include <cstdint>

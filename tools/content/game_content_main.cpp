@@ -1,6 +1,6 @@
 // game_content.exe: makes game content from sources in the repository.
 //   game_content sob0|sob2 <module source> <out.sob>
-//   game_content settings sys|inf|user|appcfg|setup <field lines> <out>
+//   game_content settings sys|inf|user|appcfg|setup|config <field lines> <out>
 //   game_content qpk <out.qpk> <name in archive>=<file>...
 //   game_content pictures <background.elg> <sprite.elg>   (the sample game's two pictures)
 //   game_content scenario-pictures <folder>   (the scenario screen's files, named as archived)
@@ -31,7 +31,7 @@ void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 
 int Usage() {
     std::fputs("usage: game_content sob0|sob2 <source> <out>\n"
-               "       game_content settings sys|inf|user|appcfg|setup <lines> <out>\n"
+               "       game_content settings sys|inf|user|appcfg|setup|config <lines> <out>\n"
                "       game_content qpk <out.qpk> <name>=<file>...\n"
                "       game_content pictures <background.elg> <sprite.elg>\n"
                "       game_content scenario-pictures <folder>\n"

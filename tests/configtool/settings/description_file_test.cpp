@@ -6,7 +6,7 @@
 
 #include "configtool/settings/config_messages.h"
 #include "tools/content/byte_words.h"
-#include "tests/support/config_description_writer.h"
+#include "tools/content/config_description_writer.h"
 
 namespace {
 

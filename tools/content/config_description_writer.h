@@ -1,4 +1,4 @@
-// Writes the configuration tool's settings description files for tests: descriptions ("CCI0" or
+// Writes the configuration tool's settings description files: descriptions ("CCI0" or
 // "CCI2": groups of items) and developer override files ("CCI1").
 //
 //     testsupport::DescriptionGroup group{"画面", {testsupport::ChoiceItem(3, 0, 1, "VSync", {"自動", "オフ"})}};

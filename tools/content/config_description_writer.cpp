@@ -1,4 +1,4 @@
-#include "tests/support/config_description_writer.h"
+#include "tools/content/config_description_writer.h"
 
 #include "tools/content/byte_words.h"
 
