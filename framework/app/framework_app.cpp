@@ -305,7 +305,10 @@ std::int32_t FrameworkApp::Initialize() {
         ~LogCloser() { log.reset(); }
     } closer{m_log};
 
+    StartupSteps& steps = m_startupSteps;
+    steps.Begin();
     if (Startup() != 0) return kStartStartupFailed;
+    steps.Mark("description and settings");
     if (m_description.screenMode == 1 && m_settings.screenMode == 2) m_settings.screenMode = 0;
     if (gameWidth == 0) {
         gameWidth = m_description.gameWidth;
@@ -327,7 +330,9 @@ std::int32_t FrameworkApp::Initialize() {
     }
     InstallHandlers();
     if (std::int32_t r = CheckDisplay()) return r;
+    steps.Mark("display check");
     if (!g_cpuDetected) DetectProcessor();
+    steps.Mark("processor");
 
     if (m_settings.block1[kWriteStartupLog] != 0) {
         m_log = std::make_unique<StartupLog>(*this);
@@ -337,6 +342,7 @@ std::int32_t FrameworkApp::Initialize() {
             return kStartLogFailed;
         }
         m_log->WriteMachine();
+        steps.Mark("log: machine");
     }
     // The log shows what the processor has; the player's choices take features away after.
     if (!m_settings.block1[kAllowCmov]) g_cpuInfo.cmov = 0;
@@ -354,6 +360,7 @@ std::int32_t FrameworkApp::Initialize() {
         m_settings.screenMode = 2;
         windowFlags &= ~4;
     }
+    steps.Mark("display modes");
     if (m_settings.block1[kDisplayCanvas] != 0) {
         if (m_screen->CreateCanvas(gameWidth, gameHeight, m_settings.block1[kDisplayCanvas] == 2) != 0) {
             ShowDesktopBox(kCanvasText, 4);
@@ -362,24 +369,31 @@ std::int32_t FrameworkApp::Initialize() {
     } else {
         m_screen->SetGameSize(gameWidth, gameHeight);
     }
+    steps.Mark("canvas");
     if (BeforeWindow() != 0) return kStartBeforeWindowFailed;
+    steps.Mark("before the window");
     SetUseMessageLoop(ThreadedMode());
     g_displayInfo = &m_displayInfo;
     if (std::int32_t r = CreateMainWindow()) return r;
+    steps.Mark("window");
     if (m_description.acceleratorId != 0 && LoadAccelerators(m_description.acceleratorId))
         SetAcceleratorWindow(m_mainWindow.Handle());
     EnableIme(false);
     CreateInputDevices();
+    steps.Mark("input devices");
     if (m_log) m_log->WriteDevices();
     if (std::int32_t r = SetInitialScreenMode()) return r;
+    steps.Mark("screen mode");
     m_screen->SetPresentationOption(m_settings.block1[kPresentationOption]);
     if (m_log) m_log->WriteScreen();
     if (StartDevices() != 0) return kStartDevicesFailed;
+    steps.Mark("devices");
     if (ThreadedMode()) {
         if (StartGameThread() != 0) {
             ShowDesktopBox(kThreadText, 4);
             return kStartGameThreadFailed;
         }
+        steps.Mark("game thread");
     }
     if (m_log) m_log->WriteClosing();
     m_log.reset();

@@ -16,6 +16,7 @@
 #include "framework/app/ime_context.h"
 #include "framework/app/screen_port.h"
 #include "framework/app/startup_log.h"
+#include "framework/app/startup_steps.h"
 #include "framework/app/text_receiver.h"
 #include "framework/input/input_manager.h"
 #include "framework/runtime/app_core.h"
@@ -212,6 +213,8 @@ public:
 
     AppDescription& Description() { return m_description; }
     PlayerSettings& Settings() { return m_settings; }
+    // The steps of the last start-up with their times (empty before one ran).
+    const StartupSteps& StartupTimes() const { return m_startupSteps; }
     AppWindow& MainWindow() { return m_mainWindow; }
     AppWindow& MenuWindow() { return m_menuWindow; }
     InputManager& Input() { return m_input; }
@@ -344,5 +347,6 @@ private:
     WNDPROC m_previousProc = nullptr;
     RecursiveLock m_textLock;
     std::unique_ptr<StartupLog> m_log;
+    StartupSteps m_startupSteps;
     bool m_outputListMade = false;
 };

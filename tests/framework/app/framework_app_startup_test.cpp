@@ -220,6 +220,17 @@ TEST(FrameworkAppStartup, RealWindowStartupWritesTheLogAndExitsCleanly) {
     EXPECT_NE(std::string::npos, log.find("[ Window Mode ]\r\n< GDI >\r\n"));
     EXPECT_NE(std::string::npos, log.find("\r\n< Initialize Done...  "));
     EXPECT_NE(std::string::npos, log.find("          MMX ○ / SSE ○ / SSE2 "));
+    // Where start-up spent its time: every step it took, in order, before the closing line.
+    const std::size_t times = log.find("[ Start-up Time ]\r\n");
+    ASSERT_NE(std::string::npos, times);
+    std::size_t at = times;
+    for (const char* step : {"description and settings", "display check", "processor", "log: machine",
+                             "display modes", "canvas", "before the window", "window", "input devices",
+                             "screen mode", "devices", "total"}) {
+        at = log.find(std::string("\r\n") + step + " ", at);
+        ASSERT_NE(std::string::npos, at) << step;
+    }
+    EXPECT_LT(at, log.find("< Initialize Done...  "));
 }
 
 TEST(FrameworkAppStartup, DescriptionAndSettingsComeFromTheProgramFolder) {
