@@ -136,6 +136,7 @@ sorahane_start_wine() {
     wine regedit /S 'C:\font_replacements.reg' >/dev/null 2>&1 || true
   fi
   sorahane_virtual_desktop
+  sorahane_unmanaged_windows
   wineserver -p >/dev/null 2>&1 || true
 }
 
@@ -154,6 +155,21 @@ sorahane_virtual_desktop() {
       continue
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ \
       /d SorahaneFullScreen /f >/dev/null 2>&1 || true
+  done
+}
+
+# Xvfb runs no window manager, yet Wine waits up to 2 s for one to withdraw every visible
+# top-level window it hides or destroys ("wait_for_withdrawn_state ... wait timed out"). The
+# programs listed here tell Wine's X11 driver that no window manager manages their windows, so
+# nothing waits for it. Added to new and existing prefixes alike.
+SORAHANE_UNMANAGED_PROGRAMS="game_tests.exe"
+sorahane_unmanaged_windows() {
+  local program
+  for program in $SORAHANE_UNMANAGED_PROGRAMS; do
+    grep -qF "[Software\\\\Wine\\\\AppDefaults\\\\$program\\\\X11 Driver]" "$WINEPREFIX/user.reg" 2>/dev/null &&
+      continue
+    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\X11 Driver" /v Managed /t REG_SZ \
+      /d N /f >/dev/null 2>&1 || true
   done
 }
 

@@ -1,6 +1,9 @@
 #include "tests/support/win_test_env.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <cstdio>
 
 namespace testsupport {
 
@@ -76,6 +79,42 @@ int PumpMessagesFor(DWORD ms, bool untilEmpty) {
         if (GetTickCount() - start >= ms) return dispatched;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
+}
+
+namespace {
+
+DWORD WINAPI RunWork(void* work) {
+    (*static_cast<const std::function<void()>*>(work))();
+    return 0;
+}
+
+}  // namespace
+
+void RunBesideTheMessageLoop(const std::function<void()>& work, DWORD deadlineMs, const char* what) {
+    HANDLE thread = CreateThread(nullptr, 0, &RunWork, const_cast<std::function<void()>*>(&work), 0, nullptr);
+    if (!thread) {
+        ADD_FAILURE() << what << ": no thread";
+        return;
+    }
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        const DWORD waited = GetTickCount() - start;
+        const DWORD left = waited >= deadlineMs ? 0 : deadlineMs - waited;
+        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &thread, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0) {
+            CloseHandle(thread);
+            return;
+        }
+        if (woke == WAIT_TIMEOUT || left == 0) break;
+    }
+    std::fprintf(stderr, "%s: the thread did not end within %lu ms\n", what, static_cast<unsigned long>(deadlineMs));
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 98);
 }
 
 void DrainMessageQueue() {

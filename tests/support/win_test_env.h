@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ private:
 // Dispatches the calling thread's messages for at most `ms` milliseconds, returning early once
 // the queue is empty and `untilEmpty` is set. Returns the number of messages dispatched.
 int PumpMessagesFor(DWORD ms, bool untilEmpty = true);
+
+// Runs `work` on a thread of its own (a game thread) while the calling thread, as a window
+// thread does, dispatches its messages and serves the messages sent to its windows, until the
+// work has ended. The work shares the test's objects, so a thread still running at `deadlineMs`
+// cannot be left behind: the test program then ends with a message naming `what`.
+void RunBesideTheMessageLoop(const std::function<void()>& work, DWORD deadlineMs, const char* what);
 
 // Removes every message queued for the calling thread without dispatching it.
 void DrainMessageQueue();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 #include "game/commands/app_routines.h"
 #include "game/commands/command_services.h"
@@ -138,9 +137,9 @@ TEST(GameDialogs, MessageDialogRequestFromTheGameThread) {
         return true;
     });
     std::atomic<int> answer{-1};
-    std::thread game([&] { answer = g.App().RequestMessageDialog("続けますか？", 2, nullptr, nullptr, true); });
-    for (int i = 0; i < 600 && answer < 0; ++i) testsupport::PumpMessagesFor(50);
-    game.join();
+    testsupport::RunBesideTheMessageLoop(
+        [&] { answer = g.App().RequestMessageDialog("続けますか？", 2, nullptr, nullptr, true); }, 30000,
+        "the game thread asking for the message dialog");
     EXPECT_EQ(1, answer.load());
     EXPECT_EQ(1, driver.Opened());
 }

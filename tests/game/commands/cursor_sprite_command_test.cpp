@@ -12,6 +12,7 @@
 #include "graphics/device/screen_device.h"
 #include "graphics/device/state_blocks.h"
 #include "tests/game/commands/input_commands_game.h"
+#include "tests/game/process_globals.h"
 #include "tests/support/command_harness.h"
 #include "tests/support/fake_pointer_sprite.h"
 
@@ -24,11 +25,11 @@ std::uint32_t Call(int opcode, std::initializer_list<std::uint32_t> words) {
 }
 
 TEST(CursorSpriteCommand, OtherKindsAndDeadWordsDropThePointer) {
+    const gametest::ProcessGlobalsScope globals;
     inputtest::InputGame g("PointerDrawable", {{}});
     MouseDevice* const mouse = g.App().Input().Mouse();
     ASSERT_NE(nullptr, mouse);
     ScreenDevice device;
-    const CommandServices saved = Services();
     DeviceServices().screen = &device;
     ColourRectSprite* rect = nullptr;
     ASSERT_EQ(0, device.CreateColourRect(&rect, 4, 4, 0xFFFFFFFF, 0, 0));
@@ -62,7 +63,6 @@ TEST(CursorSpriteCommand, OtherKindsAndDeadWordsDropThePointer) {
     // The rectangle the mouse refused draws as before.
     EXPECT_TRUE(rect->IsEnabled());
     device.DestroyAllObjects();
-    Services() = saved;
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -126,14 +125,14 @@ TEST(DesktopCommands, QuestionsFromTheGameThread) {
     for (int opcode : {797, 799}) {
         SCOPED_TRACE(opcode);
         std::atomic<int> answer{-1};
-        std::thread game([&] {
-            testsupport::ArgBlock block;
-            if (opcode == 797) block.Word(0).Text("続けますか？").Word(3);
-            else block.Word(1).Word(0).Text("続けますか？");
-            answer = static_cast<int>(testsupport::CallCommand(opcode, block));
-        });
-        for (int i = 0; i < 600 && answer < 0; ++i) testsupport::PumpMessagesFor(50);
-        game.join();
+        testsupport::RunBesideTheMessageLoop(
+            [&] {
+                testsupport::ArgBlock block;
+                if (opcode == 797) block.Word(0).Text("続けますか？").Word(3);
+                else block.Word(1).Word(0).Text("続けますか？");
+                answer = static_cast<int>(testsupport::CallCommand(opcode, block));
+            },
+            30000, "the game thread asking its question");
         EXPECT_EQ(1, answer.load());
     }
     EXPECT_EQ(1u, g.app->Boxes().size());

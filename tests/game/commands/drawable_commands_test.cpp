@@ -25,6 +25,7 @@
 #include "graphics/image/image.h"
 #include "tests/game/commands/guarded_script_region.h"
 #include "tests/game/commands/script_call_program.h"
+#include "tests/game/process_globals.h"
 #include "tests/support/fake_direct3d_device.h"
 
 namespace {
@@ -38,12 +39,10 @@ protected:
     void SetUp() override {
         g_mathTables = &m_tables;
         ASSERT_EQ(0, m_device.AdoptDevice(m_log.Interface()));
-        m_saved = Services();
         DeviceServices().screen = &m_device;
         Services().graphics = &m_device;
     }
     void TearDown() override {
-        Services() = m_saved;
         m_device.DestroyAllObjects();
         m_device.ReleaseDevice();
         g_mathTables = nullptr;
@@ -99,11 +98,11 @@ protected:
         return out;
     }
 
+    gametest::ProcessGlobalsScope m_globals;
     MathTables m_tables;
     testsupport::LoggingDirect3DDevice m_log;
     ScreenDevice m_device;
     GuardedRegion m_region;
-    CommandServices m_saved;
 };
 
 TEST_F(DrawableCommands, PolygonTakesItsPairsInOrderWithThePrimitiveTable) {

@@ -69,6 +69,20 @@ protected:
         kDuration, kState, kVolume, kControl18, kControl19, kRate, kFixedParam, kSpriteMovie,
     };
 
+    // The stand-in DLLs stay loaded for the whole suite. Their runtime takes a thread-local
+    // storage index on each load that the unload never gives back, and a process has about a
+    // thousand: loaded per test, a repeated run of the suite ended in abort().
+    static void SetUpTestSuite() {
+        s_dlls = new SuiteDlls;
+        s_dlls->loaded = s_dlls->sprite.LoadSpriteCtrlDll(plugintest::BinaryFile("DS_SPRITE.DLL").c_str()) &&
+                         s_dlls->prim.LoadPrimCtrlDll(plugintest::BinaryFile("DS_PRIM.DLL").c_str()) &&
+                         s_dlls->window.LoadMovieObjectDll(plugintest::BinaryFile("DS_MOVIE.DLL").c_str());
+    }
+    static void TearDownTestSuite() {
+        delete s_dlls;
+        s_dlls = nullptr;
+    }
+
     void SetUp() override {
         InitBlendTables();
         g_mathTables = &m_tables;
@@ -87,14 +101,12 @@ protected:
         ASSERT_NE(nullptr, m_port.window);
         SetMovieCommandPort(&m_port);
 
-        ASSERT_TRUE(m_spriteDll.LoadSpriteCtrlDll(plugintest::BinaryFile("DS_SPRITE.DLL").c_str()));
-        ASSERT_TRUE(m_primDll.LoadPrimCtrlDll(plugintest::BinaryFile("DS_PRIM.DLL").c_str()));
-        ASSERT_TRUE(m_windowDll.LoadMovieObjectDll(plugintest::BinaryFile("DS_MOVIE.DLL").c_str()));
+        ASSERT_TRUE(s_dlls && s_dlls->loaded) << "the stand-in movie DLLs did not load";
         MoviePlugins& plugins = PublishedMoviePlugins();
         plugins = MoviePlugins();
-        plugins.sprite = &m_spriteDll;
-        plugins.prim = &m_primDll;
-        plugins.window = &m_windowDll;
+        plugins.sprite = &s_dlls->sprite;
+        plugins.prim = &s_dlls->prim;
+        plugins.window = &s_dlls->window;
         plugins.fileSystem = g_virtualFileSystem;
         for (const char* dll : {"DS_SPRITE.DLL", "DS_PRIM.DLL", "DS_MOVIE.DLL"}) testsupport::MovieStandIn(dll).ClearLog();
 
@@ -163,9 +175,13 @@ protected:
     ScreenDevice m_device;
     GdiScreen* m_display = nullptr;
     RecordingMoviePort m_port;
-    MovieDll m_spriteDll;
-    MovieDll m_primDll;
-    MovieDll m_windowDll;
+    struct SuiteDlls {
+        MovieDll sprite;
+        MovieDll prim;
+        MovieDll window;
+        bool loaded = false;
+    };
+    static inline SuiteDlls* s_dlls = nullptr;
     commandtest::GuardedRegion m_region;
     std::size_t m_used = 0;
 };

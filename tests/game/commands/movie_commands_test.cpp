@@ -10,7 +10,6 @@
 #include <atomic>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/movie/window_movie.h"
@@ -370,24 +369,21 @@ TEST_F(MovieCommandTest, TheWindowThreadServicesTheMovieWhileTheGameThreadDrives
     ASSERT_NE(nullptr, m_port.window);
     const std::uint32_t name = Name("m.mpg");
     std::atomic<int> opened{0};
-    std::atomic<bool> done{false};
-    std::thread game([&] {
-        const MovieStandIn dll("DS_MOVIE.DLL");
-        for (int round = 0; round < 20; ++round) {
-            std::uint32_t open[3] = {name, 1, 0};
-            if (CmdOpenMovie(open) == 0) ++opened;
-            std::uint32_t none[1] = {0};
-            CmdSetMovieLoop(none);
-            CmdPlayMovie(none);
-            for (int i = 0; i < 8; ++i) dll.QueueEvent(i % 2 ? 1 : 2);
-            CmdPauseMovie(none);
-            CmdCloseMovie(none);
-        }
-        done = true;
-    });
-    for (int i = 0; i < 2400 && !done; ++i) testsupport::PumpMessagesFor(25);
-    ASSERT_TRUE(done.load()) << "the game thread hangs";
-    game.join();
+    testsupport::RunBesideTheMessageLoop(
+        [&] {
+            const MovieStandIn dll("DS_MOVIE.DLL");
+            for (int round = 0; round < 20; ++round) {
+                std::uint32_t open[3] = {name, 1, 0};
+                if (CmdOpenMovie(open) == 0) ++opened;
+                std::uint32_t none[1] = {0};
+                CmdSetMovieLoop(none);
+                CmdPlayMovie(none);
+                for (int i = 0; i < 8; ++i) dll.QueueEvent(i % 2 ? 1 : 2);
+                CmdPauseMovie(none);
+                CmdCloseMovie(none);
+            }
+        },
+        60000, "the game thread driving the window movie");
     EXPECT_EQ(20, opened.load());
     EXPECT_EQ(0, MovieStandIn("DS_MOVIE.DLL").LiveMovies());
     EXPECT_EQ(0, m_port.state);

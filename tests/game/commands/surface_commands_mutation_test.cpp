@@ -23,6 +23,7 @@
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/game/commands/guarded_script_region.h"
 #include "tests/game/commands/script_call_program.h"
+#include "tests/game/process_globals.h"
 #include "tests/support/command_doubles.h"
 #include "tests/support/stub_plugin_objects.h"
 
@@ -50,9 +51,7 @@ using Check = std::function<bool(std::int32_t)>;
 class SurfaceCommandMutation : public ::testing::Test {
 protected:
     void SetUp() override {
-        // No DirectDraw device here: a screen of that kind must be refused, whatever device an
-        // earlier test left current.
-        m_savedDirectDraw = CurrentDirectDrawDevice;
+        // No DirectDraw device here: a screen of that kind must be refused.
         CurrentDirectDrawDevice = nullptr;
         AttachCommandScreenDevice(&m_device);
         ScreenServices().transitions = &m_transitions;
@@ -64,9 +63,7 @@ protected:
         m_device.DestroyAllObjects();
         AttachCommandScreenDevice(nullptr);
         ScreenServices().transitions = nullptr;
-        CurrentDirectDrawDevice = m_savedDirectDraw;
     }
-    DirectDrawDevice* m_savedDirectDraw = nullptr;
 
     // Fresh live objects: an image, two GDI screens with canvases (partners), a memory screen.
     std::vector<std::uint32_t> MakeLive() {
@@ -89,6 +86,7 @@ protected:
         return [values](std::int32_t r) { return values.count(r) != 0; };
     }
 
+    gametest::ProcessGlobalsScope m_globals;
     ScreenDevice m_device;
     TransitionRegistry m_transitions;
 };

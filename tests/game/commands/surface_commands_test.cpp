@@ -26,6 +26,7 @@
 #include "graphics/surfaces/direct_draw_image.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/game/commands/script_call_program.h"
+#include "tests/game/process_globals.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/dib_writer.h"
 #include "tests/support/file_tree_writer.h"
@@ -97,6 +98,7 @@ protected:
         return static_cast<GdiScreen*>(SurfaceOf(gdiScreen))->Present(nullptr, m_window.MemoryDc(), nullptr, 0, true);
     }
 
+    gametest::ProcessGlobalsScope m_globals;
     ScreenDevice m_device;
     TransitionRegistry m_transitions;
     ImageLoaderHost m_images;
@@ -586,20 +588,18 @@ protected:
         desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
         ASSERT_EQ(DD_OK, m_device.DirectDraw()->CreateSurface(&desc, &m_target, nullptr));
         ASSERT_EQ(0, m_device.CreateDevice(m_target, nullptr, false));
-        m_savedCurrent = CurrentDirectDrawDevice;
         CurrentDirectDrawDevice = &m_device;
         CurrentDirect3DDevice = &m_device;
     }
     void TearDown() override {
         SurfaceCommands::TearDown();
         CurrentDirect3DDevice = nullptr;
-        CurrentDirectDrawDevice = m_savedCurrent;
+        CurrentDirectDrawDevice = nullptr;
         m_device.ReleaseDevice();
         if (m_target) m_target->Release();
         m_device.ReleaseDirectDraw();
     }
 
-    DirectDrawDevice* m_savedCurrent = nullptr;
     IDirectDrawSurface7* m_target = nullptr;
 };
 

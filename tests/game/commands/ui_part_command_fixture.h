@@ -22,6 +22,7 @@
 #include "graphics/surfaces/gdi_screen.h"
 #include "scenario/ui/ui_panel.h"
 #include "tests/game/commands/guarded_script_region.h"
+#include "tests/game/process_globals.h"
 #include "tests/support/command_doubles.h"
 #include "tests/support/recording_panel_port.h"
 #include "tests/support/ui_bench.h"
@@ -64,8 +65,8 @@ protected:
         UiPartServices() = UiPartCommandServices();
         m_device.RemoveDeletionListener(&m_panel);
         m_panel.BindCanvas(nullptr);
-        DeviceServices() = DeviceCommandServices();
         SetCommandScreenDevice(nullptr);
+        DeviceServices() = DeviceCommandServices();
         TakeScriptFault();
         UiBench::TearDown();
     }
@@ -143,6 +144,7 @@ protected:
                        0, 0, 3, 0}));
     }
 
+    gametest::ProcessGlobalsScope m_globals;
     commandtest::GuardedRegion m_region;
     ScreenDevice m_device;
     TaskScheduler m_scheduler{clock()};
