@@ -162,7 +162,7 @@ sorahane_virtual_desktop() {
 # top-level window it hides or destroys ("wait_for_withdrawn_state ... wait timed out"). The
 # programs listed here tell Wine's X11 driver that no window manager manages their windows, so
 # nothing waits for it. Added to new and existing prefixes alike.
-SORAHANE_UNMANAGED_PROGRAMS="game_tests.exe"
+SORAHANE_UNMANAGED_PROGRAMS="game_tests.exe scenario_tests.exe framework_tests.exe configtool_tests.exe effects_tests.exe"
 sorahane_unmanaged_windows() {
   local program
   for program in $SORAHANE_UNMANAGED_PROGRAMS; do
