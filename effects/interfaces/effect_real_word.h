@@ -7,3 +7,5 @@
 // optional fraction and exponent; reading stops at the first other character, and text
 // without digits (or a null address) gives `absent` for null and 0 otherwise.
 double ReadEffectReal(std::int32_t word, double absent);
+// The same reading of a text already resolved; null gives `absent`.
+double ReadEffectRealText(const char* text, double absent);

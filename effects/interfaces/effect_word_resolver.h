@@ -1,7 +1,7 @@
 // EffectWordResolver: the one place where the sprite and layer effects turn the words they were
 // given (raw from a script, or the frame's own objects) into objects. A word maps to an image
 // sprite, a screen's back buffer (screen surfaces, kinds 7 to 10), a QAD animation, a readable
-// text or a writable out-word; every answer is null when the word names no such object, and an
+// text, a writable out-word or a picture; every answer is null when the word names no such object, and an
 // effect treats a refused word as a missing one (a refused out-word is skipped).
 //
 // The trusting resolver, in place unless another is installed, takes the words as the
@@ -15,6 +15,7 @@
 
 #include "framework/interfaces/cross_module.h"
 
+class Image;
 class QadAnimation;
 class ScreenBuffer;
 class Sprite;
@@ -29,6 +30,8 @@ public:
     virtual const char* XM_METHOD Text(std::uint32_t word) = 0;
     // Room for `bytes` bytes to be written at the word.
     virtual void* XM_METHOD OutWord(std::uint32_t word, std::uint32_t bytes) = 0;
+    // A picture: an image surface, or the image of a screen's back buffer.
+    virtual Image* XM_METHOD Picture(std::uint32_t word) = 0;
 
 protected:
     EffectWordResolver() = default;

@@ -39,7 +39,10 @@ void SetEffectRandom(SubtractiveRandom* generator) { g_effectRandom = generator;
 
 double ReadEffectReal(std::int32_t word, double absent) {
     // Through the resolver: a script's word is checked before it is read.
-    const char* text = EffectWords()->Text(static_cast<std::uint32_t>(word));
+    return ReadEffectRealText(EffectWords()->Text(static_cast<std::uint32_t>(word)), absent);
+}
+
+double ReadEffectRealText(const char* text, double absent) {
     if (!text) return absent;
     // Only the accepted form is handed to strtod (which would also take "inf", "nan" and
     // hexadecimal text).

@@ -26,6 +26,9 @@ public:
     void* XM_METHOD OutWord(std::uint32_t word, std::uint32_t) override {
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(word));
     }
+    Image* XM_METHOD Picture(std::uint32_t word) override {
+        return reinterpret_cast<Image*>(static_cast<std::uintptr_t>(word));
+    }
 };
 
 TrustingWordResolver g_trusting;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "effects/transitions/trans_callback_base.h"
+#include "graphics/image/image.h"
 
 class TransitionRegistry;
 
@@ -30,8 +31,9 @@ private:
     std::uint8_t m_progress = 0;
 };
 
-// Words: 1 the rule image (an 8-bit Image at least as large as the screen, kept by the
-// caller), 2 the vagueness.
+// Words: 1 the rule image (an 8-bit Image at least as large as the screen, as the effect word
+// resolver gives it; the transition draws from its own copy, so the caller may free the image
+// while it runs), 2 the vagueness.
 class RuleTransCallback final : public TransCallbackClass<RuleTransCallback> {
 public:
     static constexpr const char* kName = "rule";
@@ -43,7 +45,7 @@ public:
 
 private:
     std::uint8_t m_progress = 0;
-    Image* m_rule = nullptr;
+    Image m_rule;
     std::int32_t m_vagueness = 0;
 };
 

@@ -1,3 +1,4 @@
+#include "effects/interfaces/effect_word_resolver.h"
 #include "effects/transitions/builtin_transitions.h"
 #include "effects/transitions/transition_draw.h"
 #include "graphics/image/image.h"
@@ -9,14 +10,14 @@ std::int32_t XM_METHOD RuleTransCallback::Setup(ScreenBuffer* target,
                                                 const std::int32_t* params) {
     const std::int32_t code = CheckCommon(target, params, true);
     if (code != 0) return code;
-    Image* rule = reinterpret_cast<Image*>(static_cast<std::intptr_t>(params[1]));
+    Image* rule = EffectWords()->Picture(static_cast<std::uint32_t>(params[1]));
     Image* back = target->GetImage();
     // The rule is read at the area's own position, so it must cover the whole back buffer.
     if (!rule || !rule->Bits() || rule->Depth() != 8 || !back || rule->Width() < back->Width() ||
         rule->Height() < back->Height())
         return kTransSetupBadTarget;
     if (!PixelLibraryLoaded()) return kTransSetupNoTable;
-    m_rule = rule;
+    if (rule != &m_rule && m_rule.CopyFrom(rule, 0) != 0) return kTransSetupFailed;
     m_vagueness = params[2];
     Armed();
     return 0;
@@ -31,7 +32,7 @@ std::int32_t XM_METHOD RuleTransCallback::Draw(const TransitionBlit* b) {
     auto wipe =
         BoundLibraryOp<pixelops::RuleTransitionRectOp>(pixelops::kWordRuleTransitionRect);
     if (!wipe) return 5;
-    return wipe(b->target, b->from, b->to, m_rule, m_progress, m_vagueness, 0, b->targetX,
+    return wipe(b->target, b->from, b->to, &m_rule, m_progress, m_vagueness, 0, b->targetX,
                 b->targetY, b->width, b->height, b->fromX, b->fromY, b->toX, b->toY, b->areaX,
                 b->areaY) == 0
                ? 0

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "effects/interfaces/effect_word_resolver.h"
 #include "effects/transitions/builtin_transitions.h"
 #include "effects/transitions/copy_rect.h"
 #include "effects/transitions/transition_draw.h"
@@ -48,7 +49,7 @@ std::int32_t XM_METHOD ScrollTransCallback::Setup(ScreenBuffer* target,
     m_slideStyle = slide;
     m_fade = fade;
     m_range = (direction == 0 || direction == 2) ? back->Width() : back->Height();
-    m_exponent = ReadReal(reinterpret_cast<const char*>(static_cast<std::intptr_t>(params[3])));
+    m_exponent = ReadReal(EffectWords()->Text(static_cast<std::uint32_t>(params[3])));
     Armed();
     return 0;
 }

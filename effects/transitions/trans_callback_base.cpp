@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "effects/interfaces/effect_real_word.h"
+#include "effects/interfaces/effect_word_resolver.h"
 #include "effects/objects/effect_base.h"
 #include "effects/transitions/transition_draw.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -43,9 +45,9 @@ std::uint32_t TransCallbackBase::Advance(std::uint32_t now, std::uint32_t range)
 }
 
 double ReadParameterReal(std::int32_t word, double absent) {
-    const char* text =
-        reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(word)));
+    // Through the resolver, which checks a script's word before anything is read.
+    const char* text = EffectWords()->Text(static_cast<std::uint32_t>(word));
     if (!text) return absent;
     while (*text == ' ' || *text == '\t') ++text;
-    return ReadEffectReal(static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(text)), absent);
+    return ReadEffectRealText(text, absent);
 }

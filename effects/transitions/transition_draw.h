@@ -23,6 +23,7 @@ inline RECT ToArea(const TransitionBlit& b) {
 
 inline bool PixelLibraryLoaded() { return CurrentPixelOpLibrary() != nullptr; }
 
-// A real-valued parameter word: the address of a decimal text (leading blanks skipped), or
-// null for `absent`; a text without a number gives 0.
+// A real-valued parameter word: the address of a decimal text (leading blanks skipped), as the
+// installed effect word resolver gives it, or null (or a refused word) for `absent`; a text
+// without a number gives 0.
 double ReadParameterReal(std::int32_t word, double absent);

@@ -70,7 +70,8 @@ struct SavedState {
 constexpr std::uint32_t kEmptyChannelRecord = 11;
 
 // Reads the whole record before anything is changed, so a damaged one leaves the game's sound
-// as it was.
+// as it was. Every field must be one Save can write: volumes 0..100, flag bytes 0 or 1, a group
+// with one of the bits 1, 2, 4, an intro only with a track, at most kMaxChannels channels.
 bool ParseSave(ByteCursor& cursor, SavedState& state) {
     std::uint32_t count = 0;
     if (!cursor.ReadI32(state.pan) || !ReadName(cursor, state.track) ||
@@ -78,7 +79,12 @@ bool ParseSave(ByteCursor& cursor, SavedState& state) {
         !cursor.ReadU8(state.loop) || !cursor.ReadU32(count)) {
         return false;
     }
-    if (count > cursor.Remaining() / kEmptyChannelRecord) return false;
+    if (state.track.empty() && !state.intro.empty()) return false;
+    if (state.trackVolume < 0 || state.trackVolume > 100 || state.loop > 1) return false;
+    if (count > static_cast<std::uint32_t>(SoundManager::kMaxChannels) ||
+        count > cursor.Remaining() / kEmptyChannelRecord) {
+        return false;
+    }
     state.channels.resize(count);
     for (SavedChannel& channel : state.channels) {
         if (!cursor.ReadU8(channel.kind) || channel.kind > 2) return false;
@@ -91,6 +97,10 @@ bool ParseSave(ByteCursor& cursor, SavedState& state) {
         }
         if (!cursor.ReadI32(channel.volume) || !cursor.ReadI32(channel.pan) ||
             !cursor.ReadU8(channel.looped) || !cursor.ReadU8(channel.group)) {
+            return false;
+        }
+        if (channel.volume < 0 || channel.volume > 100 || channel.looped > 1 ||
+            !(channel.group & 7)) {
             return false;
         }
     }
@@ -552,25 +562,30 @@ std::int32_t SoundManager::Load(ByteCursor* cursor) {
     SwapBgmPlayer();
     StopBgm();
     m_bgmPan = saved.pan;
+    m_current->loop = saved.loop != 0;
     SetBgmVolume(saved.trackVolume, -1, true);
     if (!saved.track.empty()) {
         PlayBgm(saved.track.c_str(), saved.intro.empty() ? nullptr : saved.intro.c_str(),
                 saved.loop != 0);
     }
-    SetChannelCount(static_cast<std::int32_t>(saved.channels.size()));
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(saved.channels.size()) && i < m_channelCount;
-         ++i) {
+    // Fresh channels, so nothing of the table from before the load (sounds, fades, user
+    // volumes) outlives it; a record of no channels leaves none.
+    DestroyChannels();
+    if (saved.channels.empty()) return kLoaded;
+    if (SetChannelCount(static_cast<std::int32_t>(saved.channels.size())) != 0) {
+        return kOutOfMemory;
+    }
+    for (std::int32_t i = 0; i < m_channelCount; ++i) {
         const SavedChannel& channel = saved.channels[i];
-        SetChannelVolume(i, channel.volume, -1);
+        // The group first: loading a sound takes the user volume of the channel's group.
+        m_channels[i]->group = channel.group;
         SetChannelPan(i, channel.pan);
         if (channel.kind != 0) {
-            StopChannel(i);
             LoadChannel(i, channel.name.c_str(), channel.levelMode, channel.kind == 1);
-            if (channel.looped == 1) PlayChannel(i, true);
-        } else {
-            UnloadChannel(i);
         }
-        m_channels[i]->group = channel.group;
+        // After the load, which starts every sound at 100.
+        SetChannelVolume(i, channel.volume, -1);
+        if (channel.looped == 1) PlayChannel(i, true);
     }
     return kLoaded;
 }

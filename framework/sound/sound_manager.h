@@ -101,7 +101,7 @@ struct SoundChannel {
 class SoundManager {
 public:
     // Results of Load.
-    enum : std::int32_t { kLoaded = 0, kNoCursor = 1, kDamagedRecord = 2 };
+    enum : std::int32_t { kLoaded = 0, kNoCursor = 1, kDamagedRecord = 2, kOutOfMemory = 3 };
     // Names longer than this are refused where they enter.
     static constexpr std::size_t kMaxNameLength = 254;
     // Each channel holds two buffers and an event; far more than any game plays at once.
@@ -117,9 +117,12 @@ public:
     // Writes the music and channel state through the cursor and moves it on: 0, or 1 when the
     // cursor is null or too short (nothing usable is written then).
     virtual std::int32_t Save(ByteCursor* cursor);
-    // Restores what Save wrote: 0; 1 no cursor; 2 the record is damaged (cut, or a length or
-    // count past the cursor's end, or a field out of its range): nothing is changed and the
-    // cursor stays where it was.
+    // Restores exactly what Save wrote, whatever the state before: 0; 1 no cursor; 2 the record
+    // is damaged (cut, a length or count past the cursor's end, or a field Save cannot write:
+    // a volume outside 0..100, a flag byte other than 0 or 1, a group without the bits 1, 2, 4,
+    // an intro without a track, more than kMaxChannels channels): nothing is changed and the
+    // cursor stays where it was; 3 the channel table could not be made (the music is restored,
+    // no channels are left).
     virtual std::int32_t Load(ByteCursor* cursor);
 
     // The scheduler that runs music and channel fades (the application's first scheduler). It

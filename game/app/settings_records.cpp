@@ -165,7 +165,7 @@ int ReadUserCfgFile(const std::vector<std::uint8_t>& file, UserCfgRecords& recor
         std::uint32_t length;
         std::string folder;
         if (!ReadU16(in, length) || !ReadText(in, length, folder)) return kSettingsDamaged;
-        if (length != 0) read.folder = folder;
+        if (length != 0) read.folder = folder.substr(0, UserCfgRecords::kMaxFolderLength);
     }
     records = read;
     return kSettingsRead;
@@ -201,11 +201,12 @@ std::vector<std::uint8_t> BuildUserCfgFile(const UserCfgRecords& records) {
         AppendHalf(out, F::kUserCfgBlockSizes[b]);
         out.insert(out.end(), blocks[b], blocks[b] + F::kUserCfgBlockSizes[b]);
     }
-    if (records.folder.empty()) {
+    const std::string folder = records.folder.substr(0, UserCfgRecords::kMaxFolderLength);
+    if (folder.empty()) {
         AppendHalf(out, 0);
     } else {
-        AppendHalf(out, static_cast<std::uint32_t>(records.folder.size() + 1));
-        out.insert(out.end(), records.folder.begin(), records.folder.end());
+        AppendHalf(out, static_cast<std::uint32_t>(folder.size() + 1));
+        out.insert(out.end(), folder.begin(), folder.end());
         out.push_back(0);
     }
     return out;

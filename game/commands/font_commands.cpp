@@ -225,8 +225,7 @@ std::uint32_t CmdSetFontOutlineBody(std::uint32_t* w) {
     return OnFont(w[0], 0, [w](Font& f) {
         AntialiasFont* const font = AntialiasFontOf(f);
         if (!font) return 0;
-        font->SetOutline(Int(w[1]), Int(w[2]));
-        return 1;
+        return font->SetOutline(Int(w[1]), Int(w[2])) ? 1 : 0;
     });
 }
 

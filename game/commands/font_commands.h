@@ -12,6 +12,7 @@
 // - 185 sets the decoration of an anti-aliased font: mode (0 none, 1 shadow, 2 outline), text
 //   colour and decoration colour as 0xRRGGBB words, size the shadow's offset on both axes or
 //   the outline's width; 0, or -1 with nothing changed for a mode above 2.
+// - 186 refuses an outline wider than kMaxOutlineWidth pixels either way: 0, nothing changed.
 // - 188 turns the measured box placed at (0, 0).
 // - 189 formats with the script's printf (the bounded formatter) into at most 511 bytes, cut at
 //   a whole character; a refused format draws nothing and gives -1.

@@ -43,6 +43,12 @@ void* XM_METHOD ScriptEffectWords::OutWord(std::uint32_t word, std::uint32_t byt
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(word));
 }
 
+Image* XM_METHOD ScriptEffectWords::Picture(std::uint32_t word) {
+    Image* const image = ImageOfSurface(word);
+    Record(image, word);
+    return image;
+}
+
 void ScriptEffectWords::Record(const void* object, std::uint32_t word) {
     if (object && m_task) CommandTasks().AddObject(m_task, word);
 }

@@ -1,8 +1,9 @@
 // ScriptEffectWords: the effect word resolver that the effect commands (218-221) install around
 // each call into an effect. It checks every word an effect reads from a script's parameter
 // block: sprites against the screen device's sprites, screens against its surfaces (giving the
-// back buffer), QAD animations against the script's animation list, texts and out words by the
-// script memory's rules. Each object it resolves for a task it enters in the command task table,
+// back buffer), QAD animations against the script's animation list, pictures against its
+// surfaces (an image, or a screen's back-buffer image), texts and out words by the script
+// memory's rules. Each object it resolves for a task it enters in the command task table,
 // so that deleting the object cancels the task first.
 #pragma once
 
@@ -24,6 +25,7 @@ public:
     QadAnimation* XM_METHOD Animation(std::uint32_t word) override;
     const char* XM_METHOD Text(std::uint32_t word) override;
     void* XM_METHOD OutWord(std::uint32_t word, std::uint32_t bytes) override;
+    Image* XM_METHOD Picture(std::uint32_t word) override;
 
 private:
     void Record(const void* object, std::uint32_t word);

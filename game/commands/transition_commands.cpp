@@ -5,8 +5,10 @@
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
 #include "game/commands/file_script_words.h"
+#include "game/commands/script_effect_words.h"
 #include "game/commands/screen_command_services.h"
 #include "game/commands/surface_resolution.h"
+#include "game/script/script_memory.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -19,6 +21,9 @@ using command_args::Int;
 using command_args::Result;
 
 namespace {
+
+// More than any transition reads after the words the command takes itself.
+constexpr std::size_t kTransitionParameterWords = 16;
 
 #define TRANSITION_COMMAND(name, failure)                       \
     std::uint32_t XM_CDECL name(std::uint32_t* arguments) {      \
@@ -89,9 +94,16 @@ std::uint32_t CmdStartScreenTransitionBody(std::uint32_t* w) {
     if (!screen) return Result(-1);
     TransitionRegistry* const registry = CommandTransitions();
     const char* const name = file_script_words::Text(w[1]);
-    const std::int32_t* const parameters = reinterpret_cast<const std::int32_t*>(w + 4);
-    TransCallback* const transition =
-        registry && name ? registry->CreateByNameAndSetupV(screen, name, parameters) : nullptr;
+    // The words from w4 on that lie in the block's memory; the rest read as 0. The built-in
+    // transitions read their image and text words through the checking resolver.
+    std::int32_t parameters[kTransitionParameterWords] = {};
+    const std::size_t given = script_memory::ArgumentWords(w, 4, kTransitionParameterWords);
+    for (std::size_t i = 0; i < given; ++i) parameters[i] = Int(w[4 + i]);
+    TransCallback* transition = nullptr;
+    if (registry && name) {
+        ScopedScriptEffectWords checked(nullptr);
+        transition = registry->CreateByNameAndSetupV(screen, name, parameters);
+    }
     if (!transition) return Result(-2);
     const std::uint8_t type = Byte(w[2]);
     const TransitionMode mode = type <= kTransitionBackgrounds ? static_cast<TransitionMode>(type) : kTransitionPictures;

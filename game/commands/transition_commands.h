@@ -4,7 +4,10 @@
 //
 // Script words: surface words are looked up among the screen device's live surfaces; a word of
 // no live screen gets the row's "not a screen" result. 256 hands the words from its fifth on to
-// the transition as its parameter words, as they stand in the block.
+// the transition as its parameter words: a copy of at most 16 of them, those past the block's
+// memory read as 0. The transition is set up under the checking effect word resolver, so the
+// built-in ones take an image word only when it names a live picture surface and a text word
+// only when it is a readable text of script memory (a refused word counts as a missing one).
 //
 // Choices of this program where the commands leave room:
 // - 252 refuses a routine outside 0..86 (compared unsigned, so no negative number reaches the

@@ -1,5 +1,6 @@
 #include "game/services/file_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -20,18 +21,21 @@ bool IsDotEntry(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-// Every entry FindFirstFileA and FindNextFileA give for `search`, to visit(found); nothing when
-// the search path does not fit in a path.
+// Every entry FindFirstFileA and FindNextFileA give for `search`, to visit(found) while it
+// answers true; nothing when the search path does not fit in a path. False when a visit said
+// to stop.
 template <typename Visit>
-void ForEachFound(const std::string& search, Visit visit) {
-    if (search.size() >= kPathCapacity) return;
+bool ForEachFound(const std::string& search, Visit visit) {
+    if (search.size() >= kPathCapacity) return true;
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA(search.c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
+    if (find == INVALID_HANDLE_VALUE) return true;
+    bool going = true;
     do {
-        visit(found);
-    } while (FindNextFileA(find, &found));
+        going = visit(found);
+    } while (going && FindNextFileA(find, &found));
     FindClose(find);
+    return going;
 }
 
 }  // namespace
@@ -42,24 +46,63 @@ std::uint32_t FileList::List(const char* folder, const char* pattern, std::uint8
     if (!MakeFullPath(full, folder ? folder : GetBaseDirectory(), nullptr)) return 0;
     std::string base = full;
     if (!EndsWithSeparator(full)) base += '\\';
-    Scan(base, std::string(), pattern ? pattern : "*.*", foldersMode, recurse);
+    m_looked = 0;
+    m_inside.clear();
+    FolderId top;
+    if (recurse && IdOf(base, top)) m_inside.push_back(top);
+    const bool within = Scan(base, std::string(), pattern ? pattern : "*.*", foldersMode, recurse);
+    m_inside.clear();
+    if (!within) {
+        Clear();
+        return 0;
+    }
     return Count();
 }
 
-void FileList::Scan(const std::string& base, const std::string& sub, const char* pattern,
+bool FileList::IdOf(const std::string& path, FolderId& id) {
+    HANDLE folder = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(folder, &info) != 0;
+    CloseHandle(folder);
+    if (!known) return false;
+    id = FolderId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+bool FileList::Look() { return ++m_looked <= m_maxLooked; }
+
+bool FileList::Scan(const std::string& base, const std::string& sub, const char* pattern,
                     std::uint8_t foldersMode, bool recurse) {
     if (foldersMode != kFilesOnly || recurse) {
-        ForEachFound(base + sub + "*.*", [&](const WIN32_FIND_DATAA& found) {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotEntry(found.cFileName)) return;
+        const bool within = ForEachFound(base + sub + "*.*", [&](const WIN32_FIND_DATAA& found) {
+            if (IsDotEntry(found.cFileName)) return true;
+            if (!Look()) return false;
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
             const std::string name = sub + found.cFileName + '\\';
             if (foldersMode != kFilesOnly) Add(name, found, true);
-            if (recurse) Scan(base, name, pattern, foldersMode, recurse);
+            if (!recurse || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+            FolderId id;
+            if (!IdOf(base + name, id)) return true;
+            for (const FolderId& outer : m_inside) {
+                if (outer == id) return true;
+            }
+            if (std::count(name.begin(), name.end(), '\\') > static_cast<std::ptrdiff_t>(kMaxDepth)) return false;
+            m_inside.push_back(id);
+            const bool inner = Scan(base, name, pattern, foldersMode, recurse);
+            m_inside.pop_back();
+            return inner;
         });
-        if (foldersMode == kFoldersOnly) return;
+        if (!within) return false;
+        if (foldersMode == kFoldersOnly) return true;
     }
-    ForEachFound(base + sub + pattern, [&](const WIN32_FIND_DATAA& found) {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
+    return ForEachFound(base + sub + pattern, [&](const WIN32_FIND_DATAA& found) {
+        if (IsDotEntry(found.cFileName)) return true;
+        if (!Look()) return false;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return true;
         Add(sub + found.cFileName, found, false);
+        return true;
     });
 }
 

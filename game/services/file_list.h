@@ -4,6 +4,12 @@
 //
 // Order: a scan lists the sub-folders first, each followed at once by what the scan of it finds,
 // then the files; within one folder, entries come in the order the file system gives them.
+//
+// Bounds: a script may list a drive root, where folder links can lead back up the tree, so a
+// listing goes at most kMaxDepth folders below the listed one and looks at most at a set number
+// of the names the file system gives (both searches of a folder count); past either bound it fails as a folder that cannot be resolved does (0,
+// no entries). Folders that are links (reparse points), or that are one of the folders the
+// scan is already inside, are listed but not looked into.
 #pragma once
 
 #include <windows.h>
@@ -35,7 +41,11 @@ public:
     // Folder modes of List.
     enum : std::uint8_t { kFilesOnly = 0, kFoldersAndFiles = 1, kFoldersOnly = 2 };
 
-    FileList() = default;
+    static constexpr std::uint32_t kMaxDepth = 32;
+    static constexpr std::uint32_t kMaxLooked = 65536;
+
+    // `maxLooked`: the bound on the names the file system gives in one listing.
+    explicit FileList(std::uint32_t maxLooked = kMaxLooked) : m_maxLooked(maxLooked) {}
     virtual ~FileList() = default;
     FileList(const FileList&) = delete;
     FileList& operator=(const FileList&) = delete;
@@ -44,7 +54,8 @@ public:
     // null: the base directory) and, with recurse, of every folder below it. Files match
     // `pattern` (null: "*.*"); folders are always all looked at. foldersMode 0 lists files,
     // 1 folders and files, 2 folders only. Returns the entry count; 0 when the folder cannot
-    // be resolved. A folder whose search path would not fit in a path is not looked into.
+    // be resolved or a bound is passed. A folder whose search path would not fit in a path is
+    // not looked into.
     std::uint32_t List(const char* folder, const char* pattern, std::uint8_t foldersMode, bool recurse);
     // Null when i is not below the count.
     const FileListEntry* Entry(std::uint32_t i) const;
@@ -53,9 +64,26 @@ public:
     void Clear();
 
 private:
-    void Scan(const std::string& base, const std::string& sub, const char* pattern, std::uint8_t foldersMode,
+    // The identity of a folder on its volume; false when it cannot be opened.
+    struct FolderId {
+        DWORD volume;
+        DWORD high;
+        DWORD low;
+        bool operator==(const FolderId& other) const {
+            return volume == other.volume && high == other.high && low == other.low;
+        }
+    };
+    static bool IdOf(const std::string& path, FolderId& id);
+
+    // False when a bound was passed.
+    bool Scan(const std::string& base, const std::string& sub, const char* pattern, std::uint8_t foldersMode,
               bool recurse);
+    bool Look();
     void Add(const std::string& name, const WIN32_FIND_DATAA& found, bool folder);
 
     std::vector<FileListEntry> m_entries;
+    std::uint32_t m_maxLooked;
+    std::uint32_t m_looked = 0;
+    // The folders the scan is inside, outermost first (those that could be opened).
+    std::vector<FolderId> m_inside;
 };

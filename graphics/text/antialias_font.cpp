@@ -207,9 +207,12 @@ std::int32_t AntialiasFont::SetGradient(bool enable, std::uint32_t top, std::uin
     return 0;
 }
 
-void AntialiasFont::SetOutline(std::int32_t strength, std::int32_t width) {
+bool AntialiasFont::SetOutline(std::int32_t strength, std::int32_t width) {
+    if (width < -kMaxOutlineWidth || width > kMaxOutlineWidth) {
+        return false;
+    }
     if (strength == outlineStrength && width == outlineWidth) {
-        return;
+        return true;
     }
     m_cache.Flush();
     outlineStrength = strength;
@@ -218,6 +221,7 @@ void AntialiasFont::SetOutline(std::int32_t strength, std::int32_t width) {
     if (m_pictures != nullptr) {
         m_pictures->SetOutline(strength, width, outlineNormaliser);
     }
+    return true;
 }
 
 std::int32_t AntialiasFont::LoadImageGlyphs(const char* imageName, std::int32_t count,

@@ -42,7 +42,8 @@ public:
 
     void SetGlyphCacheCapacity(std::uint32_t n);
     std::int32_t SetGradient(bool enable, std::uint32_t top, std::uint32_t bottom, bool rebuild);
-    void SetOutline(std::int32_t strength, std::int32_t width);
+    // False, and nothing changed, for a width beyond kMaxOutlineWidth either way.
+    bool SetOutline(std::int32_t strength, std::int32_t width);
     // Inline pictures from an 8-bit picture file. 0; 1 cannot load; 2 too small; 3 no memory;
     // -1 a count or cell size <= 0 (nothing touched).
     std::int32_t LoadImageGlyphs(const char* imageName, std::int32_t count,

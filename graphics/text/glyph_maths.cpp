@@ -47,6 +47,9 @@ std::int32_t OutlineNormaliser(std::int32_t a) {
     if (a <= 0) {
         return 65536;
     }
+    if (a > kMaxOutlineWidth) {
+        return 0;
+    }
     std::int32_t sum = 0;
     for (std::int32_t dy = -a; dy <= a; ++dy) {
         for (std::int32_t dx = -a; dx <= a; ++dx) {

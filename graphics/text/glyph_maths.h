@@ -10,7 +10,11 @@
 // The octagonal distance of an outline offset; offsets with OutlineDistance <= a form the disc
 // of radius a.
 std::int32_t OutlineDistance(std::int32_t dx, std::int32_t dy);
-// 65536 / (sum of (a - D + 1) over the disc); 65536 for a <= 0.
+// The widest outline: its weights still sum to at most 65536, so its normaliser is not 0 (a
+// soft outline one pixel wider would weigh nothing), and the outline steps, which visit the
+// (2a + 1)^2 offsets for every pixel, stay bounded.
+constexpr std::int32_t kMaxOutlineWidth = 39;
+// 65536 / (sum of (a - D + 1) over the disc); 65536 for a <= 0, 0 above kMaxOutlineWidth.
 std::int32_t OutlineNormaliser(std::int32_t a);
 // The soft outline's per-offset weight (s * (a - D + 1) * N) >> 8, held to 32767 so that the
 // MMX form's signed 16-bit multiply sees the same value as the plain one.

@@ -12,6 +12,15 @@ const char* StringOf(const std::uint32_t* operand) {
     return TgsIsString(operand[0]) ? reinterpret_cast<const char*>(operand[1]) : nullptr;
 }
 
+// A terminated text inside the module's text (which ends with its 0) or inside one region of
+// script memory (a text variable an element or an expression names).
+bool IsReadableText(TgsHost& host, const TgsModule& module, std::uint32_t word) {
+    const std::uint8_t* const text = reinterpret_cast<const std::uint8_t*>(word);
+    if (text >= module.Text() && text < module.TextEnd()) return true;
+    std::size_t length = 0;
+    return host.IsReadable(word, 1) && host.TextLength(word, &length, 0x7FFFFFFF);
+}
+
 }  // namespace
 
 void TgsFrame::SetOpHandler(std::uint32_t opcode, TgsOpHandler handler) {
@@ -105,6 +114,11 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
             break;
         }
         default: return Damaged();
+        }
+        // A string operand given as a value (an immediate, an element or an expression) is read
+        // as text by the ops: it must be a text of the module or of script memory.
+        if (source != 1 && TgsIsString(operand[0]) && operand[1] != 0 && !IsReadableText(m_host, *module, operand[1])) {
+            return Damaged();
         }
     }
     m_operands.top = base + 2u * count;

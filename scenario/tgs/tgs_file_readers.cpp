@@ -72,8 +72,8 @@ bool ParseTgsInit(const std::uint8_t* data, std::uint32_t size, std::vector<TgsI
     ByteCursor cursor(data, size);
     std::uint32_t count = 0;
     if (!cursor.ReadU32(count)) return false;
-    // Each record takes at least 11 bytes (a one-byte name).
-    if (count > cursor.Remaining() / 11) return false;
+    // Each record takes at least 10 bytes: the length byte and NUL of an empty name, two counts.
+    if (count > cursor.Remaining() / 10) return false;
     std::vector<TgsInitRecord> read;
     for (std::uint32_t i = 0; i < count; ++i) {
         TgsInitRecord record;

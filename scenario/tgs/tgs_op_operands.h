@@ -32,12 +32,24 @@ public:
                    ? reinterpret_cast<const char*>(m_words[2 * k + 1])
                    : nullptr;
     }
+    // A text the op hands on as a word: the string, or null for an operand that is omitted or
+    // 0; false for any other value (the op then fails as for a damaged module).
+    bool OptionalText(std::uint32_t k, const char*& text) const {
+        text = Text(k);
+        return text != nullptr || Int(k) == 0;
+    }
     const std::uint32_t* Words() const { return m_words; }
 
 private:
     const std::uint32_t* m_words;
     std::uint32_t m_count;
 };
+
+// The end of an op whose operands are damaged: the run ends as for a damaged module.
+inline std::int32_t TgsDamagedOp(TgsFrame& frame) {
+    frame.Executor().damaged = true;
+    return kTgsDamagedScript;
+}
 
 // The skip chain of the waiting ops. With the cut flag set and the chain running, the instant
 // form acts and the chain counts on; otherwise the waiting form runs (cuttable by the flag), a

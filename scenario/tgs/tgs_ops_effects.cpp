@@ -18,13 +18,16 @@ void ReadBlurCentre(const TgsOpOperands& o, std::uint32_t first, TgsBgBlurArgs& 
     args.easing = o.Text(first + 8);
 }
 
-// Ops 51, 54 and 55 share the path form's five words from `first` on.
-void ReadBlurPath(const TgsOpOperands& o, std::uint32_t first, TgsBgBlurArgs& args) {
+// Ops 51, 54 and 55 share the path form's five words from `first` on. False when the path is
+// no text: the effect would take the words for the centre form.
+bool ReadBlurPath(const TgsOpOperands& o, std::uint32_t first, TgsBgBlurArgs& args) {
     args.path = o.Text(first);
+    if (!args.path) return false;
     args.spline = o.Int(first + 1);
     args.duration = o.IntOr(first + 2, 1000);
     args.alpha = o.Int(first + 3);
     args.easing = o.Text(first + 4);
+    return true;
 }
 
 // Drawn into the image: flips, blend, start delay, page, wait, may be cut short from `first` on.
@@ -77,7 +80,7 @@ void TgsFrame::InstallEffectOps() {
     SetOpHandler(51, [](TgsFrame& frame, std::uint32_t* words) {
         const TgsOpOperands o(frame, words);
         TgsBgBlurArgs args;
-        ReadBlurPath(o, 0, args);
+        if (!ReadBlurPath(o, 0, args)) return TgsDamagedOp(frame);
         args.blend = o.Int(5);
         args.page = o.Int(6);
         return BlurResult(frame.OpTarget().StartBgBlurPath(args));
@@ -100,7 +103,7 @@ void TgsFrame::InstallEffectOps() {
     SetOpHandler(54, [](TgsFrame& frame, std::uint32_t* words) {
         const TgsOpOperands o(frame, words);
         TgsBgBlurArgs args;
-        ReadBlurPath(o, 0, args);
+        if (!ReadBlurPath(o, 0, args)) return TgsDamagedOp(frame);
         ReadBlurDrawing(o, 5, args);
         return BlurResult(frame.OpTarget().StartBgBlurPath(args));
     });
@@ -108,7 +111,7 @@ void TgsFrame::InstallEffectOps() {
         const TgsOpOperands o(frame, words);
         TgsBgBlurArgs args;
         args.imageFile = o.Text(0);
-        ReadBlurPath(o, 1, args);
+        if (!ReadBlurPath(o, 1, args)) return TgsDamagedOp(frame);
         ReadBlurDrawing(o, 6, args);
         return BlurResult(frame.OpTarget().StartBgBlurPath(args));
     });

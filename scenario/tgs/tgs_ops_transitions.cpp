@@ -8,6 +8,8 @@ namespace {
 constexpr std::int32_t kBackPage = 1;
 constexpr std::int32_t kAllGroups = -1;
 
+std::int32_t TextWord(const char* text) { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(text)); }
+
 // Ops 104-106: a new back-page background with its filter words from `filter` on and no slots.
 // False when the image does not load (the op then ends without a transition).
 bool PrepareBackBackground(TgsFrameOps& ops, const TgsOpOperands& o, std::uint32_t filter) {
@@ -128,15 +130,20 @@ void TgsFrame::InstallTransitionOps() {
         }
         return 0;
     });
-    // Word a is 0 for op 109; the ops pass no repeat count (0).
+    // Word a is 0 for op 109; the ops pass no repeat count (0). Word e, the damping, is a text.
     SetOpHandler(109, [](TgsFrame& frame, std::uint32_t* words) {
         const TgsOpOperands o(frame, words);
-        frame.OpTarget().StartQuakeFilter(0, o.Int(0), o.Int(1), o.Int(2), o.Int(3), o.Int(4), o.Int(5), 0);
+        const char* damping = nullptr;
+        if (!o.OptionalText(3, damping)) return TgsDamagedOp(frame);
+        frame.OpTarget().StartQuakeFilter(0, o.Int(0), o.Int(1), o.Int(2), TextWord(damping), o.Int(4), o.Int(5), 0);
         return 0;
     });
     SetOpHandler(110, [](TgsFrame& frame, std::uint32_t* words) {
         const TgsOpOperands o(frame, words);
-        frame.OpTarget().StartQuakeFilter(o.Int(2), o.Int(0), o.Int(1), o.Int(3), o.Int(4), o.Int(5), o.Int(6), 0);
+        const char* damping = nullptr;
+        if (!o.OptionalText(4, damping)) return TgsDamagedOp(frame);
+        frame.OpTarget().StartQuakeFilter(o.Int(2), o.Int(0), o.Int(1), o.Int(3), TextWord(damping), o.Int(5), o.Int(6),
+                                          0);
         return 0;
     });
 }

@@ -129,6 +129,7 @@ public:
     QadAnimation* XM_METHOD Animation(std::uint32_t) override { return nullptr; }
     const char* XM_METHOD Text(std::uint32_t) override { return nullptr; }
     void* XM_METHOD OutWord(std::uint32_t, std::uint32_t) override { return nullptr; }
+    Image* XM_METHOD Picture(std::uint32_t) override { return nullptr; }
 };
 
 struct Releaser {

@@ -176,6 +176,13 @@ TEST_F(SoundManagerSaveTest, DamagedRecordsAreRefusedAndChangeNothing) {
         {"unknown channel kind", 34, {3}},
         {"channel name length past the end", 35, {0xFF}},
         {"channel name length of one", 35, {1}},
+        {"track volume below 0", 25, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"track volume over 100", 25, {101, 0, 0, 0}},
+        {"loop byte of 2", 29, {2}},
+        {"channel volume below 0", 47, {0xD8, 0xFF, 0xFF, 0xFF}},
+        {"channel volume over 100", 47, {101, 0, 0, 0}},
+        {"looped byte of 2", 55, {2}},
+        {"group without the bits 1, 2, 4", 56, {8}},
     };
     std::vector<std::vector<std::uint8_t>> damaged;
     std::vector<std::string> names;
@@ -214,6 +221,129 @@ TEST_F(SoundManagerSaveTest, DamagedRecordsAreRefusedAndChangeNothing) {
     // The undamaged record still loads.
     ASSERT_EQ(0, LoadAll(good));
     EXPECT_EQ(7, M().ChannelCount());
+}
+
+// Records spelled field by field: pan, track, intro, track volume, loop byte, channel count,
+// then per channel kind, name and level mode (with a sound), volume, pan, looped byte, group.
+class SoundManagerRecordTest : public SoundManagerSaveTest {
+protected:
+    void SetUp() override {
+        SoundManagerSaveTest::SetUp();
+        testsupport::TsndSound sound;
+        sound.frames = 22050;
+        WriteTsnd("T.OGG", sound);
+        sound.tag = 7;
+        WriteTsnd("A.WAV", sound);
+        sound.tag = 8;
+        WriteTsnd("B.OGG", sound);
+    }
+
+    static std::vector<std::uint8_t> Bytes(std::initializer_list<std::vector<std::uint8_t>> parts) {
+        std::vector<std::uint8_t> all;
+        for (const std::vector<std::uint8_t>& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+    static std::vector<std::uint8_t> I32(std::int32_t value) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(value);
+        return {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+    }
+    static std::vector<std::uint8_t> Name(const char* text) {
+        std::vector<std::uint8_t> name{static_cast<std::uint8_t>(std::strlen(text) + 1)};
+        name.insert(name.end(), text, text + std::strlen(text) + 1);
+        return name;
+    }
+
+    struct Record {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    // Three channels sounding, the music on the other player with its loop flag set, so a load
+    // that leaves anything of it behind shows in the next save.
+    void PlayThreeChannels() {
+        ASSERT_EQ(0, M().PlayBgm("loop.tsn", nullptr, true));
+        M().SwapBgmPlayer();
+        ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, true));
+        ASSERT_EQ(0, M().SetChannelCount(3));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(0, M().SetChannelGroup(i, i == 2 ? 4 : 2));
+            ASSERT_EQ(0, M().SetChannelVolume(i, 70 + i, 128));
+            ASSERT_EQ(0, M().LoadChannel(i, i == 1 ? "effect.tsn" : "voice.tsn", 0, i == 1));
+            ASSERT_EQ(0, M().PlayChannel(i, true));
+        }
+    }
+};
+
+TEST_F(SoundManagerRecordTest, EveryRecordSavesBackAsItWasWhateverTheStateBefore) {
+    const Record records[] = {
+        {"a track and a static sound at volume 40",
+         Bytes({I32(0), Name("T.OGG"), {0}, I32(100), {1}, I32(1),
+                {2}, Name("A.WAV"), {0}, I32(40), I32(0), {0}, {1}})},
+        {"no track and no channels",
+         Bytes({I32(0), {0}, {0}, I32(100), {0}, I32(0)})},
+        {"no track, the loop flag set",
+         Bytes({I32(-300), {0}, {0}, I32(55), {1}, I32(0)})},
+        {"a looped stream at volume 0 in group 4, a looped empty channel in group 2",
+         Bytes({I32(0), Name("T.OGG"), {0}, I32(0), {0}, I32(2),
+                {1}, Name("B.OGG"), {0}, I32(0), I32(-500), {1}, {4},
+                {0}, I32(55), I32(300), {1}, {2}})},
+    };
+    for (const Record& record : records) {
+        SCOPED_TRACE(record.what);
+        for (int before = 0; before < 3; ++before) {
+            SCOPED_TRACE(before);
+            m_manager.reset(new SoundManager);
+            m_manager->SetFadeScheduler(&m_scheduler);
+            if (before == 1) PlayThreeChannels();
+            if (before == 2) {
+                // Each earlier record loaded in turn.
+                for (const Record& earlier : records) ASSERT_EQ(0, LoadAll(earlier.bytes));
+            }
+            ASSERT_EQ(0, LoadAll(record.bytes));
+            EXPECT_EQ(record.bytes, SaveAll());
+        }
+    }
+}
+
+TEST_F(SoundManagerRecordTest, ARestoredChannelSoundsAtItsSavedVolume) {
+    const std::vector<std::uint8_t> record =
+        Bytes({I32(0), {0}, {0}, I32(100), {0}, I32(1),
+               {2}, Name("A.WAV"), {0}, I32(40), I32(0), {1}, {1}});
+    PlayThreeChannels();
+    ASSERT_EQ(0, LoadAll(record));
+    ASSERT_EQ(1, M().ChannelCount());
+    EXPECT_TRUE(M().IsChannelPlaying(0));
+    EXPECT_EQ(40, Channel(0).volume);
+    // The buffer plays at the level a volume command of 40 gives.
+    const LONG restored = Fake(*Channel(0).active)->Volume();
+    ASSERT_EQ(0, M().SetChannelVolume(0, 100, -1));
+    ASSERT_NE(restored, Fake(*Channel(0).active)->Volume());
+    ASSERT_EQ(0, M().SetChannelVolume(0, 40, -1));
+    EXPECT_EQ(restored, Fake(*Channel(0).active)->Volume());
+}
+
+TEST_F(SoundManagerRecordTest, FieldsSaveCannotWriteAreRefused) {
+    const Record damaged[] = {
+        {"an intro without a track", Bytes({I32(0), {0}, Name("T.OGG"), I32(100), {0}, I32(0)})},
+        {"track volume -1", Bytes({I32(0), {0}, {0}, I32(-1), {0}, I32(0)})},
+        {"channel volume -40",
+         Bytes({I32(0), {0}, {0}, I32(100), {0}, I32(1), {0}, I32(-40), I32(0), {0}, {1}})},
+        {"channel volume 101",
+         Bytes({I32(0), {0}, {0}, I32(100), {0}, I32(1), {0}, I32(101), I32(0), {0}, {1}})},
+        {"group 0", Bytes({I32(0), {0}, {0}, I32(100), {0}, I32(1), {0}, I32(1), I32(0), {0}, {0}})},
+    };
+    PlayThreeChannels();
+    const std::vector<std::uint8_t> before = SaveAll();
+    for (const Record& record : damaged) {
+        SCOPED_TRACE(record.what);
+        ByteCursor cursor(record.bytes.data(), record.bytes.size());
+        EXPECT_EQ(SoundManager::kDamagedRecord, M().Load(&cursor));
+        EXPECT_EQ(record.bytes.size(), cursor.Remaining());
+        EXPECT_EQ(before, SaveAll());
+        EXPECT_EQ(3, M().ChannelCount());
+        EXPECT_TRUE(M().IsChannelPlaying(2));
+    }
 }
 
 }  // namespace

@@ -81,6 +81,43 @@ TEST(SettingsFiles, UserCfgAndAppCfgRoundTrip) {
     EXPECT_EQ(appFile, BuildAppCfgFile(app));
 }
 
+TEST(SettingsFiles, AFolderLongerThanAPathIsCutSoWhatIsWrittenReadsBackTheSame) {
+    struct Case {
+        const char* what;
+        std::uint32_t length;  // L4
+        bool nul;              // the last of the L4 bytes is the NUL
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"259 characters", 260, true, 259},
+        {"260 characters", 261, true, 259},
+        {"65,535 bytes without a NUL", 0xFFFF, false, 259},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = GoldenUserCfg();
+        file.resize(file.size() - 2);
+        file.push_back(static_cast<std::uint8_t>(c.length));
+        file.push_back(static_cast<std::uint8_t>(c.length >> 8));
+        for (std::uint32_t i = 0; i < c.length; ++i) file.push_back(static_cast<std::uint8_t>('a' + i % 26));
+        if (c.nul) file.back() = 0;
+        UserCfgRecords records;
+        ASSERT_EQ(kSettingsRead, ReadUserCfgFile(file, records));
+        ASSERT_EQ(c.kept, records.folder.size());
+        EXPECT_EQ(0, std::memcmp(records.folder.data(), &file[file.size() - c.length], c.kept));
+
+        const Bytes written = BuildUserCfgFile(records);
+        const Bytes tail(written.end() - 2 - 260, written.end());
+        EXPECT_EQ(4u, tail[0]);  // L4 = 260
+        EXPECT_EQ(1u, tail[1]);
+        EXPECT_EQ(0u, tail.back());
+        UserCfgRecords again;
+        ASSERT_EQ(kSettingsRead, ReadUserCfgFile(written, again));
+        EXPECT_EQ(records.folder, again.folder);
+        EXPECT_EQ(written, BuildUserCfgFile(again));
+    }
+}
+
 TEST(SettingsFiles, ShortAndLongBlocksKeepDefaultsAndFindLaterBlocks) {
     testsupport::UserCfgBlocks content = testsupport::PatternedUserCfg();
     content.blocks[0].resize(40);

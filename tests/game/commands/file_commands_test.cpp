@@ -620,6 +620,28 @@ TEST_F(ListingPrograms, FolderModesAndRecursionAsTheListingTakesThem) {
     EXPECT_EQ(0, m_run.Var(23)) << "a folder that does not resolve";
 }
 
+// Thirty-three folders, each inside the one before: listed from the first, the deepest lies
+// past the depth bound, and the listing fails as an unresolved folder does; from the second,
+// every folder is within it.
+TEST_F(ListingPrograms, AListingPastTheDepthBoundFails) {
+    std::string chain = "tree\\deep";
+    ASSERT_TRUE(CreateDirectoryA(m_run.File(chain).c_str(), nullptr));
+    for (std::uint32_t i = 0; i < FileList::kMaxDepth + 1; ++i) {
+        chain += "\\d";
+        ASSERT_TRUE(CreateDirectoryA(m_run.File(chain).c_str(), nullptr)) << chain;
+    }
+    CallProgram p;
+    p.Call(149, {p.Text("tree\\deep"), "0", "2", "1"}, Var(0));
+    p.Call(150, {"0"}, Var(1));
+    p.Call(149, {p.Text("tree\\deep\\d"), "0", "2", "1"}, Var(2));
+    p.Call(149, {p.Text("tree\\deep"), "0", "2", "0"}, Var(3));
+    ASSERT_EQ(kStepEnded, m_run.Run(p));
+    EXPECT_EQ(0, m_run.Var(0));
+    EXPECT_EQ(0, m_run.Var(1)) << "no entries are left";
+    EXPECT_EQ(static_cast<std::int32_t>(FileList::kMaxDepth), m_run.Var(2));
+    EXPECT_EQ(1, m_run.Var(3)) << "without recursion only the first folder";
+}
+
 // ---- Dropped files ----
 
 TEST_F(FileCommandPrograms, DroppedFilesAfterADrop) {

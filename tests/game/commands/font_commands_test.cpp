@@ -314,6 +314,33 @@ TEST_F(FontCommands, FontListNamesAndPointers) {
 namespace devicetest {
 namespace {
 
+// Outline widths from a script: the widest the glyphs allow is taken and measured; wider ones,
+// up to the largest words, are refused with the font unchanged, and measuring with it finishes.
+TEST_F(FontCommands, OutlineWidthsBeyondTheBoundAreRefused) {
+    commandtest::CallProgram program;
+    const std::string extent = program.Buffer(8);
+    program.Call(168, {program.Text("Arial"), "20"}, "var:0")
+        .Call(185, {"@var:0", "2", "0xFFFFFF", "0"}, "var:1")
+        .Call(186, {"@var:0", "1024", "39"}, "var:2")
+        .Call(186, {"@var:0", "1024", "0x7FFFFFFF"}, "var:3")
+        .Call(186, {"@var:0", "1024", "0x80000000"}, "var:4")
+        .Call(186, {"@var:0", "1024", "40"}, "var:5")
+        .Call(186, {"@var:0", "1024", "-40"}, "var:6")
+        .Call(187, {"@var:0", program.Text("AB"), extent, extent + "+4", "0", "0"}, "var:7");
+    commandtest::ProgramRun run;
+    ASSERT_EQ(kStepEnded, run.Run(program));
+    EXPECT_EQ(0, run.Var(1));
+    EXPECT_EQ(1, run.Var(2));
+    for (int refused = 3; refused <= 6; ++refused) EXPECT_EQ(0, run.Var(refused)) << refused;
+    auto* font = static_cast<AntialiasFont*>(m_device.FindFont(static_cast<std::uint32_t>(run.Var(0))));
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ(39, font->outlineWidth);
+    EXPECT_EQ(1024, font->outlineStrength);
+    std::int32_t height = 0;
+    std::memcpy(&height, run.At(extent) + 4, sizeof height);
+    EXPECT_GT(height, 78) << "grown by twice the outline width";
+}
+
 // The same commands as a compiled SOB program: the handle lives in a script variable, the
 // extent goes to words of the module, and the release clears the variable.
 TEST_F(FontCommands, AsAScriptProgram) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/transitions/builtin_transitions.h"
 #include "effects/transitions/transition_routines.h"
 #include "framework/images/bmp_image_loader.h"
 #include "framework/images/image_loader_host.h"
@@ -27,6 +28,7 @@
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/game/commands/script_call_program.h"
 #include "tests/game/process_globals.h"
+#include "tests/graphics/pixel_configs.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/dib_writer.h"
 #include "tests/support/file_tree_writer.h"
@@ -534,6 +536,50 @@ TEST_F(SurfaceCommands, ReleasingAPartnerMidTransitionLeavesSafeFrames) {
     std::uint32_t block[5] = {screen, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>("counted0")), 0, 0, 0};
     EXPECT_EQ(2u, CmdStartScreenTransition(block));
     EXPECT_EQ(2, CountedTransition::deleted);
+}
+
+// The built-in transitions started from a script: words that name no picture or no text are
+// refused or read as missing, never followed; a rule transition keeps drawing after the
+// script releases its rule image (every freed block is poisoned and kept, so a draw from the
+// freed image would show 0xDD).
+class BuiltinTransitionCommands : public SurfaceCommands {
+protected:
+    void SetUp() override {
+        SurfaceCommands::SetUp();
+        ASSERT_TRUE(m_pixels.Ready()) << "qmxgl.dll did not load";
+        ASSERT_EQ(0, RegisterBuiltinTransitions(m_transitions));
+    }
+    testsupport::PixelConfigScope m_pixels{testsupport::PixelConfig::LibraryPortable};
+};
+
+TEST_F(BuiltinTransitionCommands, ForgedWordsAreRefusedAndTheRuleImageMayGo) {
+    testsupport::PoisonFreedMemory poison;
+    ProgramRun run(40);
+    CallProgram p;
+    p.Call(238, {"8", "4", "32", "1"}, Var(0));
+    p.Call(238, {"8", "4", "32", "1"}, Var(1));
+    p.Call(253, {"@var:0", "@var:1"}, "0");
+    p.Call(231, {"8", "4", "8", "0"}, Var(2));   // the rule: 8-bit, as large as the screen
+    p.Call(231, {"8", "4", "32", "0"}, Var(3));  // a picture of the wrong depth
+    const std::string rule = p.Text("rule");
+    const std::string scroll = p.Text("scroll");
+    p.Call(256, {"@var:0", rule, "1", "0", "100", "0x41414141", "0"}, Var(10));
+    p.Call(256, {"@var:0", rule, "1", "0", "100", "0x00401000", "0"}, Var(11));
+    p.Call(256, {"@var:0", rule, "1", "0", "100", "@var:3", "0"}, Var(12));
+    p.Call(256, {"@var:0", scroll, "1", "0", "100", "0", "0", "0x41414141"}, Var(13));
+    p.Call(257, {"@var:0"}, "0");
+    p.Call(256, {"@var:0", rule, "1", "0", "100", "@var:2", "0"}, Var(14));
+    p.Call(243, {"var:2"}, Var(15));
+    ASSERT_EQ(kStepEnded, run.Run(p));
+    EXPECT_EQ(-2, run.Var(10)) << "a forged word";
+    EXPECT_EQ(-2, run.Var(11)) << "program code";
+    EXPECT_EQ(-2, run.Var(12)) << "a 32-bit picture";
+    EXPECT_EQ(0, run.Var(13)) << "a forged text reads as no easing";
+    EXPECT_EQ(0, run.Var(14));
+    EXPECT_EQ(0, run.Var(15)) << "the rule image is released";
+    const std::uint32_t screen = static_cast<std::uint32_t>(run.Var(0));
+    ASSERT_TRUE(ScreenOf(screen)->InTransition());
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(0, Frame(screen)) << frame;
 }
 
 }  // namespace

@@ -238,4 +238,24 @@ TEST_F(FileListTest, EntriesBeyondTheCountAreNullAndClearEmptiesTheList) {
     EXPECT_EQ(nullptr, list.EntryName(0));
 }
 
+// The bound on the names looked at: a listing that reaches it fails and keeps no entries; one
+// within it lists everything.
+TEST(FileListBounds, AListingPastTheNamesBoundFailsAndKeepsNothing) {
+    testsupport::TempFolder folder;
+    const std::string root = folder.File("many\\");
+    ASSERT_TRUE(CreateDirectoryA(folder.File("many").c_str(), nullptr));
+    for (int i = 0; i < 11; ++i) {
+        const std::string name = root + "f" + std::to_string(i) + ".txt";
+        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+    }
+    FileList within(11);
+    EXPECT_EQ(11u, within.List(root.c_str(), nullptr, FileList::kFilesOnly, false));
+    FileList past(10);
+    EXPECT_EQ(0u, past.List(root.c_str(), nullptr, FileList::kFilesOnly, false));
+    EXPECT_EQ(0u, past.Count());
+    EXPECT_EQ(nullptr, past.Entry(0));
+}
+
 }  // namespace

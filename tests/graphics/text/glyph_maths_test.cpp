@@ -42,6 +42,10 @@ TEST(GlyphMaths, NormaliserOfEachWidth) {
         EXPECT_EQ(OutlineNormaliser(a), expected[a]) << "width " << a;
     }
     EXPECT_EQ(OutlineNormaliser(-1), 65536);
+    // The widest outline's weights sum to 65028; one pixel more would sum past 65536.
+    EXPECT_EQ(OutlineNormaliser(kMaxOutlineWidth), 1);
+    EXPECT_EQ(OutlineNormaliser(kMaxOutlineWidth + 1), 0);
+    EXPECT_EQ(OutlineNormaliser(0x7FFFFFFF), 0) << "answered without visiting the disc";
 }
 
 TEST(GlyphMaths, DiscIsOctagonal) {

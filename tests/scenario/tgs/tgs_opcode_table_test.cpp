@@ -108,11 +108,11 @@ TEST_F(TgsOpcodeTableTest, OmittedOperandsReachTheOperationsAsDefaults) {
         {48, "StartBgPanime(0, null, 1000, 0, 0, 0, 0)"},
         {49, "ApplyBgPanime(null, 0)"},
         {50, "StartBgBlur(" + blurDefaults + ")"},
-        {51, "StartBgBlurPath(" + blurDefaults + ")"},
+        {51, "damaged"},  // the path form needs its path
         {52, "StartBgBlur(" + drawnBlurDefaults + ")"},
         {53, "StartBgBlur(" + drawnBlurDefaults + ")"},
-        {54, "StartBgBlurPath(" + drawnBlurDefaults + ")"},
-        {55, "StartBgBlurPath(" + drawnBlurDefaults + ")"},
+        {54, "damaged"},  // the path form needs its path
+        {55, "damaged"},  // the path form needs its path
         {56, "ApplyBgBlurText(512, 288, null, null, 0)"},
         {57, "WaitPageEffect(0, 0)"},
         {58, "StopPageEffect(0)"},
@@ -193,8 +193,9 @@ TEST_F(TgsOpcodeTableTest, OmittedOperandsReachTheOperationsAsDefaults) {
         const auto row = expected.find(opcode);
         ASSERT_NE(row, expected.end());
         ops.calls.clear();
-        EXPECT_EQ(0, Run({{opcode, {}}}));
-        EXPECT_EQ(row->second, ops.Joined());
+        const bool damaged = row->second == "damaged";
+        EXPECT_EQ(damaged ? kTgsDamagedScript : 0, Run({{opcode, {}}}));
+        EXPECT_EQ(damaged ? "" : row->second, ops.Joined());
     }
 }
 
@@ -225,8 +226,8 @@ TEST_F(TgsOpcodeTableTest, GivenOperandsReachTheirArguments) {
         {"quake with a wave value",
          {112, {V(1), V(2), V(3), V(4), S("0.5"), V(6), V(7), V(8), V(9)}},
          "StartQuakeEffect(3, 1, 2, 4, \"0.5\", 6, 7, 8, 9, 0)"},
-        {"quake filter word a third", {110, {V(1), V(2), V(3), V(4), V(5), V(6), V(7)}},
-         "StartQuakeFilter(3, 1, 2, 4, 5, 6, 7, 0)"},
+        {"quake filter word a third", {110, {V(1), V(2), V(3), V(4), V(0), V(6), V(7)}},
+         "StartQuakeFilter(3, 1, 2, 4, 0, 6, 7, 0)"},
         {"ripple texts",
          {101, {V(500), S("2.0"), V(3), V(4), V(5), V(6), S("0.8")}},
          "RippleTransition(500, \"2.0\", 3, 4, 5, 6, \"0.8\")"},
@@ -251,6 +252,41 @@ TEST_F(TgsOpcodeTableTest, GivenOperandsReachTheirArguments) {
         EXPECT_EQ(0, Run({c.op}));
         EXPECT_EQ(c.expected, ops.Joined());
     }
+}
+
+// Operands an op reads as text that are no text of the module: the run ends as for a damaged
+// module before the op acts. The path of the path blurs (51, 54, 55) and the damping of the
+// quake filter (109, 110) given as numbers; and any op's string operand given as a value (an
+// immediate with the string bit) that names no text.
+TEST_F(TgsOpcodeTableTest, OperandsReadAsTextMustBeTexts) {
+    const TobOperand forged = TobOperand::Value(0x41414141, 3);
+    const TobOperand code = TobOperand::Value(0x00401000, 3);
+    struct Case {
+        const char* name;
+        Op op;
+    };
+    const Case cases[] = {
+        {"blur path a number", {51, {V(1), V(0), V(900), V(255), S("e"), V(0), V(0)}}},
+        {"drawn blur path a number", {54, {V(1), V(0), V(900), V(255), S("e"), V(1), V(1), V(3), V(40), V(1), V(1)}}},
+        {"blur with image, path a number", {55, {S("img"), V(7), V(0), V(900), V(255)}}},
+        {"quake filter damping a number", {109, {V(1), V(2), V(300), V(5), V(6), V(0)}}},
+        {"quake filter (110) damping a number", {110, {V(1), V(2), V(3), V(300), V(5), V(6), V(0)}}},
+        {"blur path forged", {51, {forged, V(0), V(900), V(255)}}},
+        {"quake damping forged", {109, {V(1), V(2), V(300), forged}}},
+        {"image name in program code", {90, {code}}},
+        {"voice name forged", {129, {forged, V(1)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ops.calls.clear();
+        EXPECT_EQ(kTgsDamagedScript, Run({c.op}));
+        EXPECT_EQ("", ops.Joined());
+    }
+    // A text where one is read goes through.
+    ops.calls.clear();
+    EXPECT_EQ(0, Run({{109, {V(1), V(2), V(300), S("0.5"), V(6), V(0)}}}));
+    EXPECT_EQ(0u, ops.Joined().rfind("StartQuakeFilter(0, 1, 2, 300, ", 0)) << ops.Joined();
+    EXPECT_EQ(std::string::npos, ops.Joined().find(", 0, 6, 0, 0)")) << "the damping is the text's word";
 }
 
 // A null string, a label and a number are no string.
