@@ -19,8 +19,11 @@
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/surfaces/screen_core.h"
+#include "scenario/ui/ui_panel.h"
+#include "graphics/text/antialias_font.h"
 #include "graphics/text/glyph_cache.h"
 #include "tests/game/app/game_app_fixture.h"
+#include "tests/graphics/pixel_configs.h"
 #include "tests/support/fake_direct_sound.h"
 #include "tools/content/qpk_writer.h"
 
@@ -722,6 +725,40 @@ TEST(GameStartDevices, DrawingMethodSettledAfterTheStart) {
         EXPECT_EQ(row.flag, w.App().AppCfg().bytes[AC::kEnlargedFlags]);
         EXPECT_EQ(0, w.App().fatalError);
     }
+}
+
+}  // namespace
+}  // namespace gameapptest
+
+namespace gameapptest {
+namespace {
+
+// The devices' start hands the panel the layer scheduler, the window's input context and the
+// page actions, so a text box made by a script gets its blinking caret and composition.
+TEST(GameStartDevices, ThePanelTakesTheSchedulerTheInputContextAndThePageActions) {
+    StartedGameWindow w("PanelWiring", nullptr);
+    ASSERT_EQ(0, w.start);
+    UiPanel& panel = w.App().Panel();
+    EXPECT_EQ(&w.App().LayerScheduler(), panel.CaretScheduler());
+    EXPECT_EQ(&w.App().Ime(), panel.TextInput());
+    EXPECT_EQ(18, panel.SliderPageAction(0));
+    EXPECT_EQ(19, panel.SliderPageAction(1));
+
+    // The sample game ships no qmxgl.dll; the sprites need the pixel operations.
+    testsupport::PixelConfigScope pixels(testsupport::PixelConfig::LibraryPortable);
+    Image target;
+    ASSERT_EQ(0, target.Create(64, 64, 32, 0));
+    Canvas canvas;
+    ASSERT_EQ(0, canvas.SetTarget(&target, false));
+    panel.BindCanvas(&canvas);
+    AntialiasFont font;
+    ASSERT_EQ(0, font.SetFont(12, false, 0, "ＭＳ ゴシック"));
+    const std::int32_t tasksBefore = w.App().LayerScheduler().TaskCount();
+    UiPart* box = nullptr;
+    ASSERT_EQ(0, panel.NewTextBoxPart(&box, 0, 0, &font, 8, 2, true, 10));
+    EXPECT_EQ(tasksBefore + 1, w.App().LayerScheduler().TaskCount()) << "the caret's blink task";
+    EXPECT_EQ(0, panel.RemovePart(box));
+    panel.BindCanvas(nullptr);
 }
 
 }  // namespace
