@@ -243,6 +243,9 @@ std::int32_t Application::StartDevices() {
     m_uiPanel.SetTaskScheduler(&m_scheduler2);
     m_uiPanel.SetTextInput(&Ime());
     m_uiPanel.SetSliderPageActions(kPageBackAction, kPageForwardAction);
+    // SOB message windows type at the player's speed, skip as the player chose and take the
+    // fast-forward key and the pointer's first button.
+    m_uiPanel.SetSobMessagePlayer(&m_sobPlayer, &m_sobPlayer);
     m_partGroup.SetActionMap(m_actionMap);
     return 0;
 }

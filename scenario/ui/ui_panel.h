@@ -167,6 +167,8 @@ public:
         m_sobSettings = settings;
         m_sobInput = input;
     }
+    SobMessageSettingsSource* SobMessageSettingsOf() const { return m_sobSettings; }
+    SobMessageInput* SobMessageInputOf() const { return m_sobInput; }
 
     // Type 3: the panel's capacity, colours and composition style first, then the box made with
     // the panel's scheduler and input context and no output; the IME indicator (if any) is

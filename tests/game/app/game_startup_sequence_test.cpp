@@ -19,6 +19,7 @@
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/surfaces/screen_core.h"
+#include "scenario/interfaces/sob_message_player.h"
 #include "scenario/ui/ui_panel.h"
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/glyph_cache.h"
@@ -759,6 +760,52 @@ TEST(GameStartDevices, ThePanelTakesTheSchedulerTheInputContextAndThePageActions
     EXPECT_EQ(tasksBefore + 1, w.App().LayerScheduler().TaskCount()) << "the caret's blink task";
     EXPECT_EQ(0, panel.RemovePart(box));
     panel.BindCanvas(nullptr);
+}
+
+}  // namespace
+}  // namespace gameapptest
+
+namespace gameapptest {
+namespace {
+
+// SOB message windows read the player's message settings from APP_CFG.DAT when a message begins
+// and poll the pointer and the fast-forward key through the program's input.
+TEST(GameStartDevices, ThePanelTakesThePlayersMessageSettingsAndInput) {
+    StartedGameWindow w("SobPlayer", nullptr);
+    ASSERT_EQ(0, w.start);
+    UiPanel& panel = w.App().Panel();
+    SobMessageSettingsSource* const source = panel.SobMessageSettingsOf();
+    SobMessageInput* const input = panel.SobMessageInputOf();
+    ASSERT_NE(nullptr, source);
+    ASSERT_NE(nullptr, input);
+    std::uint8_t* const bytes = w.App().AppCfg().bytes;
+    const struct {
+        std::uint32_t at;
+        std::uint8_t value;
+        std::uint8_t SobMessageSettings::*field;
+    } bytesRead[] = {
+        {28, 1, &SobMessageSettings::skipReadText},
+        {131, 1, &SobMessageSettings::fastForwardOnlyRead},
+        {5, 1, &SobMessageSettings::stopSkipAtUnread},
+    };
+    bytes[24] = 0;
+    bytes[25] = 40;
+    bytes[26] = 1;
+    bytes[27] = 7;
+    for (const auto& row : bytesRead) bytes[row.at] = 0;
+    SobMessageSettings settings = source->MessageSettings();
+    EXPECT_EQ(0, settings.unread.instant);
+    EXPECT_EQ(40, settings.unread.intervalMs);
+    EXPECT_EQ(1, settings.read.instant);
+    EXPECT_EQ(7, settings.read.intervalMs);
+    for (const auto& row : bytesRead) {
+        SCOPED_TRACE(row.at);
+        EXPECT_EQ(0, settings.*row.field);
+        bytes[row.at] = row.value;
+        EXPECT_EQ(row.value, source->MessageSettings().*row.field) << "read again at each message";
+    }
+    EXPECT_FALSE(input->IsPointerButton0Pressed());
+    EXPECT_FALSE(input->IsFastForwardKeyHeld());
 }
 
 }  // namespace
