@@ -635,6 +635,11 @@ TEST_F(UiPartOperationTest, PartTextServesEveryPartWithText) {
     EXPECT_STREQ("abc", AnsweredText(Op(737, window, {0})));
 
     for (const std::int32_t type : {1, 5}) EXPECT_EQ(0, Op(737, Make(type), {0})) << type;
+
+    // The words 737 hands out are texts the text commands take: a caption typed into a text box.
+    UiPart* const box = Make(3);
+    EXPECT_EQ(0, Op(738, box, {static_cast<std::uint32_t>(Op(737, select, {0}))}));
+    EXPECT_STREQ("second", AnsweredText(Op(737, box, {0})));
 }
 
 }  // namespace
