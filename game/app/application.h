@@ -514,6 +514,7 @@ private:
     // What the command services reach while the devices exist.
     ApplicationWindowPort m_windowPort{*this};
     ApplicationGlidePort m_glidePort{*this};
+    ApplicationSobMessagePlayer m_sobPlayer{*this};
     FileDialog m_fileDialog;
     // Files dropped on the main window, until a script takes them (the file commands reach it).
     DroppedFileList m_droppedFiles;

@@ -31,6 +31,9 @@ const char kModeSwitchFailed[] = "画面モード切替に失敗";
 constexpr std::uint32_t kActionCount = 20;
 constexpr std::int32_t kKeyboardDevice = 0;
 constexpr std::int32_t kJoystickDevice = 2;
+// The actions that page sliders and select lists (the page and wheel assignments).
+constexpr std::uint8_t kPageBackAction = 18;
+constexpr std::uint8_t kPageForwardAction = 19;
 
 // The default bindings: action, keyboard codes (0 ends), joystick direction (-1 none).
 const struct {
@@ -235,6 +238,14 @@ std::int32_t Application::StartDevices() {
     Services().window = &m_windowPort;
     Services().glide = &m_glidePort;
     Services().parts = &m_uiPanel;
+    // Text boxes blink their caret on the layer scheduler and compose through the window's
+    // input context; sliders and select lists page with the page actions of the action map.
+    m_uiPanel.SetTaskScheduler(&m_scheduler2);
+    m_uiPanel.SetTextInput(&Ime());
+    m_uiPanel.SetSliderPageActions(kPageBackAction, kPageForwardAction);
+    // SOB message windows type at the player's speed, skip as the player chose and take the
+    // fast-forward key and the pointer's first button.
+    m_uiPanel.SetSobMessagePlayer(&m_sobPlayer, &m_sobPlayer);
     m_partGroup.SetActionMap(m_actionMap);
     return 0;
 }

@@ -4,11 +4,21 @@
 
 #include "framework/app/cursor_glide_task.h"
 #include "game/app/application.h"
+#include "game/commands/input_commands.h"
 
 namespace {
 
 // USER.CFG block 2 byte 10: the cursor is placed (and glides) automatically.
 constexpr std::uint32_t kCursorPlacement = 10;
+
+// APP_CFG.DAT bytes of the message display.
+constexpr std::uint32_t kSkipReadOnly = 5;
+constexpr std::uint32_t kUnreadInstant = 24;
+constexpr std::uint32_t kUnreadInterval = 25;
+constexpr std::uint32_t kReadInstant = 26;
+constexpr std::uint32_t kReadInterval = 27;
+constexpr std::uint32_t kSkipReadText = 28;
+constexpr std::uint32_t kFastForwardReadOnly = 131;
 
 }  // namespace
 
@@ -55,4 +65,27 @@ std::int32_t ApplicationGlidePort::StartGlide(std::int32_t x, std::int32_t y, st
     const std::int32_t result = CursorGlideTask::Start(&m_app.SoundScheduler(), &m_app, x, y, duration, 0.0, mode, &task);
     if (started != nullptr) *started = result == 0 ? task : nullptr;
     return result;
+}
+
+SobMessageSettings ApplicationSobMessagePlayer::MessageSettings() {
+    const std::uint8_t* const bytes = m_app.AppCfg().bytes;
+    SobMessageSettings settings;
+    settings.unread.instant = bytes[kUnreadInstant];
+    settings.unread.intervalMs = bytes[kUnreadInterval];
+    settings.read.instant = bytes[kReadInstant];
+    settings.read.intervalMs = bytes[kReadInterval];
+    settings.skipReadText = bytes[kSkipReadText];
+    settings.fastForwardOnlyRead = bytes[kFastForwardReadOnly];
+    settings.stopSkipAtUnread = bytes[kSkipReadOnly];
+    return settings;
+}
+
+bool ApplicationSobMessagePlayer::IsPointerButton0Pressed() {
+    std::uint32_t unread[1] = {0};
+    return CmdIsMouseButton0Down(unread) != 0;
+}
+
+bool ApplicationSobMessagePlayer::IsFastForwardKeyHeld() {
+    std::uint32_t unread[1] = {0};
+    return CmdIsFastForwardKeyDown(unread) != 0;
 }

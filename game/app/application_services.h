@@ -1,8 +1,9 @@
-// The command services the Application serves: its main window with the menu state, and the
-// pointer glide on its first task scheduler.
+// The command services the Application serves: its main window with the menu state, the
+// pointer glide on its first task scheduler, and what SOB message windows read of the player.
 #pragma once
 
 #include "game/commands/command_services.h"
+#include "scenario/interfaces/sob_message_player.h"
 
 class Application;
 
@@ -29,6 +30,20 @@ public:
     SIZE GameSize() override;
     std::int32_t StartGlide(std::int32_t x, std::int32_t y, std::uint32_t duration, std::uint8_t mode,
                             ScheduledTask** started) override;
+
+private:
+    Application& m_app;
+};
+
+// The player's message settings from APP_CFG.DAT (read when a message begins, so a change in the
+// settings sheet holds from the next message on), and the pointer's first button and the
+// fast-forward key as the input commands read them.
+class ApplicationSobMessagePlayer : public SobMessageSettingsSource, public SobMessageInput {
+public:
+    explicit ApplicationSobMessagePlayer(Application& app) : m_app(app) {}
+    SobMessageSettings MessageSettings() override;
+    bool IsPointerButton0Pressed() override;
+    bool IsFastForwardKeyHeld() override;
 
 private:
     Application& m_app;

@@ -23,14 +23,19 @@ UiPartContent* FindPart(std::uint32_t word, std::initializer_list<std::int32_t> 
 }
 
 void FeedTextWindow(UiPartContent& window, const char* text) {
-    for (const char* p = text; *p != '\0'; ++p) {
+    const char* p = text;
+    while (*p != '\0') {
         bool room = true;
         if (*p == '\r' || *p == '\n') {
             // A CR LF pair is one line break; LF CR is two.
             if (*p == '\r' && p[1] == '\n') ++p;
+            ++p;
             room = window.NewLine();
         } else {
-            room = window.PutChar(static_cast<std::uint8_t>(*p));
+            const char* const before = p;
+            room = window.PutChar(&p);
+            // A window that takes nothing (no font) ends the feed.
+            if (p == before) return;
         }
         if (!room) return;
     }
@@ -48,7 +53,7 @@ Drawable* GetPartSprite(std::uint32_t word, std::int32_t row) {
     return type == kUiList ? part->RowObject(row) : part->PartSprite();
 }
 
-char* GetPartText(std::uint32_t word, std::int32_t row) {
+const char* GetPartText(std::uint32_t word, std::int32_t row) {
     std::int32_t type = 0;
     UiPartContent* const part = FindPart(word, {kUiTextButton, kUiCheck, kUiTextBox, kUiTextWindow,
                                          kUiImagePart, kUiSelectList, kUiHitMap,

@@ -11,7 +11,7 @@ class Drawable;
 // -1, the footer for -2. Else null.
 Drawable* GetPartSprite(std::uint32_t part, std::int32_t row);
 // Types 0, 1, 3, 5, 8, 9, 10, 111: the part's text buffer; 6: the text of row n. Else null.
-char* GetPartText(std::uint32_t part, std::int32_t row);
+const char* GetPartText(std::uint32_t part, std::int32_t row);
 // 1: check state (boolean), the part's answer as a byte; 3: text box text; 4: slider value; 5,
 // 111: the string fed to the text window (CR, LF or a CR LF pair starts one new line; stops when
 // the window is full), 0; 9, 10: the selection, 0. Else -1.

@@ -180,6 +180,11 @@ Sprite* ScreenDevice::FindSprite(std::uint32_t word) {
     return found && found->Kind() == 0 ? static_cast<Sprite*>(found) : nullptr;
 }
 
+ScreenBuffer* ScreenDevice::GameScreen() {
+    ScopedLock hold(m_lock);
+    return m_gameImage;
+}
+
 bool ScreenDevice::Pin(std::uint32_t word) { return SetPinned(word, true); }
 
 bool ScreenDevice::Unpin(std::uint32_t word) { return SetPinned(word, false); }

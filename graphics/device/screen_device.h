@@ -186,7 +186,8 @@ public:
     Image* FindImage(std::uint32_t word) override { return m_imageHandles.Find(word); }
     ScreenBuffer* FindScreenBuffer(std::uint32_t word) override { return m_screenHandles.Find(word); }
     Sprite* FindSprite(std::uint32_t word) override;
-    ScreenBuffer* GameScreen() override { return nullptr; }
+    // The back buffer of the attached game image (the display canvas), or null.
+    ScreenBuffer* GameScreen() override;
     std::uint32_t SpriteOwnerKey() override { return spriteOwnerKey; }
     Texture* FindTexture(std::uint32_t word) { return m_textureHandles.Find(word); }
     DeviceDrawable* FindDrawable(std::uint32_t word) { return m_drawableHandles.Find(word); }

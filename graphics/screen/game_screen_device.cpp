@@ -59,9 +59,11 @@ std::int32_t GameScreenDevice::EnumerateDisplayModes(std::int32_t width, std::in
                : 0;
 }
 
-std::int32_t GameScreenDevice::CreateCanvas(std::int32_t width, std::int32_t height, bool) {
+std::int32_t GameScreenDevice::CreateCanvas(std::int32_t width, std::int32_t height, bool secondKind) {
+    // The second kind composites sprites (its own list and an overlay list); the first is a plain
+    // image the device presents.
     GdiScreen* canvas = nullptr;
-    if (m_device.CreateGdiScreen(&canvas, width, height, 32, 0) != 0) return 1;
+    if (m_device.CreateGdiScreen(&canvas, width, height, 32, secondKind ? 2 : 0) != 0) return 1;
     m_device.AttachGameImage(canvas);
     return 0;
 }

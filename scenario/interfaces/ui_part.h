@@ -37,19 +37,23 @@ public:
     virtual Drawable* PartSprite() = 0;
     // Lists: row n, the header for -1, the footer for -2.
     virtual Drawable* RowObject(std::int32_t row) = 0;
-    // Types 0, 1, 3, 5, 8, 9, 10, 111 (the text box's edited text, the text window's text).
-    virtual char* TextBuffer() = 0;
+    // Types 0, 1, 3, 5, 8, 9, 10, 111: the button's caption, the text box's edited text, the
+    // select list's selected row, the hit map's current region text, the SOB message window's
+    // message; null for a part that holds no text.
+    virtual const char* TextBuffer() = 0;
     // Lists: the text of row n.
     virtual char* RowText(std::int32_t row) = 0;
 
     // Check part: sets the check state; the part's answer.
     virtual std::uint8_t SetCheckState(bool checked) = 0;
+    // Check part: the raw state 0-7 (3, 4, 5 and 7 are checked).
     virtual std::int32_t CheckState() = 0;
     virtual void SetText(const char* text) = 0;
     virtual void SetSliderValue(std::int32_t value) = 0;
-    // Text windows: false when the window is full.
+    // Text windows (5, 111): false when the window is full. PutChar draws the character at text
+    // and moves text past it.
     virtual bool NewLine() = 0;
-    virtual bool PutChar(std::uint8_t byte) = 0;
+    virtual bool PutChar(const char** text) = 0;
     // Select list: SelectListPart::Select; hit map: its selection.
     virtual void Select(std::int32_t row) = 0;
     // Types 3, 4, 6, 9, 10: the text box's state word, the slider's value, the selection.

@@ -204,6 +204,10 @@ bool SobMessageWindow::EnsureStepper() {
     return true;
 }
 
+const char* SobMessageWindow::MessageBody() const {
+    return m_messageText ? m_messageText->Text() : nullptr;
+}
+
 std::int32_t SobMessageWindow::Begin(bool allowSkip) {
     if (m_scheduler == nullptr || m_messageText == nullptr) {
         return 1;

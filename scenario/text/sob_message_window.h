@@ -86,6 +86,8 @@ public:
 
     // Given by the panel when it makes the window.
     void SetMessageText(MessageText* messageText) { m_messageText = messageText; }
+    // The body of the message the window shows, or null.
+    const char* MessageBody() const;
     void SetScheduler(TaskScheduler* scheduler) { m_scheduler = scheduler; }
     void SetPlayer(SobMessageSettingsSource* settings, SobMessageInput* input) {
         m_settings = settings;

@@ -56,6 +56,11 @@ const char* HitMapPart::GetTooltip() {
     return action && !action->tooltip.empty() ? action->tooltip.c_str() : nullptr;
 }
 
+const char* HitMapPart::CurrentRegionText() const {
+    const HitMapRegionAction* const action = Action(m_currentRegion);
+    return action && !action->text1.empty() ? action->text1.c_str() : nullptr;
+}
+
 std::int32_t HitMapPart::Create(const char* fileName, std::uint8_t regionCount, std::int32_t x,
                                 std::int32_t y, bool activatable, std::int32_t tag) {
     if (regionCount == 0) return 1;

@@ -86,6 +86,8 @@ public:
 
     // -1 when none is hovered or focused.
     std::int32_t CurrentRegion() const { return m_currentRegion; }
+    // The first action text of the current region, or null.
+    const char* CurrentRegionText() const;
     bool Locked() const { return m_locked; }
     Image& IndexImage() { return m_image; }
     std::int32_t RegionCount() const { return m_regionCount; }

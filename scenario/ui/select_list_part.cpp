@@ -48,6 +48,10 @@ std::int32_t SelectListPart::RowCount() const {
     return m_faces ? m_faces->Count() : 0;
 }
 
+const char* SelectListPart::SelectedText() const {
+    return m_texts ? m_texts->Get(m_selected) : nullptr;
+}
+
 std::int32_t SelectListPart::ScrollOffset() const {
     const std::int32_t value = const_cast<ScrollBarPart&>(m_slider).Value();
     return value < 0 ? 0 : value;

@@ -89,6 +89,8 @@ public:
     SliderPart& ScrollBar() { return m_slider; }
     std::int32_t RowCount() const;
     std::int32_t Selected() const { return m_selected; }
+    // The text of the selected row, or null.
+    const char* SelectedText() const;
     std::int32_t Cursor() const { return m_cursor; }
     std::int32_t RowHeight() const { return m_rowHeight; }
     std::int32_t Spacing() const { return m_spacing; }

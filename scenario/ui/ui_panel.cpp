@@ -65,9 +65,15 @@ public:
         if (!list) return nullptr;
         return list->RowSprite(row == -2 ? list->RowCount() : row);
     }
-    char* TextBuffer() override {
-        TextBoxPart* const box = Box();
-        return box ? box->TextBuffer() : nullptr;
+    const char* TextBuffer() override {
+        switch (m_part->TypeCode()) {
+        case kUiTextButton: return static_cast<TextButton*>(m_part)->Caption();
+        case kUiTextBox: return static_cast<TextBoxPart*>(m_part)->TextBuffer();
+        case kUiSelectList: return static_cast<SelectListPart*>(m_part)->SelectedText();
+        case kUiHitMap: return static_cast<HitMapPart*>(m_part)->CurrentRegionText();
+        case kUiSobMessageWindow: return static_cast<SobMessageWindow*>(m_part)->MessageBody();
+        default: return nullptr;
+        }
     }
     char* RowText(std::int32_t row) override {
         ListPart* const list = List();
@@ -79,7 +85,7 @@ public:
     }
     std::int32_t CheckState() override {
         CheckPart* const check = Check();
-        return check && check->IsChecked() ? 1 : 0;
+        return check ? check->State() : 0;
     }
     void SetText(const char* text) override {
         if (TextBoxPart* const box = Box()) box->SetText(text);
@@ -87,8 +93,14 @@ public:
     void SetSliderValue(std::int32_t value) override {
         if (m_part->TypeCode() == kUiSlider) static_cast<SliderPartBase*>(m_part)->SetValue(value);
     }
-    bool NewLine() override { return false; }
-    bool PutChar(std::uint8_t) override { return false; }
+    bool NewLine() override {
+        TextWindowPart* const window = Window();
+        return window && !window->NewLine();
+    }
+    bool PutChar(const char** text) override {
+        TextWindowPart* const window = Window();
+        return window && window->PutChar(text) != 1;
+    }
     void Select(std::int32_t row) override {
         if (HitMapPart* map = HitMap()) map->SelectRegion(row);
         if (m_part->TypeCode() == kUiSelectList) static_cast<SelectListPart*>(m_part)->Select(row);
@@ -97,6 +109,10 @@ public:
         switch (m_part->TypeCode()) {
         case kUiSlider: return static_cast<SliderPartBase*>(m_part)->Value();
         case kUiSelectList: return static_cast<SelectListPart*>(m_part)->Selected();
+        // The list's current row; the text box answers its text buffer itself.
+        case kUiList: return static_cast<ListPart*>(m_part)->HoverRow();
+        case kUiTextBox:
+            return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(Box()->TextBuffer()));
         default: break;
         }
         HitMapPart* const map = HitMap();
@@ -112,6 +128,7 @@ public:
         if (ListPart* list = List()) list->SetLocked(locked);
         if (CheckPart* const check = Check()) check->SetLocked(locked);
         if (TextBoxPart* const box = Box()) box->SetLocked(locked);
+        if (TextWindowPart* const window = Window()) window->SetLocked(locked);
     }
 
 private:
@@ -123,6 +140,10 @@ private:
     }
     HitMapPart* HitMap() const {
         return m_part->TypeCode() == kUiHitMap ? static_cast<HitMapPart*>(m_part) : nullptr;
+    }
+    TextWindowPart* Window() const {
+        const std::int32_t type = m_part->TypeCode();
+        return type == kUiTextWindow || type == kUiSobMessageWindow ? static_cast<TextWindowPart*>(m_part) : nullptr;
     }
     ListPart* List() const {
         return m_part->TypeCode() == kUiList ? static_cast<ListPart*>(m_part) : nullptr;

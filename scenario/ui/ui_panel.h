@@ -81,6 +81,10 @@ public:
     // indicator (the script engine's, set at its start).
     void SetTaskScheduler(TaskScheduler* scheduler) { m_taskScheduler = scheduler; }
     void SetTextInput(ImeContext* context) { m_textInput = context; }
+    TaskScheduler* CaretScheduler() const { return m_taskScheduler; }
+    ImeContext* TextInput() const { return m_textInput; }
+    // 0 backwards, 1 forwards.
+    std::uint8_t SliderPageAction(int which) const { return m_sliderPageActions[which != 0 ? 1 : 0]; }
 
     std::uint32_t ButtonFaceColour() const { return m_buttonFaceColour; }
     std::uint32_t ButtonHighlightColour() const { return m_buttonHighlightColour; }
@@ -163,6 +167,8 @@ public:
         m_sobSettings = settings;
         m_sobInput = input;
     }
+    SobMessageSettingsSource* SobMessageSettingsOf() const { return m_sobSettings; }
+    SobMessageInput* SobMessageInputOf() const { return m_sobInput; }
 
     // Type 3: the panel's capacity, colours and composition style first, then the box made with
     // the panel's scheduler and input context and no output; the IME indicator (if any) is

@@ -225,7 +225,7 @@ public:
         lastRow = row;
         return Count(rowObject);
     }
-    char* TextBuffer() override { return Count(text); }
+    const char* TextBuffer() override { return Count(text); }
     char* RowText(std::int32_t row) override {
         lastRow = row;
         return Count(rowText);
@@ -241,8 +241,8 @@ public:
         fed += '|';
         return Count(--room > 0);
     }
-    bool PutChar(std::uint8_t byte) override {
-        fed += static_cast<char>(byte);
+    bool PutChar(const char** at) override {
+        fed += *(*at)++;
         return Count(--room > 0);
     }
     void Select(std::int32_t row) override { log += "select(" + std::to_string(row) + ")"; Count(0); }

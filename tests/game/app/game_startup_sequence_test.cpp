@@ -19,8 +19,12 @@
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/surfaces/screen_core.h"
+#include "scenario/interfaces/sob_message_player.h"
+#include "scenario/ui/ui_panel.h"
+#include "graphics/text/antialias_font.h"
 #include "graphics/text/glyph_cache.h"
 #include "tests/game/app/game_app_fixture.h"
+#include "tests/graphics/pixel_configs.h"
 #include "tests/support/fake_direct_sound.h"
 #include "tools/content/qpk_writer.h"
 
@@ -722,6 +726,86 @@ TEST(GameStartDevices, DrawingMethodSettledAfterTheStart) {
         EXPECT_EQ(row.flag, w.App().AppCfg().bytes[AC::kEnlargedFlags]);
         EXPECT_EQ(0, w.App().fatalError);
     }
+}
+
+}  // namespace
+}  // namespace gameapptest
+
+namespace gameapptest {
+namespace {
+
+// The devices' start hands the panel the layer scheduler, the window's input context and the
+// page actions, so a text box made by a script gets its blinking caret and composition.
+TEST(GameStartDevices, ThePanelTakesTheSchedulerTheInputContextAndThePageActions) {
+    StartedGameWindow w("PanelWiring", nullptr);
+    ASSERT_EQ(0, w.start);
+    UiPanel& panel = w.App().Panel();
+    EXPECT_EQ(&w.App().LayerScheduler(), panel.CaretScheduler());
+    EXPECT_EQ(&w.App().Ime(), panel.TextInput());
+    EXPECT_EQ(18, panel.SliderPageAction(0));
+    EXPECT_EQ(19, panel.SliderPageAction(1));
+
+    // The sample game ships no qmxgl.dll; the sprites need the pixel operations.
+    testsupport::PixelConfigScope pixels(testsupport::PixelConfig::LibraryPortable);
+    Image target;
+    ASSERT_EQ(0, target.Create(64, 64, 32, 0));
+    Canvas canvas;
+    ASSERT_EQ(0, canvas.SetTarget(&target, false));
+    panel.BindCanvas(&canvas);
+    AntialiasFont font;
+    ASSERT_EQ(0, font.SetFont(12, false, 0, "ＭＳ ゴシック"));
+    const std::int32_t tasksBefore = w.App().LayerScheduler().TaskCount();
+    UiPart* box = nullptr;
+    ASSERT_EQ(0, panel.NewTextBoxPart(&box, 0, 0, &font, 8, 2, true, 10));
+    EXPECT_EQ(tasksBefore + 1, w.App().LayerScheduler().TaskCount()) << "the caret's blink task";
+    EXPECT_EQ(0, panel.RemovePart(box));
+    panel.BindCanvas(nullptr);
+}
+
+}  // namespace
+}  // namespace gameapptest
+
+namespace gameapptest {
+namespace {
+
+// SOB message windows read the player's message settings from APP_CFG.DAT when a message begins
+// and poll the pointer and the fast-forward key through the program's input.
+TEST(GameStartDevices, ThePanelTakesThePlayersMessageSettingsAndInput) {
+    StartedGameWindow w("SobPlayer", nullptr);
+    ASSERT_EQ(0, w.start);
+    UiPanel& panel = w.App().Panel();
+    SobMessageSettingsSource* const source = panel.SobMessageSettingsOf();
+    SobMessageInput* const input = panel.SobMessageInputOf();
+    ASSERT_NE(nullptr, source);
+    ASSERT_NE(nullptr, input);
+    std::uint8_t* const bytes = w.App().AppCfg().bytes;
+    const struct {
+        std::uint32_t at;
+        std::uint8_t value;
+        std::uint8_t SobMessageSettings::*field;
+    } bytesRead[] = {
+        {28, 1, &SobMessageSettings::skipReadText},
+        {131, 1, &SobMessageSettings::fastForwardOnlyRead},
+        {5, 1, &SobMessageSettings::stopSkipAtUnread},
+    };
+    bytes[24] = 0;
+    bytes[25] = 40;
+    bytes[26] = 1;
+    bytes[27] = 7;
+    for (const auto& row : bytesRead) bytes[row.at] = 0;
+    SobMessageSettings settings = source->MessageSettings();
+    EXPECT_EQ(0, settings.unread.instant);
+    EXPECT_EQ(40, settings.unread.intervalMs);
+    EXPECT_EQ(1, settings.read.instant);
+    EXPECT_EQ(7, settings.read.intervalMs);
+    for (const auto& row : bytesRead) {
+        SCOPED_TRACE(row.at);
+        EXPECT_EQ(0, settings.*row.field);
+        bytes[row.at] = row.value;
+        EXPECT_EQ(row.value, source->MessageSettings().*row.field) << "read again at each message";
+    }
+    EXPECT_FALSE(input->IsPointerButton0Pressed());
+    EXPECT_FALSE(input->IsFastForwardKeyHeld());
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "game/commands/command_services.h"
+#include "graphics/screen/game_screen_device.h"
+#include "graphics/sprites/canvas.h"
+#include "graphics/sprites/sprite_list.h"
+#include "graphics/surfaces/gdi_screen.h"
+#include "tests/graphics/pixel_configs.h"
+#include "tests/support/coded_picture.h"
 #include "tests/support/command_doubles.h"
 
 namespace {
@@ -134,6 +141,35 @@ TEST_F(SpritePlacementTest, LoadFailureAndRefusalStopBeforeTheSpriteChanges) {
     EXPECT_TRUE(m_operations.listed.empty());
     EXPECT_NE(2, m_sprite.BlendMode());
     EXPECT_EQ(visible, m_sprite.IsVisible());
+}
+
+// The program's screen device answers the display canvas it made as the game screen, so a sprite
+// placed without a back buffer is listed on it and drawn (the second kind of canvas composites
+// sprites; the first is a plain image with no list).
+TEST(SpritePlacementOnTheDevice, NoBackBufferListsOnTheGameScreenTheDeviceHolds) {
+    PixelConfigScope pixels(PixelConfig::LibraryPortable);
+    GameScreenDevice screen;
+    ScreenDevice& device = screen.Device();
+    EXPECT_EQ(nullptr, device.GameScreen()) << "no canvas yet";
+    ASSERT_EQ(0, screen.CreateCanvas(64, 48, true));
+    GdiScreen* const canvas = device.GameImage();
+    ASSERT_NE(nullptr, canvas);
+    EXPECT_EQ(static_cast<ScreenBuffer*>(canvas), device.GameScreen());
+
+    Image* image = nullptr;
+    ASSERT_EQ(0, device.CreateImage(&image, 4, 4, 32, 0));
+    Sprite* sprite = nullptr;
+    ASSERT_EQ(0, device.CreateSprite(&sprite, image, nullptr, 0, 0));
+    ServicesScope scope(&device, nullptr, &CoreSpriteOperations(), nullptr);
+    SpritePlacement placement;
+    placement.priority = 5;
+    EXPECT_EQ(0, SetSpriteImage(WordOf(sprite), WordOf(static_cast<Surface*>(image)), 0, 255, placement));
+    ASSERT_NE(nullptr, canvas->GetCanvas());
+    EXPECT_NE(nullptr, canvas->GetCanvas()->Sprites().Find(sprite));
+    // Drawn: the canvas composites the sprite's white square onto the game screen.
+    image->FillValue(0xFFFFFFFFu, nullptr);
+    canvas->GetCanvas()->Redraw(nullptr, nullptr, 0, 0);
+    EXPECT_EQ(0xFFFFFFu, PixelAt(*canvas->GetCanvas()->Target(), 1, 1) & 0xFFFFFFu);
 }
 
 }  // namespace

@@ -540,3 +540,106 @@ TEST_F(UiPartOperationTest, RowsRunAsAScriptProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* AnsweredText(std::int32_t word) {
+    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(word)));
+}
+
+// 739 reads the check part's own state 0-7, so a checked part answers 1 and an unchecked one 0.
+TEST_F(UiPartOperationTest, PartStateAnswersTheCheckPartsState) {
+    UiPart* const check = Make(1);
+    EXPECT_EQ(0, Op(739, check));
+    EXPECT_EQ(1, Op(738, check, {1}));
+    EXPECT_EQ(1, Op(739, check));
+    EXPECT_EQ(3, static_cast<CheckPartBase*>(check)->State());
+    static_cast<CheckPartBase*>(check)->SetEnabled(false);
+    EXPECT_EQ(7, static_cast<CheckPartBase*>(check)->State());
+    EXPECT_EQ(1, Op(739, check)) << "checked while disabled";
+    EXPECT_EQ(1, Op(738, check, {0}));
+    EXPECT_EQ(0, Op(739, check)) << "state 6: unchecked while disabled";
+}
+
+// The text box answers its text buffer, the list its current row; 737 reads a list's rows.
+TEST_F(UiPartOperationTest, PartStateAnswersTextBoxesAndLists) {
+    UiPart* const box = Make(3);
+    EXPECT_EQ(0, Op(738, box, {Text("typed")}));
+    const std::int32_t state = Op(739, box);
+    EXPECT_EQ(Op(737, box, {0}), state);
+    EXPECT_STREQ("typed", AnsweredText(state));
+
+    ListPart* const list = static_cast<ListPart*>(Make(6));
+    for (const char* row : {"one", "two"})
+        ASSERT_EQ(0, list->AddItem(row, nullptr, false, 0, nullptr, 0, nullptr, {}, {}, {}));
+    EXPECT_EQ(list->HoverRow(), Op(739, list)) << "the current row (none yet)";
+    EXPECT_STREQ("two", AnsweredText(Op(737, list, {1})));
+}
+
+// 738 types into text windows and SOB message windows through their own character drawing:
+// the pen moves by whole characters, a line break starts the next line, and 741 locks them.
+TEST_F(UiPartOperationTest, ContentTypesIntoTextWindowsAndTheLockReachesThem) {
+    for (const std::int32_t type : {5, 111}) {
+        SCOPED_TRACE(type);
+        UiPart* part = nullptr;
+        if (type == 5) {
+            ASSERT_EQ(0, m_panel2.NewTextWindowPart(&part, 0, 0, 120, 80, m_font, nullptr, nullptr, nullptr, nullptr, 1));
+        } else {
+            ASSERT_EQ(0, m_panel2.NewSobMessageWindow(&part, &m_text, &m_scheduler, 0, 0, 120, 80, m_font, nullptr,
+                                                      nullptr, nullptr, nullptr, 1));
+        }
+        TextWindowPart* const window = static_cast<TextWindowPart*>(part);
+        const std::int32_t startX = window->PenX();
+        const std::int32_t startY = window->PenY();
+        EXPECT_EQ(0, Op(738, window, {Text("ab")}));
+        const std::int32_t afterTwo = window->PenX();
+        EXPECT_GT(afterTwo, startX);
+        EXPECT_EQ(startY, window->PenY());
+        // A two-byte character ("あ" in Shift-JIS) is one character, as wide as the font size.
+        EXPECT_EQ(0, Op(738, window, {Text("\x82\xA0")}));
+        EXPECT_EQ(afterTwo + 16, window->PenX());
+        EXPECT_EQ(0, Op(738, window, {Text("\r\nc")}));
+        EXPECT_GT(window->PenY(), startY);
+        EXPECT_LT(window->PenX(), afterTwo);
+        // Once the window is full the rest of the text is dropped.
+        const std::int32_t lastLine = window->PenY();
+        EXPECT_EQ(0, Op(738, window, {Text("\r\n\r\n\r\n\r\n\r\nxyz")}));
+        const std::int32_t fullX = window->PenX();
+        EXPECT_GT(window->PenY(), lastLine);
+        EXPECT_EQ(0, Op(738, window, {Text("\r\nmore")}));
+        EXPECT_EQ(fullX, window->PenX());
+
+        EXPECT_FALSE(window->Locked());
+        EXPECT_EQ(0, Op(741, window, {1}));
+        EXPECT_TRUE(window->Locked());
+        EXPECT_EQ(0, Op(741, window, {0}));
+        EXPECT_FALSE(window->Locked());
+    }
+}
+
+// 737 serves every part that holds a text: the button's caption, the select list's selected
+// row, the SOB message window's message; parts without one answer 0.
+TEST_F(UiPartOperationTest, PartTextServesEveryPartWithText) {
+    EXPECT_STREQ("OK", AnsweredText(Op(737, Make(0), {0})));
+
+    SelectListPart* const select = static_cast<SelectListPart*>(Make(9));
+    ASSERT_EQ(0, select->AddItem("first", nullptr, false));
+    ASSERT_EQ(0, select->AddItem("second", nullptr, true));
+    EXPECT_EQ(0, Op(738, select, {1}));
+    EXPECT_STREQ("second", AnsweredText(Op(737, select, {0})));
+
+    UiPart* const window = Make(111);
+    EXPECT_EQ(0, Op(737, window, {0})) << "no message yet";
+    const auto block = msgblock::TextBlock(0, 1, "abc");
+    ASSERT_EQ(0, m_text.SetTextBlock(block.data(), static_cast<std::uint32_t>(block.size())));
+    EXPECT_STREQ("abc", AnsweredText(Op(737, window, {0})));
+
+    for (const std::int32_t type : {1, 5}) EXPECT_EQ(0, Op(737, Make(type), {0})) << type;
+
+    // The words 737 hands out are texts the text commands take: a caption typed into a text box.
+    UiPart* const box = Make(3);
+    EXPECT_EQ(0, Op(738, box, {static_cast<std::uint32_t>(Op(737, select, {0}))}));
+    EXPECT_STREQ("second", AnsweredText(Op(737, box, {0})));
+}
+
+}  // namespace

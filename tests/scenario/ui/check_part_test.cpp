@@ -350,7 +350,7 @@ TEST_F(CheckPartTest, ThePanelTakesOnlyItsOwnRadioLeaders) {
     ASSERT_NE(nullptr, content);
     EXPECT_EQ(0, content->CheckState());
     EXPECT_EQ(1, content->SetCheckState(true));
-    EXPECT_EQ(1, content->CheckState());
+    EXPECT_EQ(3, content->CheckState()) << "the raw state, checked";
     EXPECT_EQ(0, static_cast<CheckPart*>(leader)->State());
     EXPECT_EQ(&static_cast<CheckPart*>(part)->PartSprite(), content->PartSprite());
     // Deleting the leader first leaves the follower plain.
