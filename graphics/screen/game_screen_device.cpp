@@ -134,6 +134,24 @@ void GameScreenDevice::FillReportValues(ReportScreenValues& values) {
     values.pixelFormatCode = static_cast<std::uint32_t>(m_device.backFormat);
 }
 
+std::uint32_t GameScreenDevice::SystemInfoValue(std::uint32_t index) {
+    switch (index) {
+    case 0: return m_device.NoHardware() ? 0 : 1;
+    case 1: return m_device.m_deviceKind;
+    case 2: return m_device.presentWait != 0 ? 1 : 0;
+    case 3: return m_device.presentWait == 2 && FullScreenModeHeld() ? 1 : 0;
+    case 14: return m_device.m_modeDepthMask;
+    case 15: return m_device.m_videoMemoryTotal;
+    case 16: return m_device.DirectDraw() ? m_device.GetFreeVideoMemory(true) : 0;
+    case 17: return m_device.Device() != nullptr ? 1 : 0;
+    case 18: return m_device.m_textureFormatMask;
+    case 19: return m_device.m_maxTextureWidth;
+    case 20: return m_device.m_maxTextureHeight;
+    case 22: return m_device.m_cooperativeLevel;
+    default: return 0;
+    }
+}
+
 const GUID* GameScreenDevice::PrimaryDisplayId() {
     // Enumeration lists the primary display's driver first.
     const std::vector<DisplayAdapterRecord>& adapters = DisplayDeviceList();
