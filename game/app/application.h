@@ -399,6 +399,9 @@ public:
     std::uint8_t closePending = 0;
     std::uint8_t pixelFormatRefresh = 0;
     std::uint8_t shortVSyncSleep = 0;
+    // Set when the settings sheet applies a page; the script's settings operations and the TGS
+    // frame read and clear it.
+    std::uint8_t settingsChanged = 0;
 
 private:
     // ScriptStartHost.
@@ -514,6 +517,7 @@ private:
     // What the command services reach while the devices exist.
     ApplicationWindowPort m_windowPort{*this};
     ApplicationGlidePort m_glidePort{*this};
+    ApplicationTooltips m_tooltips{*this};
     FileDialog m_fileDialog;
     // Files dropped on the main window, until a script takes them (the file commands reach it).
     DroppedFileList m_droppedFiles;

@@ -56,3 +56,8 @@ std::int32_t ApplicationGlidePort::StartGlide(std::int32_t x, std::int32_t y, st
     if (started != nullptr) *started = result == 0 ? task : nullptr;
     return result;
 }
+
+void ApplicationTooltips::SetTooltipTiming(bool enabled, std::uint32_t delayMs, std::uint32_t durationMs) {
+    ScopedLock lock(m_app.ScreenLock());
+    m_app.PartGroup().SetTooltipTiming(enabled, delayMs, durationMs);
+}

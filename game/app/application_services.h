@@ -1,8 +1,10 @@
-// The command services the Application serves: its main window with the menu state, and the
-// pointer glide on its first task scheduler.
+// The command services the Application serves: its main window with the menu state, the
+// pointer glide on its first task scheduler, and the UI part group's pop-up hints for the
+// script's settings operations.
 #pragma once
 
 #include "game/commands/command_services.h"
+#include "game/interfaces/script_settings_targets.h"
 
 class Application;
 
@@ -29,6 +31,15 @@ public:
     SIZE GameSize() override;
     std::int32_t StartGlide(std::int32_t x, std::int32_t y, std::uint32_t duration, std::uint8_t mode,
                             ScheduledTask** started) override;
+
+private:
+    Application& m_app;
+};
+
+class ApplicationTooltips : public SettingsTooltips {
+public:
+    explicit ApplicationTooltips(Application& app) : m_app(app) {}
+    void SetTooltipTiming(bool enabled, std::uint32_t delayMs, std::uint32_t durationMs) override;
 
 private:
     Application& m_app;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <ddraw.h>
+#include <prsht.h>
 
 #include <initializer_list>
 #include <memory>
@@ -14,8 +15,10 @@
 #include "framework/sound/sound_decoder_host.h"
 #include "graphics/screen/game_screen_device.h"
 #include "graphics/text/glyph_cache.h"
+#include "scenario/text/game_part_group.h"
 #include "tests/game/app/window_game.h"
 #include "tests/support/command_harness.h"
+#include "tests/support/dialog_driver.h"
 #include "tools/content/content_tool.h"
 
 namespace gameapptest {
@@ -120,6 +123,65 @@ TEST(ProgramSettings, DecoderOptionAboveOneRestoresThePlayersChoice) {
         EXPECT_EQ(0u, Call(597, {row.second}));
         EXPECT_EQ(row.wholeFile, w.App().SoundDecoders().WholeFile());
     }
+}
+
+// A started game with the game's own dialogs and a running script engine.
+struct SheetGame {
+    WindowGame w;
+    explicit SheetGame(const std::string& title)
+        : w(title, [](GameFolder& game, GameApp& app) {
+              game.WriteModule("MAIN", "stop\nret\n");
+              Application::UseGameDialogs(app.sources);
+              app.Remake();
+          }) {
+        EXPECT_EQ(0, w.App().StartScripts());
+    }
+    Application& App() { return w.App(); }
+    // Opens 入力・その他設定 from the menu, sets the history pages and the hint delay on the
+    // other page and presses OK (or Cancel).
+    void ChangeInTheSheet(const char* historyPages, const char* hintDelay, bool ok) {
+        testsupport::DialogDriver driver;
+        driver.Then([&](HWND sheet) {
+            testsupport::SelectSheetPage(sheet, 2);
+            HWND other = testsupport::CurrentPage(sheet);
+            testsupport::SetItemText(other, 1056, historyPages);
+            testsupport::SetItemText(other, 1055, hintDelay);
+            testsupport::PressSheetButton(sheet, ok ? PSBTN_OK : PSBTN_CANCEL);
+            return true;
+        });
+        SendMessageA(w.Window(), WM_COMMAND, kCmdSettings, 0);
+        EXPECT_EQ(1, driver.Opened());
+    }
+};
+
+// Command 12 "only after the sheet", clearing the mark, with the history: its result is the mark.
+std::uint32_t ApplyHistoryAfterTheSheet() { return Call(12, {1, 1, -1, 0, 0, 0, 1}); }
+
+TEST(ProgramSettings, SheetChangesReachTheRunningGame) {
+    SheetGame g("SheetReaches");
+    Application& a = g.App();
+    SettingsHistory& history = *a.Engine()->SettingsServices().history;
+    const std::uint32_t pagesBefore = history.Pages();
+    EXPECT_EQ(0u, ApplyHistoryAfterTheSheet()) << "no sheet yet";
+    EXPECT_EQ(pagesBefore, history.Pages());
+
+    g.ChangeInTheSheet("20", "1230", true);
+    EXPECT_EQ(1, a.settingsChanged);
+    // The part group's hints take the new delay as the sheet closes.
+    EXPECT_EQ(1230u, a.PartGroup().TooltipDelay());
+    EXPECT_EQ(a.AppCfg().bytes[16] != 0, a.PartGroup().TooltipEnabled());
+    // The next settings operation sees the mark, applies the history size and clears the mark.
+    EXPECT_EQ(1u, ApplyHistoryAfterTheSheet());
+    EXPECT_EQ(21u, history.Pages());
+    EXPECT_EQ(0, a.settingsChanged);
+    EXPECT_EQ(0u, ApplyHistoryAfterTheSheet());
+
+    // Cancel applies nothing and sets no mark.
+    g.ChangeInTheSheet("5", "500", false);
+    EXPECT_EQ(0, a.settingsChanged);
+    EXPECT_EQ(1230u, a.PartGroup().TooltipDelay());
+    EXPECT_EQ(0u, ApplyHistoryAfterTheSheet());
+    EXPECT_EQ(21u, history.Pages());
 }
 
 }  // namespace
