@@ -16,6 +16,7 @@
 #include "graphics/screen/game_screen_device.h"
 #include "graphics/text/glyph_cache.h"
 #include "scenario/text/game_part_group.h"
+#include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/window_game.h"
 #include "tests/support/command_harness.h"
 #include "tests/support/dialog_driver.h"
@@ -162,6 +163,7 @@ TEST(ProgramSettings, SheetChangesReachTheRunningGame) {
     Application& a = g.App();
     SettingsHistory& history = *a.Engine()->SettingsServices().history;
     const std::uint32_t pagesBefore = history.Pages();
+    ASSERT_NE(21u, pagesBefore);
     EXPECT_EQ(0u, ApplyHistoryAfterTheSheet()) << "no sheet yet";
     EXPECT_EQ(pagesBefore, history.Pages());
 
@@ -182,6 +184,23 @@ TEST(ProgramSettings, SheetChangesReachTheRunningGame) {
     EXPECT_EQ(1230u, a.PartGroup().TooltipDelay());
     EXPECT_EQ(0u, ApplyHistoryAfterTheSheet());
     EXPECT_EQ(21u, history.Pages());
+}
+
+// With a TGS frame the frame takes the settings: its history follows the sheet.
+TEST(ProgramSettings, SheetChangesReachTheTgsFrame) {
+    SheetGame g("SheetReachesFrame");
+    Application& a = g.App();
+    ASSERT_EQ(0u, Call(791, {0, 0, 0})) << "the frame is made";
+    TgsFrame* const frame = TgsFrame::Current();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(0u, ApplyHistoryAfterTheSheet());
+    ASSERT_NE(8, frame->History().Capacity());
+    g.ChangeInTheSheet("7", "1230", true);
+    EXPECT_EQ(1u, ApplyHistoryAfterTheSheet());
+    EXPECT_EQ(8, frame->History().Capacity());
+    EXPECT_EQ(0, a.settingsChanged);
+    EXPECT_EQ(0u, ApplyHistoryAfterTheSheet());
+    EXPECT_EQ(0u, Call(792, {}));
 }
 
 }  // namespace
