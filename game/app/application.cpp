@@ -11,6 +11,7 @@
 #include "game/commands/file_commands.h"
 #include "game/commands/script_object_lists.h"
 #include "game/commands/ui_part_pins.h"
+#include "game/commands/variable_commands.h"
 #include "graphics/device/screen_device.h"
 
 Application* Application::s_application = nullptr;
@@ -520,7 +521,11 @@ std::int32_t Application::OnDestroy(WindowMessage& m) {
 }
 
 std::int32_t Application::OnQueryEndSession(WindowMessage& m) {
-    if (m_engine) m_engine->WritePersistentData();
+    // As the script's save-variable-groups command: the TGS frame's groups, then the engine's.
+    if (m_engine) {
+        std::uint32_t none = 0;
+        CmdSaveVariableGroups(&none);
+    }
     SaveSettings(0);
     m.result = 1;
     return 0;

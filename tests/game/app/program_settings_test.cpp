@@ -20,6 +20,8 @@
 #include "tests/game/app/window_game.h"
 #include "tests/support/command_harness.h"
 #include "tests/support/dialog_driver.h"
+#include "tools/content/content_files.h"
+#include "tools/content/tob_writer.h"
 #include "tools/content/content_tool.h"
 
 namespace gameapptest {
@@ -200,6 +202,22 @@ TEST(ProgramSettings, SheetChangesReachTheTgsFrame) {
     EXPECT_EQ(8, frame->History().Capacity());
     EXPECT_EQ(0, a.settingsChanged);
     EXPECT_EQ(0u, ApplyHistoryAfterTheSheet());
+    EXPECT_EQ(0u, Call(792, {}));
+}
+
+// Ending the session saves what the save-variable-groups command saves: with a TGS frame, its
+// text log too.
+TEST(ProgramSettings, EndingTheSessionWritesTheFramesTextLog) {
+    SheetGame g("EndSessionFrame");
+    Application& a = g.App();
+    const std::string textLog = std::string(a.SaveFolder()) + "TEXT_LOG.DAT";
+    const std::vector<std::uint8_t> log = testsupport::TextLogFile({{"START", 8, {0x08}, 2, {0x02}}}, false);
+    testsupport::WriteFile(textLog, log);
+    testsupport::WriteFile(g.w.game.Game() + "SCRIPT\\TGS_INIT.DAT", testsupport::TgsInitFile({{"START", 8, 2}}));
+    ASSERT_EQ(0u, Call(791, {0, 0, 0}));
+    DeleteFileA(textLog.c_str());
+    EXPECT_EQ(1, SendMessageA(g.w.Window(), WM_QUERYENDSESSION, 0, 0));
+    EXPECT_EQ(log, testsupport::ReadFile(textLog)) << "the frame's read flags, written back";
     EXPECT_EQ(0u, Call(792, {}));
 }
 
