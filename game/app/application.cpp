@@ -180,6 +180,11 @@ void Application::ShowStopMessage(const char* text) { ShowMessageBox(text, 4, nu
 
 bool Application::UseCompiledScripts() { return m_userCfg.block3[B3::kCompiledScripts] != 0; }
 
+void Application::ShowCursor(bool show) {
+    if (!MainWindow().Exists()) return;
+    if (MouseDevice* const mouse = Input().Mouse()) mouse->SetCursorVisible(show, MainWindow().Handle(), kMsgShowCursor);
+}
+
 std::int32_t Application::EnableMenuItem(std::uint32_t feature, bool enable) {
     if (feature >= kFeatureCount) return -1;
     const std::uint8_t policy = m_appSys.bytes[SettingsFiles::AppSys::kScreenModePolicy];

@@ -324,6 +324,9 @@ public:
     void SaveSettings(std::int32_t code);
     // 0 done; -1 unknown feature.
     std::int32_t EnableMenuItem(std::uint32_t feature, bool enable);
+    // Shows or hides the pointer through the window thread (message 0x9000); nothing before the
+    // main window exists.
+    void ShowCursor(bool show);
     std::uint8_t Feature(std::uint32_t feature) const { return m_features[feature]; }
     std::int32_t ForceVSyncBegin();
     std::int32_t ForceVSyncEnd();

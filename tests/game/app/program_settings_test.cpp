@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/input/mouse_device.h"
 #include "framework/sound/sound_decoder_host.h"
 #include "graphics/screen/game_screen_device.h"
 #include "graphics/text/glyph_cache.h"
@@ -219,6 +220,20 @@ TEST(ProgramSettings, EndingTheSessionWritesTheFramesTextLog) {
     EXPECT_EQ(1, SendMessageA(g.w.Window(), WM_QUERYENDSESSION, 0, 0));
     EXPECT_EQ(log, testsupport::ReadFile(textLog)) << "the frame's read flags, written back";
     EXPECT_EQ(0u, Call(792, {}));
+}
+
+// The application hides and shows the pointer through its window thread.
+TEST(ProgramSettings, ApplicationShowsAndHidesThePointer) {
+    WindowGame w("ShowCursorApp");
+    ASSERT_EQ(0, w.start);
+    MouseDevice* const mouse = w.App().Input().Mouse();
+    ASSERT_NE(nullptr, mouse);
+    w.App().ShowCursor(false);
+    EXPECT_FALSE(mouse->PointerWanted());
+    EXPECT_FALSE(mouse->SystemCursorShown());
+    w.App().ShowCursor(true);
+    EXPECT_TRUE(mouse->PointerWanted());
+    EXPECT_TRUE(mouse->SystemCursorShown());
 }
 
 }  // namespace
