@@ -5,6 +5,7 @@
 
 #include "framework/app/startup_log.h"
 #include "framework/files/path_utilities.h"
+#include "framework/sound/direct_sound_device.h"
 #include "framework/sound/output_devices.h"
 #include "framework/system/cpu_info.h"
 
@@ -512,17 +513,25 @@ void FrameworkApp::FillDeviceReportValues(DeviceReportValues& values) {
         in.joystickAxes = joystick->AxisCount();
         in.joystickButtons = joystick->ReportedButtonCount();
     }
+    values.sound.hasDirectSound = g_currentSoundDevice != nullptr && g_currentSoundDevice->DirectSound() != nullptr;
+    // The list as it stands (the short report names its sound card from it); the detailed
+    // report and the start-up log have it made when it is not yet.
+    if (m_outputListMade) CopyOutputDevices(values.sound.outputs);
     values.fillSoundOutputs = [this](std::vector<ReportSoundOutput>& outputs) {
         if (!m_outputListMade) {
             EnumerateOutputDevices();
             m_outputListMade = true;
         }
-        for (const OutputDevice* d = OutputDevices(); d != nullptr; d = d->next) {
-            ReportSoundOutput out;
-            out.hasGuid = d->guidPointer != nullptr;
-            out.description = d->description;
-            out.module = d->module;
-            outputs.push_back(out);
-        }
+        CopyOutputDevices(outputs);
     };
+}
+
+void FrameworkApp::CopyOutputDevices(std::vector<ReportSoundOutput>& outputs) {
+    for (const OutputDevice* d = OutputDevices(); d != nullptr; d = d->next) {
+        ReportSoundOutput out;
+        out.hasGuid = d->guidPointer != nullptr;
+        out.description = d->description;
+        out.module = d->module;
+        outputs.push_back(out);
+    }
 }

@@ -307,6 +307,10 @@ private:
     void ZoneTests(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     static LRESULT CALLBACK CaptureSubclassProc(HWND window, UINT message, WPARAM wParam,
                                                 LPARAM lParam);
+    // Appends the sound output-device list as it stands.
+    static void CopyOutputDevices(std::vector<ReportSoundOutput>& outputs);
+    // Puts the captured window's own procedure back; under the text lock.
+    void RestoreCapturedProc();
     static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 
     static FrameworkApp* s_instance;

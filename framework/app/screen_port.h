@@ -95,4 +95,10 @@ public:
     virtual IDirectDrawSurface7* PrimarySurfaceObject() { return nullptr; }
     virtual const GUID* PrimaryDisplayId() { return nullptr; }
     virtual void FillReportValues(ReportScreenValues& values) = 0;
+    // The device's answers to the scripts' system query for the indexes that read the device:
+    // 0 hardware support, 1 Direct3D device class, 2 VSync in effect, 3 full-screen VSync,
+    // 14 depth mask of the display modes at the game size, 15 total and 16 free video memory,
+    // 17 a Direct3D device exists, 18 texture-format mask, 19 and 20 the maximum texture size,
+    // 22 the cooperative level. A device without such values answers 0.
+    virtual std::uint32_t SystemInfoValue(std::uint32_t) { return 0; }
 };

@@ -18,21 +18,37 @@ std::int32_t FrameworkApp::EnableIme(bool on) {
     return previous == nullptr ? 3 : 0;
 }
 
+void FrameworkApp::RestoreCapturedProc() {
+    if (m_capturedWindow == nullptr || m_previousProc == nullptr) return;
+    if (IsWindow(m_capturedWindow))
+        SetWindowLongPtrA(m_capturedWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+    m_previousProc = nullptr;
+}
+
 std::int32_t FrameworkApp::AttachTextCapture(HWND window) {
-    ScopedLock lock(m_textLock);
-    if (m_capturedWindow != nullptr && m_previousProc != nullptr) {
-        if (IsWindow(m_capturedWindow))
-            SetWindowLongPtrA(m_capturedWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
-        m_previousProc = nullptr;
+    // The IME message goes to the window's thread, whose capture procedure takes the text lock
+    // for every typed character: it is sent with the lock released, between putting the old
+    // procedure back and capturing the new window.
+    HWND imeWindow = nullptr;
+    {
+        ScopedLock lock(m_textLock);
+        RestoreCapturedProc();
+        if (window != nullptr) {
+            if (!imeAttached) imeWindow = window;
+        } else if (m_capturedWindow != nullptr && imeAttached && IsWindow(m_capturedWindow)) {
+            imeWindow = m_capturedWindow;
+        }
     }
+    if (imeWindow != nullptr) SendMessageA(imeWindow, kMsgIme, window != nullptr ? 1 : 0, 0);
+    ScopedLock lock(m_textLock);
+    // Another thread may have captured a window while the lock was free.
+    RestoreCapturedProc();
     if (window != nullptr) {
-        if (!imeAttached) SendMessageA(window, kMsgIme, 1, 0);
         m_ime.Attach(window);
         m_capturedWindow = window;
         m_previousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
             window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CaptureSubclassProc)));
     } else if (m_capturedWindow != nullptr) {
-        if (imeAttached && IsWindow(m_capturedWindow)) SendMessageA(m_capturedWindow, kMsgIme, 0, 0);
         m_ime.Attach(nullptr);
         m_capturedWindow = nullptr;
     }

@@ -116,6 +116,12 @@ public:
     virtual std::uint32_t SaveSize();
     // Writes the music and channel state through the cursor and moves it on: 0, or 1 when the
     // cursor is null or too short (nothing usable is written then).
+    //
+    // The game's save files do not carry this record: their layout has no place for it, and
+    // files already written must stay readable. After a load, a SOB game's music and channels
+    // are what the loaded snapshot and its scripts make of them, and a TGS scene restarts its
+    // own from the frame state it saved. Save and Load stay for a host that wants the whole
+    // sound state in a record of its own.
     virtual std::int32_t Save(ByteCursor* cursor);
     // Restores exactly what Save wrote, whatever the state before: 0; 1 no cursor; 2 the record
     // is damaged (cut, a length or count past the cursor's end, or a field Save cannot write:

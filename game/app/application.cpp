@@ -11,6 +11,7 @@
 #include "game/commands/file_commands.h"
 #include "game/commands/script_object_lists.h"
 #include "game/commands/ui_part_pins.h"
+#include "game/commands/variable_commands.h"
 #include "graphics/device/screen_device.h"
 
 Application* Application::s_application = nullptr;
@@ -178,6 +179,11 @@ const char* Application::SaveFolder() { return m_saveFolder.c_str(); }
 void Application::ShowStopMessage(const char* text) { ShowMessageBox(text, 4, nullptr, nullptr); }
 
 bool Application::UseCompiledScripts() { return m_userCfg.block3[B3::kCompiledScripts] != 0; }
+
+void Application::ShowCursor(bool show) {
+    if (!MainWindow().Exists()) return;
+    if (MouseDevice* const mouse = Input().Mouse()) mouse->SetCursorVisible(show, MainWindow().Handle(), kMsgShowCursor);
+}
 
 std::int32_t Application::EnableMenuItem(std::uint32_t feature, bool enable) {
     if (feature >= kFeatureCount) return -1;
@@ -520,7 +526,11 @@ std::int32_t Application::OnDestroy(WindowMessage& m) {
 }
 
 std::int32_t Application::OnQueryEndSession(WindowMessage& m) {
-    if (m_engine) m_engine->WritePersistentData();
+    // As the script's save-variable-groups command: the TGS frame's groups, then the engine's.
+    if (m_engine) {
+        std::uint32_t none = 0;
+        CmdSaveVariableGroups(&none);
+    }
     SaveSettings(0);
     m.result = 1;
     return 0;

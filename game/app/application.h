@@ -324,6 +324,9 @@ public:
     void SaveSettings(std::int32_t code);
     // 0 done; -1 unknown feature.
     std::int32_t EnableMenuItem(std::uint32_t feature, bool enable);
+    // Shows or hides the pointer through the window thread (message 0x9000); nothing before the
+    // main window exists.
+    void ShowCursor(bool show);
     std::uint8_t Feature(std::uint32_t feature) const { return m_features[feature]; }
     std::int32_t ForceVSyncBegin();
     std::int32_t ForceVSyncEnd();
@@ -399,6 +402,9 @@ public:
     std::uint8_t closePending = 0;
     std::uint8_t pixelFormatRefresh = 0;
     std::uint8_t shortVSyncSleep = 0;
+    // Set when the settings sheet applies a page; the script's settings operations and the TGS
+    // frame read and clear it.
+    std::uint8_t settingsChanged = 0;
 
 private:
     // ScriptStartHost.
@@ -515,6 +521,7 @@ private:
     ApplicationWindowPort m_windowPort{*this};
     ApplicationGlidePort m_glidePort{*this};
     ApplicationSobMessagePlayer m_sobPlayer{*this};
+    ApplicationTooltips m_tooltips{*this};
     FileDialog m_fileDialog;
     // Files dropped on the main window, until a script takes them (the file commands reach it).
     DroppedFileList m_droppedFiles;

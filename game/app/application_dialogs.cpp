@@ -168,8 +168,8 @@ void Application::ShowSettingsSheet(HWND owner) {
     };
     context.setFullScreenTopmost = [this](bool on) { keepTopmost = on ? 1 : 0; };
     RunSettingsSheet(context, owner);
-    // The pop-up hint timing (offsets 16 and 20) has no UI part group to reach yet; the block
-    // keeps the new values.
+    if (context.applied) settingsChanged = 1;
+    if (context.hintsChanged && m_engine) m_engine->ApplyHintSettings();
 }
 
 bool Application::ApplySoundSettings() {

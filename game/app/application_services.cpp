@@ -89,3 +89,8 @@ bool ApplicationSobMessagePlayer::IsFastForwardKeyHeld() {
     std::uint32_t unread[1] = {0};
     return CmdIsFastForwardKeyDown(unread) != 0;
 }
+
+void ApplicationTooltips::SetTooltipTiming(bool enabled, std::uint32_t delayMs, std::uint32_t durationMs) {
+    ScopedLock lock(m_app.ScreenLock());
+    m_app.PartGroup().SetTooltipTiming(enabled, delayMs, durationMs);
+}

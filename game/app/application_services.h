@@ -1,8 +1,10 @@
 // The command services the Application serves: its main window with the menu state, the
-// pointer glide on its first task scheduler, and what SOB message windows read of the player.
+// pointer glide on its first task scheduler, what SOB message windows read of the player, and
+// the UI part group's pop-up hints for the script's settings operations.
 #pragma once
 
 #include "game/commands/command_services.h"
+#include "game/interfaces/script_settings_targets.h"
 #include "scenario/interfaces/sob_message_player.h"
 
 class Application;
@@ -44,6 +46,15 @@ public:
     SobMessageSettings MessageSettings() override;
     bool IsPointerButton0Pressed() override;
     bool IsFastForwardKeyHeld() override;
+
+private:
+    Application& m_app;
+};
+
+class ApplicationTooltips : public SettingsTooltips {
+public:
+    explicit ApplicationTooltips(Application& app) : m_app(app) {}
+    void SetTooltipTiming(bool enabled, std::uint32_t delayMs, std::uint32_t durationMs) override;
 
 private:
     Application& m_app;

@@ -11,13 +11,9 @@
 #include "game/script/script_address.h"
 #include "game/script/script_engine.h"
 #include "game/script/script_memory.h"
+#include "graphics/text/glyph_cache.h"
 
 const char kGameIdentifier[] = "SORAHANE";
-
-std::function<void(std::uint32_t)>& GlyphCacheDefaultSink() {
-    static std::function<void(std::uint32_t)> sink;
-    return sink;
-}
 
 namespace {
 
@@ -68,8 +64,9 @@ std::uint32_t SetAppOption(std::uint32_t* a) {
     case 4: cfg.block3[7] = byte; break;
     case 5: cfg.block3[9] = byte; break;
     case 6:
+        // Also the process-wide capacity that fonts made from now on take.
         SetHalf(cfg.block3 + 11, a[1]);
-        if (GlyphCacheDefaultSink()) GlyphCacheDefaultSink()(a[1] & 0xFFFF);
+        GlyphCacheDefaultCapacity = static_cast<std::uint16_t>(a[1] & 0xFFFF);
         break;
     case 7: case 8: case 9: case 10: case 11:
         app->EnableMenuItem(index - kFirstFeatureOption, byte != 0);

@@ -7,16 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "framework/interfaces/cross_module.h"
 
 // The game's fixed identifier string (7, which 0).
 extern const char kGameIdentifier[];
-
-// Where option 6 also goes: the process-wide glyph-cache capacity that new anti-aliased fonts
-// take. Empty: nowhere yet.
-std::function<void(std::uint32_t capacity)>& GlyphCacheDefaultSink();
 
 std::uint32_t XM_CDECL CmdSetAppOption(std::uint32_t* arguments);
 std::uint32_t XM_CDECL CmdGetAppOption(std::uint32_t* arguments);

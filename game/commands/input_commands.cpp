@@ -256,11 +256,7 @@ std::uint32_t CmdSetCursorShapeBody(std::uint32_t* w) {
 }
 
 std::uint32_t CmdShowCursorBody(std::uint32_t* w) {
-    Application* const app = App();
-    MouseDevice* const mouse = Mouse();
-    if (app != nullptr && mouse != nullptr && app->MainWindow().Exists()) {
-        mouse->SetCursorVisible(w[0] != 0, app->MainWindow().Handle(), kMsgShowCursor);
-    }
+    if (Application* const app = App()) app->ShowCursor(w[0] != 0);
     return 0;
 }
 

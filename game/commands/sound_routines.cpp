@@ -18,14 +18,20 @@
 
 namespace {
 
-// The program's settings: the warning byte of USER.CFG and the window thread of the application.
+constexpr std::size_t kWholeFileByte = 22;
+
+// The program's settings: the warning byte of USER.CFG, the player's whole-file decoding choice
+// (block 1 byte 22) and the window thread of the application.
 // The BGM-duck and voice-replay settings are not kept by the settings files yet: ducking is
 // automatic and voices are not marked for replay.
 class ProgramSoundSettings final : public SoundCommandPort {
 public:
     std::int32_t BgmDuckSetting() override { return 50; }
     bool VoiceReplayOn() override { return false; }
-    bool WholeFileSetting() override { return false; }
+    bool WholeFileSetting() override {
+        Application* const app = Application::Current();
+        return app && app->Settings().block1[kWholeFileByte] != 0;
+    }
     bool DeviceWarningOn() override {
         Application* const app = Application::Current();
         return app && app->UserCfg().block3[SettingsFiles::Block3::kWarnNoSound] != 0;

@@ -67,11 +67,10 @@ std::uint32_t SetWindowFeature(std::uint32_t* a) {
 
 std::uint32_t GetSystemInfo(std::uint32_t* a) {
     Application* const app = Application::Current();
-    const WindowCommandSources& sources = WindowCommandSourcesRef();
     const std::uint32_t index = a[0];
     switch (index) {
     case 0: case 1: case 2: case 3: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 22:
-        return sources.deviceValue ? sources.deviceValue(index) : 0;
+        return app && app->Screen() ? app->Screen()->SystemInfoValue(index) : 0;
     case 7: return g_cpuInfo.mmx;
     case 8: return g_cpuInfo.mmxExt;
     default: break;

@@ -10,11 +10,9 @@
 class SettingsFont;
 class SettingsTextPart;
 
-// What the commands read from parts the program does not hold yet: the screen device's values
-// of 6 (indexes 0-3, 14-20 and 22), and the message window, list part and font that 12 names
-// by handle word (null: none such live). Empty members answer 0 / null.
+// What the commands read from parts the program does not hold yet: the message window, list
+// part and font that 12 names by handle word (null: none such live). Empty members answer null.
 struct WindowCommandSources {
-    std::function<std::uint32_t(std::uint32_t index)> deviceValue;
     std::function<SettingsTextPart*(std::uint32_t word)> textPart;
     std::function<SettingsFont*(std::uint32_t word)> font;
 };

@@ -76,7 +76,8 @@ struct ScriptSettingsServices {
     const std::uint8_t* appCfg = nullptr;
     // Set by the settings sheet when it applies a page.
     std::uint8_t* settingsChanged = nullptr;
-    // While a TGS frame exists.
+    // A frame that takes the settings in place of the engine's current TGS frame (which takes
+    // them while it exists).
     SettingsScenarioFrame* scenarioFrame = nullptr;
     // The global text font, used when no font is given.
     SettingsFont* defaultFont = nullptr;

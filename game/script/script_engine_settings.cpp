@@ -5,6 +5,7 @@
 #include "framework/util/little_endian.h"
 #include "game/interfaces/settings_files.h"
 #include "game/script/script_engine.h"
+#include "scenario/tgs/tgs_frame.h"
 
 namespace {
 
@@ -42,15 +43,27 @@ void ApplyFont(SettingsFont& font, const std::uint8_t* appCfg) {
     if (!sameFace || bold != (font.Weight() > kBoldWeightAbove)) font.SetFont(font.Size(), bold, face);
 }
 
+// The current TGS frame as the settings operations see it: it applies the settings to its own
+// choice list, message fonts and history, with the choices the operation was given.
+class CurrentTgsFrameSettings final : public SettingsScenarioFrame {
+public:
+    std::uint32_t ApplyUserSettings(bool onlyIfChanged, bool clearMark, SettingsTextPart*, SettingsTextPart* list,
+                                    SettingsFont*, bool applyFont, bool applyHistory) override {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame) return 0;
+        return frame->ApplyUserSettings(list != nullptr, applyFont, applyHistory, onlyIfChanged, clearMark) ? 1 : 0;
+    }
+};
+
 }  // namespace
 
 std::uint32_t ScriptEngine::ApplyMessageSettings(bool onlyIfChanged, bool clearMark, SettingsTextPart* window,
                                                  SettingsTextPart* list, SettingsFont* font, bool applyFont,
                                                  bool applyHistory) {
-    if (m_settings.scenarioFrame) {
-        return m_settings.scenarioFrame->ApplyUserSettings(onlyIfChanged, clearMark, window, list, font, applyFont,
-                                                           applyHistory);
-    }
+    static CurrentTgsFrameSettings currentFrame;
+    SettingsScenarioFrame* frame = m_settings.scenarioFrame;
+    if (!frame && TgsFrame::Current() && &TgsFrame::Current()->Host() == &m_tgsHost) frame = &currentFrame;
+    if (frame) return frame->ApplyUserSettings(onlyIfChanged, clearMark, window, list, font, applyFont, applyHistory);
     const std::uint8_t mark = m_settings.settingsChanged ? *m_settings.settingsChanged : 0;
     if (onlyIfChanged && mark == 0) return 0;
     if (const std::uint8_t* appCfg = m_settings.appCfg) {

@@ -83,10 +83,9 @@ bool TgsGameWaitServices::MenuShown() {
     return app && app->menuShown != 0;
 }
 
-// The cursor that a click wait hides, as the script's own cursor command hides it.
+// The cursor that a click wait hides.
 void TgsGameWaitServices::ShowCursor(bool show) {
-    std::uint32_t word = show ? 1 : 0;
-    CmdShowCursor(&word);
+    if (Application* const app = App()) app->ShowCursor(show);
 }
 
 std::uint8_t TgsGameWaitServices::SettingByte(std::uint32_t index) {

@@ -69,7 +69,13 @@ bool Parse(VoiceFileReader& in, VoiceTable& table) {
             return false;
         }
         voice.marker = secondLength >= 1 ? 1 : 0;
-        if (secondLength > 1) {
+        if (secondLength == 1) {
+            // An empty second text: its one byte is in the file, but no text is kept.
+            std::uint8_t empty = 0;
+            if (!in.Byte(empty)) {
+                return false;
+            }
+        } else if (secondLength > 1) {
             if (!in.Text(secondLength, voice.secondText)) {
                 return false;
             }

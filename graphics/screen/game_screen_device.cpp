@@ -3,6 +3,7 @@
 #include "framework/display/display_device_list.h"
 #include "framework/system/display_info.h"
 #include "framework/system/report_values.h"
+#include "graphics/compose/pixel_format.h"
 #include "graphics/surfaces/gdi_screen.h"
 
 bool GameScreenDevice::FullScreenModeHeld() {
@@ -114,7 +115,7 @@ void GameScreenDevice::FillReportValues(ReportScreenValues& values) {
     values.totalVideoMemory = m_device.m_videoMemoryTotal;
     values.freeVideoMemory = m_device.DirectDraw() ? m_device.GetFreeVideoMemory(true) : 0;
     values.presentationSet = true;
-    values.presentMode = m_device.GetPresentMode() == 0 ? 0 : 1;
+    values.presentMode = m_device.GetPresentMode();
     values.adapterDescription = m_device.m_driverDescription;
     values.driverFile = m_device.m_driverName;
     values.driverVersionHigh = static_cast<std::uint32_t>(m_device.m_driverVersion >> 32);
@@ -134,6 +135,56 @@ void GameScreenDevice::FillReportValues(ReportScreenValues& values) {
     values.fullScreenDepth = m_device.fullScreenDepth;
     values.pixelDepth = m_device.displayDepth;
     values.pixelFormatCode = static_cast<std::uint32_t>(m_device.backFormat);
+    if (m_device.primarySurface) {
+        PixelFormatInfo format = {};
+        values.pixelFormatCode =
+            static_cast<std::uint32_t>(ClassifyPixelFormat(m_device.primarySurface, &format, nullptr));
+        values.pixelDepth = format.bitCount;
+        values.redBits = format.bits[0];
+        values.greenBits = format.bits[1];
+        values.blueBits = format.bits[2];
+        values.redMask = format.masks[0];
+        values.greenMask = format.masks[1];
+        values.blueMask = format.masks[2];
+    }
+    values.direct3DKind = m_device.m_deviceKind;
+    values.alphaBlending = m_device.m_canDrawTLVertex != 0;
+    values.gouraudAlpha = m_device.m_alphaGouraud != 0;
+    values.alphaTest = m_device.m_alphaCompare != 0;
+    values.hiddenSurfaceRemoval = m_device.m_zBufferlessHsr != 0;
+    values.textureStages = m_device.m_maxTextureBlendStages;
+    values.minTextureWidth = m_device.m_minTextureWidth;
+    values.minTextureHeight = m_device.m_minTextureHeight;
+    values.maxTextureWidth = m_device.m_maxTextureWidth;
+    values.maxTextureHeight = m_device.m_maxTextureHeight;
+    values.textureCaps = m_device.m_textureCaps;
+    values.textureOpCaps = m_device.m_textureOpCaps;
+    values.sourceBlendCaps = m_device.m_srcBlendCaps;
+    values.destBlendCaps = m_device.m_destBlendCaps;
+    values.textureFormats = m_device.m_textureFormatMask;
+    if (m_device.scalerTexture) {
+        values.presentTextureWidth = static_cast<std::uint32_t>(m_device.scalerTextureSize.cx);
+        values.presentTextureHeight = static_cast<std::uint32_t>(m_device.scalerTextureSize.cy);
+        values.presentTextureFormat = static_cast<std::uint32_t>(m_device.scalerFormat);
+    }
+}
+
+std::uint32_t GameScreenDevice::SystemInfoValue(std::uint32_t index) {
+    switch (index) {
+    case 0: return m_device.NoHardware() ? 0 : 1;
+    case 1: return m_device.m_deviceKind;
+    case 2: return m_device.presentWait != 0 ? 1 : 0;
+    case 3: return m_device.presentWait == 2 && FullScreenModeHeld() ? 1 : 0;
+    case 14: return m_device.m_modeDepthMask;
+    case 15: return m_device.m_videoMemoryTotal;
+    case 16: return m_device.DirectDraw() ? m_device.GetFreeVideoMemory(true) : 0;
+    case 17: return m_device.Device() != nullptr ? 1 : 0;
+    case 18: return m_device.m_textureFormatMask;
+    case 19: return m_device.m_maxTextureWidth;
+    case 20: return m_device.m_maxTextureHeight;
+    case 22: return m_device.m_cooperativeLevel;
+    default: return 0;
+    }
 }
 
 const GUID* GameScreenDevice::PrimaryDisplayId() {

@@ -70,6 +70,7 @@ public:
     void EndGdiOverlay() override { m_device.EndGdiOverlay(); }
     void Release() override { m_device.ReleaseSurfaces(); }
     void FillReportValues(ReportScreenValues& values) override;
+    std::uint32_t SystemInfoValue(std::uint32_t index) override;
 
     // ScreenFrame.
     std::int32_t PresentGdi() override;

@@ -135,6 +135,8 @@ public:
     bool PointerEnabled() const { return m_pointerEnabled; }
     std::int32_t LastResult() const { return m_lastResult; }
     bool TooltipShown() const { return m_tooltipShown; }
+    bool TooltipEnabled() const { return m_tooltipEnabled; }
+    std::uint32_t TooltipDelay() const { return m_tooltipDelay; }
     // The current members in order.
     std::vector<UiPart*> Members() const;
     // True when a visible text button or check part among the members reports the screen point

@@ -78,6 +78,11 @@ public:
     void EndGdiOverlay() override { calls.push_back("EndGdiOverlay"); }
     void Release() override { calls.push_back("Release"); }
     void FillReportValues(ReportScreenValues& values) override { values = report; }
+    // 1000 + the index, noting which were asked.
+    std::uint32_t SystemInfoValue(std::uint32_t index) override {
+        systemInfoAsked.push_back(index);
+        return 1000 + index;
+    }
 
     bool Called(const std::string& name) const {
         for (const std::string& call : calls)
@@ -112,6 +117,7 @@ public:
     ScreenDisplaySettings displaySettings;
     int displaySettingsTaken = 0;
     std::vector<std::string> calls;
+    std::vector<std::uint32_t> systemInfoAsked;
 
 private:
     std::int32_t Record(const std::string& name, std::int32_t result) {

@@ -33,7 +33,8 @@ std::vector<std::uint8_t> VoiceInf::Bytes() const {
                                    ? voice.secondLength
                                    : (voice.secondText.empty() ? 0 : static_cast<std::int32_t>(voice.secondText.size() + 1));
         out.push_back(static_cast<std::uint8_t>(e));
-        if (e > 1) {
+        // A length of 1 is an empty text: its zero is still written.
+        if (e >= 1) {
             AppendText(out, voice.secondText);
         }
         AppendWord(out, static_cast<std::uint32_t>(voice.nameCountField >= 0 ? voice.nameCountField

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/framework/app/app_test_fixture.h"
@@ -138,6 +139,48 @@ TEST(FrameworkAppTextCapture, CharactersAreCollectedOncePerFrame) {
     EXPECT_EQ(std::vector<BOOL>{TRUE}, c.imm.openCalls);
     c.app->AttachTextCapture(nullptr);
     EXPECT_FALSE(c.app->SendTextCaptureValue(1));
+}
+
+// The game thread attaches and detaches the capture of the main window while the window's
+// thread types into it: the IME message each switch sends must find the window's thread free
+// (a hang ends the process through the watchdog).
+TEST(FrameworkAppTextCapture, TypingWhileTheGameThreadAttachesAndDetaches) {
+    CaptureApp c;
+    constexpr int kSwitches = 300;
+    const int associations = c.imm.associations;
+    const int dissociations = c.imm.dissociations;
+    HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread game([&] {
+        for (int i = 0; i < kSwitches; ++i) {
+            c.app->AttachTextCapture(c.Window());
+            c.app->AttachTextCapture(nullptr);
+        }
+        SetEvent(finished);
+    });
+    int typed = 0;
+    while (WaitForSingleObject(finished, 0) != WAIT_OBJECT_0) {
+        PostMessageA(c.Window(), WM_CHAR, 'a', 0);
+        ++typed;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    game.join();
+    CloseHandle(finished);
+    EXPECT_GT(typed, 0);
+    // Every attach turned the main window's IME on and every detach turned it off again.
+    EXPECT_EQ(kSwitches, c.imm.associations - associations);
+    EXPECT_EQ(kSwitches, c.imm.dissociations - dissociations);
+    EXPECT_EQ(0, c.app->imeAttached);
+    EXPECT_EQ(nullptr, c.app->Ime().Window());
+    // The capture still works afterwards.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    ASSERT_EQ(0, c.app->AttachTextCapture(c.Window()));
+    RecordingReceiver receiver;
+    c.Type("ok");
+    c.app->DeliverCapturedText(&receiver);
+    EXPECT_EQ(std::vector<std::string>{"ok"}, receiver.taken);
+    c.app->AttachTextCapture(nullptr);
 }
 
 LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,6 +4,7 @@
 
 #include "graphics/compose/math_tables.h"
 
+#include "scenario/text/game_part_group.h"
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/support/fake_clock.h"
 
@@ -363,28 +364,22 @@ TEST(GameRunLoop, QueryEndSessionWritesTheSettings) {
 }
 
 }  // namespace
-// The script services read the settings the application loaded, and see later changes.
+// The script services read the settings the application loaded, see later changes, and reach
+// the application's part group.
 TEST(GameFrames, ScriptSettingsReadTheApplicationsAppCfg) {
-    struct Tooltips : SettingsTooltips {
-        void SetTooltipTiming(bool enabled, std::uint32_t delayMs, std::uint32_t) override {
-            shown = enabled;
-            delay = delayMs;
-        }
-        bool shown = false;
-        std::uint32_t delay = 0;
-    } tooltips;
     StartedGame started("SettingsAppCfg", "stop\nret\n");
     Application& a = started.App();
     ASSERT_EQ(0, a.StartScripts());
-    a.Engine()->SettingsServices().tooltips = &tooltips;
     // Bytes 16 (hints shown) and 20 (their delay).
     a.AppCfg().bytes[16] = 1;
     const std::uint32_t delay = 1234;
     std::memcpy(a.AppCfg().bytes + 20, &delay, 4);
     a.Engine()->ApplyHintSettings();
-    EXPECT_TRUE(tooltips.shown);
-    EXPECT_EQ(1234u, tooltips.delay);
-    a.Engine()->SettingsServices().tooltips = nullptr;
+    EXPECT_TRUE(a.PartGroup().TooltipEnabled());
+    EXPECT_EQ(1234u, a.PartGroup().TooltipDelay());
+    a.AppCfg().bytes[16] = 0;
+    a.Engine()->ApplyHintSettings();
+    EXPECT_FALSE(a.PartGroup().TooltipEnabled());
 }
 
 }  // namespace gameapptest

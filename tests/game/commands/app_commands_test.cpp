@@ -15,6 +15,7 @@
 #include "game/interfaces/settings_files.h"
 #include "game/script/script_address.h"
 #include "game/script/script_files.h"
+#include "graphics/text/glyph_cache.h"
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/game/commands/command_program.h"
 #include "tests/support/command_harness.h"
@@ -38,8 +39,7 @@ protected:
 };
 
 TEST_F(AppCommands, OptionsRoundTripWithTheirCuts) {
-    std::vector<std::uint32_t> glyphDefaults;
-    GlyphCacheDefaultSink() = [&glyphDefaults](std::uint32_t n) { glyphDefaults.push_back(n); };
+    const std::uint16_t savedGlyphs = GlyphCacheDefaultCapacity;
     const std::uint8_t block3Byte14 = App().UserCfg().block3[14];
     struct Row {
         std::uint32_t index;
@@ -70,7 +70,8 @@ TEST_F(AppCommands, OptionsRoundTripWithTheirCuts) {
     EXPECT_EQ(cfg.block2[11] | (cfg.block2[12] << 8), 0x2345);
     EXPECT_EQ(App().Settings().menuRevealDelay, 0x2345);
     EXPECT_EQ(cfg.block3[11] | (cfg.block3[12] << 8), 0x2345);
-    EXPECT_EQ(glyphDefaults, std::vector<std::uint32_t>{0x2345});
+    EXPECT_EQ(0x2345, GlyphCacheDefaultCapacity);
+    EXPECT_EQ(0x2345u, GlyphCache().Capacity()) << "a font made from now on";
     EXPECT_EQ(cfg.block3[14], block3Byte14);
     EXPECT_EQ(App().Feature(kFeatureSave), 0);
     EXPECT_EQ(App().Feature(kFeatureReturnToTitle), 0);
@@ -80,7 +81,7 @@ TEST_F(AppCommands, OptionsRoundTripWithTheirCuts) {
     testsupport::ArgBlock get11;
     get11.Word(11);
     EXPECT_EQ(testsupport::CallCommand(5, get11), 0u);
-    GlyphCacheDefaultSink() = nullptr;
+    GlyphCacheDefaultCapacity = savedGlyphs;
 }
 
 // The APP_CFG.DAT fields by (group, item), spelled out here apart from the program's table.
@@ -343,11 +344,6 @@ TEST_F(AppCommands, ScreenModeSwitchRefusedWhereNotAllowed) {
 }
 
 TEST_F(AppCommands, SystemInfoFromTheDeviceAndTheRecords) {
-    std::vector<std::uint32_t> asked;
-    WindowCommandSourcesRef().deviceValue = [&asked](std::uint32_t index) {
-        asked.push_back(index);
-        return 1000 + index;
-    };
     App().Settings().block1[kInputMethod] = 2;
     App().Settings().screenMode = 2;
     App().Settings().colourDepth = 32;
@@ -372,8 +368,8 @@ TEST_F(AppCommands, SystemInfoFromTheDeviceAndTheRecords) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(static_cast<std::uint32_t>(run.Number(entries[i])), rows[i].value) << rows[i].index;
     }
-    EXPECT_EQ(asked, (std::vector<std::uint32_t>{0, 1, 2, 3, 14, 15, 16, 17, 18, 19, 20, 22}));
-    WindowCommandSourcesRef().deviceValue = nullptr;
+    EXPECT_EQ(m_app.parts.screen.systemInfoAsked,
+              (std::vector<std::uint32_t>{0, 1, 2, 3, 14, 15, 16, 17, 18, 19, 20, 22}));
 }
 
 // 8 copies the face from a script text: a word that is no readable text is the script fault and

@@ -2,6 +2,7 @@
 
 #include "game/script/script_start.h"
 #include "game/script/voice_table.h"
+#include "tests/game/app/game_app_fixture.h"
 #include "tests/game/script/script_game.h"
 #include "tests/support/image_buffer.h"
 #include "tools/content/byte_words.h"
@@ -124,6 +125,61 @@ TEST(VoiceTable, MutatedFilesLoadOrAreRefusedWithinTheirBytes) {
             }
         }
     }
+}
+
+// A VOICEINF.DAT spelled byte by byte from the layout: a voice without a second text, one whose
+// second-text length is 1 (its one byte follows) and one with the text "ab".
+const std::vector<std::uint8_t> kSpelledVoiceFile = {
+    6, 'V', 'O', 'I', 'C', 'E', 0,  // folder text
+    4, 0, 0, 0,                     // name count
+    3, 0, 0, 0,                     // voice count
+    6, 'V', '_', 'A', 'K', 'I', 0, 0, 1, 0, 0, 0, 4, 'a', 'k', 'i', 0,
+    6, 'V', '_', 'B', 'E', 'N', 0, 1, 0, 2, 0, 0, 0, 4, 'b', 'e', 'n', 0, 2, 'B', 0,
+    6, 'V', '_', 'C', 'H', 'O', 0, 3, 'a', 'b', 0, 1, 0, 0, 0, 4, 'c', 'h', 'o', 0,
+};
+
+// The started program loads the spelled file with every voice in step, and the content writer
+// writes the same bytes for the same voices.
+TEST(VoiceTable, TheProgramReadsAFileSpelledFromTheLayout) {
+    gameapptest::StartedGame started("VoiceBytes", "stop\nret\n");
+    testsupport::WriteFile(started.game.Game() + "SCRIPT\\VOICEINF.DAT", kSpelledVoiceFile);
+    Application& app = started.App();
+    ASSERT_EQ(0, app.StartScripts());
+    const VoiceTable& table = app.Engine()->Voices();
+    EXPECT_STREQ("VOICE", table.folder);
+    ASSERT_EQ(3u, table.voices.size());
+    ASSERT_EQ(4u, table.names.size());
+    const struct {
+        const char* name;
+        std::int32_t voice;
+    } names[] = {{"aki", 0}, {"ben", 1}, {"b", 1}, {"cho", 2}};
+    for (const auto& row : names) EXPECT_EQ(row.voice, table.FindVoice(row.name)) << row.name;
+    const struct {
+        const char* fileName;
+        bool hasSecond;
+        const char* second;
+        std::uint8_t marker;
+    } voices[] = {{"V_AKI", false, "", 0}, {"V_BEN", false, "", 1}, {"V_CHO", true, "ab", 1}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(voices[i].fileName, table.voices[i].fileName);
+        EXPECT_EQ(voices[i].hasSecond, table.voices[i].hasSecondText);
+        EXPECT_EQ(voices[i].second, table.voices[i].secondText);
+        EXPECT_EQ(voices[i].marker, table.voices[i].marker);
+    }
+
+    VoiceInf file;
+    file.folder = "VOICE";
+    file.voices.resize(3);
+    file.voices[0].fileName = "V_AKI";
+    file.voices[0].names = {"aki"};
+    file.voices[1].fileName = "V_BEN";
+    file.voices[1].secondLength = 1;
+    file.voices[1].names = {"ben", "B"};
+    file.voices[2].fileName = "V_CHO";
+    file.voices[2].secondText = "ab";
+    file.voices[2].names = {"cho"};
+    EXPECT_EQ(kSpelledVoiceFile, file.Bytes());
 }
 
 class VoiceStartHost : public ScriptStartHost {

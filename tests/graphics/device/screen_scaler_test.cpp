@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "framework/system/report_values.h"
 #include "graphics/device/screen_device.h"
+#include "graphics/screen/game_screen_device.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/support/fake_dd_surface.h"
 #include "tests/support/fake_direct3d_device.h"
@@ -115,7 +117,9 @@ struct ScalerFixture {
     testsupport::LoggingDirect3D direct3D{&d3dDevice};
     ScalerDirectDraw directDraw{&direct3D};
     FakeDdSurface back{8, 8, Xrgb()};
-    ScreenDevice device;
+    // The program's screen device, whose report is read too.
+    GameScreenDevice screen;
+    ScreenDevice& device = screen.Device();
 
     ScalerFixture(std::int32_t gw, std::int32_t gh) {
         d3dDevice.caps = Caps(D3DPTEXTURECAPS_POW2, 1, 2048);
@@ -176,6 +180,13 @@ TEST(ScreenScaler, TextureFormatsAndTheQuad) {
             continue;
         }
         EXPECT_EQ(2, f.device.GetPresentMode());
+        // The report says the presentation is Direct3D, with the scaler's texture.
+        ReportScreenValues report;
+        f.screen.FillReportValues(report);
+        EXPECT_EQ(2, report.presentMode);
+        EXPECT_EQ(1024u, report.presentTextureWidth);
+        EXPECT_EQ(512u, report.presentTextureHeight);
+        EXPECT_EQ(static_cast<std::uint32_t>(row.format), report.presentTextureFormat);
         EXPECT_EQ(row.is32, f.device.scalerTextureIs32Bit);
         EXPECT_EQ(row.format, f.device.scalerFormat);
         EXPECT_EQ(1024, f.device.scalerTextureSize.cx);

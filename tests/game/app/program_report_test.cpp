@@ -1,0 +1,142 @@
+// The version dialog's report and the start-up log of a game started as SORAHANE.exe starts it:
+// the program's own screen device, the game's dialogs, an in-memory DirectSound.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <ddraw.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "game/dialogs/information_dialog.h"
+#include "graphics/screen/game_screen_device.h"
+#include "tests/game/app/window_game.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/win_test_env.h"
+#include "tools/content/content_files.h"
+#include "tools/content/content_tool.h"
+
+namespace gameapptest {
+namespace {
+
+struct ReportGame {
+    GameScreenDevice screen;
+    std::unique_ptr<WindowGame> w;
+    // `fullScreen`: full screen on the desktop as it is, where the device takes DirectDraw.
+    ReportGame(const std::string& title, bool fullScreen) {
+        w = std::make_unique<WindowGame>(title, [this, fullScreen](GameFolder& game, GameApp& app) {
+            game.user.blocks[0][14] = 1;  // the start-up log
+            if (fullScreen) {
+                game.user.blocks[1][0] = 1;
+                CreateDirectoryA((game.Game() + "SAVEDATA").c_str(), nullptr);
+                testsupport::WriteFile(game.Game() + "SAVEDATA\\APP_CFG.DAT",
+                                       testsupport::BuildSettingsFromLines("appcfg", "@154 = 0\n"));
+            }
+            Application::UseGameDialogs(app.sources);
+            app.Remake();
+            app.app->SetScreenDevice(&screen, &screen);
+        });
+    }
+    ~ReportGame() { w.reset(); }
+    Application& App() { return w->App(); }
+    // The short and the detailed report of the version dialog.
+    std::pair<std::string, std::string> Reports() {
+        testsupport::DialogDriver driver;
+        std::string brief, detailed;
+        driver.ThenClose([&](HWND dialog) {
+            brief = testsupport::ItemText(dialog, kInfoReport);
+            CheckDlgButton(dialog, kInfoDetails, BST_CHECKED);
+            testsupport::Click(dialog, kInfoDetails);
+            detailed = testsupport::ItemText(dialog, kInfoReport);
+        });
+        SendMessageA(w->Window(), WM_COMMAND, kCmdVersion, 0);
+        return {brief, detailed};
+    }
+    // The start-up log, read once the game has ended: the log is opened before the save folder
+    // is known, so it lands in the current folder.
+    std::string EndAndReadLog() {
+        char folder[MAX_PATH] = {};
+        GetCurrentDirectoryA(MAX_PATH, folder);
+        const std::string path = std::string(folder) + "\\SYS_LOG.TXT";
+        w->End();
+        const std::vector<std::uint8_t> bytes = testsupport::ReadFile(path);
+        DeleteFileA(path.c_str());
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+// The display's pixel format as DirectDraw itself gives it, apart from the device: bits per
+// pixel, the red, green and blue bit counts and masks.
+struct DisplayFormat {
+    bool read = false;
+    DDPIXELFORMAT format = {};
+    DisplayFormat() {
+        using Create = HRESULT(WINAPI*)(GUID*, void**, REFIID, IUnknown*);
+        HMODULE library = LoadLibraryA("ddraw.dll");
+        const auto create = library ? reinterpret_cast<Create>(
+                                          reinterpret_cast<void*>(GetProcAddress(library, "DirectDrawCreateEx")))
+                                    : nullptr;
+        IDirectDraw7* draw = nullptr;
+        if (create == nullptr || FAILED(create(nullptr, reinterpret_cast<void**>(&draw), IID_IDirectDraw7, nullptr))) {
+            return;
+        }
+        DDSURFACEDESC2 mode = {};
+        mode.dwSize = sizeof(mode);
+        read = SUCCEEDED(draw->GetDisplayMode(&mode));
+        format = mode.ddpfPixelFormat;
+        draw->Release();
+    }
+    static int Bits(DWORD mask) {
+        int n = 0;
+        for (; mask != 0; mask &= mask - 1) ++n;
+        return n;
+    }
+    // "RGB888/00ff0000:0000ff00:000000ff", or spaced as the start-up log writes it.
+    std::string Rgb(bool spaced) const {
+        char text[96];
+        std::snprintf(text, sizeof(text), spaced ? "RGB %d%d%d / %08lx:%08lx:%08lx" : "RGB%d%d%d/%08lx:%08lx:%08lx",
+                      Bits(format.dwRBitMask), Bits(format.dwGBitMask), Bits(format.dwBBitMask),
+                      format.dwRBitMask, format.dwGBitMask, format.dwBBitMask);
+        return text;
+    }
+};
+
+// The line of `text` that starts with `head`; "" when none does.
+std::string LineOf(const std::string& text, const std::string& head) {
+    const std::size_t at = text.find("\n" + head);
+    if (at == std::string::npos) return std::string();
+    const std::size_t end = text.find("\r\n", at + 1);
+    return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+TEST(ProgramReport, ShowsTheDevicesOfTheStartedGame) {
+    ReportGame g("ReportDevices", true);
+    ASSERT_EQ(0, g.w->start);
+    ASSERT_NE(nullptr, g.App().Sound().DirectSound()) << "the in-memory DirectSound is in use";
+    const DisplayFormat display;
+    ASSERT_TRUE(display.read);
+    const auto reports = g.Reports();
+    const std::string& brief = reports.first;
+    const std::string& detailed = reports.second;
+
+    EXPECT_EQ("DirectSound     : 有効", LineOf(brief, "DirectSound     :"));
+    EXPECT_EQ("DirectSound状態 : 有効", LineOf(detailed, "DirectSound状態 :"));
+    // The short report names the first sound device of the output-device list, as the detailed
+    // report does.
+    const std::string card = LineOf(detailed, "サウンドカード  : ");
+    ASSERT_NE("", card);
+    EXPECT_EQ(card, LineOf(brief, "サウンドカード  : "));
+    EXPECT_NE("サウンドカード  : 不明", card);
+
+    // The display's pixel format, with its bit counts and masks.
+    const std::string pixels = LineOf(detailed, "ピクセル情報      : ");
+    EXPECT_NE(std::string::npos, pixels.find(std::to_string(display.format.dwRGBBitCount) + "bit")) << pixels;
+    EXPECT_NE(std::string::npos, pixels.find(display.Rgb(false))) << pixels;
+    const std::string log = g.EndAndReadLog();
+    const std::string logPixels = LineOf(log, "Pixel         : ");
+    EXPECT_NE(std::string::npos, logPixels.find(display.Rgb(true))) << logPixels;
+}
+
+}  // namespace
+}  // namespace gameapptest
