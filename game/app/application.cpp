@@ -8,10 +8,14 @@
 
 #include "framework/dialogs/browse_for_folder.h"
 #include "framework/files/path_utilities.h"
+#include "effects/transitions/transition_routines.h"
 #include "game/commands/file_commands.h"
+#include "game/commands/screen_command_services.h"
 #include "game/commands/script_object_lists.h"
 #include "game/commands/ui_part_pins.h"
 #include "graphics/device/screen_device.h"
+#include "graphics/device/transition_effect_port.h"
+#include "graphics/screen/game_screen_device.h"
 
 Application* Application::s_application = nullptr;
 
@@ -138,6 +142,8 @@ Application::~Application() {
     if (Services().parts == &m_uiPanel) Services().parts = nullptr;
     m_uiPanel.DeleteParts();
     if (UiPartNoticePanel() == &m_uiPanel) ConnectUiPartNotice(nullptr);
+    if (m_objectLists && CurrentDirectDrawDevice == m_objectLists) CurrentDirectDrawDevice = nullptr;
+    if (m_objectLists && CurrentDirect3DDevice == m_objectLists) CurrentDirect3DDevice = nullptr;
     SetObjectLists(nullptr);
     m_partGroup.Clear();
     m_partGroup.SetSoundManager(nullptr);
@@ -148,6 +154,8 @@ Application::~Application() {
     // What scripts loaded uses the screen device and the file system: it goes while they exist.
     ClearScriptObjectLists();
     if (CurrentSurfaceEffectFactory() == &m_surfaceEffects) SetCurrentSurfaceEffectFactory(nullptr);
+    if (CurrentTransitionSurfacePort() == &m_transitionPort) SetTransitionSurfacePort(nullptr);
+    if (RunTransitionEffectPort == &RunTransitionEffect) RunTransitionEffectPort = nullptr;
     if (g_currentSoundDevice == &m_soundDevice) g_currentSoundDevice = nullptr;
     if (g_soundDecoderHost == &m_decoderHost) g_soundDecoderHost = nullptr;
     if (g_mathTables == &m_mathTables) g_mathTables = m_previousMathTables;
@@ -169,6 +177,20 @@ void Application::SetObjectLists(ScreenDevice* device) {
     m_objectLists = device;
     m_uiPanel.SetObjectLookup(device);
     if (device) device->AddDeletionListener(&m_uiPanel);
+}
+
+void Application::ConnectGameScreen(GameScreenDevice& screen) {
+    SetScreenDevice(&screen, &screen);
+    // Its transition-partner guard stays on while it is destroyed, so that the screens it
+    // deletes last still let go of their partners.
+    AttachCommandScreenDevice(&screen.Device());
+    SetObjectLists(&screen.Device());
+}
+
+void Application::PublishScreenDevice() {
+    if (!m_objectLists) return;
+    CurrentDirectDrawDevice = m_objectLists;
+    CurrentDirect3DDevice = m_objectLists;
 }
 
 const char* Application::ErrorTitle() { return m_appInf.texts[SettingsFiles::AppInf::kTitle].c_str(); }

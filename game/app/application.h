@@ -42,6 +42,7 @@
 #include "game/app/application_services.h"
 #include "framework/window/dropped_file_list.h"
 #include "effects/surface/surface_effect.h"
+#include "effects/transitions/direct_draw_transition_port.h"
 #include "game/app/settings_records.h"
 #include "game/dialogs/dialog_host.h"
 #include "game/dialogs/settings_applies.h"
@@ -55,6 +56,7 @@
 #include "scenario/ui/ui_panel.h"
 
 class ScreenDevice;
+class GameScreenDevice;
 
 // The game's menu and window-thread request ids.
 enum : WPARAM {
@@ -254,6 +256,10 @@ public:
     // The screen device's object lists, which outlive the application: the UI panel hears of
     // every object they delete and finds screens in them. Null detaches.
     void SetObjectLists(ScreenDevice* device);
+    // The program's own display, which outlives the application: the framework's screen port and
+    // the frames' screen, the device the script commands make their objects on, and the object
+    // lists. The start-up publishes it as the current DirectDraw and Direct3D device.
+    void ConnectGameScreen(GameScreenDevice& screen);
 
     // FrameworkApp.
     std::int32_t RunOnce() override;
@@ -408,6 +414,9 @@ private:
 
     // Start-up steps (application_startup.cpp).
     void RegisterFormats();
+    // The object lists' device becomes CurrentDirectDrawDevice and CurrentDirect3DDevice, so that
+    // surfaces made before any DirectDraw image find it.
+    void PublishScreenDevice();
     void TakeBaseFolderArgument();
     void MountArchives();
     void FillDisplayBytes();
@@ -487,6 +496,8 @@ private:
     ImageLoaderHost m_imageLoaders;
     TransitionRegistry m_transitions;
     EffectRegistry m_effects;
+    // The transition routines' way onto DirectDraw surfaces, installed by the start-up.
+    DirectDrawTransitionPort m_transitionPort;
     DisplayChoices m_display;
     std::uint8_t m_screenModeAtLoad = 0;
     std::uint8_t m_methodAtLoad = 0;

@@ -66,8 +66,10 @@ std::int32_t GameScreenDevice::CreateCanvas(std::int32_t width, std::int32_t hei
     return 0;
 }
 
-std::int32_t GameScreenDevice::ChangeMode(HWND window, bool fullScreen, std::uint8_t, std::uint8_t depthBuffer) {
-    return m_device.ChangeMode(window, !fullScreen, false, depthBuffer != 0);
+std::int32_t GameScreenDevice::ChangeMode(HWND window, bool fullScreen, std::uint8_t displayChoice,
+                                         std::uint8_t depthBuffer) {
+    // The display choice asks for a triple-buffered flip chain in exclusive full screen.
+    return m_device.ChangeMode(window, !fullScreen, displayChoice != 0, depthBuffer != 0);
 }
 
 std::int32_t GameScreenDevice::SetFullscreenMode(std::int32_t width, std::int32_t height) {

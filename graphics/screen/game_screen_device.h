@@ -15,6 +15,7 @@
 
 #include "framework/app/screen_port.h"
 #include "graphics/device/screen_device.h"
+#include "graphics/surfaces/direct_draw_screen.h"
 #include "graphics/screen/screen_frame.h"
 
 class GameScreenDevice : public ScreenPort, public ScreenFrame {
@@ -62,8 +63,13 @@ public:
                             std::uint8_t depthBuffer) override;
     std::int32_t SetFullscreenMode(std::int32_t width, std::int32_t height) override;
     std::int32_t SetWindowedMode() override;
-    void ClearAcceleratedChoices() override { m_device.hardwareCanvasMode = 0; }
-    void SetPresentationOption(std::uint8_t option) override { m_device.hardwareCanvasMode = option; }
+    // The two accelerated-drawing choices: the enlarged-drawing method and its use in a window.
+    void ClearAcceleratedChoices() override {
+        m_device.hardwareCanvasMode = 0;
+        m_device.windowedHardwareCanvas = 0;
+    }
+    // The player's choice of a DIB section behind the DirectDraw and texture screens' buffers.
+    void SetPresentationOption(std::uint8_t option) override { DibBackBufferSwitch = option; }
     void PresentRect(const RECT& rect) override;
     std::int32_t RestoreLostSurfaces() override { return m_device.RestoreLostSurfaces(); }
     void BeginGdiOverlay() override { m_device.BeginGdiOverlay(); }
