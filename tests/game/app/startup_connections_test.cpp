@@ -1,6 +1,5 @@
-// What the running program has connected once it has started: the game is started as
-// SORAHANE.exe starts it (the program's own screen device connected to the application, the
-// framework's whole start-up, then the scripts), and each port, service and published pointer is
+// What the running program has connected once it has started as SORAHANE.exe starts
+// (started_program.h), and each port, service and published pointer is
 // read back from where the program's parts look for it. Whoever adds a port or a service that the
 // start-up sets extends this list.
 #include <gtest/gtest.h>
@@ -9,81 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "effects/objects/effect_base.h"
-#include "effects/objects/staff_roll_effect.h"
 #include "effects/objects/subtractive_random.h"
-#include "effects/transitions/screen_filters.h"
 #include "effects/transitions/transition_routines.h"
-#include "effects/transitions/transition_surface_port.h"
-#include "framework/app/app_records.h"
 #include "framework/plugins/effect_registry.h"
-#include "game/commands/screen_command_services.h"
-#include "graphics/device/direct3d_device.h"
-#include "graphics/device/direct_draw_device.h"
-#include "graphics/device/transition_effect_port.h"
-#include "graphics/screen/game_screen_device.h"
-#include "graphics/surfaces/direct_draw_screen.h"
-#include "tests/game/app/game_app_fixture.h"
-#include "tests/support/fake_direct_sound.h"
+#include "tests/game/app/started_program.h"
 
 namespace gameapptest {
 namespace {
-
-// The globals the start-up and the scripts set, as they were before the test, put back after.
-class SavedStartupGlobals {
-public:
-    ~SavedStartupGlobals() {
-        SetEffectRandom(m_effectRandom);
-        SetQuakeTransRandom(m_quakeRandom);
-        SetStaffRollMusic(m_staffMusic);
-        SetTransitionSurfacePort(m_surfacePort);
-        RunTransitionEffectPort = m_runPort;
-        CurrentDirectDrawDevice = m_directDraw;
-        CurrentDirect3DDevice = m_direct3D;
-        DibBackBufferSwitch = m_dib;
-    }
-
-private:
-    SubtractiveRandom* m_effectRandom = EffectRandom();
-    SubtractiveRandom* m_quakeRandom = QuakeTransRandom();
-    StaffMusic* m_staffMusic = StaffRollMusic();
-    TransitionSurfacePort* m_surfacePort = CurrentTransitionSurfacePort();
-    TransitionEffectFunction m_runPort = RunTransitionEffectPort;
-    DirectDrawDevice* m_directDraw = CurrentDirectDrawDevice;
-    Direct3DDevice* m_direct3D = CurrentDirect3DDevice;
-    std::uint8_t m_dib = DibBackBufferSwitch;
-};
-
-// A game started in a window on the program's own screen device, through the framework's
-// start-up, with its scripts started as the run starts them.
-struct StartedProgram {
-    GameScreenDevice screen;
-    GameFolder game;
-    testsupport::FakeDirectSound sound;
-    std::unique_ptr<GameApp> app;
-    std::int32_t start = -1;
-
-    StartedProgram(const std::string& title, std::uint8_t presentationOption) : game(title) {
-        game.appSys[18] = 0;
-        game.user.blocks[0][kPresentationOption] = presentationOption;
-        game.WriteFiles();
-        game.WriteModule("MAIN", "stop\nret\n");
-        sound.Install();
-        app = std::make_unique<GameApp>(game);
-        App().ConnectGameScreen(screen);
-        start = App().Initialize();
-        if (start == 0) scripts = App().StartScripts();
-    }
-    ~StartedProgram() {
-        App().Exit(start);
-        app.reset();
-        AttachCommandScreenDevice(nullptr);
-        testsupport::FakeDirectSound::Uninstall();
-    }
-    Application& App() { return *app->app; }
-
-    std::int32_t scripts = -1;
-};
 
 std::vector<std::string> EffectNames(const EffectRegistry& registry) {
     std::vector<std::string> names;
