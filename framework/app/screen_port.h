@@ -73,6 +73,13 @@ public:
                                     std::uint8_t depthBuffer) = 0;
     virtual std::int32_t SetFullscreenMode(std::int32_t width, std::int32_t height) = 0;
     virtual std::int32_t SetWindowedMode() = 0;
+    // Whether full screen is usable on the monitor (by handle, else by index) at `depth` bits per
+    // pixel (0: any), with changeResolution the player's choice of changing the display mode:
+    // 0 usable. A device that keeps no monitor list finds every monitor usable.
+    virtual std::int32_t ProbeDesktop(bool changeResolution, HMONITOR monitor, std::int32_t index,
+                                      std::uint8_t depth) {
+        return 0;
+    }
     // Drops the two accelerated-drawing choices (after a failed start in Direct3D).
     virtual void ClearAcceleratedChoices() = 0;
     virtual void SetPresentationOption(std::uint8_t option) = 0;

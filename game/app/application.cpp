@@ -276,9 +276,13 @@ void Application::ApplyFrameTiming(std::int32_t rate) {
     m_frameRate.SetRate(rate, !vsync && m_userCfg.block3[B3::kPreciseWait] != 0);
 }
 
-std::int32_t Application::ProbeScreenMode(HWND window, std::uint8_t) {
+std::int32_t Application::ProbeScreenMode(HWND window, std::uint8_t flag) {
+    const bool changeResolution = m_appCfg.bytes[SettingsFiles::AppCfg::kFullScreenResolution] != 0;
     const std::uint8_t choice = m_appCfg.bytes[SettingsFiles::AppCfg::kMonitor];
-    if (choice != 0) return GetSystemMetrics(SM_CMONITORS) >= choice ? 0 : 1;
+    if (choice != 0) {
+        if (GetSystemMetrics(SM_CMONITORS) < choice) return 1;
+        return Screen() != nullptr ? Screen()->ProbeDesktop(changeResolution, nullptr, choice - 1, flag) : 0;
+    }
     RECT area = {};
     if (window != nullptr) {
         GetWindowRect(window, &area);
@@ -288,7 +292,9 @@ std::int32_t Application::ProbeScreenMode(HWND window, std::uint8_t) {
         area.right = area.left + m_appSys.Half(SettingsFiles::AppSys::kGameWidth);
         area.bottom = area.top + m_appSys.Half(SettingsFiles::AppSys::kGameHeight);
     }
-    return MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST) != nullptr ? 0 : 1;
+    HMONITOR monitor = MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST);
+    if (monitor == nullptr) return 1;
+    return Screen() != nullptr ? Screen()->ProbeDesktop(changeResolution, monitor, 0, flag) : 0;
 }
 
 void Application::OnWindowModeEntered() {

@@ -63,6 +63,10 @@ public:
                             std::uint8_t depthBuffer) override;
     std::int32_t SetFullscreenMode(std::int32_t width, std::int32_t height) override;
     std::int32_t SetWindowedMode() override;
+    std::int32_t ProbeDesktop(bool changeResolution, HMONITOR monitor, std::int32_t index,
+                              std::uint8_t depth) override {
+        return m_device.ProbeDesktop(changeResolution, monitor, index, depth);
+    }
     // The two accelerated-drawing choices: the enlarged-drawing method and its use in a window.
     void ClearAcceleratedChoices() override {
         m_device.hardwareCanvasMode = 0;

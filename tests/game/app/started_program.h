@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,10 +59,14 @@ struct StartedProgram {
     std::unique_ptr<GameApp> app;
     std::int32_t start = -1;
 
-    StartedProgram(const std::string& title, std::uint8_t presentationOption) : game(title) {
+    // `prepare` may change the game folder before the files are written.
+    StartedProgram(const std::string& title, std::uint8_t presentationOption,
+                   const std::function<void(GameFolder&)>& prepare = nullptr)
+        : game(title) {
         game.appSys[18] = 0;
         game.user.blocks[0][kPresentationOption] = presentationOption;
         game.user.blocks[0][kDisplayCanvas] = 0;
+        if (prepare) prepare(game);
         game.WriteFiles();
         game.WriteModule("MAIN", "stop\nret\n");
         sound.Install();
