@@ -80,6 +80,13 @@ public:
                                       std::uint8_t depth) {
         return 0;
     }
+    // The player's drawing method when enlarged (1 automatic, 2 DirectDraw, 3 Direct3D) and its
+    // four flags (also in a window, power-of-two textures, smooth scaling, transfer through a DC),
+    // taken at once: they count from the next frame.
+    virtual void SetEnlargedDrawing(std::uint8_t method, const bool flags[4]) {}
+    // The method the device draws with now (0 when it had to give up its accelerated method),
+    // or -1 from a device that keeps no such choice.
+    virtual std::int32_t EnlargedDrawingMethod() { return -1; }
     // Drops the two accelerated-drawing choices (after a failed start in Direct3D).
     virtual void ClearAcceleratedChoices() = 0;
     virtual void SetPresentationOption(std::uint8_t option) = 0;

@@ -119,11 +119,13 @@ struct StartupSeams {
 };
 
 // What the start-up hands the screen device for its drawing when enlarged, and the framework's
-// display-enumeration option. The device reads them from here.
+// display-enumeration option. The settings sheet's changes reach the device at once; after the
+// first mode switch the method is read back from the device, which clears it when it had to give
+// the accelerated drawing up.
 struct DisplayChoices {
     // APP_CFG byte 156 is 2: resolutions are changed through DirectDraw.
     bool enumerateThroughDirectDraw = false;
-    // 1 automatic, 2 DirectDraw, 3 Direct3D; the device writes the method it settled on.
+    // 1 automatic, 2 DirectDraw, 3 Direct3D; 0 once the device gave its method up.
     std::uint8_t enlargedMethod = 1;
     bool enlargedFlags[4] = {};
 };
@@ -385,6 +387,9 @@ public:
     TransitionRegistry& Transitions() { return m_transitions; }
     EffectRegistry& Effects() { return m_effects; }
     DisplayChoices& Choices() { return m_display; }
+    // The settings sheet's enlarged-drawing method and flags (APP_CFG 160-164), kept and handed to
+    // the screen device at once.
+    void ApplyEnlargedDrawing(std::uint8_t method, const std::uint8_t flags[4]);
     // Null until StartDevices made it.
     ActionMap* Actions() const { return m_actionMap; }
     // Null when qmxgl.dll was absent or refused.

@@ -54,6 +54,8 @@ public:
     // Copies the choices into the device's public settings (the enlarged-drawing method becomes
     // hardwareCanvasMode) and keeps the resolution, monitor and depth choices for the listing.
     void TakeDisplaySettings(const ScreenDisplaySettings& settings) override;
+    void SetEnlargedDrawing(std::uint8_t method, const bool flags[4]) override;
+    std::int32_t EnlargedDrawingMethod() override { return m_device.hardwareCanvasMode; }
     // Lists the monitors' modes (through DirectDraw when chosen) and selects the chosen monitor
     // (the n-th, else the one holding the window rectangle) with the chosen depth.
     std::int32_t EnumerateDisplayModes(std::int32_t width, std::int32_t height) override;

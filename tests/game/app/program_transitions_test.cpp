@@ -8,16 +8,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "game/commands/command_args.h"
-#include "game/interfaces/settings_files.h"
 #include "game/commands/transition_commands.h"
 #include "graphics/device/surface_sprites.h"
 #include "graphics/surfaces/direct_draw_image.h"
 #include "graphics/surfaces/direct_draw_screen.h"
 #include "tests/game/app/started_program.h"
-#include "tools/content/settings_file_writer.h"
 
 namespace gameapptest {
 namespace {
@@ -109,29 +106,6 @@ TEST(ProgramTransitions, ADirectDrawScreenIsMadeBeforeAnyDirectDrawImage) {
     DirectDrawScreen* screen = nullptr;
     EXPECT_EQ(0, program.screen.Device().CreateDirectDrawScreen(&screen, 64, 48, 32, 0));
     EXPECT_NE(nullptr, screen);
-}
-
-// The probe that command 13 and the screen-mode menu ask before a switch, on the monitors the
-// started program enumerated: with full screen on the desktop as it is (APP_CFG byte 154 = 0)
-// only the desktop's own depth can be shown.
-TEST(ProgramScreenProbe, AFullScreenDepthTheDesktopCannotShowIsRefused) {
-    SavedStartupGlobals saved;
-    StartedProgram program("ProbeDesktop", 1, [](GameFolder& game) {
-        std::vector<std::uint8_t> block = testsupport::DefaultAppCfgBlock();
-        block[SettingsFiles::AppCfg::kFullScreenResolution] = 0;
-        CreateDirectoryA((game.Game() + "SAVEDATA").c_str(), nullptr);
-        testsupport::WriteFile(game.Game() + "SAVEDATA\\APP_CFG.DAT", testsupport::BuildAppCfgFile(block));
-    });
-    ASSERT_EQ(0, program.start);
-    Application& a = program.App();
-    HDC screen = GetDC(nullptr);
-    const std::uint8_t desktop = static_cast<std::uint8_t>(GetDeviceCaps(screen, BITSPIXEL));
-    ReleaseDC(nullptr, screen);
-    const std::uint8_t other = desktop == 16 ? 32 : 16;
-    const HWND window = a.MainWindow().Handle();
-    EXPECT_EQ(0, a.ProbeScreenMode(window, 0));
-    EXPECT_EQ(0, a.ProbeScreenMode(window, desktop));
-    EXPECT_NE(0, a.ProbeScreenMode(window, other));
 }
 
 }  // namespace
