@@ -5,12 +5,12 @@
 // the game's menu, close confirmation and settings writing (application.cpp). One object lives
 // on WinMain's stack; Current() reaches it from everywhere.
 //
-// The screen device comes from outside (SetScreenDevice): it is the framework's ScreenPort and
-// the frames' ScreenFrame. Start-up loads the movie plug-in DLLs the settings name into three
+// The screen device comes from outside (SetScreenDevice, or ConnectGameScreen for the program's
+// own): it is the framework's ScreenPort and the frames' ScreenFrame; the start-up publishes it as
+// the current DirectDraw and Direct3D device and installs the transition routines' ports. Start-up loads the movie plug-in DLLs the settings name into three
 // holders, freed right after the script engine. The script movies (movie_commands.h) are
 // serviced, painted, deleted on leaving full screen and at the exit here, under the movie lock;
-// a display change needs nothing of the window movie. Not built yet, and so absent: fonts (the
-// built-in layer effects are registered but make no object). The settings sheet, the version dialog,
+// a display change needs nothing of the window movie. The settings sheet, the version dialog,
 // the text-input dialog and the game's own message dialogs are reached through GameDialogs,
 // whose empty members answer "not available" (yes/no questions of the menu then use the
 // framework's box); UseGameDialogs fills them, and the start-up seams (the DirectSound warning
