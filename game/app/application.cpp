@@ -154,6 +154,7 @@ Application::~Application() {
     // What scripts loaded uses the screen device and the file system: it goes while they exist.
     ClearScriptObjectLists();
     if (CurrentSurfaceEffectFactory() == &m_surfaceEffects) SetCurrentSurfaceEffectFactory(nullptr);
+    if (m_pixelOps && CurrentPixelOpLibrary() == m_pixelOps.get()) SetCurrentPixelOpLibrary(nullptr);
     if (CurrentTransitionSurfacePort() == &m_transitionPort) SetTransitionSurfacePort(nullptr);
     if (RunTransitionEffectPort == &RunTransitionEffect) RunTransitionEffectPort = nullptr;
     if (g_currentSoundDevice == &m_soundDevice) g_currentSoundDevice = nullptr;

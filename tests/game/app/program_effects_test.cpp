@@ -1,9 +1,12 @@
 // The named effects as the started program offers them: made by name from the application's
 // registry after the scripts have started, drawing from the generator the script machine handed
-// them, stepped on the application's layer scheduler on a fake clock.
+// them (and their pictures through the program's file system), stepped on the application's
+// layer scheduler on a fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
@@ -12,11 +15,15 @@
 #include "effects/transitions/screen_filters.h"
 #include "framework/interfaces/effect_plugin.h"
 #include "framework/plugins/effect_registry.h"
+#include "graphics/compose/pixel_op_library_loader.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/game/app/game_app_fixture.h"
+#include "tests/game/app/started_program.h"
 #include "tests/support/fake_clock.h"
+#include "tools/content/content_files.h"
+#include "tools/content/elg_writer.h"
 
 namespace gameapptest {
 namespace {
@@ -25,6 +32,7 @@ constexpr std::int32_t kWidth = 32;
 constexpr std::int32_t kHeight = 24;
 constexpr std::int32_t kRestX = 50;
 constexpr std::int32_t kRestY = 30;
+constexpr std::uint32_t kFlake = 0xFFF0E0D0u;
 
 // The generator globals the script machine sets, put back after the test.
 struct SavedGenerators {
@@ -107,6 +115,63 @@ TEST(ProgramEffects, AQuakeOfRandomJitterShakesTheScreenAndComesToRest) {
     EXPECT_EQ(nullptr, handle) << "the quake ended";
     EXPECT_EQ(std::make_pair(kRestX, kRestY), SourcePosition(canvas));
     EXPECT_EQ(atRest, Rendered(canvas));
+}
+
+TEST(ProgramEffects, SnowDrawsFlakesFromTheGamesPictures) {
+    SavedGenerators saved;
+    testsupport::FakeClock clock{1000};
+    // The whole start-up: the sprites draw with the pixel operations it binds.
+    StartedProgram program("EffectsSnow", 1, [](GameFolder& game) {
+        // Five 3 x 3 flakes of a colour the background does not hold.
+        CreateDirectoryA((game.Game() + "SYS").c_str(), nullptr);
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(testsupport::WriteFile(game.Game() + "SYS\\SNOW_" + std::to_string(i) + ".ELG",
+                                               testsupport::EncodeElgPicture(32, 3, 3, std::vector<std::uint32_t>(9, kFlake))));
+        }
+    }, &clock);
+    ASSERT_EQ(0, program.scripts);
+    Application& a = program.App();
+
+    MemoryScreen screen, partner;
+    ASSERT_EQ(0, screen.CreateSimple(kWidth, kHeight, 32, true));
+    ASSERT_EQ(0, partner.CreateSimple(kWidth, kHeight, 32, true));
+    ASSERT_EQ(0, screen.SetAlternate(&partner));
+    Canvas* canvas = screen.GetCanvas();
+    canvas->SetBackgroundColour(0xFF102030u, false);
+    struct ClearOnExit {
+        TaskScheduler& scheduler;
+        ~ClearOnExit() { scheduler.Clear(); }
+    } clearOnExit{a.LayerScheduler()};
+    auto flakePixels = [&] {
+        int count = 0;
+        for (std::uint32_t pixel : Rendered(canvas)) count += (pixel & 0xFFFFFF) == (kFlake & 0xFFFFFF) ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(0, flakePixels());
+
+    ASSERT_NE(nullptr, CurrentPixelOpLibrary());
+    ASSERT_NE(nullptr, screen.GetImage()->Bits());
+    EffectObject* snow = a.Effects().CreateByName("snow");
+    ASSERT_NE(nullptr, snow);
+    // 12 flakes spread over the screen at once, shown on canvas 0 only.
+    const std::int32_t words[7] = {12, 100, 50, 1, 0, 1, 0};
+    ASSERT_EQ(0, snow->Setup(&a.LayerScheduler(), &screen, words));
+    int most = 0;
+    for (std::uint32_t t = 0; t < 400; t += 80) {
+        clock.SetMs(2000 + t);
+        a.LayerScheduler().RunDue(2000 + t);
+        most = std::max(most, flakePixels());
+    }
+    EXPECT_GT(most, 0) << "flakes drawn over the background";
+}
+
+TEST(ProgramEffects, TheExitLetsGoOfThePixelOperationsItBound) {
+    {
+        StartedProgram program("EffectsPixelOps", 1);
+        ASSERT_EQ(0, program.start);
+        ASSERT_NE(nullptr, CurrentPixelOpLibrary()) << "qmxgl.dll beside the program";
+    }
+    EXPECT_EQ(nullptr, CurrentPixelOpLibrary());
 }
 
 }  // namespace

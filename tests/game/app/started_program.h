@@ -60,8 +60,9 @@ struct StartedProgram {
     std::int32_t start = -1;
 
     // `prepare` may change the game folder before the files are written.
+    // `clock`: the frames' clock (the system's when null).
     StartedProgram(const std::string& title, std::uint8_t presentationOption,
-                   const std::function<void(GameFolder&)>& prepare = nullptr)
+                   const std::function<void(GameFolder&)>& prepare = nullptr, Clock* clock = nullptr)
         : game(title) {
         game.appSys[18] = 0;
         game.user.blocks[0][kPresentationOption] = presentationOption;
@@ -70,7 +71,14 @@ struct StartedProgram {
         game.WriteFiles();
         game.WriteModule("MAIN", "stop\nret\n");
         sound.Install();
-        app = std::make_unique<GameApp>(game);
+        app = std::make_unique<GameApp>(game, clock);
+        // The program folder is the test program's, where the build puts qmxgl.dll as the
+        // game ships it beside SORAHANE.exe.
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        const std::string module = path;
+        app->sources.startup.programFolder = module.substr(0, module.find_last_of('\\') + 1);
+        app->Remake();
         App().ConnectGameScreen(screen);
         start = App().Initialize();
         if (start == 0) scripts = App().StartScripts();
