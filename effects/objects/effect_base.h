@@ -51,7 +51,8 @@ inline const std::int32_t* WordsFrom(va_list rest) {
     return reinterpret_cast<const std::int32_t*>(rest) - 1;
 }
 
-// The generator that the screen effects draw from (null until one is set: they refuse Setup).
+// The generator that the screen effects draw from: the script machine hands them the shared one
+// when it starts. Without one they refuse Setup.
 SubtractiveRandom* EffectRandom();
 void SetEffectRandom(SubtractiveRandom* generator);
 

@@ -5,11 +5,6 @@
 
 namespace {
 
-std::int32_t NotBuilt(Surface*, Surface*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                      ScreenDevice*) {
-    return kRoutineNotBuilt;
-}
-
 template <bool kFromLeading, std::int32_t kSize>
 std::int32_t ColumnStrips(Surface* d, Surface* s, std::int32_t p, std::int32_t x, std::int32_t y,
                           std::int32_t mode, ScreenDevice* device) {
@@ -53,10 +48,9 @@ std::int32_t Mosaic(Surface* d, Surface* s, std::int32_t p, std::int32_t x, std:
 }
 
 struct RoutineTable {
-    TransitionRoutineFunc entries[kTransitionRoutineCount];
+    TransitionRoutineFunc entries[kTransitionRoutineCount] = {};
 
     RoutineTable() {
-        for (TransitionRoutineFunc& entry : entries) entry = &NotBuilt;
         for (std::int32_t i = 0; i < kTransitionRoutineCount; ++i) {
             if (TransitionRoutineFunc f = WipeRoutine(i)) entries[i] = f;
             if (TransitionRoutineFunc f = ShapeRoutine(i)) entries[i] = f;

@@ -22,8 +22,6 @@ enum TransitionDrawMode : std::int32_t {
 };
 
 constexpr std::int32_t kTransitionRoutineCount = 87;
-// What an entry that is not built yet answers.
-constexpr std::int32_t kRoutineNotBuilt = -2;
 
 typedef std::int32_t (*TransitionRoutineFunc)(Surface* destination, Surface* source,
                                               std::int32_t progress, std::int32_t x,

@@ -1,7 +1,8 @@
 // TransitionSurfacePort: how the transition routines reach DirectDraw in drawing mode 2: the
 // surface they draw on with its clip rectangle, a source's surface, and the two clipped blits.
-// The graphics core's DirectDraw images install the port; without one, mode 2 finds no target
-// surface and the routines answer 1 without drawing. Used from the drawing thread only.
+// The program's start-up installs its DirectDraw port (direct_draw_transition_port.h); without a
+// port, mode 2 finds no target surface and the routines answer 1 without drawing. Used from the
+// drawing thread only.
 #pragma once
 
 #include <windows.h>

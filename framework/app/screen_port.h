@@ -73,6 +73,20 @@ public:
                                     std::uint8_t depthBuffer) = 0;
     virtual std::int32_t SetFullscreenMode(std::int32_t width, std::int32_t height) = 0;
     virtual std::int32_t SetWindowedMode() = 0;
+    // Whether full screen is usable on the monitor (by handle, else by index) at `depth` bits per
+    // pixel (0: any), with changeResolution the player's choice of changing the display mode:
+    // 0 usable. A device that keeps no monitor list finds every monitor usable.
+    virtual std::int32_t ProbeDesktop(bool changeResolution, HMONITOR monitor, std::int32_t index,
+                                      std::uint8_t depth) {
+        return 0;
+    }
+    // The player's drawing method when enlarged (1 automatic, 2 DirectDraw, 3 Direct3D) and its
+    // four flags (also in a window, power-of-two textures, smooth scaling, transfer through a DC),
+    // taken at once: they count from the next frame.
+    virtual void SetEnlargedDrawing(std::uint8_t method, const bool flags[4]) {}
+    // The method the device draws with now (0 when it had to give up its accelerated method),
+    // or -1 from a device that keeps no such choice.
+    virtual std::int32_t EnlargedDrawingMethod() { return -1; }
     // Drops the two accelerated-drawing choices (after a failed start in Direct3D).
     virtual void ClearAcceleratedChoices() = 0;
     virtual void SetPresentationOption(std::uint8_t option) = 0;

@@ -8,11 +8,15 @@
 
 #include "framework/dialogs/browse_for_folder.h"
 #include "framework/files/path_utilities.h"
+#include "effects/transitions/transition_routines.h"
 #include "game/commands/file_commands.h"
+#include "game/commands/screen_command_services.h"
 #include "game/commands/script_object_lists.h"
 #include "game/commands/ui_part_pins.h"
 #include "game/commands/variable_commands.h"
 #include "graphics/device/screen_device.h"
+#include "graphics/device/transition_effect_port.h"
+#include "graphics/screen/game_screen_device.h"
 
 Application* Application::s_application = nullptr;
 
@@ -139,6 +143,8 @@ Application::~Application() {
     if (Services().parts == &m_uiPanel) Services().parts = nullptr;
     m_uiPanel.DeleteParts();
     if (UiPartNoticePanel() == &m_uiPanel) ConnectUiPartNotice(nullptr);
+    if (m_objectLists && CurrentDirectDrawDevice == m_objectLists) CurrentDirectDrawDevice = nullptr;
+    if (m_objectLists && CurrentDirect3DDevice == m_objectLists) CurrentDirect3DDevice = nullptr;
     SetObjectLists(nullptr);
     m_partGroup.Clear();
     m_partGroup.SetSoundManager(nullptr);
@@ -149,6 +155,9 @@ Application::~Application() {
     // What scripts loaded uses the screen device and the file system: it goes while they exist.
     ClearScriptObjectLists();
     if (CurrentSurfaceEffectFactory() == &m_surfaceEffects) SetCurrentSurfaceEffectFactory(nullptr);
+    if (m_pixelOps && CurrentPixelOpLibrary() == m_pixelOps.get()) SetCurrentPixelOpLibrary(nullptr);
+    if (CurrentTransitionSurfacePort() == &m_transitionPort) SetTransitionSurfacePort(nullptr);
+    if (RunTransitionEffectPort == &RunTransitionEffect) RunTransitionEffectPort = nullptr;
     if (g_currentSoundDevice == &m_soundDevice) g_currentSoundDevice = nullptr;
     if (g_soundDecoderHost == &m_decoderHost) g_soundDecoderHost = nullptr;
     if (g_mathTables == &m_mathTables) g_mathTables = m_previousMathTables;
@@ -170,6 +179,20 @@ void Application::SetObjectLists(ScreenDevice* device) {
     m_objectLists = device;
     m_uiPanel.SetObjectLookup(device);
     if (device) device->AddDeletionListener(&m_uiPanel);
+}
+
+void Application::ConnectGameScreen(GameScreenDevice& screen) {
+    SetScreenDevice(&screen, &screen);
+    // Its transition-partner guard stays on while it is destroyed, so that the screens it
+    // deletes last still let go of their partners.
+    AttachCommandScreenDevice(&screen.Device());
+    SetObjectLists(&screen.Device());
+}
+
+void Application::PublishScreenDevice() {
+    if (!m_objectLists) return;
+    CurrentDirectDrawDevice = m_objectLists;
+    CurrentDirect3DDevice = m_objectLists;
 }
 
 const char* Application::ErrorTitle() { return m_appInf.texts[SettingsFiles::AppInf::kTitle].c_str(); }
@@ -260,9 +283,13 @@ void Application::ApplyFrameTiming(std::int32_t rate) {
     m_frameRate.SetRate(rate, !vsync && m_userCfg.block3[B3::kPreciseWait] != 0);
 }
 
-std::int32_t Application::ProbeScreenMode(HWND window, std::uint8_t) {
+std::int32_t Application::ProbeScreenMode(HWND window, std::uint8_t flag) {
+    const bool changeResolution = m_appCfg.bytes[SettingsFiles::AppCfg::kFullScreenResolution] != 0;
     const std::uint8_t choice = m_appCfg.bytes[SettingsFiles::AppCfg::kMonitor];
-    if (choice != 0) return GetSystemMetrics(SM_CMONITORS) >= choice ? 0 : 1;
+    if (choice != 0) {
+        if (GetSystemMetrics(SM_CMONITORS) < choice) return 1;
+        return Screen() != nullptr ? Screen()->ProbeDesktop(changeResolution, nullptr, choice - 1, flag) : 0;
+    }
     RECT area = {};
     if (window != nullptr) {
         GetWindowRect(window, &area);
@@ -272,7 +299,9 @@ std::int32_t Application::ProbeScreenMode(HWND window, std::uint8_t) {
         area.right = area.left + m_appSys.Half(SettingsFiles::AppSys::kGameWidth);
         area.bottom = area.top + m_appSys.Half(SettingsFiles::AppSys::kGameHeight);
     }
-    return MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST) != nullptr ? 0 : 1;
+    HMONITOR monitor = MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST);
+    if (monitor == nullptr) return 1;
+    return Screen() != nullptr ? Screen()->ProbeDesktop(changeResolution, monitor, 0, flag) : 0;
 }
 
 void Application::OnWindowModeEntered() {

@@ -5,12 +5,12 @@
 // the game's menu, close confirmation and settings writing (application.cpp). One object lives
 // on WinMain's stack; Current() reaches it from everywhere.
 //
-// The screen device comes from outside (SetScreenDevice): it is the framework's ScreenPort and
-// the frames' ScreenFrame. Start-up loads the movie plug-in DLLs the settings name into three
+// The screen device comes from outside (SetScreenDevice, or ConnectGameScreen for the program's
+// own): it is the framework's ScreenPort and the frames' ScreenFrame; the start-up publishes it as
+// the current DirectDraw and Direct3D device and installs the transition routines' ports. Start-up loads the movie plug-in DLLs the settings name into three
 // holders, freed right after the script engine. The script movies (movie_commands.h) are
 // serviced, painted, deleted on leaving full screen and at the exit here, under the movie lock;
-// a display change needs nothing of the window movie. Not built yet, and so absent: fonts (the
-// built-in layer effects are registered but make no object). The settings sheet, the version dialog,
+// a display change needs nothing of the window movie. The settings sheet, the version dialog,
 // the text-input dialog and the game's own message dialogs are reached through GameDialogs,
 // whose empty members answer "not available" (yes/no questions of the menu then use the
 // framework's box); UseGameDialogs fills them, and the start-up seams (the DirectSound warning
@@ -42,6 +42,7 @@
 #include "game/app/application_services.h"
 #include "framework/window/dropped_file_list.h"
 #include "effects/surface/surface_effect.h"
+#include "effects/transitions/direct_draw_transition_port.h"
 #include "game/app/settings_records.h"
 #include "game/dialogs/dialog_host.h"
 #include "game/dialogs/settings_applies.h"
@@ -55,6 +56,7 @@
 #include "scenario/ui/ui_panel.h"
 
 class ScreenDevice;
+class GameScreenDevice;
 
 // The game's menu and window-thread request ids.
 enum : WPARAM {
@@ -117,11 +119,13 @@ struct StartupSeams {
 };
 
 // What the start-up hands the screen device for its drawing when enlarged, and the framework's
-// display-enumeration option. The device reads them from here.
+// display-enumeration option. The settings sheet's changes reach the device at once; after the
+// first mode switch the method is read back from the device, which clears it when it had to give
+// the accelerated drawing up.
 struct DisplayChoices {
     // APP_CFG byte 156 is 2: resolutions are changed through DirectDraw.
     bool enumerateThroughDirectDraw = false;
-    // 1 automatic, 2 DirectDraw, 3 Direct3D; the device writes the method it settled on.
+    // 1 automatic, 2 DirectDraw, 3 Direct3D; 0 once the device gave its method up.
     std::uint8_t enlargedMethod = 1;
     bool enlargedFlags[4] = {};
 };
@@ -254,6 +258,10 @@ public:
     // The screen device's object lists, which outlive the application: the UI panel hears of
     // every object they delete and finds screens in them. Null detaches.
     void SetObjectLists(ScreenDevice* device);
+    // The program's own display, which outlives the application: the framework's screen port and
+    // the frames' screen, the device the script commands make their objects on, and the object
+    // lists. The start-up publishes it as the current DirectDraw and Direct3D device.
+    void ConnectGameScreen(GameScreenDevice& screen);
 
     // FrameworkApp.
     std::int32_t RunOnce() override;
@@ -382,6 +390,9 @@ public:
     TransitionRegistry& Transitions() { return m_transitions; }
     EffectRegistry& Effects() { return m_effects; }
     DisplayChoices& Choices() { return m_display; }
+    // The settings sheet's enlarged-drawing method and flags (APP_CFG 160-164), kept and handed to
+    // the screen device at once.
+    void ApplyEnlargedDrawing(std::uint8_t method, const std::uint8_t flags[4]);
     // Null until StartDevices made it.
     ActionMap* Actions() const { return m_actionMap; }
     // Null when qmxgl.dll was absent or refused.
@@ -414,6 +425,9 @@ private:
 
     // Start-up steps (application_startup.cpp).
     void RegisterFormats();
+    // The object lists' device becomes CurrentDirectDrawDevice and CurrentDirect3DDevice, so that
+    // surfaces made before any DirectDraw image find it.
+    void PublishScreenDevice();
     void TakeBaseFolderArgument();
     void MountArchives();
     void FillDisplayBytes();
@@ -493,6 +507,8 @@ private:
     ImageLoaderHost m_imageLoaders;
     TransitionRegistry m_transitions;
     EffectRegistry m_effects;
+    // The transition routines' way onto DirectDraw surfaces, installed by the start-up.
+    DirectDrawTransitionPort m_transitionPort;
     DisplayChoices m_display;
     std::uint8_t m_screenModeAtLoad = 0;
     std::uint8_t m_methodAtLoad = 0;

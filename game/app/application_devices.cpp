@@ -108,7 +108,16 @@ void Application::PlaceWindow() {
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
+void Application::ApplyEnlargedDrawing(std::uint8_t method, const std::uint8_t flags[4]) {
+    m_display.enlargedMethod = method;
+    for (int i = 0; i < 4; ++i) m_display.enlargedFlags[i] = flags[i] != 0;
+    if (Screen() != nullptr) Screen()->SetEnlargedDrawing(method, m_display.enlargedFlags);
+}
+
 void Application::SettleDrawingMethod() {
+    // The device clears its method when the accelerated drawing could not be set up.
+    const std::int32_t settled = Screen() != nullptr ? Screen()->EnlargedDrawingMethod() : -1;
+    if (settled >= 0) m_display.enlargedMethod = static_cast<std::uint8_t>(settled);
     std::uint8_t* bytes = m_appCfg.bytes;
     if (m_display.enlargedMethod != m_methodAtLoad) {
         if (Screen() == nullptr || !Screen()->IsFullScreen()) bytes[F::AppCfg::kEnlargedFlags] = 0;

@@ -163,8 +163,7 @@ void Application::ShowSettingsSheet(HWND owner) {
     for (const MonitorRecord& monitor : Display().Monitors()) context.monitors.push_back(monitor.adapter);
     context.windowsMajor6 = System().MajorVersion() == 6;
     context.applyEnlargedDrawing = [this](std::uint8_t method, const std::uint8_t flags[4]) {
-        m_display.enlargedMethod = method;
-        for (int i = 0; i < 4; ++i) m_display.enlargedFlags[i] = flags[i] != 0;
+        ApplyEnlargedDrawing(method, flags);
     };
     context.setFullScreenTopmost = [this](bool on) { keepTopmost = on ? 1 : 0; };
     RunSettingsSheet(context, owner);

@@ -19,6 +19,8 @@
 #include "framework/sound/ogg_vorbis_dll.h"
 #include "game/app/application.h"
 #include "game/app/builtin_effects.h"
+#include "effects/transitions/transition_routines.h"
+#include "graphics/device/transition_effect_port.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/surfaces/screen_core.h"
@@ -142,6 +144,9 @@ void Application::RegisterFormats() {
     g_effectEndHook = BusyLeaveHook;
     // The game loads no DCP or TCP plug-ins at start-up; scripts load them when they want them.
     RegisterBuiltinEffects(m_transitions, m_effects);
+    // The transition sprite reaches the routines, and the routines DirectDraw, through these.
+    RunTransitionEffectPort = &RunTransitionEffect;
+    SetTransitionSurfacePort(&m_transitionPort);
 }
 
 void Application::TakeBaseFolderArgument() {
@@ -399,6 +404,7 @@ void Application::HandOverDisplaySettings() {
 }
 
 std::int32_t Application::Startup() {
+    PublishScreenDevice();
     g_virtualFileSystem = &m_fileSystem;
     g_imageLoaderHost = &m_imageLoaders;
     g_soundDecoderHost = &m_decoderHost;

@@ -23,8 +23,6 @@
 
 namespace {
 
-EffectObject* XM_CDECL EffectNotBuilt(std::int32_t) { return nullptr; }
-
 EffectObject* XM_CDECL CreateBgZoom(std::int32_t) { return new (std::nothrow) BgZoomEffect; }
 EffectObject* XM_CDECL CreateBgRot(std::int32_t) { return new (std::nothrow) BgRotEffect; }
 EffectObject* XM_CDECL CreateBgBlur(std::int32_t) { return new (std::nothrow) BgBlurEffect; }

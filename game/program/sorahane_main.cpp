@@ -4,7 +4,6 @@
 
 #include "framework/files/path_utilities.h"
 #include "game/app/application.h"
-#include "game/commands/device_command_services.h"
 #include "game/commands/screen_command_services.h"
 #include "graphics/screen/game_screen_device.h"
 
@@ -16,11 +15,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     ApplicationSources sources;
     Application::UseGameDialogs(sources);
     Application app(sources);
-    app.SetScreenDevice(&screen, &screen);
-    // Scripts make their objects on this device. Its transition-partner guard stays on while it
-    // is destroyed, so that the screens it deletes last still let go of their partners.
-    AttachCommandScreenDevice(&screen.Device());
-    app.SetObjectLists(&screen.Device());
+    app.ConnectGameScreen(screen);
     // A failed start-up ends the process with its code.
     const int code = app.Run(instance, previousInstance, commandLine, showCommand);
     SetCommandScreenDevice(nullptr);

@@ -8,8 +8,13 @@
 #include "game/script/game_message_box_host.h"
 #include "game/commands/choice_list_marks.h"
 #include "game/commands/message_text_commands.h"
+#include "effects/objects/effect_base.h"
+#include "effects/objects/quake_effect.h"
 #include "effects/objects/subtractive_random.h"
+#include "effects/register_effects.h"
 #include "effects/transitions/screen_filters.h"
+#include "framework/plugins/effect_registry.h"
+#include "game/commands/device_command_services.h"
 
 ScriptEngine* ScriptEngine::s_current = nullptr;
 
@@ -42,12 +47,20 @@ ScriptEngine::~ScriptEngine() {
         ReleaseMessageTargets();
         s_current = nullptr;
     }
+    if (StaffRollMusic() == &m_staffMusic) SetStaffRollMusic(nullptr);
 }
 
 void ScriptEngine::RegisterScriptEffects() {
-    // The filters themselves are registered at start-up; they draw from the engine's generator.
+    // The named effects go into the program's registry once: an engine made again for a new run
+    // finds them there (the first entry of a name wins, so a second set would only be dead weight).
+    EffectRegistry* const registry = CommandEffectRegistry();
+    if (registry && !registry->FindByName(QuakeEffect::kName, nullptr)) RegisterNamedEffects(*registry);
+    // The filters themselves are registered at start-up; they draw from the engine's generator,
+    // as the screen effects do.
     SetQuakeTransRandom(&ScriptRandom());
     SetZoomFlipTransRandom(&ScriptRandom());
+    SetEffectRandom(&ScriptRandom());
+    SetStaffRollMusic(&m_staffMusic);
     m_bootNumber = 1;
 }
 

@@ -5,8 +5,10 @@
 // runs the sound fades (the application's first scheduler). The settings operations reach the
 // message settings and their targets through SettingsServices, which the engine's owner fills.
 //
-// RegisterScriptEffects hands the shared generator to the "quake" and "zoomflip" screen filters
-// (which the start-up registers with the transitions).
+// RegisterScriptEffects registers the named effects ("quake" ... "rain") in the program's effect
+// registry, hands the shared generator to them and to the "quake" and "zoomflip" screen filters
+// (which the start-up registers with the transitions), and gives the staff roll its music
+// through the engine's sound manager.
 //
 // The engine owns the SOB message text (made with it, deleted last; SobMessageText::Current()
 // names it): its history goes into the save files through the program's SaveServices, its size
@@ -21,6 +23,7 @@
 #include "framework/sound/sound_manager.h"
 #include "game/save/save_services.h"
 #include "game/save/save_slots.h"
+#include "game/script/script_staff_music.h"
 #include "game/script/script_engine_base.h"
 #include "game/interfaces/script_settings_targets.h"
 #include "game/script/tgs_engine_host.h"
@@ -148,6 +151,7 @@ private:
     ProgramSaveServices m_programSaveServices{m_messageText, m_tgsHost};
     MessageHistorySettings m_historySettings{m_messageText};
     SoundManager m_soundManager;
+    ScriptStaffMusic m_staffMusic{m_soundManager};
     ScriptSettingsServices m_settings;
     std::uint16_t m_bootNumber = 1;
     SaveServices* m_saveServices;

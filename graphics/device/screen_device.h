@@ -241,6 +241,13 @@ public:
     // mask is consulted only when the mode will change: on the desktop its own depth is used.
     std::int32_t SelectMonitor(bool stretchToMode, HMONITOR monitor, std::int32_t index, std::uint8_t depth,
                                const std::vector<MonitorRecord>* displays);
+    // Whether full screen can be shown on a monitor of the last enumeration (by handle, one not
+    // listed standing for the first; else by index) at `depth` bits per pixel (0: whatever the monitor offers), with changeResolution
+    // as the player's choice of changing the display mode. 0 usable; 1 no such monitor; 2 the
+    // depth cannot be shown: a mode change needs a game-size mode of that depth (of 16, 24 or 32
+    // bits when none is asked), the desktop as it is needs its own depth to be that depth (16, 24
+    // or 32 when none is asked; a palette desktop never serves).
+    std::int32_t ProbeDesktop(bool changeResolution, HMONITOR monitor, std::int32_t index, std::uint8_t depth) const;
     // 0 set, -1 not needed, 1 bad size (see ComputeLetterbox).
     std::int32_t SetLetterbox(std::int32_t width, std::int32_t height, bool allowSameShape);
     void ClearLetterbox();

@@ -66,6 +66,31 @@ std::int32_t ScreenDevice::EnumDisplayModesFrom(const std::vector<MonitorRecord>
     return result;
 }
 
+std::int32_t ScreenDevice::ProbeDesktop(bool changeResolution, HMONITOR monitor, std::int32_t index,
+                                        std::uint8_t depth) const {
+    const MonitorModeEntry* entry = nullptr;
+    if (monitor) {
+        for (const MonitorModeEntry& e : m_monitors) {
+            if (e.monitor == monitor) entry = &e;
+        }
+    }
+    if (!entry && !monitor && index >= 0 && index < static_cast<std::int32_t>(m_monitors.size()))
+        entry = &m_monitors[index];
+    // As SelectMonitor, a handle the list does not hold stands for the first monitor.
+    if (!entry && monitor && !m_monitors.empty()) entry = &m_monitors[0];
+    if (!entry) return 1;
+    const std::uint32_t usable = ModeDepthBit(16) | ModeDepthBit(24) | ModeDepthBit(32);
+    const std::uint32_t wanted = depth != 0 ? ModeDepthBit(depth) & usable : usable;
+    if (changeResolution && entry->modeWidth != 0) return (entry->depthMask & wanted) != 0 ? 0 : 2;
+    std::uint32_t current = entry->currentDepth;
+    if (current == 0) {
+        HDC screen = GetDC(nullptr);
+        current = screen ? static_cast<std::uint32_t>(GetDeviceCaps(screen, BITSPIXEL)) : 0;
+        if (screen) ReleaseDC(nullptr, screen);
+    }
+    return (ModeDepthBit(current) & wanted) != 0 ? 0 : 2;
+}
+
 std::int32_t ScreenDevice::SelectMonitor(bool stretchToMode, HMONITOR monitor, std::int32_t index,
                                          std::uint8_t depth, const std::vector<MonitorRecord>* displays) {
     if (m_monitors.empty()) return 1;

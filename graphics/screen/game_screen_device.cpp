@@ -36,11 +36,17 @@ bool GameScreenDevice::LetterboxBars(RECT bars[2]) {
 
 void GameScreenDevice::TakeDisplaySettings(const ScreenDisplaySettings& settings) {
     m_settings = settings;
-    m_device.hardwareCanvasMode = settings.enlargedMethod;
-    m_device.windowedHardwareCanvas = settings.methodAlsoInWindow ? 1 : 0;
-    m_device.powerOfTwoTextures = settings.powerOfTwoTextures ? 1 : 0;
-    m_device.smoothScaling = settings.smoothScaling ? 1 : 0;
-    m_device.transferThroughDc = settings.transferThroughDc ? 1 : 0;
+    const bool flags[4] = {settings.methodAlsoInWindow, settings.powerOfTwoTextures, settings.smoothScaling,
+                           settings.transferThroughDc};
+    SetEnlargedDrawing(settings.enlargedMethod, flags);
+}
+
+void GameScreenDevice::SetEnlargedDrawing(std::uint8_t method, const bool flags[4]) {
+    m_device.hardwareCanvasMode = method;
+    m_device.windowedHardwareCanvas = flags[0] ? 1 : 0;
+    m_device.powerOfTwoTextures = flags[1] ? 1 : 0;
+    m_device.smoothScaling = flags[2] ? 1 : 0;
+    m_device.transferThroughDc = flags[3] ? 1 : 0;
 }
 
 std::int32_t GameScreenDevice::EnumerateDisplayModes(std::int32_t width, std::int32_t height) {
@@ -69,8 +75,10 @@ std::int32_t GameScreenDevice::CreateCanvas(std::int32_t width, std::int32_t hei
     return 0;
 }
 
-std::int32_t GameScreenDevice::ChangeMode(HWND window, bool fullScreen, std::uint8_t, std::uint8_t depthBuffer) {
-    return m_device.ChangeMode(window, !fullScreen, false, depthBuffer != 0);
+std::int32_t GameScreenDevice::ChangeMode(HWND window, bool fullScreen, std::uint8_t displayChoice,
+                                         std::uint8_t depthBuffer) {
+    // The display choice asks for a triple-buffered flip chain in exclusive full screen.
+    return m_device.ChangeMode(window, !fullScreen, displayChoice != 0, depthBuffer != 0);
 }
 
 std::int32_t GameScreenDevice::SetFullscreenMode(std::int32_t width, std::int32_t height) {

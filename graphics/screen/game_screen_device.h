@@ -15,6 +15,7 @@
 
 #include "framework/app/screen_port.h"
 #include "graphics/device/screen_device.h"
+#include "graphics/surfaces/direct_draw_screen.h"
 #include "graphics/screen/screen_frame.h"
 
 class GameScreenDevice : public ScreenPort, public ScreenFrame {
@@ -53,6 +54,8 @@ public:
     // Copies the choices into the device's public settings (the enlarged-drawing method becomes
     // hardwareCanvasMode) and keeps the resolution, monitor and depth choices for the listing.
     void TakeDisplaySettings(const ScreenDisplaySettings& settings) override;
+    void SetEnlargedDrawing(std::uint8_t method, const bool flags[4]) override;
+    std::int32_t EnlargedDrawingMethod() override { return m_device.hardwareCanvasMode; }
     // Lists the monitors' modes (through DirectDraw when chosen) and selects the chosen monitor
     // (the n-th, else the one holding the window rectangle) with the chosen depth.
     std::int32_t EnumerateDisplayModes(std::int32_t width, std::int32_t height) override;
@@ -62,8 +65,17 @@ public:
                             std::uint8_t depthBuffer) override;
     std::int32_t SetFullscreenMode(std::int32_t width, std::int32_t height) override;
     std::int32_t SetWindowedMode() override;
-    void ClearAcceleratedChoices() override { m_device.hardwareCanvasMode = 0; }
-    void SetPresentationOption(std::uint8_t option) override { m_device.hardwareCanvasMode = option; }
+    std::int32_t ProbeDesktop(bool changeResolution, HMONITOR monitor, std::int32_t index,
+                              std::uint8_t depth) override {
+        return m_device.ProbeDesktop(changeResolution, monitor, index, depth);
+    }
+    // The two accelerated-drawing choices: the enlarged-drawing method and its use in a window.
+    void ClearAcceleratedChoices() override {
+        m_device.hardwareCanvasMode = 0;
+        m_device.windowedHardwareCanvas = 0;
+    }
+    // The player's choice of a DIB section behind the DirectDraw and texture screens' buffers.
+    void SetPresentationOption(std::uint8_t option) override { DibBackBufferSwitch = option; }
     void PresentRect(const RECT& rect) override;
     std::int32_t RestoreLostSurfaces() override { return m_device.RestoreLostSurfaces(); }
     void BeginGdiOverlay() override { m_device.BeginGdiOverlay(); }

@@ -68,6 +68,12 @@ public:
         modeHeld = false;
         return Record("SetWindowedMode", 0);
     }
+    void SetEnlargedDrawing(std::uint8_t method, const bool flags[4]) override {
+        std::string call = "SetEnlargedDrawing " + std::to_string(method);
+        for (int i = 0; i < 4; ++i) call += flags[i] ? " 1" : " 0";
+        calls.push_back(call);
+    }
+    std::int32_t EnlargedDrawingMethod() override { return settledMethod; }
     void ClearAcceleratedChoices() override { calls.push_back("ClearAcceleratedChoices"); }
     void SetPresentationOption(std::uint8_t option) override {
         calls.push_back("SetPresentationOption " + std::to_string(option));
@@ -99,6 +105,8 @@ public:
     bool emulated = false;
     bool exclusive = false;
     bool modeHeld = false;
+    // What EnlargedDrawingMethod answers: -1 a device without the choice, 0 one that gave it up.
+    std::int32_t settledMethod = -1;
     bool barsShown = false;
     RECT bars[2] = {};
     POINT displayOrigin = {0, 0};

@@ -699,7 +699,7 @@ TEST(GameStartDevices, DrawingMethodSettledAfterTheStart) {
         std::uint8_t flag;    // byte 161
     } cases[] = {
         {"nothing changed", 10, false, 0, 3, 1},
-        {"the framework changed the method in window mode", 10, true, 0, 2, 0},
+        {"the device gave its method up in window mode", 10, true, 0, 2, 0},
         {"a failed mode switch on Windows 6", 6, false, 2, 1, 0},
         {"a failed mode switch on Windows 10", 10, false, 2, 2, 0},
         {"a failed mode switch on Windows 5", 5, false, 2, 2, 0},
@@ -713,9 +713,10 @@ TEST(GameStartDevices, DrawingMethodSettledAfterTheStart) {
                 b[AC::kEnlargedFlags] = 1;
             });
             a.parts.system.SetVersion(VER_PLATFORM_WIN32_NT, row.major, 1, 7600, "");
-            // What the screen device and the framework would do between Startup and StartDevices.
+            // The screen device's answer after the first mode switch, and the framework's fatal
+            // error as a failed switch would leave it before StartDevices.
+            if (row.methodChanged) a.parts.screen.settledMethod = 0;
             a.sources.startup.probeScreenMode = [&a, &row] {
-                if (row.methodChanged) a.app->Choices().enlargedMethod = 2;
                 a.app->fatalError = row.fatal;
                 return 0;
             };

@@ -232,6 +232,43 @@ TEST_F(ScreenSelectMonitor, IndexOutOfRangePicksTheFirstEntry) {
     EXPECT_EQ(&m_device.Monitors()[0], m_device.CurrentMonitor());
 }
 
+TEST_F(ScreenSelectMonitor, ProbeRefusesADepthTheMonitorCannotShow) {
+    // Monitor A: a 32-bit desktop with 640x480 modes at 16 and 32 bits. Monitor B: a 16-bit
+    // desktop whose only game-width mode is 640x360 at 8 bits. Monitor C (added): a palette desktop.
+    m_monitors.push_back(Monitor(0x30, {-800, 0, 0, 600}, false, "\\\\.\\DISPLAY3", "C", 8));
+    m_drivers.push_back(Driver(0x30, 3, {}));
+    ASSERT_EQ(0, m_device.EnumDisplayModesFrom(m_monitors, m_drivers, 640, 480, true, nullptr));
+    const HMONITOR a = reinterpret_cast<HMONITOR>(0x10);
+    const HMONITOR b = reinterpret_cast<HMONITOR>(0x20);
+    const HMONITOR c = reinterpret_cast<HMONITOR>(0x30);
+    const struct {
+        const char* name;
+        bool change;
+        HMONITOR monitor;
+        std::int32_t index;
+        std::uint8_t depth;
+        std::int32_t result;
+    } rows[] = {
+        {"a mode change to a depth the monitor offers", true, a, 0, 16, 0},
+        {"a mode change at any depth", true, a, 0, 0, 0},
+        {"a mode change to a depth it does not offer", true, a, 0, 24, 2},
+        {"a mode change where only 8 bits are offered", true, b, 0, 0, 2},
+        {"the desktop as it is at its own depth", false, b, 0, 16, 0},
+        {"the desktop as it is at any usable depth", false, a, 0, 0, 0},
+        {"the desktop as it is at another depth", false, a, 0, 16, 2},
+        {"a palette desktop", false, c, 0, 0, 2},
+        {"no mode of the game's size: the desktop decides", true, c, 0, 8, 2},
+        {"by index", false, nullptr, 1, 16, 0},
+        {"an index out of range", false, nullptr, 3, 0, 1},
+        {"a handle the list does not hold: the first monitor", false, reinterpret_cast<HMONITOR>(0x99), 0, 32, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.result, m_device.ProbeDesktop(row.change, row.monitor, row.index, row.depth));
+    }
+    EXPECT_EQ(1, ScreenDevice().ProbeDesktop(false, a, 0, 0)) << "no monitors enumerated";
+}
+
 TEST(ScreenSelectMonitorDesktop, ModelessFullScreenOnThePlainDesktop) {
     // The real display: one monitor, no mode of an unusual width; without a mode change the
     // choice still succeeds with the desktop's own depth.

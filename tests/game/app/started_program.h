@@ -1,0 +1,97 @@
+// A game started as SORAHANE.exe starts it: the program's own screen device connected to the
+// application, the framework's whole start-up in a window, then the scripts. The globals the
+// start-up and the scripts set are kept by SavedStartupGlobals and put back after.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "effects/objects/effect_base.h"
+#include "effects/objects/staff_roll_effect.h"
+#include "effects/transitions/screen_filters.h"
+#include "effects/transitions/transition_surface_port.h"
+#include "framework/app/app_records.h"
+#include "game/commands/screen_command_services.h"
+#include "graphics/device/direct3d_device.h"
+#include "graphics/device/direct_draw_device.h"
+#include "graphics/device/transition_effect_port.h"
+#include "graphics/screen/game_screen_device.h"
+#include "graphics/surfaces/direct_draw_screen.h"
+#include "tests/game/app/game_app_fixture.h"
+#include "tests/support/fake_direct_sound.h"
+
+namespace gameapptest {
+
+// The globals the start-up and the scripts set, as they were before the test, put back after.
+class SavedStartupGlobals {
+public:
+    ~SavedStartupGlobals() {
+        SetEffectRandom(m_effectRandom);
+        SetQuakeTransRandom(m_quakeRandom);
+        SetStaffRollMusic(m_staffMusic);
+        SetTransitionSurfacePort(m_surfacePort);
+        RunTransitionEffectPort = m_runPort;
+        CurrentDirectDrawDevice = m_directDraw;
+        CurrentDirect3DDevice = m_direct3D;
+        DibBackBufferSwitch = m_dib;
+    }
+
+private:
+    SubtractiveRandom* m_effectRandom = EffectRandom();
+    SubtractiveRandom* m_quakeRandom = QuakeTransRandom();
+    StaffMusic* m_staffMusic = StaffRollMusic();
+    TransitionSurfacePort* m_surfacePort = CurrentTransitionSurfacePort();
+    TransitionEffectFunction m_runPort = RunTransitionEffectPort;
+    DirectDrawDevice* m_directDraw = CurrentDirectDrawDevice;
+    Direct3DDevice* m_direct3D = CurrentDirect3DDevice;
+    std::uint8_t m_dib = DibBackBufferSwitch;
+};
+
+// MAIN stops once and ends; `presentationOption` is USER.CFG block 1 byte 23. The game draws
+// without a display canvas, onto the device's DirectDraw back buffer.
+struct StartedProgram {
+    GameScreenDevice screen;
+    GameFolder game;
+    testsupport::FakeDirectSound sound;
+    std::unique_ptr<GameApp> app;
+    std::int32_t start = -1;
+
+    // `prepare` may change the game folder before the files are written.
+    // `clock`: the frames' clock (the system's when null).
+    StartedProgram(const std::string& title, std::uint8_t presentationOption,
+                   const std::function<void(GameFolder&)>& prepare = nullptr, Clock* clock = nullptr)
+        : game(title) {
+        game.appSys[18] = 0;
+        game.user.blocks[0][kPresentationOption] = presentationOption;
+        game.user.blocks[0][kDisplayCanvas] = 0;
+        if (prepare) prepare(game);
+        game.WriteFiles();
+        game.WriteModule("MAIN", "stop\nret\n");
+        sound.Install();
+        app = std::make_unique<GameApp>(game, clock);
+        // The program folder is the test program's, where the build puts qmxgl.dll as the
+        // game ships it beside SORAHANE.exe.
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        const std::string module = path;
+        app->sources.startup.programFolder = module.substr(0, module.find_last_of('\\') + 1);
+        app->Remake();
+        App().ConnectGameScreen(screen);
+        start = App().Initialize();
+        if (start == 0) scripts = App().StartScripts();
+    }
+    ~StartedProgram() {
+        App().Exit(start);
+        app.reset();
+        AttachCommandScreenDevice(nullptr);
+        testsupport::FakeDirectSound::Uninstall();
+    }
+    Application& App() { return *app->app; }
+
+    std::int32_t scripts = -1;
+};
+
+}  // namespace gameapptest
