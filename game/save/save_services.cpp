@@ -136,18 +136,16 @@ void ProgramSaveServices::ReleaseMessageBuffers() {
 bool ProgramSaveServices::TgsSaveSource(bool withOverlay, SavePicture& screen, std::string& frameImage,
                                         std::string& title) {
     TgsFrame* const frame = Frame();
-    if (!frame) return false;
-    screen = SavePicture();
-    if (ScreenBuffer* const buffer = frame->Screen()) {
-        Image* const target = buffer->GetImage();
-        Canvas* const canvas = buffer->GetCanvas();
-        if (canvas && target && canvas->Target() == target && target->Bits() &&
-            m_screenWork.Create(target->Width(), target->Height(), 32, 0) == 0 &&
-            canvas->Render(&m_screenWork, 2, -1, withOverlay) == 0) {
-            screen = PictureOf(&m_screenWork);
-        } else {
-            screen = PictureOf(target);
-        }
+    ScreenBuffer* const buffer = frame ? frame->Screen() : nullptr;
+    if (!buffer) return false;
+    Image* const target = buffer->GetImage();
+    Canvas* const canvas = buffer->GetCanvas();
+    if (canvas && target && canvas->Target() == target && target->Bits() &&
+        m_screenWork.Create(target->Width(), target->Height(), 32, 0) == 0 &&
+        canvas->Render(&m_screenWork, 2, -1, withOverlay) == 0) {
+        screen = PictureOf(&m_screenWork);
+    } else {
+        screen = PictureOf(target);
     }
     const BackgroundLayer& shown = frame->Background(0);
     frameImage.assign(shown.name, strnlen(shown.name, sizeof shown.name));

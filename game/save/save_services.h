@@ -87,7 +87,8 @@ public:
     void DiscardPending() override;
     void ReleaseMessageBuffers() override;
     // The frame's screen through its canvas (or its back buffer as it stands when it has none);
-    // the frame-image name is page 0's background name.
+    // the frame-image name is page 0's background name. False for a frame without a screen (one
+    // made over a host without screen services), whose saves keep command 41's source.
     bool TgsSaveSource(bool withOverlay, SavePicture& screen, std::string& frameImage, std::string& title) override;
     // The first page of the message without its markup, its line breaks as CR LF.
     bool MessageTextForSave(std::string& text) override;
