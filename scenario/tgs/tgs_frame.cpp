@@ -58,6 +58,9 @@ std::int32_t TgsFrame::CreateFrame(TgsHost& host, std::uint32_t screenObject) {
     std::unique_ptr<TgsFrame> frame(new (std::nothrow) TgsFrame(host));
     if (!frame) return -1;
     if (frame->BindScreen(screenObject) != 0) return 2;
+    // The history has its size from the start, so that a state loaded before the first run
+    // keeps its lines; the settings-changed mark is left to the runs.
+    frame->ApplyUserSettings(false, false, true, false, false);
     frame->CopyStartParameters();
     frame->SetScriptFolder("SCRIPT\\");
     if (frame->LoadInitFile("TGS_INIT.DAT") > 1) return 3;

@@ -31,8 +31,9 @@ struct FrameGame {
         app = std::make_unique<GameApp>(game);
         EXPECT_EQ(0, app->app->Startup());
         EXPECT_EQ(0, app->app->StartScripts());
-        EXPECT_EQ(kStepYielded, app->app->Engine()->Step());
     }
+    // Runs MAIN up to its stop: the frame is made.
+    void MakeFrame() { EXPECT_EQ(kStepYielded, app->app->Engine()->Step()); }
 
     GameFolder game;
     std::unique_ptr<GameApp> app;
@@ -40,6 +41,7 @@ struct FrameGame {
 
 TEST(TgsFrameProgram, RefreshScreenPresentsTheFramesScreenThroughTheApplication) {
     FrameGame g("TgsFrameRefresh");
+    g.MakeFrame();
     TgsFrame* const frame = TgsFrame::Current();
     ASSERT_NE(nullptr, frame);
     ASSERT_NE(nullptr, frame->Screen());
@@ -50,6 +52,7 @@ TEST(TgsFrameProgram, RefreshScreenPresentsTheFramesScreenThroughTheApplication)
 
 TEST(TgsFrameProgram, ThePreloadOpDecodesThePictureIntoTheImageCache) {
     FrameGame g("TgsFramePreload");
+    g.MakeFrame();
     TgsFrame* const frame = TgsFrame::Current();
     ASSERT_NE(nullptr, frame);
     ASSERT_NE(nullptr, g_imageLoaderHost);
@@ -60,6 +63,22 @@ TEST(TgsFrameProgram, ThePreloadOpDecodesThePictureIntoTheImageCache) {
     EXPECT_EQ(before + 1, g_imageLoaderHost->Cache().Count());
     EXPECT_EQ(2, frame->PreloadImage("BG\\NONE.ELG"));
     EXPECT_EQ(before + 1, g_imageLoaderHost->Cache().Count());
+}
+
+TEST(TgsFrameProgram, TheHistoryHasItsSizeWhenTheFrameIsMade) {
+    const struct {
+        std::uint8_t setting;  // the player's history length, settings byte 29
+        std::int32_t capacity;
+    } rows[] = {{0, 0}, {1, 2}, {60, 61}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.setting));
+        FrameGame g("TgsFrameHistory" + std::to_string(row.setting));
+        g.app->app->AppCfg().bytes[29] = row.setting;
+        g.MakeFrame();
+        TgsFrame* const frame = TgsFrame::Current();
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ(row.capacity, frame->History().Capacity()) << "before any run";
+    }
 }
 
 }  // namespace
