@@ -1,12 +1,32 @@
 #include "game/save/save_services.h"
 
+#include <cstring>
 #include <new>
 
 #include "framework/util/byte_cursor.h"
 #include "game/commands/choice_list_marks.h"
+#include "graphics/interfaces/screen_buffer.h"
+#include "graphics/sprites/canvas.h"
 #include "scenario/tgs/tgs_frame.h"
 
 namespace L = SaveFileLayout;
+
+namespace {
+
+// The pixels of a 32-bit image; no pixels for any other.
+SavePicture PictureOf(Image* image) {
+    SavePicture picture;
+    if (!image || !image->Bits() || image->Depth() != 32 || image->Width() <= 0 || image->Height() <= 0) {
+        return picture;
+    }
+    picture.bits = image->Bits();
+    picture.width = image->Width();
+    picture.height = image->Height();
+    picture.pitch = image->Pitch();
+    return picture;
+}
+
+}  // namespace
 
 bool SampleThumbnail(const SavePicture& picture, SaveThumbnailPixels& thumbnail) {
     if (!picture.bits || picture.width <= 0 || picture.height <= 0 || picture.bitsPerPixel != 32) {
@@ -111,6 +131,32 @@ void ProgramSaveServices::DiscardPending() {
 void ProgramSaveServices::ReleaseMessageBuffers() {
     ClearChoiceMarks();
     m_messageText.ReleaseBuffers();
+}
+
+bool ProgramSaveServices::TgsSaveSource(bool withOverlay, SavePicture& screen, std::string& frameImage,
+                                        std::string& title) {
+    TgsFrame* const frame = Frame();
+    ScreenBuffer* const buffer = frame ? frame->Screen() : nullptr;
+    if (!buffer) return false;
+    Image* const target = buffer->GetImage();
+    Canvas* const canvas = buffer->GetCanvas();
+    if (canvas && target && canvas->Target() == target && target->Bits() &&
+        m_screenWork.Create(target->Width(), target->Height(), 32, 0) == 0 &&
+        canvas->Render(&m_screenWork, 2, -1, withOverlay) == 0) {
+        screen = PictureOf(&m_screenWork);
+    } else {
+        screen = PictureOf(target);
+    }
+    const BackgroundLayer& shown = frame->Background(0);
+    frameImage.assign(shown.name, strnlen(shown.name, sizeof shown.name));
+    title.assign(frame->sceneTitle, strnlen(frame->sceneTitle, sizeof frame->sceneTitle));
+    return true;
+}
+
+bool ProgramSaveServices::LoadSysImage(const std::string& name, SavePicture& picture) {
+    if (m_sysImage.Load(name.c_str(), nullptr, 0, 0) != 0) return false;
+    picture = PictureOf(&m_sysImage);
+    return picture.bits != nullptr;
 }
 
 // Inside a scenario the comment is the frame's current message; otherwise the SOB message text's.

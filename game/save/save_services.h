@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/save/save_file_format.h"
+#include "graphics/image/image.h"
 #include "scenario/text/sob_message_text.h"
 #include "scenario/tgs/tgs_frame_state.h"
 
@@ -51,8 +52,9 @@ public:
     // Frees the message text's buffers, as a loaded game starts with none.
     virtual void ReleaseMessageBuffers() = 0;
 
-    // With a TGS frame: its screen, frame-image name and title; false without a frame.
-    virtual bool TgsSaveSource(SavePicture& screen, std::string& frameImage, std::string& title) = 0;
+    // With a TGS frame: its screen (with the overlay list when `withOverlay`), frame-image name
+    // and title; false without a frame. The picture stays valid until the next call.
+    virtual bool TgsSaveSource(bool withOverlay, SavePicture& screen, std::string& frameImage, std::string& title) = 0;
     // The message text shown now, for the comment; false when there is none.
     virtual bool MessageTextForSave(std::string& text) = 0;
 
@@ -67,8 +69,9 @@ public:
 // The program's services: the history, buffers and comment text of the SOB message text it is
 // given (its history record; a record that does not read whole is refused and the history in
 // effect stays), the state of the TGS frame made over the given host (read into a pending value
-// that only CommitPending puts in effect), no SYS_ images, and a thumbnail that samples the
-// screen's pixels.
+// that only CommitPending puts in effect), the frame's screen rendered whole with its shown
+// background's name and the scene title, SYS_ images of 32 bits through the image loaders, and
+// a thumbnail that samples the screen's pixels.
 class ProgramSaveServices : public SaveServices {
 public:
     ProgramSaveServices(SobMessageText& messageText, TgsHost& tgsHost);
@@ -83,10 +86,13 @@ public:
     void CommitPending() override;
     void DiscardPending() override;
     void ReleaseMessageBuffers() override;
-    bool TgsSaveSource(SavePicture&, std::string&, std::string&) override { return false; }
+    // The frame's screen through its canvas (or its back buffer as it stands when it has none);
+    // the frame-image name is page 0's background name. False for a frame without a screen (one
+    // made over a host without screen services), whose saves keep command 41's source.
+    bool TgsSaveSource(bool withOverlay, SavePicture& screen, std::string& frameImage, std::string& title) override;
     // The first page of the message without its markup, its line breaks as CR LF.
     bool MessageTextForSave(std::string& text) override;
-    bool LoadSysImage(const std::string&, SavePicture&) override { return false; }
+    bool LoadSysImage(const std::string& name, SavePicture& picture) override;
     int RenderThumbnail(const SavePicture& screen, bool finalFlag, SaveThumbnailPixels& thumbnail) override;
 
 private:
@@ -98,6 +104,9 @@ private:
     MessageText::ParsedHistory m_pendingHistory;
     bool m_hasPendingHistory = false;
     TgsFrameStatePending m_pendingTgs;
+    // The pictures handed out by TgsSaveSource and LoadSysImage.
+    Image m_screenWork;
+    Image m_sysImage;
 };
 
 // A point-sampled 120 x 68 copy of a 32-bit picture, rows in its order: false when the picture

@@ -71,7 +71,8 @@ int ScriptEngine::WriteSaveFile(std::int32_t bank, std::int32_t slot) {
         SavePicture screen;
         std::string frameImage;
         std::string title;
-        if (!m_saveServices->TgsSaveSource(screen, frameImage, title)) {
+        const bool withOverlay = Saves().AppCfg()[A::kNoFinalRender] == 0;
+        if (!m_saveServices->TgsSaveSource(withOverlay, screen, frameImage, title)) {
             screen = m_saveScreen;
             frameImage = m_saveFrameImage;
             title = m_saveTitle;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "game/interfaces/script_memory.h"
+#include "graphics/interfaces/screen_buffer.h"
+#include "graphics/sprites/canvas.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ std::int32_t TgsFrame::CreateFrame(TgsHost& host, std::uint32_t screenObject) {
     std::unique_ptr<TgsFrame> frame(new (std::nothrow) TgsFrame(host));
     if (!frame) return -1;
     if (frame->BindScreen(screenObject) != 0) return 2;
+    // The history has its size from the start, so that a state loaded before the first run
+    // keeps its lines; the settings-changed mark is left to the runs.
+    frame->ApplyUserSettings(false, false, true, false, false);
     frame->CopyStartParameters();
     frame->SetScriptFolder("SCRIPT\\");
     if (frame->LoadInitFile("TGS_INIT.DAT") > 1) return 3;
@@ -103,8 +108,18 @@ std::int32_t TgsFrame::RunScript(TgsHost& host, std::int32_t start, const char* 
     return 0;
 }
 
-std::int32_t TgsFrame::RefreshScreen() { return 0; }
-void TgsFrame::ClearNotice() {}
+// The whole screen is marked for drawing and one frame of the application presents it.
+std::int32_t TgsFrame::RefreshScreen() {
+    if (!m_screen) return 1;
+    m_screen->Invalidate(nullptr);
+    if (Canvas* const canvas = m_screen->GetCanvas()) canvas->InvalidateAll();
+    m_host.RunFrame();
+    return 0;
+}
+
+void TgsFrame::ClearNotice() {
+    if (m_waits) ShowNotice(nullptr, 0);
+}
 
 bool TgsFrame::ShowHiddenCursor() {
     if (!m_modes.cursorHidden) return false;

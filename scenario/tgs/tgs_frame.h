@@ -626,7 +626,8 @@ public:
     std::uint8_t clickCatcherEnabled = 0;
     // The run result an action or the system menu left: 0 none, 1 title, 2 load, 3 previous choice.
     std::int32_t pendingRunResult = 0;
-    char sceneTitle[64] = {};
+    // Op 18's title: 40 characters with the terminator.
+    char sceneTitle[TgsFrameStateLayout::kTitleBytes + 1] = {};
 
     // ---- background records (scenario/screens/tgs_frame_background.cpp) ----
     // Page 0 or any value with a low byte of 0 is the front page, every other value the back.

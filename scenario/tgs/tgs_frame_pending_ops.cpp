@@ -5,5 +5,4 @@
 #include "scenario/tgs/tgs_screen_parts.h"
 
 void TgsFrame::SetCharacterTint(bool on) { m_scenario.characterTint = on ? 1 : 0; }
-std::int32_t TgsFrame::PreloadImage(const char*) { return 0; }
 std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t) { return 0; }

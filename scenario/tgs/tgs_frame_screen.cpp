@@ -13,6 +13,7 @@
 #include "scenario/tgs/tgs_bar_fade.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_adapters.h"
+#include "scenario/tgs/tgs_wait_services.h"
 
 namespace {
 
@@ -385,11 +386,12 @@ void TgsFrame::ReleaseScreenParts() {
 }
 
 void TgsFrame::CloseScreen() {
+    // A cursor the click wait hid (settings byte 7) comes back with the end of the run.
+    if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
     if (!m_screenBound) {
         ReleaseModules();
         return;
     }
-    ShowHiddenCursor();
     m_stage->FinishPageChange();
     m_transition.ruleImage.Free();
     m_transition.ruleNumber = -1;

@@ -84,7 +84,8 @@ struct TgsFrameStateLayout {
     static constexpr std::uint32_t kFixedBytes = kRecordBytes + 1;
     static constexpr std::uint32_t kSpeakerBytes = 16;
     static constexpr std::uint32_t kVoiceBytes = 15;
-    static constexpr std::uint32_t kTitleBytes = 40;
+    // Forty characters of two bytes; a title of older saves holds at most 40 bytes and reads too.
+    static constexpr std::uint32_t kTitleBytes = 80;
     static constexpr std::uint32_t kSoundNameBytes = 254;
 };
 

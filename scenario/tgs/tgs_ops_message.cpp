@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr std::size_t kSceneTitleBytes = 40;
+// The scene title keeps this many characters (a two-byte character counts as one).
+constexpr std::size_t kSceneTitleCharacters = 40;
 constexpr std::int32_t kMaxChoices = 8;
 // Choices op 19 can mark; 5-7 are always enabled.
 constexpr std::int32_t kMarkedChoices = 5;
@@ -136,11 +137,9 @@ void TgsFrame::MarkChoiceDisabled(std::int32_t n) {
 
 void TgsFrame::SetSceneTitle(const char* title) {
     std::size_t n = 0;
-    while (title && title[n] != 0) {
+    for (std::size_t characters = 0; title && title[n] != 0 && characters < kSceneTitleCharacters; ++characters) {
         const bool pair = IsSjisLead(static_cast<std::uint8_t>(title[n])) && title[n + 1] != 0;
-        const std::size_t step = pair ? 2 : 1;
-        if (n + step > kSceneTitleBytes) break;
-        n += step;
+        n += pair ? 2 : 1;
     }
     if (n != 0) std::memcpy(sceneTitle, title, n);
     std::memset(sceneTitle + n, 0, sizeof sceneTitle - n);

@@ -1,5 +1,6 @@
 // The page-transition family: the image preload (90), rule mirroring (91, 92), the transitions
 // and their back-page preparations (93-108) and the quake filter (109, 110).
+#include "framework/images/image_loader_host.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_op_operands.h"
 
@@ -29,6 +30,14 @@ std::int32_t CrossFromColour(TgsFrame& frame, std::uint32_t* words, std::uint32_
 }
 
 }  // namespace
+
+// Decodes the picture into the program's image cache, so that its first showing finds it there:
+// the loader host's answer (0; 1 the cache is off; 2 it does not decode), 1 without a host or a
+// name.
+std::int32_t TgsFrame::PreloadImage(const char* name) {
+    if (!name || !*name || !g_imageLoaderHost) return 1;
+    return g_imageLoaderHost->Preload(name);
+}
 
 void TgsFrame::InstallTransitionOps() {
     SetOpHandler(90, [](TgsFrame& frame, std::uint32_t* words) {

@@ -37,13 +37,14 @@ public:
         return *this;
     }
 
-    QpkWriter Writer() const {
-        QpkWriter qpk;
+    // Every file as it is stored: its name with backslash separators and its bytes.
+    template <typename Each>
+    void ForEachFile(Each each) const {
         auto add = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
             std::string stored = name;
             for (char& c : stored)
                 if (c == '/') c = '\\';
-            if (!m_left.count(name)) qpk.Add(stored, bytes);
+            if (!m_left.count(name)) each(stored, bytes);
         };
         for (int i = 0; i < 8; ++i) add("SYS/MS_FRM" + std::to_string(i) + ".ELG", Solid(32, 32, kFrameColours[i]));
         for (int i = 0; i < 2; ++i) add("SYS/MS_CUR" + std::to_string(i) + ".ELG", Cells(6, 16, 16));
@@ -64,6 +65,10 @@ public:
         add("DATA/BG.TXT", std::vector<std::uint8_t>(m_backgroundList.begin(), m_backgroundList.end()));
         add("BG/BG01A.ELG", Solid(1024, 576, kBackgroundColours[0]));
         add("BG/BG02B.ELG", Solid(1024, 576, kBackgroundColours[1]));
+    }
+    QpkWriter Writer() const {
+        QpkWriter qpk;
+        ForEachFile([&](const std::string& name, const std::vector<std::uint8_t>& bytes) { qpk.Add(name, bytes); });
         return qpk;
     }
     std::vector<std::uint8_t> Build(const std::string& fileName) const { return Writer().Build(fileName); }

@@ -82,6 +82,18 @@ TEST_F(EngineTgsState, ASaveFileBringsTheFrameBackToItsLine) {
     EXPECT_EQ((std::vector<std::string>{"saved"}), History());
 }
 
+TEST_F(EngineTgsState, ATitleOfFortyTwoByteCharactersComesBackWhole) {
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "場";
+    Reach(1, wide.c_str());
+    ASSERT_EQ(80u, std::strlen(m_frame->SceneTitle()));
+    ASSERT_EQ(0, m_engine->WriteSaveFile(1, 1));
+    Reach(2, "later");
+
+    ASSERT_EQ(kSaveRead, m_engine->LoadSaveSlot(1, 1));
+    EXPECT_EQ(wide, m_frame->SceneTitle());
+}
+
 TEST_F(EngineTgsState, AFrameStateThatDoesNotReadLeavesTheGameAsItWas) {
     Fill(0, 0x11);
     Reach(1, "saved");

@@ -114,7 +114,7 @@ public:
         m_hasPendingTgs = false;
     }
     void ReleaseMessageBuffers() override { ++releasedBuffers; }
-    bool TgsSaveSource(SavePicture& screen, std::string& image, std::string& title) override {
+    bool TgsSaveSource(bool, SavePicture& screen, std::string& image, std::string& title) override {
         if (!hasFrame) {
             return false;
         }

@@ -615,7 +615,7 @@ TEST_F(TgsFrameStateTest, EachDamagedFieldIsRefusedWithNothingChanged) {
         {"a window opacity of 256", [](TgsStateBuilder& b) { b.windows[2].opacity = 256; }, 4},
         {"a history flag of 2", [](TgsStateBuilder& b) { b.historyFlag = 2; }, 4},
         {"a sound name without its zero", [](TgsStateBuilder& b) { b.sounds[0] = {"SE\\A.WAV", 0, true}; }, 4},
-        {"a title of 41 bytes", [](TgsStateBuilder& b) { b.title = std::string(41, 'T'); }, 4},
+        {"a title of 81 bytes", [](TgsStateBuilder& b) { b.title = std::string(81, 'T'); }, 4},
         {"a screen block longer than the state", [](TgsStateBuilder& b) { b.screenLengthField = 1000; }, 4},
         {"a screen block shorter than what it holds", [](TgsStateBuilder& b) { b.screenLengthField = 20; }, 4},
         {"nine choices",

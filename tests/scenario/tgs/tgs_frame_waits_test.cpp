@@ -349,6 +349,20 @@ TEST_F(TgsWaits, Byte7HidesTheCursorOutsideTheEdgeZones) {
     EXPECT_EQ(0, frame.Modes().cursorHidden);
 }
 
+TEST_F(TgsWaits, ClosingTheScreenShowsTheCursorTheClickWaitHid) {
+    settings()[7] = 1;
+    host.turns = {Click()};
+    EXPECT_EQ(0, frame.ClickWait(2, true));
+    ASSERT_EQ(1, frame.Modes().cursorHidden);
+    host.services.cursorCalls.clear();
+    frame.CloseScreen();
+    EXPECT_EQ(0, frame.Modes().cursorHidden);
+    EXPECT_EQ(std::vector<bool>{true}, host.services.cursorCalls);
+    // Closed again with the cursor shown: nothing more.
+    frame.CloseScreen();
+    EXPECT_EQ(std::vector<bool>{true}, host.services.cursorCalls);
+}
+
 TEST_F(TgsWaits, QuitInTheClickWaitAndInAnActionReturnsMinusOne) {
     host.framesBeforeQuit = 3;
     EXPECT_EQ(-1, frame.ClickWait(2, true));

@@ -739,14 +739,19 @@ TEST_F(TgsOpcodeTableTest, LaterPartsAnswerNothingDone) {
     EXPECT_FALSE(frame.BarShown());
 }
 
-TEST_F(TgsOpcodeTableTest, SceneTitleKeepsFortyBytesOfWholeCharacters) {
+TEST_F(TgsOpcodeTableTest, SceneTitleKeepsFortyCharacters) {
     frame.SetOpTarget(nullptr);
     const std::string ascii(45, 'x');
     Run({{18, {S(ascii)}}});
     EXPECT_EQ(std::string(40, 'x'), frame.SceneTitle());
-    // 39 single bytes and a two-byte character: the pair does not fit.
-    Run({{18, {S(std::string(39, 'y') + "あ")}}});
-    EXPECT_EQ(std::string(39, 'y'), frame.SceneTitle());
+    // A two-byte character counts as one: 39 single bytes and a pair fit, a second pair not.
+    Run({{18, {S(std::string(39, 'y') + "あい")}}});
+    EXPECT_EQ(std::string(39, 'y') + "あ", frame.SceneTitle());
+    std::string wide;
+    for (int i = 0; i < 42; ++i) wide += "場";
+    Run({{18, {S(wide)}}});
+    EXPECT_EQ(80u, std::strlen(frame.SceneTitle()));
+    EXPECT_EQ(wide.substr(0, 80), frame.SceneTitle());
     Run({{18, {}}});
     EXPECT_STREQ("", frame.SceneTitle());
 }
