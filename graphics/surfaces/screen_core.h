@@ -12,6 +12,7 @@
 #include <ddraw.h>
 
 #include "framework/interfaces/transition_plugin.h"
+#include "framework/runtime/clock.h"
 #include "graphics/image/clipped_surface.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -62,6 +63,9 @@ public:
     void Release();
 
     TransitionMode Mode() const { return m_mode; }
+    // The clock whose milliseconds each transition frame hands to the transition's Update: the
+    // system's, unless a test moves one by hand.
+    void SetClock(Clock& clock) { m_clock = &clock; }
 
 protected:
     // imageFlags: how the back buffer is made; dibScreen: the image records changes itself
@@ -114,6 +118,7 @@ protected:
     TransitionMode m_mode = kTransitionPictures;
     bool m_swapAtEnd = false;
     bool m_notifyHooks = false;
+    Clock* m_clock = &SystemClock();
 
 private:
     std::uint8_t m_imageFlags;
