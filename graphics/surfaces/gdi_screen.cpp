@@ -114,6 +114,9 @@ std::int32_t ScreenCore::TransitionFrame(HWND window, HDC dc, IDirectDrawSurface
 
 std::int32_t ScreenCore::UpdateDeviceSurface(IDirectDrawSurface7* surface,
                                              std::int32_t formatCode, bool dirtyOnly) {
+    // Windows refuses a lost surface's device context and lock alike; Wine hands out the device
+    // context all the same, and a frame drawn into it would vanish while the update answered 0.
+    if (surface->IsLost() == DDERR_SURFACELOST) return 2;
     const bool viaDc = m_image.MemoryDc() != nullptr;
     if (m_transition)
         return viaDc ? TransitionFrame(nullptr, nullptr, surface, nullptr, 0)

@@ -84,9 +84,10 @@ protected:
     // -1, nothing to present, becomes 0, another result r becomes r + 1); else the changed
     // rectangles (dirtyOnly) or the whole frame, by BitBlt into the surface's device context
     // when the back buffer is a DIB section, or converted into the locked surface (one lock a
-    // frame) in formatCode (defined beside the GDI screen's presents). 0; -1 nothing changed (dirtyOnly); 2 the surface's device context
-    // or lock cannot be had, or no palette for an 8-bit back buffer (the changes are kept);
-    // 3 the device context cannot be released, or a format without converter.
+    // frame) in formatCode (defined beside the GDI screen's presents). 0; -1 nothing changed
+    // (dirtyOnly); 2 the surface is lost, its device context or lock cannot be had, or no
+    // palette for an 8-bit back buffer (the changes are kept); 3 the device context cannot be
+    // released, or a format without converter.
     std::int32_t UpdateDeviceSurface(IDirectDrawSurface7* surface, std::int32_t formatCode,
                                      bool dirtyOnly);
     // Re-creates the back buffer at another depth: 0; 1 not created; 2 cannot (released).
