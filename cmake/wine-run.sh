@@ -30,6 +30,12 @@ failed_tests() {
   printf '%s\n' "$1" | sed -n -E 's/^\[ +FAILED +\] ([A-Za-z0-9_/.]+) \(.*/\1/p'
 }
 
+# True when an output holds the whole run's summary and no test failed.
+passed_whole_run() {
+  printf '%s\n' "$1" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.' &&
+    printf '%s\n' "$1" | grep -q '^\[  PASSED  \]' && [ -z "$(failed_tests "$1")" ]
+}
+
 program="$1"
 case "$program" in
   *_tests.exe) ;;
@@ -37,7 +43,16 @@ case "$program" in
 esac
 if [ "${SORAHANE_EMULATED_I386:-}" != 1 ]; then
   run_once "$@"
-  exit $?
+  rc=$?
+  # Wine's server ends with SIGKILL (137) a process that has not gone soon after its last
+  # thread. On a loaded machine a program that used Direct3D (Mesa's OpenGL below Wine's) is
+  # sometimes that slow to end, after its summary: the summary stands. A crash at exit still
+  # fails, with its own code.
+  if [ $rc = 137 ] && passed_whole_run "$LAST_OUTPUT"; then
+    echo "== Wine killed the program after its summary, as it ended; every test had passed"
+    exit 0
+  fi
+  exit $rc
 fi
 
 # Tests that cannot run under the emulator stay out, also of a subset the caller chose.
@@ -71,7 +86,7 @@ rc=$?
 first="$LAST_OUTPUT"
 if printf '%s\n' "$first" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.'; then
   # The whole run was reported: a death after the summary changes nothing it says.
-  if [ -z "$(failed_tests "$first")" ] && printf '%s\n' "$first" | grep -q '^\[  PASSED  \]'; then
+  if passed_whole_run "$first"; then
     echo "== the program died after its summary, under the emulator; every test had passed"
     exit 0
   fi

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "framework/runtime/timer_resolution.h"
 #include "graphics/compose/gdi_blit.h"
 #include "graphics/compose/surface_transfer.h"
 #include "graphics/sprites/canvas.h"
@@ -65,7 +64,7 @@ std::int32_t GdiScreen::PresentWhole(HWND window, HDC dc, IDirectDrawSurface7* s
 
 std::int32_t ScreenCore::TransitionFrame(HWND window, HDC dc, IDirectDrawSurface7* dcSurface,
                                          IDirectDrawSurface7* surface, std::int32_t formatCode) {
-    if (m_transition->Update(CurrentTimeMs()) != 0) {
+    if (m_transition->Update(m_clock->Milliseconds()) != 0) {
         EndTransition(m_swapAtEnd);
         return 0;
     }
@@ -115,6 +114,9 @@ std::int32_t ScreenCore::TransitionFrame(HWND window, HDC dc, IDirectDrawSurface
 
 std::int32_t ScreenCore::UpdateDeviceSurface(IDirectDrawSurface7* surface,
                                              std::int32_t formatCode, bool dirtyOnly) {
+    // Windows refuses a lost surface's device context and lock alike; Wine hands out the device
+    // context all the same, and a frame drawn into it would vanish while the update answered 0.
+    if (surface->IsLost() == DDERR_SURFACELOST) return 2;
     const bool viaDc = m_image.MemoryDc() != nullptr;
     if (m_transition)
         return viaDc ? TransitionFrame(nullptr, nullptr, surface, nullptr, 0)

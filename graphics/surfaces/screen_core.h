@@ -13,6 +13,7 @@
 #include <ddraw.h>
 
 #include "framework/interfaces/transition_plugin.h"
+#include "framework/runtime/clock.h"
 #include "graphics/image/clipped_surface.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -63,6 +64,9 @@ public:
     void Release();
 
     TransitionMode Mode() const { return m_mode; }
+    // The clock whose milliseconds each transition frame hands to the transition's Update: the
+    // system's, unless a test moves one by hand.
+    void SetClock(Clock& clock) { m_clock = &clock; }
 
     // The rectangles of the picture that the next present with dirtyOnly transfers, in the
     // picture's coordinates (none when nothing changed). False when it transfers the whole
@@ -86,9 +90,10 @@ protected:
     // -1, nothing to present, becomes 0, another result r becomes r + 1); else the changed
     // rectangles (dirtyOnly) or the whole frame, by BitBlt into the surface's device context
     // when the back buffer is a DIB section, or converted into the locked surface (one lock a
-    // frame) in formatCode (defined beside the GDI screen's presents). 0; -1 nothing changed (dirtyOnly); 2 the surface's device context
-    // or lock cannot be had, or no palette for an 8-bit back buffer (the changes are kept);
-    // 3 the device context cannot be released, or a format without converter.
+    // frame) in formatCode (defined beside the GDI screen's presents). 0; -1 nothing changed
+    // (dirtyOnly); 2 the surface is lost, its device context or lock cannot be had, or no
+    // palette for an 8-bit back buffer (the changes are kept); 3 the device context cannot be
+    // released, or a format without converter.
     std::int32_t UpdateDeviceSurface(IDirectDrawSurface7* surface, std::int32_t formatCode,
                                      bool dirtyOnly);
     // Re-creates the back buffer at another depth: 0; 1 not created; 2 cannot (released).
@@ -120,6 +125,7 @@ protected:
     TransitionMode m_mode = kTransitionPictures;
     bool m_swapAtEnd = false;
     bool m_notifyHooks = false;
+    Clock* m_clock = &SystemClock();
 
 private:
     std::uint8_t m_imageFlags;

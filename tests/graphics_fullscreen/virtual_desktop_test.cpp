@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/system/display_info.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/support/present_window.h"
@@ -193,6 +194,18 @@ TEST_F(VirtualDesktop, ModeChangeByTheDisplaySettingsPresentsTheCanvasByGdi) {
     EXPECT_EQ(kDesktopH, DesktopSize().cy);
 }
 
+// What the game's start-up does for a full screen that changes the mode through DirectDraw:
+// the monitors and their DirectDraw modes for an 800x600 game, then the first monitor at 32
+// bits. The device takes only the depths that the mode list offers at the game's size.
+void ChooseDirectDrawModeOfTheGameSize(ScreenDevice& device) {
+    DisplayInfo displays;
+    ASSERT_EQ(0, device.EnumDisplayModes(displays.Monitors(), 800, 600, true));
+    ASSERT_EQ(0, device.SelectMonitor(true, nullptr, 0, 32, &displays.Monitors()));
+    EXPECT_EQ(1, device.changeModeForFullScreen) << "800x600 is listed";
+    EXPECT_EQ(1, device.useDirectDrawModes);
+    EXPECT_EQ(32, device.fullScreenDepth);
+}
+
 // The same change through DirectDraw (the exclusive level): with the canvas GDI and no
 // surfaces; without one an exclusive flip chain that flips with presentWait 2.
 TEST_F(VirtualDesktop, ModeChangeByDirectDrawTakesTheExclusiveLevel) {
@@ -200,9 +213,7 @@ TEST_F(VirtualDesktop, ModeChangeByDirectDrawTakesTheExclusiveLevel) {
     {
         ScreenDevice device;
         ASSERT_NE(nullptr, FourColourCanvas(device));
-        device.changeModeForFullScreen = 1;
-        device.useDirectDrawModes = 1;
-        device.fullScreenDepth = 32;
+        ChooseDirectDrawModeOfTheGameSize(device);
         ASSERT_EQ(0, device.ChangeMode(window.Handle(), false, false, false));
         EXPECT_EQ(800, DesktopSize().cx);
         EXPECT_EQ(0, device.GetPresentMode());
@@ -213,9 +224,7 @@ TEST_F(VirtualDesktop, ModeChangeByDirectDrawTakesTheExclusiveLevel) {
     {
         ScreenDevice device;
         ASSERT_EQ(0, device.SetGameSize(800, 600));
-        device.changeModeForFullScreen = 1;
-        device.useDirectDrawModes = 1;
-        device.fullScreenDepth = 32;
+        ChooseDirectDrawModeOfTheGameSize(device);
         device.presentWait = 2;
         ASSERT_EQ(0, device.ChangeMode(window.Handle(), false, false, false));
         EXPECT_EQ(800, DesktopSize().cx);

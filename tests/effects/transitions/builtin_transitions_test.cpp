@@ -10,6 +10,7 @@
 #include "framework/plugins/transition_registry.h"
 #include "tests/effects/transitions/transition_fixture.h"
 #include "tests/graphics/surfaces/screen_test_support.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -248,10 +249,12 @@ TEST_F(BuiltinTransitionTest, TransWithARoutineOutsideTheTableCopiesTheFromPictu
 }
 
 TEST_F(BuiltinTransitionTest, AllEightRunThroughTheScreenPresent) {
+    testsupport::FakeClock clock;
     GdiScreen screen, other;
     ASSERT_EQ(screen.Create(320, 24, 32, 1), 0);
     ASSERT_EQ(other.Create(320, 24, 32, 1), 0);
     ASSERT_EQ(screen.SetAlternate(&other), 0);
+    screen.SetClock(clock);
     Image fromPicture, toPicture, rule;
     ASSERT_TRUE(testsupport::CodedPicture(fromPicture, 320, 24, 0xFF));
     ASSERT_TRUE(testsupport::CodedPicture(toPicture, 320, 24, 0xEE));
@@ -281,7 +284,8 @@ TEST_F(BuiltinTransitionTest, AllEightRunThroughTheScreenPresent) {
         ASSERT_EQ(t->Setup(&screen, words.data()), 0) << t->Name();
         const std::string name = t->Name();
         ASSERT_EQ(screen.BeginTransition(t, kTransitionPictures, false, false), 0) << name;
-        // The first frame shows the start; with a duration of 1 ms every later one the end.
+        // The first frame shows the start; with a duration of 1 ms and the clock a millisecond
+        // on at each later frame, every later one the end.
         ASSERT_EQ(screen.Present(nullptr, window.MemoryDc(), nullptr, 0, false), 0) << name;
         Pixels shown = PixelsOf(window), expected = PixelsOf(fromPicture);
         for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -289,8 +293,10 @@ TEST_F(BuiltinTransitionTest, AllEightRunThroughTheScreenPresent) {
             expected[i] &= 0xFFFFFF;
         }
         EXPECT_EQ(shown, expected) << name << " start";
-        for (int frame = 0; frame < 100 && screen.InTransition(); ++frame)
+        for (int frame = 0; frame < 100 && screen.InTransition(); ++frame) {
+            clock.AdvanceMs(1);
             screen.Present(nullptr, window.MemoryDc(), nullptr, 0, false);
+        }
         EXPECT_FALSE(screen.InTransition()) << name;
         shown = PixelsOf(window);
         expected = name == "tone" ? Pixels(shown.size(), kTone) : PixelsOf(toPicture);

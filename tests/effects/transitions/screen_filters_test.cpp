@@ -21,6 +21,7 @@
 #include "tests/support/random_models.h"
 #include "tests/effects/transitions/transition_fixture.h"
 #include "tests/graphics/surfaces/screen_test_support.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -764,10 +765,12 @@ TEST_F(ScreenFilterTest, TheGeneratorSettersHoldWhatTheyAreGiven) {
 }
 
 TEST_F(ScreenFilterTest, AllSixRunThroughTheScreenPresent) {
+    testsupport::FakeClock clock;
     GdiScreen screen, other;
     ASSERT_EQ(screen.Create(320, 24, 32, 1), 0);
     ASSERT_EQ(other.Create(320, 24, 32, 1), 0);
     ASSERT_EQ(screen.SetAlternate(&other), 0);
+    screen.SetClock(clock);
     Image fromPicture, toPicture;
     ASSERT_TRUE(testsupport::CodedPicture(fromPicture, 320, 24, 0xFF));
     ASSERT_TRUE(testsupport::CodedPicture(toPicture, 320, 24, 0xEE));
@@ -799,15 +802,18 @@ TEST_F(ScreenFilterTest, AllSixRunThroughTheScreenPresent) {
             for (std::uint32_t& v : p) v &= 0xFFFFFF;
             return p;
         };
-        // The first frame shows the start; with a duration of 1 ms every later one the end.
+        // The first frame shows the start; with a duration of 1 ms and the clock a millisecond
+        // on at each later frame, every later one the end.
         ASSERT_EQ(screen.Present(nullptr, window.MemoryDc(), nullptr, 0, false), 0) << name;
         if (name != "quake") {
             const Pixels start = colours(PixelsOf(window));
             const Pixels white(start.size(), 0xFFFFFF);
             EXPECT_EQ(start, name == "addsub" ? white : colours(PixelsOf(fromPicture))) << name;
         }
-        for (int frame = 0; frame < 100 && screen.InTransition(); ++frame)
+        for (int frame = 0; frame < 100 && screen.InTransition(); ++frame) {
+            clock.AdvanceMs(1);
             screen.Present(nullptr, window.MemoryDc(), nullptr, 0, false);
+        }
         EXPECT_FALSE(screen.InTransition()) << name;
         const Pixels shown = colours(PixelsOf(window));
         const Pixels expected = colours(PixelsOf(run.endsOnFrom ? fromPicture : toPicture));

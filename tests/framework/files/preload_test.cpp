@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -258,8 +259,10 @@ TEST_F(PreloadSlotsTest, AllocatingReplacesTheSlotsWithEmptyOnes) {
     EXPECT_EQ(-1, slots.CountLoaded(0, 1));
 }
 
-// The loader thread, held at one slot until the test lets it go (or, with holdUntilStop, until
-// it is asked to stop).
+// The loader thread, held at one slot until the test lets it go: by Release, or, after
+// OpenOnWait, as soon as another thread waits for the batch to end, so that the wait is sure to
+// find the batch still running however fast the loader is; with holdUntilStop, until it is
+// asked to stop.
 class GatedPreload : public PreloadThread {
 public:
     explicit GatedPreload(std::uint16_t gateSlot, bool holdUntilStop = false)
@@ -273,9 +276,20 @@ public:
     // True once the loader waits at the gate.
     bool WaitEntered() { return WaitForSingleObject(m_entered, INFINITE) == WAIT_OBJECT_0; }
     void Release() { SetEvent(m_release); }
-    HANDLE ReleaseEvent() const { return m_release; }
+    // The next wait of a thread other than the loader's opens the gate.
+    void OpenOnWait() { m_openOnWait.store(true); }
+    // Holds the next batch at the gate again.
+    void Close() {
+        ResetEvent(m_entered);
+        ResetEvent(m_release);
+    }
     // The slots the loader came to; read after the batch has ended.
     const std::vector<std::uint16_t>& Reached() const { return m_reached; }
+
+    bool WaitStop(std::uint32_t ms) override {
+        if (GetCurrentThreadId() != ThreadId() && m_openOnWait.exchange(false)) Release();
+        return PreloadThread::WaitStop(ms);
+    }
 
 protected:
     void BeforeLoad(std::uint16_t slot) override {
@@ -294,28 +308,27 @@ private:
     HANDLE m_release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::uint16_t m_gateSlot;
     bool m_holdUntilStop;
+    std::atomic<bool> m_openOnWait{false};
     std::vector<std::uint16_t> m_reached;
 };
-
-DWORD WINAPI SetEventProc(LPVOID event) {
-    SetEvent(static_cast<HANDLE>(event));
-    return 0;
-}
 
 // The loader on its own thread.
 using PreloadThreadTest = PreloadFolder;
 
 TEST_F(PreloadThreadTest, QueuedFilesArriveInTheBackground) {
-    PreloadThread preload;
+    GatedPreload preload(1);
     EXPECT_EQ(PreloadThread::kBadRange, preload.Queue(0, 1, kNames)) << "no slots";
     EXPECT_EQ(0, preload.AllocateSlots(5));
     preload.SetDirectory(m_folder.File("frames").c_str());
+    preload.OpenOnWait();
     ASSERT_EQ(PreloadThread::kQueued, preload.Queue(0, 5, kNames));
     EXPECT_EQ(1, preload.WaitIdle());
     for (std::uint16_t i = 0; i < 5; ++i) EXPECT_EQ(Frame(i), SlotBytes(preload, i)) << "slot " << i;
     EXPECT_EQ(0, preload.WaitIdle()) << "no batch";
     // A second batch on the same object.
     preload.SetDirectory(m_folder.File("other").c_str());
+    preload.Close();
+    preload.OpenOnWait();
     ASSERT_EQ(PreloadThread::kQueued, preload.Queue(1, 2, kNames));
     EXPECT_EQ(1, preload.WaitIdle());
     EXPECT_EQ(OtherFrame(0), SlotBytes(preload, 1));
@@ -335,7 +348,7 @@ TEST_F(PreloadThreadTest, QueuingWhileABatchIsHeldIsRefusedAndChangesNothing) {
     EXPECT_EQ(PreloadThread::kBatchRunning, preload.Queue(2, 2, later));
     EXPECT_EQ(PreloadThread::kBatchRunning, preload.Queue(0, 1, later));
     EXPECT_EQ(2, preload.CountLoaded(0, 4)) << "slots 2 and 3 were not queued";
-    preload.Release();
+    preload.OpenOnWait();
     EXPECT_EQ(1, preload.WaitIdle());
     EXPECT_EQ(Frame(0), SlotBytes(preload, 0));
     EXPECT_EQ(Frame(1), SlotBytes(preload, 1));
@@ -355,7 +368,7 @@ TEST_F(PreloadThreadTest, NamesOverwrittenRightAfterQueuingDoNotReachTheLoader) 
     }
     ASSERT_EQ(PreloadThread::kQueued, preload.Queue(0, 3, pointers));
     for (int k = 0; k < 3; ++k) std::strcpy(names[k], "f4.bin");
-    preload.Release();
+    preload.OpenOnWait();
     EXPECT_EQ(1, preload.WaitIdle());
     for (std::uint16_t i = 0; i < 3; ++i) EXPECT_EQ(Frame(i), SlotBytes(preload, i)) << "slot " << i;
 }
@@ -380,16 +393,15 @@ TEST_F(PreloadThreadTest, SetDirectoryWaitsForTheRunningBatch) {
     preload.SetDirectory(m_folder.File("frames").c_str());
     ASSERT_EQ(PreloadThread::kQueued, preload.Queue(0, 3, kNames));
     ASSERT_TRUE(preload.WaitEntered());
-    // The gate opens from a third thread while this one is changing the folder.
-    HANDLE opener = CreateThread(nullptr, 0, &SetEventProc, preload.ReleaseEvent(), 0, nullptr);
-    ASSERT_NE(nullptr, opener);
+    // The batch is held until SetDirectory waits for it.
+    preload.OpenOnWait();
     preload.SetDirectory(m_folder.File("other").c_str());
     for (std::uint16_t i = 0; i < 3; ++i) {
         EXPECT_EQ(Frame(i), SlotBytes(preload, i)) << "slot " << i << " finished before SetDirectory returned";
     }
     EXPECT_EQ(0, preload.WaitIdle());
-    WaitForSingleObject(opener, INFINITE);
-    CloseHandle(opener);
+    preload.Close();
+    preload.OpenOnWait();
     ASSERT_EQ(PreloadThread::kQueued, preload.Queue(0, 1, kNames));
     EXPECT_EQ(1, preload.WaitIdle());
     EXPECT_EQ(OtherFrame(0), SlotBytes(preload, 0));

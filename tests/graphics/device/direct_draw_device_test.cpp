@@ -41,9 +41,12 @@ TEST(DirectDrawDeviceOnWine, MakesTheObjectAndReadsTheScreensMode) {
     EXPECT_EQ(device.m_cooperativeLevel, 2);
     EXPECT_EQ(device.m_displayModeState, 2);
     // A size the display does not offer leaves the mask empty, so no full-screen depth is taken.
-    ASSERT_EQ(device.CreateDirectDraw(false, false, nullptr, nullptr, 0, false, 640, 480, false, true, false), 0);
+    // No display offers 641x479; the common sizes below the screen's are listed in some Wine
+    // sessions and not in others (after a program in a virtual desktop, Wine lists that
+    // desktop's modes for the X screen too).
+    ASSERT_EQ(device.CreateDirectDraw(false, false, nullptr, nullptr, 0, false, 641, 479, false, true, false), 0);
     EXPECT_EQ(device.m_modeDepthMask, 0);
-    EXPECT_EQ(device.SetFullscreenMode(nullptr, 640, 480, 32, true), 2);
+    EXPECT_EQ(device.SetFullscreenMode(nullptr, 641, 479, 32, true), 2);
     device.ReleaseDirectDraw();
     EXPECT_EQ(device.m_cooperativeLevel, 0);
     EXPECT_EQ(device.GetFreeVideoMemory(true), 0u);

@@ -43,8 +43,16 @@ TEST_F(DirectDrawFullScreen, TakesTheScreensModeOnceAndGoesBackToTheWindow) {
     EXPECT_EQ(m_device.m_displayDepth, 32);
     EXPECT_EQ(m_device.m_refreshRate, 60);
     EXPECT_EQ(m_device.SetFullscreenMode(m_window, width, height, 32, true), 1);
-    // The display offers its size at 32 bits only.
-    EXPECT_EQ(m_device.SetFullscreenMode(m_window, width, height, 16, true), 2);
+    // A depth the mode list does not offer at the screen's size is refused before the display
+    // is asked. Which depths Wine lists depends on what ran before in the same Wine session
+    // (after a program in a virtual desktop it lists 16 bits too, and then refuses to set
+    // them), so the depth is one that the list leaves out.
+    std::uint8_t unlisted = 0;
+    for (std::uint8_t bits : {24, 16, 8})
+        if (unlisted == 0 && !(m_device.m_modeDepthMask & (1u << (4 - bits / 8)))) unlisted = bits;
+    ASSERT_NE(unlisted, 0) << "every depth is listed";
+    EXPECT_EQ(m_device.SetFullscreenMode(m_window, width, height, unlisted, true), 2);
+    EXPECT_EQ(m_device.m_displayDepth, 32) << "the mode stays";
     ASSERT_EQ(m_device.SetWindowedMode(false), 0);
     EXPECT_EQ(m_device.m_cooperativeLevel, 2);
     EXPECT_EQ(m_device.m_displayModeState, 2);

@@ -1,6 +1,11 @@
 // The screen device's stretch test and Direct3D scaler on Wine's DirectDraw, in a real window:
 // the stretch test against the test's own stretch of stripes, the scaler's picture read back
 // from the primary surface.
+//
+// Wine keeps the windowed primary surface as a copy of its own: what GDI draws into a window
+// never reaches it, and any blit to the primary shows the copy over the whole window (an 8 x 8
+// colour fill turns the rest of a green-filled window black). So what lies outside the game is
+// put into the primary itself, and read back from there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -92,6 +97,20 @@ std::uint32_t PrimaryPixel(IDirectDrawSurface7* primary, HWND window, LONG x, LO
     return value;
 }
 
+// Fills the primary under the window's client area with one 0x00RRGGBB colour (the primary is
+// 32 bits a pixel here).
+bool FillPrimaryUnderWindow(IDirectDrawSurface7* primary, HWND window, std::uint32_t colour) {
+    RECT client;
+    if (!GetClientRect(window, &client)) return false;
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    OffsetRect(&client, origin.x, origin.y);
+    DDBLTFX fx = {};
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = colour;
+    return SUCCEEDED(primary->Blt(&client, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx));
+}
+
 TEST_F(ScreenWineScaler, ModeThreeDrawsTheCanvasThroughTheScalerInAWindow) {
     ScreenDevice device;
     GdiScreen* canvas = nullptr;
@@ -113,7 +132,7 @@ TEST_F(ScreenWineScaler, ModeThreeDrawsTheCanvasThroughTheScalerInAWindow) {
         DeleteObject(brush);
     }
     GdiFlush();
-    ASSERT_TRUE(m_window.Fill(0x00FF00));
+    ASSERT_TRUE(FillPrimaryUnderWindow(device.primarySurface, m_window.Handle(), 0x00FF00));
     ASSERT_EQ(0, device.Present());
     for (int q = 0; q < 4; ++q) {
         EXPECT_EQ(colours[q], PrimaryPixel(device.primarySurface, m_window.Handle(), (q % 2) * 16 + 8, (q / 2) * 12 + 6))

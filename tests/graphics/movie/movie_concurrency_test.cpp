@@ -1,5 +1,5 @@
 // Movies whose DLL thread writes timed frames (1 ms apart) while the test's thread draws them
-// thousands of times: every draw shows one whole frame and the numbers never go back; frame
+// until the last frame shows: every draw shows one whole frame and the numbers never go back; frame
 // surfaces survive the device's mass release; a playing movie deleted while freed memory is
 // poisoned leaves no DLL thread. They run a second thread and so are left out under emulation.
 #include <gtest/gtest.h>
@@ -20,6 +20,13 @@ using testsupport::MovieStandIn;
 using testsupport::TmovMovie;
 
 const TmovMovie kTimed = {16, 8, 250, 1, tmov::kTimed, 0};
+constexpr int kLastFrame = 249;
+
+// True until the last frame has shown, or a generous deadline from start has passed: the
+// drawing thread runs as often as the machine lets it, however fast the DLL's thread writes.
+bool AwaitingTheLastFrame(int last, DWORD start) {
+    return last < kLastFrame && GetTickCount() - start < 30000;
+}
 
 // The frame shown over the 16 x 8 rectangle at (x, y), or -1 when it is not one whole frame.
 template <class ReadPixel>
@@ -42,14 +49,15 @@ TEST_F(MovieConcurrency, SpriteFramesArriveWholeWhileTheGameThreadDraws) {
     ASSERT_EQ(0, movie.Open("t.mpg", 4, 4, nullptr));
     ASSERT_EQ(0, movie.Play());
     int last = 0;
-    for (int draw = 0; draw < 3000 && last < 249; ++draw) {
+    const DWORD start = GetTickCount();
+    for (int draw = 0; AwaitingTheLastFrame(last, start); ++draw) {
         ASSERT_EQ(0, movie.Render(&target, nullptr));
         const int frame = WholeFrame([&](int x, int y) { return target.GetPixel(x, y); }, 4, 4);
         ASSERT_NE(-1, frame) << "draw " << draw;
         ASSERT_GE(frame, last) << "draw " << draw;
         last = frame;
     }
-    EXPECT_GT(last, 0);
+    EXPECT_EQ(kLastFrame, last);
 }
 
 TEST_F(MovieConcurrency, PrimFramesArriveWholeAndOutliveTheMassRelease) {
@@ -68,15 +76,21 @@ TEST_F(MovieConcurrency, PrimFramesArriveWholeAndOutliveTheMassRelease) {
         ASSERT_EQ(0, movie.Play());
         const RECT area = {0, 0, 32, 16};
         int last = 0;
-        for (int draw = 0; draw < 2000 && last < 249; ++draw) {
-            if (draw == 100) device->DestroyAllObjects();
+        const DWORD start = GetTickCount();
+        bool released = false;
+        for (int draw = 0; AwaitingTheLastFrame(last, start); ++draw) {
+            // Once the DLL's thread has begun writing, with most frames still to come.
+            if (!released && last > 0) {
+                device->DestroyAllObjects();
+                released = true;
+            }
             ASSERT_EQ(0, movie.Draw(target.GetSurface(), &area, nullptr));
             const int frame = WholeFrame([&](int x, int y) { return static_cast<std::uint32_t>(target.GetPixel(x, y)); }, 4, 4);
             ASSERT_NE(-1, frame) << "draw " << draw;
             ASSERT_GE(frame, last) << "draw " << draw;
             last = frame;
         }
-        EXPECT_GT(last, 0);
+        EXPECT_EQ(kLastFrame, last);
     }
     device.reset();
     CurrentDirectDrawDevice = nullptr;

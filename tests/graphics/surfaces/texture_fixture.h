@@ -14,7 +14,10 @@ class TextureFixture : public DirectDrawImageFixture {
 protected:
     void SetUp() override {
         DirectDrawImageFixture::SetUp();
-        ASSERT_EQ(0, m_d3d.CreateDirectDraw(false, true, nullptr, nullptr, 0, false, 0, 0, false, true, false));
+        const int modeWidth = m_listScreenModes ? GetSystemMetrics(SM_CXSCREEN) : 0;
+        const int modeHeight = m_listScreenModes ? GetSystemMetrics(SM_CYSCREEN) : 0;
+        ASSERT_EQ(0, m_d3d.CreateDirectDraw(false, true, nullptr, nullptr, 0, false, modeWidth, modeHeight, false,
+                                            true, false));
         ASSERT_EQ(0, m_d3d.SetWindowedMode(false));
         m_d3d.m_displayDepth = 32;
         DDSURFACEDESC2 desc = {};
@@ -43,6 +46,9 @@ protected:
         m_d3d.m_minTextureWidth = m_d3d.m_minTextureHeight = minSide;
     }
 
+    // Set before SetUp: the device lists the display's modes at the screen's size, which a
+    // change to the full-screen mode needs.
+    bool m_listScreenModes = false;
     Direct3DDevice m_d3d;
     IDirectDrawSurface7* m_target = nullptr;
     std::uint32_t m_wineCaps = 0;

@@ -1,8 +1,9 @@
-// Textures lost to the exclusive full-screen level: the suite changes the display's level, so
+// Textures through the exclusive full-screen level: the suite changes the display's level, so
 // CTest runs it alone (SERIAL_SUITES in the CMake file).
 #include <gtest/gtest.h>
 
 #include "graphics/compose/pixel_format.h"
+#include "graphics/surfaces/direct_draw_image.h"
 #include "graphics/surfaces/texture_image.h"
 #include "graphics/surfaces/texture_screen.h"
 #include "tests/graphics/surfaces/texture_fixture.h"
@@ -14,6 +15,7 @@ using namespace ddimage;
 class TextureFullScreen : public TextureFixture {
 protected:
     void SetUp() override {
+        m_listScreenModes = true;
         TextureFixture::SetUp();
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcA;
@@ -38,7 +40,13 @@ protected:
     HWND m_window = nullptr;
 };
 
-TEST_F(TextureFullScreen, LostTexturesComeBackFromTheirFileAndTheirBackBuffer) {
+// Taking the exclusive level and giving it back loses the video memory, but the textures are
+// never in it: they are managed where the device manages textures, else in system memory, and
+// neither kind is lost (Wine, like Windows, keeps both). So they come through whole, Restore
+// leaves them alone and updates go on; a plain image in video memory shows that the level was
+// really taken. How lost textures are rebuilt from their file and back buffer is shown without
+// the level change, by Restore(false), in the texture image and screen tests.
+TEST_F(TextureFullScreen, TexturesKeepTheirPicturesThroughTheExclusiveLevel) {
     Caps(m_wineCaps);
     ASSERT_TRUE(testsupport::WriteFile(Game("t.elg"), ElgOf(24, 6, 4)));
     TextureImage picture;
@@ -51,24 +59,33 @@ TEST_F(TextureFullScreen, LostTexturesComeBackFromTheirFileAndTheirBackBuffer) {
     ASSERT_EQ(0, screen.Create(kPixelFormatXrgb32, 20, 10, 32, 0, false));
     const RECT area = {1, 1, 3, 3};
     ASSERT_TRUE(screen.GetImage()->FillRect(0xFF, 0x80, 0x40, &area));
+    ASSERT_EQ(0, screen.UpdateSurface(false));
+    DirectDrawImage inVideoMemory;
+    ASSERT_EQ(0, inVideoMemory.Create(8, 4, false, false, nullptr));
+    IDirectDrawSurface7* const pictureSurface = picture.GetSurface();
+    IDirectDrawSurface7* const screenSurface = screen.GetSurface();
 
     LoseEverything();
-    ASSERT_EQ(DDERR_SURFACELOST, picture.GetSurface()->IsLost());
-    ASSERT_EQ(DDERR_SURFACELOST, screen.GetSurface()->IsLost());
-    EXPECT_EQ(2, screen.UpdateSurface(false)) << "a lost texture is reported";
-
-    ASSERT_EQ(0, picture.Restore(true));
+    ASSERT_EQ(DDERR_SURFACELOST, inVideoMemory.GetSurface()->IsLost()) << "the level was taken";
     EXPECT_EQ(DD_OK, picture.GetSurface()->IsLost());
+    EXPECT_EQ(DD_OK, screen.GetSurface()->IsLost());
+
+    EXPECT_EQ(0, picture.Restore(true));
+    EXPECT_EQ(pictureSurface, picture.GetSurface()) << "left alone";
     Units after;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) after.push_back(static_cast<std::uint32_t>(picture.GetPixel(x, y)));
     EXPECT_EQ(before, after);
     EXPECT_EQ(0x204080, SurfaceKey(picture.GetSurface()));
 
-    ASSERT_EQ(0, screen.Restore(true));
-    EXPECT_EQ(DD_OK, screen.GetSurface()->IsLost());
+    EXPECT_EQ(0, screen.Restore(true));
+    EXPECT_EQ(screenSurface, screen.GetSurface()) << "left alone";
+    const RECT later = {5, 5, 6, 6};
+    ASSERT_TRUE(screen.GetImage()->FillRect(0x10, 0x20, 0x30, &later));
+    EXPECT_EQ(0, screen.UpdateSurface(true)) << "updates go on";
     const Units texels = RawPixels(screen.GetSurface(), 20, 10);
     EXPECT_EQ(0xFF8040u, texels[2 * 20 + 2] & 0x00FFFFFF);
+    EXPECT_EQ(0x102030u, texels[5 * 20 + 5] & 0x00FFFFFF);
     EXPECT_EQ(0u, texels[0] & 0x00FFFFFF);
 }
 
