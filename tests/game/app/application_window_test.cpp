@@ -75,6 +75,49 @@ TEST(GameWindow, ScreenModeMenuRecordsAMethodTheDeviceGaveUp) {
     }
 }
 
+// A change of the desktop's display mode: in a window the program takes the new desktop size and
+// depth, and in the threaded mode gets its surfaces back; a failure there is fatal. Full screen
+// ignores it.
+TEST(GameWindow, DisplayChangeTakesTheDesktopAndRestoresTheSurfaces) {
+    const struct {
+        const char* name;
+        bool fullScreen;
+        bool threaded;
+        std::int32_t restoreResult;
+        bool taken;
+        bool restored;
+        std::uint8_t fatal;
+    } cases[] = {
+        {"window, threaded, surfaces back", false, true, 0, true, true, 0},
+        {"window, threaded, surfaces lost", false, true, 1, true, true, 1},
+        {"window, one thread", false, false, 1, true, false, 0},
+        {"full screen", true, true, 1, false, false, 0},
+    };
+    int serial = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        WindowGame w("DisplayChange" + std::to_string(serial++), [&row](GameFolder& g, GameApp& a) {
+            g.user.blocks[0][kThreadedMode] = row.threaded ? 1 : 0;
+            a.parts.screen.primarySurface = true;
+            a.parts.screen.restoreResult = row.restoreResult;
+        });
+        Application& a = w.App();
+        const std::uint16_t width = a.System().ScreenWidth();
+        w.app->parts.screen.fullScreen = row.fullScreen;
+        w.app->parts.screen.calls.clear();
+        SendMessageA(w.Window(), WM_DISPLAYCHANGE, 8, MAKELPARAM(width + 16, 360));
+        EXPECT_EQ(row.taken ? width + 16 : width, a.System().ScreenWidth());
+        if (row.taken) {
+            EXPECT_EQ(360, a.System().ScreenHeight());
+            EXPECT_EQ(8, a.System().BitsPerPixel());
+        }
+        EXPECT_EQ(row.restored, w.app->parts.screen.Called("RestoreLostSurfaces"));
+        EXPECT_EQ(row.fatal, a.fatalError);
+        a.fatalError = 0;
+        w.app->parts.screen.fullScreen = false;
+    }
+}
+
 TEST(GameWindow, CloseInFullScreenWaitsForActivation) {
     WindowGame w("CloseLater");
     Application& a = w.App();
