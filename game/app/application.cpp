@@ -371,6 +371,7 @@ void Application::ApplyScreenModeSwitch() {
     }
     Settings().screenMode = mode;
     Settings().colourDepth = depth;
+    const std::int32_t methodBefore = Screen() != nullptr ? Screen()->EnlargedDrawingMethod() : -1;
     if (SwitchScreenMode(mode, depth, kSwitchIfChanged) != 0) {
         Settings().screenMode = oldMode;
         Settings().colourDepth = oldDepth;
@@ -394,6 +395,14 @@ void Application::ApplyScreenModeSwitch() {
         }
     }
     ApplyFrameTiming(-1);
+    // The device gives up an accelerated drawing method it could not set up in the new mode: the
+    // player's file then asks for DirectDraw, and no longer for the method in a window.
+    const std::int32_t methodAfter = Screen() != nullptr ? Screen()->EnlargedDrawingMethod() : -1;
+    if (methodBefore >= 0 && methodAfter >= 0 && methodAfter != methodBefore) {
+        m_display.enlargedMethod = static_cast<std::uint8_t>(methodAfter);
+        if (mode == 2) m_appCfg.bytes[SettingsFiles::AppCfg::kEnlargedFlags] = 0;
+        m_appCfg.bytes[SettingsFiles::AppCfg::kEnlargedMethod] = 2;
+    }
 }
 
 std::int32_t Application::OnCommand(WindowMessage& m) {

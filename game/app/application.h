@@ -287,6 +287,8 @@ public:
     // into the paint's device context; another nonzero state invalidates the movie's window
     // when the DirectDraw device has hardware support.
     std::int32_t OnPaint(WindowMessage& m) override;
+    // The framework's display change, under the movie lock.
+    std::int32_t OnDisplayChange(WindowMessage& m) override;
 
     // Added window handlers.
     std::int32_t OnCreate(WindowMessage& m);

@@ -1,5 +1,5 @@
-// The window's side of the script movies: the window movie's events (0x9006), its paint, and its
-// end when full screen is left. The movie commands (movie_commands.h) hold the movies and take
+// The window's side of the script movies: the window movie's events (0x9006), its paint, a
+// display change, and its end when full screen is left. The movie commands (movie_commands.h) hold the movies and take
 // the movie lock for each of these.
 #include "game/app/application.h"
 #include "game/commands/movie_commands.h"
@@ -11,6 +11,14 @@ std::int32_t Application::OnMovieEvent(WindowMessage& m) {
     ServiceScriptWindowMovie();
     m.result = 0;
     return 0;
+}
+
+std::int32_t Application::OnDisplayChange(WindowMessage& m) {
+    // The window movie is made on the device's DirectDraw object and primary surface under the
+    // movie lock: the restore of the surfaces waits for it. The movie DLLs offer no operation
+    // that takes the news of the change itself.
+    ScopedLock lock(MovieLock());
+    return FrameworkApp::OnDisplayChange(m);
 }
 
 std::int32_t Application::OnPaint(WindowMessage& m) {

@@ -57,6 +57,7 @@ public:
         const std::int32_t result = changeResults.empty() ? 0 : changeResults.front();
         if (!changeResults.empty()) changeResults.erase(changeResults.begin());
         if (result == 0) fullScreen = full;
+        if (result == 0 && methodAfterChange >= 0) settledMethod = methodAfterChange;
         return Record(full ? "ChangeMode full" : "ChangeMode window", result);
     }
     std::int32_t SetFullscreenMode(std::int32_t width, std::int32_t height) override {
@@ -107,6 +108,8 @@ public:
     bool modeHeld = false;
     // What EnlargedDrawingMethod answers: -1 a device without the choice, 0 one that gave it up.
     std::int32_t settledMethod = -1;
+    // The method a successful ChangeMode leaves (-1: it keeps settledMethod).
+    std::int32_t methodAfterChange = -1;
     bool barsShown = false;
     RECT bars[2] = {};
     POINT displayOrigin = {0, 0};

@@ -38,6 +38,86 @@ TEST(GameWindow, MaximizeSwitchesTheScreenMode) {
     EXPECT_FALSE(IsZoomed(w.Window()));
 }
 
+// The screen-mode menu: when the device gave up its enlarged-drawing method in the switch, the
+// settings file asks for DirectDraw from then on, and no longer for the method in a window once
+// the switch went to window mode.
+TEST(GameWindow, ScreenModeMenuRecordsAMethodTheDeviceGaveUp) {
+    namespace AC = SettingsFiles::AppCfg;
+    const struct {
+        const char* name;
+        bool startFull;
+        std::int32_t after;
+        std::uint8_t method;  // APP_CFG byte 160 after the switch
+        std::uint8_t flag;    // byte 161
+    } cases[] = {
+        {"to full screen, method kept", false, 3, 3, 1},
+        {"to full screen, method given up", false, 0, 2, 1},
+        {"to a window, method kept", true, 3, 3, 1},
+        {"to a window, method given up", true, 0, 2, 0},
+    };
+    int serial = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        WindowGame w("MenuMethod" + std::to_string(serial++), [&row](GameFolder& g, GameApp& a) {
+            g.appSys[SettingsFiles::AppSys::kScreenModePolicy] = 2;
+            if (row.startFull) g.user.blocks[1][0] = 1;  // the player chose full screen
+            a.parts.screen.settledMethod = 3;
+        });
+        Application& a = w.App();
+        a.AppCfg().bytes[AC::kEnlargedMethod] = 3;
+        a.AppCfg().bytes[AC::kEnlargedFlags] = 1;
+        w.app->parts.screen.methodAfterChange = row.after;
+        SendMessageA(w.Window(), WM_COMMAND, kCmdScreenMode, 0);
+        EXPECT_EQ(row.startFull ? 2 : 1, a.Settings().screenMode);
+        EXPECT_EQ(row.method, a.AppCfg().bytes[AC::kEnlargedMethod]);
+        EXPECT_EQ(row.flag, a.AppCfg().bytes[AC::kEnlargedFlags]);
+        w.app->parts.screen.fullScreen = false;
+    }
+}
+
+// A change of the desktop's display mode: in a window the program takes the new desktop size and
+// depth, and in the threaded mode gets its surfaces back; a failure there is fatal. Full screen
+// ignores it.
+TEST(GameWindow, DisplayChangeTakesTheDesktopAndRestoresTheSurfaces) {
+    const struct {
+        const char* name;
+        bool fullScreen;
+        bool threaded;
+        std::int32_t restoreResult;
+        bool taken;
+        bool restored;
+        std::uint8_t fatal;
+    } cases[] = {
+        {"window, threaded, surfaces back", false, true, 0, true, true, 0},
+        {"window, threaded, surfaces lost", false, true, 1, true, true, 1},
+        {"window, one thread", false, false, 1, true, false, 0},
+        {"full screen", true, true, 1, false, false, 0},
+    };
+    int serial = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        WindowGame w("DisplayChange" + std::to_string(serial++), [&row](GameFolder& g, GameApp& a) {
+            g.user.blocks[0][kThreadedMode] = row.threaded ? 1 : 0;
+            a.parts.screen.primarySurface = true;
+            a.parts.screen.restoreResult = row.restoreResult;
+        });
+        Application& a = w.App();
+        const std::uint16_t width = a.System().ScreenWidth();
+        w.app->parts.screen.fullScreen = row.fullScreen;
+        w.app->parts.screen.calls.clear();
+        SendMessageA(w.Window(), WM_DISPLAYCHANGE, 8, MAKELPARAM(width + 16, 360));
+        EXPECT_EQ(row.taken ? width + 16 : width, a.System().ScreenWidth());
+        if (row.taken) {
+            EXPECT_EQ(360, a.System().ScreenHeight());
+            EXPECT_EQ(8, a.System().BitsPerPixel());
+        }
+        EXPECT_EQ(row.restored, w.app->parts.screen.Called("RestoreLostSurfaces"));
+        EXPECT_EQ(row.fatal, a.fatalError);
+        a.fatalError = 0;
+        w.app->parts.screen.fullScreen = false;
+    }
+}
+
 TEST(GameWindow, CloseInFullScreenWaitsForActivation) {
     WindowGame w("CloseLater");
     Application& a = w.App();
