@@ -54,7 +54,6 @@ class Image;
 class ScreenBuffer;
 class SoundManager;
 class TaskScheduler;
-class TgsBarFade;
 class TgsFrame;
 class TgsFrameOpForwarder;
 class TgsHistoryScreen;
@@ -577,6 +576,8 @@ public:
     static constexpr std::int32_t kScreenWidth = 1024;
     static constexpr std::int32_t kScreenHeight = 576;
     static constexpr std::int32_t kButtonCount = 10;
+    // The bar fade's entries: the buttons' sprites, then the bar sprite.
+    static constexpr std::int32_t kBarFadeEntries = kButtonCount + 1;
     // The panel tag of the bar's buttons.
     static constexpr std::int32_t kButtonTag = 1000;
     // A click on choice row r reports kChoiceIdBase + r.
@@ -618,8 +619,8 @@ public:
     bool BarShown() const { return m_barShown; }
     void SetBarShownMark(bool shown) { m_barShown = shown; }
     Sprite* BarSprite() const { return m_barSprite.get(); }
-    // The bar's fade (null: sprites switch at once). Borrowed; it must outlive the open screen.
-    void SetBarFade(TgsBarFade* fade) { m_barFade = fade; }
+    // The bar's "sp_fade" effect while the screen is open (null: the sprites switch at once).
+    void* BarFade() const { return m_barFade; }
     // Settings byte 4 as the last ApplyUserSettings with listOption read it.
     std::uint8_t ChoiceListOption() const { return m_listOption; }
     std::uint8_t choiceCount = 0;
@@ -969,7 +970,9 @@ private:
     // The window that becomes current when the screen opens.
     std::int32_t m_rememberedWindow = 0;
     bool m_barShown = false;
-    TgsBarFade* m_barFade = nullptr;
+    // The bar's fade: eleven entries, the ten buttons' sprites and the bar sprite. The effect
+    // empties the handle when it goes.
+    void* m_barFade = nullptr;
     std::uint8_t m_listOption = 0;
 
     // Animated and skipped layer transitions share these steps (tgs_frame_transitions.cpp).

@@ -10,7 +10,6 @@
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/default_font.h"
 #include "graphics/text/font.h"
-#include "scenario/tgs/tgs_bar_fade.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_adapters.h"
 #include "scenario/tgs/tgs_wait_services.h"
@@ -301,6 +300,11 @@ std::int32_t TgsFrame::BuildScreenParts() {
     for (int n = 0; n < kButtonCount; ++n) {
         if (TgsPartView* button = Button(n)) button->SetTooltip(kTooltips[n]);
     }
+    // The bar's fade lives as long as the screen: no auto-finish, not counted as busy. Without
+    // the effect the bar switches at once.
+    const std::int32_t fadeWords[3] = {kBarFadeEntries, 0, 0};
+    StopLayerEffect(&m_barFade);
+    CreateLayerEffect(&m_barFade, "sp_fade", nullptr, fadeWords);
 
     m_historyView = m_builder->NewWindow();
     if (!m_historyView) return 3;
@@ -350,8 +354,9 @@ void TgsFrame::ResetScenarioState() {
 // ---- closing ----
 
 void TgsFrame::ReleaseScreenParts() {
-    // The bar's fade lets go of the sprites, and the windows' effects stop, before they go.
-    if (m_barFade) m_barFade->Complete();
+    // The bar's fade lets go of the sprites, and the windows' effects stop, before they go:
+    // cancelling the fade completes every entry.
+    StopLayerEffect(&m_barFade);
     for (WindowPlacement& placement : m_placements)
         for (void*& effect : placement.effects) StopLayerEffect(&effect);
     if (m_builder) m_builder->Group().Clear();

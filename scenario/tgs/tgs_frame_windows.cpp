@@ -8,7 +8,7 @@
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/screens/image_anchors.h"
-#include "scenario/tgs/tgs_bar_fade.h"
+#include "framework/interfaces/effect_plugin.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_wait_services.h"
 
@@ -27,8 +27,6 @@ constexpr std::int32_t kKeepClamp = -2;
 // Op 24 places a window by anchor entry 0, whose x is stored 100 short.
 constexpr std::int32_t kAnchorXBias = 100;
 
-TgsInstantBarFade g_instantBarFade;
-
 // Script offsets wrap instead of overflowing.
 std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
@@ -36,13 +34,22 @@ std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-void TgsInstantBarFade::FadeSprite(std::int32_t, Sprite* sprite, bool show, std::uint32_t) {
-    if (!sprite) return;
-    sprite->SetAlpha(255);
-    sprite->SetVisible(show ? 1 : 0);
-}
-
 namespace {
+
+// Fades entry `entry` of the bar's fade to shown or hidden; without the effect the sprite
+// switches at once, at full opacity.
+void FadeBarSprite(void* fade, std::int32_t entry, Sprite* sprite, bool show, std::uint32_t ms) {
+    if (!fade) {
+        sprite->SetAlpha(255);
+        sprite->SetVisible(show ? 1 : 0);
+        return;
+    }
+    // Mode (1 in, 2 out), entry, sprite, duration, no delay, no move, no target, no easing.
+    const std::int32_t words[9] = {show ? 1 : 2, entry,
+                                   static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(sprite)),
+                                   static_cast<std::int32_t>(ms), 0, 0, 0, 0, 0};
+    static_cast<EffectObject*>(fade)->ChangeParams(words);
+}
 
 // The windows a window argument selects: false above 4.
 bool SelectedWindows(std::int32_t window, std::int32_t current, std::int32_t* first, std::int32_t* last) {
@@ -184,7 +191,6 @@ std::int32_t TgsFrame::ClearWindows(std::int32_t window) {
 std::int32_t TgsFrame::SetBarVisible(bool show, bool fade) {
     if (m_barShown == show) return 0;
     m_barShown = show;
-    TgsBarFade& barFade = m_barFade ? *m_barFade : g_instantBarFade;
     const WaitParts& parts = Parts();
     if (fade) {
         for (std::int32_t n = 0; n < kButtonCount; ++n) {
@@ -197,12 +203,16 @@ std::int32_t TgsFrame::SetBarVisible(bool show, bool fade) {
             button->SetVisible(show);
             if (!sprite) continue;
             sprite->SetVisible(wasShown ? 1 : 0);
-            barFade.FadeSprite(n, sprite, show, kBarFadeMs);
+            FadeBarSprite(m_barFade, n, sprite, show, kBarFadeMs);
         }
-        if (m_barSprite) barFade.FadeSprite(kButtonCount, m_barSprite.get(), show, kBarFadeMs);
+        if (m_barSprite) FadeBarSprite(m_barFade, kButtonCount, m_barSprite.get(), show, kBarFadeMs);
         return 0;
     }
-    barFade.Complete();
+    if (m_barFade) {
+        // Mode 0 ends every running fade in its end state.
+        const std::int32_t complete[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        static_cast<EffectObject*>(m_barFade)->ChangeParams(complete);
+    }
     for (TgsPartView* button : parts.buttons)
         if (button) button->SetVisible(show);
     if (m_barSprite) m_barSprite->SetVisible(show ? 1 : 0);

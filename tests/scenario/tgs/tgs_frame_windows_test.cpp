@@ -1,4 +1,4 @@
-// Message window placement and visibility (ops 22-24, 29, 30, 117, 118, the bar's fade and the
+// Message window placement and visibility (ops 22-24, 29, 30, 117, 118, the bar without its fade, and the
 // anchor table op 24 reads). The host's frame function moves a fake clock 16 ms per turn; the
 // windows, list, buttons and part group are recording doubles, except in the last suite, which
 // opens the screen with the real windows, list and buttons (and a sprite in the front slots'
@@ -14,7 +14,6 @@
 #include "framework/interfaces/task_scheduling.h"
 #include "graphics/image/image.h"
 #include "scenario/screens/image_anchors.h"
-#include "scenario/tgs/tgs_bar_fade.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite.h"
 #include "graphics/sprites/sprite_list.h"
@@ -59,23 +58,6 @@ public:
 
 private:
     int* m_finished;
-};
-
-class RecordingBarFade : public TgsBarFade {
-public:
-    struct Fade {
-        std::int32_t entry;
-        Sprite* sprite;
-        bool show;
-        std::uint32_t ms;
-        bool visibleBefore;
-    };
-    void FadeSprite(std::int32_t entry, Sprite* sprite, bool show, std::uint32_t ms) override {
-        fades.push_back({entry, sprite, show, ms, sprite->IsVisible()});
-    }
-    void Complete() override { ++completes; }
-    std::vector<Fade> fades;
-    int completes = 0;
 };
 
 class TgsWindowOps : public ::testing::Test {
@@ -445,32 +427,6 @@ TEST_F(TgsWindowOps, Op30WithOneWindowKeepsTheCurrentWindow) {
 
 // ---- the bar ----
 
-TEST_F(TgsWindowOps, BarFadeLeavesTheSpritesToTheFadeAndCompletesWithoutIt) {
-    RecordingBarFade fade;
-    frame.SetBarFade(&fade);
-    for (PartDouble& b : buttons) b.SetVisible(false);
-    EXPECT_EQ(0, frame.SetBarVisible(true, true));
-    EXPECT_TRUE(frame.BarShown());
-    ASSERT_EQ(10u, fade.fades.size());
-    for (int n = 0; n < 10; ++n) {
-        SCOPED_TRACE(n);
-        EXPECT_EQ(n, fade.fades[n].entry);
-        EXPECT_EQ(&buttons[n].sprite, fade.fades[n].sprite);
-        EXPECT_TRUE(fade.fades[n].show);
-        EXPECT_EQ(200u, fade.fades[n].ms);
-        EXPECT_FALSE(fade.fades[n].visibleBefore) << "the sprite starts from its old state";
-        EXPECT_TRUE(buttons[n].visible) << "the part takes the new state at once";
-    }
-    EXPECT_EQ(0, fade.completes);
-    EXPECT_EQ(0, frame.SetBarVisible(true, true)) << "already shown";
-    EXPECT_EQ(10u, fade.fades.size());
-
-    EXPECT_EQ(0, frame.SetBarVisible(false, false));
-    EXPECT_EQ(1, fade.completes);
-    for (PartDouble& b : buttons) EXPECT_FALSE(b.sprite.IsVisible());
-    frame.SetBarFade(nullptr);
-}
-
 TEST_F(TgsWindowOps, WithoutAFadeTheBarSwitchesAtOnce) {
     for (PartDouble& b : buttons) {
         b.SetVisible(false);
@@ -767,23 +723,6 @@ TEST_F(TgsRealWindows, PlacedShownFadedAndCleared) {
         EXPECT_EQ(0, frame->Placement(i).shown) << i;
     }
     frame->CloseScreen();
-}
-
-TEST_F(TgsRealWindows, TheBarFadeGetsTheButtonsAndTheBarSprite) {
-    RecordingBarFade fade;
-    frame->SetBarFade(&fade);
-    ASSERT_EQ(0, frame->OpenScreen(false));
-    EXPECT_EQ(0, frame->SetBarVisible(true, true));
-    ASSERT_EQ(11u, fade.fades.size());
-    for (int n = 0; n < 11; ++n) {
-        SCOPED_TRACE(n);
-        ASSERT_NE(nullptr, fade.fades[n].sprite);
-        EXPECT_FALSE(fade.fades[n].visibleBefore) << "the fade starts from the hidden state";
-    }
-    EXPECT_EQ(frame->BarSprite(), fade.fades[10].sprite);
-    frame->CloseScreen();
-    EXPECT_EQ(1, fade.completes) << "the fade lets the sprites go before they go";
-    frame->SetBarFade(nullptr);
 }
 
 }  // namespace
