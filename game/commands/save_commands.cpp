@@ -57,19 +57,6 @@ bool CommentSwitchOn(std::uint32_t word) {
     return value != 0;
 }
 
-// A 32-bit picture of the image's pixels; no pixels when there is no 32-bit picture.
-SavePicture PictureOf(Image* image) {
-    SavePicture picture;
-    if (!image || !image->Bits() || image->Depth() != 32 || image->Width() <= 0 || image->Height() <= 0) {
-        return picture;
-    }
-    picture.bits = image->Bits();
-    picture.width = image->Width();
-    picture.height = image->Height();
-    picture.pitch = image->Pitch();
-    picture.bitsPerPixel = 32;
-    return picture;
-}
 
 // The picture a save's thumbnail is taken from: for a screen that composites through a canvas,
 // the whole canvas rendered into `work` (the back buffer's size; the overlay list only while
@@ -82,9 +69,9 @@ SavePicture ScreenPicture(std::uint32_t surface, bool withOverlay, Image& work) 
     if (canvas && target && canvas->Target() == target && target->Bits() &&
         work.Create(target->Width(), target->Height(), 32, 0) == 0 &&
         canvas->Render(&work, 2, -1, withOverlay) == 0) {
-        return PictureOf(&work);
+        return SavePictureOf(&work);
     }
-    return PictureOf(ImageOfSurface(surface));
+    return SavePictureOf(ImageOfSurface(surface));
 }
 
 // The name of an existing slot's file: 0, or FormatSaveFileName's failure (3 when no file).
@@ -197,7 +184,7 @@ std::uint32_t CmdReadSaveHeaderBody(std::uint32_t* w) {
     if (w[2] != 0) {
         GraphicsObjectLookup* const lookup = Services().graphics;
         image = lookup ? lookup->FindImage(w[2]) : nullptr;
-        picture = PictureOf(image);
+        picture = SavePictureOf(image);
         if (picture.width < L::kThumbnailWidth || picture.height < L::kThumbnailHeight) picture = SavePicture();
     }
     char title[L::kTitleSize] = "";

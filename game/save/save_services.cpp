@@ -11,10 +11,7 @@
 
 namespace L = SaveFileLayout;
 
-namespace {
-
-// The pixels of a 32-bit image; no pixels for any other.
-SavePicture PictureOf(Image* image) {
+SavePicture SavePictureOf(Image* image) {
     SavePicture picture;
     if (!image || !image->Bits() || image->Depth() != 32 || image->Width() <= 0 || image->Height() <= 0) {
         return picture;
@@ -25,8 +22,6 @@ SavePicture PictureOf(Image* image) {
     picture.pitch = image->Pitch();
     return picture;
 }
-
-}  // namespace
 
 bool SampleThumbnail(const SavePicture& picture, SaveThumbnailPixels& thumbnail) {
     if (!picture.bits || picture.width <= 0 || picture.height <= 0 || picture.bitsPerPixel != 32) {
@@ -143,9 +138,9 @@ bool ProgramSaveServices::TgsSaveSource(bool withOverlay, SavePicture& screen, s
     if (canvas && target && canvas->Target() == target && target->Bits() &&
         m_screenWork.Create(target->Width(), target->Height(), 32, 0) == 0 &&
         canvas->Render(&m_screenWork, 2, -1, withOverlay) == 0) {
-        screen = PictureOf(&m_screenWork);
+        screen = SavePictureOf(&m_screenWork);
     } else {
-        screen = PictureOf(target);
+        screen = SavePictureOf(target);
     }
     const BackgroundLayer& shown = frame->Background(0);
     frameImage.assign(shown.name, strnlen(shown.name, sizeof shown.name));
@@ -155,7 +150,7 @@ bool ProgramSaveServices::TgsSaveSource(bool withOverlay, SavePicture& screen, s
 
 bool ProgramSaveServices::LoadSysImage(const std::string& name, SavePicture& picture) {
     if (m_sysImage.Load(name.c_str(), nullptr, 0, 0) != 0) return false;
-    picture = PictureOf(&m_sysImage);
+    picture = SavePictureOf(&m_sysImage);
     return picture.bits != nullptr;
 }
 

@@ -31,6 +31,10 @@ struct SavePicture {
     std::uint32_t* Row(std::int32_t y) const { return reinterpret_cast<std::uint32_t*>(bits + y * pitch); }
 };
 
+class Image;
+// The pixels of a 32-bit image; no pixels for any other (or none).
+SavePicture SavePictureOf(Image* image);
+
 class SaveServices {
 public:
     virtual ~SaveServices() = default;

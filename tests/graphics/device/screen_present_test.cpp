@@ -101,6 +101,20 @@ TEST(ScreenPresentBackBuffer, LetterboxBlitGoesToTheDestination) {
 
 class ScreenWindowMode : public ddimage::DirectDrawImageFixture {
 protected:
+    // A device in the window whose canvas goes through the back surface (the display's fake 0)
+    // to the primary (fake 1).
+    void StartWindowedCanvas(ddimage::ShimmedDisplay& display, ScreenDevice& device, GdiScreen** canvas,
+                             std::int32_t width, std::int32_t height, std::int32_t canvasMode) {
+        display.ServeFakes();
+        device.AdoptDirectDraw(&display.shim, false);
+        ASSERT_EQ(0, device.CreateGdiScreen(canvas, width, height, 32, canvasMode));
+        ASSERT_EQ(0, device.AttachGameImage(*canvas));
+        device.hardwareCanvasMode = 2;
+        device.windowedHardwareCanvas = 1;
+        ASSERT_EQ(0, device.ChangeMode(m_window.Handle(), true, false, false));
+        ASSERT_EQ(1, device.GetPresentMode());
+    }
+
     testsupport::PresentWindow m_window{64, 48};
 };
 
@@ -323,16 +337,10 @@ namespace {
 
 TEST_F(ScreenWindowMode, CanvasThroughTheBackSurface) {
     ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
-    display.ServeFakes();
     ScreenDevice device;
-    device.AdoptDirectDraw(&display.shim, false);
     GdiScreen* canvas = nullptr;
-    ASSERT_EQ(0, device.CreateGdiScreen(&canvas, 32, 24, 32, 0));
-    ASSERT_EQ(0, device.AttachGameImage(canvas));
-    device.hardwareCanvasMode = 2;
-    device.windowedHardwareCanvas = 1;
-    ASSERT_EQ(0, device.ChangeMode(m_window.Handle(), true, false, false));
-    ASSERT_EQ(1, device.GetPresentMode());
+    StartWindowedCanvas(display, device, &canvas, 32, 24, 0);
+    if (HasFatalFailure()) return;
     FakeDdSurface* back = display.fakes[0].get();
     FakeDdSurface* primary = display.fakes[1].get();
 
@@ -362,16 +370,10 @@ TEST_F(ScreenWindowMode, CanvasThroughTheBackSurface) {
 // sends nothing, and device drawables on the back surface bring back the whole blit.
 TEST_F(ScreenWindowMode, OnlyTheChangedRectanglesReachThePrimary) {
     ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
-    display.ServeFakes();
     ScreenDevice device;
-    device.AdoptDirectDraw(&display.shim, false);
     GdiScreen* canvas = nullptr;
-    ASSERT_EQ(0, device.CreateGdiScreen(&canvas, 64, 48, 32, 1));
-    ASSERT_EQ(0, device.AttachGameImage(canvas));
-    device.hardwareCanvasMode = 2;
-    device.windowedHardwareCanvas = 1;
-    ASSERT_EQ(0, device.ChangeMode(m_window.Handle(), true, false, false));
-    ASSERT_EQ(1, device.GetPresentMode());
+    StartWindowedCanvas(display, device, &canvas, 64, 48, 1);
+    if (HasFatalFailure()) return;
     FakeDdSurface* primary = display.fakes[1].get();
     primary->presentAnswers.assign(64, DD_OK);
 
