@@ -33,7 +33,8 @@ near() {
   is_near "$2" "$3" "$4" || { echo "check_effects_shot: $1 ($2, $3) is $(pixel "$2" "$3"), not $(printf '%06X' "$4")"; status=1; }
 }
 q0=0xC04040 q1=0x40A040 q2=0x4060C0 q3=0xC0A040 disc=0xFF00FF
-# Well inside each quarter, away from the text and from the disc; a shake of 24 pixels keeps them there.
+# Well inside each quarter, away from the text and from the disc; the shake (24 pixels at most either
+# way) keeps them there.
 near "the upper left quarter" 300 250 $q0
 near "the upper right quarter" 800 100 $q1
 near "the lower left quarter" 200 450 $q2
