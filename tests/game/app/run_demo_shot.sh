@@ -1,11 +1,12 @@
 #!/bin/bash
 # The sample game's picture test: makes the sample game, runs SORAHANE.exe on the test's display,
-# takes a picture of the game area while the script's SOB message window shows and another once
-# the TGS scene waits for its click, goes on to the scene's second line and pictures its history
+# takes a picture of the game area while the script's SOB message window shows, one each of its
+# named effects (the disc glided by "sp_fade", the quake, the screen at rest after it) and another
+# once the TGS scene waits for its click, goes on to the scene's second line and pictures its history
 # screen and its system menu (as scripts/demo does), then answers the wait with a click a second
 # (scripts/demo_clicks). The game must end with code
 # 0, its script must report the scene's result retTgsExp 0 in SCENE.TXT, and the picture must
-# pass check_sob_shot.sh (the SOB window's rectangle), check_demo_shot.sh (the scene's
+# pass check_sob_shot.sh (the SOB window's rectangle), check_effects_shot.sh, check_demo_shot.sh (the scene's
 # background and its message window), check_history_shot.sh and check_menu_shot.sh.
 #   run_demo_shot.sh <source root> <build dir>
 set -uo pipefail
@@ -36,6 +37,12 @@ done
 mkdir -p "$OUT/sob"
 rm -f "$OUT/sob/window.png" "$OUT/sob/screenshot.png"
 "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/sob" "$ROOT/tests/game/app/check_sob_shot.sh"
+# Then the named effects: the disc glided by "sp_fade", the quake and the screen at rest after it.
+for effect in sp_fade quake rest; do
+  mkdir -p "$OUT/effects/$effect"
+  rm -f "$OUT/effects/$effect/window.png" "$OUT/effects/$effect/screenshot.png"
+  "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/effects/$effect" "$ROOT/tests/game/app/check_effects_shot.sh" "$effect"
+done
 "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT" "$ROOT/tests/game/app/check_demo_shot.sh"
 # On the second line, the history screen and the system menu, opened by their keys.
 rm -rf "$OUT/history" "$OUT/menu"
@@ -50,6 +57,9 @@ wait "$clicks" 2>/dev/null
 status=0
 [ "$code" = 0 ] || { echo "SORAHANE.exe ended with $code"; status=1; }
 "$ROOT/tests/game/app/check_sob_shot.sh" "$OUT/sob/screenshot.png" || status=1
+for effect in sp_fade quake rest; do
+  "$ROOT/tests/game/app/check_effects_shot.sh" "$effect" "$OUT/effects/$effect/screenshot.png" || status=1
+done
 "$ROOT/tests/game/app/check_demo_shot.sh" "$OUT/screenshot.png" || status=1
 "$ROOT/tests/game/app/check_history_shot.sh" "$OUT/history/screenshot.png" || status=1
 "$ROOT/tests/game/app/check_menu_shot.sh" "$OUT/menu/screenshot.png" || status=1
