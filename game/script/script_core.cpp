@@ -5,6 +5,7 @@
 
 #include "framework/files/path_utilities.h"
 #include "framework/files/shift_jis.h"
+#include "game/script/command_handler_set.h"
 #include "game/script/script_address.h"
 #include "game/script/script_files.h"
 #include "game/script/sob_module_format.h"
@@ -135,6 +136,11 @@ int ScriptCore::LoadUserVar(const std::vector<std::uint8_t>& file, bool keepSave
     return kInitLoaded;
 }
 
+void ScriptCore::AddCommand(CommandHandler handler) {
+    m_commands.push_back(handler);
+    RegisterCommandHandler(handler);
+}
+
 int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary) {
     SobModuleBody body;
     if (!ParseSobModuleBody(bytes, length, body) || body.terminator != 0) {
@@ -177,7 +183,9 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
         }
     }
     // Compiled scripts store into their own operands: the image is writable script memory.
-    if (body.imageSize != 0 && !record->region.Reset(image, body.imageSize, true)) {
+    const std::uint32_t dataSize = body.imageSize - body.instructionSize;
+    if (!record->region.Reset(image, body.instructionSize, true, true) ||
+        !record->dataRegion.Reset(image + body.instructionSize, dataSize, true)) {
         return 1;
     }
     m_modules.push_back(std::move(record));

@@ -6,14 +6,15 @@
 #include <new>
 
 #include "game/script/command_handler.h"
+#include "game/script/command_handler_set.h"
 #include "game/script/script_address.h"
 #include "game/script/templates/native_exit.h"
 
 namespace {
 
-// Where an operand names a word of memory. Scripts hold absolute addresses; 0 is what an operand
-// that the linker never patched holds, so it is the one address refused.
-std::uint32_t* WordAt(std::uint32_t address) { return PointerAt<std::uint32_t>(address); }
+// Operand words after the opcode word of instructions 0-46; a table jump's list comes after its one.
+constexpr std::uint8_t kOperandWords[47] = {0, 0, 1, 1, 1, 3, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2,
+                                            3, 3, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3};
 
 constexpr std::uint32_t kTableEnd = 0xFFFFFFFFu;
 constexpr std::int32_t kSmallestInt = INT32_MIN;
@@ -145,11 +146,21 @@ std::uint32_t SobExecContext::Interpret() {
     // Set when native code has handed over: the instruction at pc is interpreted even when it
     // is compiled, since its native code has just refused it.
     bool handedOver = false;
+    // Operand words name memory by address. Only script memory may be named: a word a script
+    // computed or rewrote that names anything else (the program's own data, its code, an
+    // unmapped page) ends the run as an invalid script before it is read or written through.
+    script_memory::RegionCache regions;
+    auto readable = [&regions](std::uint32_t address) { return regions.Word(address, kScriptRead); };
+    auto writable = [&regions](std::uint32_t address) { return regions.Word(address, kScriptWrite); };
     for (;;) {
-        std::uint32_t* const instruction = WordAt(m_pc);
-        if (!instruction) {
+        regions.Refresh();
+        // Instructions run only from module code. Most lie wholly inside it; one near the end
+        // of its code is checked word by word: its opcode first, then its operands.
+        const bool wholeInstruction = regions.WholeInstruction(m_pc);
+        if (!wholeInstruction && !regions.Check(m_pc, 4, kScriptCode)) {
             return kSobInvalidScript;
         }
+        std::uint32_t* const instruction = PointerAt<std::uint32_t>(m_pc);
         std::uint32_t opcode = instruction[0];
         if (opcode > 46) {
             const CompiledCode* owner = nullptr;
@@ -175,6 +186,10 @@ std::uint32_t SobExecContext::Interpret() {
             opcode = compiled->opcode;
         }
         handedOver = false;
+        if (!wholeInstruction && opcode <= 46 &&
+            !regions.Check(m_pc, 4 * (1 + kOperandWords[opcode]), kScriptCode)) {
+            return kSobInvalidScript;
+        }
         // Stop and return are one word long: the word after them may lie past the image.
         const std::uint32_t a = opcode <= 1 ? 0 : instruction[1];
         const std::uint32_t* const operands = instruction + 1;
@@ -183,17 +198,17 @@ std::uint32_t SobExecContext::Interpret() {
         auto b = [&] { return operands[1]; };
         auto c = [&] { return operands[2]; };
         auto next = [&](std::uint32_t words) { m_pc = AddressOf(instruction + words); };
-        // A store through an operand address; false when the address is 0.
-        auto store = [](std::uint32_t address, std::uint32_t value) {
-            std::uint32_t* word = WordAt(address);
+        // A store through an operand address; false when it names no writable script memory.
+        auto store = [&writable](std::uint32_t address, std::uint32_t value) {
+            std::uint32_t* word = writable(address);
             if (!word) {
                 return false;
             }
             *word = value;
             return true;
         };
-        auto load = [](std::uint32_t address, std::uint32_t& value) {
-            const std::uint32_t* word = WordAt(address);
+        auto load = [&readable](std::uint32_t address, std::uint32_t& value) {
+            const std::uint32_t* word = readable(address);
             if (!word) {
                 return false;
             }
@@ -243,16 +258,20 @@ std::uint32_t SobExecContext::Interpret() {
             m_pc = a;
             break;
         case 5: {  // command call
-            const CommandHandler handler = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(a));
-            if (!handler || !WordAt(c())) {
+            // Only a handler of the command table, given an argument block in script memory.
+            std::uint32_t* const block = readable(b());
+            if (!IsCommandHandler(a) || !block || !writable(c())) {
                 return kSobInvalidScript;
             }
+            const CommandHandler handler = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(a));
             TakeScriptFault();
-            const std::uint32_t result = handler(WordAt(b()));
+            const std::uint32_t result = handler(block);
             if (TakeScriptFault()) {
                 return kSobInvalidScript;
             }
-            // The handler may have rewritten this instruction's result operand: read it again.
+            // The handler may have changed the regions, and rewritten this instruction's result
+            // operand: read it again.
+            regions.Refresh();
             if (!store(c(), result)) {
                 return kSobInvalidScript;
             }
@@ -267,7 +286,7 @@ std::uint32_t SobExecContext::Interpret() {
                 return kSobInvalidScript;
             }
             for (std::uint32_t i = 1; i <= a; ++i) {
-                if (operands[i] == kTableEnd) {
+                if (!regions.Check(AddressOf(operands + i), 4, kScriptCode) || operands[i] == kTableEnd) {
                     return kSobInvalidScript;
                 }
             }
@@ -290,7 +309,7 @@ std::uint32_t SobExecContext::Interpret() {
         }
         case 10: {
             std::uint32_t value;
-            if (!WordAt(a) || !Pop(value)) {
+            if (!writable(a) || !Pop(value)) {
                 return kSobInvalidScript;
             }
             store(a, value);
@@ -373,11 +392,11 @@ std::uint32_t SobExecContext::Interpret() {
             break;
         case 26:
         case 27: {
-            std::uint32_t value;
-            if (!load(a, value)) {
+            std::uint32_t* const word = writable(a);
+            if (!word) {
                 return kSobInvalidScript;
             }
-            store(a, opcode == 26 ? value + 1 : value - 1);
+            *word = opcode == 26 ? *word + 1 : *word - 1;
             next(2);
             break;
         }
