@@ -44,6 +44,8 @@ ScriptCore::~ScriptCore() {
 void ScriptCore::AddNamedSymbol(const char* /*name*/, std::uint32_t* address) {
     // Compiled modules name symbols by number; the name documents the entry only.
     m_namedSymbols.push_back({address, {0, 0}});
+    // Scripts read and write the symbol's word through operands like any script memory.
+    m_symbolRegions.emplace_back(address, sizeof(std::uint32_t), true);
 }
 
 int ScriptCore::SetStackSize(std::uint32_t words) {

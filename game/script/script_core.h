@@ -199,6 +199,7 @@ private:
     std::vector<std::unique_ptr<ModuleRecord>> m_modules;
     std::vector<CommandHandler> m_commands;
     std::vector<NamedSymbol> m_namedSymbols;
+    std::vector<ScriptMemoryRegistration> m_symbolRegions;
     VariableTable m_live;
     // The live area and its text pointer slots as script memory; the slots are read-only.
     ScriptMemoryRegistration m_liveArea;

@@ -152,8 +152,10 @@ std::uint32_t SobExecContext::Interpret() {
     script_memory::RegionCache regions;
     auto readable = [&regions](std::uint32_t address) { return regions.Word(address, kScriptRead); };
     auto writable = [&regions](std::uint32_t address) { return regions.Word(address, kScriptWrite); };
+    // The regions change under a run only where the program runs: in command handlers, which
+    // the interpreter calls itself or native code calls.
+    regions.Refresh();
     for (;;) {
-        regions.Refresh();
         // Instructions run only from module code. Most lie wholly inside it; one near the end
         // of its code is checked word by word: its opcode first, then its operands.
         const bool wholeInstruction = regions.WholeInstruction(m_pc);
@@ -171,6 +173,7 @@ std::uint32_t SobExecContext::Interpret() {
             if (!handedOver && RunsNatively(*owner)) {
                 ++m_nativeEntries;
                 const std::uint32_t result = m_compiled->EntryPoint()();
+                regions.Refresh();
                 if (result == SOB_NATIVE_HAND_OVER) {
                     handedOver = true;
                     continue;
