@@ -146,31 +146,13 @@ namespace script_memory {
 std::atomic<const ScriptPage*> g_pageLeaves[kScriptLeafCount];
 std::atomic<std::uint32_t> g_generation{1};
 
-void RegionCache::Empty() {
-    m_code = Window{};
-    for (Window& window : m_windows) window = Window{};
-    m_generation = g_generation.load(std::memory_order_acquire);
-}
-
-bool RegionCache::Fill(std::uint32_t address, std::uint32_t size, std::uint32_t access) {
+ScriptWindow WindowAt(std::uint32_t address, std::uint32_t access, std::uint32_t bytes) {
     ScriptMemoryRegion region;
-    if (!Find(address, &region)) return false;
+    if (!Find(address, &region)) return ScriptWindow{};
     const std::uint32_t granted = (region.writable ? kScriptWrite : 0) | (region.code ? kScriptCode : 0);
-    const std::uintptr_t regionSize = region.end - region.start;
-    if (regionSize >= 4) {
-        m_windows[m_next] = Window{static_cast<std::uint32_t>(region.start),
-                                   static_cast<std::uint32_t>(regionSize - 3), granted};
-        m_next = (m_next + 1) % kWindows;
-    }
-    return size <= region.end - address && (granted & access) == access;
-}
-
-bool RegionCache::FillCode(std::uint32_t address) {
-    ScriptMemoryRegion region;
-    if (!Find(address, &region) || !region.code || region.end - region.start < 16) return false;
-    m_code = Window{static_cast<std::uint32_t>(region.start), static_cast<std::uint32_t>(region.end - region.start - 15),
-                    kScriptCode};
-    return address - m_code.start < m_code.wordStarts;
+    const std::uintptr_t size = region.end - region.start;
+    if ((granted & access) != access || size < bytes) return ScriptWindow{};
+    return ScriptWindow{static_cast<std::uint32_t>(region.start), static_cast<std::uint32_t>(size - (bytes - 1))};
 }
 
 bool CheckSlowly(std::uint32_t address, std::uint32_t size, std::uint32_t access) {

@@ -92,59 +92,18 @@ inline std::uint32_t* CheckedWord(std::uint32_t address, std::uint32_t access) {
 // Counts every change of the regions, so that what a reader keeps of them can be checked.
 extern std::atomic<std::uint32_t> g_generation;
 
-// The last few regions a run of checks found, whole: the interpreter's checks mostly fall in the
-// same module code, module data, variables and stack, and a hit costs a subtraction and a
-// compare. The owner calls Refresh before a run of checks and after anything that may have
-// changed the regions (a command call); a change empties it. For one thread.
-class RegionCache {
-public:
-    void Refresh() {
-        if (m_generation != g_generation.load(std::memory_order_acquire)) Empty();
-    }
-    // The word at `address` when it lies in a region granting `access`, else null.
-    std::uint32_t* Word(std::uint32_t address, std::uint32_t access) {
-        for (const Window& window : m_windows) {
-            if (address - window.start < window.wordStarts) {
-                return (window.access & access) == access
-                           ? reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address))
-                           : nullptr;
-            }
-        }
-        return Fill(address, 4, access) ? reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address)) : nullptr;
-    }
-    // Whether the longest instruction (16 bytes) at `address` lies in module code; the code
-    // the machine runs from is kept apart from the windows of the words it reads and writes.
-    bool WholeInstruction(std::uint32_t address) {
-        return address - m_code.start < m_code.wordStarts || FillCode(address);
-    }
-    // As Check, for `size` bytes from 4 on.
-    bool Check(std::uint32_t address, std::uint32_t size, std::uint32_t access) {
-        for (const Window& window : m_windows) {
-            const std::uint32_t offset = address - window.start;
-            if (offset < window.wordStarts) {
-                return offset + size - 4 < window.wordStarts && (window.access & access) == access;
-            }
-        }
-        return Fill(address, size, access);
-    }
-
-private:
-    struct Window {
-        std::uint32_t start = 0;
-        std::uint32_t wordStarts = 0;  // offsets at which a whole word lies in the region
-        std::uint32_t access = 0;
-    };
-    static constexpr std::size_t kWindows = 4;
-
-    void Empty();
-    bool Fill(std::uint32_t address, std::uint32_t size, std::uint32_t access);
-    bool FillCode(std::uint32_t address);
-
-    Window m_code;  // wordStarts: the offsets at which 16 bytes lie in it
-    Window m_windows[kWindows];
-    std::size_t m_next = 0;
-    std::uint32_t m_generation = 0;
+// A region as a checker keeps it at hand: the offsets from `start` at which `bytes` bytes lie
+// wholly in it are [0, starts). The interpreter keeps the few it uses in locals, so that a check
+// that hits costs a subtraction and a compare; empty: starts 0.
+struct ScriptWindow {
+    std::uint32_t start = 0;
+    std::uint32_t starts = 0;
+    bool Holds(std::uint32_t address) const { return address - start < starts; }
 };
+
+// The window of the region holding `address` for accesses of `bytes` bytes (4 to 4096); empty
+// when there is none, it grants less than `access` or it is too small for one access.
+ScriptWindow WindowAt(std::uint32_t address, std::uint32_t access, std::uint32_t bytes);
 
 // False without memory for the entry (nothing registered); an empty region is not registered.
 // `code`: module instructions, which the machine may run.

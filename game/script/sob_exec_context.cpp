@@ -149,19 +149,52 @@ std::uint32_t SobExecContext::Interpret() {
     // Operand words name memory by address. Only script memory may be named: a word a script
     // computed or rewrote that names anything else (the program's own data, its code, an
     // unmapped page) ends the run as an invalid script before it is read or written through.
-    script_memory::RegionCache regions;
-    auto readable = [&regions](std::uint32_t address) { return regions.Word(address, kScriptRead); };
-    auto writable = [&regions](std::uint32_t address) { return regions.Word(address, kScriptWrite); };
-    // The regions change under a run only where the program runs: in command handlers, which
-    // the interpreter calls itself or native code calls.
-    regions.Refresh();
+    //
+    // The checks keep the regions they use in locals: the code region the machine runs in, and
+    // the last two regions read and the last two written (module data, operands the script
+    // rewrites, variables). Only a miss asks the regions. The regions change under a run only
+    // where the program runs: in command handlers, which the interpreter calls itself or native
+    // code calls; after those the windows are dropped when anything changed.
+    script_memory::ScriptWindow code;
+    script_memory::ScriptWindow reads[2];
+    script_memory::ScriptWindow writes[2];
+    std::uint32_t generation = script_memory::g_generation.load(std::memory_order_acquire);
+    auto refresh = [&] {
+        const std::uint32_t now = script_memory::g_generation.load(std::memory_order_acquire);
+        if (now != generation) {
+            generation = now;
+            code = reads[0] = reads[1] = writes[0] = writes[1] = script_memory::ScriptWindow{};
+        }
+    };
+    auto word = [](script_memory::ScriptWindow(&windows)[2], std::uint32_t address,
+                   std::uint32_t access) -> std::uint32_t* {
+        if (!windows[0].Holds(address) && !windows[1].Holds(address)) {
+            const script_memory::ScriptWindow found = script_memory::WindowAt(address, access, 4);
+            if (!found.Holds(address)) {
+                return nullptr;
+            }
+            windows[1] = windows[0];
+            windows[0] = found;
+        }
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address));
+    };
+    auto readable = [&](std::uint32_t address) { return word(reads, address, kScriptRead); };
+    auto writable = [&](std::uint32_t address) { return word(writes, address, kScriptWrite); };
+    // The last handler found in the command table (0: none yet); the table only grows, so it
+    // stays valid.
+    std::uint32_t knownHandler = 0;
     for (;;) {
         // Instructions run only from module code. Most lie wholly inside it; one near the end
-        // of its code is checked word by word: its opcode first, then its operands.
-        const bool wholeInstruction = regions.WholeInstruction(m_pc);
-        if (!wholeInstruction && !regions.Check(m_pc, 4, kScriptCode)) {
-            return kSobInvalidScript;
+        // of its code is checked against the words it has once its opcode is known.
+        if (!code.Holds(m_pc)) {
+            code = script_memory::WindowAt(m_pc, kScriptCode, 4);
+            if (!code.Holds(m_pc)) {
+                return kSobInvalidScript;
+            }
         }
+        // Bytes from pc to the end of the code region, less 3.
+        const std::uint32_t codeLeft = code.starts - (m_pc - code.start);
+        const bool wholeInstruction = codeLeft >= 13;
         std::uint32_t* const instruction = PointerAt<std::uint32_t>(m_pc);
         std::uint32_t opcode = instruction[0];
         if (opcode > 46) {
@@ -173,7 +206,7 @@ std::uint32_t SobExecContext::Interpret() {
             if (!handedOver && RunsNatively(*owner)) {
                 ++m_nativeEntries;
                 const std::uint32_t result = m_compiled->EntryPoint()();
-                regions.Refresh();
+                refresh();
                 if (result == SOB_NATIVE_HAND_OVER) {
                     handedOver = true;
                     continue;
@@ -190,7 +223,7 @@ std::uint32_t SobExecContext::Interpret() {
         }
         handedOver = false;
         if (!wholeInstruction && opcode <= 46 &&
-            !regions.Check(m_pc, 4 * (1 + kOperandWords[opcode]), kScriptCode)) {
+            4u * (1 + kOperandWords[opcode]) > codeLeft + 3) {
             return kSobInvalidScript;
         }
         // Stop and return are one word long: the word after them may lie past the image.
@@ -263,9 +296,10 @@ std::uint32_t SobExecContext::Interpret() {
         case 5: {  // command call
             // Only a handler of the command table, given an argument block in script memory.
             std::uint32_t* const block = readable(b());
-            if (!IsCommandHandler(a) || !block || !writable(c())) {
+            if (((a != knownHandler || a == 0) && !IsCommandHandler(a)) || !block || !writable(c())) {
                 return kSobInvalidScript;
             }
+            knownHandler = a;
             const CommandHandler handler = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(a));
             TakeScriptFault();
             const std::uint32_t result = handler(block);
@@ -274,7 +308,7 @@ std::uint32_t SobExecContext::Interpret() {
             }
             // The handler may have changed the regions, and rewritten this instruction's result
             // operand: read it again.
-            regions.Refresh();
+            refresh();
             if (!store(c(), result)) {
                 return kSobInvalidScript;
             }
@@ -289,7 +323,8 @@ std::uint32_t SobExecContext::Interpret() {
                 return kSobInvalidScript;
             }
             for (std::uint32_t i = 1; i <= a; ++i) {
-                if (!regions.Check(AddressOf(operands + i), 4, kScriptCode) || operands[i] == kTableEnd) {
+                const std::uint32_t entry = AddressOf(operands + i);
+                if ((!code.Holds(entry) && !script_memory::Check(entry, 4, kScriptCode)) || operands[i] == kTableEnd) {
                     return kSobInvalidScript;
                 }
             }
