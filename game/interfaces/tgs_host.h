@@ -83,7 +83,8 @@ public:
     // The length of the text at `address` inside script memory; false when it does not end
     // within `limit` bytes there.
     virtual bool TextLength(std::uint32_t address, std::size_t* length, std::size_t limit) = 0;
-    virtual void RegisterMemory(const void* start, std::size_t size, bool writable) = 0;
+    // `code`: memory that holds SOB instructions the scenario's machines may run (a module's text).
+    virtual void RegisterMemory(const void* start, std::size_t size, bool writable, bool code = false) = 0;
     virtual void UnregisterMemory(const void* start) = 0;
 
     // Replaces a file of the save folder atomically; false when it cannot be written.

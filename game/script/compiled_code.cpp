@@ -7,7 +7,9 @@
 #include <exception>
 #include <new>
 
+#include "game/script/command_handler_set.h"
 #include "game/script/script_address.h"
+#include "game/script/script_memory.h"
 #include "game/script/script_fault.h"
 #include "game/script/templates/native_exit.h"
 
@@ -35,7 +37,7 @@ CodeKind Classify(std::uint16_t code) {
     default:
         break;
     }
-    if (code >= kCodePc && code <= kCodeResolveTarget) {
+    if (code >= kCodePc && code <= kCodeCheckWord) {
         return CodeKind::kField;
     }
     return code == kCodeEnd ? CodeKind::kEnd : CodeKind::kInvalid;
@@ -145,6 +147,11 @@ ExecutableMemory* ReplaceDefaultExecutableMemory(ExecutableMemory* memory) {
 }
 
 extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments) {
+    if (!IsCommandHandler(AddressOf(reinterpret_cast<void*>(handler))) ||
+        !script_memory::Check(AddressOf(arguments), 4, kScriptRead)) {
+        t_handlerFault = true;
+        return std::uint64_t{1} << 32;
+    }
     try {
         TakeScriptFault();
         const std::uint32_t result = handler(arguments);
@@ -167,6 +174,10 @@ extern "C" std::uint32_t XM_CDECL SobResolveTarget(std::uint32_t target, std::ui
         return 0;
     }
     return AddressOf(owner->NativeCode() + found->nativeOffset);
+}
+
+extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access) noexcept {
+    return script_memory::Check(address, 4, access) ? 1 : 0;
 }
 
 bool TakeHandlerFault() {
@@ -242,6 +253,8 @@ void CompiledCode::Emit(std::uint32_t entry, std::uint32_t current, std::uint32_
             case kCodeRangeStart: hole = m_start; break;
             case kCodeRangeLength: hole = m_length; break;
             case kCodeStarts: hole = StartsAddress(); break;
+            case kCodePageLeaves: hole = AddressOf(script_memory::g_pageLeaves); break;
+            case kCodeCheckWord: hole = AddressOf(reinterpret_cast<void*>(&SobCheckWord)); break;
             default: hole = AddressOf(reinterpret_cast<void*>(&SobResolveTarget)); break;
             }
             break;

@@ -37,6 +37,8 @@ enum TemplateCode : std::uint16_t {
     kCodeRangeLength = 0xFF07,    // its length in bytes (a number, not an address)
     kCodeStarts = 0xFF08,         // the range's table of instruction starts (InstructionStarts)
     kCodeResolveTarget = 0xFF09,  // SobResolveTarget
+    kCodePageLeaves = 0xFF0A,     // the leaves of the script-memory page map
+    kCodeCheckWord = 0xFF0B,      // SobCheckWord
     kCodeEnd = 0xFFFF,
 };
 
@@ -105,7 +107,12 @@ struct BoundContextFields {
 
 // Calls a command handler for compiled code. A C++ exception must not unwind through native
 // code: it is caught here, returned as a non-zero high word, and kept for TakeHandlerException.
+// A handler that is not in the command table, or a block that is not script memory, is refused
+// as a handler raising the script fault would be.
 extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments);
+// For compiled code: whether the word at `address` lies in script memory granting `access`
+// (ScriptAccess), where the page map alone does not tell.
+extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access) noexcept;
 // True (once) when the handler SobInvokeCommand called last on this thread raised the script
 // fault: the native code left as for a throw, and the run ends as an invalid script.
 bool TakeHandlerFault();

@@ -5,6 +5,7 @@
 
 #include "framework/files/path_utilities.h"
 #include "framework/files/shift_jis.h"
+#include "game/script/command_handler_set.h"
 #include "game/script/script_address.h"
 #include "game/script/script_files.h"
 #include "game/script/sob_module_format.h"
@@ -43,6 +44,8 @@ ScriptCore::~ScriptCore() {
 void ScriptCore::AddNamedSymbol(const char* /*name*/, std::uint32_t* address) {
     // Compiled modules name symbols by number; the name documents the entry only.
     m_namedSymbols.push_back({address, {0, 0}});
+    // Scripts read and write the symbol's word through operands like any script memory.
+    m_symbolRegions.emplace_back(address, sizeof(std::uint32_t), true);
 }
 
 int ScriptCore::SetStackSize(std::uint32_t words) {
@@ -135,6 +138,11 @@ int ScriptCore::LoadUserVar(const std::vector<std::uint8_t>& file, bool keepSave
     return kInitLoaded;
 }
 
+void ScriptCore::AddCommand(CommandHandler handler) {
+    m_commands.push_back(handler);
+    RegisterCommandHandler(handler);
+}
+
 int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary) {
     SobModuleBody body;
     if (!ParseSobModuleBody(bytes, length, body) || body.terminator != 0) {
@@ -177,7 +185,9 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
         }
     }
     // Compiled scripts store into their own operands: the image is writable script memory.
-    if (body.imageSize != 0 && !record->region.Reset(image, body.imageSize, true)) {
+    const std::uint32_t dataSize = body.imageSize - body.instructionSize;
+    if (!record->region.Reset(image, body.instructionSize, true, true) ||
+        !record->dataRegion.Reset(image + body.instructionSize, dataSize, true)) {
         return 1;
     }
     m_modules.push_back(std::move(record));

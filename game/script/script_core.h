@@ -28,8 +28,10 @@ struct ModuleRecord {
     // Native code of the instructions when the module was loaded for a compiled context. After
     // the image, so that it goes first and can put the image's opcodes back.
     std::unique_ptr<CompiledCode> compiled;
-    // The image as script memory, dropped before the image is freed.
+    // The image as script memory, dropped before the image is freed: its instructions, where
+    // the machine may run, and the data after them.
     ScriptMemoryRegistration region;
+    ScriptMemoryRegistration dataRegion;
 
     std::uint8_t* ImageBytes() { return reinterpret_cast<std::uint8_t*>(image.data()); }
 };
@@ -82,7 +84,8 @@ public:
     virtual int PushZero();
     virtual std::uint32_t Call(std::uint32_t address);
 
-    void AddCommand(CommandHandler handler) { m_commands.push_back(handler); }
+    // Appends a handler to the command table; the command-call instruction calls no other.
+    void AddCommand(CommandHandler handler);
     void AddNamedSymbol(const char* name, std::uint32_t* address);
     std::uint32_t NamedSymbolCount() const { return static_cast<std::uint32_t>(m_namedSymbols.size()); }
     // The variable named symbol `index` stands for, null when there is none (0 is retTgsExp).
@@ -196,6 +199,7 @@ private:
     std::vector<std::unique_ptr<ModuleRecord>> m_modules;
     std::vector<CommandHandler> m_commands;
     std::vector<NamedSymbol> m_namedSymbols;
+    std::vector<ScriptMemoryRegistration> m_symbolRegions;
     VariableTable m_live;
     // The live area and its text pointer slots as script memory; the slots are read-only.
     ScriptMemoryRegistration m_liveArea;

@@ -183,9 +183,12 @@ int ScriptEngineBase::FindVariableSizes(std::uint32_t numberVariable, std::uint3
             return 2;
         }
         const char* text = reinterpret_cast<const char*>(LiveVariables().Data(index));
+        if (!text) {
+            return 2;
+        }
         const std::uint32_t size = entries[index].size;
         // A text that fills its buffer without a zero is stored as the whole buffer.
-        textSize = text ? static_cast<std::uint32_t>(strnlen(text, size)) : 0;
+        textSize = static_cast<std::uint32_t>(strnlen(text, size));
         textSize = textSize < size ? textSize + 1 : size;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -11,10 +12,11 @@
 
 namespace {
 
-// Keyed by start; the value is {end, writable}.
+// Keyed by start; the value is {end, writable, code}.
 struct RegionTail {
     std::uintptr_t end;
     bool writable;
+    bool code;
 };
 
 struct RegionSet {
@@ -35,8 +37,74 @@ bool Find(std::uintptr_t address, ScriptMemoryRegion* region) {
     if (after == set.regions.begin()) return false;
     const auto found = std::prev(after);
     if (address >= found->second.end) return false;
-    *region = ScriptMemoryRegion{found->first, found->second.end, found->second.writable};
+    *region = ScriptMemoryRegion{found->first, found->second.end, found->second.writable, found->second.code};
     return true;
+}
+
+std::uint16_t AccessOf(const RegionTail& tail) {
+    return static_cast<std::uint16_t>((tail.writable ? kScriptWrite : 0) | (tail.code ? kScriptCode : 0));
+}
+
+// The leaf of the page map holding `page`, made when it does not exist yet; null without memory.
+ScriptPage* LeafFor(std::uintptr_t page) {
+    std::atomic<const ScriptPage*>& slot = script_memory::g_pageLeaves[page >> (kScriptLeafShift - kScriptPageShift)];
+    const ScriptPage* leaf = slot.load(std::memory_order_acquire);
+    if (!leaf) {
+        // Zeroed pages: every page of a new leaf holds no region.
+        leaf = static_cast<const ScriptPage*>(
+            VirtualAlloc(nullptr, kScriptLeafPages * sizeof(ScriptPage), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!leaf) return nullptr;
+        slot.store(leaf, std::memory_order_release);
+    }
+    return const_cast<ScriptPage*>(leaf) + (page & (kScriptLeafPages - 1));
+}
+
+// Rebuilds the map's record of one page from the regions on it. With the lock held.
+bool MapPage(RegionSet& set, std::uintptr_t page) {
+    ScriptPage* const record = LeafFor(page);
+    if (!record) return false;
+    const std::uintptr_t pageStart = page << kScriptPageShift;
+    const std::uintptr_t pageEnd = pageStart + kScriptPageSize;
+    ScriptPageSlot slots[kScriptPageSlots] = {};
+    std::size_t used = 0;
+    bool crowded = false;
+    auto at = set.regions.upper_bound(pageStart);
+    if (at != set.regions.begin()) --at;
+    for (; at != set.regions.end() && at->first < pageEnd; ++at) {
+        const std::uintptr_t start = std::max(at->first, pageStart);
+        const std::uintptr_t end = std::min(at->second.end, pageEnd);
+        // A region with no whole word on this page is left to the look-up, as a crossing word is.
+        if (end < start + 4) {
+            crowded = crowded || end > start;
+            continue;
+        }
+        if (used == kScriptPageSlots) {
+            crowded = true;
+            break;
+        }
+        slots[used++] = ScriptPageSlot{static_cast<std::uint16_t>(start - pageStart),
+                                       static_cast<std::uint16_t>(end - pageStart - 3), AccessOf(at->second), 0};
+    }
+    slots[0].crowded = crowded ? 1 : 0;
+    // Widest first, so that a racing reader never sees a slot claim bytes it has not got.
+    for (std::size_t i = 0; i < kScriptPageSlots; ++i) {
+        volatile ScriptPageSlot& target = record->slots[i];
+        target.limit = 0;
+        target.first = slots[i].first;
+        target.access = slots[i].access;
+        target.crowded = slots[i].crowded;
+        target.limit = slots[i].limit;
+    }
+    return true;
+}
+
+// Rebuilds the pages [start, end) touches. False when a leaf could not be had.
+bool MapPages(RegionSet& set, std::uintptr_t start, std::uintptr_t end) {
+    bool mapped = true;
+    for (std::uintptr_t page = start >> kScriptPageShift; page <= (end - 1) >> kScriptPageShift; ++page) {
+        mapped = MapPage(set, page) && mapped;
+    }
+    return mapped;
 }
 
 bool ReadableProtection(DWORD protect) {
@@ -75,14 +143,42 @@ std::size_t Extent(std::uint32_t address, std::size_t limit) {
 
 namespace script_memory {
 
-bool Register(const void* start, std::size_t size, bool writable) {
+std::atomic<const ScriptPage*> g_pageLeaves[kScriptLeafCount];
+std::atomic<std::uint32_t> g_generation{1};
+
+ScriptWindow WindowAt(std::uint32_t address, std::uint32_t access, std::uint32_t bytes) {
+    ScriptMemoryRegion region;
+    if (!Find(address, &region)) return ScriptWindow{};
+    const std::uint32_t granted = (region.writable ? kScriptWrite : 0) | (region.code ? kScriptCode : 0);
+    const std::uintptr_t size = region.end - region.start;
+    if ((granted & access) != access || size < bytes) return ScriptWindow{};
+    return ScriptWindow{static_cast<std::uint32_t>(region.start), static_cast<std::uint32_t>(size - (bytes - 1))};
+}
+
+bool CheckSlowly(std::uint32_t address, std::uint32_t size, std::uint32_t access) {
+    ScriptMemoryRegion region;
+    if (!Find(address, &region) || size > region.end - address) return false;
+    const std::uint32_t granted = (region.writable ? kScriptWrite : 0) | (region.code ? kScriptCode : 0);
+    return (granted & access) == access;
+}
+
+bool Register(const void* start, std::size_t size, bool writable, bool code) {
     const auto first = reinterpret_cast<std::uintptr_t>(start);
     if (start == nullptr || size == 0 || first + size < first) return false;
     RegionSet& set = Regions();
     ScopedLock hold(set.lock);
+    const auto old = set.regions.find(first);
+    const std::uintptr_t oldEnd = old != set.regions.end() ? old->second.end : first;
     try {
-        set.regions[first] = RegionTail{first + size, writable};
+        set.regions[first] = RegionTail{first + size, writable, code};
     } catch (const std::bad_alloc&) {
+        return false;
+    }
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
+    // A region the map cannot hold is not registered: checks would refuse it anyway.
+    if (!MapPages(set, first, std::max(first + size, oldEnd))) {
+        set.regions.erase(first);
+        MapPages(set, first, std::max(first + size, oldEnd));
         return false;
     }
     return true;
@@ -91,7 +187,13 @@ bool Register(const void* start, std::size_t size, bool writable) {
 void Unregister(const void* start) {
     RegionSet& set = Regions();
     ScopedLock hold(set.lock);
-    set.regions.erase(reinterpret_cast<std::uintptr_t>(start));
+    const auto found = set.regions.find(reinterpret_cast<std::uintptr_t>(start));
+    if (found == set.regions.end()) return;
+    const std::uintptr_t first = found->first;
+    const std::uintptr_t end = found->second.end;
+    set.regions.erase(found);
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
+    MapPages(set, first, end);
 }
 
 bool Lookup(std::uint32_t address, ScriptMemoryRegion* region) {
@@ -183,13 +285,13 @@ ScriptMemory& ProgramScriptMemory() {
     return memory;
 }
 
-bool ScriptMemoryRegistration::Reset(const void* start, std::size_t size, bool writable) {
+bool ScriptMemoryRegistration::Reset(const void* start, std::size_t size, bool writable, bool code) {
     if (m_start) {
         script_memory::Unregister(m_start);
         m_start = nullptr;
     }
     if (start == nullptr || size == 0) return true;
-    if (!script_memory::Register(start, size, writable)) return false;
+    if (!script_memory::Register(start, size, writable, code)) return false;
     m_start = start;
     return true;
 }

@@ -6,14 +6,15 @@
 #include <new>
 
 #include "game/script/command_handler.h"
+#include "game/script/command_handler_set.h"
 #include "game/script/script_address.h"
 #include "game/script/templates/native_exit.h"
 
 namespace {
 
-// Where an operand names a word of memory. Scripts hold absolute addresses; 0 is what an operand
-// that the linker never patched holds, so it is the one address refused.
-std::uint32_t* WordAt(std::uint32_t address) { return PointerAt<std::uint32_t>(address); }
+// Operand words after the opcode word of instructions 0-46; a table jump's list comes after its one.
+constexpr std::uint8_t kOperandWords[47] = {0, 0, 1, 1, 1, 3, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2,
+                                            3, 3, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3};
 
 constexpr std::uint32_t kTableEnd = 0xFFFFFFFFu;
 constexpr std::int32_t kSmallestInt = INT32_MIN;
@@ -145,11 +146,56 @@ std::uint32_t SobExecContext::Interpret() {
     // Set when native code has handed over: the instruction at pc is interpreted even when it
     // is compiled, since its native code has just refused it.
     bool handedOver = false;
-    for (;;) {
-        std::uint32_t* const instruction = WordAt(m_pc);
-        if (!instruction) {
-            return kSobInvalidScript;
+    // Operand words name memory by address. Only script memory may be named: a word a script
+    // computed or rewrote that names anything else (the program's own data, its code, an
+    // unmapped page) ends the run as an invalid script before it is read or written through.
+    //
+    // The checks keep the regions they use in locals: the code region the machine runs in, and
+    // the last two regions read and the last two written (module data, operands the script
+    // rewrites, variables). Only a miss asks the regions. The regions change under a run only
+    // where the program runs: in command handlers, which the interpreter calls itself or native
+    // code calls; after those the windows are dropped when anything changed.
+    script_memory::ScriptWindow code;
+    script_memory::ScriptWindow reads[2];
+    script_memory::ScriptWindow writes[2];
+    std::uint32_t generation = script_memory::g_generation.load(std::memory_order_acquire);
+    auto refresh = [&] {
+        const std::uint32_t now = script_memory::g_generation.load(std::memory_order_acquire);
+        if (now != generation) {
+            generation = now;
+            code = reads[0] = reads[1] = writes[0] = writes[1] = script_memory::ScriptWindow{};
         }
+    };
+    auto word = [](script_memory::ScriptWindow(&windows)[2], std::uint32_t address,
+                   std::uint32_t access) -> std::uint32_t* {
+        if (!windows[0].Holds(address) && !windows[1].Holds(address)) {
+            const script_memory::ScriptWindow found = script_memory::WindowAt(address, access, 4);
+            if (!found.Holds(address)) {
+                return nullptr;
+            }
+            windows[1] = windows[0];
+            windows[0] = found;
+        }
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address));
+    };
+    auto readable = [&](std::uint32_t address) { return word(reads, address, kScriptRead); };
+    auto writable = [&](std::uint32_t address) { return word(writes, address, kScriptWrite); };
+    // The last handler found in the command table (0: none yet); the table only grows, so it
+    // stays valid.
+    std::uint32_t knownHandler = 0;
+    for (;;) {
+        // Instructions run only from module code. Most lie wholly inside it; one near the end
+        // of its code is checked against the words it has once its opcode is known.
+        if (!code.Holds(m_pc)) {
+            code = script_memory::WindowAt(m_pc, kScriptCode, 4);
+            if (!code.Holds(m_pc)) {
+                return kSobInvalidScript;
+            }
+        }
+        // Bytes from pc to the end of the code region, less 3.
+        const std::uint32_t codeLeft = code.starts - (m_pc - code.start);
+        const bool wholeInstruction = codeLeft >= 13;
+        std::uint32_t* const instruction = PointerAt<std::uint32_t>(m_pc);
         std::uint32_t opcode = instruction[0];
         if (opcode > 46) {
             const CompiledCode* owner = nullptr;
@@ -160,6 +206,7 @@ std::uint32_t SobExecContext::Interpret() {
             if (!handedOver && RunsNatively(*owner)) {
                 ++m_nativeEntries;
                 const std::uint32_t result = m_compiled->EntryPoint()();
+                refresh();
                 if (result == SOB_NATIVE_HAND_OVER) {
                     handedOver = true;
                     continue;
@@ -175,6 +222,10 @@ std::uint32_t SobExecContext::Interpret() {
             opcode = compiled->opcode;
         }
         handedOver = false;
+        if (!wholeInstruction && opcode <= 46 &&
+            4u * (1 + kOperandWords[opcode]) > codeLeft + 3) {
+            return kSobInvalidScript;
+        }
         // Stop and return are one word long: the word after them may lie past the image.
         const std::uint32_t a = opcode <= 1 ? 0 : instruction[1];
         const std::uint32_t* const operands = instruction + 1;
@@ -183,17 +234,17 @@ std::uint32_t SobExecContext::Interpret() {
         auto b = [&] { return operands[1]; };
         auto c = [&] { return operands[2]; };
         auto next = [&](std::uint32_t words) { m_pc = AddressOf(instruction + words); };
-        // A store through an operand address; false when the address is 0.
-        auto store = [](std::uint32_t address, std::uint32_t value) {
-            std::uint32_t* word = WordAt(address);
+        // A store through an operand address; false when it names no writable script memory.
+        auto store = [&writable](std::uint32_t address, std::uint32_t value) {
+            std::uint32_t* word = writable(address);
             if (!word) {
                 return false;
             }
             *word = value;
             return true;
         };
-        auto load = [](std::uint32_t address, std::uint32_t& value) {
-            const std::uint32_t* word = WordAt(address);
+        auto load = [&readable](std::uint32_t address, std::uint32_t& value) {
+            const std::uint32_t* word = readable(address);
             if (!word) {
                 return false;
             }
@@ -243,16 +294,21 @@ std::uint32_t SobExecContext::Interpret() {
             m_pc = a;
             break;
         case 5: {  // command call
-            const CommandHandler handler = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(a));
-            if (!handler || !WordAt(c())) {
+            // Only a handler of the command table, given an argument block in script memory.
+            std::uint32_t* const block = readable(b());
+            if (((a != knownHandler || a == 0) && !IsCommandHandler(a)) || !block || !writable(c())) {
                 return kSobInvalidScript;
             }
+            knownHandler = a;
+            const CommandHandler handler = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(a));
             TakeScriptFault();
-            const std::uint32_t result = handler(WordAt(b()));
+            const std::uint32_t result = handler(block);
             if (TakeScriptFault()) {
                 return kSobInvalidScript;
             }
-            // The handler may have rewritten this instruction's result operand: read it again.
+            // The handler may have changed the regions, and rewritten this instruction's result
+            // operand: read it again.
+            refresh();
             if (!store(c(), result)) {
                 return kSobInvalidScript;
             }
@@ -267,7 +323,8 @@ std::uint32_t SobExecContext::Interpret() {
                 return kSobInvalidScript;
             }
             for (std::uint32_t i = 1; i <= a; ++i) {
-                if (operands[i] == kTableEnd) {
+                const std::uint32_t entry = AddressOf(operands + i);
+                if ((!code.Holds(entry) && !script_memory::Check(entry, 4, kScriptCode)) || operands[i] == kTableEnd) {
                     return kSobInvalidScript;
                 }
             }
@@ -290,7 +347,7 @@ std::uint32_t SobExecContext::Interpret() {
         }
         case 10: {
             std::uint32_t value;
-            if (!WordAt(a) || !Pop(value)) {
+            if (!writable(a) || !Pop(value)) {
                 return kSobInvalidScript;
             }
             store(a, value);
@@ -373,11 +430,11 @@ std::uint32_t SobExecContext::Interpret() {
             break;
         case 26:
         case 27: {
-            std::uint32_t value;
-            if (!load(a, value)) {
+            std::uint32_t* const word = writable(a);
+            if (!word) {
                 return kSobInvalidScript;
             }
-            store(a, opcode == 26 ? value + 1 : value - 1);
+            *word = opcode == 26 ? *word + 1 : *word - 1;
             next(2);
             break;
         }

@@ -86,8 +86,8 @@ bool TgsEngineHost::TextLength(std::uint32_t address, std::size_t* length, std::
     return script_memory::TextLength(address, length, limit);
 }
 
-void TgsEngineHost::RegisterMemory(const void* start, std::size_t size, bool writable) {
-    script_memory::Register(start, size, writable);
+void TgsEngineHost::RegisterMemory(const void* start, std::size_t size, bool writable, bool code) {
+    script_memory::Register(start, size, writable, code);
 }
 
 void TgsEngineHost::UnregisterMemory(const void* start) { script_memory::Unregister(start); }

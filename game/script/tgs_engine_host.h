@@ -33,7 +33,7 @@ public:
     ScriptMemory& Memory() override;
     bool IsReadable(std::uint32_t address, std::uint32_t size) override;
     bool TextLength(std::uint32_t address, std::size_t* length, std::size_t limit) override;
-    void RegisterMemory(const void* start, std::size_t size, bool writable) override;
+    void RegisterMemory(const void* start, std::size_t size, bool writable, bool code) override;
     void UnregisterMemory(const void* start) override;
     bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void ShowStopMessage(const char* text) override;

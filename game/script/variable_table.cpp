@@ -36,9 +36,16 @@ void VariableTable::Build(const std::uint8_t* area, std::uint32_t areaSize,
 
 std::uint8_t* VariableTable::Data(std::uint32_t entry) const {
     const VariableEntry& variable = m_entries[entry];
-    std::uint32_t address = variable.address;
-    if (variable.kind == kVariableTextPointer) {
-        address = *PointerAt<const std::uint32_t>(address);
+    if (variable.kind != kVariableTextPointer) {
+        return PointerAt<std::uint8_t>(variable.address);
     }
-    return PointerAt<std::uint8_t>(address);
+    // The slot is script memory that only the program should change; a slot that no longer
+    // points at the whole text buffer inside this table's area is not followed.
+    const std::uint32_t target = *PointerAt<const std::uint32_t>(variable.address);
+    const std::uint32_t area = AddressOf(m_area.data());
+    const std::uint32_t areaSize = static_cast<std::uint32_t>(AreaSize());
+    if (target < area || target - area > areaSize || variable.size > areaSize - (target - area)) {
+        return nullptr;
+    }
+    return PointerAt<std::uint8_t>(target);
 }

@@ -42,7 +42,8 @@ public:
                const std::vector<AreaRelocation>& relocations);
 
     const std::vector<VariableEntry>& Entries() const { return m_entries; }
-    // The bytes a variable's value lives in: the area, or the text buffer its slot points at.
+    // The bytes a variable's value lives in: the area, or the text buffer its slot points at;
+    // null when the slot points anywhere but at `size` bytes of this table's area.
     std::uint8_t* Data(std::uint32_t entry) const;
     std::uint8_t* Area() { return reinterpret_cast<std::uint8_t*>(m_area.data()); }
     std::size_t AreaSize() const { return m_area.size() * sizeof(std::uint32_t); }

@@ -55,7 +55,8 @@ std::unique_ptr<TgsModule> TgsScript::ReadModule(const std::string& name, int& c
     module->image = image.data;
     module->size = image.size;
     module->name = name;
-    m_host.RegisterMemory(module->image, module->size, true);
+    // Inline SOB code in the module's text runs from the image.
+    m_host.RegisterMemory(module->image, module->size, true, true);
     code = kTgsLoaded;
     return module;
 }

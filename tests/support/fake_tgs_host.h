@@ -159,7 +159,7 @@ public:
         }
         return false;
     }
-    void RegisterMemory(const void* start, std::size_t size, bool) override {
+    void RegisterMemory(const void* start, std::size_t size, bool, bool = false) override {
         regions[reinterpret_cast<std::uint32_t>(start)] = static_cast<std::uint32_t>(size);
     }
     void UnregisterMemory(const void* start) override { regions.erase(reinterpret_cast<std::uint32_t>(start)); }

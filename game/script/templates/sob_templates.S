@@ -16,11 +16,18 @@
                             is the native address of the instruction at n, else 0
      sob_resolve            the routine that finds a transfer's target in the other compiled
                             ranges (see SobResolveTarget)
+     sob_pages              the leaves of the script-memory page map (script_memory.h)
+     sob_check              the routine that answers a word check the page map leaves open (see
+                            SobCheckWord)
 
    The native code keeps no machine state between instructions: operands are read from the image
    when the instruction runs (scripts pass values by rewriting later operands) and the VM stack
    pointer lives in the context, so a handler may re-enter the context. Only eax, ecx, edx and
-   ebx are used; the trampoline saves ebx, esi and edi, and every exit restores them.
+   ebx are used, and esi and edi inside the word check; the trampoline saves ebx, esi and edi,
+   and every exit restores them.
+
+   Every word read or written through an operand address is checked against script memory
+   first, as the interpreter checks it: a word the script computed or rewrote may name anything.
 
    Every check the interpreter makes comes before any effect; a failed one stores this
    instruction's address in pc and hands over to the interpreter, which then faults exactly as
@@ -67,20 +74,88 @@ sob\number\()_end:
 2:
 .endm
 
+/* Jumps to \fail unless the word at the address in \reg lies in one script-memory region that
+   grants \access (0 read, 1 write): the page map's slots first, the regions themselves through
+   sob_check for a crowded page or a word that crosses into the next page. Changes esi and edi. */
+.macro CHECK reg, access, fail=9f
+    mov esi, \reg
+    shr esi, 22
+    mov esi, dword ptr [sob_pages + esi*4]
+    test esi, esi
+    jz \fail
+    mov edi, \reg
+    shr edi, 7
+    and edi, 0x7FE0
+    add esi, edi
+    mov edi, \reg
+    and edi, 0xFFF
+    cmp di, word ptr [esi]
+    jb .Lslot1\@
+    cmp di, word ptr [esi + 2]
+    jb .Lfound\@
+.Lslot1\@:
+    add esi, 8
+    cmp di, word ptr [esi]
+    jb .Lslot2\@
+    cmp di, word ptr [esi + 2]
+    jb .Lfound\@
+.Lslot2\@:
+    add esi, 8
+    cmp di, word ptr [esi]
+    jb .Lslot3\@
+    cmp di, word ptr [esi + 2]
+    jb .Lfound\@
+.Lslot3\@:
+    add esi, 8
+    cmp di, word ptr [esi]
+    jb .Lslow\@
+    cmp di, word ptr [esi + 2]
+    jb .Lfound\@
+    jmp .Lslow\@
+.Lfound\@:
+    .if \access
+    test byte ptr [esi + 4], \access
+    jz \fail
+    .endif
+    jmp .Lchecked\@
+.Lslow\@:
+    cmp word ptr [esi - 24 + 6], 0
+    jne .Lask\@
+    cmp edi, 4092
+    jbe \fail
+.Lask\@:
+    push eax
+    push ecx
+    push edx
+    push \access
+    push \reg
+    mov eax, offset sob_check
+    call eax
+    add esp, 8
+    mov esi, eax
+    pop edx
+    pop ecx
+    pop eax
+    test esi, esi
+    jz \fail
+.Lchecked\@:
+.endm
+
 /* Jumps to the native code of the instruction at the bytecode address in eax: directly when it
-   is an instruction of this range, through sob_resolve when it lies elsewhere. */
+   is an instruction of this range, through sob_resolve when it lies elsewhere. The target's
+   word is read only inside this range; sob_resolve reads only inside the others. */
 .macro TRANSFER
     test eax, eax
     jz 8f
-    mov edx, dword ptr [eax]
-    cmp edx, SOB_FIRST_NATIVE_WORD
-    jb 8f
     test al, 3
     jnz 5f
     mov ecx, eax
     sub ecx, offset sob_range_start
     cmp ecx, offset sob_range_length
     jae 5f
+    mov edx, dword ptr [eax]
+    cmp edx, SOB_FIRST_NATIVE_WORD
+    jb 8f
     cmp edx, dword ptr [ecx + sob_starts]
     jne 5f
     jmp edx
@@ -136,17 +211,16 @@ sob\number\()_end:
     mov dword ptr [sob_sp], edx
 .endm
 
-/* ecx = the address in operand \word, which must not be 0. */
-.macro ADDRESS_OPERAND word
+/* ecx = the address in operand \word, whose word must be script memory granting \access. */
+.macro ADDRESS_OPERAND word, access
     mov ecx, dword ptr [sob_cur\word]
-    test ecx, ecx
-    jz 9f
+    CHECK ecx, \access
 .endm
 
 /* [c] = a op b for the two-operand forms of op. */
 .macro BINARY number, op
     TEMPLATE \number, 3
-    ADDRESS_OPERAND 3
+    ADDRESS_OPERAND 3, 1
     mov eax, dword ptr [sob_cur1]
     \op eax, dword ptr [sob_cur2]
     mov dword ptr [ecx], eax
@@ -157,7 +231,7 @@ sob\number\()_end:
 /* [c] = 1 when a cc b (signed), else 0. */
 .macro COMPARE number, set
     TEMPLATE \number, 3
-    ADDRESS_OPERAND 3
+    ADDRESS_OPERAND 3, 1
     mov eax, dword ptr [sob_cur1]
     xor edx, edx
     cmp eax, dword ptr [sob_cur2]
@@ -178,8 +252,9 @@ sob\number\()_end:
     jne 1f
     cmp eax, 0x80000000
     je 9f
-1:  cmp dword ptr [sob_cur3], 0
-    je 9f
+1:  mov eax, dword ptr [sob_cur3]
+    CHECK eax, 1
+    mov eax, dword ptr [sob_cur1]
     cdq
     idiv ecx
     mov ecx, dword ptr [sob_cur3]
@@ -189,8 +264,7 @@ sob\number\()_end:
 .macro SHIFT number, op
     TEMPLATE \number, 3
     mov edx, dword ptr [sob_cur3]
-    test edx, edx
-    jz 9f
+    CHECK edx, 1
     mov eax, dword ptr [sob_cur1]
     mov ecx, dword ptr [sob_cur2]
     \op eax, cl
@@ -202,7 +276,7 @@ sob\number\()_end:
 /* [a] = [a] op 1 and S(a) = S(a) op 1. */
 .macro STEP_MEMORY number, op
     TEMPLATE \number, 1
-    ADDRESS_OPERAND 1
+    ADDRESS_OPERAND 1, 1
     \op dword ptr [ecx], 1
     FAULT_AND_GO_ON
     END_TEMPLATE \number
@@ -270,7 +344,7 @@ sob\number\()_end:
 
 /* 3 [a] = accumulator */
     TEMPLATE 03, 1
-    ADDRESS_OPERAND 1
+    ADDRESS_OPERAND 1, 1
     mov eax, dword ptr [sob_acc]
     mov dword ptr [ecx], eax
     FAULT_AND_GO_ON
@@ -286,15 +360,14 @@ sob\number\()_end:
     FAULT
     END_TEMPLATE 04
 
-/* 5 command call: [c] = a(b). The result operand is read again after the handler, which may
-   have rewritten it; 0 then is an invalid script with pc at the command, since handing over
-   would call the handler a second time. */
+/* 5 command call: [c] = a(b). sob_invoke refuses a handler that is not in the command table
+   and a block outside script memory as a faulting handler. The result operand is read again
+   after the handler, which may have rewritten it; an unwritable one then is an invalid script
+   with pc at the command, since handing over would call the handler a second time. */
     TEMPLATE 05, 3
+    mov ecx, dword ptr [sob_cur3]
+    CHECK ecx, 1
     mov eax, dword ptr [sob_cur1]
-    test eax, eax
-    jz 9f
-    cmp dword ptr [sob_cur3], 0
-    je 9f
     push dword ptr [sob_cur2]
     push eax
     mov eax, offset sob_invoke
@@ -303,8 +376,7 @@ sob\number\()_end:
     test edx, edx
     jnz 6f
     mov ecx, dword ptr [sob_cur3]
-    test ecx, ecx
-    jz 7f
+    CHECK ecx, 1, 7f
     mov dword ptr [ecx], eax
     jmp 2f
 6:  mov dword ptr [sob_pc], offset sob_cur0
@@ -348,7 +420,7 @@ sob\number\()_end:
 
 /* 9 push [a] */
     TEMPLATE 09, 1
-    ADDRESS_OPERAND 1
+    ADDRESS_OPERAND 1, 0
     ROOM_TO_PUSH
     mov eax, dword ptr [ecx]
     PUSH_EAX
@@ -357,7 +429,7 @@ sob\number\()_end:
 
 /* 10 pop into [a] */
     TEMPLATE 10, 1
-    ADDRESS_OPERAND 1
+    ADDRESS_OPERAND 1, 1
     POP_WORD
     mov dword ptr [ecx], eax
     FAULT_AND_GO_ON
@@ -398,7 +470,7 @@ sob\number\()_end:
 
 /* 22 [b] = NOT a */
     TEMPLATE 22, 2
-    ADDRESS_OPERAND 2
+    ADDRESS_OPERAND 2, 1
     mov eax, dword ptr [sob_cur1]
     not eax
     mov dword ptr [ecx], eax
@@ -407,7 +479,7 @@ sob\number\()_end:
 
 /* 23 [b] = 1 when a = 0 */
     TEMPLATE 23, 2
-    ADDRESS_OPERAND 2
+    ADDRESS_OPERAND 2, 1
     xor eax, eax
     cmp dword ptr [sob_cur1], 0
     sete al
@@ -434,7 +506,7 @@ sob\number\()_end:
 
 /* 31 [b] = a */
     TEMPLATE 31, 2
-    ADDRESS_OPERAND 2
+    ADDRESS_OPERAND 2, 1
     mov eax, dword ptr [sob_cur1]
     mov dword ptr [ecx], eax
     FAULT_AND_GO_ON
@@ -443,9 +515,8 @@ sob\number\()_end:
 /* 32 [b] = [a] */
     TEMPLATE 32, 2
     mov eax, dword ptr [sob_cur1]
-    test eax, eax
-    jz 9f
-    ADDRESS_OPERAND 2
+    CHECK eax, 0
+    ADDRESS_OPERAND 2, 1
     mov eax, dword ptr [eax]
     mov dword ptr [ecx], eax
     FAULT_AND_GO_ON
@@ -453,10 +524,9 @@ sob\number\()_end:
 
 /* 33 [[b]] = a */
     TEMPLATE 33, 2
-    ADDRESS_OPERAND 2
+    ADDRESS_OPERAND 2, 0
     mov ecx, dword ptr [ecx]
-    test ecx, ecx
-    jz 9f
+    CHECK ecx, 1
     mov eax, dword ptr [sob_cur1]
     mov dword ptr [ecx], eax
     FAULT_AND_GO_ON
@@ -475,7 +545,7 @@ sob\number\()_end:
     TEMPLATE 35, 2
     mov eax, dword ptr [sob_cur1]
     STACK_WORD
-    ADDRESS_OPERAND 2
+    ADDRESS_OPERAND 2, 1
     mov eax, dword ptr [edx]
     mov dword ptr [ecx], eax
     FAULT_AND_GO_ON
@@ -485,7 +555,7 @@ sob\number\()_end:
     TEMPLATE 36, 2
     mov eax, dword ptr [sob_cur2]
     STACK_WORD
-    ADDRESS_OPERAND 1
+    ADDRESS_OPERAND 1, 0
     mov eax, dword ptr [ecx]
     mov dword ptr [edx], eax
     FAULT_AND_GO_ON
@@ -508,9 +578,8 @@ sob\number\()_end:
     mov eax, dword ptr [sob_cur1]
     STACK_WORD
     mov eax, dword ptr [edx]
-    test eax, eax
-    jz 9f
-    ADDRESS_OPERAND 2
+    CHECK eax, 0
+    ADDRESS_OPERAND 2, 1
     mov eax, dword ptr [eax]
     mov dword ptr [ecx], eax
     FAULT_AND_GO_ON
@@ -519,12 +588,10 @@ sob\number\()_end:
 /* 39 [b] = [[a]] */
     TEMPLATE 39, 2
     mov eax, dword ptr [sob_cur1]
-    test eax, eax
-    jz 9f
+    CHECK eax, 0
     mov eax, dword ptr [eax]
-    test eax, eax
-    jz 9f
-    ADDRESS_OPERAND 2
+    CHECK eax, 0
+    ADDRESS_OPERAND 2, 1
     mov eax, dword ptr [eax]
     mov dword ptr [ecx], eax
     FAULT_AND_GO_ON
@@ -532,7 +599,7 @@ sob\number\()_end:
 
 /* 40 [b] = stack pointer - a */
     TEMPLATE 40, 2
-    ADDRESS_OPERAND 2
+    ADDRESS_OPERAND 2, 1
     mov eax, dword ptr [sob_sp]
     sub eax, dword ptr [sob_cur1]
     mov dword ptr [ecx], eax

@@ -98,10 +98,16 @@ TEST(ScriptMemory, TheLinkerAndTheStackRegisterTheirMemory) {
         ASSERT_TRUE(snippet.Linked());
         image = AddressOf(snippet.Image());
         stack = AddressOf(snippet.Context().StackBase());
+        // The instructions, where the machine may run, and the data after them.
         ScriptMemoryRegion region;
         ASSERT_TRUE(script_memory::Lookup(image, &region));
         EXPECT_TRUE(region.writable);
-        EXPECT_EQ(region.end - region.start, snippet.Module().image.size());
+        EXPECT_TRUE(region.code);
+        EXPECT_EQ(region.end - region.start, snippet.Module().instructionSize);
+        ASSERT_TRUE(script_memory::Lookup(image + snippet.Module().instructionSize, &region));
+        EXPECT_TRUE(region.writable);
+        EXPECT_FALSE(region.code);
+        EXPECT_EQ(region.end, image + snippet.Module().image.size());
         ASSERT_TRUE(script_memory::Lookup(stack, &region));
         EXPECT_EQ(region.end - region.start, ScriptCore::kDefaultStackWords * 4);
         snippet.Core().UnloadModule();

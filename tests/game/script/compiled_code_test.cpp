@@ -245,7 +245,7 @@ TEST(CompiledCode, MalformedTablesAreRefusedBeforeAnyAllocation) {
         {"no end code at all", [](LiteralTable& t) { t.SetCodes(31, {0x90, 0x90}); }, 48},
         {"a code above the bytes", [](LiteralTable& t) { t.SetCodes(13, {0x0100, kCodeEnd}); }, 48},
         {"the highest code below the holes", [](LiteralTable& t) { t.SetCodes(13, {0xFCFF, kCodeEnd}); }, 48},
-        {"an unknown field", [](LiteralTable& t) { t.SetCodes(13, {0xFF0A, kCodeEnd}); }, 48},
+        {"an unknown field", [](LiteralTable& t) { t.SetCodes(13, {0xFF0C, kCodeEnd}); }, 48},
         {"the code below the end", [](LiteralTable& t) { t.SetCodes(13, {0xFFFE, kCodeEnd}); }, 48},
         {"a word past the instruction's operands", [](LiteralTable& t) {
              t.SetCodes(31, {static_cast<std::uint16_t>(kCodeCurrentWord + 3), kCodeEnd}); }, 48},

@@ -221,7 +221,7 @@ std::uint32_t XM_CDECL LogStackAddress(std::uint32_t* /*arguments*/) {
 TEST(CompiledExecution, NativeCodeDoesNotGrowTheMachineStack) {
     Snippet snippet(
         "loop: call sub\n"
-        "cmd 0, 0, out\n"
+        "cmd 0, args, out\n"
         "dec count\n"
         "copy count, test+4\n"
         "test: jz 0, done\n"
@@ -231,8 +231,10 @@ TEST(CompiledExecution, NativeCodeDoesNotGrowTheMachineStack) {
         "ret\n"
         "done: ret\n"
         ".data\n"
-        "count: .word 5000" + kOut);
+        "count: .word 5000\n"
+        "args: .word 0" + kOut);
     ASSERT_TRUE(snippet.Linked());
+    snippet.Core().AddCommand(LogStackAddress);
     std::uint32_t handler = AddressOf(reinterpret_cast<void*>(&LogStackAddress));
     std::memcpy(snippet.Image() + snippet.Module().Label("loop") + 12, &handler, sizeof(handler));
     const auto code = snippet.StartCompiled({"0"}, 0);
