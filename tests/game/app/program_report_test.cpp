@@ -12,6 +12,7 @@
 #include "game/dialogs/information_dialog.h"
 #include "graphics/screen/game_screen_device.h"
 #include "tests/game/app/window_game.h"
+#include "tests/support/own_direct_draw.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/win_test_env.h"
 #include "tools/content/content_files.h"
@@ -72,15 +73,8 @@ struct DisplayFormat {
     bool read = false;
     DDPIXELFORMAT format = {};
     DisplayFormat() {
-        using Create = HRESULT(WINAPI*)(GUID*, void**, REFIID, IUnknown*);
-        HMODULE library = LoadLibraryA("ddraw.dll");
-        const auto create = library ? reinterpret_cast<Create>(
-                                          reinterpret_cast<void*>(GetProcAddress(library, "DirectDrawCreateEx")))
-                                    : nullptr;
-        IDirectDraw7* draw = nullptr;
-        if (create == nullptr || FAILED(create(nullptr, reinterpret_cast<void**>(&draw), IID_IDirectDraw7, nullptr))) {
-            return;
-        }
+        IDirectDraw7* draw = testsupport::MakeOwnDirectDraw();
+        if (draw == nullptr) return;
         DDSURFACEDESC2 mode = {};
         mode.dwSize = sizeof(mode);
         read = SUCCEEDED(draw->GetDisplayMode(&mode));

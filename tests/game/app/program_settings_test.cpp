@@ -19,6 +19,7 @@
 #include "scenario/text/game_part_group.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/window_game.h"
+#include "tests/support/own_direct_draw.h"
 #include "tests/support/command_harness.h"
 #include "tests/support/dialog_driver.h"
 #include "tools/content/content_files.h"
@@ -57,15 +58,8 @@ struct DriverCaps {
     bool read = false;
     DDCAPS caps = {};
     DriverCaps() {
-        using Create = HRESULT(WINAPI*)(GUID*, void**, REFIID, IUnknown*);
-        HMODULE library = LoadLibraryA("ddraw.dll");
-        const auto create = library ? reinterpret_cast<Create>(
-                                          reinterpret_cast<void*>(GetProcAddress(library, "DirectDrawCreateEx")))
-                                    : nullptr;
-        IDirectDraw7* draw = nullptr;
-        if (create == nullptr || FAILED(create(nullptr, reinterpret_cast<void**>(&draw), IID_IDirectDraw7, nullptr))) {
-            return;
-        }
+        IDirectDraw7* draw = testsupport::MakeOwnDirectDraw();
+        if (draw == nullptr) return;
         caps.dwSize = sizeof(caps);
         read = SUCCEEDED(draw->GetCaps(&caps, nullptr));
         draw->Release();
