@@ -253,10 +253,12 @@ public:
 
     static Application* Current() { return s_application; }
 
-    // The screen device, before Initialize.
+    // The screen device, before Initialize. The program connects its own display through
+    // ConnectGameScreen, which sets this and the object lists together; the two stay apart for
+    // start-ups on a screen port of another kind (the tests' recording device has no lists).
     void SetScreenDevice(ScreenPort* port, ScreenFrame* frame);
     // The screen device's object lists, which outlive the application: the UI panel hears of
-    // every object they delete and finds screens in them. Null detaches.
+    // every object they delete and finds screens in them. Null detaches (the destructor does).
     void SetObjectLists(ScreenDevice* device);
     // The program's own display, which outlives the application: the framework's screen port and
     // the frames' screen, the device the script commands make their objects on, and the object

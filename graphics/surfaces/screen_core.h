@@ -64,8 +64,9 @@ public:
     void Release();
 
     TransitionMode Mode() const { return m_mode; }
-    // The clock whose milliseconds each transition frame hands to the transition's Update: the
-    // system's, unless a test moves one by hand.
+    // The clock whose milliseconds each transition frame hands to the transition's Update. The
+    // program leaves every screen on the system's clock (transitions run in real time); tests
+    // hand a fake one they move by hand, as a fast machine may finish frames within a millisecond.
     void SetClock(Clock& clock) { m_clock = &clock; }
 
     // The rectangles of the picture that the next present with dirtyOnly transfers, in the

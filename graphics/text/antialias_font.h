@@ -57,6 +57,8 @@ public:
     Glyph* GetGlyph(std::uint32_t code, std::int32_t size, std::uint32_t outline,
                     std::uint32_t bold, std::uint32_t italic, bool picture);
 
+    // Where glyphs and advances come from: GDI in the program, whose fonts never change it; a
+    // source of made-up shapes in the font tests. The measured advances belong to the old one.
     void SetGlyphSource(GlyphSource* source) {
         m_source = source;
         ForgetWidths();
