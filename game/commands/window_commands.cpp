@@ -7,15 +7,14 @@
 #include "game/commands/app_routines.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
+#include "game/commands/device_command_services.h"
+#include "game/commands/ui_part_operation_words.h"
 #include "game/interfaces/settings_files.h"
+#include "game/script/message_settings_targets.h"
 #include "game/script/script_engine.h"
+#include "graphics/device/screen_device.h"
 
 const char kScreenModeProbeFailed[] = "画面モード変更設定に失敗";
-
-WindowCommandSources& WindowCommandSourcesRef() {
-    static WindowCommandSources sources;
-    return sources;
-}
 
 namespace {
 
@@ -93,12 +92,14 @@ std::uint32_t GetSystemInfo(std::uint32_t* a) {
 std::uint32_t ApplyTextSettings(std::uint32_t* a) {
     ScriptEngine* const engine = ScriptEngine::Current();
     if (!engine) return 0;
-    const WindowCommandSources& sources = WindowCommandSourcesRef();
-    SettingsTextPart* const window =
-        Int(a[2]) != -1 && sources.textPart ? sources.textPart(a[2]) : nullptr;
-    SettingsTextPart* const list = sources.textPart ? sources.textPart(a[3]) : nullptr;
-    SettingsFont* const font = sources.font ? sources.font(a[4]) : nullptr;
-    return engine->ApplyMessageSettings(Bool(a[0]), Bool(a[1]), window, list, font, Bool(a[5]), Bool(a[6]));
+    // The words name live parts of the scripts' panel and fonts of the screen device; a word that
+    // names none (a forged one too) is no target.
+    UiPartSettingsTarget window(Int(a[2]) != -1 ? ui_part_words::LivePart(a[2]) : nullptr);
+    UiPartSettingsTarget list(ui_part_words::LivePart(a[3]));
+    ScreenDevice* const device = CommandScreenDevice();
+    FontSettingsTarget font(device && a[4] != 0 ? device->FindFont(a[4]) : nullptr);
+    return engine->ApplyMessageSettings(Bool(a[0]), Bool(a[1]), window.OrNull(), list.OrNull(), font.OrNull(),
+                                        Bool(a[5]), Bool(a[6]));
 }
 
 std::uint32_t SwitchScreenMode(std::uint32_t* a) {

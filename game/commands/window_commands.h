@@ -3,20 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "framework/interfaces/cross_module.h"
-
-class SettingsFont;
-class SettingsTextPart;
-
-// What the commands read from parts the program does not hold yet: the message window, list
-// part and font that 12 names by handle word (null: none such live). Empty members answer null.
-struct WindowCommandSources {
-    std::function<SettingsTextPart*(std::uint32_t word)> textPart;
-    std::function<SettingsFont*(std::uint32_t word)> font;
-};
-WindowCommandSources& WindowCommandSourcesRef();
 
 // The message box text of a failed probe before a switch to full screen (13).
 extern const char kScreenModeProbeFailed[];

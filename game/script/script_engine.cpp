@@ -22,6 +22,7 @@ ScriptEngine::ScriptEngine(TaskScheduler* soundFadeScheduler) {
     s_current = this;
     SetSaveServices(nullptr);
     m_settings.history = &m_historySettings;
+    m_settings.defaultFont = &m_defaultFontSettings;
     m_soundManager.SetFadeScheduler(soundFadeScheduler);
     ScriptRandom().Seed(CurrentTimeMs());
     for (std::size_t opcode = kModuleControlCommandCount; opcode < kCommandCount; ++opcode) {

@@ -3,7 +3,8 @@
 //
 // The engine owns the game's sound manager; whoever makes the engine hands in the scheduler that
 // runs the sound fades (the application's first scheduler). The settings operations reach the
-// message settings and their targets through SettingsServices, which the engine's owner fills.
+// message settings and their targets through SettingsServices, which the engine's owner fills;
+// the engine itself gives them the message history and the global text font.
 //
 // RegisterScriptEffects registers the named effects ("quake" ... "rain") in the program's effect
 // registry, hands the shared generator to them and to the "quake" and "zoomflip" screen filters
@@ -25,6 +26,7 @@
 #include "game/save/save_slots.h"
 #include "game/script/script_staff_music.h"
 #include "game/script/script_engine_base.h"
+#include "game/script/message_settings_targets.h"
 #include "game/interfaces/script_settings_targets.h"
 #include "game/script/tgs_engine_host.h"
 #include "scenario/text/sob_message_text.h"
@@ -150,6 +152,7 @@ private:
     SobMessageText m_messageText{m_tgsHost};
     ProgramSaveServices m_programSaveServices{m_messageText, m_tgsHost};
     MessageHistorySettings m_historySettings{m_messageText};
+    DefaultFontSettingsTarget m_defaultFontSettings;
     SoundManager m_soundManager;
     ScriptStaffMusic m_staffMusic{m_soundManager};
     ScriptSettingsServices m_settings;

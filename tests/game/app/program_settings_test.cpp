@@ -9,16 +9,22 @@
 #include <prsht.h>
 
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "framework/input/mouse_device.h"
 #include "framework/sound/sound_decoder_host.h"
 #include "graphics/screen/game_screen_device.h"
+#include "graphics/text/default_font.h"
 #include "graphics/text/glyph_cache.h"
 #include "scenario/text/game_part_group.h"
+#include "scenario/text/text_window_part.h"
+#include "scenario/ui/list_part.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "tests/game/app/started_program.h"
 #include "tests/game/app/window_game.h"
+#include "tests/game/script/script_game.h"
 #include "tests/support/own_direct_draw.h"
 #include "tests/support/command_harness.h"
 #include "tests/support/dialog_driver.h"
@@ -123,16 +129,38 @@ TEST(ProgramSettings, DecoderOptionAboveOneRestoresThePlayersChoice) {
     }
 }
 
-// A started game with the game's own dialogs and a running script engine.
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string module = path;
+    return module.substr(0, module.find_last_of('\\') + 1);
+}
+
+// A started game with the game's own dialogs and a running script engine. With `ownScreen` the
+// program's own screen device and pixel operations are connected as SORAHANE.exe connects them; `variables` number
+// variables are given to the scripts.
 struct SheetGame {
+    GameScreenDevice screen;
     WindowGame w;
-    explicit SheetGame(const std::string& title)
-        : w(title, [](GameFolder& game, GameApp& app) {
-              game.WriteModule("MAIN", "stop\nret\n");
+    explicit SheetGame(const std::string& title, const std::string& main = "stop\nret\n", bool ownScreen = false,
+                       std::uint32_t variables = 0)
+        : w(title, [&](GameFolder& game, GameApp& app) {
+              game.WriteModule("MAIN", main);
+              testsupport::SobUserVar vars;
+              for (std::uint32_t n = 0; n < variables; ++n) vars.AddNumber(0);
+              if (variables > 0) testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
               Application::UseGameDialogs(app.sources);
+              // The program folder is the test program's, where the build puts qmxgl.dll as the
+              // game ships it beside SORAHANE.exe.
+              if (ownScreen) app.sources.startup.programFolder = ProgramFolder();
               app.Remake();
+              if (ownScreen) app.app->ConnectGameScreen(screen);
           }) {
         EXPECT_EQ(0, w.App().StartScripts());
+    }
+    ~SheetGame() {
+        w.End();
+        AttachCommandScreenDevice(nullptr);
     }
     Application& App() { return w.App(); }
     // Opens 入力・その他設定 from the menu, sets the history pages and the hint delay on the
@@ -181,6 +209,117 @@ TEST(ProgramSettings, SheetChangesReachTheRunningGame) {
     EXPECT_EQ(1230u, a.PartGroup().TooltipDelay());
     EXPECT_EQ(0u, ApplyHistoryAfterTheSheet());
     EXPECT_EQ(21u, history.Pages());
+}
+
+// A SOB script without a TGS frame makes a text window, a SOB message window, a list and two
+// anti-aliased fonts (the second the global text font), writes the message settings as a game's
+// own settings screen does (command 8), and applies them with command 12 only after the sheet:
+// before the player accepts the sheet nothing changes; after it the parts and fonts follow.
+TEST(ProgramSettings, CommandTwelveAppliesTheSettingsToTheScriptsPartsAndFonts) {
+    SavedStartupGlobals saved;
+    const char* const main =
+        "cmd cmd:239, screenArgs, bindArgs\n"
+        "cmd cmd:702, bindArgs, var:3\n"
+        "cmd cmd:168, fontA, winArgs+16\n"
+        "copy winArgs+16, listArgs+20\n"
+        "copy winArgs+16, before+16\n"
+        "copy winArgs+16, after+16\n"
+        "cmd cmd:168, fontB, sobArgs+16\n"
+        "copy sobArgs+16, defaultArgs\n"
+        "cmd cmd:170, defaultArgs, var:3\n"
+        "cmd cmd:696, winArgs, before+8\n"
+        "copy before+8, after+8\n"
+        "cmd cmd:697, sobArgs, sobOnly+8\n"
+        "cmd cmd:698, listArgs, before+12\n"
+        "copy before+12, after+12\n"
+        "cmd cmd:8, listOption, var:3\n"
+        "cmd cmd:8, face, var:3\n"
+        "cmd cmd:8, level, var:3\n"
+        "cmd cmd:8, shadow, var:3\n"
+        "cmd cmd:8, decoration, var:3\n"
+        "cmd cmd:8, bold, var:3\n"
+        "cmd cmd:8, frameMode, var:3\n"
+        "cmd cmd:8, opacity, var:3\n"
+        "cmd cmd:8, colour, var:3\n"
+        "cmd cmd:12, before, var:0\n"
+        "stop\n"
+        "cmd cmd:12, after, var:1\n"
+        "cmd cmd:12, sobOnly, var:2\n"
+        "stop\n"
+        "ret\n"
+        ".data\n"
+        "screenArgs: .word 640, 480, 32, 1\n"
+        "bindArgs: .word 0\n"
+        "fontA: .word arial, 20\n"
+        "fontB: .word arial, 16\n"
+        "defaultArgs: .word 0\n"
+        "winArgs: .word 10, 10, 300, 100, 0, -1, 0, 0, 0, 0\n"
+        "sobArgs: .word 10, 200, 300, 100, 0, -1, 0, 0, 0, 0\n"
+        "listArgs: .word 10, 400, 200, 24, 4, 0, 0\n"
+        // only after the sheet, clear the mark, window, list, font, apply to the font and history
+        "before: .word 1, 0, 0, 0, 0, 1, 1\n"
+        "after: .word 1, 1, 0, 0, 0, 1, 1\n"
+        // always, the SOB message window and the global text font
+        "sobOnly: .word 0, 0, 0, 0, 0, 1, 0\n"
+        "listOption: .word 0, 1, 0\n"
+        "face: .word 2, 0, courier\n"
+        "level: .word 2, 1, 0\n"
+        "shadow: .word 2, 2, 2\n"
+        "decoration: .word 2, 3, 1\n"
+        "bold: .word 2, 4, 1\n"
+        "frameMode: .word 2, 6, 0\n"
+        "opacity: .word 2, 7, 0x60\n"
+        "colour: .word 2, 8, 0x123456\n"
+        "arial: .text \"Arial\"\n"
+        "courier: .text \"Courier New\"\n";
+    SheetGame g("SettingsToParts", main, true, 4);
+    Application& a = g.App();
+    ScriptEngine& engine = *a.Engine();
+    ASSERT_EQ(kStepYielded, engine.Step());
+    std::map<std::int32_t, UiPart*> parts;
+    for (UiPart* part : a.Panel().Parts()) parts[part->TypeCode()] = part;
+    ASSERT_EQ(3u, parts.size()) << "the window, the SOB message window and the list are made";
+    auto* const window = static_cast<TextWindowPart*>(parts[5]);
+    auto* const sobWindow = static_cast<TextWindowPart*>(parts[111]);
+    auto* const list = static_cast<ListPart*>(parts[6]);
+    Font* const given = window->GetFont();
+    Font* const global = sobWindow->GetFont();
+    ASSERT_NE(nullptr, given);
+    ASSERT_EQ(DefaultFont, global);
+    EXPECT_EQ(0, gametest::NumberOf(engine, 0)) << "no sheet yet";
+    EXPECT_NE(0x60, window->BackgroundAlpha());
+    EXPECT_NE(0x123456u, window->BackgroundColour());
+    EXPECT_NE(0x123456u, list->StyleColour());
+    EXPECT_TRUE(list->MarkRead());
+    EXPECT_STREQ("Arial", given->logFont.lfFaceName);
+
+    g.ChangeInTheSheet("20", "1230", true);
+    ASSERT_EQ(kStepYielded, engine.Step());
+    EXPECT_EQ(1, gametest::NumberOf(engine, 1)) << "the sheet's mark";
+    EXPECT_EQ(0, gametest::NumberOf(engine, 2)) << "cleared by the call before";
+    EXPECT_EQ(0, a.settingsChanged);
+    EXPECT_EQ(21u, engine.SettingsServices().history->Pages());
+    for (TextWindowPart* shown : {window, sobWindow}) {
+        EXPECT_EQ(0x123456u, shown->BackgroundColour());
+        EXPECT_EQ(0x60, shown->BackgroundAlpha());
+    }
+    EXPECT_EQ(0x123456u, list->StyleColour());
+    EXPECT_EQ(0x60, list->StyleAlpha());
+    EXPECT_FALSE(list->OverlayMode());
+    EXPECT_FALSE(list->MarkRead()) << "the list option";
+    const struct {
+        Font* font;
+        LONG height;
+    } fonts[] = {{given, -20}, {global, -16}};
+    for (const auto& f : fonts) {
+        EXPECT_STREQ("Courier New", f.font->logFont.lfFaceName);
+        EXPECT_EQ(FW_BOLD, f.font->logFont.lfWeight);
+        EXPECT_EQ(f.height, f.font->logFont.lfHeight) << "the size stays";
+        EXPECT_EQ(0, f.font->level);
+        EXPECT_EQ(2, f.font->effect) << "the shadow setting's mode";
+        EXPECT_EQ(2, f.font->effectOffsetX);
+        EXPECT_EQ(2, f.font->effectOffsetY);
+    }
 }
 
 // With a TGS frame the frame takes the settings: its history follows the sheet.

@@ -383,28 +383,17 @@ TEST_F(AppCommands, AFaceWordThatIsNoTextIsTheScriptFault) {
     EXPECT_STREQ(reinterpret_cast<const char*>(App().AppCfg().bytes + 36), "Old Face");
 }
 
-// 12 hands the engine the parts and font its words name; a window word of -1 names none and is
-// not looked up.
-TEST_F(AppCommands, TextSettingsLookUpTheirTargets) {
-    std::vector<std::uint32_t> parts;
-    std::vector<std::uint32_t> fonts;
-    WindowCommandSourcesRef().textPart = [&parts](std::uint32_t word) -> SettingsTextPart* {
-        parts.push_back(word);
-        return nullptr;
-    };
-    WindowCommandSourcesRef().font = [&fonts](std::uint32_t word) -> SettingsFont* {
-        fonts.push_back(word);
-        return nullptr;
-    };
+// 12 takes a word that names no live part or font (a forged one) as no target: nothing is
+// touched through it, and the rest of the settings still apply.
+TEST_F(AppCommands, TextSettingsTakeWordsThatNameNothingAsNoTarget) {
+    App().AppCfg().bytes[29] = 9;
     CommandProgram program;
-    program.Call(12, {"1", "0", "-1", "77", "88", "1", "0"});
+    program.Call(12, {"0", "0", "77", "88", "99", "1", "1"});
     ProgramRun run(program);
+    run.Engine().SettingsServices().appCfg = App().AppCfg().bytes;
     ASSERT_EQ(kStepEnded, run.Run());
-    EXPECT_EQ(run.Number(0), 0) << "only after the sheet, and the sheet's mark is clear";
-    EXPECT_EQ(parts, std::vector<std::uint32_t>{77});
-    EXPECT_EQ(fonts, std::vector<std::uint32_t>{88});
-    WindowCommandSourcesRef().textPart = nullptr;
-    WindowCommandSourcesRef().font = nullptr;
+    EXPECT_EQ(run.Number(0), 0) << "the sheet's mark is clear";
+    EXPECT_EQ(10u, run.Engine().SettingsServices().history->Pages());
 }
 
 }  // namespace
