@@ -22,13 +22,7 @@ bool IsNumericType(std::uint8_t type) {
 
 std::string CutOnWholeCharacter(const std::string& text, std::size_t maxLength) {
     if (text.size() <= maxLength) return text;
-    std::size_t end = 0;
-    while (end < maxLength) {
-        const std::size_t step = IsShiftJisLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
-        if (end + step > maxLength) break;
-        end += step;
-    }
-    return text.substr(0, end);
+    return text.substr(0, ShiftJisWholePrefix(text.data(), text.size(), maxLength));
 }
 
 std::string FormatItemText(const ConfigItem& item) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/files/shift_jis.h"
 #include "framework/util/byte_cursor.h"
 
 namespace {
@@ -47,6 +48,13 @@ bool ReadText(ByteCursor& in, std::uint32_t length, std::string& text) {
     const void* nul = std::memchr(begin, 0, length);
     text.assign(begin, nul != nullptr ? static_cast<const char*>(nul) - begin : length);
     return in.Skip(length);
+}
+
+// The chosen folder as reading and writing keep it: a longer one is cut to at most
+// kMaxFolderLength bytes between two characters, so that what is written reads back the same.
+std::string KeptFolder(const std::string& folder) {
+    if (folder.size() <= UserCfgRecords::kMaxFolderLength) return folder;
+    return folder.substr(0, ShiftJisWholePrefix(folder.data(), folder.size(), UserCfgRecords::kMaxFolderLength));
 }
 
 }  // namespace
@@ -165,7 +173,7 @@ int ReadUserCfgFile(const std::vector<std::uint8_t>& file, UserCfgRecords& recor
         std::uint32_t length;
         std::string folder;
         if (!ReadU16(in, length) || !ReadText(in, length, folder)) return kSettingsDamaged;
-        if (length != 0) read.folder = folder.substr(0, UserCfgRecords::kMaxFolderLength);
+        if (length != 0) read.folder = KeptFolder(folder);
     }
     records = read;
     return kSettingsRead;
@@ -201,7 +209,7 @@ std::vector<std::uint8_t> BuildUserCfgFile(const UserCfgRecords& records) {
         AppendHalf(out, F::kUserCfgBlockSizes[b]);
         out.insert(out.end(), blocks[b], blocks[b] + F::kUserCfgBlockSizes[b]);
     }
-    const std::string folder = records.folder.substr(0, UserCfgRecords::kMaxFolderLength);
+    const std::string folder = KeptFolder(records.folder);
     if (folder.empty()) {
         AppendHalf(out, 0);
     } else {

@@ -44,8 +44,9 @@ struct UserCfgRecords {
     std::uint8_t block2[14];
     std::uint8_t block3[17];
     // The folder chosen in save-folder mode 2; empty when there is none. A path: reading and
-    // writing keep at most kMaxFolderLength bytes of it (MAX_PATH less the NUL), as the
-    // configuration tool does, so a longer text in a file reads back as what is written.
+    // writing keep at most kMaxFolderLength bytes of it (MAX_PATH less the NUL), never half of a
+    // two-byte character, as the configuration tool does, so a longer text in a file reads back
+    // as what is written.
     static constexpr std::size_t kMaxFolderLength = 259;
     std::string folder;
     UserCfgRecords();

@@ -7,14 +7,7 @@
 #include "game/script/script_memory.h"
 
 std::size_t WholeCharacterPrefix(const char* text, std::size_t length, std::size_t limit) {
-    const std::size_t end = length < limit ? length : limit;
-    std::size_t at = 0;
-    while (at < end) {
-        const std::size_t width = IsShiftJisLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
-        if (at + width > end) break;
-        at += width;
-    }
-    return at;
+    return ShiftJisWholePrefix(text, length, limit);
 }
 
 std::int32_t WriteScriptString(std::uint32_t destination, const char* text, std::size_t length,

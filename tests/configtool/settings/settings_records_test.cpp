@@ -69,6 +69,36 @@ TEST(SettingsRecordsTest, FilesReadBackAsTheyWereWritten) {
     EXPECT_EQ(BuildAppSysFile(sys), BuildAppSys(records));
 }
 
+// A folder longer than a path is cut to 259 bytes between two characters: a two-byte character
+// whose first byte would be byte 259 goes whole.
+TEST(SettingsRecordsTest, ALongFolderIsCutBetweenCharacters) {
+    const struct {
+        const char* what;
+        std::size_t singles;  // single-byte characters before the two-byte ones
+        std::size_t kept;
+    } cases[] = {{"a lead byte as byte 259", 258, 258}, {"a character as bytes 258 and 259", 257, 259},
+                 {"two-byte characters from the start", 0, 258}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> file = BuildUserCfg(SettingsRecords());
+        file.resize(file.size() - 2);
+        std::string folder(c.singles, 'a');
+        for (int i = 0; i < 140; ++i) folder += "\x81\x81";
+        const std::size_t length = folder.size() + 1;
+        file.push_back(static_cast<std::uint8_t>(length));
+        file.push_back(static_cast<std::uint8_t>(length >> 8));
+        file.insert(file.end(), folder.begin(), folder.end());
+        file.push_back(0);
+        SettingsRecords records;
+        ReadUserCfg(file.data(), static_cast<std::uint32_t>(file.size()), records);
+        EXPECT_EQ(folder.substr(0, c.kept), records.folder);
+        SettingsRecords again;
+        const std::vector<std::uint8_t> written = BuildUserCfg(records);
+        ReadUserCfg(written.data(), static_cast<std::uint32_t>(written.size()), again);
+        EXPECT_EQ(records.folder, again.folder);
+    }
+}
+
 TEST(SettingsRecordsTest, LengthsNeverCopyMoreThanARecordOrReadPastTheData) {
     struct Case {
         const char* what;

@@ -118,6 +118,46 @@ TEST(SettingsFiles, AFolderLongerThanAPathIsCutSoWhatIsWrittenReadsBackTheSame) 
     }
 }
 
+// A folder longer than a path whose cut would fall inside a two-byte character loses the whole
+// character, so the folder written is whole text and reads back the same.
+TEST(SettingsFiles, TheFolderCutKeepsTwoByteCharactersWhole) {
+    const Bytes kAs(257, 'a');
+    const struct Case {
+        const char* what;
+        Bytes folder;  // the text before its NUL
+        std::size_t kept;
+    } cases[] = {
+        {"a lead byte as byte 259", [&] { Bytes b(258, 'a'); b.insert(b.end(), {0x82, 0xA0, 'b'}); return b; }(), 258},
+        {"a character as bytes 258 and 259", [&] { Bytes b = kAs; b.insert(b.end(), {0x82, 0xA0, 'b'}); return b; }(),
+         259},
+        {"two-byte characters whose second byte is a lead byte too",
+         [] { Bytes b; for (int i = 0; i < 140; ++i) b.insert(b.end(), {0x81, 0x81}); return b; }(), 258},
+        {"one single byte, then two-byte characters",
+         [] { Bytes b{'D'}; for (int i = 0; i < 140; ++i) b.insert(b.end(), {0x83, 0x5A}); return b; }(), 259},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = GoldenUserCfg();
+        file.resize(file.size() - 2);
+        const std::size_t length = c.folder.size() + 1;
+        file.push_back(static_cast<std::uint8_t>(length));
+        file.push_back(static_cast<std::uint8_t>(length >> 8));
+        file.insert(file.end(), c.folder.begin(), c.folder.end());
+        file.push_back(0);
+        UserCfgRecords records;
+        ASSERT_EQ(kSettingsRead, ReadUserCfgFile(file, records));
+        EXPECT_EQ(Bytes(c.folder.begin(), c.folder.begin() + c.kept), Bytes(records.folder.begin(), records.folder.end()));
+
+        const Bytes written = BuildUserCfgFile(records);
+        const Bytes tail(written.end() - 2 - (c.kept + 1), written.end());
+        EXPECT_EQ(c.kept + 1, tail[0] | (tail[1] << 8u));
+        EXPECT_EQ(0u, tail.back());
+        UserCfgRecords again;
+        ASSERT_EQ(kSettingsRead, ReadUserCfgFile(written, again));
+        EXPECT_EQ(records.folder, again.folder);
+    }
+}
+
 TEST(SettingsFiles, ShortAndLongBlocksKeepDefaultsAndFindLaterBlocks) {
     testsupport::UserCfgBlocks content = testsupport::PatternedUserCfg();
     content.blocks[0].resize(40);
