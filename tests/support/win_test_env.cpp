@@ -19,7 +19,10 @@ void DeleteTree(const std::string& folder) {
             std::string name = fd.cFileName;
             if (name == "." || name == "..") continue;
             std::string full = folder + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // A folder link is not entered: what it leads to is not ours to delete.
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveDirectoryA(full.c_str());
+            } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 DeleteTree(full + "\\");
             } else {
                 SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);

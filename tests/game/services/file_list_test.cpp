@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <windows.h>
 
 #include "framework/files/path_utilities.h"
 #include "tests/support/file_tree_writer.h"
@@ -256,6 +260,92 @@ TEST(FileListBounds, AListingPastTheNamesBoundFailsAndKeepsNothing) {
     EXPECT_EQ(0u, past.List(root.c_str(), nullptr, FileList::kFilesOnly, false));
     EXPECT_EQ(0u, past.Count());
     EXPECT_EQ(nullptr, past.Entry(0));
+}
+
+// A folder link made on the host, as a player's file system has them: under Wine the Windows
+// calls make none (CreateSymbolicLink answers success and makes nothing, a junction's reparse
+// point is not supported), but Wine starts a Unix program itself, so "ln -s" makes a Unix
+// symbolic link, which Wine shows as a folder with a reparse point. Wine cannot delete one
+// either; "rm" takes it away again. Wine hands out no handle of such a process, so each step
+// waits for the link to be there or gone.
+class HostFolderLink {
+public:
+    HostFolderLink(const std::string& link, const std::string& target) : m_link(link) {
+        made = Run("Z:\\bin\\ln", "ln -s \"" + HostPath(target) + "\" \"" + HostPath(link) + "\"") &&
+               WaitUntil([this] { return Exists(); });
+    }
+    ~HostFolderLink() {
+        if (Run("Z:\\bin\\rm", "rm \"" + HostPath(m_link) + "\"")) WaitUntil([this] { return !Exists(); });
+    }
+    bool made = false;
+
+private:
+    bool Exists() const { return GetFileAttributesA(m_link.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static std::string HostPath(const std::string& path) {
+        using UnixName = char*(CDECL*)(const WCHAR*);
+        const auto unixName =
+            reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name"));
+        WCHAR wide[MAX_PATH] = {};
+        if (!unixName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return std::string();
+        char* const name = unixName(wide);
+        if (!name) return std::string();
+        const std::string host = name;
+        HeapFree(GetProcessHeap(), 0, name);
+        return host;
+    }
+    static bool Run(const char* program, std::string commandLine) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            return false;
+        if (process.hProcess) CloseHandle(process.hProcess);
+        if (process.hThread) CloseHandle(process.hThread);
+        return true;
+    }
+    static bool WaitUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Sleep(10);
+        }
+        return true;
+    }
+
+    std::string m_link;
+};
+
+// A folder link inside the listed tree that leads back to the tree's top: the listing shows it as
+// a folder and does not enter it, so it ends with each name once.
+TEST(FileListBounds, AFolderLinkThatLeadsBackIsListedButNotEntered) {
+    testsupport::TempFolder folder;
+    const std::string root = folder.File("loop\\");
+    ASSERT_TRUE(CreateDirectoryA(folder.File("loop").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(folder.File("loop\\a").c_str(), nullptr));
+    HANDLE file = CreateFileA(folder.File("loop\\a\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    HostFolderLink link(folder.File("loop\\a\\back"), folder.File("loop"));
+    ASSERT_TRUE(link.made) << "the host makes no folder link";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.File("loop\\a\\back\\a\\f.txt").c_str()))
+        << "the link leads back to the top";
+    const struct {
+        std::uint8_t mode;
+        std::vector<std::string> names;
+    } cases[] = {
+        {FileList::kFoldersAndFiles, {"a\\", "a\\back\\", "a\\f.txt"}},
+        {FileList::kFoldersOnly, {"a\\", "a\\back\\"}},
+        {FileList::kFilesOnly, {"a\\f.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        FileList list;
+        EXPECT_EQ(c.names.size(), list.List(root.c_str(), nullptr, c.mode, true));
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < list.Count(); ++i) names.push_back(list.EntryName(i));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(c.names, names);
+    }
 }
 
 }  // namespace
