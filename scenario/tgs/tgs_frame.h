@@ -193,6 +193,10 @@ public:
     // Op 117: 0; -1 quit.
     std::int32_t FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable);
     void SetWindowsVisible(bool show, bool withBar);
+    // After the settings screen: each window takes its place, the background of the settings and
+    // its frame image again, its message is laid out anew and shown whole, and a shown choice list
+    // is filled again (the fonts and the list option may have changed).
+    void LayOutWindowsAgain();
     // The bar-shown byte and the ten buttons' and the bar sprite's visibility, faded over 200 ms
     // through the bar fade or switched at once; 0.
     std::int32_t SetBarVisible(bool show, bool fade);
