@@ -93,5 +93,18 @@ TEST(TgsFrameProgram, TheChoiceMotionsRunOnTheApplicationsLayerScheduler) {
     EXPECT_EQ(&g.app->app->LayerScheduler(), frame->LayerScheduler());
 }
 
+// The frame's list option is byte 4 of the player's settings the program holds (APP_CFG.DAT).
+TEST(TgsFrameProgram, TheListOptionIsThePlayersSettingsByte4) {
+    FrameGame g("TgsFrameListOption");
+    g.MakeFrame();
+    TgsFrame* const frame = TgsFrame::Current();
+    ASSERT_NE(nullptr, frame);
+    for (std::uint8_t option : {0, 1, 0}) {
+        g.app->app->AppCfg().bytes[4] = option;
+        frame->ApplyUserSettings(true, false, false, false, false);
+        EXPECT_EQ(option, frame->ChoiceListOption());
+    }
+}
+
 }  // namespace
 }  // namespace gameapptest
