@@ -506,7 +506,12 @@ std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t chosen) {
         return false;
     };
     while (running()) {
-        if (!Turn()) return -1;
+        if (Turn()) continue;
+        // The rows' sprites go with the screen: no move may outlive them.
+        for (ScheduledTask* move : moves) {
+            if (scheduler->Contains(move)) scheduler->Cancel(move);
+        }
+        return -1;
     }
     return 0;
 }

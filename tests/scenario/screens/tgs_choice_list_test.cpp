@@ -44,6 +44,11 @@ protected:
         ASSERT_NE(nullptr, frame->CurrentFlags());
     }
     ListPart* List() { return static_cast<ListPart*>(frame->ChoiceList()->Part()); }
+    // One frame of the layer scheduler, 16 ms later.
+    void Step() {
+        menuHost.clock.AdvanceMs(16);
+        services.layers.scheduler.RunDue(menuHost.clock.Milliseconds());
+    }
     // Whether rows a and b show the same normal cell.
     bool SameFace(std::int32_t a, std::int32_t b) {
         Image* const one = List()->RowImage(a);
@@ -182,8 +187,14 @@ TEST_F(TgsChoiceListTest, AQuitWhileTheChoicesMoveEndsTheWaitWithMinusOne) {
     ClickRow(List(), 0, 12, &menuHost.script);
     // The game quits five frames into the moves.
     menuHost.framesBeforeQuit = menuHost.frames + static_cast<int>(menuHost.script.size()) + 5;
+    const std::int32_t tasks = services.layers.scheduler.TaskCount();
     EXPECT_EQ(-1, frame->ChoiceWait());
     EXPECT_TRUE(frame->ChoiceList()->IsVisible()) << "the wait ended in the moves";
+    services.layers.scheduler.RunDue(0);
+    EXPECT_EQ(tasks, services.layers.scheduler.TaskCount()) << "no move outlives the wait";
+    // The rows' sprites go with the screen; the scheduler runs on without them.
+    frame->CloseScreen();
+    for (int turn = 0; turn < 30; ++turn) Step();
 }
 
 }  // namespace
