@@ -4,7 +4,6 @@
 #include "scenario/tgs/tgs_frame.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "effects/interfaces/sprite_motions.h"
 #include "framework/interfaces/task_scheduling.h"
@@ -487,29 +486,27 @@ std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t chosen) {
     TaskScheduler* const scheduler = LayerScheduler();
     Sprite* const onto = list ? list->RowSprite(chosen) : nullptr;
     if (!scheduler || !onto) return 0;
-    std::vector<ScheduledTask*> moves;
-    const std::int32_t rows = list->RowCount();
+    // Each pointer turns null when its move has run and the scheduler deleted it.
+    TaskPointer<ScheduledTask> moves[kMaxChoiceRows];
+    const std::int32_t rows = std::min(list->RowCount(), kMaxChoiceRows);
     for (std::int32_t row = 0; row < rows; ++row) {
         Sprite* const sprite = row == chosen ? nullptr : list->RowSprite(row);
         if (!sprite) continue;
         // The path starts where the sprite is.
-        const std::int32_t onto3[3] = {onto->X(), onto->Y(), sprite->Alpha()};
-        if (ScheduledTask* const move = StartSpritePath(scheduler, sprite, kChoiceMoveMs, 0, 1, onto3, nullptr)) {
-            moves.push_back(move);
-        }
+        const std::int32_t end[3] = {onto->X(), onto->Y(), sprite->Alpha()};
+        moves[row].Reset(StartSpritePath(scheduler, sprite, kChoiceMoveMs, 0, 1, end, nullptr));
     }
-    // The scheduler deletes a move once it has run: the pointers are only compared.
     const auto running = [&]() {
-        for (ScheduledTask* move : moves) {
-            if (scheduler->Contains(move)) return true;
+        for (const TaskPointer<ScheduledTask>& move : moves) {
+            if (move) return true;
         }
         return false;
     };
     while (running()) {
         if (Turn()) continue;
         // The rows' sprites go with the screen: no move may outlive them.
-        for (ScheduledTask* move : moves) {
-            if (scheduler->Contains(move)) scheduler->Cancel(move);
+        for (TaskPointer<ScheduledTask>& move : moves) {
+            if (move) scheduler->Cancel(move.Get());
         }
         return -1;
     }
