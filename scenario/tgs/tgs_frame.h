@@ -13,8 +13,7 @@
 //   in-text font change, the screen flashes), tgs_frame_waits.cpp (the click, choice and timed
 //   waits, skip and auto modes, the voice of a message), tgs_frame_actions.cpp (the button-bar
 //   actions and their keys), tgs_ops_*.cpp (the opcode table, one file per family, and the
-//   TgsFrameOps forwarder), tgs_frame_state.cpp (the state in save files),
-//   tgs_frame_pending_ops.cpp (operations whose parts are not built yet).
+//   TgsFrameOps forwarder), tgs_frame_state.cpp (the state in save files).
 //
 // Results of a run (Run, and what command 793 stores in retTgsExp): 0 the text ended (or a
 // call, jump or return failed); -1 the game is quitting or SOB code failed; -2 nothing to run;
@@ -163,10 +162,7 @@ public:
     void DrawRuby(const char* text);
     void FinishAllReveals();
 
-    // ---- operations of later parts (tgs_frame_pending_ops.cpp) ----
-    // Declared with their results; until their parts are built they do nothing and answer as
-    // documented here ("nothing done": 0, a wait that ends at once, a screen closed at once).
-    // Sound (ops 119-129): built in tgs_frame_sound.cpp; results in the sound section below.
+    // ---- sound (ops 119-129; tgs_frame_sound.cpp, results in the sound section below) ----
     std::int32_t PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, std::int32_t flag);
     std::int32_t WaitBgmFade(bool cuttable);
     std::int32_t WaitBgmEnd(bool cuttable);
@@ -197,6 +193,10 @@ public:
     // Op 117: 0; -1 quit.
     std::int32_t FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable);
     void SetWindowsVisible(bool show, bool withBar);
+    // After the settings screen: each window takes its place, the background of the settings and
+    // its frame image again, its message is laid out anew and shown whole, and a shown choice list
+    // is filled again (the fonts and the list option may have changed).
+    void LayOutWindowsAgain();
     // The bar-shown byte and the ten buttons' and the bar sprite's visibility, faded over 200 ms
     // through the bar fade or switched at once; 0.
     std::int32_t SetBarVisible(bool show, bool fade);
@@ -215,7 +215,7 @@ public:
     std::int32_t ControlBackgroundAnime(std::int32_t page, std::int32_t code, std::int32_t a, std::int32_t b);
     std::int32_t WaitBackgroundAnimeLabel(std::int32_t page);
     std::int32_t WaitBackgroundAnime(std::int32_t page, bool mayCutShort);
-    void SetCharacterTint(bool on);
+    void SetCharacterTint(bool on) { m_scenario.characterTint = on ? 1 : 0; }
     // False for an index outside the group; *empty for a slot without character.
     bool LookUpSlot(std::int32_t index, std::int32_t page, std::int32_t group, bool* empty);
     std::int32_t SetSlotImage(std::int32_t index, const char* name, std::int32_t page, std::int32_t group,
@@ -375,8 +375,10 @@ public:
     // The picture of a scene snapshot of the history (an entry of kind kSceneSnapshot) drawn
     // into target (1024 x 576, 32 bits): its background and then its sprites.
     void RenderSceneSnapshot(const HistoryEntry& snapshot, Image* target);
-    // The choice wait's move of the other choices onto choice `chosen` over 400 ms: over at once,
-    // 0 (-1 would be a quit).
+    // The choice wait's move of the other choices onto choice `chosen`: each other row's sprite
+    // glides to the chosen row's place over 400 ms on the layer scheduler, and the frames run
+    // until the last move ends. 0; -1 when the game quits meanwhile. Without the scheduler or the
+    // list's sprites nothing moves (0).
     std::int32_t MoveChoicesOnto(std::int32_t chosen);
     // The history screen's page from `scroll` pixels down the history (scenario/screens/
     // tgs_frame_history_page.cpp): the entries that reach past it drawn into the history window,
@@ -996,6 +998,11 @@ private:
     void RebuildBackground(std::int32_t page);
     void RestartScreenEffect(std::int32_t slot, const TgsScreenEffectSlot& kept);
     void RebuildChoices();
+    // The choice list emptied and pointed at the current module's choice flags from flagBase.
+    void ClearChoiceList(std::int32_t flagBase);
+    // The choice list filled again from the choices op 13 recorded (the rebuild after a load,
+    // the settings action).
+    void FillChoiceList();
     void RebuildWindows(const TgsScreenBlock& block, std::int32_t current);
     // Whether an effect, an animation or the quake filter moves something on screen.
     bool ScreenMoves() const;

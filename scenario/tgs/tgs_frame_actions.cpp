@@ -226,6 +226,7 @@ std::int32_t TgsFrame::RunSettings() {
     }
     const std::uint8_t skipReadOnly = SettingByte(5);
     if (RunSystemScript(which == 0 ? "Config1" : "Config2") != 0) return -2;
+    if (ReadStartParameter(4) != 0 || ReadStartParameter(5) != 0) LayOutWindowsAgain();
     if (SettingByte(5) != skipReadOnly) {
         StopSkip();
         SetButtonState(5, SettingByte(5) && !m_modes.textRead ? 0 : 1);

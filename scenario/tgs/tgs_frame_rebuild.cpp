@@ -247,17 +247,12 @@ void TgsFrame::RebuildChoices() {
     if (count == 0) return;
     choiceCount = static_cast<std::uint8_t>(count);
     m_choiceFlagBase = m_shownChoices.base;
-    TgsChoiceListView* const list = Parts().choices;
-    if (list) list->ClearItems();
-    for (std::size_t j = 0; j < count; ++j) {
-        const TgsSavedChoice& shown = m_shownChoices.choices[j];
-        if (list) list->AddItem(shown.text.c_str(), shown.flag != 0);
-    }
+    FillChoiceList();
     // The choice wait records the taken choice in the history's newest entry when that is the list.
     const HistoryEntry* newest = m_history.Entry(m_history.Count() - 1);
     m_choiceEntryHeld = newest && newest->kind == TextHistoryStore::kChoiceList;
     if (m_choiceEntryHeld) m_choiceEntrySequence = newest->sequence;
-    if (list) list->SetVisible(true);
+    if (TgsChoiceListView* const list = Parts().choices) list->SetVisible(true);
 }
 
 void TgsFrame::RebuildWindows(const TgsScreenBlock& block, std::int32_t current) {

@@ -427,7 +427,10 @@ bool TgsFrame::ApplyUserSettings(bool listOption, bool fonts, bool history, bool
     if (onlyWhenChanged && !changed) return false;
     std::size_t size = 0;
     const std::uint8_t* settings = SettingsBlock(&size);
-    if (listOption) m_listOption = ByteAt(settings, size, kListOptionByte);
+    if (listOption) {
+        m_listOption = ByteAt(settings, size, kListOptionByte);
+        if (TgsChoiceListView* const list = Parts().choices) list->SetMarkRead(m_listOption != 0);
+    }
     if (fonts && settings) {
         char face[kFaceBytes + 1] = {};
         for (std::size_t i = 0; i < kFaceBytes && kFaceByte + i < size; ++i) {

@@ -3,6 +3,11 @@
 // and reads the pointer, keys and clock the services report for that frame.
 #include "scenario/tgs/tgs_frame.h"
 
+#include <algorithm>
+
+#include "effects/interfaces/sprite_motions.h"
+#include "framework/interfaces/task_scheduling.h"
+#include "graphics/sprites/sprite.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 #include "scenario/tgs/tgs_wait_services.h"
 
@@ -14,6 +19,8 @@ constexpr std::int32_t kVoiceChannel = 6;
 constexpr std::int32_t kHistoryButtonEntries = 1;
 // The scheduler kind of the choice motion tasks.
 constexpr std::uint32_t kChoiceMotionKind = 12004;
+// The other choices take this long to move onto the one taken.
+constexpr std::uint32_t kChoiceMoveMs = 400;
 // The first part id of the choice list's rows.
 // Op 13 shows at most this many choices.
 constexpr std::int32_t kMaxChoices = 8;
@@ -436,14 +443,14 @@ std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t coun
     if (count < 0 || !choices) count = 0;
     if (count > kMaxChoices) count = kMaxChoices;
     TgsChoiceListView* const list = Parts().choices;
-    if (list) list->ClearItems();
     m_choiceFlagBase = flagBase;
+    ClearChoiceList(flagBase);
     const bool recorded = m_history.Capacity() > 0 && count > 0 && m_history.BeginChoiceList(count) == 0;
     for (std::int32_t j = 0; j < count; ++j) {
         const char* const text = choices[j] ? choices[j] : "";
         // Op 19 marks only the first five choices.
         const bool disabled = ChoiceDisabled(j);
-        if (list) list->AddItem(text, disabled);
+        if (list) list->AddItem(text, disabled, -1);
         if (recorded) m_history.AddChoice(text, disabled ? 0 : 1);
     }
     m_choiceEntryHeld = recorded && m_history.EndChoiceList(&m_choiceEntrySequence) == 0;
@@ -453,7 +460,58 @@ std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t coun
     return 0;
 }
 
+void TgsFrame::ClearChoiceList(std::int32_t flagBase) {
+    TgsChoiceListView* const list = Parts().choices;
+    if (!list) return;
+    list->ClearItems();
+    TgsModuleFlags* const flags = CurrentFlags();
+    list->SetFlagTarget(flags ? &flags->choiceFlags : nullptr, flagBase);
+}
+
+void TgsFrame::FillChoiceList() {
+    ClearChoiceList(m_shownChoices.base);
+    TgsChoiceListView* const list = Parts().choices;
+    if (!list) return;
+    const std::size_t count = std::min<std::size_t>(m_shownChoices.choices.size(), kMaxChoiceRows);
+    for (std::size_t j = 0; j < count; ++j) {
+        const TgsSavedChoice& shown = m_shownChoices.choices[j];
+        list->AddItem(shown.text.c_str(), shown.flag != 0, shown.value);
+    }
+}
+
 // ---- the choice wait ----
+
+std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t chosen) {
+    TgsChoiceListView* const list = Parts().choices;
+    TaskScheduler* const scheduler = LayerScheduler();
+    Sprite* const onto = list ? list->RowSprite(chosen) : nullptr;
+    if (!scheduler || !onto) return 0;
+    // Each pointer turns null when its move has run and the scheduler deleted it.
+    TaskPointer<ScheduledTask> moves[kMaxChoiceRows];
+    const std::int32_t rows = std::min(list->RowCount(), kMaxChoiceRows);
+    for (std::int32_t row = 0; row < rows; ++row) {
+        Sprite* const sprite = row == chosen ? nullptr : list->RowSprite(row);
+        if (!sprite) continue;
+        // The path starts where the sprite is.
+        const std::int32_t end[3] = {onto->X(), onto->Y(), sprite->Alpha()};
+        moves[row].Reset(StartSpritePath(scheduler, sprite, kChoiceMoveMs, 0, 1, end, nullptr));
+    }
+    const auto running = [&]() {
+        for (const TaskPointer<ScheduledTask>& move : moves) {
+            if (move) return true;
+        }
+        return false;
+    };
+    while (running()) {
+        if (Turn()) continue;
+        // The rows' sprites go with the screen: no move may outlive them.
+        for (TaskPointer<ScheduledTask>& move : moves) {
+            if (move) scheduler->Cancel(move.Get());
+        }
+        return -1;
+    }
+    return 0;
+}
 
 std::int32_t TgsFrame::ChoiceWait() {
     const bool wasSkipping = m_modes.skipMode != 0;
@@ -506,7 +564,8 @@ std::int32_t TgsFrame::ChoiceWait() {
     const std::int32_t value = row ? row->value : -1;
     WriteStartParameter(0, static_cast<std::uint32_t>(value >= 0 ? value : taken));
     if (TgsModuleFlags* const flags = CurrentFlags()) {
-        if (m_choiceFlagBase >= 0) flags->choiceFlags.Set(static_cast<std::uint32_t>(m_choiceFlagBase + taken), true);
+        const std::int64_t bit = static_cast<std::int64_t>(value >= 0 ? value : taken) + m_choiceFlagBase;
+        if (m_choiceFlagBase >= 0 && bit <= 0xFFFFFFFFll) flags->choiceFlags.Set(static_cast<std::uint32_t>(bit), true);
     }
     if (SettingByte(108)) m_waits->StopChannel(kVoiceChannel);
     if (wasSkipping && SettingByte(6)) {
@@ -519,6 +578,7 @@ std::int32_t TgsFrame::ChoiceWait() {
     if (list) {
         list->SetVisible(false);
         list->ClearItems();
+        list->SetFlagTarget(nullptr, 0);
     }
     choiceCount = 0;
     m_shownChoices.choices.clear();

@@ -2,12 +2,14 @@
 // it looks (its WindowPlacement record), and how the windows, the choice list and the button bar
 // are shown, hidden, cleared and faded (ops 22-24, 29, 30, 117, 118). The click wait, the
 // button-bar actions, the history screen and the state load use these too.
+#include <string>
 #include <vector>
 
 #include "framework/interfaces/task_scheduling.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/screens/image_anchors.h"
+#include "scenario/text/tgs_message_window.h"
 #include "framework/interfaces/effect_plugin.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_wait_services.h"
@@ -122,6 +124,50 @@ std::int32_t TgsFrame::SetWindowPlacement(std::int32_t anchorMode, std::int32_t 
         if (recompose && view) view->ComposeFrame(true, true, true);
     }
     return 0;
+}
+
+void TgsFrame::LayOutWindowsAgain() {
+    const WaitParts& parts = Parts();
+    const std::uint32_t colour = m_waits ? m_waits->SettingWord(kWindowColourWord) : 0;
+    const std::int32_t current = m_currentWindow;
+    for (std::int32_t i = 0; i < kWindowCount; ++i) {
+        TgsWindowView* const view = parts.windows[i];
+        if (!view) continue;
+        WindowPlacement& placement = m_placements[i];
+        TgsMessageWindow* const window = m_windows[i];
+        const bool hasText = window && window->Text() && window->TextSize() > 2;
+        view->SetAutoPlacement(placement.anchorMode, placement.x, placement.y, kKeepClamp, 0, 0, 0);
+        if (Image* const decoration = view->Decoration()) {
+            const std::uint8_t alpha =
+                placement.opacity < 0 ? SettingByte(kWindowOpacityByte) : static_cast<std::uint8_t>(placement.opacity);
+            view->SetBackground(SettingByte(kFrameModeByte), colour, alpha, false);
+            std::int32_t image = placement.frameImage;
+            if (image == -1 && hasText) image = FrameImageForVoice(m_windowNames[i].voice.c_str());
+            if (image >= 0 && image <= 7) {
+                if (m_frameImages[image]) decoration->Blit(m_frameImages[image], 0, 0, nullptr, false);
+                placement.frameImageShown = image;
+            }
+            view->ComposeFrame(true, true, true);
+        }
+        if (!hasText) continue;
+        // The message is laid out again with the fonts and settings as they are now and shown
+        // whole; the window keeps the visibility the settings action gave it.
+        const bool visible = view->IsVisible();
+        const std::string message(window->Text(), static_cast<std::size_t>(window->TextSize() - 2));
+        SelectCurrentWindow(i);
+        window->SetText(message.data(), static_cast<std::int32_t>(message.size()));
+        window->SetSpeakerNames(m_windowNames[i].speaker.c_str(), m_windowNames[i].voice.c_str());
+        window->msPerChar = 0;
+        window->Show(true);
+        view->SetVisible(visible);
+    }
+    SelectCurrentWindow(current);
+    if (choiceCount > 0 && !m_shownChoices.choices.empty()) {
+        TgsChoiceListView* const list = parts.choices;
+        const bool visible = list && list->IsVisible();
+        FillChoiceList();
+        if (list) list->SetVisible(visible);
+    }
 }
 
 std::int32_t TgsFrame::PlaceWindowAtSlot(std::int32_t slot, std::int32_t dx, std::int32_t dy, std::int32_t group) {

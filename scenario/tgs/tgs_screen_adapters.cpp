@@ -169,15 +169,26 @@ public:
     void SetTextOffset(std::int32_t x, std::int32_t y) override { m_part->SetTextOffset(x, y); }
     void SetId(std::int32_t id) override { m_part->SetId(id); }
     void ClearItems() override { m_part->ClearItems(); }
-    std::int32_t AddItem(const char* text, bool disabled) override {
-        return m_part->AddItem(text, nullptr, disabled, 0, nullptr, 0, nullptr, CallerWord(), CallerWord(),
+    void SetFlagTarget(BitArray* flags, std::int32_t base) override {
+        m_part->SetFlagTarget(flags, base, CallerWord());
+    }
+    void SetMarkRead(bool on) override { m_part->SetMarkRead(on); }
+    std::int32_t AddItem(const char* text, bool disabled, std::int32_t value) override {
+        return m_part->AddItem(text, nullptr, disabled, value, nullptr, 0, nullptr, CallerWord(), CallerWord(),
                                CallerWord());
+    }
+    std::int32_t RowCount() override { return m_part->RowCount(); }
+    Sprite* RowSprite(std::int32_t row) override {
+        return row >= 0 && row < m_part->RowCount() ? m_part->RowSprite(row) : nullptr;
     }
     std::int32_t SetRowState(std::int32_t row, std::int32_t state) override { return m_part->SetRowState(row, state); }
     bool GetRowPointerPosition(std::int32_t row, std::int32_t* x, std::int32_t* y) override {
         return m_part->GetRowPointerPosition(row, x, y);
     }
-    void Release() override { m_part->ClearItems(); }
+    void Release() override {
+        m_part->ClearItems();
+        m_part->SetFlagTarget(nullptr, 0, CallerWord());
+    }
 
 private:
     Canvas* m_canvas;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class BitArray;
 class CellImage;
 class Font;
 class Image;
@@ -116,8 +117,18 @@ public:
     virtual void SetTextOffset(std::int32_t x, std::int32_t y) = 0;
     virtual void SetId(std::int32_t id) = 0;
     virtual void ClearItems() = 0;
-    // 0 added, else the list's code.
-    virtual std::int32_t AddItem(const char* text, bool disabled) = 0;
+    // Where the list finds the choices taken before: bit (the row's value, or its index when the
+    // value is negative) + base of the module's choice flags. Null: no row counts as taken. The
+    // array stays the caller's, which calls this again with null before the array goes.
+    virtual void SetFlagTarget(BitArray* flags, std::int32_t base) = 0;
+    // Rows taken before are drawn in the read colours (the player's list option).
+    virtual void SetMarkRead(bool on) = 0;
+    // 0 added, else the list's code. value: the row's number for the flags, -1 its index.
+    virtual std::int32_t AddItem(const char* text, bool disabled, std::int32_t value) = 0;
+    // The rows added since the last ClearItems, and the sprite row r shows itself with (null
+    // outside them, and in doubles).
+    virtual std::int32_t RowCount() = 0;
+    virtual Sprite* RowSprite(std::int32_t row) = 0;
     // Row states of ListPartBase::SetRowState.
     virtual std::int32_t SetRowState(std::int32_t row, std::int32_t state) = 0;
     virtual bool GetRowPointerPosition(std::int32_t row, std::int32_t* x, std::int32_t* y) = 0;

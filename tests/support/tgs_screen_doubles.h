@@ -186,10 +186,17 @@ public:
     void SetTextOffset(std::int32_t x, std::int32_t y) override { offset = {x, y}; }
     void SetId(std::int32_t value) override { id = value; }
     void ClearItems() override { items.clear(); }
-    std::int32_t AddItem(const char* text, bool) override {
+    void SetFlagTarget(BitArray* flags, std::int32_t base) override {
+        flagArray = flags;
+        flagBase = base;
+    }
+    void SetMarkRead(bool on) override { markRead = on; }
+    std::int32_t AddItem(const char* text, bool, std::int32_t) override {
         items.push_back(text ? text : "");
         return 0;
     }
+    std::int32_t RowCount() override { return static_cast<std::int32_t>(items.size()); }
+    Sprite* RowSprite(std::int32_t) override { return nullptr; }
     std::int32_t SetRowState(std::int32_t row, std::int32_t state) override {
         log.Add(name + " SetRowState " + std::to_string(row) + " " + std::to_string(state));
         return 0;
@@ -203,6 +210,9 @@ public:
     void Release() override { log.Add(name + " Release"); }
 
     Font* font = nullptr;
+    BitArray* flagArray = nullptr;
+    std::int32_t flagBase = 0;
+    bool markRead = true;
     std::vector<std::uint32_t> textColours;
     std::vector<std::uint32_t> edgeColours;
     std::vector<std::int32_t> margins;

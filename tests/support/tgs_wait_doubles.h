@@ -321,11 +321,22 @@ public:
     void SetMargins(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void SetTextOffset(std::int32_t, std::int32_t) override {}
     void SetId(std::int32_t) override {}
-    void ClearItems() override { items.clear(); }
-    std::int32_t AddItem(const char* text, bool disabled) override {
+    void ClearItems() override {
+        items.clear();
+        values.clear();
+    }
+    void SetFlagTarget(BitArray* flags, std::int32_t base) override {
+        flagArray = flags;
+        flagBase = base;
+    }
+    void SetMarkRead(bool on) override { markRead = on; }
+    std::int32_t AddItem(const char* text, bool disabled, std::int32_t value) override {
         items.push_back({text ? text : "", disabled});
+        values.push_back(value);
         return 0;
     }
+    std::int32_t RowCount() override { return static_cast<std::int32_t>(items.size()); }
+    Sprite* RowSprite(std::int32_t) override { return nullptr; }
     std::int32_t SetRowState(std::int32_t row, std::int32_t state) override {
         rowStates[row] = state;
         return 0;
@@ -341,7 +352,11 @@ public:
     bool visible = false;
     std::uint8_t opacity = 255;
     std::vector<std::pair<std::string, bool>> items;
+    std::vector<std::int32_t> values;
     std::map<std::int32_t, std::int32_t> rowStates;
+    BitArray* flagArray = nullptr;
+    std::int32_t flagBase = 0;
+    bool markRead = true;
 };
 
 // The part group: reports the turn's scripted click and the turn's pointer position.

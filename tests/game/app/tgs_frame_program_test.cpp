@@ -1,6 +1,7 @@
 // The scenario frame's screen and picture operations in a started game: the frame made by
-// command 791 presents its screen again through the application's frame, and op 90's preload
-// puts a picture into the program's image cache.
+// command 791 presents its screen again through the application's frame, op 90's preload puts a
+// picture into the program's image cache, and the choice motions run on the program's layer
+// scheduler.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +79,30 @@ TEST(TgsFrameProgram, TheHistoryHasItsSizeWhenTheFrameIsMade) {
         TgsFrame* const frame = TgsFrame::Current();
         ASSERT_NE(nullptr, frame);
         EXPECT_EQ(row.capacity, frame->History().Capacity()) << "before any run";
+    }
+}
+
+// The choice wait glides the other choices on the frame's layer scheduler and cancels what is
+// left of them on the wait services' second one: both are the application's layer scheduler, which
+// the program's frame function runs.
+TEST(TgsFrameProgram, TheChoiceMotionsRunOnTheApplicationsLayerScheduler) {
+    FrameGame g("TgsFrameChoiceMotion");
+    g.MakeFrame();
+    TgsFrame* const frame = TgsFrame::Current();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(&g.app->app->LayerScheduler(), frame->LayerScheduler());
+}
+
+// The frame's list option is byte 4 of the player's settings the program holds (APP_CFG.DAT).
+TEST(TgsFrameProgram, TheListOptionIsThePlayersSettingsByte4) {
+    FrameGame g("TgsFrameListOption");
+    g.MakeFrame();
+    TgsFrame* const frame = TgsFrame::Current();
+    ASSERT_NE(nullptr, frame);
+    for (std::uint8_t option : {0, 1, 0}) {
+        g.app->app->AppCfg().bytes[4] = option;
+        frame->ApplyUserSettings(true, false, false, false, false);
+        EXPECT_EQ(option, frame->ChoiceListOption());
     }
 }
 

@@ -441,9 +441,9 @@ TEST_F(TgsWaits, HistoryButtonFollowsTheHistoryCount) {
 class TgsChoiceWait : public TgsWaits {
 protected:
     void ShowThree() {
-        list.AddItem("one", false);
-        list.AddItem("two", false);
-        list.AddItem("three", false);
+        list.AddItem("one", false, -1);
+        list.AddItem("two", false, -1);
+        list.AddItem("three", false, -1);
         frame.SetChoiceCount(3);
     }
     TurnInput Choose(std::int32_t row) {

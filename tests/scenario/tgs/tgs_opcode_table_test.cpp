@@ -444,7 +444,7 @@ TEST_F(TgsOpcodeTableTest, ShowChoicesFillsTheListAndTheHistory) {
     parts.choices = &list;
     frame.SetWaitParts(parts);
     frame.History().Resize(8);
-    list.AddItem("old", false);
+    list.AddItem("old", false, -1);
     Run({{19, {V(1)}}, {19, {V(3)}}, {13, {Omit(), S("a"), S("b"), S("c"), S("d"), S("e"), S("f")}}}, "text");
     EXPECT_EQ("MarkChoiceDisabled(1) MarkChoiceDisabled(3) ShowChoices(\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", 6, 0)",
               ops.Joined());
@@ -491,7 +491,7 @@ TEST_F(TgsOpcodeTableTest, ShowChoicesWaitsOnlyForTextOrWhenResuming) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ChoiceListDouble list;
-        list.AddItem("old", false);
+        list.AddItem("old", false, -1);
         TgsFrame::WaitParts parts;
         parts.choices = &list;
         frame.SetWaitParts(parts);
