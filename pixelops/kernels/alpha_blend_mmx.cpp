@@ -10,7 +10,8 @@
 //
 // The pairs that are blended go through the hand-scheduled steps of mmx_pair_blend.h, in which
 // the even and odd bytes of both pixels share the lanes; the additive opacity form (38) uses
-// the same lane layout through intrinsics. The MMX-ext forms spread the alpha bytes with
+// the same lane layout through intrinsics. The constant-alpha blend (77) takes four pairs a
+// step through pmulhw, twelve MMX ops a pair. The MMX-ext forms spread the alpha bytes with
 // pshufw and prefetch the source.
 #include "pixelops/library/blend_tables.h"
 #include "pixelops/kernels/mmx_lanes.h"
@@ -195,16 +196,23 @@ template <bool Ext>
 void ConstAlphaBlend(Pixel* dst, const Pixel* src, std::int32_t count, std::uint32_t opacity) {
     const int w = static_cast<int>(opacity & 0xFF);
     // Interpolating by 0 keeps the destination.
-    if (w == 0) return;
-    const __m64 weight = Splat(w), mask = ByteMask();
-    auto pair = [=](std::int32_t i) { BlendPairByWeight(dst + i, src + i, mask, weight); };
-    PairWalk<Ext>(
-        dst, src, count,
-        [=](std::int32_t i) {
-            pair(i);
-            pair(i + 2);
-        },
-        pair, [=](std::int32_t i) { dst[i] = Blend1(dst[i], src[i], w); });
+    if (w == 0 || count <= 0) return;
+    const ConstantWeight weight = MakeConstantWeight(w);
+    const __m64 mask = ByteMask();
+    std::int32_t i = 0;
+    if (count > 2) {
+        if (!Aligned8(dst)) {
+            dst[0] = Blend1(dst[0], src[0], w);
+            i = 1;
+        }
+        for (; count - i > 8; i += 8) {
+            if (Ext) Prefetch(src + i, 16);
+            BlendFourPairsByConstant(dst + i, src + i, mask, weight);
+        }
+        for (; count - i > 2; i += 2) BlendPairByConstant(dst + i, src + i, mask, weight);
+    }
+    for (; i < count; ++i) dst[i] = Blend1(dst[i], src[i], w);
+    _mm_empty();
 }
 
 // Straight-alpha source over straight-alpha destination: the colour by T_weight; the alpha of a

@@ -103,6 +103,99 @@ inline __attribute__((always_inline)) void BlendPairByWeight(Pixel* dst, const P
                      : QMXGL_PAIR_CLOBBERS);
 }
 
+// A constant weight w (1..255) for BlendPairByConstant. pmulhw takes a signed factor, so a
+// weight below 128 becomes the factor w * 256 with the pair interpolated from d toward s, and a
+// weight above 128 the factor (256 - w) * 256 from s toward d (the same results, since
+// d + floor((s - d) w / 256) = s + floor((d - s)(256 - w) / 256)); a weight of 128 halves the
+// difference with a shift.
+struct ConstantWeight {
+    __m64 factor;
+    int kind;  // 0: from d, 1: from s, 2: half
+};
+inline ConstantWeight MakeConstantWeight(int w) {
+    if (w < 128) return ConstantWeight{Splat(w * 256), 0};
+    if (w > 128) return ConstantWeight{Splat((256 - w) * 256), 1};
+    return ConstantWeight{Zero(), 2};
+}
+
+// Both pixels of the pair at dst interpolated toward the pair at src by a constant weight. The
+// operands are loaded twice rather than copied between registers (the loads run beside the MMX
+// units, which take two ops a cycle); the high product of pmulhw is the exact floor of the
+// signed product, so the even lanes need no mask and the odd lanes no shift before joining.
+// Twelve MMX ops a pair.
+// One pair at byte offset `at` of dst and src; the three kinds differ in which operand is the
+// base, and in the half weight's shift in place of the multiply.
+#define QMXGL_CONST_SPLIT(at)         \
+    "movq " at "(%[d]), %%mm0\n\t"    \
+    "movq " at "(%[d]), %%mm2\n\t"    \
+    "movq " at "(%[s]), %%mm1\n\t"    \
+    "movq " at "(%[s]), %%mm3\n\t"    \
+    "pand %[mask], %%mm0\n\t"         \
+    "pand %[mask], %%mm1\n\t"         \
+    "psrlw $8, %%mm2\n\t"             \
+    "psrlw $8, %%mm3\n\t"
+#define QMXGL_CONST_FROM_D(at, scale) \
+    QMXGL_CONST_SPLIT(at)             \
+    "psubw %%mm0, %%mm1\n\t"          \
+    "psubw %%mm2, %%mm3\n\t"          \
+    scale(mm1) scale(mm3)             \
+    "paddw %%mm0, %%mm1\n\t"          \
+    "paddw %%mm2, %%mm3\n\t"          \
+    "psllw $8, %%mm3\n\t"             \
+    "por %%mm3, %%mm1\n\t"            \
+    "movq %%mm1, " at "(%[d])\n\t"
+#define QMXGL_CONST_FROM_S(at)        \
+    QMXGL_CONST_SPLIT(at)             \
+    "psubw %%mm1, %%mm0\n\t"          \
+    "psubw %%mm3, %%mm2\n\t"          \
+    "pmulhw %[f], %%mm0\n\t"          \
+    "pmulhw %[f], %%mm2\n\t"          \
+    "paddw %%mm1, %%mm0\n\t"          \
+    "paddw %%mm3, %%mm2\n\t"          \
+    "psllw $8, %%mm2\n\t"             \
+    "por %%mm2, %%mm0\n\t"            \
+    "movq %%mm0, " at "(%[d])\n\t"
+#define QMXGL_MULTIPLY(r) "pmulhw %[f], %%" #r "\n\t"
+#define QMXGL_HALVE(r) "psraw $1, %%" #r "\n\t"
+#define QMXGL_CONST_PAIRS(Pairs)                                                              \
+    if (w.kind == 0)                                                                          \
+        __asm__ volatile(Pairs(QMXGL_CONST_FROM_D, QMXGL_MULTIPLY)                            \
+                         :                                                                    \
+                         : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [f] "y"(w.factor)   \
+                         : "memory", "mm0", "mm1", "mm2", "mm3");                             \
+    else if (w.kind == 1)                                                                     \
+        __asm__ volatile(Pairs(QMXGL_CONST_FROM_S_2, _)                                       \
+                         :                                                                    \
+                         : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [f] "y"(w.factor)   \
+                         : "memory", "mm0", "mm1", "mm2", "mm3");                             \
+    else                                                                                      \
+        __asm__ volatile(Pairs(QMXGL_CONST_FROM_D, QMXGL_HALVE)                               \
+                         :                                                                    \
+                         : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask)                       \
+                         : "memory", "mm0", "mm1", "mm2", "mm3");
+#define QMXGL_CONST_FROM_S_2(at, unused) QMXGL_CONST_FROM_S(at)
+#define QMXGL_ONE_PAIR(Step, scale) Step("0", scale)
+#define QMXGL_FOUR_PAIRS(Step, scale) \
+    Step("0", scale) Step("8", scale) Step("16", scale) Step("24", scale)
+inline __attribute__((always_inline)) void BlendPairByConstant(Pixel* dst, const Pixel* src,
+                                                               __m64 mask, ConstantWeight w) {
+    QMXGL_CONST_PAIRS(QMXGL_ONE_PAIR)
+}
+// Four pairs (eight pixels) in one step.
+inline __attribute__((always_inline)) void BlendFourPairsByConstant(Pixel* dst, const Pixel* src,
+                                                                    __m64 mask, ConstantWeight w) {
+    QMXGL_CONST_PAIRS(QMXGL_FOUR_PAIRS)
+}
+#undef QMXGL_CONST_SPLIT
+#undef QMXGL_CONST_FROM_D
+#undef QMXGL_CONST_FROM_S
+#undef QMXGL_CONST_FROM_S_2
+#undef QMXGL_MULTIPLY
+#undef QMXGL_HALVE
+#undef QMXGL_CONST_PAIRS
+#undef QMXGL_ONE_PAIR
+#undef QMXGL_FOUR_PAIRS
+
 // The additive rule on the pair at dst with the pair at src: each half of d scaled down by
 // the source alphas, joined (the scaled lanes stay within 0..255), then s added with
 // saturation. mm1 keeps s whole.
