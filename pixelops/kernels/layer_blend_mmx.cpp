@@ -43,13 +43,19 @@ __m64 OverlayLanes(__m64 s, __m64 d, __m64 high) {
     return Select(high, upper, lower);
 }
 
-__m64 TableLanes(const std::uint8_t* table, Pixel sp, Pixel dp) {
-    int out[3];
+// The three colour bytes looked up per channel (row s, column d) under the alpha byte `alpha`,
+// as one word: put together in an integer register, it widens with one move and one unpack.
+Pixel TableWord(const std::uint8_t* table, Pixel sp, Pixel dp, Pixel alpha) {
+    Pixel word = alpha << 24;
     for (int c = 0; c < 3; ++c) {
-        const int s = (sp >> (8 * c)) & 0xFF, d = (dp >> (8 * c)) & 0xFF;
-        out[c] = table[s * 256 + d];
+        const Pixel s = (sp >> (8 * c)) & 0xFF, d = (dp >> (8 * c)) & 0xFF;
+        word |= static_cast<Pixel>(table[s * 256 + d]) << (8 * c);
     }
-    return Lanes(out[0], out[1], out[2], static_cast<int>(sp >> 24));
+    return word;
+}
+
+__m64 TableLanes(const std::uint8_t* table, Pixel sp, Pixel dp) {
+    return Lo(_mm_cvtsi32_si64(static_cast<int>(TableWord(table, sp, dp, sp >> 24))));
 }
 
 template <int Mode>
@@ -94,16 +100,15 @@ __m64 LayerPixel(Pixel sp, Pixel dp, std::uint32_t op) {
     const __m64 d = Lo(_mm_cvtsi32_si64(static_cast<int>(dp)));
     int w = static_cast<int>(sp >> 25);
     if (Opacity) w = static_cast<int>((static_cast<std::uint32_t>(w) * (op & 0xFF)) >> 8);
-    const __m64 weights = Lanes(w, w, w, Hold ? 0 : w);
+    // Built from a splat: a vector of four separate values goes through memory.
+    const __m64 weights = Hold ? _mm_and_si64(Splat(w), Const(kColourLanes)) : Splat(w);
     if (Mode == kColorDodgePreAlpha || Mode == kDifferencePreAlpha) {
         const __m64 p = _mm_srli_pi16(_mm_mullo_pi16(s, weights), 7);
         if (Mode == kDifferencePreAlpha)
             return _mm_or_si64(_mm_subs_pu16(d, p), _mm_subs_pu16(p, d));
         const Pixel pp = static_cast<Pixel>(_mm_cvtsi64_si32(_mm_packs_pu16(p, p)));
-        int out[3];
-        for (int c = 0; c < 3; ++c)
-            out[c] = T_dodge[((pp >> (8 * c)) & 0xFF) * 256 + ((dp >> (8 * c)) & 0xFF)];
-        return Lanes(out[0], out[1], out[2], static_cast<int>(Hold ? dp >> 24 : pp >> 24));
+        return Lo(_mm_cvtsi32_si64(
+            static_cast<int>(TableWord(T_dodge, pp, dp, Hold ? dp >> 24 : pp >> 24))));
     }
     const __m64 f = LaneFunction<Mode>(s, d, sp, dp);
     return _mm_add_pi16(d, _mm_srai_pi16(_mm_mullo_pi16(_mm_sub_pi16(f, d), weights), 7));
