@@ -156,11 +156,83 @@ void BilinearStretchWalk(Pixel* dst, std::int32_t count, const Pixel* row0, cons
     _mm_empty();
 }
 
+// The copy's samples through pmulhw, whose high product is the exact floor of a signed one.
+// Across: floor((b - a) fx / 256) = the high product of 2 (b - a) and fx * 128, read from a
+// table by the fraction. Down, blendY widened is the same for the whole line, so it becomes a
+// factor as in the constant-alpha blend (from the upper row below 128, from the lower one above,
+// a shift at 128); at 0 and 256 the samples come from one row alone. Sixteen MMX ops a pixel
+// where the four-lane interpolations took 28, seven on one row.
+struct FractionFactors {
+    alignas(8) std::uint64_t splat[256];
+    constexpr FractionFactors() : splat() {
+        for (std::uint64_t f = 0; f < 256; ++f) splat[f] = f * 128 * 0x0001000100010001ull;
+    }
+};
+constexpr FractionFactors kFractionFactors;
+
+// The horizontal interpolation of one row's pair at p (the fraction's factor at x).
+inline __attribute__((always_inline)) __m64 Across(const Pixel* p, std::int32_t x) {
+    const __m64 zero = Zero();
+    const __m64 a = _mm_unpacklo_pi8(Load1(p), zero), b = _mm_unpacklo_pi8(Load1(p + 1), zero);
+    __m64 fx;
+    __builtin_memcpy(&fx, &kFractionFactors.splat[Fraction(x)], 8);
+    const __m64 d = _mm_sub_pi16(b, a);
+    return _mm_add_pi16(a, _mm_mulhi_pi16(_mm_add_pi16(d, d), fx));
+}
+
+// A line whose vertical weight is 0 or 256 takes its samples from one row alone.
+void BilinearCopyOneRow(Pixel* dst, std::int32_t count, const Pixel* row, std::int32_t x,
+                        std::int32_t step) {
+    std::int32_t i = 0;
+    for (; count - i >= 2; i += 2, x += 2 * step)
+        Store2(dst + i, Pack(Across(row + Whole(x), x), Across(row + Whole(x + step), x + step)));
+    if (i < count) {
+        const __m64 a = Across(row + Whole(x), x);
+        Store1(dst + i, Pack(a, a));
+    }
+    _mm_empty();
+}
+
+template <int Kind>
+inline __attribute__((always_inline)) __m64 CopySample(const Pixel* top, const Pixel* bottom,
+                                                        std::int32_t x, __m64 fyFactor) {
+    const __m64 upper = Across(top, x), lower = Across(bottom, x);
+    if (Kind == 0) return _mm_add_pi16(upper, _mm_mulhi_pi16(_mm_sub_pi16(lower, upper), fyFactor));
+    if (Kind == 1) return _mm_add_pi16(lower, _mm_mulhi_pi16(_mm_sub_pi16(upper, lower), fyFactor));
+    return _mm_add_pi16(upper, _mm_srai_pi16(_mm_sub_pi16(lower, upper), 1));
+}
+
+template <int Kind>
+void BilinearCopyLine(Pixel* dst, std::int32_t count, const Pixel* row0, const Pixel* row1,
+                      std::int32_t x, std::int32_t step, __m64 fyFactor) {
+    std::int32_t i = 0;
+    for (; count - i >= 2; i += 2, x += 2 * step) {
+        const std::uint32_t k0 = Whole(x), k1 = Whole(x + step);
+        const __m64 a = CopySample<Kind>(row0 + k0, row1 + k0, x, fyFactor);
+        const __m64 b = CopySample<Kind>(row0 + k1, row1 + k1, x + step, fyFactor);
+        Store2(dst + i, Pack(a, b));
+    }
+    if (i < count) {
+        const std::uint32_t k = Whole(x);
+        const __m64 a = CopySample<Kind>(row0 + k, row1 + k, x, fyFactor);
+        Store1(dst + i, Pack(a, a));
+    }
+    _mm_empty();
+}
+
 void QMXGL_CALL BilinearStretchCopyLineMmx(Pixel* dst, std::int32_t count, const Pixel* row0,
                                            const Pixel* row1, std::uint32_t blendY, std::int32_t x,
                                            std::int32_t step) {
-    BilinearStretchWalk(dst, count, row0, row1, blendY, x, step,
-                        [](Pixel, __m64 sample) { return PackOne(sample); });
+    if (count <= 0) return;
+    const int fy = Widen(static_cast<int>(blendY & 0xFF));
+    if (fy == 0 || fy == 256)
+        BilinearCopyOneRow(dst, count, fy == 0 ? row0 : row1, x, step);
+    else if (fy < 128)
+        BilinearCopyLine<0>(dst, count, row0, row1, x, step, Splat(fy * 256));
+    else if (fy > 128)
+        BilinearCopyLine<1>(dst, count, row0, row1, x, step, Splat((256 - fy) * 256));
+    else
+        BilinearCopyLine<2>(dst, count, row0, row1, x, step, Zero());
 }
 void QMXGL_CALL BilinearStretchConstAlphaBlendLineMmx(Pixel* dst, std::int32_t count,
                                                       const Pixel* row0, const Pixel* row1,
