@@ -159,8 +159,8 @@ void BilinearStretchWalk(Pixel* dst, std::int32_t count, const Pixel* row0, cons
 // The copy's samples through pmulhw, whose high product is the exact floor of a signed one.
 // Across: floor((b - a) fx / 256) = the high product of 2 (b - a) and fx * 128, read from a
 // table by the fraction. Down, blendY widened is the same for the whole line, so it becomes a
-// factor as in the constant-alpha blend (from the upper row below 128, from the lower one above,
-// a shift at 128); at 0 and 256 the samples come from one row alone. Sixteen MMX ops a pixel
+// factor as in the constant-alpha blend (from the upper row below 128, from the lower one above;
+// widening skips 128); at 0 and 256 the samples come from one row alone. Sixteen MMX ops a pixel
 // where the four-lane interpolations took 28, seven on one row.
 struct FractionFactors {
     alignas(8) std::uint64_t splat[256];
@@ -193,28 +193,27 @@ void BilinearCopyOneRow(Pixel* dst, std::int32_t count, const Pixel* row, std::i
     _mm_empty();
 }
 
-template <int Kind>
+template <bool FromUpper>
 inline __attribute__((always_inline)) __m64 CopySample(const Pixel* top, const Pixel* bottom,
                                                         std::int32_t x, __m64 fyFactor) {
     const __m64 upper = Across(top, x), lower = Across(bottom, x);
-    if (Kind == 0) return _mm_add_pi16(upper, _mm_mulhi_pi16(_mm_sub_pi16(lower, upper), fyFactor));
-    if (Kind == 1) return _mm_add_pi16(lower, _mm_mulhi_pi16(_mm_sub_pi16(upper, lower), fyFactor));
-    return _mm_add_pi16(upper, _mm_srai_pi16(_mm_sub_pi16(lower, upper), 1));
+    if (FromUpper) return _mm_add_pi16(upper, _mm_mulhi_pi16(_mm_sub_pi16(lower, upper), fyFactor));
+    return _mm_add_pi16(lower, _mm_mulhi_pi16(_mm_sub_pi16(upper, lower), fyFactor));
 }
 
-template <int Kind>
+template <bool FromUpper>
 void BilinearCopyLine(Pixel* dst, std::int32_t count, const Pixel* row0, const Pixel* row1,
                       std::int32_t x, std::int32_t step, __m64 fyFactor) {
     std::int32_t i = 0;
     for (; count - i >= 2; i += 2, x += 2 * step) {
         const std::uint32_t k0 = Whole(x), k1 = Whole(x + step);
-        const __m64 a = CopySample<Kind>(row0 + k0, row1 + k0, x, fyFactor);
-        const __m64 b = CopySample<Kind>(row0 + k1, row1 + k1, x + step, fyFactor);
+        const __m64 a = CopySample<FromUpper>(row0 + k0, row1 + k0, x, fyFactor);
+        const __m64 b = CopySample<FromUpper>(row0 + k1, row1 + k1, x + step, fyFactor);
         Store2(dst + i, Pack(a, b));
     }
     if (i < count) {
         const std::uint32_t k = Whole(x);
-        const __m64 a = CopySample<Kind>(row0 + k, row1 + k, x, fyFactor);
+        const __m64 a = CopySample<FromUpper>(row0 + k, row1 + k, x, fyFactor);
         Store1(dst + i, Pack(a, a));
     }
     _mm_empty();
@@ -228,11 +227,9 @@ void QMXGL_CALL BilinearStretchCopyLineMmx(Pixel* dst, std::int32_t count, const
     if (fy == 0 || fy == 256)
         BilinearCopyOneRow(dst, count, fy == 0 ? row0 : row1, x, step);
     else if (fy < 128)
-        BilinearCopyLine<0>(dst, count, row0, row1, x, step, Splat(fy * 256));
-    else if (fy > 128)
-        BilinearCopyLine<1>(dst, count, row0, row1, x, step, Splat((256 - fy) * 256));
+        BilinearCopyLine<true>(dst, count, row0, row1, x, step, Splat(fy * 256));
     else
-        BilinearCopyLine<2>(dst, count, row0, row1, x, step, Zero());
+        BilinearCopyLine<false>(dst, count, row0, row1, x, step, Splat((256 - fy) * 256));
 }
 void QMXGL_CALL BilinearStretchConstAlphaBlendLineMmx(Pixel* dst, std::int32_t count,
                                                       const Pixel* row0, const Pixel* row1,
