@@ -204,13 +204,15 @@ int main(int argc, char** argv) {
             const Operation& op = operations[o];
             if (!Wanted(op.word)) continue;
             picture.src = op.spriteRows ? picture.sprite : picture.random;
-            // The forms the slot has; a form that repeats the previous one's kernel is skipped.
+            // The forms the slot has; a form that repeats an earlier one's kernel is skipped
+            // (a processor with more instructions can keep a simpler form, or the portable one).
             bool distinct[4] = {};
-            ::PixelOperation previous = nullptr;
             for (KernelForm form : kForms) {
                 const ::PixelOperation kernel = libraries[form]->Word(op.word);
-                distinct[form] = kernel != previous;
-                previous = kernel;
+                distinct[form] = true;
+                for (KernelForm earlier : kForms)
+                    if (earlier < form && libraries[earlier]->Word(op.word) == kernel)
+                        distinct[form] = false;
             }
             // Rounds interleave the forms, so a burst of load from elsewhere falls on all of them.
             double best[4] = {1e30, 1e30, 1e30, 1e30};

@@ -26,8 +26,8 @@ inline __m64 ByteMask() {
 #define QMXGL_SPLIT_PAIR                 \
     "movq (%[d]), %%mm0\n\t"             \
     "movq (%[s]), %%mm1\n\t"             \
-    "movq %%mm0, %%mm2\n\t"              \
-    "movq %%mm1, %%mm3\n\t"              \
+    "movq (%[d]), %%mm2\n\t"             \
+    "movq (%[s]), %%mm3\n\t"             \
     "psrlw $8, %%mm2\n\t"                \
     "psrlw $8, %%mm3\n\t"                \
     "pand %[mask], %%mm0\n\t"            \
