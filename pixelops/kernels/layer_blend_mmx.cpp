@@ -1,5 +1,8 @@
 // MMX forms of the sixteen layer blend modes (words 171-234).
 //
+// The modes computed lane by lane take a pair of pixels per step with the even and odd bytes in
+// separate lanes; the table modes and the pre-alpha modes go one pixel at a time.
+//
 // The lanes carry a 7-bit weight (half the source alpha) with a divisor of 128, and the alpha
 // byte is a fourth channel: the plain and opacity forms interpolate it like a colour. Overlay
 // and hard light are computed rather than looked up, so they divide by 128 where the table
@@ -114,6 +117,51 @@ __m64 LayerPixel(Pixel sp, Pixel dp, std::uint32_t op) {
     return _mm_add_pi16(d, _mm_srai_pi16(_mm_mullo_pi16(_mm_sub_pi16(f, d), weights), 7));
 }
 
+// The modes whose lane function works lane by lane on both pixels of a pair at once.
+constexpr bool LaneWise(int mode) {
+    return mode != kSoftLight && mode != kColorDodge && mode != kColorBurn &&
+           mode != kColorDodgePreAlpha && mode != kDifferencePreAlpha;
+}
+
+// The lane function of a pair split into even lanes (blue and red of both pixels) and odd lanes
+// (green and alpha); sp and dp are the packed pairs, for the modes that saturate bytes.
+template <int Mode>
+inline void PairLaneFunction(__m64 se, __m64 de, __m64 so, __m64 dO, __m64 sp, __m64 dp,
+                             __m64* fe, __m64* fo) {
+    if (Mode == kAdditive || Mode == kSubtractive) {
+        const __m64 f = Mode == kAdditive
+                            ? _mm_adds_pu8(dp, sp)
+                            : _mm_subs_pu8(dp, _mm_xor_si64(sp, _mm_set1_pi32(-1)));
+        *fe = _mm_and_si64(f, Splat(0xFF));
+        *fo = _mm_srli_pi16(f, 8);
+        return;
+    }
+    *fe = LaneFunction<Mode>(se, de, 0, 0);
+    *fo = LaneFunction<Mode>(so, dO, 0, 0);
+}
+
+// Two pixels at once: the even and odd bytes of the pair each fill four lanes, the weights
+// (w0, w0, w1, w1) serve both halves (the odd half's alpha lanes get 0 in the hold-alpha forms),
+// and the halves go back together through two saturating packs and one unpack. Every lane gets
+// what LayerPixel gives it.
+template <int Mode, bool Opacity, bool Hold>
+inline __attribute__((always_inline)) void LayerPair(Pixel* dst, const Pixel* src,
+                                                     __m64 opacity) {
+    const __m64 sp = Load2(src), dp = Load2(dst);
+    const __m64 mask = Splat(0xFF);
+    const __m64 se = _mm_and_si64(sp, mask), so = _mm_srli_pi16(sp, 8);
+    const __m64 de = _mm_and_si64(dp, mask), dO = _mm_srli_pi16(dp, 8);
+    __m64 w = _mm_srli_pi32(sp, 25);  // (w0, 0, w1, 0): half of each source alpha
+    if (Opacity) w = _mm_srli_pi16(_mm_mullo_pi16(w, opacity), 8);
+    const __m64 we = _mm_or_si64(w, _mm_slli_pi32(w, 16));
+    const __m64 wo = Hold ? w : we;
+    __m64 fe, fo;
+    PairLaneFunction<Mode>(se, de, so, dO, sp, dp, &fe, &fo);
+    const __m64 re = _mm_add_pi16(de, _mm_srai_pi16(_mm_mullo_pi16(_mm_sub_pi16(fe, de), we), 7));
+    const __m64 ro = _mm_add_pi16(dO, _mm_srai_pi16(_mm_mullo_pi16(_mm_sub_pi16(fo, dO), wo), 7));
+    Store2(dst, _mm_unpacklo_pi8(_mm_packs_pu16(re, re), _mm_packs_pu16(ro, ro)));
+}
+
 template <int Mode, bool Opacity, bool Hold>
 void LayerLine(Pixel* dst, const Pixel* src, std::int32_t count, std::uint32_t op) {
     if (count <= 0) return;
@@ -121,10 +169,15 @@ void LayerLine(Pixel* dst, const Pixel* src, std::int32_t count, std::uint32_t o
         const __m64 r = LayerPixel<Mode, Opacity, Hold>(src[i], dst[i], op);
         Store1(dst + i, _mm_packs_pu16(r, r));
     };
+    const __m64 opacity = Splat(static_cast<int>(op & 0xFF));
     std::int32_t i = 0;
     if (count > 4 && (reinterpret_cast<std::uintptr_t>(src) & 7) != 0) single(i++);
     for (; count - i > 4; i += 4) {
         for (int pair = 0; pair < 4; pair += 2) {
+            if (LaneWise(Mode)) {
+                LayerPair<Mode, Opacity, Hold>(dst + i + pair, src + i + pair, opacity);
+                continue;
+            }
             const __m64 a = LayerPixel<Mode, Opacity, Hold>(src[i + pair], dst[i + pair], op);
             const __m64 b =
                 LayerPixel<Mode, Opacity, Hold>(src[i + pair + 1], dst[i + pair + 1], op);
