@@ -192,12 +192,8 @@ void AlphaBlendOpacity(Pixel* dst, const Pixel* src, std::int32_t count, std::ui
         });
 }
 
-template <bool Ext>
-void ConstAlphaBlend(Pixel* dst, const Pixel* src, std::int32_t count, std::uint32_t opacity) {
-    const int w = static_cast<int>(opacity & 0xFF);
-    // Interpolating by 0 keeps the destination.
-    if (w == 0 || count <= 0) return;
-    const ConstantWeight weight = MakeConstantWeight(w);
+template <bool Ext, int Kind>
+void ConstAlphaBlendBy(Pixel* dst, const Pixel* src, std::int32_t count, int w, __m64 factor) {
     const __m64 mask = ByteMask();
     std::int32_t i = 0;
     if (count > 2) {
@@ -207,12 +203,26 @@ void ConstAlphaBlend(Pixel* dst, const Pixel* src, std::int32_t count, std::uint
         }
         for (; count - i > 8; i += 8) {
             if (Ext) Prefetch(src + i, 16);
-            BlendFourPairsByConstant(dst + i, src + i, mask, weight);
+            BlendFourPairsByConstant<Kind>(dst + i, src + i, mask, factor);
         }
-        for (; count - i > 2; i += 2) BlendPairByConstant(dst + i, src + i, mask, weight);
+        for (; count - i > 2; i += 2) BlendPairByConstant<Kind>(dst + i, src + i, mask, factor);
     }
     for (; i < count; ++i) dst[i] = Blend1(dst[i], src[i], w);
     _mm_empty();
+}
+
+template <bool Ext>
+void ConstAlphaBlend(Pixel* dst, const Pixel* src, std::int32_t count, std::uint32_t opacity) {
+    const int w = static_cast<int>(opacity & 0xFF);
+    // Interpolating by 0 keeps the destination.
+    if (w == 0 || count <= 0) return;
+    const ConstantWeight weight = MakeConstantWeight(w);
+    if (weight.kind == 0)
+        ConstAlphaBlendBy<Ext, 0>(dst, src, count, w, weight.factor);
+    else if (weight.kind == 1)
+        ConstAlphaBlendBy<Ext, 1>(dst, src, count, w, weight.factor);
+    else
+        ConstAlphaBlendBy<Ext, 2>(dst, src, count, w, weight.factor);
 }
 
 // Straight-alpha source over straight-alpha destination: the colour by T_weight; the alpha of a

@@ -158,15 +158,15 @@ inline ConstantWeight MakeConstantWeight(int w) {
 #define QMXGL_MULTIPLY(r) "pmulhw %[f], %%" #r "\n\t"
 #define QMXGL_HALVE(r) "psraw $1, %%" #r "\n\t"
 #define QMXGL_CONST_PAIRS(Pairs)                                                              \
-    if (w.kind == 0)                                                                          \
+    if (Kind == 0)                                                                            \
         __asm__ volatile(Pairs(QMXGL_CONST_FROM_D, QMXGL_MULTIPLY)                            \
                          :                                                                    \
-                         : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [f] "y"(w.factor)   \
+                         : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [f] "y"(factor)     \
                          : "memory", "mm0", "mm1", "mm2", "mm3");                             \
-    else if (w.kind == 1)                                                                     \
+    else if (Kind == 1)                                                                       \
         __asm__ volatile(Pairs(QMXGL_CONST_FROM_S_2, _)                                       \
                          :                                                                    \
-                         : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [f] "y"(w.factor)   \
+                         : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [f] "y"(factor)     \
                          : "memory", "mm0", "mm1", "mm2", "mm3");                             \
     else                                                                                      \
         __asm__ volatile(Pairs(QMXGL_CONST_FROM_D, QMXGL_HALVE)                               \
@@ -177,13 +177,15 @@ inline ConstantWeight MakeConstantWeight(int w) {
 #define QMXGL_ONE_PAIR(Step, scale) Step("0", scale)
 #define QMXGL_FOUR_PAIRS(Step, scale) \
     Step("0", scale) Step("8", scale) Step("16", scale) Step("24", scale)
+template <int Kind>
 inline __attribute__((always_inline)) void BlendPairByConstant(Pixel* dst, const Pixel* src,
-                                                               __m64 mask, ConstantWeight w) {
+                                                               __m64 mask, __m64 factor) {
     QMXGL_CONST_PAIRS(QMXGL_ONE_PAIR)
 }
 // Four pairs (eight pixels) in one step.
+template <int Kind>
 inline __attribute__((always_inline)) void BlendFourPairsByConstant(Pixel* dst, const Pixel* src,
-                                                                    __m64 mask, ConstantWeight w) {
+                                                                    __m64 mask, __m64 factor) {
     QMXGL_CONST_PAIRS(QMXGL_FOUR_PAIRS)
 }
 #undef QMXGL_CONST_SPLIT
