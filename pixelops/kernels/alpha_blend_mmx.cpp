@@ -85,7 +85,10 @@ inline __attribute__((always_inline)) void AlphaPair(Pixel* dst, const Pixel* sr
         dst[0] = s0;
         dst[1] = s1;
     } else if ((s0 | s1) >= kSomeAlpha) {
-        BlendPairBySourceAlpha<Ext>(dst, src, mask);
+        if (Ext)
+            BlendPairBySourceAlpha<true>(dst, src, mask);
+        else
+            BlendPairByWeight(dst, src, mask, PairWeights(AlphaOf(s0), AlphaOf(s1)));
     }
 }
 
@@ -164,10 +167,18 @@ inline __attribute__((always_inline)) void PairWalk(Pixel* dst, const Pixel* src
 }
 
 // A pair weighted by floor(sa * opacity / 256); a transparent pair is left alone.
+// The MMX-ext form spreads the alpha bytes with pshufw and scales them in the lanes; the MMX
+// form takes the weights from the table.
 template <bool Ext>
 inline __attribute__((always_inline)) void OpacityPair(Pixel* dst, const Pixel* src, Pixel s0,
-                                                       Pixel s1, __m64 mask, __m64 opacity) {
-    if ((s0 | s1) >= kSomeAlpha) BlendPairBySourceAlphaOpacity<Ext>(dst, src, mask, opacity);
+                                                       Pixel s1, __m64 mask, __m64 opacityLanes,
+                                                       std::uint32_t opacity) {
+    if ((s0 | s1) < kSomeAlpha) return;
+    if (Ext)
+        BlendPairBySourceAlphaOpacityExt(dst, src, mask, opacityLanes);
+    else
+        BlendPairByWeight(dst, src, mask,
+                          PairWeights((AlphaOf(s0) * opacity) >> 8, (AlphaOf(s1) * opacity) >> 8));
 }
 
 template <bool Ext>
@@ -175,16 +186,19 @@ void AlphaBlendOpacity(Pixel* dst, const Pixel* src, std::int32_t count, std::ui
     opacity &= 0xFF;
     // Every weight is 0, and interpolating by 0 keeps the destination.
     if (opacity == 0) return;
-    const __m64 o = Splat(static_cast<int>(opacity)), mask = ByteMask();
+    const __m64 mask = ByteMask(), lanes = Splat(static_cast<int>(opacity));
+    const std::uint32_t o = opacity;
     PairWalk<Ext>(
         dst, src, count,
         [=](std::int32_t i) {
             const Pixel s0 = src[i], s1 = src[i + 1], s2 = src[i + 2], s3 = src[i + 3];
             if ((s0 | s1 | s2 | s3) < kSomeAlpha) return;
-            OpacityPair<Ext>(dst + i, src + i, s0, s1, mask, o);
-            OpacityPair<Ext>(dst + i + 2, src + i + 2, s2, s3, mask, o);
+            OpacityPair<Ext>(dst + i, src + i, s0, s1, mask, lanes, o);
+            OpacityPair<Ext>(dst + i + 2, src + i + 2, s2, s3, mask, lanes, o);
         },
-        [=](std::int32_t i) { OpacityPair<Ext>(dst + i, src + i, src[i], src[i + 1], mask, o); },
+        [=](std::int32_t i) {
+            OpacityPair<Ext>(dst + i, src + i, src[i], src[i + 1], mask, lanes, o);
+        },
         [=](std::int32_t i) {
             // A single pixel takes its weight from the whole source word times the opacity.
             const auto w = static_cast<int>((static_cast<std::uint64_t>(src[i]) * opacity) >> 32);

@@ -40,12 +40,14 @@ inline __m64 ByteMask() {
     "movq %%mm4, %%mm5\n\t"     \
     "pslld $16, %%mm5\n\t"      \
     "por %%mm5, %%mm4\n\t"
-// Both halves interpolated by the weights, joined and stored at dst.
-#define QMXGL_INTERPOLATE_STORE \
+// Both halves interpolated by the weights (in mm4, or in the operand w), joined and stored at
+// dst.
+#define QMXGL_INTERPOLATE_STORE QMXGL_INTERPOLATE_STORE_BY("%%mm4")
+#define QMXGL_INTERPOLATE_STORE_BY(w)  \
     "psubw %%mm0, %%mm1\n\t"    \
     "psubw %%mm2, %%mm3\n\t"    \
-    "pmullw %%mm4, %%mm1\n\t"   \
-    "pmullw %%mm4, %%mm3\n\t"   \
+    "pmullw " w ", %%mm1\n\t"   \
+    "pmullw " w ", %%mm3\n\t"   \
     "psrlw $8, %%mm1\n\t"       \
     "psrlw $8, %%mm3\n\t"       \
     "paddw %%mm0, %%mm1\n\t"    \
@@ -72,35 +74,47 @@ inline __attribute__((always_inline)) void BlendPairBySourceAlpha(Pixel* dst, co
                          : QMXGL_PAIR_CLOBBERS);
 }
 
-// The same with the weights floor(sa * opacity / 256), opacity in every lane.
-template <bool Ext>
-inline __attribute__((always_inline)) void BlendPairBySourceAlphaOpacity(Pixel* dst,
-                                                                         const Pixel* src,
-                                                                         __m64 mask,
-                                                                         __m64 opacity) {
-#define QMXGL_SCALE_WEIGHTS "pmullw %[o], %%mm4\n\tpsrlw $8, %%mm4\n\t"
-    if (Ext)
-        __asm__ volatile(QMXGL_SPLIT_PAIR QMXGL_ALPHA_WEIGHTS_EXT QMXGL_SCALE_WEIGHTS
-                             QMXGL_INTERPOLATE_STORE
-                         :
-                         : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [o] "y"(opacity)
-                         : QMXGL_PAIR_CLOBBERS);
-    else
-        __asm__ volatile(QMXGL_SPLIT_PAIR QMXGL_ALPHA_WEIGHTS_MMX QMXGL_SCALE_WEIGHTS
-                             QMXGL_INTERPOLATE_STORE
-                         :
-                         : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [o] "y"(opacity)
-                         : QMXGL_PAIR_CLOBBERS);
-#undef QMXGL_SCALE_WEIGHTS
+// The same with the weights floor(sa * opacity / 256), opacity in every lane (the MMX-ext
+// forms; the MMX forms take their weights from PairWeights).
+inline __attribute__((always_inline)) void BlendPairBySourceAlphaOpacityExt(Pixel* dst,
+                                                                            const Pixel* src,
+                                                                            __m64 mask,
+                                                                            __m64 opacity) {
+    __asm__ volatile(QMXGL_SPLIT_PAIR QMXGL_ALPHA_WEIGHTS_EXT
+                     "pmullw %[o], %%mm4\n\tpsrlw $8, %%mm4\n\t" QMXGL_INTERPOLATE_STORE
+                     :
+                     : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [o] "y"(opacity)
+                     : QMXGL_PAIR_CLOBBERS);
 }
 
 // The pair at dst interpolated toward the pair at src by the weights in every lane.
 inline __attribute__((always_inline)) void BlendPairByWeight(Pixel* dst, const Pixel* src,
                                                              __m64 mask, __m64 weights) {
-    __asm__ volatile(QMXGL_SPLIT_PAIR "movq %[w], %%mm4\n\t" QMXGL_INTERPOLATE_STORE
+    __asm__ volatile(QMXGL_SPLIT_PAIR QMXGL_INTERPOLATE_STORE_BY("%[w]")
                      :
                      : [d] "r"(dst), [s] "r"(src), [mask] "y"(mask), [w] "y"(weights)
                      : QMXGL_PAIR_CLOBBERS);
+}
+
+// Weights (w0, w0, w1, w1) put together from two table entries, for the forms without pshufw:
+// the integer units find each pixel's weight, and one por joins them where spreading the alpha
+// bytes in the lanes took four ops.
+struct PairWeightTable {
+    alignas(8) std::uint64_t low[256];
+    alignas(8) std::uint64_t high[256];
+    constexpr PairWeightTable() : low(), high() {
+        for (std::uint64_t w = 0; w < 256; ++w) {
+            low[w] = w * 0x0000000000010001ull;
+            high[w] = w * 0x0001000100000000ull;
+        }
+    }
+};
+constexpr PairWeightTable kPairWeights;
+inline __m64 PairWeights(std::uint32_t w0, std::uint32_t w1) {
+    __m64 low, high;
+    __builtin_memcpy(&low, &kPairWeights.low[w0], 8);
+    __builtin_memcpy(&high, &kPairWeights.high[w1], 8);
+    return _mm_or_si64(low, high);
 }
 
 // A constant weight w (1..255) for BlendPairByConstant. pmulhw takes a signed factor, so a
@@ -241,6 +255,7 @@ inline __attribute__((always_inline)) void AdditivePairBySourceAlpha(Pixel* dst,
 #undef QMXGL_ALPHA_WEIGHTS_EXT
 #undef QMXGL_ALPHA_WEIGHTS_MMX
 #undef QMXGL_INTERPOLATE_STORE
+#undef QMXGL_INTERPOLATE_STORE_BY
 #undef QMXGL_PAIR_CLOBBERS
 #undef QMXGL_ADDITIVE_LOAD
 #undef QMXGL_ADDITIVE_STORE
