@@ -87,6 +87,28 @@ void BilinearStretch(const PixelOpLibrary& library, Picture& p) {
     }
 }
 
+// The same stretch through the bilinear kernel as it stood before, and the current MMX form,
+// timed in alternating rounds: the current form's speed over the previous one's.
+double BilinearAgainstPrevious(int runs, const PixelOpLibrary& library, Picture& p) {
+    const auto current = Slot<BilinearStretchKernel>(library, 138);
+    double best[2] = {1e30, 1e30};
+    for (int round = 0; round <= runs; ++round)
+        for (int which = 0; which < 2; ++which) {
+            const std::int32_t step = 0x10000 * 2 / 3;
+            const double start = bench::Seconds();
+            for (std::int32_t y = 0; y < p.height; ++y) {
+                const std::int32_t sy = y * step;
+                const Pixel* row0 = &p.src[(sy >> 16) * p.width];
+                const auto kernel = which ? current : &bench::PreviousBilinearCopyMmx;
+                kernel(&p.dst[y * p.width], p.width, row0, row0 + p.width, (sy >> 8) & 0xFF, 0,
+                       step);
+            }
+            const double elapsed = bench::Seconds() - start;
+            if (round > 0 && elapsed < best[which]) best[which] = elapsed;
+        }
+    return best[0] / best[1];
+}
+
 // A 5 x 5 box: per output row one column-sum update and one sliding average, as the blur
 // rectangle operation runs them.
 void BoxBlur(const PixelOpLibrary& library, Picture& p) {
@@ -271,13 +293,20 @@ int main(int argc, char** argv) {
         if (Wanted(150) && Wanted(151))
             std::printf("fill 151 / fill 150, SSE: %.2f (target at least 1)\n",
                         rate(151, false, kFormSse) / rate(150, false, kFormSse));
-        // pixman is not built for this target, so its bilinear MMX path comes in as its ratio to
-        // memcpy on the same kind of machine: 252 MP/s beside a 3618 MP/s memcpy at 1920 x 1080.
-        const double bilinear = rate(138, false, kFormMmx) / copyRate;
-        if (Wanted(138))
-            std::printf("bilinear stretch (138), MMX: %.3f x memcpy, %.2f x pixman's MMX path "
-                        "(0.070 x memcpy; target 1.5)\n",
-                        bilinear, bilinear / (252.0 / 3618.0));
+        // pixman is not built for this target, so its bilinear MMX path comes in two ways from
+        // the native rounds in which it ran at 252 MP/s beside a 3618 MP/s memcpy at 1920 x 1080
+        // and the previous MMX form ran at 0.94 x its speed: through memcpy, and through the
+        // previous form timed here in alternating rounds (the steadier under load).
+        if (Wanted(138)) {
+            const double bilinear = rate(138, false, kFormMmx) / copyRate;
+            const double againstPrevious =
+                BilinearAgainstPrevious(runs, *libraries[kFormMmx], picture);
+            std::printf("bilinear stretch (138), MMX: %.3f x memcpy, %.2f x the previous form; "
+                        "x pixman's MMX path: %.2f through memcpy, %.2f through the previous "
+                        "form (target 1.5)\n",
+                        bilinear, againstPrevious, bilinear / (252.0 / 3618.0),
+                        0.94 * againstPrevious);
+        }
     }
     return 0;
 }
