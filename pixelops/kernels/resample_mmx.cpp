@@ -170,14 +170,24 @@ struct FractionFactors {
 };
 constexpr FractionFactors kFractionFactors;
 
-// The horizontal interpolation of one row's pair at p (the fraction's factor at x).
-inline __attribute__((always_inline)) __m64 Across(const Pixel* p, std::int32_t x) {
+// One row's two neighbours, the left one widened and the doubled difference to the right one;
+// the horizontal interpolation at x is then one multiply and one add.
+struct Neighbours {
+    __m64 left, twiceDifference;
+};
+inline __attribute__((always_inline)) Neighbours NeighboursAt(const Pixel* p) {
     const __m64 zero = Zero();
     const __m64 a = _mm_unpacklo_pi8(Load1(p), zero), b = _mm_unpacklo_pi8(Load1(p + 1), zero);
+    const __m64 d = _mm_sub_pi16(b, a);
+    return Neighbours{a, _mm_add_pi16(d, d)};
+}
+inline __attribute__((always_inline)) __m64 Across(Neighbours n, std::int32_t x) {
     __m64 fx;
     __builtin_memcpy(&fx, &kFractionFactors.splat[Fraction(x)], 8);
-    const __m64 d = _mm_sub_pi16(b, a);
-    return _mm_add_pi16(a, _mm_mulhi_pi16(_mm_add_pi16(d, d), fx));
+    return _mm_add_pi16(n.left, _mm_mulhi_pi16(n.twiceDifference, fx));
+}
+inline __attribute__((always_inline)) __m64 Across(const Pixel* p, std::int32_t x) {
+    return Across(NeighboursAt(p), x);
 }
 
 // A line whose vertical weight is 0 or 256 takes its samples from one row alone.
@@ -194,19 +204,32 @@ void BilinearCopyOneRow(Pixel* dst, std::int32_t count, const Pixel* row, std::i
 }
 
 template <bool FromUpper>
-inline __attribute__((always_inline)) __m64 CopySample(const Pixel* top, const Pixel* bottom,
+inline __attribute__((always_inline)) __m64 CopySample(Neighbours top, Neighbours bottom,
                                                         std::int32_t x, __m64 fyFactor) {
     const __m64 upper = Across(top, x), lower = Across(bottom, x);
     if (FromUpper) return _mm_add_pi16(upper, _mm_mulhi_pi16(_mm_sub_pi16(lower, upper), fyFactor));
     return _mm_add_pi16(lower, _mm_mulhi_pi16(_mm_sub_pi16(upper, lower), fyFactor));
 }
+template <bool FromUpper>
+inline __attribute__((always_inline)) __m64 CopySample(const Pixel* top, const Pixel* bottom,
+                                                        std::int32_t x, __m64 fyFactor) {
+    return CopySample<FromUpper>(NeighboursAt(top), NeighboursAt(bottom), x, fyFactor);
+}
 
+// Two output pixels a step; when both fall between the same source pixels (every other pair
+// or more when enlarging) the neighbours are widened once for both.
 template <bool FromUpper>
 void BilinearCopyLine(Pixel* dst, std::int32_t count, const Pixel* row0, const Pixel* row1,
                       std::int32_t x, std::int32_t step, __m64 fyFactor) {
     std::int32_t i = 0;
     for (; count - i >= 2; i += 2, x += 2 * step) {
         const std::uint32_t k0 = Whole(x), k1 = Whole(x + step);
+        if (k0 == k1) {
+            const Neighbours top = NeighboursAt(row0 + k0), bottom = NeighboursAt(row1 + k0);
+            Store2(dst + i, Pack(CopySample<FromUpper>(top, bottom, x, fyFactor),
+                                 CopySample<FromUpper>(top, bottom, x + step, fyFactor)));
+            continue;
+        }
         const __m64 a = CopySample<FromUpper>(row0 + k0, row1 + k0, x, fyFactor);
         const __m64 b = CopySample<FromUpper>(row0 + k1, row1 + k1, x + step, fyFactor);
         Store2(dst + i, Pack(a, b));
