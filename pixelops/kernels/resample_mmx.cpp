@@ -218,26 +218,31 @@ inline __attribute__((always_inline)) __m64 CopySample(const Pixel* top, const P
 
 // Two output pixels a step; when both fall between the same source pixels (every other pair
 // or more when enlarging) the neighbours are widened once for both.
+// The loop keeps few integer values live (the end pointer and the step are read from memory),
+// since with every one in a register the compiler kept the counter and the output pointer on the
+// stack and each step waited on them.
 template <bool FromUpper>
 void BilinearCopyLine(Pixel* dst, std::int32_t count, const Pixel* row0, const Pixel* row1,
                       std::int32_t x, std::int32_t step, __m64 fyFactor) {
-    std::int32_t i = 0;
-    for (; count - i >= 2; i += 2, x += 2 * step) {
-        const std::uint32_t k0 = Whole(x), k1 = Whole(x + step);
-        if (k0 == k1) {
-            const Neighbours top = NeighboursAt(row0 + k0), bottom = NeighboursAt(row1 + k0);
-            Store2(dst + i, Pack(CopySample<FromUpper>(top, bottom, x, fyFactor),
-                                 CopySample<FromUpper>(top, bottom, x + step, fyFactor)));
+    const std::ptrdiff_t down = row1 - row0;
+    Pixel* const end = dst + (count & ~1);
+    for (; dst != end; dst += 2, x += 2 * step) {
+        const Pixel* p0 = row0 + Whole(x);
+        const Pixel* p1 = row0 + Whole(x + step);
+        if (p0 == p1) {
+            const Neighbours top = NeighboursAt(p0), bottom = NeighboursAt(p0 + down);
+            Store2(dst, Pack(CopySample<FromUpper>(top, bottom, x, fyFactor),
+                             CopySample<FromUpper>(top, bottom, x + step, fyFactor)));
             continue;
         }
-        const __m64 a = CopySample<FromUpper>(row0 + k0, row1 + k0, x, fyFactor);
-        const __m64 b = CopySample<FromUpper>(row0 + k1, row1 + k1, x + step, fyFactor);
-        Store2(dst + i, Pack(a, b));
+        const __m64 a = CopySample<FromUpper>(p0, p0 + down, x, fyFactor);
+        const __m64 b = CopySample<FromUpper>(p1, p1 + down, x + step, fyFactor);
+        Store2(dst, Pack(a, b));
     }
-    if (i < count) {
-        const std::uint32_t k = Whole(x);
-        const __m64 a = CopySample<FromUpper>(row0 + k, row1 + k, x, fyFactor);
-        Store1(dst + i, Pack(a, a));
+    if (count & 1) {
+        const Pixel* p = row0 + Whole(x);
+        const __m64 a = CopySample<FromUpper>(p, p + down, x, fyFactor);
+        Store1(dst, Pack(a, a));
     }
     _mm_empty();
 }
