@@ -34,16 +34,14 @@ enum LayerMode {
     kExclusion,
 };
 
-__m64 Select(__m64 mask, __m64 yes, __m64 no) {
-    return _mm_or_si64(_mm_and_si64(mask, yes), _mm_andnot_si64(mask, no));
-}
-
 // Overlay's two branches, the upper one when `high` is set in a lane.
+// The upper branch 2s + 2d - lower - 255 is lower + (2 (s + d - lower) - 255), so it comes from
+// the lower one by adding the masked difference.
 __m64 OverlayLanes(__m64 s, __m64 d, __m64 high) {
     const __m64 lower = _mm_srli_pi16(_mm_mullo_pi16(s, d), 7);
-    const __m64 upper = _mm_sub_pi16(_mm_add_pi16(_mm_add_pi16(s, s), _mm_add_pi16(d, d)),
-                                     _mm_add_pi16(lower, Splat(255)));
-    return Select(high, upper, lower);
+    const __m64 half = _mm_sub_pi16(_mm_add_pi16(s, d), lower);
+    const __m64 rise = _mm_sub_pi16(_mm_add_pi16(half, half), Splat(255));
+    return _mm_add_pi16(lower, _mm_and_si64(high, rise));
 }
 
 // The three colour bytes looked up per channel (row s, column d) under the alpha byte `alpha`,
