@@ -9,6 +9,7 @@
 // divides by 255.
 #include "pixelops/library/blend_tables.h"
 #include "pixelops/kernels/mmx_lanes.h"
+#include "pixelops/kernels/mmx_pair_blend.h"
 #include "pixelops/kernels/simd_kernels.h"
 
 namespace pixelops {
@@ -144,15 +145,20 @@ inline void PairLaneFunction(__m64 se, __m64 de, __m64 so, __m64 dO, __m64 sp, _
 // what LayerPixel gives it.
 template <int Mode, bool Opacity, bool Hold>
 inline __attribute__((always_inline)) void LayerPair(Pixel* dst, const Pixel* src,
-                                                     __m64 opacity) {
+                                                     std::uint32_t opacity) {
     const __m64 sp = Load2(src), dp = Load2(dst);
     const __m64 mask = Splat(0xFF);
     const __m64 se = _mm_and_si64(sp, mask), so = _mm_srli_pi16(sp, 8);
     const __m64 de = _mm_and_si64(dp, mask), dO = _mm_srli_pi16(dp, 8);
-    __m64 w = _mm_srli_pi32(sp, 25);  // (w0, 0, w1, 0): half of each source alpha
-    if (Opacity) w = _mm_srli_pi16(_mm_mullo_pi16(w, opacity), 8);
-    const __m64 we = _mm_or_si64(w, _mm_slli_pi32(w, 16));
-    const __m64 wo = Hold ? w : we;
+    // The weights (half of each source alpha) found by the integer units and taken from the
+    // table: four MMX ops fewer a pair than spreading them in the lanes.
+    std::uint32_t w0 = src[0] >> 25, w1 = src[1] >> 25;
+    if (Opacity) {
+        w0 = (w0 * opacity) >> 8;
+        w1 = (w1 * opacity) >> 8;
+    }
+    const __m64 we = PairWeights(w0, w1);
+    const __m64 wo = Hold ? _mm_and_si64(we, _mm_set1_pi32(0xFFFF)) : we;
     __m64 fe, fo;
     PairLaneFunction<Mode>(se, de, so, dO, sp, dp, &fe, &fo);
     const __m64 re = _mm_add_pi16(de, _mm_srai_pi16(_mm_mullo_pi16(_mm_sub_pi16(fe, de), we), 7));
@@ -167,7 +173,7 @@ void LayerLine(Pixel* dst, const Pixel* src, std::int32_t count, std::uint32_t o
         const __m64 r = LayerPixel<Mode, Opacity, Hold>(src[i], dst[i], op);
         Store1(dst + i, _mm_packs_pu16(r, r));
     };
-    const __m64 opacity = Splat(static_cast<int>(op & 0xFF));
+    const std::uint32_t opacity = op & 0xFF;
     std::int32_t i = 0;
     if (count > 4 && (reinterpret_cast<std::uintptr_t>(src) & 7) != 0) single(i++);
     for (; count - i > 4; i += 4) {
