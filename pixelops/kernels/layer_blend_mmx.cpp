@@ -35,9 +35,9 @@ enum LayerMode {
     kExclusion,
 };
 
-// Overlay's two branches, the upper one when `high` is set in a lane.
-// The upper branch 2s + 2d - lower - 255 is lower + (2 (s + d - lower) - 255), so it comes from
-// the lower one by adding the masked difference.
+// Overlay's two branches, the upper one when `high` is set in a lane. The upper branch
+// 2s + 2d - lower - 255 is lower + (2 (s + d - lower) - 255), so it comes from the lower one by
+// adding the masked difference.
 __m64 OverlayLanes(__m64 s, __m64 d, __m64 high) {
     const __m64 lower = _mm_srli_pi16(_mm_mullo_pi16(s, d), 7);
     const __m64 half = _mm_sub_pi16(_mm_add_pi16(s, d), lower);
