@@ -1,6 +1,7 @@
 // The reference loops of the pixel benchmark, built with MMX: a plain 64-bit load/store copy,
 // the ceiling an MMX kernel's memory traffic can reach, and the extended-MMX alpha blend as it
-// stood before its rows went two pairs per step, kept here as the speed baseline.
+// stood before its rows went two pairs per step and the bilinear stretched copy as it stood
+// before it went through pmulhw, kept here as the speed baselines.
 #include "bench/baseline_kernels.h"
 
 #include "pixelops/kernels/mmx_lanes.h"
@@ -67,6 +68,22 @@ void PreviousAlphaBlendMmxExt(Pixel* dst, const Pixel* src, std::int32_t count) 
         }
     }
     for (; i < count; ++i) single(i);
+    _mm_empty();
+}
+
+// Three four-lane interpolations a pixel, each through the low product and a mask.
+void PreviousBilinearCopyMmx(Pixel* dst, std::int32_t count, const Pixel* row0, const Pixel* row1,
+                             std::uint32_t blendY, std::int32_t x, std::int32_t step) {
+    const int f = static_cast<int>(blendY & 0xFF);
+    const __m64 fy = Splat(f + (f >> 7));
+    for (std::int32_t i = 0; i < count; ++i, x += step) {
+        const std::uint32_t k = static_cast<std::uint32_t>(x) >> 16;
+        const __m64 fx = Splat(static_cast<int>((static_cast<std::uint32_t>(x) >> 8) & 0xFF));
+        const __m64 upper = Interpolate(Lo(Load1(row0 + k)), Lo(Load1(row0 + k + 1)), fx);
+        const __m64 lower = Interpolate(Lo(Load1(row1 + k)), Lo(Load1(row1 + k + 1)), fx);
+        const __m64 r = Interpolate(upper, lower, fy);
+        Store1(dst + i, Pack(r, r));
+    }
     _mm_empty();
 }
 

@@ -7,7 +7,10 @@
 // two pairs per step runs beside them as the baseline. Each figure is the best of several runs;
 // a form the slot does not have is shown as "-".
 //
-//   wine build/bench/pixel_kernel_bench.exe [runs]
+//   wine build/bench/pixel_kernel_bench.exe [runs] [slot...]
+//
+// Named slots limit the run to their rows. The forms of a row are timed in interleaved rounds,
+// and each form's figure also shows its ratio to the portable form of the same row.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +87,28 @@ void BilinearStretch(const PixelOpLibrary& library, Picture& p) {
     }
 }
 
+// The same stretch through the bilinear kernel as it stood before, and the current MMX form,
+// timed in alternating rounds: the current form's speed over the previous one's.
+double BilinearAgainstPrevious(int runs, const PixelOpLibrary& library, Picture& p) {
+    const auto current = Slot<BilinearStretchKernel>(library, 138);
+    double best[2] = {1e30, 1e30};
+    for (int round = 0; round <= runs; ++round)
+        for (int which = 0; which < 2; ++which) {
+            const std::int32_t step = 0x10000 * 2 / 3;
+            const double start = bench::Seconds();
+            for (std::int32_t y = 0; y < p.height; ++y) {
+                const std::int32_t sy = y * step;
+                const Pixel* row0 = &p.src[(sy >> 16) * p.width];
+                const auto kernel = which ? current : &bench::PreviousBilinearCopyMmx;
+                kernel(&p.dst[y * p.width], p.width, row0, row0 + p.width, (sy >> 8) & 0xFF, 0,
+                       step);
+            }
+            const double elapsed = bench::Seconds() - start;
+            if (round > 0 && elapsed < best[which]) best[which] = elapsed;
+        }
+    return best[0] / best[1];
+}
+
 // A 5 x 5 box: per output row one column-sum update and one sliding average, as the blur
 // rectangle operation runs them.
 void BoxBlur(const PixelOpLibrary& library, Picture& p) {
@@ -109,14 +134,24 @@ double RowLoopRate(int runs, Picture& p, const Pixel* src,
     return static_cast<double>(p.width) * p.height / 1e6 / seconds;
 }
 
-void PrintRate(double rate, double copyRate, double loopRate) {
-    std::printf("%8.0f %5.2f %5.2f", rate, rate / copyRate, rate / loopRate);
+// The slots named on the command line after the run count; none named means every slot.
+std::vector<int> g_wanted;
+bool Wanted(int word) {
+    if (g_wanted.empty()) return true;
+    for (int w : g_wanted)
+        if (w == word) return true;
+    return false;
+}
+
+void PrintRate(double rate, double copyRate, double portableRate) {
+    std::printf("%8.0f %5.2f %5.2f", rate, rate / copyRate, rate / portableRate);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    for (int a = 2; a < argc; ++a) g_wanted.push_back(std::atoi(argv[a]));
     LibraryPtr libraries[4];
     for (KernelForm form : kForms) libraries[form] = LibraryFor(form);
 
@@ -125,8 +160,8 @@ int main(int argc, char** argv) {
         {"  sprite rows", 27, [](auto& l, auto& p) { Rows(l, p, 27); }, true},
         {"alpha blend, opacity (29)", 29, [](auto& l, auto& p) { RowsWithOpacity(l, p, 29, 200); }},
         {"  sprite rows", 29, [](auto& l, auto& p) { RowsWithOpacity(l, p, 29, 200); }, true},
-        {"constant-alpha blend (77)", 77, [](auto& l, auto& p) { RowsWithOpacity(l, p, 77, 128); }},
-        {"  sprite rows", 77, [](auto& l, auto& p) { RowsWithOpacity(l, p, 77, 128); }, true},
+        {"constant-alpha blend (77)", 77, [](auto& l, auto& p) { RowsWithOpacity(l, p, 77, 200); }},
+        {"  sprite rows", 77, [](auto& l, auto& p) { RowsWithOpacity(l, p, 77, 200); }, true},
         {"additive-alpha blend (36)", 36, [](auto& l, auto& p) { Rows(l, p, 36); }},
         {"  sprite rows", 36, [](auto& l, auto& p) { Rows(l, p, 36); }, true},
         {"fill (150)", 150, [](auto& l, auto& p) { Fill(l, p, 150); }},
@@ -134,7 +169,25 @@ int main(int argc, char** argv) {
         {"copy (137, step 1)", 137, [](auto& l, auto& p) { Copy(l, p); }},
         {"bilinear stretch x1.5 (138)", 138, [](auto& l, auto& p) { BilinearStretch(l, p); }},
         {"box blur 5x5 (154+158)", 158, [](auto& l, auto& p) { BoxBlur(l, p); }},
+        {"layer normal (171)", 171, [](auto& l, auto& p) { Rows(l, p, 171); }},
+        {"layer normal, opacity (172)", 172,
+         [](auto& l, auto& p) { RowsWithOpacity(l, p, 172, 200); }},
+        {"layer additive (175)", 175, [](auto& l, auto& p) { Rows(l, p, 175); }},
+        {"layer subtractive (179)", 179, [](auto& l, auto& p) { Rows(l, p, 179); }},
         {"layer multiply (183)", 183, [](auto& l, auto& p) { Rows(l, p, 183); }},
+        {"layer multiply, hold (185)", 185, [](auto& l, auto& p) { Rows(l, p, 185); }},
+        {"layer screen (187)", 187, [](auto& l, auto& p) { Rows(l, p, 187); }},
+        {"layer overlay (191)", 191, [](auto& l, auto& p) { Rows(l, p, 191); }},
+        {"layer hard light (195)", 195, [](auto& l, auto& p) { Rows(l, p, 195); }},
+        {"layer soft light (199)", 199, [](auto& l, auto& p) { Rows(l, p, 199); }},
+        {"layer colour dodge (203)", 203, [](auto& l, auto& p) { Rows(l, p, 203); }},
+        {"layer dodge, pre-alpha (207)", 207, [](auto& l, auto& p) { Rows(l, p, 207); }},
+        {"layer colour burn (211)", 211, [](auto& l, auto& p) { Rows(l, p, 211); }},
+        {"layer lighten (215)", 215, [](auto& l, auto& p) { Rows(l, p, 215); }},
+        {"layer darken (219)", 219, [](auto& l, auto& p) { Rows(l, p, 219); }},
+        {"layer difference (223)", 223, [](auto& l, auto& p) { Rows(l, p, 223); }},
+        {"layer diff., pre-alpha (227)", 227, [](auto& l, auto& p) { Rows(l, p, 227); }},
+        {"layer exclusion (231)", 231, [](auto& l, auto& p) { Rows(l, p, 231); }},
     };
     constexpr int kOperations = sizeof operations / sizeof operations[0];
 
@@ -166,56 +219,94 @@ int main(int argc, char** argv) {
         std::printf("%-30s", "operation (slot)");
         for (const char* name : kFormNames) std::printf("%22s", name);
         std::printf("\n%-30s", "");
-        for (int i = 0; i < 4; ++i) std::printf("%22s", "MP/s memcpy  loop");
+        for (int i = 0; i < 4; ++i) std::printf("%22s", "MP/s memcpy  port");
         std::printf("\n");
         double rates[kOperations][4] = {};
         for (int o = 0; o < kOperations; ++o) {
             const Operation& op = operations[o];
+            if (!Wanted(op.word)) continue;
             picture.src = op.spriteRows ? picture.sprite : picture.random;
-            std::printf("%-30s", op.name);
-            ::PixelOperation previous = nullptr;
+            // The forms the slot has; a form that repeats an earlier one's kernel is skipped
+            // (a processor with more instructions can keep a simpler form, or the portable one).
+            bool distinct[4] = {};
             for (KernelForm form : kForms) {
-                const PixelOpLibrary& library = *libraries[form];
-                const ::PixelOperation kernel = library.Word(op.word);
-                if (kernel == previous) {
+                const ::PixelOperation kernel = libraries[form]->Word(op.word);
+                distinct[form] = true;
+                for (KernelForm earlier : kForms)
+                    if (earlier < form && libraries[earlier]->Word(op.word) == kernel)
+                        distinct[form] = false;
+            }
+            // Rounds interleave the forms, so a burst of load from elsewhere falls on all of them.
+            double best[4] = {1e30, 1e30, 1e30, 1e30};
+            for (KernelForm form : kForms)
+                if (distinct[form]) op.pass(*libraries[form], picture);
+            for (int round = 0; round < runs; ++round)
+                for (KernelForm form : kForms) {
+                    if (!distinct[form]) continue;
+                    const double start = bench::Seconds();
+                    op.pass(*libraries[form], picture);
+                    const double elapsed = bench::Seconds() - start;
+                    if (elapsed < best[form]) best[form] = elapsed;
+                }
+            std::printf("%-30s", op.name);
+            for (KernelForm form : kForms) {
+                if (!distinct[form]) {
                     std::printf("%22s", "-");
                     continue;
                 }
-                previous = kernel;
-                const double seconds = bench::Best(runs, [&] { op.pass(library, picture); });
-                rates[o][form] = megapixels / seconds;
+                rates[o][form] = megapixels / best[form];
                 std::printf("  ");
-                PrintRate(rates[o][form], copyRate, loopRate);
+                PrintRate(rates[o][form], copyRate, rates[o][kFormPortable]);
             }
             std::printf("\n");
         }
-        const double oldRandom =
-            RowLoopRate(runs, picture, picture.random.data(), bench::PreviousAlphaBlendMmxExt);
-        const double oldSprite =
-            RowLoopRate(runs, picture, picture.sprite.data(), bench::PreviousAlphaBlendMmxExt);
-        std::printf("%-30s%46s", "previous MMX-ext alpha blend", "");
-        PrintRate(oldRandom, copyRate, loopRate);
-        std::printf("\n%-30s%46s", "  sprite rows", "");
-        PrintRate(oldSprite, copyRate, loopRate);
-        std::printf("\n");
-
-        // The targets, from the figures above.
         auto rate = [&](int word, bool sprite, KernelForm form) {
             for (int o = 0; o < kOperations; ++o)
                 if (operations[o].word == word && operations[o].spriteRows == sprite)
                     return rates[o][form];
             return 0.0;
         };
-        const double newRandom = rate(27, false, kFormMmxExt);
-        const double newSprite = rate(27, true, kFormMmxExt);
-        std::printf("MMX-ext alpha blend, random rows: %.2f x the previous kernel (target 1.25)\n",
-                    newRandom / oldRandom);
-        std::printf("MMX-ext alpha blend, sprite rows: %.2f x its random-row speed (target 3)\n",
-                    newSprite / newRandom);
-        std::printf("step-1 copy (137), MMX: %.2f x memcpy (target 0.9)\n",
-                    rate(137, false, kFormMmx) / copyRate);
-        std::printf("fill 151 / fill 150, SSE: %.2f (target at least 1)\n",
-                    rate(151, false, kFormSse) / rate(150, false, kFormSse));
+        // The targets, from the figures above ("port" is each form against the portable one;
+        // every SIMD form of the blends is to reach 1.3 on random rows).
+        if (Wanted(27)) {
+            const double oldRandom = RowLoopRate(runs, picture, picture.random.data(),
+                                                 bench::PreviousAlphaBlendMmxExt);
+            const double oldSprite = RowLoopRate(runs, picture, picture.sprite.data(),
+                                                 bench::PreviousAlphaBlendMmxExt);
+            std::printf("%-30s%46s", "previous MMX-ext alpha blend", "");
+            PrintRate(oldRandom, copyRate, rate(27, false, kFormPortable));
+            std::printf("\n%-30s%46s", "  sprite rows", "");
+            PrintRate(oldSprite, copyRate, rate(27, true, kFormPortable));
+            std::printf("\n");
+            const double newRandom = rate(27, false, kFormMmxExt);
+            const double newSprite = rate(27, true, kFormMmxExt);
+            std::printf("MMX-ext alpha blend, random rows: %.2f x the previous kernel "
+                        "(target 1.25)\n",
+                        newRandom / oldRandom);
+            std::printf("MMX-ext alpha blend, sprite rows: %.2f x its random-row speed "
+                        "(target 3)\n",
+                        newSprite / newRandom);
+        }
+        if (Wanted(137))
+            std::printf("step-1 copy (137), MMX: %.2f x memcpy (target 0.9)\n",
+                        rate(137, false, kFormMmx) / copyRate);
+        if (Wanted(150) && Wanted(151))
+            std::printf("fill 151 / fill 150, SSE: %.2f (target at least 1)\n",
+                        rate(151, false, kFormSse) / rate(150, false, kFormSse));
+        // pixman is not built for this target, so its bilinear MMX path comes in two ways from
+        // the native rounds in which it ran at 252 MP/s beside a 3618 MP/s memcpy at 1920 x 1080
+        // and the previous MMX form ran at 0.94 x its speed: through memcpy, and through the
+        // previous form timed here in alternating rounds (the steadier under load).
+        if (Wanted(138)) {
+            const double bilinear = rate(138, false, kFormMmx) / copyRate;
+            const double againstPrevious =
+                BilinearAgainstPrevious(runs, *libraries[kFormMmx], picture);
+            std::printf("bilinear stretch (138), MMX: %.3f x memcpy, %.2f x the previous form; "
+                        "x pixman's MMX path: %.2f through memcpy, %.2f through the previous "
+                        "form (target 1.5)\n",
+                        bilinear, againstPrevious, bilinear / (252.0 / 3618.0),
+                        0.94 * againstPrevious);
+        }
     }
     return 0;
 }

@@ -10,7 +10,8 @@
 //
 // The pairs that are blended go through the hand-scheduled steps of mmx_pair_blend.h, in which
 // the even and odd bytes of both pixels share the lanes; the additive opacity form (38) uses
-// the same lane layout through intrinsics. The MMX-ext forms spread the alpha bytes with
+// the same lane layout through intrinsics. The constant-alpha blend (77) takes four pairs a
+// step through pmulhw, twelve MMX ops a pair. The MMX-ext forms spread the alpha bytes with
 // pshufw and prefetch the source.
 #include "pixelops/library/blend_tables.h"
 #include "pixelops/kernels/mmx_lanes.h"
@@ -84,7 +85,10 @@ inline __attribute__((always_inline)) void AlphaPair(Pixel* dst, const Pixel* sr
         dst[0] = s0;
         dst[1] = s1;
     } else if ((s0 | s1) >= kSomeAlpha) {
-        BlendPairBySourceAlpha<Ext>(dst, src, mask);
+        if (Ext)
+            BlendPairBySourceAlpha<true>(dst, src, mask);
+        else
+            BlendPairByWeight(dst, src, mask, PairWeights(AlphaOf(s0), AlphaOf(s1)));
     }
 }
 
@@ -163,10 +167,18 @@ inline __attribute__((always_inline)) void PairWalk(Pixel* dst, const Pixel* src
 }
 
 // A pair weighted by floor(sa * opacity / 256); a transparent pair is left alone.
+// The MMX-ext form spreads the alpha bytes with pshufw and scales them in the lanes; the MMX
+// form takes the weights from the table.
 template <bool Ext>
 inline __attribute__((always_inline)) void OpacityPair(Pixel* dst, const Pixel* src, Pixel s0,
-                                                       Pixel s1, __m64 mask, __m64 opacity) {
-    if ((s0 | s1) >= kSomeAlpha) BlendPairBySourceAlphaOpacity<Ext>(dst, src, mask, opacity);
+                                                       Pixel s1, __m64 mask, __m64 opacityLanes,
+                                                       std::uint32_t opacity) {
+    if ((s0 | s1) < kSomeAlpha) return;
+    if (Ext)
+        BlendPairBySourceAlphaOpacityExt(dst, src, mask, opacityLanes);
+    else
+        BlendPairByWeight(dst, src, mask,
+                          PairWeights((AlphaOf(s0) * opacity) >> 8, (AlphaOf(s1) * opacity) >> 8));
 }
 
 template <bool Ext>
@@ -174,16 +186,19 @@ void AlphaBlendOpacity(Pixel* dst, const Pixel* src, std::int32_t count, std::ui
     opacity &= 0xFF;
     // Every weight is 0, and interpolating by 0 keeps the destination.
     if (opacity == 0) return;
-    const __m64 o = Splat(static_cast<int>(opacity)), mask = ByteMask();
+    const __m64 mask = ByteMask(), lanes = Splat(static_cast<int>(opacity));
+    const std::uint32_t o = opacity;
     PairWalk<Ext>(
         dst, src, count,
         [=](std::int32_t i) {
             const Pixel s0 = src[i], s1 = src[i + 1], s2 = src[i + 2], s3 = src[i + 3];
             if ((s0 | s1 | s2 | s3) < kSomeAlpha) return;
-            OpacityPair<Ext>(dst + i, src + i, s0, s1, mask, o);
-            OpacityPair<Ext>(dst + i + 2, src + i + 2, s2, s3, mask, o);
+            OpacityPair<Ext>(dst + i, src + i, s0, s1, mask, lanes, o);
+            OpacityPair<Ext>(dst + i + 2, src + i + 2, s2, s3, mask, lanes, o);
         },
-        [=](std::int32_t i) { OpacityPair<Ext>(dst + i, src + i, src[i], src[i + 1], mask, o); },
+        [=](std::int32_t i) {
+            OpacityPair<Ext>(dst + i, src + i, src[i], src[i + 1], mask, lanes, o);
+        },
         [=](std::int32_t i) {
             // A single pixel takes its weight from the whole source word times the opacity.
             const auto w = static_cast<int>((static_cast<std::uint64_t>(src[i]) * opacity) >> 32);
@@ -191,20 +206,37 @@ void AlphaBlendOpacity(Pixel* dst, const Pixel* src, std::int32_t count, std::ui
         });
 }
 
+template <bool Ext, int Kind>
+void ConstAlphaBlendBy(Pixel* dst, const Pixel* src, std::int32_t count, int w, __m64 factor) {
+    const __m64 mask = ByteMask();
+    std::int32_t i = 0;
+    if (count > 2) {
+        if (!Aligned8(dst)) {
+            dst[0] = Blend1(dst[0], src[0], w);
+            i = 1;
+        }
+        for (; count - i > 8; i += 8) {
+            if (Ext) Prefetch(src + i, 16);
+            BlendFourPairsByConstant<Kind>(dst + i, src + i, mask, factor);
+        }
+        for (; count - i > 2; i += 2) BlendPairByConstant<Kind>(dst + i, src + i, mask, factor);
+    }
+    for (; i < count; ++i) dst[i] = Blend1(dst[i], src[i], w);
+    _mm_empty();
+}
+
 template <bool Ext>
 void ConstAlphaBlend(Pixel* dst, const Pixel* src, std::int32_t count, std::uint32_t opacity) {
     const int w = static_cast<int>(opacity & 0xFF);
     // Interpolating by 0 keeps the destination.
-    if (w == 0) return;
-    const __m64 weight = Splat(w), mask = ByteMask();
-    auto pair = [=](std::int32_t i) { BlendPairByWeight(dst + i, src + i, mask, weight); };
-    PairWalk<Ext>(
-        dst, src, count,
-        [=](std::int32_t i) {
-            pair(i);
-            pair(i + 2);
-        },
-        pair, [=](std::int32_t i) { dst[i] = Blend1(dst[i], src[i], w); });
+    if (w == 0 || count <= 0) return;
+    const ConstantWeight weight = MakeConstantWeight(w);
+    if (weight.kind == 0)
+        ConstAlphaBlendBy<Ext, 0>(dst, src, count, w, weight.factor);
+    else if (weight.kind == 1)
+        ConstAlphaBlendBy<Ext, 1>(dst, src, count, w, weight.factor);
+    else
+        ConstAlphaBlendBy<Ext, 2>(dst, src, count, w, weight.factor);
 }
 
 // Straight-alpha source over straight-alpha destination: the colour by T_weight; the alpha of a

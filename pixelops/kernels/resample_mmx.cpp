@@ -156,11 +156,108 @@ void BilinearStretchWalk(Pixel* dst, std::int32_t count, const Pixel* row0, cons
     _mm_empty();
 }
 
+// The copy's samples through pmulhw, whose high product is the exact floor of a signed one.
+// Across: floor((b - a) fx / 256) = the high product of 2 (b - a) and fx * 128, read from a
+// table by the fraction. Down, blendY widened is the same for the whole line, so it becomes a
+// factor as in the constant-alpha blend (from the upper row below 128, from the lower one above;
+// widening skips 128); at 0 and 256 the samples come from one row alone. Sixteen MMX ops a pixel
+// where the four-lane interpolations took 28, seven on one row.
+struct FractionFactors {
+    alignas(8) std::uint64_t splat[256];
+    constexpr FractionFactors() : splat() {
+        for (std::uint64_t f = 0; f < 256; ++f) splat[f] = f * 128 * 0x0001000100010001ull;
+    }
+};
+constexpr FractionFactors kFractionFactors;
+
+// One row's two neighbours, the left one widened and the doubled difference to the right one;
+// the horizontal interpolation at x is then one multiply and one add.
+struct Neighbours {
+    __m64 left, twiceDifference;
+};
+inline __attribute__((always_inline)) Neighbours NeighboursAt(const Pixel* p) {
+    const __m64 zero = Zero();
+    const __m64 a = _mm_unpacklo_pi8(Load1(p), zero), b = _mm_unpacklo_pi8(Load1(p + 1), zero);
+    const __m64 d = _mm_sub_pi16(b, a);
+    return Neighbours{a, _mm_add_pi16(d, d)};
+}
+inline __attribute__((always_inline)) __m64 Across(Neighbours n, std::int32_t x) {
+    __m64 fx;
+    __builtin_memcpy(&fx, &kFractionFactors.splat[Fraction(x)], 8);
+    return _mm_add_pi16(n.left, _mm_mulhi_pi16(n.twiceDifference, fx));
+}
+inline __attribute__((always_inline)) __m64 Across(const Pixel* p, std::int32_t x) {
+    return Across(NeighboursAt(p), x);
+}
+
+// A line whose vertical weight is 0 or 256 takes its samples from one row alone.
+void BilinearCopyOneRow(Pixel* dst, std::int32_t count, const Pixel* row, std::int32_t x,
+                        std::int32_t step) {
+    std::int32_t i = 0;
+    for (; count - i >= 2; i += 2, x += 2 * step)
+        Store2(dst + i, Pack(Across(row + Whole(x), x), Across(row + Whole(x + step), x + step)));
+    if (i < count) {
+        const __m64 a = Across(row + Whole(x), x);
+        Store1(dst + i, Pack(a, a));
+    }
+    _mm_empty();
+}
+
+template <bool FromUpper>
+inline __attribute__((always_inline)) __m64 CopySample(Neighbours top, Neighbours bottom,
+                                                        std::int32_t x, __m64 fyFactor) {
+    const __m64 upper = Across(top, x), lower = Across(bottom, x);
+    if (FromUpper) return _mm_add_pi16(upper, _mm_mulhi_pi16(_mm_sub_pi16(lower, upper), fyFactor));
+    return _mm_add_pi16(lower, _mm_mulhi_pi16(_mm_sub_pi16(upper, lower), fyFactor));
+}
+template <bool FromUpper>
+inline __attribute__((always_inline)) __m64 CopySample(const Pixel* top, const Pixel* bottom,
+                                                        std::int32_t x, __m64 fyFactor) {
+    return CopySample<FromUpper>(NeighboursAt(top), NeighboursAt(bottom), x, fyFactor);
+}
+
+// Two output pixels a step; when both fall between the same source pixels (every other pair
+// or more when enlarging) the neighbours are widened once for both.
+// The loop keeps few integer values live (the end pointer and the step are read from memory),
+// since with every one in a register the compiler kept the counter and the output pointer on the
+// stack and each step waited on them.
+template <bool FromUpper>
+void BilinearCopyLine(Pixel* dst, std::int32_t count, const Pixel* row0, const Pixel* row1,
+                      std::int32_t x, std::int32_t step, __m64 fyFactor) {
+    const std::ptrdiff_t down = row1 - row0;
+    Pixel* const end = dst + (count & ~1);
+    for (; dst != end; dst += 2, x += 2 * step) {
+        const Pixel* p0 = row0 + Whole(x);
+        const Pixel* p1 = row0 + Whole(x + step);
+        if (p0 == p1) {
+            const Neighbours top = NeighboursAt(p0), bottom = NeighboursAt(p0 + down);
+            Store2(dst, Pack(CopySample<FromUpper>(top, bottom, x, fyFactor),
+                             CopySample<FromUpper>(top, bottom, x + step, fyFactor)));
+            continue;
+        }
+        const __m64 a = CopySample<FromUpper>(p0, p0 + down, x, fyFactor);
+        const __m64 b = CopySample<FromUpper>(p1, p1 + down, x + step, fyFactor);
+        Store2(dst, Pack(a, b));
+    }
+    if (count & 1) {
+        const Pixel* p = row0 + Whole(x);
+        const __m64 a = CopySample<FromUpper>(p, p + down, x, fyFactor);
+        Store1(dst, Pack(a, a));
+    }
+    _mm_empty();
+}
+
 void QMXGL_CALL BilinearStretchCopyLineMmx(Pixel* dst, std::int32_t count, const Pixel* row0,
                                            const Pixel* row1, std::uint32_t blendY, std::int32_t x,
                                            std::int32_t step) {
-    BilinearStretchWalk(dst, count, row0, row1, blendY, x, step,
-                        [](Pixel, __m64 sample) { return PackOne(sample); });
+    if (count <= 0) return;
+    const int fy = Widen(static_cast<int>(blendY & 0xFF));
+    if (fy == 0 || fy == 256)
+        BilinearCopyOneRow(dst, count, fy == 0 ? row0 : row1, x, step);
+    else if (fy < 128)
+        BilinearCopyLine<true>(dst, count, row0, row1, x, step, Splat(fy * 256));
+    else
+        BilinearCopyLine<false>(dst, count, row0, row1, x, step, Splat((256 - fy) * 256));
 }
 void QMXGL_CALL BilinearStretchConstAlphaBlendLineMmx(Pixel* dst, std::int32_t count,
                                                       const Pixel* row0, const Pixel* row1,
