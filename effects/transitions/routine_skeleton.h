@@ -14,6 +14,9 @@
 #include <ddraw.h>
 
 #include <cstdint>
+#include <optional>
+
+#include "graphics/image/piece_drawer.h"
 
 class Image;
 class Surface;
@@ -62,6 +65,7 @@ private:
     void MarkDrawn();
 
     std::int32_t m_mode = 0;
+    std::optional<PieceDrawer> m_pieces;  // modes 0 and 1
     bool m_dirtyPaused = false;
     RECT m_drawn = {0, 0, 0, 0};
     Image* m_image = nullptr;
