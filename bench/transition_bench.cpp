@@ -8,7 +8,7 @@
 // second ripple of the same key (which builds nothing). The pixel operations go through
 // qmxgl.dll on the detected processor.
 //
-// Then every routine 0-86 of the transition table at 800 x 600, in drawing modes 0 and 1, over
+// Then every routine 0-86 of the transition table at both sizes, in drawing modes 0 and 1, over
 // the progress values 1, 1 + step, ... up to 255 (step 8 by default: 32 frames a routine and
 // mode; --step 1 walks 1-255 in full): per routine and mode the frames per second, the cost of a
 // frame as a multiple of the memcpy of one frame, the pieces drawn per frame and the time per
