@@ -8,7 +8,7 @@
 // second ripple of the same key (which builds nothing). The pixel operations go through
 // qmxgl.dll on the detected processor.
 //
-// Then every routine 0-86 of the transition table at 800 x 600, in drawing modes 0 and 1, over
+// Then every routine 0-86 of the transition table at both sizes, in drawing modes 0 and 1, over
 // the progress values 1, 1 + step, ... up to 255 (step 8 by default: 32 frames a routine and
 // mode; --step 1 walks 1-255 in full): per routine and mode the frames per second, the cost of a
 // frame as a multiple of the memcpy of one frame, the pieces drawn per frame and the time per
@@ -17,9 +17,9 @@
 // count as one piece: they hand the whole picture to one image operation). One pass a routine
 // and mode unless runs asks for more (the best is kept).
 //
-//   wine build/bin/transition_bench.exe [runs] [--step N] [--routines]
+//   wine build/bin/transition_bench.exe [runs] [--step N] [--routines | --routine N]
 //
-// --routines: only the routine table.
+// --routines: only the routine table; --routine N: only routine N of it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,10 +107,10 @@ bool WholePictureRoutine(std::int32_t index) {
     return index == 53 || index == 68 || index == 69 || index == 70;
 }
 
-// Every routine of the table at 800 x 600 in modes 0 and 1 over the progress values 1, 1 + step,
+// Every routine of the table at one size in modes 0 and 1 over the progress values 1, 1 + step,
 // ... up to 255.
-void RoutineTable(int runs, std::int32_t step) {
-    constexpr std::int32_t kWidth = 800, kHeight = 600;
+void RoutineTable(int runs, std::int32_t step, Size size, std::int32_t only) {
+    const std::int32_t kWidth = size.width, kHeight = size.height;
     Image from, to, target;
     from.Create(kWidth, kHeight, 32, 0);
     to.Create(kWidth, kHeight, 32, 0);
@@ -136,6 +136,7 @@ void RoutineTable(int runs, std::int32_t step) {
     port.SetClip(RECT{0, 0, kWidth, kHeight});
     const double start = bench::Seconds();
     for (std::int32_t index = 0; index < kTransitionRoutineCount; ++index) {
+        if (only >= 0 && index != only) continue;
         const TransitionRoutineFunc routine = TransitionRoutineAt(index);
         double piecesPerFrame = 1.0;
         if (!WholePictureRoutine(index)) {
@@ -172,12 +173,16 @@ int main(int argc, char** argv) {
     int runs = 0;
     std::int32_t step = 8;
     bool routinesOnly = false;
+    std::int32_t only = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--routines") == 0) {
             routinesOnly = true;
         } else if (std::strcmp(argv[i], "--step") == 0 && i + 1 < argc) {
             step = std::atoi(argv[++i]);
             if (step < 1 || step > 255) step = 8;
+        } else if (std::strcmp(argv[i], "--routine") == 0 && i + 1 < argc) {
+            routinesOnly = true;
+            only = std::atoi(argv[++i]);
         } else if (runs == 0) {
             runs = std::atoi(argv[i]);
         }
@@ -187,7 +192,7 @@ int main(int argc, char** argv) {
     MathTables tables;
     g_mathTables = &tables;
     if (routinesOnly) {
-        RoutineTable(runs > 0 ? runs : 1, step);
+        for (const Size& size : kSizes) RoutineTable(runs > 0 ? runs : 1, step, size, only);
         g_mathTables = nullptr;
         return 0;
     }
@@ -320,7 +325,7 @@ int main(int argc, char** argv) {
     }
     g_cpuInfo = detected;
     SetQuakeTransRandom(nullptr);
-    RoutineTable(1, step);
+    for (const Size& size : kSizes) RoutineTable(1, step, size, only);
     g_mathTables = nullptr;
     return 0;
 }

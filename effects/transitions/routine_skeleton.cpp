@@ -49,6 +49,8 @@ bool RoutineCanvas::Begin(Surface* destination, Surface* source, std::int32_t pr
             m_image->SetRecordingDirty(false);
             m_dirtyPaused = true;
         }
+        if (mode == kDrawCopy || mode == kDrawAlphaBlend)
+            m_pieces.emplace(m_image, source, mode == kDrawAlphaBlend);
         return true;
     }
     switch (mode) {
@@ -99,19 +101,11 @@ void RoutineCanvas::MarkDrawn() {
 void RoutineCanvas::Piece(const RECT& rect, std::int32_t dx, std::int32_t dy) {
     if (m_dirtyPaused)
         Cover(dx, dy, dx + (rect.right - rect.left), dy + (rect.bottom - rect.top));
-    RECT r = rect;
-    switch (m_mode) {
-        case kDrawCopy:
-            m_image->Blit(m_source, dx, dy, &r, false);
-            break;
-        case kDrawAlphaBlend:
-            m_image->AlphaBlend(m_source, dx, dy, &r, false);
-            break;
-        case kDrawDirectDraw:
-            g_port->BltFastClipped(m_target, m_sourceSurface, dx, dy, &r, &m_clip, m_key);
-            break;
-        default:
-            break;
+    if (m_pieces) {
+        m_pieces->Draw(rect, dx, dy);
+    } else if (m_mode == kDrawDirectDraw) {
+        RECT r = rect;
+        g_port->BltFastClipped(m_target, m_sourceSurface, dx, dy, &r, &m_clip, m_key);
     }
 }
 

@@ -31,14 +31,21 @@ struct Ray {
     std::int64_t dx, dy, len, nx, ny;
 };
 
-Ray RayOf(const CellGeometry& g, std::int32_t cx, std::int32_t cy) {
-    Ray r;
-    r.dx = cx - g.w / 2;
-    r.dy = cy - g.h / 2;
-    r.len = Root(r.dx * r.dx + r.dy * r.dy);
-    r.nx = r.len ? r.dx * 256 / r.len : r.dx;
-    r.ny = r.len ? r.dy * 256 / r.len : r.dy;
-    return r;
+// floor(sqrt(value)) for value >= 0, walked from a root near it. Along a row of cells the
+// truncated length of the next cell's ray differs from the last one's by at most the cell
+// width, so a few steps replace a square root.
+std::int64_t RootFrom(std::int64_t guess, std::int64_t value) {
+    while (guess * guess > value) --guess;
+    while ((guess + 1) * (guess + 1) <= value) ++guess;
+    return guess;
+}
+
+// n / d for d > 0, truncated toward zero; in 32 bits when both fit, which is every cell of a
+// picture narrower than 2^23 pixels (a 64-bit division is a library call here).
+std::int64_t Quotient(std::int64_t n, std::int64_t d) {
+    if (n == static_cast<std::int32_t>(n) && d == static_cast<std::int32_t>(d))
+        return static_cast<std::int32_t>(n) / static_cast<std::int32_t>(d);
+    return n / d;
 }
 
 // The offset of routine 55 (and 56, 57): pushed out along the ray by a random share of R.
@@ -55,82 +62,81 @@ void Turned(const CellGeometry& g, const Ray& r, std::int64_t* tx, std::int64_t*
     *ty = ((r.dy * g.Cos(theta)) >> 16) + ((g.Sin(theta) * r.dx) >> 16);
 }
 
-void DrawCells(RoutineCanvas& c, std::int32_t index, const CellGeometry& g, std::int32_t x,
-               std::int32_t y) {
-    std::int32_t cw, ch;
-    switch (index) {
-        case 54: case 55: case 57: case 58: case 59: cw = 4; ch = 2; break;
-        case 56: case 60: cw = 2; ch = 2; break;
-        case 62: cw = 8; ch = 8; break;
-        default: cw = 4; ch = 4; break;
-    }
-    for (std::int32_t cy = 0; cy < g.h; cy += ch)
+constexpr std::int32_t CellWidth(std::int32_t index) {
+    return index == 56 || index == 60 ? 2 : index == 62 ? 8 : 4;
+}
+constexpr std::int32_t CellHeight(std::int32_t index) {
+    return (index >= 54 && index <= 59 && index != 56) ? 2 : CellWidth(index);
+}
+
+// One routine's cells, row by row. Each routine works out only what its offset reads: the
+// ray's length for 55-58 and 63, its unit vector for 55-57 and 63.
+template <std::int32_t kIndex>
+void DrawCells(RoutineCanvas& c, const CellGeometry& g, std::int32_t x, std::int32_t y) {
+    constexpr std::int32_t cw = CellWidth(kIndex), ch = CellHeight(kIndex);
+    constexpr bool kLength = (kIndex >= 55 && kIndex <= 58) || kIndex == 63;
+    constexpr bool kUnit = kLength && kIndex != 58;
+    const std::int32_t theta = g.Turn();
+    for (std::int32_t cy = 0; cy < g.h; cy += ch) {
+        Ray r = {0, cy - g.h / 2, 0, 0, 0};
         for (std::int32_t cx = 0; cx < g.w; cx += cw) {
             const RECT cell = {cx, cy, cx + std::min(cw, g.w - cx), cy + std::min(ch, g.h - cy)};
-            const Ray r = RayOf(g, cx, cy);
-            const std::int32_t theta = g.Turn();
+            r.dx = cx - g.w / 2;
+            if constexpr (kLength) {
+                const std::int64_t square = r.dx * r.dx + r.dy * r.dy;
+                r.len = cx == 0 ? Root(square) : RootFrom(r.len, square);
+            }
+            if constexpr (kUnit) {
+                r.nx = r.len ? Quotient(r.dx * 256, r.len) : r.dx;
+                r.ny = r.len ? Quotient(r.dy * 256, r.len) : r.dy;
+            }
             std::int64_t ox = 0, oy = 0;
             std::int64_t px = x + cx, py = y + cy;  // where the cell lands before its offset
-            switch (index) {
-                case 54:
-                    ox = (g.remaining * g.T(cx + cy)) >> 8;
-                    oy = (g.remaining * g.T(cx + cy + 1)) >> 8;
-                    break;
-                case 55: case 56:
-                    Explosion(g, r, cx, cy / 2, &ox, &oy);
-                    break;
-                case 57: {
-                    Explosion(g, r, cx, cy / 2, &ox, &oy);
-                    const std::int32_t phi = (-2 * g.p) & 511;
-                    ox = (ox * g.Cos(phi)) >> 16;
-                    oy = (oy * g.Sin(phi)) >> 16;
-                    break;
+            if constexpr (kIndex == 54) {
+                ox = (g.remaining * g.T(cx + cy)) >> 8;
+                oy = (g.remaining * g.T(cx + cy + 1)) >> 8;
+            } else if constexpr (kIndex == 55 || kIndex == 56) {
+                Explosion(g, r, cx, cy / 2, &ox, &oy);
+            } else if constexpr (kIndex == 57) {
+                Explosion(g, r, cx, cy / 2, &ox, &oy);
+                const std::int32_t phi = (-2 * g.p) & 511;
+                ox = (ox * g.Cos(phi)) >> 16;
+                oy = (oy * g.Sin(phi)) >> 16;
+            } else if constexpr (kIndex == 58) {
+                std::int64_t ux = r.dx, uy = r.dy;
+                if (r.len) {
+                    ux = Quotient((g.Sin(theta) * (r.dx * 256)) >> 16, r.len);
+                    uy = Quotient((g.Cos(theta) * (r.dy * 256)) >> 16, r.len);
                 }
-                case 58: {
-                    std::int64_t ux = r.dx, uy = r.dy;
-                    if (r.len) {
-                        ux = ((g.Sin(theta) * (r.dx * 256)) >> 16) / r.len;
-                        uy = ((g.Cos(theta) * (r.dy * 256)) >> 16) / r.len;
-                    }
-                    ox = (ux * g.remaining) >> 8;
-                    oy = (uy * g.remaining) >> 8;
-                    break;
+                ox = (ux * g.remaining) >> 8;
+                oy = (uy * g.remaining) >> 8;
+            } else if constexpr (kIndex == 59) {
+                ox = ((r.dx * g.Cos((theta >> 2) & 511)) * g.remaining) >> 24;
+                oy = ((r.dy * g.Sin(theta)) * g.remaining) >> 24;
+            } else if constexpr (kIndex >= 60 && kIndex <= 63) {
+                std::int64_t tx, ty;
+                Turned(g, r, &tx, &ty);
+                px = x + g.w / 2 + tx;
+                py = y + g.h / 2 + ty;
+                if constexpr (kIndex == 63) {
+                    const std::int32_t k = cy / 4;
+                    ox = (((r.nx * g.T(52 * k + cx) * g.remaining) >> 16) * g.Cos(theta)) >> 16;
+                    oy = (((r.ny * g.T(1 + 76 * k + cx) * g.remaining) >> 16) * g.Sin(theta)) >>
+                         16;
                 }
-                case 59:
-                    ox = ((r.dx * g.Cos((theta >> 2) & 511)) * g.remaining) >> 24;
-                    oy = ((r.dy * g.Sin(theta)) * g.remaining) >> 24;
-                    break;
-                case 60: case 61: case 62: case 63: {
-                    std::int64_t tx, ty;
-                    Turned(g, r, &tx, &ty);
-                    px = x + g.w / 2 + tx;
-                    py = y + g.h / 2 + ty;
-                    if (index == 63) {
-                        const std::int32_t k = cy / 4;
-                        ox = (((r.nx * g.T(52 * k + cx) * g.remaining) >> 16) * g.Cos(theta)) >> 16;
-                        oy = (((r.ny * g.T(1 + 76 * k + cx) * g.remaining) >> 16) * g.Sin(theta)) >>
-                             16;
-                    }
-                    break;
-                }
-                case 66: {
-                    const std::int32_t k = cy >> 2;
-                    const std::int64_t d = (g.p >> 1) + 1;
-                    ox = (g.T(13 * k + (cx >> 2)) - 128) / d;
-                    oy = (g.T(19 * k + (cx >> 2)) - 128) / d;
-                    break;
-                }
-                case 67: {
-                    const std::int32_t k = cy >> 2;
-                    ox = ((256 - g.p) * (g.T(13 * k + (cx >> 2)) - 128)) >> 11;
-                    oy = ((256 - g.p) * g.T(19 * k + (cx >> 2))) >> 11;
-                    break;
-                }
-                default:
-                    break;
+            } else if constexpr (kIndex == 66) {
+                const std::int32_t k = cy >> 2;
+                const std::int64_t d = (g.p >> 1) + 1;
+                ox = Quotient(g.T(13 * k + (cx >> 2)) - 128, d);
+                oy = Quotient(g.T(19 * k + (cx >> 2)) - 128, d);
+            } else if constexpr (kIndex == 67) {
+                const std::int32_t k = cy >> 2;
+                ox = ((256 - g.p) * (g.T(13 * k + (cx >> 2)) - 128)) >> 11;
+                oy = ((256 - g.p) * g.T(19 * k + (cx >> 2))) >> 11;
             }
             Draw(c, cell, Narrow(px + ox), Narrow(py + oy));
         }
+    }
 }
 
 void FallingBlocks(RoutineCanvas& c, const CellGeometry& g, std::int32_t block, std::int32_t x,
@@ -166,10 +172,10 @@ std::int32_t Routine(Surface* destination, Surface* source, std::int32_t p, std:
     g.table = TransitionRandomTable();
     g.cosine = g_mathTables ? g_mathTables->CosFixed() : nullptr;
     if (kIndex >= 57 && kIndex <= 63 && !g.cosine) return 1;
-    if (kIndex == 64 || kIndex == 65)
+    if constexpr (kIndex == 64 || kIndex == 65)
         FallingBlocks(c, g, kIndex == 64 ? 8 : 16, x, y);
     else
-        DrawCells(c, kIndex, g, x, y);
+        DrawCells<kIndex>(c, g, x, y);
     return 0;
 }
 

@@ -1,13 +1,15 @@
 #include "framework/display/display_device_list.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
+
+#include "framework/runtime/com_init.h"
+#include "framework/runtime/thread.h"
 
 namespace {
 
 std::vector<DisplayAdapterRecord> g_adapters;
-
-constexpr std::uintptr_t kEmulationOnly = 1;
-constexpr std::uintptr_t kWithModes = 2;
 
 HRESULT WINAPI KeepMode(DDSURFACEDESC2* desc, void* context) {
     const DWORD wanted = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
@@ -29,35 +31,130 @@ HRESULT WINAPI KeepDevice(char*, char* name, D3DDEVICEDESC7* desc, void* context
     return D3DENUMRET_OK;
 }
 
-BOOL WINAPI KeepDriver(GUID* guid, char* description, char* name, void* context, HMONITOR monitor) {
-    const auto flags = reinterpret_cast<std::uintptr_t>(context);
+// A driver as the enumeration names it, before it is opened.
+struct NamedDriver {
+    bool primary;  // no GUID: the primary display driver
+    GUID id;
+    std::string description;
+    std::string driverName;
+    HMONITOR monitor;
+};
+
+BOOL WINAPI NoteDriver(GUID* guid, char* description, char* name, void* context, HMONITOR monitor) {
+    static_cast<std::vector<NamedDriver>*>(context)->push_back(
+        {guid == nullptr, guid ? *guid : GUID{}, description ? description : "", name ? name : "", monitor});
+    return TRUE;
+}
+
+// Opens a driver (null: the primary one) and reads its capabilities, its display modes (with
+// withModes) and its Direct3D devices into `adapter`; false when it cannot be opened. COM must
+// be initialised on the calling thread.
+bool OpenDriver(const GUID* guid, bool emulationOnly, bool withModes, DisplayAdapterRecord& adapter) {
     IDirectDraw7* directDraw = nullptr;
     if (FAILED(CoCreateInstance(CLSID_DirectDraw, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectDraw7,
                                 reinterpret_cast<void**>(&directDraw))))
-        return TRUE;
-    GUID* open = (flags & kEmulationOnly) ? reinterpret_cast<GUID*>(DDCREATE_EMULATIONONLY) : guid;
+        return false;
+    GUID* open = emulationOnly ? reinterpret_cast<GUID*>(DDCREATE_EMULATIONONLY) : const_cast<GUID*>(guid);
     IDirect3D7* direct3D = nullptr;
     if (FAILED(directDraw->Initialize(open)) ||
         FAILED(directDraw->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&direct3D)))) {
         directDraw->Release();
-        return TRUE;
+        return false;
     }
-    g_adapters.emplace_back();
-    DisplayAdapterRecord& adapter = g_adapters.back();
-    adapter.id = guid ? *guid : GUID{};
-    adapter.description = description ? description : "";
-    adapter.driverName = name ? name : "";
-    adapter.monitor = monitor;
     adapter.hardwareCaps.dwSize = sizeof(DDCAPS);
     adapter.emulationCaps.dwSize = sizeof(DDCAPS);
     directDraw->GetCaps(&adapter.hardwareCaps, &adapter.emulationCaps);
     adapter.flag = !guid && (adapter.hardwareCaps.dwCaps2 & DDCAPS2_CANRENDERWINDOWED) ? 1 : 0;
-    if (flags & kWithModes) directDraw->EnumDisplayModes(DDEDM_REFRESHRATES, nullptr, &adapter, KeepMode);
+    if (withModes) directDraw->EnumDisplayModes(DDEDM_REFRESHRATES, nullptr, &adapter, KeepMode);
     direct3D->EnumDevices(KeepDevice, &adapter);
     direct3D->Release();
     directDraw->Release();
-    return TRUE;
+    return true;
 }
+
+// The primary driver opened on a thread of its own while the enumeration names the drivers:
+// on Wine both make a Direct3D instance of their own, which takes a good part of a second, and
+// they do not wait for each other.
+class PrimaryDriverOpening : public Thread {
+public:
+    PrimaryDriverOpening(bool emulationOnly, bool withModes)
+        : m_emulationOnly(emulationOnly), m_withModes(withModes) {}
+    ~PrimaryDriverOpening() override { Join(); }
+
+    void Run() override {
+        const bool com = ComInitForThread() == 0;
+        if (com) m_opened = OpenDriver(nullptr, m_emulationOnly, m_withModes, m_adapter);
+        if (com) ComUninitForThread();
+    }
+    // After Join: whether the driver opened, and what it reported.
+    bool Opened() const { return m_opened; }
+    DisplayAdapterRecord& Adapter() { return m_adapter; }
+
+private:
+    bool m_emulationOnly;
+    bool m_withModes;
+    bool m_opened = false;
+    DisplayAdapterRecord m_adapter;
+};
+
+// The list as EnumerateDisplayDevices makes it, into `out`.
+std::int32_t ListDrivers(bool emulationOnly, bool withModes, std::vector<DisplayAdapterRecord>& out) {
+    out.clear();
+    HMODULE ddraw = LoadLibraryA("ddraw.dll");
+    if (!ddraw) return 1;
+    if (!GetProcAddress(ddraw, "DirectDrawCreateEx")) {
+        FreeLibrary(ddraw);
+        return 2;
+    }
+    auto enumerate = reinterpret_cast<HRESULT(WINAPI*)(LPDDENUMCALLBACKEXA, void*, DWORD)>(
+        reinterpret_cast<void*>(GetProcAddress(ddraw, "DirectDrawEnumerateExA")));
+    if (!enumerate) {
+        FreeLibrary(ddraw);
+        return 3;
+    }
+    std::vector<NamedDriver> named;
+    {
+        PrimaryDriverOpening primary(emulationOnly, withModes);
+        bool primaryPending = primary.Start() == Thread::kStarted;
+        enumerate(NoteDriver, &named,
+                  DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES);
+        for (const NamedDriver& driver : named) {
+            DisplayAdapterRecord adapter;
+            bool opened;
+            if (driver.primary && primaryPending) {
+                primary.Join();
+                primaryPending = false;
+                opened = primary.Opened();
+                adapter = std::move(primary.Adapter());
+            } else {
+                opened = OpenDriver(driver.primary ? nullptr : &driver.id, emulationOnly, withModes, adapter);
+            }
+            if (!opened) continue;
+            adapter.id = driver.id;
+            adapter.description = driver.description;
+            adapter.driverName = driver.driverName;
+            adapter.monitor = driver.monitor;
+            out.push_back(std::move(adapter));
+        }
+    }
+    FreeLibrary(ddraw);
+    return out.empty() ? -1 : 0;
+}
+
+// The list made ahead on a thread of its own, with every driver's display modes.
+class EarlyListing : public Thread {
+public:
+    ~EarlyListing() override { Join(); }
+    void Run() override {
+        const bool com = ComInitForThread() == 0;
+        result = com ? ListDrivers(false, true, adapters) : -1;
+        if (com) ComUninitForThread();
+    }
+    std::int32_t result = -1;
+    std::vector<DisplayAdapterRecord> adapters;
+};
+
+std::unique_ptr<EarlyListing> g_early;
 
 struct Candidate {
     const DisplayAdapterRecord* adapter = nullptr;
@@ -75,24 +172,27 @@ const std::vector<DisplayAdapterRecord>& DisplayDeviceList() { return g_adapters
 
 std::int32_t EnumerateDisplayDevices(bool emulationOnly, bool withModes) {
     FreeDisplayDeviceList();
-    HMODULE ddraw = LoadLibraryA("ddraw.dll");
-    if (!ddraw) return 1;
-    if (!GetProcAddress(ddraw, "DirectDrawCreateEx")) {
-        FreeLibrary(ddraw);
-        return 2;
+    if (std::unique_ptr<EarlyListing> early = std::move(g_early)) {
+        early->Join();
+        if (!emulationOnly) {
+            g_adapters = std::move(early->adapters);
+            if (!withModes)
+                for (DisplayAdapterRecord& adapter : g_adapters) adapter.modes.clear();
+            return early->result;
+        }
     }
-    auto enumerate = reinterpret_cast<HRESULT(WINAPI*)(LPDDENUMCALLBACKEXA, void*, DWORD)>(
-        reinterpret_cast<void*>(GetProcAddress(ddraw, "DirectDrawEnumerateExA")));
-    if (!enumerate) {
-        FreeLibrary(ddraw);
-        return 3;
-    }
-    const std::uintptr_t flags = (emulationOnly ? kEmulationOnly : 0) | (withModes ? kWithModes : 0);
-    enumerate(KeepDriver, reinterpret_cast<void*>(flags),
-              DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES);
-    FreeLibrary(ddraw);
-    return g_adapters.empty() ? -1 : 0;
+    return ListDrivers(emulationOnly, withModes, g_adapters);
 }
+
+void StartDisplayDeviceListing() {
+    if (g_early) return;
+    auto early = std::make_unique<EarlyListing>();
+    if (early->Start() == Thread::kStarted) g_early = std::move(early);
+}
+
+void StopDisplayDeviceListing() { g_early.reset(); }
+
+bool DisplayDeviceListingHeld() { return g_early != nullptr; }
 
 bool ChooseDisplayDevice(const std::vector<DisplayAdapterRecord>& adapters, bool considerSecondaryDrivers,
                          DisplayDeviceChoice& out) {

@@ -55,8 +55,22 @@ struct DisplayDeviceChoice {
 const std::vector<DisplayAdapterRecord>& DisplayDeviceList();
 
 // Rebuilds the list: 0 when it holds a driver, -1 when none could be opened, 1 ddraw.dll
-// missing, 2 DirectDrawCreateEx missing, 3 DirectDrawEnumerateExA missing.
+// missing, 2 DirectDrawCreateEx missing, 3 DirectDrawEnumerateExA missing. The primary driver is
+// opened on a thread of its own while the others are named. After StartDisplayDeviceListing,
+// the first call takes the list made ahead, once it is finished, when it asks for the real
+// drivers (without their display modes unless withModes), and lists anew for emulation only.
 std::int32_t EnumerateDisplayDevices(bool emulationOnly, bool withModes);
+
+// Start-up starts listing the real drivers with their display modes on a thread of its own
+// (COM is entered there), so that the listing, which on Wine makes a Direct3D instance for the
+// enumeration and one for each driver, overlaps what start-up does before it needs the list. A
+// second start while one is held does nothing. Stop waits for a listing no call took and drops
+// it; whoever starts one stops it before the process ends.
+void StartDisplayDeviceListing();
+void StopDisplayDeviceListing();
+// Whether a listing made ahead is held for the next call (the program never asks; its tests do,
+// since on Wine the listing for emulation only reports what the real one does).
+bool DisplayDeviceListingHeld();
 
 // T&L HAL before HAL before software before the reference rasteriser, the last of a class
 // winning; with considerSecondaryDrivers the hardware devices of drivers other than the

@@ -26,9 +26,11 @@ struct Walk {
     std::int64_t step;
     std::int64_t rem;
 
+    // An unstretched walk (the common blit) steps one pixel at a time, with no division.
     Walk(std::int64_t destLength, std::int64_t srcLength)
-        : w(destLength), srcW(srcLength), step(srcLength / destLength),
-          rem(srcLength % destLength) {}
+        : w(destLength), srcW(srcLength),
+          step(destLength == srcLength ? 1 : srcLength / destLength),
+          rem(destLength == srcLength ? 0 : srcLength % destLength) {}
 
     std::int64_t Carries(std::int64_t i) const {
         const std::int64_t t = i * rem;
@@ -41,6 +43,7 @@ struct Walk {
     std::int64_t FirstReaching(std::int64_t offset) const {
         if (offset <= 0) return 0;
         if (offset >= srcW) return w;
+        if (w == srcW) return offset;
         std::int64_t low = 0;
         std::int64_t high = w;
         while (low < high) {

@@ -294,6 +294,14 @@ TEST_F(TransitionFamiliesTest, SwingingPushOnAScreenSizedPictureDoesNotOverflow)
     EXPECT_EQ(leftMiddle.y, 288);
 }
 
+// The moving cells work out a cell's distance from the centre from its left neighbour's and
+// divide in 32 bits where the values fit; on a picture hundreds of pixels across, where the
+// small sizes above never reach, every cell still lands where the model puts it.
+TEST_F(TransitionFamiliesTest, MovingCellsOnALargePictureLandWhereTheModelPutsThem) {
+    for (std::int32_t index = 54; index <= 67; ++index)
+        for (std::int32_t p : {3, 130}) CheckDirectMode(index, SIZE{641, 361}, p, POINT{-7, 5});
+}
+
 TEST_F(TransitionFamiliesTest, TopRightBoxMirrorsTopLeftAndTheCounterClockwiseSweepTheClockwise) {
     for (const SIZE& size : {SIZE{13, 7}, SIZE{16, 16}, SIZE{7, 12}})
         for (std::int32_t p : kProgress) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,6 +112,73 @@ TEST(EnumerateDisplayDevices, ListsWinesDriversAndChoosesTheDefaultTnLHal) {
     EXPECT_EQ(out.deviceClass, 2);
     FreeDisplayDeviceList();
     EXPECT_TRUE(DisplayDeviceList().empty());
+    CoUninitialize();
+}
+
+// What a listing reports of each driver, for comparing two listings.
+std::string Describe(const std::vector<DisplayAdapterRecord>& adapters) {
+    std::string out;
+    auto guid = [&](const GUID& id) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%08lx-%04x-%04x", static_cast<unsigned long>(id.Data1), id.Data2,
+                      id.Data3);
+        out += text;
+        for (unsigned char b : id.Data4) out += std::to_string(b) + ".";
+    };
+    for (const DisplayAdapterRecord& a : adapters) {
+        out += "[";
+        guid(a.id);
+        out += " " + a.description + " / " + a.driverName + " flag " + std::to_string(a.flag) + " monitor " +
+               std::to_string(reinterpret_cast<std::uintptr_t>(a.monitor)) + " caps " +
+               std::to_string(a.hardwareCaps.dwCaps) + "," + std::to_string(a.hardwareCaps.dwCaps2) + " devices";
+        for (const DisplayDeviceRecord& d : a.devices) {
+            out += " ";
+            guid(d.id);
+            out += " " + d.name + (d.hardware ? " hw " : " sw ") + std::to_string(d.renderBitDepths);
+        }
+        out += " modes";
+        for (const DisplayModeRecord& m : a.modes)
+            out += " " + std::to_string(m.width) + "x" + std::to_string(m.height) + "x" +
+                   std::to_string(m.bitsPerPixel) + "@" + std::to_string(m.refreshRate);
+        out += "]";
+    }
+    return out;
+}
+
+std::string ListNow(bool emulationOnly, bool withModes) {
+    EXPECT_EQ(EnumerateDisplayDevices(emulationOnly, withModes), 0);
+    return Describe(DisplayDeviceList());
+}
+
+// The list start-up has made ahead on its thread is the list a listing at that call makes: with
+// the modes or without, as the call asks. A call for emulation only lists anew, and a listing
+// nobody took is dropped by Stop, leaving the list as it was.
+TEST(EnumerateDisplayDevices, TheListMadeAheadIsTheListTheCallWouldMake) {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    const std::string withoutModes = ListNow(false, false);
+    const std::string withModes = ListNow(false, true);
+    const std::string emulation = ListNow(true, false);
+    EXPECT_NE(withoutModes, withModes);
+    EXPECT_FALSE(DisplayDeviceListingHeld());
+
+    StartDisplayDeviceListing();
+    EXPECT_TRUE(DisplayDeviceListingHeld());
+    EXPECT_EQ(ListNow(false, false), withoutModes);
+    EXPECT_FALSE(DisplayDeviceListingHeld());
+    StartDisplayDeviceListing();
+    StartDisplayDeviceListing();  // one listing at a time: the second start changes nothing
+    EXPECT_EQ(ListNow(false, true), withModes);
+    EXPECT_FALSE(DisplayDeviceListingHeld());
+    StartDisplayDeviceListing();
+    EXPECT_EQ(ListNow(true, false), emulation);
+    EXPECT_FALSE(DisplayDeviceListingHeld());
+
+    StartDisplayDeviceListing();
+    StopDisplayDeviceListing();
+    EXPECT_FALSE(DisplayDeviceListingHeld());
+    EXPECT_EQ(Describe(DisplayDeviceList()), emulation);
+    StopDisplayDeviceListing();
+    FreeDisplayDeviceList();
     CoUninitialize();
 }
 

@@ -1,0 +1,44 @@
+// PieceDrawer: many unstretched pieces of one source drawn into one image, each exactly as
+// Image::Blit (the source's colour key honoured) or Image::AlphaBlend draws it, with the same
+// mark of what changed. The checks those calls repeat for every piece (the pictures' kinds,
+// depths and rows, the clip rectangles, the library's binding, the working copy of an image
+// drawn into itself) are made once, and a piece is clipped with a few comparisons: transitions
+// that move a hundred thousand 2 x 2 cells a frame otherwise spend most of it there. A source
+// the quick form does not take (not a 32-bit pixel buffer, or the image itself) is drawn
+// through Blit and AlphaBlend.
+//
+// The pictures' rows, sizes, clip rectangles and colour key must not change while the drawer
+// is in use.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "pixelops/interfaces/pixel_op_library.h"
+
+class Image;
+class Surface;
+
+class PieceDrawer {
+public:
+    PieceDrawer(Image* destination, Surface* source, bool alphaBlend);
+
+    // As destination->Blit(source, x, y, &rect, false), or AlphaBlend with the same words.
+    void Draw(const RECT& rect, std::int32_t x, std::int32_t y);
+
+private:
+    Image* m_destination;
+    Surface* m_source;
+    bool m_alphaBlend;
+    bool m_quick = false;
+    bool m_mmx = false;
+    std::int32_t m_key = -1;
+    pixelops::RowKernel m_blendRow = nullptr;  // the bound library's alpha-blend row, or null
+    std::uint8_t* m_dstBits = nullptr;
+    const std::uint8_t* m_srcBits = nullptr;
+    std::int32_t m_dstPitch = 0;
+    std::int32_t m_srcPitch = 0;
+    RECT m_dstClip = {0, 0, 0, 0};  // the image's clip rectangle within its bounds
+    RECT m_srcClip = {0, 0, 0, 0};  // the source's
+};
