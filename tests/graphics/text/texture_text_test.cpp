@@ -301,6 +301,49 @@ TEST_F(TextureTextOnWine, GdiTextAtALevelWithAnEffectHoldsTheFontsOwnDrawing) {
     }
 }
 
+// The steps of that form that can fail, each on a texture in memory that fails it: no device
+// context for the font's drawing with an effect (3), the text colour's fill (5), the lock (6) and
+// the unlock (7) of the alpha writing. Each answers its code + 4 + 2 and keeps nothing.
+TEST_F(TextureTextOnWine, GdiTextAtALevelAnswersTheStepThatFailed) {
+    Caps(m_wineCaps);
+    m_gdi.SetLevel(2);
+    const struct {
+        const char* name;
+        std::uint8_t effect;
+        bool dc, fill, lock, unlock;
+        std::int32_t answer;  // the step's code + 4 + 2
+    } rows[] = {
+        {"no device context", 1, false, true, true, true, 3 + 6},
+        {"the fill refused", 0, true, false, true, true, 5 + 6},
+        {"the lock refused", 0, true, true, false, true, 6 + 6},
+        {"the unlock refused", 1, true, true, true, false, 7 + 6},
+        {"every step done", 1, true, true, true, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_gdi.effect = row.effect;
+        ddimage::ShimmedDisplay display(m_d3d.DirectDraw(), ddimage::Xrgb32(), 32);
+        display.ServeFakes();
+        display.shim.makeSurface = [inner = display.shim.makeSurface, &display, &row](DDSURFACEDESC2* d,
+                                                                                       IDirectDrawSurface7** out) {
+            const HRESULT r = inner(d, out);
+            testsupport::FakeDdSurface* fake = display.LastFake();
+            if (row.dc) fake->dcAnswers = {DD_OK};
+            fake->acceptBlt = row.fill;
+            fake->failLock = !row.lock;
+            fake->failUnlock = !row.unlock;
+            return r;
+        };
+        TextureText text;
+        EXPECT_EQ(row.answer, text.SetText(kPixelFormatArgb32, "Ab", &m_gdi));
+        if (row.answer != 0) {
+            EXPECT_EQ(nullptr, text.GetSurface());
+            EXPECT_EQ(nullptr, text.Text());
+            for (const auto& fake : display.fakes) EXPECT_EQ(0, fake->references) << "the texture is released";
+        }
+    }
+}
+
 TEST_F(TextureTextOnWine, ScreenDeviceMakesTextTexturesKnownByBothFaces) {
     Caps(m_wineCaps);
     ScreenDevice device;
