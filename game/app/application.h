@@ -101,7 +101,8 @@ enum : std::uint32_t {
     kFeatureCount = 5,
 };
 
-// The start-up's reach into parts that are not built yet, and its injected failures.
+// The start-up's reach into the game's dialogs and its key, pad and mouse bindings (the program
+// connects its own through UseGameDialogs; tests hand others), and its injected failures.
 struct StartupSeams {
     // Where qmxgl.dll and the DS_*.DLLs are looked for; empty: the program folder.
     std::string programFolder;

@@ -443,7 +443,12 @@ std::uint32_t CmdStartLipSyncBody(std::uint32_t* w) {
 
 std::uint32_t CmdCellImageImageBody(std::uint32_t* w) {
     CellImage* const cells = CellImageList().Find(w[0]);
-    return cells ? HandleWord(cells->Strip()) : 0;
+    ScreenDevice* const device = CommandScreenDevice();
+    if (!cells || !device) return 0;
+    // A borrowed strip is a surface the script named: its word is known already.
+    Surface* const strip = cells->Strip();
+    if (strip != cells->OwnStrip()) return device->FindSurface(HandleWord(strip)) ? HandleWord(strip) : 0;
+    return device->LendImage(cells->OwnStrip());
 }
 
 // Cancels the unfinished tasks of the kind on the second scheduler that the test picks.

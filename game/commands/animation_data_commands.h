@@ -38,6 +38,9 @@
 //   elements). Every element is a 32-bit word: handles as they are, the two 16-bit values
 //   sign-extended, the byte zero-extended. A count of 0, or one past the items, takes every item
 //   from the first on.
+// - 540 answers the word of the strip a cell image shows: a borrowed one as the script named it,
+//   the cell image's own lent to the screen device's tables (LendImage), so every command of the
+//   surface family takes it until the cell image is deleted, and none can release it.
 // - 532 and 537 refuse a sprite word that names no live sprite (532: 0, nothing made; 537: 1).
 // - 512, 519 and 536 cancel the tasks drawing from the members of their list, not every task of
 //   the kind: the message windows' wait cursors are strip tasks of kind 13001 on cell images of

@@ -4,6 +4,7 @@
 #include "framework/plugins/transition_registry.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
+#include "game/commands/device_command_services.h"
 #include "game/commands/file_script_words.h"
 #include "game/commands/script_effect_words.h"
 #include "game/commands/screen_command_services.h"
@@ -127,7 +128,8 @@ std::uint32_t CmdIsScreenTransitionRunningBody(std::uint32_t* w) {
 std::uint32_t CmdGetTransitionWorkImageBody(std::uint32_t* w) {
     ScreenBuffer* const screen = BackBufferOfScreen(w[0]);
     Image* const work = screen ? screen->GetTransitionImage() : nullptr;
-    return work ? HandleWord(static_cast<Surface*>(work)) : 0;
+    ScreenDevice* const device = CommandScreenDevice();
+    return work && device ? device->LendImage(work) : 0;
 }
 
 }  // namespace

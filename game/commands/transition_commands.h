@@ -19,8 +19,9 @@
 //   released, so a refused transition does not live on.
 // - 256 takes a type above 2, which no back buffer knows, as type 0 (the two pictures as they
 //   are), so that no frame looks for a picture that mode does not prepare.
-// - 259 answers the work image's address; it is no listed surface, so no surface command takes
-//   it.
+// - 259 answers the work image's word, lent to the screen device's tables (LendImage): every
+//   command of the surface family takes it while the screen keeps the image, none can release
+//   it, and once the screen drops the image (a depth change, its release) the word is refused.
 #pragma once
 
 #include <cstdint>

@@ -155,7 +155,13 @@ std::uint32_t GetPartHeightBody(std::uint32_t* w) {
     return part ? Result(part->GetHeight()) : 0;
 }
 
-std::uint32_t GetPartSpriteBody(std::uint32_t* w) { return HandleWord(GetPartSprite(w[0], Int(w[1]))); }
+// The part keeps its sprite; lent to the device's tables, the sprite commands take its word until
+// the part deletes it.
+std::uint32_t GetPartSpriteBody(std::uint32_t* w) {
+    Drawable* const sprite = GetPartSprite(w[0], Int(w[1]));
+    ScreenDevice* const device = CommandScreenDevice();
+    return sprite && device ? device->LendSprite(sprite) : 0;
+}
 std::uint32_t GetPartTextBody(std::uint32_t* w) { return HandleWord(GetPartText(w[0], Int(w[1]))); }
 std::uint32_t SetPartContentBody(std::uint32_t* w) { return Result(SetPartContent(w[0], w[1])); }
 std::uint32_t GetPartStateBody(std::uint32_t* w) { return Result(GetPartState(w[0])); }

@@ -28,6 +28,9 @@
 //   the direction actions), each word a part of the panel or none.
 // - 733 answers 0 (the parts' alpha operation answers nothing).
 // - 756 on a list writes nothing through the addresses when the row does not exist (result 0).
+// - 736 lends the part's sprite (or the list row's) to the screen device's sprite table
+//   (LendSprite): the sprite commands take the word while the part keeps the sprite, no release
+//   command deletes it, and once the part deletes it the word is refused.
 // - 761 answers the row of the list's cursor, also when the cursor stands on the row's mark.
 // - 778 answers the text stepper's state (0 starting, 1 typing, 2 waiting for the reader, 3 the
 //   message finished, 4 the page finished by skipping), 779 its skipping flag (1 while read text

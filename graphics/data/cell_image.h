@@ -50,6 +50,8 @@ public:
 
     // The strip shown: the borrowed one when set.
     Surface* Strip();
+    // The strip the cell image loads into (lives as long as the cell image).
+    Image* OwnStrip() { return &m_image; }
     std::int32_t CellCount() const { return m_cellCount; }
     std::int32_t FrameTime() const { return m_frameTime; }
     std::uint8_t PlayMode() const { return m_playMode; }

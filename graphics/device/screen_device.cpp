@@ -46,6 +46,11 @@ void Discard(T* object) {
 ScreenDevice::ScreenDevice() = default;
 
 ScreenDevice::~ScreenDevice() {
+    // Lent objects outlive the device with their owners: they forget it.
+    for (Image* const image : m_lentImages) image->SetLender(nullptr);
+    for (Drawable* const sprite : m_lentSprites) sprite->SetLender(nullptr);
+    m_lentImages.clear();
+    m_lentSprites.clear();
     ReleaseSurfaces();
     m_gameImage = nullptr;
     RestoreDisplaySettings();
@@ -96,6 +101,13 @@ void ScreenDevice::DetachSurface(const SurfaceEntry& entry) {
         auto* sprite = static_cast<Sprite*>(e.sprite);
         if (sprite->GetImage() != surface) continue;
         // Dirty with its old bounds: the canvas repaints the area the picture covered.
+        sprite->Reset();
+        sprite->SetDirty(1);
+    }
+    for (Drawable* const lent : m_lentSprites) {
+        if (lent->Kind() != 0) continue;
+        auto* sprite = static_cast<Sprite*>(lent);
+        if (sprite->GetImage() != surface) continue;
         sprite->Reset();
         sprite->SetDirty(1);
     }
@@ -166,6 +178,50 @@ void ScreenDevice::DeleteSprite(Drawable* sprite) {
     NotifyDeleting(ListedObjectFamily::kSprite, sprite, nullptr);
     m_spriteHandles.Remove(sprite);
     delete sprite;
+}
+
+std::uint32_t ScreenDevice::LendImage(Image* image) {
+    if (!image) return 0;
+    Surface* const surface = image;
+    const std::uint32_t word = Word(surface);
+    if (m_surfaceHandles.Find(word) == surface) return word;
+    if (image->Lender() && image->Lender() != this) return 0;
+    image->SetLender(this);
+    m_lentImages.push_back(image);
+    m_surfaceHandles.Add(surface);
+    m_imageHandles.Add(image);
+    return word;
+}
+
+std::uint32_t ScreenDevice::LendSprite(Drawable* sprite) {
+    if (!sprite) return 0;
+    const std::uint32_t word = Word(sprite);
+    if (m_spriteHandles.Find(word) == sprite) return word;
+    if (sprite->Lender() && sprite->Lender() != this) return 0;
+    sprite->SetLender(this);
+    m_lentSprites.push_back(sprite);
+    m_spriteHandles.Add(sprite);
+    return word;
+}
+
+void ScreenDevice::LentObjectGone(const void* object) {
+    const auto image = std::find(m_lentImages.begin(), m_lentImages.end(), object);
+    if (image != m_lentImages.end()) {
+        Image* const gone = *image;
+        m_lentImages.erase(image);
+        Surface* const surface = gone;
+        NotifyDeleting(ListedObjectFamily::kSurface, surface, nullptr);
+        DetachSurface(SurfaceEntry{surface, nullptr, nullptr, gone, 0});
+        m_surfaceHandles.Remove(surface);
+        m_imageHandles.Remove(gone);
+        return;
+    }
+    const auto sprite = std::find(m_lentSprites.begin(), m_lentSprites.end(), object);
+    if (sprite == m_lentSprites.end()) return;
+    Drawable* const gone = *sprite;
+    m_lentSprites.erase(sprite);
+    NotifyDeleting(ListedObjectFamily::kSprite, gone, nullptr);
+    m_spriteHandles.Remove(gone);
 }
 
 std::list<ScreenDevice::SurfaceEntry>::iterator ScreenDevice::FindSurfaceEntry(const void* face) {

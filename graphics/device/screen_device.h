@@ -29,6 +29,7 @@
 #include "graphics/device/direct3d_device.h"
 #include "graphics/device/object_deletion_listener.h"
 #include "graphics/device/screen_modes.h"
+#include "graphics/image/object_lender.h"
 #include "graphics/interfaces/graphics_object_lookup.h"
 
 class ColourRectSprite;
@@ -81,7 +82,7 @@ private:
     IDirectDrawClipper* m_clipper = nullptr;
 };
 
-class ScreenDevice : public Direct3DDevice, public GraphicsObjectLookup {
+class ScreenDevice : public Direct3DDevice, public GraphicsObjectLookup, public ObjectLender {
 public:
     ScreenDevice();
     ~ScreenDevice() override;
@@ -175,6 +176,18 @@ public:
     bool Unpin(std::uint32_t word);
     // Whether the word names a listed object with a pin on it.
     bool IsPinned(std::uint32_t word) const;
+
+    // --- Lending (object_lender.h): objects another owner keeps, found by their words ---
+    // Enters the image into the surface and image tables and marks it lent by this device; its
+    // word. A listed or already lent image keeps its entry; 0 for none or for an image another
+    // device lent. The owner deletes it: the device then lets go of it as of a deleted surface
+    // (the deletion notice, sprites reset, drawables and canvas backgrounds forget it) and its
+    // word is gone. No release command deletes a lent image (2: not in the list).
+    std::uint32_t LendImage(Image* image);
+    // The same for a drawable in the sprite table.
+    std::uint32_t LendSprite(Drawable* sprite);
+    void LentObjectGone(const void* object) override;
+    std::int32_t LentCount() const { return static_cast<std::int32_t>(m_lentImages.size() + m_lentSprites.size()); }
 
     // Listeners hear of every listed object before it is deleted (see ObjectDeletionListener).
     // A listener may add or remove listeners from inside a notice.
@@ -433,4 +446,6 @@ private:
     HandleTable<DeviceDrawable> m_drawableHandles;
     HandleTable<Font> m_fontHandles;
     HandleTable<Drawable> m_spriteHandles;
+    std::vector<Image*> m_lentImages;
+    std::vector<Drawable*> m_lentSprites;
 };

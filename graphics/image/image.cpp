@@ -8,7 +8,13 @@
 
 Image::Image() = default;
 
-Image::~Image() { Free(); }
+Image::~Image() {
+    if (ObjectLender* const lender = m_lender) {
+        m_lender = nullptr;
+        lender->LentObjectGone(this);
+    }
+    Free();
+}
 
 std::int32_t Image::Resize(std::int32_t width, std::int32_t height) {
     const std::int32_t result = PixelBuffer::Resize(width, height);

@@ -8,6 +8,7 @@
 
 #include "graphics/compose/dirty_region.h"
 #include "graphics/image/bilinear_step.h"
+#include "graphics/image/object_lender.h"
 #include "graphics/image/pixel_buffer.h"
 #include "graphics/image/stretch_step.h"
 
@@ -26,7 +27,12 @@ class Font;
 class Image final : public WithDeletingDestructor<Image, PixelBuffer> {
 public:
     Image();
+    // Tells the lender, when the image was lent, before anything is freed.
     ~Image();
+
+    // The screen device that lent this image its lookup tables (object_lender.h), or none.
+    ObjectLender* Lender() const { return m_lender; }
+    void SetLender(ObjectLender* lender) { m_lender = lender; }
 
     // As PixelBuffer::Resize; the row table follows the new rows.
     std::int32_t XM_METHOD Resize(std::int32_t width, std::int32_t height) override;
@@ -452,6 +458,7 @@ protected:
     std::int32_t m_extraDataSize = 0;
     RECT m_blitSourceRect = {0, 0, 0, 0};
     RECT m_blitDestRect = {0, 0, 0, 0};
+    ObjectLender* m_lender = nullptr;
 };
 
 // Sets every alpha byte of a 32-bit surface, row by row within its width; no dirty rectangle.

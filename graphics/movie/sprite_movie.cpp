@@ -12,6 +12,7 @@
 SpriteMovie::SpriteMovie() { SpriteMovie::Reset(); }
 
 SpriteMovie::~SpriteMovie() {
+    TellLender();
     // The control object goes first: its threads write into the buffers.
     m_control.Release();
 }

@@ -8,7 +8,17 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
     return NarrowToLong(std::int64_t{a} + b);
 }
 
-Drawable::~Drawable() { Detach(); }
+Drawable::~Drawable() {
+    TellLender();
+    Detach();
+}
+
+void Drawable::TellLender() {
+    if (ObjectLender* const lender = m_lender) {
+        m_lender = nullptr;
+        lender->LentObjectGone(this);
+    }
+}
 
 void Drawable::Detach() {
     if (m_list) m_list->Remove(this);

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "graphics/image/object_lender.h"
+
 class Image;
 class SpriteList;
 
@@ -21,6 +23,7 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b);
 class Drawable {
 public:
     Drawable() = default;
+    // A lent drawable has told its lender already (TellLender); this only leaves the list.
     virtual ~Drawable();
 
     Drawable(const Drawable&) = delete;
@@ -69,6 +72,9 @@ public:
     SpriteList* List() const { return m_list; }
     std::int32_t OwnerKey() const { return m_ownerKey; }
     void SetOwnerKey(std::int32_t key) { m_ownerKey = key; }
+    // The screen device that lent this drawable its lookup tables (object_lender.h), or none.
+    ObjectLender* Lender() const { return m_lender; }
+    void SetLender(ObjectLender* lender) { m_lender = lender; }
 
 protected:
     // Recomputes m_bounds from the geometry and marks the drawable dirty.
@@ -81,6 +87,9 @@ protected:
     void InvalidateOnCanvas(const RECT& rect, std::int32_t dx, std::int32_t dy);
     // Writes the bounds clipped by the target's clip rectangle into outRect (when given).
     void ReportDrawn(Image* target, RECT* outRect) const;
+    // Tells the lender, if any, that this drawable ends; the destructor of each kind calls it
+    // first, while the drawable is whole.
+    void TellLender();
 
     std::int32_t m_ownerKey = 0;
     std::uint8_t m_visible = 1;
@@ -94,4 +103,5 @@ protected:
 private:
     friend class SpriteList;
     SpriteList* m_list = nullptr;
+    ObjectLender* m_lender = nullptr;
 };

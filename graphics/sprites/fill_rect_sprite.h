@@ -13,7 +13,7 @@
 class FillRectSprite : public Drawable {
 public:
     FillRectSprite() { FillRectSprite::Reset(); }
-    ~FillRectSprite() override = default;
+    ~FillRectSprite() override { TellLender(); }
 
     std::int32_t Width() const override { return m_width; }
     std::int32_t Height() const override { return m_height; }

@@ -45,6 +45,7 @@ RECT MakeRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
 Sprite::Sprite() { Sprite::Reset(); }
 
 Sprite::~Sprite() {
+    TellLender();
     Detach();
     DropCache();
 }

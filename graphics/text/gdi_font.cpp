@@ -408,3 +408,28 @@ std::int32_t GdiFont::DrawString(PixelBuffer* target, std::int32_t x, std::int32
     GlyphToAlpha(*target, box.left, box.top, glyph, false);
     return 0;
 }
+
+std::int32_t GdiFont::WithAlphaPlane(const char* text, const AlphaPlaneUse& use) {
+    if (font == nullptr || text == nullptr) {
+        return 1;
+    }
+    Mask mask;
+    if (const std::int32_t code = MakeMask(text, 0, 0, &mask, nullptr, nullptr)) {
+        return code;
+    }
+    if (effect == 1 || (effect == 2 && level == 0)) {
+        if (RedrawMask(text, &mask, effect) != 0) {
+            return 3;
+        }
+    } else if (effect == 2) {
+        Glyph outline;
+        if (!MaskOutline(MaskGlyph(mask.buffer, mask.width, mask.height), &outline)) {
+            return 2;
+        }
+        const std::int32_t code = use(outline.bits, outline.pitch, std::min(outline.width, mask.width),
+                                      std::min(outline.height, mask.height));
+        delete[] outline.bits;
+        return code;
+    }
+    return use(mask.buffer.Bits(), mask.buffer.Pitch(), mask.width, mask.height);
+}

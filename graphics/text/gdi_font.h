@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "graphics/text/font.h"
 
@@ -35,6 +36,16 @@ public:
     void SetBackground(std::uint8_t mode, std::uint8_t r, std::uint8_t g, std::uint8_t b);
     // Draws the text line by line with TextOutA at (x, y). 0; 1 without font or text.
     std::int32_t DrawLines(HDC target, std::int32_t x, std::int32_t y, const char* text);
+
+    // An 8-bit plane, its pitch and the size of the part to take.
+    using AlphaPlaneUse = std::function<std::int32_t(const std::uint8_t* plane, std::int32_t pitch,
+                                                     std::int32_t width, std::int32_t height)>;
+    // The alpha DrawString gives the text, handed to use as a plane whose (0, 0) is the measured
+    // box's top-left corner: the mask (reduced at a nonzero level) for effect 0, the mask drawn
+    // again with the shadow for effect 1, the soft outline of the mask at a nonzero level or the
+    // mask drawn with the outline at level 0 for effect 2. 1 without font or text; 2 a buffer
+    // cannot be made; 3 drawing into the mask failed; else what use answers.
+    std::int32_t WithAlphaPlane(const char* text, const AlphaPlaneUse& use);
 
     std::uint8_t backgroundMode = 1;
 

@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "graphics/compose/pixel_format.h"
 #include "graphics/device/direct3d_device.h"
 #include "graphics/image/image.h"
+#include "graphics/image/plane_kernels.h"
 #include "graphics/surfaces/dib_surface_conversion.h"
 #include "graphics/surfaces/surface_effects.h"
 #include "graphics/surfaces/texture_image.h"
@@ -184,6 +186,8 @@ std::int32_t TextureText::RenderInto(IDirectDrawSurface7* target, std::int32_t w
     };
 
     const bool gdiLevel0 = font->Kind() == kFontGdi && font->level == 0;
+    if (withAlpha && font->Kind() == kFontGdi && !gdiLevel0)
+        return RenderGdiWithAlpha(target, w, h, *static_cast<GdiFont*>(font), x, y, format);
     if (!gdiLevel0) {
         Image picture;
         if (picture.Create(w, h, 32, kImageDibSection) != 0) return 1;
@@ -234,4 +238,38 @@ std::int32_t TextureText::RenderInto(IDirectDrawSurface7* target, std::int32_t w
                         &whole, nullptr);
     if (FAILED(target->Unlock(nullptr))) return 7;
     return 0;
+}
+
+std::int32_t TextureText::RenderGdiWithAlpha(IDirectDrawSurface7* target, std::int32_t w, std::int32_t h,
+                                             GdiFont& font, std::int32_t x, std::int32_t y,
+                                             const DDPIXELFORMAT& format) {
+    if (font.effect != 0) {
+        Image picture;
+        if (picture.Create(w, h, 32, kImageDibSection) != 0) return 2;
+        RECT rect;
+        std::int32_t pen[2];
+        if (font.DrawString(&picture, x, y, m_text, &rect, pen) != 0) return 2;
+        GdiFlush();
+        HDC dc = nullptr;
+        if (FAILED(target->GetDC(&dc))) return 3;
+        BitBlt(dc, 0, 0, w, h, picture.MemoryDc(), 0, 0, SRCCOPY);
+        if (FAILED(target->ReleaseDC(dc))) return 4;
+    } else {
+        DDBLTFX fx = {};
+        fx.dwSize = sizeof(fx);
+        fx.dwFillColor = PackChannel(font.colour[0], format.dwRBitMask) | PackChannel(font.colour[1], format.dwGBitMask) |
+                         PackChannel(font.colour[2], format.dwBBitMask);
+        if (FAILED(target->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx))) return 5;
+    }
+    const std::int32_t formatCode = m_formatCode;
+    return font.WithAlphaPlane(m_text, [&](const std::uint8_t* plane, std::int32_t pitch, std::int32_t width,
+                                           std::int32_t height) -> std::int32_t {
+        DDSURFACEDESC2 locked = {};
+        locked.dwSize = sizeof(locked);
+        if (FAILED(target->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr))) return 6;
+        WriteAlphaPlane(static_cast<std::uint32_t>(formatCode), static_cast<std::uint8_t*>(locked.lpSurface), 0, 0,
+                        std::min(width, w), std::min(height, h), locked.lPitch, plane, 0, 0, pitch);
+        if (FAILED(target->Unlock(nullptr))) return 7;
+        return 0;
+    });
 }

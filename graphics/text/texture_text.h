@@ -11,6 +11,7 @@
 #include "graphics/text/text_bitmap_image.h"
 
 class Direct3DDevice;
+class GdiFont;
 
 class TextureText final : public Texture, public TextBitmapImage {
 public:
@@ -43,7 +44,8 @@ public:
     std::int32_t SetText(std::int32_t formatCode, const char* text, Font* font);
     // 0; 1 no text or font, or a font of another kind; 2 no texture format for the code; the
     // surface's creation code + 2; a drawing step's code + 4 (1 no DIB section, 2 the font's
-    // drawing failed, 3 no device context, 4 it cannot be given back, 5 the fill failed, 6 the
+    // drawing failed (for a GDI font at a nonzero level into a format with alpha: 2 also no DIB
+    // section, or no mask), 3 no device context, 4 it cannot be given back, 5 the fill failed, 6 the
     // lock failed, 7 the unlock failed, 8 the key cannot be set); 13 anything else; 15 the
     // scaling blit failed. On failure nothing is kept.
     std::int32_t Render();
@@ -56,6 +58,11 @@ private:
     // Draws the text into target (w x h, in the texture's format); the drawing step's code.
     std::int32_t RenderInto(IDirectDrawSurface7* target, std::int32_t w, std::int32_t h, Font* font,
                             std::int32_t x, std::int32_t y, const DDPIXELFORMAT& format);
+    // A GDI font at a nonzero level into a format with alpha: the colours as the font's
+    // DrawString lays them (copied through a device context; without an effect the texture is
+    // filled with the text colour), then the font's alpha plane written into the alpha bits.
+    std::int32_t RenderGdiWithAlpha(IDirectDrawSurface7* target, std::int32_t w, std::int32_t h, GdiFont& font,
+                                    std::int32_t x, std::int32_t y, const DDPIXELFORMAT& format);
 
     std::int32_t m_textWidth = 0;
     std::int32_t m_textHeight = 0;

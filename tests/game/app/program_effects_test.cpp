@@ -15,13 +15,17 @@
 #include "effects/transitions/screen_filters.h"
 #include "framework/interfaces/effect_plugin.h"
 #include "framework/plugins/effect_registry.h"
+#include "framework/sound/sound_manager.h"
+#include "game/script/script_engine.h"
 #include "graphics/compose/pixel_op_library_loader.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/game/app/game_app_fixture.h"
+#include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/started_program.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/staff_layout_writer.h"
 #include "tools/content/content_files.h"
 #include "tools/content/elg_writer.h"
 
@@ -163,6 +167,55 @@ TEST(ProgramEffects, SnowDrawsFlakesFromTheGamesPictures) {
         most = std::max(most, flakePixels());
     }
     EXPECT_GT(most, 0) << "flakes drawn over the background";
+}
+
+// The staff roll's music plays through the script machine's sound manager: a roll whose layout
+// names a piece and no duration starts it as the game's background music on its first step and
+// scrolls for the piece's length (an Ogg Vorbis second, decoded by kqvorbis.dll), and the
+// roll's end stops the music it started.
+TEST(ProgramEffects, TheStaffRollPlaysItsMusicThroughTheScriptMachinesSoundManager) {
+    SavedStartupGlobals saved;
+    testsupport::FakeClock clock{1000};
+    StartedProgram program("EffectsStaff", 1, [](GameFolder& game) {
+        ASSERT_TRUE(testsupport::WriteFile(game.Game() + "STAFF.TXT",
+                                           testsupport::StaffLayout({"init 0, \"STAFF.OGG\"", "text 0, 0, \"A\""})));
+        ASSERT_TRUE(CopyFileA((plugintest::BinaryFolder() + "sound_samples\\mono22050.ogg").c_str(),
+                              (game.Game() + "STAFF.OGG").c_str(), FALSE));
+        // The decoder ships in the game's folder, where the start-up looks for it.
+        ASSERT_TRUE(plugintest::CopyPlugin("kqvorbis.dll", game.Game() + "kqvorbis.dll"));
+    }, &clock);
+    ASSERT_EQ(0, program.scripts);
+    Application& a = program.App();
+    ASSERT_NE(nullptr, a.Engine());
+    SoundManager& sound = a.Engine()->Sound();
+    ASSERT_FALSE(sound.IsBgmPlaying());
+
+    MemoryScreen screen;
+    ASSERT_EQ(0, screen.CreateSimple(kWidth, kHeight, 32, true));
+    struct ClearOnExit {
+        TaskScheduler& scheduler;
+        ~ClearOnExit() { scheduler.Clear(); }
+    } clearOnExit{a.LayerScheduler()};
+    EffectObject* staff = a.Effects().CreateByName("staff");
+    ASSERT_NE(nullptr, staff);
+    EffectObject* handle = staff;
+    staff->SetOwner(&handle);
+    static const char kLayout[] = "STAFF.TXT";
+    const std::int32_t words[1] = {static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(kLayout))};
+    ASSERT_EQ(0, staff->Setup(&a.LayerScheduler(), &screen, words)) << "the roll has its music player";
+
+    clock.SetMs(2000);
+    a.LayerScheduler().RunDue(2000);
+    EXPECT_TRUE(sound.IsBgmPlaying()) << "the roll started its piece";
+    EXPECT_EQ("STAFF.OGG", sound.CurrentPlayer().track);
+    EXPECT_EQ(1000u, sound.CurrentPlayer().buffer.LengthMs());
+
+    for (std::uint32_t t = 2000; t <= 60000 && handle; t += 100) {
+        clock.SetMs(t);
+        a.LayerScheduler().RunDue(t);
+    }
+    EXPECT_EQ(nullptr, handle) << "the roll ended";
+    EXPECT_FALSE(sound.IsBgmPlaying()) << "and stopped its music";
 }
 
 TEST(ProgramEffects, TheExitLetsGoOfThePixelOperationsItBound) {

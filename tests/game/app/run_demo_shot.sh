@@ -1,12 +1,13 @@
 #!/bin/bash
 # The sample game's picture test: makes the sample game, runs SORAHANE.exe on the test's display,
-# takes a picture of the game area while the script's SOB message window shows, one each of its
+# takes a picture of the game area half way through its opening transition (drawn in mode 2 on the
+# DirectDraw back buffer), one while the script's SOB message window shows, one each of its
 # named effects (the disc glided by "sp_fade", the quake, the screen at rest after it) and another
 # once the TGS scene waits for its click, goes on to the scene's second line and pictures its history
 # screen and its system menu (as scripts/demo does), then answers the wait with a click a second
 # (scripts/demo_clicks). The game must end with code
 # 0, its script must report the scene's result retTgsExp 0 in SCENE.TXT, and the picture must
-# pass check_sob_shot.sh (the SOB window's rectangle), check_effects_shot.sh, check_demo_shot.sh (the scene's
+# pass check_transition_shot.sh, check_sob_shot.sh (the SOB window's rectangle), check_effects_shot.sh, check_demo_shot.sh (the scene's
 # background and its message window), check_history_shot.sh and check_menu_shot.sh.
 #   run_demo_shot.sh <source root> <build dir>
 set -uo pipefail
@@ -34,6 +35,10 @@ for _ in $(seq 600); do
   kill -0 "$runner" 2>/dev/null || break
   sleep 0.5
 done
+# The opening transition, drawn in mode 2 on the DirectDraw back buffer, half way.
+mkdir -p "$OUT/transition"
+rm -f "$OUT/transition/window.png" "$OUT/transition/screenshot.png"
+"$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/transition" "$ROOT/tests/game/app/check_transition_shot.sh"
 mkdir -p "$OUT/sob"
 rm -f "$OUT/sob/window.png" "$OUT/sob/screenshot.png"
 "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/sob" "$ROOT/tests/game/app/check_sob_shot.sh"
@@ -56,6 +61,7 @@ kill "$clicks" 2>/dev/null
 wait "$clicks" 2>/dev/null
 status=0
 [ "$code" = 0 ] || { echo "SORAHANE.exe ended with $code"; status=1; }
+"$ROOT/tests/game/app/check_transition_shot.sh" "$OUT/transition/screenshot.png" || status=1
 "$ROOT/tests/game/app/check_sob_shot.sh" "$OUT/sob/screenshot.png" || status=1
 for effect in sp_fade quake rest; do
   "$ROOT/tests/game/app/check_effects_shot.sh" "$effect" "$OUT/effects/$effect/screenshot.png" || status=1

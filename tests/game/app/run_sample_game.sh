@@ -4,7 +4,8 @@
 # (scripts/demo_clicks). Each run must end with exit code 0, writing the start-up log, USER.CFG
 # (beside the program in save-folder mode 1) and SAVEDATA\APP_CFG.DAT; the script itself writes
 # DEMO.TXT through its file commands, EFFECTS.TXT with the words of the "sp_fade" and "quake" it
-# made (neither 0), and SCENE.TXT with the scene's result, retTgsExp 0.
+# made (neither 0) and the answer of its opening transition on the back buffer (0), and SCENE.TXT
+# with the scene's result, retTgsExp 0.
 #   run_sample_game.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -52,9 +53,10 @@ MAIN.SOB copied out of SCRIPT.QPK into MAIN_COPY.SOB (0)."
   [ -s "$game/MAIN_COPY.SOB" ] || { echo "$mode: the script copied nothing out of its archive"; status=1; }
   grep -q "^SCENE: created 0, ran 0, retTgsExp = 0" "$game/SCENE.TXT" 2>/dev/null ||
     { echo "$mode: the scene did not end with retTgsExp 0: $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }
-  # Both named effects were made: their words are not 0.
-  grep -Eq "^EFFECTS: quake [1-9][0-9]*, sp_fade [1-9][0-9]*" "$game/EFFECTS.TXT" 2>/dev/null ||
-    { echo "$mode: the quake or sp_fade was not made: $(tr -d '\r' <"$game/EFFECTS.TXT" 2>/dev/null)"; status=1; }
+  # Both named effects were made (their words are not 0) and the opening transition's last frame
+  # was drawn on the back buffer (0).
+  grep -Eq "^EFFECTS: quake [1-9][0-9]*, sp_fade [1-9][0-9]*, transition 0" "$game/EFFECTS.TXT" 2>/dev/null ||
+    { echo "$mode: the quake or sp_fade was not made, or the transition not drawn: $(tr -d '\r' <"$game/EFFECTS.TXT" 2>/dev/null)"; status=1; }
   grep -q "Initialize Done" "$game/SYS_LOG.TXT" 2>/dev/null || { echo "$mode: the log does not end the start-up"; status=1; }
   [ "$status" = 0 ] && echo "$mode: the scene was answered and the game ended, log and settings written"
 done

@@ -24,6 +24,7 @@
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
+#include "graphics/sprites/sprite.h"
 #include "graphics/surfaces/direct_draw_image.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/game/commands/script_call_program.h"
@@ -580,6 +581,62 @@ TEST_F(BuiltinTransitionCommands, ForgedWordsAreRefusedAndTheRuleImageMayGo) {
     const std::uint32_t screen = static_cast<std::uint32_t>(run.Var(0));
     ASSERT_TRUE(ScreenOf(screen)->InTransition());
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(0, Frame(screen)) << frame;
+}
+
+// The work image 259 answers is a surface to the surface, image and sprite commands while its
+// screen keeps it, and no release deletes it; once the screen is released the word is refused
+// everywhere and the sprite that showed it shows nothing (freed blocks are poisoned, so a read
+// of the freed image would not give these answers).
+TEST_F(SurfaceCommands, TheWorkImageServesItsFamilyUntilItsScreenGoes) {
+    testsupport::PoisonFreedMemory poison;
+    testsupport::PixelConfigScope sprites(testsupport::PixelConfig::LibraryPortable);
+    ASSERT_TRUE(sprites.Ready());
+    ProgramRun run(40);
+    CallProgram p;
+    p.Call(238, {"8", "4", "32", "1"}, Var(0));
+    p.Call(238, {"8", "4", "32", "1"}, Var(1));
+    p.Call(253, {"@var:0", "@var:1"}, "0");
+    p.Call(256, {"@var:0", p.Text("counted0"), "0", "0", "0"}, Var(2));
+    p.Call(259, {"@var:0"}, Var(3));
+    p.Call(244, {"@var:3"}, Var(4));
+    p.Call(245, {"@var:3"}, Var(5));
+    p.Call(251, {"@var:3", "0x12", "0x34", "0x56"}, Var(6));
+    p.Call(402, {"@var:3", "0xFFFF", "0", "0", "0", "0", "0"}, Var(7));
+    p.Call(243, {"var:3"}, Var(8));
+    p.Call(259, {"@var:0"}, Var(9));
+    ASSERT_EQ(kStepEnded, run.Run(p));
+    ASSERT_EQ(0, run.Var(2));
+    const std::uint32_t screen = static_cast<std::uint32_t>(run.Var(0));
+    Image* const work = ScreenOf(screen)->GetTransitionImage();
+    ASSERT_NE(nullptr, work);
+    const std::uint32_t word = static_cast<std::uint32_t>(run.Var(3));
+    EXPECT_EQ(HandleTable<Surface>::WordOf(static_cast<Surface*>(work)), word);
+    EXPECT_EQ(8, run.Var(4));
+    EXPECT_EQ(4, run.Var(5));
+    EXPECT_EQ(0, run.Var(6));
+    EXPECT_EQ(0xFF123456u, *reinterpret_cast<const std::uint32_t*>(work->Row(3)) | 0xFF000000u);
+    ASSERT_NE(0, run.Var(7)) << "a sprite of the work image";
+    EXPECT_EQ(2, run.Var(8)) << "no release deletes what the screen keeps";
+    EXPECT_EQ(word, static_cast<std::uint32_t>(run.Var(3))) << "the variable is not cleared";
+    EXPECT_EQ(run.Var(3), run.Var(9)) << "asked again, the same word";
+    Sprite* const sprite = m_device.FindSprite(static_cast<std::uint32_t>(run.Var(7)));
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(static_cast<Surface*>(work), sprite->GetImage());
+
+    ProgramRun after(40);
+    CallProgram q;
+    q.Call(243, {q.Word(Num(screen))}, Var(0));
+    q.Call(244, {Num(word)}, Var(1));
+    q.Call(251, {Num(word), "1", "2", "3"}, Var(2));
+    q.Call(402, {Num(word), "0xFFFF", "0", "0", "0", "0", "0"}, Var(3));
+    ASSERT_EQ(kStepEnded, after.Run(q));
+    EXPECT_EQ(0, after.Var(0));
+    EXPECT_EQ(0, after.Var(1));
+    EXPECT_EQ(-1, after.Var(2));
+    EXPECT_EQ(0, after.Var(3));
+    EXPECT_EQ(nullptr, m_device.FindSurface(word));
+    EXPECT_EQ(nullptr, sprite->GetImage()) << "the sprite let go of the work image";
+    EXPECT_EQ(0, m_device.LentCount());
 }
 
 }  // namespace

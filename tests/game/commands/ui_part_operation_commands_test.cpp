@@ -14,6 +14,8 @@
 
 #include "framework/util/bit_array.h"
 #include "game/commands/ui_part_pins.h"
+#include "game/commands/ui_part_routines.h"
+#include "graphics/sprites/sprite.h"
 #include "graphics/text/font.h"
 #include "scenario/text/message_text.h"
 #include "scenario/text/sob_message_window.h"
@@ -640,6 +642,72 @@ TEST_F(UiPartOperationTest, PartTextServesEveryPartWithText) {
     UiPart* const box = Make(3);
     EXPECT_EQ(0, Op(738, box, {static_cast<std::uint32_t>(Op(737, select, {0}))}));
     EXPECT_STREQ("second", AnsweredText(Op(737, box, {0})));
+}
+
+// The words 540 and 736 hand out: a cell image's own strip serves the surface and sprite
+// commands and a part's sprite the sprite commands while their owners keep them, and no release
+// deletes them. Once the owners delete them the words are refused and what showed them lets go;
+// a surface the part's sprite was given and that is released leaves it too. Freed blocks are
+// poisoned, so a read of a freed strip or sprite would not give these answers.
+TEST_F(UiPartOperationTest, StripAndPartSpriteWordsServeTheirFamiliesUntilTheirOwnersGo) {
+    testsupport::PoisonFreedMemory poison;
+    const std::uint32_t cells = Cells(WordOf(static_cast<Surface*>(NewImage(40, 12))));
+    ASSERT_NE(0u, cells);
+    UiPart* const button = Make(0);
+    Drawable* const partSprite = GetPartSprite(WordOf(button), 0);
+    ASSERT_NE(nullptr, partSprite);
+    const std::int32_t x = partSprite->X();
+    const std::int32_t y = partSprite->Y();
+    const std::string picture = std::to_string(WordOf(static_cast<Surface*>(NewImage(6, 6))));
+
+    commandtest::CallProgram p;
+    const std::string cellsHeld = p.Word(std::to_string(cells));
+    const std::string pictureHeld = p.Word(picture);
+    p.Call(540, {std::to_string(cells)}, "var:0")
+        .Call(244, {"@var:0"}, "var:1")
+        .Call(251, {"@var:0", "0x12", "0x34", "0x56"}, "var:2")
+        .Call(402, {"@var:0", "0xFFFF", "0", "0", "0", "0", "0"}, "var:3")
+        .Call(243, {"var:0"}, "var:4")
+        .Call(736, {std::to_string(WordOf(button)), "0"}, "var:5")
+        .Call(441, {"@var:5", "5", "6"}, "var:6")
+        .Call(461, {"@var:5", picture, "0xFFFFFFFF"}, "var:7")
+        .Call(408, {"var:5"}, "var:8")
+        .Call(243, {pictureHeld}, "var:9")
+        .Call(535, {cellsHeld}, "var:10")
+        .Call(244, {"@var:0"}, "var:11")
+        .Call(402, {"@var:0", "0xFFFF", "0", "0", "0", "0", "0"}, "var:12");
+    commandtest::ProgramRun run;
+    ASSERT_EQ(kStepEnded, run.Run(p));
+    EXPECT_NE(0, run.Var(0));
+    EXPECT_EQ(20, run.Var(1)) << "the strip's width";
+    EXPECT_EQ(0, run.Var(2));
+    ASSERT_NE(0, run.Var(3)) << "a sprite of the strip";
+    EXPECT_EQ(2, run.Var(4)) << "no release deletes the cell image's strip";
+    EXPECT_EQ(static_cast<std::int32_t>(WordOf(partSprite)), run.Var(5));
+    EXPECT_EQ(1, run.Var(6));
+    EXPECT_EQ(x + 5, partSprite->X());
+    EXPECT_EQ(y + 6, partSprite->Y());
+    EXPECT_EQ(0, run.Var(7));
+    EXPECT_EQ(2, run.Var(8)) << "no release deletes the part's sprite";
+    EXPECT_EQ(0, run.Var(9));
+    EXPECT_EQ(nullptr, static_cast<Sprite*>(partSprite)->GetImage()) << "the released picture left the part's sprite";
+    EXPECT_EQ(0, run.Var(10));
+    EXPECT_EQ(0, run.Var(11)) << "the strip went with its cell image";
+    EXPECT_EQ(0, run.Var(12));
+    Sprite* const stripSprite = m_device.FindSprite(static_cast<std::uint32_t>(run.Var(3)));
+    ASSERT_NE(nullptr, stripSprite);
+    EXPECT_EQ(nullptr, stripSprite->GetImage()) << "the sprite let go of the strip";
+
+    const std::string sprite = std::to_string(run.Var(5));
+    ASSERT_EQ(0, m_panel2.RemovePart(button));
+    commandtest::CallProgram q;
+    q.Call(441, {sprite, "1", "1"}, "var:0").Call(438, {sprite, "9"}, "var:1").Call(736, {std::to_string(WordOf(button)), "0"}, "var:2");
+    commandtest::ProgramRun after;
+    ASSERT_EQ(kStepEnded, after.Run(q));
+    EXPECT_EQ(0, after.Var(0));
+    EXPECT_EQ(-2, after.Var(1));
+    EXPECT_EQ(0, after.Var(2));
+    EXPECT_EQ(0, m_device.LentCount());
 }
 
 }  // namespace
