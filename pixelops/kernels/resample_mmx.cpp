@@ -47,27 +47,6 @@ Pixel AdditiveRule(Pixel d, __m64 sample) {
 
 // ---- Nearest stretched lines.
 
-// Eight pixels per step in 8-byte MMX loads and stores (written out: left to itself the
-// compiler moves the bytes through integer registers), then single pixels.
-void CopyPixels(Pixel* dst, const Pixel* src, std::int32_t count) {
-    std::int32_t i = 0;
-    for (; count - i >= 8; i += 8)
-        __asm__ volatile(
-            "movq (%[s]), %%mm0\n\t"
-            "movq 8(%[s]), %%mm1\n\t"
-            "movq 16(%[s]), %%mm2\n\t"
-            "movq 24(%[s]), %%mm3\n\t"
-            "movq %%mm0, (%[d])\n\t"
-            "movq %%mm1, 8(%[d])\n\t"
-            "movq %%mm2, 16(%[d])\n\t"
-            "movq %%mm3, 24(%[d])\n\t"
-            :
-            : [d] "r"(dst + i), [s] "r"(src + i)
-            : "memory", "mm0", "mm1", "mm2", "mm3");
-    for (; i < count; ++i) dst[i] = src[i];
-    _mm_empty();
-}
-
 // Two samples per step gathered into a pair for `pairOp` (dst, the samples), then one pixel by
 // `single`; the blends of these walks have no shortcuts, so the grouping leaves every pixel as
 // the one-pixel rule makes it.
@@ -88,9 +67,10 @@ void StretchPairWalk(Pixel* dst, std::int32_t count, const Pixel* src, std::int3
 
 void QMXGL_CALL StretchCopyLineMmx(Pixel* dst, std::int32_t count, const Pixel* src, std::int32_t x,
                                    std::int32_t step) {
-    // A step of exactly one pixel reads consecutive pixels: a straight 8-byte copy, while the
-    // whole part of the position stays below the 16-bit wrap and the rows do not overlap
-    // (over an overlap the walk below repeats pixels).
+    // A step of exactly one pixel reads consecutive pixels: a block copy, while the whole part
+    // of the position stays below the 16-bit wrap and the rows do not overlap (over an overlap
+    // the walk below repeats pixels). It is the C library's copy, as in the portable form: an
+    // unrolled loop of 8-byte MMX moves ran at 0.86-0.93 x it natively.
     if (step == 0x10000 && count > 0 &&
         Whole(x) + static_cast<std::uint32_t>(count) - 1 <= 0xFFFF) {
         const Pixel* from = src + Whole(x);
@@ -98,7 +78,7 @@ void QMXGL_CALL StretchCopyLineMmx(Pixel* dst, std::int32_t count, const Pixel* 
         const auto s = reinterpret_cast<std::uintptr_t>(from);
         const std::uintptr_t bytes = static_cast<std::uintptr_t>(count) * sizeof(Pixel);
         if (d >= s + bytes || s >= d + bytes) {
-            CopyPixels(dst, from, count);
+            __builtin_memcpy(dst, from, bytes);
             return;
         }
     }
