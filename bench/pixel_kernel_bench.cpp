@@ -10,11 +10,14 @@
 //   wine build/bench/pixel_kernel_bench.exe [runs] [slot...]
 //
 // Named slots limit the run to their rows. The forms of a row are timed in interleaved rounds,
-// and each form's figure also shows its ratio to the portable form of the same row.
+// and each form's figure also shows its ratio to the portable form of the same row. The last
+// column names the form the library takes on this processor and its ratio to the portable form;
+// the rows where that form is slower than the portable one are listed after the table.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "bench/baseline_kernels.h"
@@ -143,6 +146,14 @@ bool Wanted(int word) {
     return false;
 }
 
+// The library object as the program makes it on this processor.
+LibraryPtr LibraryForThisProcessor() {
+    CpuFeatureFlags = 0;
+    DetectProcessor();
+    HardwareProcessorProbe probe;
+    return LibraryPtr(CreatePixelOpLibrary(&g_cpuInfo, probe));
+}
+
 void PrintRate(double rate, double copyRate, double portableRate) {
     std::printf("%8.0f %5.2f %5.2f", rate, rate / copyRate, rate / portableRate);
 }
@@ -154,6 +165,7 @@ int main(int argc, char** argv) {
     for (int a = 2; a < argc; ++a) g_wanted.push_back(std::atoi(argv[a]));
     LibraryPtr libraries[4];
     for (KernelForm form : kForms) libraries[form] = LibraryFor(form);
+    const LibraryPtr here = LibraryForThisProcessor();
 
     const Operation operations[] = {
         {"alpha blend (27)", 27, [](auto& l, auto& p) { Rows(l, p, 27); }},
@@ -218,9 +230,10 @@ int main(int argc, char** argv) {
                     size[0], size[1], runs, copyRate, loopRate, loopRate / copyRate);
         std::printf("%-30s", "operation (slot)");
         for (const char* name : kFormNames) std::printf("%22s", name);
-        std::printf("\n%-30s", "");
+        std::printf("%16s\n%-30s", "this processor", "");
         for (int i = 0; i < 4; ++i) std::printf("%22s", "MP/s memcpy  port");
-        std::printf("\n");
+        std::printf("%16s\n", "form  port");
+        std::string slower;
         double rates[kOperations][4] = {};
         for (int o = 0; o < kOperations; ++o) {
             const Operation& op = operations[o];
@@ -258,8 +271,29 @@ int main(int argc, char** argv) {
                 std::printf("  ");
                 PrintRate(rates[o][form], copyRate, rates[o][kFormPortable]);
             }
-            std::printf("\n");
+            // The first form with this processor's kernel is the one timed above.
+            const ::PixelOperation chosen = here->Word(op.word);
+            int form = 0;
+            while (form < 4 && libraries[kForms[form]]->Word(op.word) != chosen) ++form;
+            if (form == 4) {
+                std::printf("%16s\n", "other");
+                continue;
+            }
+            const double ratio = rates[o][kForms[form]] / rates[o][kFormPortable];
+            std::printf("%10s %5.2f\n", kFormNames[form], ratio);
+            if (ratio < 1.0) {
+                char line[96];
+                const char* name = op.name;
+                for (const Operation& other : operations)
+                    if (op.spriteRows && other.word == op.word && !other.spriteRows)
+                        name = other.name;
+                std::snprintf(line, sizeof line, "\n  %s%s: %s %.2f x portable", name,
+                              op.spriteRows ? ", sprite rows" : "", kFormNames[form], ratio);
+                slower += line;
+            }
         }
+        std::printf("rows whose form on this processor is slower than the portable one:%s\n",
+                    slower.empty() ? " none" : slower.c_str());
         auto rate = [&](int word, bool sprite, KernelForm form) {
             for (int o = 0; o < kOperations; ++o)
                 if (operations[o].word == word && operations[o].spriteRows == sprite)
