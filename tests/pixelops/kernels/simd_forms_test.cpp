@@ -1043,3 +1043,37 @@ TEST(SimdForms, TwoPairStepsKeepThePairRule) {
         }
     }
 }
+
+// A one-pixel step is a block copy only where the rows do not overlap: over its own source the
+// copy walks forward pixel by pixel in every form, at any step, and a block copy moves exactly
+// `count` pixels.
+TEST(SimdForms, StretchedCopyOverItsOwnSourceWalksPixelByPixel) {
+    struct Case {
+        const char* name;
+        int dstAt, srcAt, count;
+        std::int32_t x, step;
+        std::vector<Pixel> expected;  // the 12-pixel row afterwards
+    };
+    const Case cases[] = {
+        {"one pixel past its source", 1, 0, 6, 0, 0x10000, {1, 1, 1, 1, 1, 1, 1, 8, 9, 10, 11, 12}},
+        {"one pixel before its source", 0, 1, 6, 0, 0x10000,
+         {2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12}},
+        {"half steps one pixel past the source", 1, 0, 8, 0, 0x8000,
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 11, 12}},
+        {"the start's fraction dropped", 0, 0, 3, 0x5FFFF, 0x10000,
+         {6, 7, 8, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"separate rows, an odd count", 7, 0, 5, 0x1C000, 0x10000,
+         {1, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6}},
+    };
+    for (KernelForm form : {kFormPortable, kFormMmx, kFormMmxExt, kFormSse}) {
+        if (!HardwareHas(form)) continue;
+        LibraryPtr library = LibraryFor(form);
+        ASSERT_NE(nullptr, library);
+        for (const Case& c : cases) {
+            std::vector<Pixel> row = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+            As<StretchKernel>(library->Word(137))(&row[c.dstAt], c.count, &row[c.srcAt], c.x,
+                                                  c.step);
+            EXPECT_EQ(c.expected, row) << c.name << " (" << FormName(form) << ")";
+        }
+    }
+}
