@@ -1,7 +1,8 @@
 // The started program (tests/game/app/started_program.h) full screen in the 1280x1024 virtual
 // desktop, changing the display mode through DirectDraw and drawing without a display canvas:
 // the exclusive flip chain its start-up makes holds as many back buffers as the player's display
-// choice (USER.CFG block 1 byte 12) asks for, and flips.
+// choice (USER.CFG block 1 byte 12) asks for, and flips; the player's screen-mode menu going to
+// a window and back makes the same chain again.
 //
 // The exclusive level ends the Wine process under qemu's i386 emulation: these tests are listed
 // in tests/emulation_excluded_tests.txt.
@@ -72,6 +73,7 @@ void FullScreenThroughDirectDraw(GameFolder& game, std::uint8_t displayChoice) {
     game.appSys[SettingsFiles::AppSys::kGameWidth + 1] = 800 >> 8;
     game.appSys[SettingsFiles::AppSys::kGameHeight] = 600 & 0xFF;
     game.appSys[SettingsFiles::AppSys::kGameHeight + 1] = 600 >> 8;
+    game.appSys[SettingsFiles::AppSys::kScreenModePolicy] = 2;
     game.user.blocks[1][0] = 1;
     game.user.blocks[1][1] = 32;
     game.user.blocks[0][kDisplayChoice] = displayChoice;
@@ -116,6 +118,18 @@ TEST(ProgramFlipChain, TheDisplayChoiceSetsTheBackBufferCount) {
             ASSERT_EQ(DD_OK, device.backSurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx));
             ASSERT_EQ(0, device.PresentBackBuffer());
             EXPECT_EQ(row.colour, ReadPixel(device.primarySurface, 400, 300));
+
+            const HWND window = program.App().MainWindow().Handle();
+            SendMessageA(window, WM_COMMAND, kCmdScreenMode, 0);
+            ASSERT_EQ(2, program.App().Settings().screenMode) << "the menu's switch to a window";
+            EXPECT_EQ(0, device.flipChain);
+            EXPECT_EQ(1280, DesktopSize().cx);
+            SendMessageA(window, WM_COMMAND, kCmdScreenMode, 0);
+            ASSERT_EQ(1, program.App().Settings().screenMode) << "and back to full screen";
+            EXPECT_EQ(800, DesktopSize().cx);
+            ASSERT_EQ(1, device.flipChain);
+            EXPECT_EQ(row.displayChoice, device.tripleBuffer);
+            EXPECT_EQ(row.backBuffers, CountBackBuffers(device.primarySurface));
         }
         EXPECT_EQ(1280, DesktopSize().cx) << "the program's exit gives the desktop back";
         EXPECT_EQ(1024, DesktopSize().cy);
