@@ -110,14 +110,16 @@ TEST(ProgramFlipChain, TheDisplayChoiceSetsTheBackBufferCount) {
             EXPECT_EQ(row.displayChoice, device.tripleBuffer);
             EXPECT_EQ(row.backBuffers, CountBackBuffers(device.primarySurface));
 
-            // The chain flips: what the back surface holds is shown after the present.
+            // The frame's present flips the chain: what the back surface held is shown, and the
+            // frame clears the surface that is now behind it.
             ASSERT_NE(nullptr, device.backSurface);
             DDBLTFX fx = {};
             fx.dwSize = sizeof(fx);
             fx.dwFillColor = row.colour;
             ASSERT_EQ(DD_OK, device.backSurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx));
-            ASSERT_EQ(0, device.PresentBackBuffer());
+            ASSERT_EQ(0, program.screen.PresentGdi());
             EXPECT_EQ(row.colour, ReadPixel(device.primarySurface, 400, 300));
+            EXPECT_NE(row.colour, ReadPixel(device.backSurface, 400, 300));
 
             const HWND window = program.App().MainWindow().Handle();
             SendMessageA(window, WM_COMMAND, kCmdScreenMode, 0);
