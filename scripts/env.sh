@@ -140,10 +140,10 @@ sorahane_start_wine() {
   wineserver -p >/dev/null 2>&1 || true
 }
 
-# The full-screen test program and the full-screen copy of the game run in a Wine virtual
+# The full-screen test programs and the full-screen copy of the game run in a Wine virtual
 # desktop of 1280x1024 (a desktop of the X screen's own size would offer one mode only), where
 # display modes can change. Added to new and existing prefixes alike.
-SORAHANE_DESKTOP_PROGRAMS="graphics_fullscreen_tests.exe sorahane_fullscreen.exe"
+SORAHANE_DESKTOP_PROGRAMS="graphics_fullscreen_tests.exe game_fullscreen_tests.exe sorahane_fullscreen.exe"
 sorahane_virtual_desktop() {
   local program
   if ! grep -q '"SorahaneFullScreen"="1280x1024"' "$WINEPREFIX/user.reg" 2>/dev/null; then
