@@ -146,22 +146,43 @@ ExecutableMemory* ReplaceDefaultExecutableMemory(ExecutableMemory* memory) {
     return previous;
 }
 
-extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments) {
-    if (!IsCommandHandler(AddressOf(reinterpret_cast<void*>(handler))) ||
-        !script_memory::Check(AddressOf(arguments), 4, kScriptRead)) {
+bool SobChecks::Miss(std::uint32_t address, std::uint32_t access) {
+    const script_memory::ScriptWindow found = script_memory::WindowAt(address, access, 4);
+    if (!found.Holds(address)) {
+        return false;
+    }
+    script_memory::ScriptWindow* const windows = access == kScriptWrite ? writes : reads;
+    windows[1] = windows[0];
+    windows[0] = found;
+    return true;
+}
+
+extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments,
+                                                   SobChecks* checks) {
+    const std::uint32_t address = AddressOf(reinterpret_cast<void*>(handler));
+    if ((address != checks->handler || address == 0) && !IsCommandHandler(address)) {
         t_handlerFault = true;
         return std::uint64_t{1} << 32;
     }
+    checks->handler = address;
+    if (!checks->Word(AddressOf(arguments), kScriptRead)) {
+        t_handlerFault = true;
+        return std::uint64_t{1} << 32;
+    }
+    bool& fault = *checks->fault;
     try {
-        TakeScriptFault();
+        fault = false;
         const std::uint32_t result = handler(arguments);
-        if (TakeScriptFault()) {
+        checks->Refresh();
+        if (fault) {
+            fault = false;
             // Leaves the native code the way a throwing handler does, pc at the command.
             t_handlerFault = true;
             return std::uint64_t{1} << 32;
         }
         return result;
     } catch (...) {
+        checks->Refresh();
         t_handlerException = std::current_exception();
         return std::uint64_t{1} << 32;
     }
@@ -176,8 +197,9 @@ extern "C" std::uint32_t XM_CDECL SobResolveTarget(std::uint32_t target, std::ui
     return AddressOf(owner->NativeCode() + found->nativeOffset);
 }
 
-extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access) noexcept {
-    return script_memory::Check(address, 4, access) ? 1 : 0;
+extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access,
+                                               SobChecks* checks) noexcept {
+    return checks->Miss(address, access) ? 1 : 0;
 }
 
 bool TakeHandlerFault() {
@@ -253,7 +275,7 @@ void CompiledCode::Emit(std::uint32_t entry, std::uint32_t current, std::uint32_
             case kCodeRangeStart: hole = m_start; break;
             case kCodeRangeLength: hole = m_length; break;
             case kCodeStarts: hole = StartsAddress(); break;
-            case kCodePageLeaves: hole = AddressOf(script_memory::g_pageLeaves); break;
+            case kCodeChecks: hole = m_fields.checks; break;
             case kCodeCheckWord: hole = AddressOf(reinterpret_cast<void*>(&SobCheckWord)); break;
             default: hole = AddressOf(reinterpret_cast<void*>(&SobResolveTarget)); break;
             }

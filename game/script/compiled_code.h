@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/script/command_handler.h"
+#include "game/script/script_memory.h"
 
 constexpr std::size_t kTemplateCount = 48;      // opcodes 0-46 and the trampoline
 constexpr std::uint32_t kTrampolineEntry = 47;  // also the first opcode that never compiles
@@ -37,7 +38,7 @@ enum TemplateCode : std::uint16_t {
     kCodeRangeLength = 0xFF07,    // its length in bytes (a number, not an address)
     kCodeStarts = 0xFF08,         // the range's table of instruction starts (InstructionStarts)
     kCodeResolveTarget = 0xFF09,  // SobResolveTarget
-    kCodePageLeaves = 0xFF0A,     // the leaves of the script-memory page map
+    kCodeChecks = 0xFF0A,         // the context's SobChecks
     kCodeCheckWord = 0xFF0B,      // SobCheckWord
     kCodeEnd = 0xFFFF,
 };
@@ -103,16 +104,56 @@ struct BoundContextFields {
     std::uint32_t accumulator;
     std::uint32_t stackBase;
     std::uint32_t stackEnd;
+    std::uint32_t checks;  // its SobChecks
 };
+
+// What a context's checks keep at hand while it runs, shared by its interpreter and the native
+// code bound to it: the last two regions read and the last two written, and the last handler
+// found in the command table (the table only grows, so it stays one). A check that hits a window
+// costs a subtraction and a compare; a miss asks the regions and keeps what it found. Windows are
+// dropped when the regions have changed (`generation`), which happens under a run only where the
+// program runs: in command handlers, and between runs. The native code reads the windows at
+// fixed offsets (sob_templates.S).
+struct SobChecks {
+    script_memory::ScriptWindow reads[2];
+    script_memory::ScriptWindow writes[2];
+    std::uint32_t generation = 0;
+    std::uint32_t handler = 0;  // 0: none yet
+    bool* fault = nullptr;      // the running thread's script fault mark
+
+    // Drops the windows when the regions have changed since they were kept.
+    void Refresh() {
+        const std::uint32_t now = script_memory::g_generation.load(std::memory_order_acquire);
+        if (now != generation) {
+            generation = now;
+            reads[0] = reads[1] = writes[0] = writes[1] = script_memory::ScriptWindow{};
+        }
+    }
+    // The word at `address` when it lies in script memory granting `access` (kScriptRead or
+    // kScriptWrite), else null.
+    std::uint32_t* Word(std::uint32_t address, std::uint32_t access) {
+        const script_memory::ScriptWindow* const windows = access == kScriptWrite ? writes : reads;
+        if (windows[0].Holds(address) || windows[1].Holds(address) || Miss(address, access)) {
+            return reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address));
+        }
+        return nullptr;
+    }
+    // A check that hit no window: whether the word lies in script memory granting `access`; when
+    // it does, its region's window replaces the older one of that kind.
+    bool Miss(std::uint32_t address, std::uint32_t access);
+};
+static_assert(sizeof(script_memory::ScriptWindow) == 8 && offsetof(SobChecks, writes) == 16,
+              "the native code reads the windows at these offsets");
 
 // Calls a command handler for compiled code. A C++ exception must not unwind through native
 // code: it is caught here, returned as a non-zero high word, and kept for TakeHandlerException.
 // A handler that is not in the command table, or a block that is not script memory, is refused
 // as a handler raising the script fault would be.
-extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments);
-// For compiled code: whether the word at `address` lies in script memory granting `access`
-// (ScriptAccess), where the page map alone does not tell.
-extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access) noexcept;
+extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments,
+                                                   SobChecks* checks);
+// For compiled code, on a miss of the windows: SobChecks::Miss, 1 or 0.
+extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access,
+                                               SobChecks* checks) noexcept;
 // True (once) when the handler SobInvokeCommand called last on this thread raised the script
 // fault: the native code left as for a throw, and the run ends as an invalid script.
 bool TakeHandlerFault();

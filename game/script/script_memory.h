@@ -13,7 +13,8 @@
 // runs, so the regions are also kept as a page map that answers most checks with one look-up
 // and no lock: per 4 KB page, the byte ranges of the first four regions on it. A page with more
 // regions, and a word that crosses into the next page, are answered from the regions under the
-// lock. The native script code reads the same map.
+// lock. The script machine keeps the windows of the regions it last used (ScriptWindow) and asks
+// the regions only on a miss.
 #pragma once
 
 #include <atomic>
@@ -50,7 +51,6 @@ constexpr std::size_t kScriptPageSlots = 4;
 struct ScriptPage {
     ScriptPageSlot slots[kScriptPageSlots];
 };
-static_assert(sizeof(ScriptPage) == 32, "the native code steps through the page map in 32-byte records");
 
 constexpr std::uint32_t kScriptPageShift = 12;
 constexpr std::uint32_t kScriptPageSize = 1u << kScriptPageShift;
@@ -64,7 +64,6 @@ namespace script_memory {
 // Leaves are never freed, so a reader holds no lock. Pages change under the regions' lock, slot
 // by slot: a reader racing a change on the same page sees each slot either before or after it.
 extern std::atomic<const ScriptPage*> g_pageLeaves[kScriptLeafCount];
-static_assert(sizeof(std::atomic<const ScriptPage*>) == sizeof(void*), "the native code reads the leaves as words");
 
 // The answer of the regions themselves, for the cases the page map leaves open.
 bool CheckSlowly(std::uint32_t address, std::uint32_t size, std::uint32_t access);
@@ -93,8 +92,8 @@ inline std::uint32_t* CheckedWord(std::uint32_t address, std::uint32_t access) {
 extern std::atomic<std::uint32_t> g_generation;
 
 // A region as a checker keeps it at hand: the offsets from `start` at which `bytes` bytes lie
-// wholly in it are [0, starts). The interpreter keeps the few it uses in locals, so that a check
-// that hits costs a subtraction and a compare; empty: starts 0.
+// wholly in it are [0, starts). The script machine keeps the few it uses (SobChecks), so that a
+// check that hits costs a subtraction and a compare; empty: starts 0.
 struct ScriptWindow {
     std::uint32_t start = 0;
     std::uint32_t starts = 0;

@@ -1,13 +1,12 @@
 #include "game/script/sob_exec_context.h"
 
-#include "game/script/script_fault.h"
-
 #include <cstdint>
 #include <new>
 
 #include "game/script/command_handler.h"
 #include "game/script/command_handler_set.h"
 #include "game/script/script_address.h"
+#include "game/script/script_fault.h"
 #include "game/script/templates/native_exit.h"
 
 namespace {
@@ -134,12 +133,64 @@ int SobExecContext::SetUseCompiled(std::uint32_t flag) {
 }
 
 BoundContextFields SobExecContext::BoundFields() const {
-    return {AddressOf(&m_pc), AddressOf(&m_stackPointer), AddressOf(&m_accumulator), AddressOf(&m_stack),
-            AddressOf(&m_stackEnd)};
+    return {AddressOf(&m_pc),    AddressOf(&m_stackPointer), AddressOf(&m_accumulator),
+            AddressOf(&m_stack), AddressOf(&m_stackEnd),     AddressOf(&m_checks)};
 }
 
 bool SobExecContext::RunsNatively(const CompiledCode& owner) const {
     return m_useCompiled && m_compiled && owner.IsBoundTo(AddressOf(&m_pc));
+}
+
+bool SobExecContext::FindCode(std::uint32_t pc, script_memory::ScriptWindow& code) const {
+    // Most instructions lie wholly inside the code region: a window of 16 bytes, the longest
+    // instruction but the table jump, answers them. One near the region's end is checked against
+    // the words it has.
+    const script_memory::ScriptWindow whole = script_memory::WindowAt(pc, kScriptCode, 16);
+    if (whole.Holds(pc)) {
+        code = whole;
+        return true;
+    }
+    if (!script_memory::Check(pc, 4, kScriptCode)) {
+        return false;
+    }
+    std::uint32_t opcode = *PointerAt<const std::uint32_t>(pc);
+    if (opcode > 46) {
+        const CompiledCode* owner = nullptr;
+        const CompiledCode::Instruction* compiled = CompiledCode::Find(pc, &owner);
+        if (!compiled) {
+            return false;
+        }
+        opcode = compiled->opcode;
+    }
+    return opcode <= 46 && script_memory::Check(pc, 4u * (1 + kOperandWords[opcode]), kScriptCode);
+}
+
+std::uint32_t SobExecContext::CallCommand(const std::uint32_t* operands) {
+    // Only a handler of the command table, given an argument block in script memory.
+    const std::uint32_t a = operands[0];
+    std::uint32_t* const block = m_checks.Word(operands[1], kScriptRead);
+    if (((a != m_checks.handler || a == 0) && !IsCommandHandler(a)) || !block ||
+        !m_checks.Word(operands[2], kScriptWrite)) {
+        return kSobInvalidScript;
+    }
+    m_checks.handler = a;
+    const CommandHandler handler = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(a));
+    bool& fault = *m_checks.fault;
+    fault = false;
+    const std::uint32_t result = handler(block);
+    // The handler may have changed the regions, and rewritten this instruction's result operand:
+    // read it again.
+    m_checks.Refresh();
+    if (fault) {
+        fault = false;
+        return kSobInvalidScript;
+    }
+    std::uint32_t* const target = m_checks.Word(operands[2], kScriptWrite);
+    if (!target) {
+        return kSobInvalidScript;
+    }
+    *target = result;
+    return kSobReturned;
 }
 
 std::uint32_t SobExecContext::Interpret() {
@@ -149,52 +200,16 @@ std::uint32_t SobExecContext::Interpret() {
     // Operand words name memory by address. Only script memory may be named: a word a script
     // computed or rewrote that names anything else (the program's own data, its code, an
     // unmapped page) ends the run as an invalid script before it is read or written through.
-    //
-    // The checks keep the regions they use in locals: the code region the machine runs in, and
-    // the last two regions read and the last two written (module data, operands the script
-    // rewrites, variables). Only a miss asks the regions. The regions change under a run only
-    // where the program runs: in command handlers, which the interpreter calls itself or native
-    // code calls; after those the windows are dropped when anything changed.
+    // The checks keep the regions they use at hand (SobChecks), and the code region the machine
+    // runs in in a local.
+    m_checks.Refresh();
+    m_checks.fault = ThisThreadsScriptFault();
     script_memory::ScriptWindow code;
-    script_memory::ScriptWindow reads[2];
-    script_memory::ScriptWindow writes[2];
-    std::uint32_t generation = script_memory::g_generation.load(std::memory_order_acquire);
-    auto refresh = [&] {
-        const std::uint32_t now = script_memory::g_generation.load(std::memory_order_acquire);
-        if (now != generation) {
-            generation = now;
-            code = reads[0] = reads[1] = writes[0] = writes[1] = script_memory::ScriptWindow{};
-        }
-    };
-    auto word = [](script_memory::ScriptWindow(&windows)[2], std::uint32_t address,
-                   std::uint32_t access) -> std::uint32_t* {
-        if (!windows[0].Holds(address) && !windows[1].Holds(address)) {
-            const script_memory::ScriptWindow found = script_memory::WindowAt(address, access, 4);
-            if (!found.Holds(address)) {
-                return nullptr;
-            }
-            windows[1] = windows[0];
-            windows[0] = found;
-        }
-        return reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address));
-    };
-    auto readable = [&](std::uint32_t address) { return word(reads, address, kScriptRead); };
-    auto writable = [&](std::uint32_t address) { return word(writes, address, kScriptWrite); };
-    // The last handler found in the command table (0: none yet); the table only grows, so it
-    // stays valid.
-    std::uint32_t knownHandler = 0;
     for (;;) {
-        // Instructions run only from module code. Most lie wholly inside it; one near the end
-        // of its code is checked against the words it has once its opcode is known.
-        if (!code.Holds(m_pc)) {
-            code = script_memory::WindowAt(m_pc, kScriptCode, 4);
-            if (!code.Holds(m_pc)) {
-                return kSobInvalidScript;
-            }
+        // Instructions run only from module code.
+        if (!code.Holds(m_pc) && !FindCode(m_pc, code)) {
+            return kSobInvalidScript;
         }
-        // Bytes from pc to the end of the code region, less 3.
-        const std::uint32_t codeLeft = code.starts - (m_pc - code.start);
-        const bool wholeInstruction = codeLeft >= 13;
         std::uint32_t* const instruction = PointerAt<std::uint32_t>(m_pc);
         std::uint32_t opcode = instruction[0];
         if (opcode > 46) {
@@ -206,7 +221,7 @@ std::uint32_t SobExecContext::Interpret() {
             if (!handedOver && RunsNatively(*owner)) {
                 ++m_nativeEntries;
                 const std::uint32_t result = m_compiled->EntryPoint()();
-                refresh();
+                m_checks.Refresh();
                 if (result == SOB_NATIVE_HAND_OVER) {
                     handedOver = true;
                     continue;
@@ -222,10 +237,6 @@ std::uint32_t SobExecContext::Interpret() {
             opcode = compiled->opcode;
         }
         handedOver = false;
-        if (!wholeInstruction && opcode <= 46 &&
-            4u * (1 + kOperandWords[opcode]) > codeLeft + 3) {
-            return kSobInvalidScript;
-        }
         // Stop and return are one word long: the word after them may lie past the image.
         const std::uint32_t a = opcode <= 1 ? 0 : instruction[1];
         const std::uint32_t* const operands = instruction + 1;
@@ -234,6 +245,8 @@ std::uint32_t SobExecContext::Interpret() {
         auto b = [&] { return operands[1]; };
         auto c = [&] { return operands[2]; };
         auto next = [&](std::uint32_t words) { m_pc = AddressOf(instruction + words); };
+        auto readable = [this](std::uint32_t address) { return m_checks.Word(address, kScriptRead); };
+        auto writable = [this](std::uint32_t address) { return m_checks.Word(address, kScriptWrite); };
         // A store through an operand address; false when it names no writable script memory.
         auto store = [&writable](std::uint32_t address, std::uint32_t value) {
             std::uint32_t* word = writable(address);
@@ -293,28 +306,12 @@ std::uint32_t SobExecContext::Interpret() {
             }
             m_pc = a;
             break;
-        case 5: {  // command call
-            // Only a handler of the command table, given an argument block in script memory.
-            std::uint32_t* const block = readable(b());
-            if (((a != knownHandler || a == 0) && !IsCommandHandler(a)) || !block || !writable(c())) {
-                return kSobInvalidScript;
-            }
-            knownHandler = a;
-            const CommandHandler handler = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(a));
-            TakeScriptFault();
-            const std::uint32_t result = handler(block);
-            if (TakeScriptFault()) {
-                return kSobInvalidScript;
-            }
-            // The handler may have changed the regions, and rewritten this instruction's result
-            // operand: read it again.
-            refresh();
-            if (!store(c(), result)) {
+        case 5:  // command call
+            if (CallCommand(operands) != kSobReturned) {
                 return kSobInvalidScript;
             }
             next(4);
             break;
-        }
         case 6:
             m_pc = a;
             break;
@@ -324,7 +321,7 @@ std::uint32_t SobExecContext::Interpret() {
             }
             for (std::uint32_t i = 1; i <= a; ++i) {
                 const std::uint32_t entry = AddressOf(operands + i);
-                if ((!code.Holds(entry) && !script_memory::Check(entry, 4, kScriptCode)) || operands[i] == kTableEnd) {
+                if (!script_memory::Check(entry, 4, kScriptCode) || operands[i] == kTableEnd) {
                     return kSobInvalidScript;
                 }
             }

@@ -114,6 +114,48 @@ TEST(HostileScript, AddressesOutsideScriptMemoryEndTheRunAsAnInvalidScript) {
     }
 }
 
+// The checks keep the regions they last used at hand; a region that goes while a script runs
+// (freed by a command) or between runs is no longer script memory to the next instruction.
+TEST(HostileScript, ARegionThatGoesIsNoLongerReachedThroughWhatTheChecksKept) {
+    struct Row {
+        const char* name;
+        const char* source;  // {block}: the block's address
+        bool dropBetweenRuns;
+    };
+    const Row rows[] = {
+        {"written, freed by a command, written", "mov 1, {block}\ncmd cmd:4, args, out\nmov 2, {block}\nret", false},
+        {"read, freed by a command, read", "copy {block}, out2\ncmd cmd:4, args, out\ncopy {block}, out\nret", false},
+        {"written, freed between runs, written", "mov 1, {block}\nstop\nmov 2, {block}\nret", true},
+        {"read, freed between runs, read", "copy {block}, out2\nstop\ncopy {block}, out\nret", true},
+    };
+    for (const Row& row : rows) {
+        for (const Snippet::Mode mode : {Snippet::Mode::kInterpreted, Snippet::Mode::kCompiled}) {
+            SCOPED_TRACE(std::string(row.name) + (mode == Snippet::Mode::kCompiled ? ", compiled" : ""));
+            std::vector<std::uint32_t> block(4, 7);
+            ScriptMemoryRegistration region(block.data(), 16, true);
+            const std::string address = std::to_string(AddressOf(block.data()));
+            Snippet snippet(Replace(row.source + kOut + "args: .word " + address + "\n", "{block}", address));
+            ASSERT_TRUE(snippet.Linked());
+            snippet.Context().SetUseCompiled(mode == Snippet::Mode::kCompiled ? 1 : 0);
+            snippet.Start({"0"}, 0);
+            std::unique_ptr<CompiledCode> code;
+            if (mode == Snippet::Mode::kCompiled) {
+                code = snippet.Compile();
+                ASSERT_NE(nullptr, code);
+            }
+            if (row.dropBetweenRuns) {
+                ASSERT_EQ(kSobYielded, snippet.Context().Interpret());
+                region.Reset();
+            }
+            EXPECT_EQ(kSobInvalidScript, snippet.Context().Interpret());
+            code.reset();
+            snippet.Context().SetUseCompiled(0);
+            EXPECT_NE(2u, block[0]);
+            EXPECT_EQ(0u, snippet.WordAtLabel("out"));
+        }
+    }
+}
+
 // Script memory the page map cannot answer alone: a word that crosses a page boundary inside
 // one region, and a page shared by more regions than the map keeps per page.
 class PageEdges : public ::testing::Test {
