@@ -265,6 +265,7 @@ std::uint32_t SobExecContext::Interpret() {
             return true;
         };
 
+        std::uint32_t result;
         switch (opcode) {
         case 0:  // stop
             next(1);
@@ -365,59 +366,66 @@ std::uint32_t SobExecContext::Interpret() {
             next(2);
             break;
         }
+        // [c] = a op b. Each has its own case, so that the loop dispatches once per instruction;
+        // they share the store.
         case 13:
+            result = a + b();
+            goto storeResult;
         case 14:
+            result = a - b();
+            goto storeResult;
         case 15:
+            result = a * b();
+            goto storeResult;
         case 16:
         case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-        case 24:
-        case 25:
-        case 41:
-        case 42:
-        case 43:
-        case 44:
-        case 45:
-        case 46: {
-            const std::uint32_t bv = b();
+        case 18: {
             const std::int32_t sa = static_cast<std::int32_t>(a);
-            const std::int32_t sb = static_cast<std::int32_t>(bv);
-            if ((opcode >= 16 && opcode <= 18) && (sb == 0 || (sa == kSmallestInt && sb == -1))) {
+            const std::int32_t sb = static_cast<std::int32_t>(b());
+            if (sb == 0 || (sa == kSmallestInt && sb == -1)) {
                 return kSobInvalidScript;
             }
-            std::uint32_t result = 0;
-            switch (opcode) {
-            case 13: result = a + bv; break;
-            case 14: result = a - bv; break;
-            case 15: result = a * bv; break;
-            case 16: result = static_cast<std::uint32_t>(sa / sb); break;
-            case 17: result = static_cast<std::uint32_t>(sa % sb); break;
-            case 18: {
+            if (opcode == 16) {
+                result = static_cast<std::uint32_t>(sa / sb);
+            } else {
                 const std::int32_t r = sa % sb;
-                result = r < 0 ? static_cast<std::uint32_t>(r) + bv : static_cast<std::uint32_t>(r);
-                break;
+                result = opcode == 17 || r >= 0 ? static_cast<std::uint32_t>(r) : static_cast<std::uint32_t>(r) + b();
             }
-            case 19: result = a & bv; break;
-            case 20: result = a | bv; break;
-            case 21: result = a ^ bv; break;
-            case 24: result = static_cast<std::uint32_t>(sa >> (bv & 31)); break;
-            case 25: result = a << (bv & 31); break;
-            case 41: result = sa < sb; break;
-            case 42: result = sa <= sb; break;
-            case 43: result = sa > sb; break;
-            case 44: result = sa >= sb; break;
-            case 45: result = a == bv; break;
-            default: result = a != bv; break;
-            }
-            if (!store(c(), result)) {
-                return kSobInvalidScript;
-            }
-            next(4);
-            break;
+            goto storeResult;
         }
+        case 19:
+            result = a & b();
+            goto storeResult;
+        case 20:
+            result = a | b();
+            goto storeResult;
+        case 21:
+            result = a ^ b();
+            goto storeResult;
+        case 24:
+            result = static_cast<std::uint32_t>(static_cast<std::int32_t>(a) >> (b() & 31));
+            goto storeResult;
+        case 25:
+            result = a << (b() & 31);
+            goto storeResult;
+        case 41:
+            result = static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b());
+            goto storeResult;
+        case 42:
+            result = static_cast<std::int32_t>(a) <= static_cast<std::int32_t>(b());
+            goto storeResult;
+        case 43:
+            result = static_cast<std::int32_t>(a) > static_cast<std::int32_t>(b());
+            goto storeResult;
+        case 44:
+            result = static_cast<std::int32_t>(a) >= static_cast<std::int32_t>(b());
+            goto storeResult;
+        case 45:
+            result = a == b();
+            goto storeResult;
+        case 46:
+            result = a != b();
+            goto storeResult;
         case 22:
         case 23:
             if (!store(b(), opcode == 22 ? ~a : (a == 0 ? 1u : 0u))) {
@@ -520,5 +528,11 @@ std::uint32_t SobExecContext::Interpret() {
         default:
             return kSobInvalidScript;
         }
+        continue;
+    storeResult:
+        if (!store(c(), result)) {
+            return kSobInvalidScript;
+        }
+        next(4);
     }
 }
