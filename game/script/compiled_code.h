@@ -108,8 +108,8 @@ struct BoundContextFields {
 };
 
 // What a context's checks keep at hand while it runs, shared by its interpreter and the native
-// code bound to it: the last two regions read and the last two written, and the last handler
-// found in the command table (the table only grows, so it stays one). A check that hits a window
+// code bound to it: the last two regions read and the last two written, the code region, and the
+// last handler found in the command table (the table only grows, so it stays one). A check that hits a window
 // costs a subtraction and a compare; a miss asks the regions and keeps what it found. Windows are
 // dropped when the regions have changed (`generation`), which happens under a run only where the
 // program runs: in command handlers, and between runs. The native code reads the windows at
@@ -120,23 +120,27 @@ struct SobChecks {
     std::uint32_t generation = 0;
     std::uint32_t handler = 0;  // 0: none yet
     bool* fault = nullptr;      // the running thread's script fault mark
+    // The interpreter's: the code region it runs in, for 16 bytes from each start (the longest
+    // instruction but the table jump).
+    script_memory::ScriptWindow code;
 
     // Drops the windows when the regions have changed since they were kept.
     void Refresh() {
         const std::uint32_t now = script_memory::g_generation.load(std::memory_order_acquire);
         if (now != generation) {
             generation = now;
-            reads[0] = reads[1] = writes[0] = writes[1] = script_memory::ScriptWindow{};
+            reads[0] = reads[1] = writes[0] = writes[1] = code = script_memory::ScriptWindow{};
         }
     }
     // The word at `address` when it lies in script memory granting `access` (kScriptRead or
     // kScriptWrite), else null.
     std::uint32_t* Word(std::uint32_t address, std::uint32_t access) {
+        return Allows(address, access) ? reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address))
+                                       : nullptr;
+    }
+    bool Allows(std::uint32_t address, std::uint32_t access) {
         const script_memory::ScriptWindow* const windows = access == kScriptWrite ? writes : reads;
-        if (windows[0].Holds(address) || windows[1].Holds(address) || Miss(address, access)) {
-            return reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address));
-        }
-        return nullptr;
+        return windows[0].Holds(address) || windows[1].Holds(address) || Miss(address, access);
     }
     // A check that hit no window: whether the word lies in script memory granting `access`; when
     // it does, its region's window replaces the older one of that kind.

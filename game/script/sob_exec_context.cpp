@@ -141,13 +141,13 @@ bool SobExecContext::RunsNatively(const CompiledCode& owner) const {
     return m_useCompiled && m_compiled && owner.IsBoundTo(AddressOf(&m_pc));
 }
 
-bool SobExecContext::FindCode(std::uint32_t pc, script_memory::ScriptWindow& code) const {
+bool SobExecContext::FindCode(std::uint32_t pc) {
     // Most instructions lie wholly inside the code region: a window of 16 bytes, the longest
     // instruction but the table jump, answers them. One near the region's end is checked against
     // the words it has.
     const script_memory::ScriptWindow whole = script_memory::WindowAt(pc, kScriptCode, 16);
     if (whole.Holds(pc)) {
-        code = whole;
+        m_checks.code = whole;
         return true;
     }
     if (!script_memory::Check(pc, 4, kScriptCode)) {
@@ -200,14 +200,12 @@ std::uint32_t SobExecContext::Interpret() {
     // Operand words name memory by address. Only script memory may be named: a word a script
     // computed or rewrote that names anything else (the program's own data, its code, an
     // unmapped page) ends the run as an invalid script before it is read or written through.
-    // The checks keep the regions they use at hand (SobChecks), and the code region the machine
-    // runs in in a local.
+    // The checks keep the regions they use at hand (SobChecks).
     m_checks.Refresh();
     m_checks.fault = ThisThreadsScriptFault();
-    script_memory::ScriptWindow code;
     for (;;) {
         // Instructions run only from module code.
-        if (!code.Holds(m_pc) && !FindCode(m_pc, code)) {
+        if (!m_checks.code.Holds(m_pc) && !FindCode(m_pc)) {
             return kSobInvalidScript;
         }
         std::uint32_t* const instruction = PointerAt<std::uint32_t>(m_pc);
@@ -245,23 +243,19 @@ std::uint32_t SobExecContext::Interpret() {
         auto b = [&] { return operands[1]; };
         auto c = [&] { return operands[2]; };
         auto next = [&](std::uint32_t words) { m_pc = AddressOf(instruction + words); };
-        auto readable = [this](std::uint32_t address) { return m_checks.Word(address, kScriptRead); };
-        auto writable = [this](std::uint32_t address) { return m_checks.Word(address, kScriptWrite); };
         // A store through an operand address; false when it names no writable script memory.
-        auto store = [&writable](std::uint32_t address, std::uint32_t value) {
-            std::uint32_t* word = writable(address);
-            if (!word) {
+        auto store = [this](std::uint32_t address, std::uint32_t value) {
+            if (!m_checks.Allows(address, kScriptWrite)) {
                 return false;
             }
-            *word = value;
+            *PointerAt<std::uint32_t>(address) = value;
             return true;
         };
-        auto load = [&readable](std::uint32_t address, std::uint32_t& value) {
-            const std::uint32_t* word = readable(address);
-            if (!word) {
+        auto load = [this](std::uint32_t address, std::uint32_t& value) {
+            if (!m_checks.Allows(address, kScriptRead)) {
                 return false;
             }
-            value = *word;
+            value = *PointerAt<const std::uint32_t>(address);
             return true;
         };
 
@@ -345,7 +339,7 @@ std::uint32_t SobExecContext::Interpret() {
         }
         case 10: {
             std::uint32_t value;
-            if (!writable(a) || !Pop(value)) {
+            if (!m_checks.Allows(a, kScriptWrite) || !Pop(value)) {
                 return kSobInvalidScript;
             }
             store(a, value);
@@ -435,10 +429,10 @@ std::uint32_t SobExecContext::Interpret() {
             break;
         case 26:
         case 27: {
-            std::uint32_t* const word = writable(a);
-            if (!word) {
+            if (!m_checks.Allows(a, kScriptWrite)) {
                 return kSobInvalidScript;
             }
+            std::uint32_t* const word = PointerAt<std::uint32_t>(a);
             *word = opcode == 26 ? *word + 1 : *word - 1;
             next(2);
             break;
@@ -466,10 +460,17 @@ std::uint32_t SobExecContext::Interpret() {
             }
             next(3);
             break;
-        case 32:
-        case 39: {  // [b] = [a]; [b] = [[a]]
+        case 32: {  // [b] = [a]
             std::uint32_t value;
-            if (!load(a, value) || (opcode == 39 && !load(value, value)) || !store(b(), value)) {
+            if (!load(a, value) || !store(b(), value)) {
+                return kSobInvalidScript;
+            }
+            next(3);
+            break;
+        }
+        case 39: {  // [b] = [[a]]
+            std::uint32_t value;
+            if (!load(a, value) || !load(value, value) || !store(b(), value)) {
                 return kSobInvalidScript;
             }
             next(3);

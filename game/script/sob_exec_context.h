@@ -68,8 +68,8 @@ private:
     std::uint32_t* StackWordBelow(std::uint32_t byteOffset) const;
 
     // Whether the instruction at `pc` lies in module code; keeps the code region's window in
-    // `code` when the whole of it does for any instruction.
-    bool FindCode(std::uint32_t pc, script_memory::ScriptWindow& code) const;
+    // the checks when the whole of it does for any instruction.
+    bool FindCode(std::uint32_t pc);
     // The command call whose operand words start at `operands`: kSobReturned when it was made
     // and its result stored, else kSobInvalidScript. Kept out of the interpreter's loop.
     __attribute__((noinline)) std::uint32_t CallCommand(const std::uint32_t* operands);

@@ -156,6 +156,16 @@ TEST(HostileScript, ARegionThatGoesIsNoLongerReachedThroughWhatTheChecksKept) {
     }
 }
 
+// The same for the code the interpreter runs: once a command has dropped the module's code
+// region, its next instruction is not run.
+TEST(HostileScript, TheInterpreterRunsNoCodeOfARegionThatWent) {
+    Snippet snippet("start: cmd cmd:4, args, out\nmov 5, out2\nret" + kOut + "args: .word start\n");
+    ASSERT_TRUE(snippet.Linked());
+    snippet.Start({"0"}, 0);
+    EXPECT_EQ(kSobInvalidScript, snippet.Context().Interpret());
+    EXPECT_EQ(0u, snippet.WordAtLabel("out2"));
+}
+
 // Script memory the page map cannot answer alone: a word that crosses a page boundary inside
 // one region, and a page shared by more regions than the map keeps per page.
 class PageEdges : public ::testing::Test {
