@@ -123,13 +123,15 @@ struct SobChecks {
     // The interpreter's: the code region it runs in, for 16 bytes from each start (the longest
     // instruction but the table jump).
     script_memory::ScriptWindow code;
+    // Where argument blocks may start that handlers read directly (see CallCommand).
+    script_memory::ScriptWindow blocks[2];
 
     // Drops the windows when the regions have changed since they were kept.
     void Refresh() {
         const std::uint32_t now = script_memory::g_generation.load(std::memory_order_acquire);
         if (now != generation) {
             generation = now;
-            reads[0] = reads[1] = writes[0] = writes[1] = code = script_memory::ScriptWindow{};
+            reads[0] = reads[1] = writes[0] = writes[1] = code = blocks[0] = blocks[1] = script_memory::ScriptWindow{};
         }
     }
     // The word at `address` when it lies in script memory granting `access` (kScriptRead or
@@ -145,6 +147,24 @@ struct SobChecks {
     // A check that hit no window: whether the word lies in script memory granting `access`; when
     // it does, its region's window replaces the older one of that kind.
     bool Miss(std::uint32_t address, std::uint32_t access);
+
+    enum CallOutcome { kCalled, kRefused, kFaulted };
+    // The command call of the interpreter and the native code: `handler` must be a handler of the
+    // command table and `block` readable script memory, else kRefused and nothing is called.
+    // kFaulted when the handler raised the script fault. Afterwards the windows are those of the
+    // regions as the handler left them. A handler's exception passes through.
+    //
+    // Handlers read their fixed words without checks, the longest 22. A block with fewer than
+    // kBlockWords words left in its region, unless the region is padded, is handed over as a copy
+    // in memory of its own, with zeros after the region's words, so that no handler reads past
+    // the region: the copy is script memory of the same extent and kind, and the words the
+    // handler changed in it are written back.
+    CallOutcome CallCommand(std::uint32_t handler, std::uint32_t block, std::uint32_t* result);
+    static constexpr std::uint32_t kBlockWords = kScriptRegionPadding / 4;
+
+private:
+    // Whether a block at `block` is handed over directly; keeps the window that says so.
+    bool BlockMiss(std::uint32_t block);
 };
 static_assert(sizeof(script_memory::ScriptWindow) == 8 && offsetof(SobChecks, writes) == 16,
               "the native code reads the windows at these offsets");

@@ -29,7 +29,12 @@ struct ScriptMemoryRegion {
     std::uintptr_t end = 0;  // after the last byte
     bool writable = false;
     bool code = false;  // module instructions: where the machine may run
+    bool padded = false;  // followed by kScriptRegionPadding readable bytes of its owner
 };
+
+// What an owner that registers a padded region keeps readable after it (zeros, say): a command
+// handler handed an argument block there may read its fixed words past the region's end.
+constexpr std::size_t kScriptRegionPadding = 128;
 
 // What a checked access needs of its region: any region may be read.
 enum ScriptAccess : std::uint16_t {
@@ -106,7 +111,8 @@ ScriptWindow WindowAt(std::uint32_t address, std::uint32_t access, std::uint32_t
 
 // False without memory for the entry (nothing registered); an empty region is not registered.
 // `code`: module instructions, which the machine may run.
-bool Register(const void* start, std::size_t size, bool writable, bool code = false);
+// `padded`: the owner keeps kScriptRegionPadding readable bytes after it.
+bool Register(const void* start, std::size_t size, bool writable, bool code = false, bool padded = false);
 void Unregister(const void* start);
 
 // The region holding `address`; false when it lies in none.
@@ -165,7 +171,8 @@ public:
     }
 
     // Drops the old region; registers the new one unless size is 0. False when that failed.
-    bool Reset(const void* start = nullptr, std::size_t size = 0, bool writable = false, bool code = false);
+    bool Reset(const void* start = nullptr, std::size_t size = 0, bool writable = false, bool code = false,
+               bool padded = false);
     bool Registered() const { return m_start != nullptr; }
 
 private:

@@ -36,14 +36,15 @@ int SobExecContext::AllocateStack(std::uint32_t words) {
     if (words == 0) {
         return 1;
     }
-    m_stack = new (std::nothrow) std::uint32_t[words]();
+    // Zeros after the stack: a command handed an argument block at its end may read past it.
+    m_stack = new (std::nothrow) std::uint32_t[std::size_t{words} + kScriptRegionPadding / 4]();
     if (!m_stack) {
         return 1;
     }
     m_stackWords = words;
     m_stackPointer = m_stack;
     m_stackEnd = m_stack + words;
-    if (!m_stackRegion.Reset(m_stack, std::size_t{words} * sizeof(std::uint32_t), true)) {
+    if (!m_stackRegion.Reset(m_stack, std::size_t{words} * sizeof(std::uint32_t), true, false, true)) {
         delete[] m_stack;
         m_stack = m_stackPointer = m_stackEnd = nullptr;
         m_stackWords = 0;
@@ -166,30 +167,16 @@ bool SobExecContext::FindCode(std::uint32_t pc) {
 }
 
 std::uint32_t SobExecContext::CallCommand(const std::uint32_t* operands) {
-    // Only a handler of the command table, given an argument block in script memory.
-    const std::uint32_t a = operands[0];
-    std::uint32_t* const block = m_checks.Word(operands[1], kScriptRead);
-    if (((a != m_checks.handler || a == 0) && !IsCommandHandler(a)) || !block ||
-        !m_checks.Word(operands[2], kScriptWrite)) {
+    std::uint32_t result = 0;
+    if (!m_checks.Allows(operands[2], kScriptWrite) ||
+        m_checks.CallCommand(operands[0], operands[1], &result) != SobChecks::kCalled) {
         return kSobInvalidScript;
     }
-    m_checks.handler = a;
-    const CommandHandler handler = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(a));
-    bool& fault = *m_checks.fault;
-    fault = false;
-    const std::uint32_t result = handler(block);
-    // The handler may have changed the regions, and rewritten this instruction's result operand:
-    // read it again.
-    m_checks.Refresh();
-    if (fault) {
-        fault = false;
+    // The handler may have rewritten this instruction's result operand: read it again.
+    if (!m_checks.Allows(operands[2], kScriptWrite)) {
         return kSobInvalidScript;
     }
-    std::uint32_t* const target = m_checks.Word(operands[2], kScriptWrite);
-    if (!target) {
-        return kSobInvalidScript;
-    }
-    *target = result;
+    *PointerAt<std::uint32_t>(operands[2]) = result;
     return kSobReturned;
 }
 

@@ -166,6 +166,45 @@ TEST(HostileScript, TheInterpreterRunsNoCodeOfARegionThatWent) {
     EXPECT_EQ(0u, snippet.WordAtLabel("out2"));
 }
 
+// A command's handler reads its fixed words without checks. A block near the end of its region
+// (here the last word before a page that may not be read) is handed over so that the words past
+// the region read as 0, and what the handler changes in the block reaches the script.
+TEST(HostileScript, AHandlerNeverReadsPastItsBlocksRegion) {
+    struct Row {
+        const char* name;
+        const char* command;
+        std::uint32_t result;
+        std::uint32_t blockAfter;
+    };
+    const Row rows[] = {
+        {"a handler reading two words", "cmd:0", 20, 20},
+        {"a handler changing its block", "cmd:5", 21, 21},
+    };
+    std::uint8_t* const pages =
+        static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old));
+    std::uint32_t* const block = reinterpret_cast<std::uint32_t*>(pages + 4096 - 4);
+    for (const Row& row : rows) {
+        for (const Snippet::Mode mode : {Snippet::Mode::kInterpreted, Snippet::Mode::kCompiled}) {
+            SCOPED_TRACE(std::string(row.name) + (mode == Snippet::Mode::kCompiled ? ", compiled" : ""));
+            *block = 20;
+            ScriptMemoryRegistration region(pages + 4096 - 16, 16, true);
+            Snippet snippet("cmd " + std::string(row.command) + ", " + std::to_string(AddressOf(block)) +
+                            ", out\nret" + kOut);
+            ASSERT_TRUE(snippet.Linked());
+            const auto state = snippet.Run({"0"}, 0, mode);
+            ASSERT_TRUE(state.has_value());
+            EXPECT_EQ(kSobReturned, state->result);
+            EXPECT_FALSE(state->threw);
+            EXPECT_EQ(row.result, snippet.WordAtLabel("out"));
+            EXPECT_EQ(row.blockAfter, *block);
+        }
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 // Script memory the page map cannot answer alone: a word that crosses a page boundary inside
 // one region, and a page shared by more regions than the map keeps per page.
 class PageEdges : public ::testing::Test {

@@ -52,6 +52,12 @@ inline std::uint32_t XM_CDECL DropRegion(std::uint32_t* arguments) {
     return 0;
 }
 
+// Command 5 of the test core: adds 1 to w0 in its block and answers w0 + w1.
+inline std::uint32_t XM_CDECL StepFirstWord(std::uint32_t* arguments) {
+    ++arguments[0];
+    return arguments[0] + arguments[1];
+}
+
 // A snippet linked into a bare core, so that labels become addresses and commands resolve.
 class Snippet {
 public:
@@ -61,6 +67,7 @@ public:
         m_core.AddCommand(ThrowFromCommand);
         m_core.AddCommand(FaultFromCommand);
         m_core.AddCommand(DropRegion);
+        m_core.AddCommand(StepFirstWord);
         const std::vector<std::uint8_t> body = m_module.Body();
         m_linked = m_core.LinkModule(body.data(), body.size(), -1, false) == 0;
         m_context = &m_core.Context();
