@@ -158,18 +158,32 @@ bool SobChecks::Miss(std::uint32_t address, std::uint32_t access) {
     return true;
 }
 
-namespace {
-
-// The call of a handler whose block lies near the end of its region: see SobChecks::CallCommand.
-// False, nothing called, when the copy cannot be made script memory.
-bool CallWithCopiedBlock(CommandHandler handler, std::uint32_t block, std::uint32_t* result) {
+bool SobChecks::BlockMiss(std::uint32_t block) {
     ScriptMemoryRegion region;
     if (!script_memory::Lookup(block, &region)) {
         return false;
     }
+    // Where blocks may start that have the words a handler reads in the region or its padding.
+    const std::uintptr_t size = region.end - region.start;
+    const std::uintptr_t room = region.padded ? 4 : 4 * kBlockWords;
+    const script_memory::ScriptWindow found{static_cast<std::uint32_t>(region.start),
+                                            static_cast<std::uint32_t>(size >= room ? size - room + 1 : 0)};
+    if (!found.Holds(block)) {
+        return false;
+    }
+    blocks[1] = blocks[0];
+    blocks[0] = found;
+    return true;
+}
+
+bool SobChecks::CallWithCopiedBlock(CommandHandler call, std::uint32_t block, std::uint32_t* result) {
+    ScriptMemoryRegion region;
+    if (!script_memory::Lookup(block, &region) || region.end - block < 4) {
+        return false;
+    }
     const std::size_t words = (region.end - block) / 4;
     std::uint32_t* const original = PointerAt<std::uint32_t>(block);
-    std::vector<std::uint32_t> copy(SobChecks::kBlockWords, 0);
+    std::vector<std::uint32_t> copy(kBlockWords, 0);
     std::memcpy(copy.data(), original, words * 4);
     const std::vector<std::uint32_t> before(copy.begin(), copy.begin() + words);
     {
@@ -177,7 +191,7 @@ bool CallWithCopiedBlock(CommandHandler handler, std::uint32_t block, std::uint3
         if (!registration.Reset(copy.data(), words * 4, region.writable)) {
             return false;
         }
-        *result = handler(copy.data());
+        *result = call(copy.data());
     }
     if (region.writable && script_memory::IsWritable(block, words * 4)) {
         for (std::size_t i = 0; i < words; ++i) {
@@ -187,61 +201,6 @@ bool CallWithCopiedBlock(CommandHandler handler, std::uint32_t block, std::uint3
         }
     }
     return true;
-}
-
-}  // namespace
-
-bool SobChecks::BlockMiss(std::uint32_t block) {
-    ScriptMemoryRegion region;
-    if (!script_memory::Lookup(block, &region)) {
-        return false;
-    }
-    const std::uintptr_t size = region.end - region.start;
-    const std::uintptr_t room = region.padded ? 4 : 4 * kBlockWords;
-    if (size < room) {
-        return false;
-    }
-    const script_memory::ScriptWindow found{static_cast<std::uint32_t>(region.start),
-                                            static_cast<std::uint32_t>(size - room + 1)};
-    if (!found.Holds(block)) {
-        return false;
-    }
-    blocks[1] = blocks[0];
-    blocks[0] = found;
-    return true;
-}
-
-SobChecks::CallOutcome SobChecks::CallCommand(std::uint32_t address, std::uint32_t block, std::uint32_t* result) {
-    if ((address != handler || address == 0) && !IsCommandHandler(address)) {
-        return kRefused;
-    }
-    handler = address;
-    const bool direct = blocks[0].Holds(block) || blocks[1].Holds(block) || BlockMiss(block);
-    if (!direct && !Allows(block, kScriptRead)) {
-        return kRefused;
-    }
-    const CommandHandler call = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(address));
-    *fault = false;
-    bool called = true;
-    try {
-        if (direct) {
-            *result = call(PointerAt<std::uint32_t>(block));
-        } else {
-            called = CallWithCopiedBlock(call, block, result);
-        }
-    } catch (...) {
-        Refresh();
-        throw;
-    }
-    Refresh();
-    if (!called) {
-        return kRefused;
-    }
-    if (*fault) {
-        *fault = false;
-        return kFaulted;
-    }
-    return kCalled;
 }
 
 extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/script/command_handler.h"
+#include "game/script/command_handler_set.h"
 #include "game/script/script_memory.h"
 
 constexpr std::size_t kTemplateCount = 48;      // opcodes 0-46 and the trampoline
@@ -159,12 +160,34 @@ struct SobChecks {
     // in memory of its own, with zeros after the region's words, so that no handler reads past
     // the region: the copy is script memory of the same extent and kind, and the words the
     // handler changed in it are written back.
-    CallOutcome CallCommand(std::uint32_t handler, std::uint32_t block, std::uint32_t* result);
+    CallOutcome CallCommand(std::uint32_t address, std::uint32_t block, std::uint32_t* result) {
+        if ((address != handler || address == 0) && !IsCommandHandler(address)) {
+            return kRefused;
+        }
+        handler = address;
+        const CommandHandler call = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(address));
+        *fault = false;
+        if (blocks[0].Holds(block) || blocks[1].Holds(block) || BlockMiss(block)) {
+            *result = call(reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(block)));
+        } else if (!CallWithCopiedBlock(call, block, result)) {
+            return kRefused;
+        }
+        // A handler that throws leaves the windows as they are: every run starts with Refresh.
+        Refresh();
+        if (*fault) {
+            *fault = false;
+            return kFaulted;
+        }
+        return kCalled;
+    }
     static constexpr std::uint32_t kBlockWords = kScriptRegionPadding / 4;
 
 private:
-    // Whether a block at `block` is handed over directly; keeps the window that says so.
+    // Whether a block no window holds may be handed over directly; keeps the window that says so.
     bool BlockMiss(std::uint32_t block);
+    // The call with a copy of the block: false, nothing called, when the block is no readable
+    // script memory or the copy cannot be made script memory.
+    static bool CallWithCopiedBlock(CommandHandler call, std::uint32_t block, std::uint32_t* result);
 };
 static_assert(sizeof(script_memory::ScriptWindow) == 8 && offsetof(SobChecks, writes) == 16,
               "the native code reads the windows at these offsets");

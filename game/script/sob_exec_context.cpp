@@ -4,7 +4,6 @@
 #include <new>
 
 #include "game/script/command_handler.h"
-#include "game/script/command_handler_set.h"
 #include "game/script/script_address.h"
 #include "game/script/script_fault.h"
 #include "game/script/templates/native_exit.h"
