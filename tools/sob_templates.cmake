@@ -28,7 +28,7 @@ set(MARKER_sob_range_start "kCodeRangeStart")
 set(MARKER_sob_range_length "kCodeRangeLength")
 set(MARKER_sob_starts "kCodeStarts")
 set(MARKER_sob_resolve "kCodeResolveTarget")
-set(MARKER_sob_pages "kCodePageLeaves")
+set(MARKER_sob_checks "kCodeChecks")
 set(MARKER_sob_check "kCodeCheckWord")
 
 function(fail message)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "game/script/command_handler_set.h"
 #include "game/script/script_address.h"
@@ -146,21 +147,74 @@ ExecutableMemory* ReplaceDefaultExecutableMemory(ExecutableMemory* memory) {
     return previous;
 }
 
-extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments) {
-    if (!IsCommandHandler(AddressOf(reinterpret_cast<void*>(handler))) ||
-        !script_memory::Check(AddressOf(arguments), 4, kScriptRead)) {
-        t_handlerFault = true;
-        return std::uint64_t{1} << 32;
+bool SobChecks::Miss(std::uint32_t address, std::uint32_t access) {
+    const script_memory::ScriptWindow found = script_memory::WindowAt(address, access, 4);
+    if (!found.Holds(address)) {
+        return false;
     }
+    script_memory::ScriptWindow* const windows = access == kScriptWrite ? writes : reads;
+    windows[1] = windows[0];
+    windows[0] = found;
+    return true;
+}
+
+bool SobChecks::BlockMiss(std::uint32_t block) {
+    ScriptMemoryRegion region;
+    if (!script_memory::Lookup(block, &region)) {
+        return false;
+    }
+    // Where blocks may start that have the words a handler reads in the region or its padding.
+    const std::uintptr_t size = region.end - region.start;
+    const std::uintptr_t room = region.padded ? 4 : 4 * kBlockWords;
+    const script_memory::ScriptWindow found{static_cast<std::uint32_t>(region.start),
+                                            static_cast<std::uint32_t>(size >= room ? size - room + 1 : 0)};
+    if (!found.Holds(block)) {
+        return false;
+    }
+    blocks[1] = blocks[0];
+    blocks[0] = found;
+    return true;
+}
+
+bool SobChecks::CallWithCopiedBlock(CommandHandler call, std::uint32_t block, std::uint32_t* result) {
+    ScriptMemoryRegion region;
+    if (!script_memory::Lookup(block, &region) || region.end - block < 4) {
+        return false;
+    }
+    const std::size_t words = (region.end - block) / 4;
+    std::uint32_t* const original = PointerAt<std::uint32_t>(block);
+    std::vector<std::uint32_t> copy(kBlockWords, 0);
+    std::memcpy(copy.data(), original, words * 4);
+    const std::vector<std::uint32_t> before(copy.begin(), copy.begin() + words);
+    {
+        ScriptMemoryRegistration registration;
+        if (!registration.Reset(copy.data(), words * 4, region.writable)) {
+            return false;
+        }
+        *result = call(copy.data());
+    }
+    if (region.writable && script_memory::IsWritable(block, words * 4)) {
+        for (std::size_t i = 0; i < words; ++i) {
+            if (copy[i] != before[i]) {
+                original[i] = copy[i];
+            }
+        }
+    }
+    return true;
+}
+
+extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments,
+                                                   SobChecks* checks) {
     try {
-        TakeScriptFault();
-        const std::uint32_t result = handler(arguments);
-        if (TakeScriptFault()) {
+        std::uint32_t result = 0;
+        switch (checks->CallCommand(AddressOf(reinterpret_cast<void*>(handler)), AddressOf(arguments), &result)) {
+        case SobChecks::kCalled:
+            return result;
+        default:
             // Leaves the native code the way a throwing handler does, pc at the command.
             t_handlerFault = true;
             return std::uint64_t{1} << 32;
         }
-        return result;
     } catch (...) {
         t_handlerException = std::current_exception();
         return std::uint64_t{1} << 32;
@@ -176,8 +230,9 @@ extern "C" std::uint32_t XM_CDECL SobResolveTarget(std::uint32_t target, std::ui
     return AddressOf(owner->NativeCode() + found->nativeOffset);
 }
 
-extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access) noexcept {
-    return script_memory::Check(address, 4, access) ? 1 : 0;
+extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access,
+                                               SobChecks* checks) noexcept {
+    return checks->Miss(address, access) ? 1 : 0;
 }
 
 bool TakeHandlerFault() {
@@ -253,7 +308,7 @@ void CompiledCode::Emit(std::uint32_t entry, std::uint32_t current, std::uint32_
             case kCodeRangeStart: hole = m_start; break;
             case kCodeRangeLength: hole = m_length; break;
             case kCodeStarts: hole = StartsAddress(); break;
-            case kCodePageLeaves: hole = AddressOf(script_memory::g_pageLeaves); break;
+            case kCodeChecks: hole = m_fields.checks; break;
             case kCodeCheckWord: hole = AddressOf(reinterpret_cast<void*>(&SobCheckWord)); break;
             default: hole = AddressOf(reinterpret_cast<void*>(&SobResolveTarget)); break;
             }

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "game/script/command_handler.h"
+#include "game/script/command_handler_set.h"
+#include "game/script/script_memory.h"
 
 constexpr std::size_t kTemplateCount = 48;      // opcodes 0-46 and the trampoline
 constexpr std::uint32_t kTrampolineEntry = 47;  // also the first opcode that never compiles
@@ -37,7 +39,7 @@ enum TemplateCode : std::uint16_t {
     kCodeRangeLength = 0xFF07,    // its length in bytes (a number, not an address)
     kCodeStarts = 0xFF08,         // the range's table of instruction starts (InstructionStarts)
     kCodeResolveTarget = 0xFF09,  // SobResolveTarget
-    kCodePageLeaves = 0xFF0A,     // the leaves of the script-memory page map
+    kCodeChecks = 0xFF0A,         // the context's SobChecks
     kCodeCheckWord = 0xFF0B,      // SobCheckWord
     kCodeEnd = 0xFFFF,
 };
@@ -103,16 +105,102 @@ struct BoundContextFields {
     std::uint32_t accumulator;
     std::uint32_t stackBase;
     std::uint32_t stackEnd;
+    std::uint32_t checks;  // its SobChecks
 };
+
+// What a context's checks keep at hand while it runs, shared by its interpreter and the native
+// code bound to it: the last two regions read and the last two written, the code region, and the
+// last handler found in the command table (the table only grows, so it stays one). A check that hits a window
+// costs a subtraction and a compare; a miss asks the regions and keeps what it found. Windows are
+// dropped when the regions have changed (`generation`), which happens under a run only where the
+// program runs: in command handlers, and between runs. The native code reads the windows at
+// fixed offsets (sob_templates.S).
+struct SobChecks {
+    script_memory::ScriptWindow reads[2];
+    script_memory::ScriptWindow writes[2];
+    std::uint32_t generation = 0;
+    std::uint32_t handler = 0;  // 0: none yet
+    bool* fault = nullptr;      // the running thread's script fault mark
+    // The interpreter's: the code region it runs in, for 16 bytes from each start (the longest
+    // instruction but the table jump).
+    script_memory::ScriptWindow code;
+    // Where argument blocks may start that handlers read directly (see CallCommand).
+    script_memory::ScriptWindow blocks[2];
+
+    // Drops the windows when the regions have changed since they were kept.
+    void Refresh() {
+        const std::uint32_t now = script_memory::g_generation.load(std::memory_order_acquire);
+        if (now != generation) {
+            generation = now;
+            reads[0] = reads[1] = writes[0] = writes[1] = code = blocks[0] = blocks[1] = script_memory::ScriptWindow{};
+        }
+    }
+    // The word at `address` when it lies in script memory granting `access` (kScriptRead or
+    // kScriptWrite), else null.
+    std::uint32_t* Word(std::uint32_t address, std::uint32_t access) {
+        return Allows(address, access) ? reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address))
+                                       : nullptr;
+    }
+    bool Allows(std::uint32_t address, std::uint32_t access) {
+        const script_memory::ScriptWindow* const windows = access == kScriptWrite ? writes : reads;
+        return windows[0].Holds(address) || windows[1].Holds(address) || Miss(address, access);
+    }
+    // A check that hit no window: whether the word lies in script memory granting `access`; when
+    // it does, its region's window replaces the older one of that kind.
+    bool Miss(std::uint32_t address, std::uint32_t access);
+
+    enum CallOutcome { kCalled, kRefused, kFaulted };
+    // The command call of the interpreter and the native code: `handler` must be a handler of the
+    // command table and `block` readable script memory, else kRefused and nothing is called.
+    // kFaulted when the handler raised the script fault. Afterwards the windows are those of the
+    // regions as the handler left them. A handler's exception passes through.
+    //
+    // Handlers read their fixed words without checks, the longest 22. A block with fewer than
+    // kBlockWords words left in its region, unless the region is padded, is handed over as a copy
+    // in memory of its own, with zeros after the region's words, so that no handler reads past
+    // the region: the copy is script memory of the same extent and kind, and the words the
+    // handler changed in it are written back.
+    CallOutcome CallCommand(std::uint32_t address, std::uint32_t block, std::uint32_t* result) {
+        if ((address != handler || address == 0) && !IsCommandHandler(address)) {
+            return kRefused;
+        }
+        handler = address;
+        const CommandHandler call = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(address));
+        *fault = false;
+        if (blocks[0].Holds(block) || blocks[1].Holds(block) || BlockMiss(block)) {
+            *result = call(reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(block)));
+        } else if (!CallWithCopiedBlock(call, block, result)) {
+            return kRefused;
+        }
+        // A handler that throws leaves the windows as they are: every run starts with Refresh.
+        Refresh();
+        if (*fault) {
+            *fault = false;
+            return kFaulted;
+        }
+        return kCalled;
+    }
+    static constexpr std::uint32_t kBlockWords = kScriptRegionPadding / 4;
+
+private:
+    // Whether a block no window holds may be handed over directly; keeps the window that says so.
+    bool BlockMiss(std::uint32_t block);
+    // The call with a copy of the block: false, nothing called, when the block is no readable
+    // script memory or the copy cannot be made script memory.
+    static bool CallWithCopiedBlock(CommandHandler call, std::uint32_t block, std::uint32_t* result);
+};
+static_assert(sizeof(script_memory::ScriptWindow) == 8 && offsetof(SobChecks, writes) == 16,
+              "the native code reads the windows at these offsets");
 
 // Calls a command handler for compiled code. A C++ exception must not unwind through native
 // code: it is caught here, returned as a non-zero high word, and kept for TakeHandlerException.
 // A handler that is not in the command table, or a block that is not script memory, is refused
 // as a handler raising the script fault would be.
-extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments);
-// For compiled code: whether the word at `address` lies in script memory granting `access`
-// (ScriptAccess), where the page map alone does not tell.
-extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access) noexcept;
+extern "C" std::uint64_t XM_CDECL SobInvokeCommand(CommandHandler handler, std::uint32_t* arguments,
+                                                   SobChecks* checks);
+// For compiled code, on a miss of the windows: SobChecks::Miss, 1 or 0.
+extern "C" std::uint32_t XM_CDECL SobCheckWord(std::uint32_t address, std::uint32_t access,
+                                               SobChecks* checks) noexcept;
 // True (once) when the handler SobInvokeCommand called last on this thread raised the script
 // fault: the native code left as for a throw, and the run ends as an invalid script.
 bool TakeHandlerFault();

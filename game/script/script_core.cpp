@@ -163,7 +163,8 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
     if (!record) {
         return 1;
     }
-    record->image.assign((static_cast<std::size_t>(body.imageSize) + 3) / 4, 0);
+    // Zeros after the data: a command handed an argument block at its end may read past it.
+    record->image.assign((static_cast<std::size_t>(body.imageSize) + 3) / 4 + kScriptRegionPadding / 4, 0);
     record->imageSize = body.imageSize;
     record->instructionSize = body.instructionSize;
     record->flagRecordIndex = m_flagRecordCount == 0 ? -1 : flagRecordIndex;
@@ -187,7 +188,7 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
     // Compiled scripts store into their own operands: the image is writable script memory.
     const std::uint32_t dataSize = body.imageSize - body.instructionSize;
     if (!record->region.Reset(image, body.instructionSize, true, true) ||
-        !record->dataRegion.Reset(image + body.instructionSize, dataSize, true)) {
+        !record->dataRegion.Reset(image + body.instructionSize, dataSize, true, false, true)) {
         return 1;
     }
     m_modules.push_back(std::move(record));

@@ -11,3 +11,5 @@ bool TakeScriptFault() {
     t_scriptFault = false;
     return raised;
 }
+
+bool* ThisThreadsScriptFault() { return &t_scriptFault; }

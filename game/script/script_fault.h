@@ -8,3 +8,7 @@
 void RaiseScriptFault();
 // Reads and clears the mark.
 bool TakeScriptFault();
+// The calling thread's mark itself, for the command calls of the script machine: reaching a
+// thread's own variable costs a few system calls here, its address stays the same for the
+// thread's life.
+bool* ThisThreadsScriptFault();

@@ -17,6 +17,7 @@ struct RegionTail {
     std::uintptr_t end;
     bool writable;
     bool code;
+    bool padded;
 };
 
 struct RegionSet {
@@ -37,7 +38,8 @@ bool Find(std::uintptr_t address, ScriptMemoryRegion* region) {
     if (after == set.regions.begin()) return false;
     const auto found = std::prev(after);
     if (address >= found->second.end) return false;
-    *region = ScriptMemoryRegion{found->first, found->second.end, found->second.writable, found->second.code};
+    *region = ScriptMemoryRegion{found->first, found->second.end, found->second.writable, found->second.code,
+                                 found->second.padded};
     return true;
 }
 
@@ -162,7 +164,7 @@ bool CheckSlowly(std::uint32_t address, std::uint32_t size, std::uint32_t access
     return (granted & access) == access;
 }
 
-bool Register(const void* start, std::size_t size, bool writable, bool code) {
+bool Register(const void* start, std::size_t size, bool writable, bool code, bool padded) {
     const auto first = reinterpret_cast<std::uintptr_t>(start);
     if (start == nullptr || size == 0 || first + size < first) return false;
     RegionSet& set = Regions();
@@ -170,7 +172,7 @@ bool Register(const void* start, std::size_t size, bool writable, bool code) {
     const auto old = set.regions.find(first);
     const std::uintptr_t oldEnd = old != set.regions.end() ? old->second.end : first;
     try {
-        set.regions[first] = RegionTail{first + size, writable, code};
+        set.regions[first] = RegionTail{first + size, writable, code, padded};
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -285,13 +287,13 @@ ScriptMemory& ProgramScriptMemory() {
     return memory;
 }
 
-bool ScriptMemoryRegistration::Reset(const void* start, std::size_t size, bool writable, bool code) {
+bool ScriptMemoryRegistration::Reset(const void* start, std::size_t size, bool writable, bool code, bool padded) {
     if (m_start) {
         script_memory::Unregister(m_start);
         m_start = nullptr;
     }
     if (start == nullptr || size == 0) return true;
-    if (!script_memory::Register(start, size, writable, code)) return false;
+    if (!script_memory::Register(start, size, writable, code, padded)) return false;
     m_start = start;
     return true;
 }

@@ -13,7 +13,8 @@
 // runs, so the regions are also kept as a page map that answers most checks with one look-up
 // and no lock: per 4 KB page, the byte ranges of the first four regions on it. A page with more
 // regions, and a word that crosses into the next page, are answered from the regions under the
-// lock. The native script code reads the same map.
+// lock. The script machine keeps the windows of the regions it last used (ScriptWindow) and asks
+// the regions only on a miss.
 #pragma once
 
 #include <atomic>
@@ -28,7 +29,12 @@ struct ScriptMemoryRegion {
     std::uintptr_t end = 0;  // after the last byte
     bool writable = false;
     bool code = false;  // module instructions: where the machine may run
+    bool padded = false;  // followed by kScriptRegionPadding readable bytes of its owner
 };
+
+// What an owner that registers a padded region keeps readable after it (zeros, say): a command
+// handler handed an argument block there may read its fixed words past the region's end.
+constexpr std::size_t kScriptRegionPadding = 128;
 
 // What a checked access needs of its region: any region may be read.
 enum ScriptAccess : std::uint16_t {
@@ -50,7 +56,6 @@ constexpr std::size_t kScriptPageSlots = 4;
 struct ScriptPage {
     ScriptPageSlot slots[kScriptPageSlots];
 };
-static_assert(sizeof(ScriptPage) == 32, "the native code steps through the page map in 32-byte records");
 
 constexpr std::uint32_t kScriptPageShift = 12;
 constexpr std::uint32_t kScriptPageSize = 1u << kScriptPageShift;
@@ -64,7 +69,6 @@ namespace script_memory {
 // Leaves are never freed, so a reader holds no lock. Pages change under the regions' lock, slot
 // by slot: a reader racing a change on the same page sees each slot either before or after it.
 extern std::atomic<const ScriptPage*> g_pageLeaves[kScriptLeafCount];
-static_assert(sizeof(std::atomic<const ScriptPage*>) == sizeof(void*), "the native code reads the leaves as words");
 
 // The answer of the regions themselves, for the cases the page map leaves open.
 bool CheckSlowly(std::uint32_t address, std::uint32_t size, std::uint32_t access);
@@ -93,8 +97,8 @@ inline std::uint32_t* CheckedWord(std::uint32_t address, std::uint32_t access) {
 extern std::atomic<std::uint32_t> g_generation;
 
 // A region as a checker keeps it at hand: the offsets from `start` at which `bytes` bytes lie
-// wholly in it are [0, starts). The interpreter keeps the few it uses in locals, so that a check
-// that hits costs a subtraction and a compare; empty: starts 0.
+// wholly in it are [0, starts). The script machine keeps the few it uses (SobChecks), so that a
+// check that hits costs a subtraction and a compare; empty: starts 0.
 struct ScriptWindow {
     std::uint32_t start = 0;
     std::uint32_t starts = 0;
@@ -107,7 +111,8 @@ ScriptWindow WindowAt(std::uint32_t address, std::uint32_t access, std::uint32_t
 
 // False without memory for the entry (nothing registered); an empty region is not registered.
 // `code`: module instructions, which the machine may run.
-bool Register(const void* start, std::size_t size, bool writable, bool code = false);
+// `padded`: the owner keeps kScriptRegionPadding readable bytes after it.
+bool Register(const void* start, std::size_t size, bool writable, bool code = false, bool padded = false);
 void Unregister(const void* start);
 
 // The region holding `address`; false when it lies in none.
@@ -166,7 +171,8 @@ public:
     }
 
     // Drops the old region; registers the new one unless size is 0. False when that failed.
-    bool Reset(const void* start = nullptr, std::size_t size = 0, bool writable = false, bool code = false);
+    bool Reset(const void* start = nullptr, std::size_t size = 0, bool writable = false, bool code = false,
+               bool padded = false);
     bool Registered() const { return m_start != nullptr; }
 
 private:

@@ -1,13 +1,11 @@
 #include "game/script/sob_exec_context.h"
 
-#include "game/script/script_fault.h"
-
 #include <cstdint>
 #include <new>
 
 #include "game/script/command_handler.h"
-#include "game/script/command_handler_set.h"
 #include "game/script/script_address.h"
+#include "game/script/script_fault.h"
 #include "game/script/templates/native_exit.h"
 
 namespace {
@@ -37,14 +35,15 @@ int SobExecContext::AllocateStack(std::uint32_t words) {
     if (words == 0) {
         return 1;
     }
-    m_stack = new (std::nothrow) std::uint32_t[words]();
+    // Zeros after the stack: a command handed an argument block at its end may read past it.
+    m_stack = new (std::nothrow) std::uint32_t[std::size_t{words} + kScriptRegionPadding / 4]();
     if (!m_stack) {
         return 1;
     }
     m_stackWords = words;
     m_stackPointer = m_stack;
     m_stackEnd = m_stack + words;
-    if (!m_stackRegion.Reset(m_stack, std::size_t{words} * sizeof(std::uint32_t), true)) {
+    if (!m_stackRegion.Reset(m_stack, std::size_t{words} * sizeof(std::uint32_t), true, false, true)) {
         delete[] m_stack;
         m_stack = m_stackPointer = m_stackEnd = nullptr;
         m_stackWords = 0;
@@ -134,12 +133,50 @@ int SobExecContext::SetUseCompiled(std::uint32_t flag) {
 }
 
 BoundContextFields SobExecContext::BoundFields() const {
-    return {AddressOf(&m_pc), AddressOf(&m_stackPointer), AddressOf(&m_accumulator), AddressOf(&m_stack),
-            AddressOf(&m_stackEnd)};
+    return {AddressOf(&m_pc),    AddressOf(&m_stackPointer), AddressOf(&m_accumulator),
+            AddressOf(&m_stack), AddressOf(&m_stackEnd),     AddressOf(&m_checks)};
 }
 
 bool SobExecContext::RunsNatively(const CompiledCode& owner) const {
     return m_useCompiled && m_compiled && owner.IsBoundTo(AddressOf(&m_pc));
+}
+
+bool SobExecContext::FindCode(std::uint32_t pc) {
+    // Most instructions lie wholly inside the code region: a window of 16 bytes, the longest
+    // instruction but the table jump, answers them. One near the region's end is checked against
+    // the words it has.
+    const script_memory::ScriptWindow whole = script_memory::WindowAt(pc, kScriptCode, 16);
+    if (whole.Holds(pc)) {
+        m_checks.code = whole;
+        return true;
+    }
+    if (!script_memory::Check(pc, 4, kScriptCode)) {
+        return false;
+    }
+    std::uint32_t opcode = *PointerAt<const std::uint32_t>(pc);
+    if (opcode > 46) {
+        const CompiledCode* owner = nullptr;
+        const CompiledCode::Instruction* compiled = CompiledCode::Find(pc, &owner);
+        if (!compiled) {
+            return false;
+        }
+        opcode = compiled->opcode;
+    }
+    return opcode <= 46 && script_memory::Check(pc, 4u * (1 + kOperandWords[opcode]), kScriptCode);
+}
+
+std::uint32_t SobExecContext::CallCommand(const std::uint32_t* operands) {
+    std::uint32_t result = 0;
+    if (!m_checks.Allows(operands[2], kScriptWrite) ||
+        m_checks.CallCommand(operands[0], operands[1], &result) != SobChecks::kCalled) {
+        return kSobInvalidScript;
+    }
+    // The handler may have rewritten this instruction's result operand: read it again.
+    if (!m_checks.Allows(operands[2], kScriptWrite)) {
+        return kSobInvalidScript;
+    }
+    *PointerAt<std::uint32_t>(operands[2]) = result;
+    return kSobReturned;
 }
 
 std::uint32_t SobExecContext::Interpret() {
@@ -149,52 +186,14 @@ std::uint32_t SobExecContext::Interpret() {
     // Operand words name memory by address. Only script memory may be named: a word a script
     // computed or rewrote that names anything else (the program's own data, its code, an
     // unmapped page) ends the run as an invalid script before it is read or written through.
-    //
-    // The checks keep the regions they use in locals: the code region the machine runs in, and
-    // the last two regions read and the last two written (module data, operands the script
-    // rewrites, variables). Only a miss asks the regions. The regions change under a run only
-    // where the program runs: in command handlers, which the interpreter calls itself or native
-    // code calls; after those the windows are dropped when anything changed.
-    script_memory::ScriptWindow code;
-    script_memory::ScriptWindow reads[2];
-    script_memory::ScriptWindow writes[2];
-    std::uint32_t generation = script_memory::g_generation.load(std::memory_order_acquire);
-    auto refresh = [&] {
-        const std::uint32_t now = script_memory::g_generation.load(std::memory_order_acquire);
-        if (now != generation) {
-            generation = now;
-            code = reads[0] = reads[1] = writes[0] = writes[1] = script_memory::ScriptWindow{};
-        }
-    };
-    auto word = [](script_memory::ScriptWindow(&windows)[2], std::uint32_t address,
-                   std::uint32_t access) -> std::uint32_t* {
-        if (!windows[0].Holds(address) && !windows[1].Holds(address)) {
-            const script_memory::ScriptWindow found = script_memory::WindowAt(address, access, 4);
-            if (!found.Holds(address)) {
-                return nullptr;
-            }
-            windows[1] = windows[0];
-            windows[0] = found;
-        }
-        return reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(address));
-    };
-    auto readable = [&](std::uint32_t address) { return word(reads, address, kScriptRead); };
-    auto writable = [&](std::uint32_t address) { return word(writes, address, kScriptWrite); };
-    // The last handler found in the command table (0: none yet); the table only grows, so it
-    // stays valid.
-    std::uint32_t knownHandler = 0;
+    // The checks keep the regions they use at hand (SobChecks).
+    m_checks.Refresh();
+    m_checks.fault = ThisThreadsScriptFault();
     for (;;) {
-        // Instructions run only from module code. Most lie wholly inside it; one near the end
-        // of its code is checked against the words it has once its opcode is known.
-        if (!code.Holds(m_pc)) {
-            code = script_memory::WindowAt(m_pc, kScriptCode, 4);
-            if (!code.Holds(m_pc)) {
-                return kSobInvalidScript;
-            }
+        // Instructions run only from module code.
+        if (!m_checks.code.Holds(m_pc) && !FindCode(m_pc)) {
+            return kSobInvalidScript;
         }
-        // Bytes from pc to the end of the code region, less 3.
-        const std::uint32_t codeLeft = code.starts - (m_pc - code.start);
-        const bool wholeInstruction = codeLeft >= 13;
         std::uint32_t* const instruction = PointerAt<std::uint32_t>(m_pc);
         std::uint32_t opcode = instruction[0];
         if (opcode > 46) {
@@ -206,7 +205,7 @@ std::uint32_t SobExecContext::Interpret() {
             if (!handedOver && RunsNatively(*owner)) {
                 ++m_nativeEntries;
                 const std::uint32_t result = m_compiled->EntryPoint()();
-                refresh();
+                m_checks.Refresh();
                 if (result == SOB_NATIVE_HAND_OVER) {
                     handedOver = true;
                     continue;
@@ -222,10 +221,6 @@ std::uint32_t SobExecContext::Interpret() {
             opcode = compiled->opcode;
         }
         handedOver = false;
-        if (!wholeInstruction && opcode <= 46 &&
-            4u * (1 + kOperandWords[opcode]) > codeLeft + 3) {
-            return kSobInvalidScript;
-        }
         // Stop and return are one word long: the word after them may lie past the image.
         const std::uint32_t a = opcode <= 1 ? 0 : instruction[1];
         const std::uint32_t* const operands = instruction + 1;
@@ -235,23 +230,22 @@ std::uint32_t SobExecContext::Interpret() {
         auto c = [&] { return operands[2]; };
         auto next = [&](std::uint32_t words) { m_pc = AddressOf(instruction + words); };
         // A store through an operand address; false when it names no writable script memory.
-        auto store = [&writable](std::uint32_t address, std::uint32_t value) {
-            std::uint32_t* word = writable(address);
-            if (!word) {
+        auto store = [this](std::uint32_t address, std::uint32_t value) {
+            if (!m_checks.Allows(address, kScriptWrite)) {
                 return false;
             }
-            *word = value;
+            *PointerAt<std::uint32_t>(address) = value;
             return true;
         };
-        auto load = [&readable](std::uint32_t address, std::uint32_t& value) {
-            const std::uint32_t* word = readable(address);
-            if (!word) {
+        auto load = [this](std::uint32_t address, std::uint32_t& value) {
+            if (!m_checks.Allows(address, kScriptRead)) {
                 return false;
             }
-            value = *word;
+            value = *PointerAt<const std::uint32_t>(address);
             return true;
         };
 
+        std::uint32_t result;
         switch (opcode) {
         case 0:  // stop
             next(1);
@@ -293,28 +287,12 @@ std::uint32_t SobExecContext::Interpret() {
             }
             m_pc = a;
             break;
-        case 5: {  // command call
-            // Only a handler of the command table, given an argument block in script memory.
-            std::uint32_t* const block = readable(b());
-            if (((a != knownHandler || a == 0) && !IsCommandHandler(a)) || !block || !writable(c())) {
-                return kSobInvalidScript;
-            }
-            knownHandler = a;
-            const CommandHandler handler = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(a));
-            TakeScriptFault();
-            const std::uint32_t result = handler(block);
-            if (TakeScriptFault()) {
-                return kSobInvalidScript;
-            }
-            // The handler may have changed the regions, and rewritten this instruction's result
-            // operand: read it again.
-            refresh();
-            if (!store(c(), result)) {
+        case 5:  // command call
+            if (CallCommand(operands) != kSobReturned) {
                 return kSobInvalidScript;
             }
             next(4);
             break;
-        }
         case 6:
             m_pc = a;
             break;
@@ -324,7 +302,7 @@ std::uint32_t SobExecContext::Interpret() {
             }
             for (std::uint32_t i = 1; i <= a; ++i) {
                 const std::uint32_t entry = AddressOf(operands + i);
-                if ((!code.Holds(entry) && !script_memory::Check(entry, 4, kScriptCode)) || operands[i] == kTableEnd) {
+                if (!script_memory::Check(entry, 4, kScriptCode) || operands[i] == kTableEnd) {
                     return kSobInvalidScript;
                 }
             }
@@ -347,7 +325,7 @@ std::uint32_t SobExecContext::Interpret() {
         }
         case 10: {
             std::uint32_t value;
-            if (!writable(a) || !Pop(value)) {
+            if (!m_checks.Allows(a, kScriptWrite) || !Pop(value)) {
                 return kSobInvalidScript;
             }
             store(a, value);
@@ -368,59 +346,66 @@ std::uint32_t SobExecContext::Interpret() {
             next(2);
             break;
         }
+        // [c] = a op b. Each has its own case, so that the loop dispatches once per instruction;
+        // they share the store.
         case 13:
+            result = a + b();
+            goto storeResult;
         case 14:
+            result = a - b();
+            goto storeResult;
         case 15:
+            result = a * b();
+            goto storeResult;
         case 16:
         case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-        case 24:
-        case 25:
-        case 41:
-        case 42:
-        case 43:
-        case 44:
-        case 45:
-        case 46: {
-            const std::uint32_t bv = b();
+        case 18: {
             const std::int32_t sa = static_cast<std::int32_t>(a);
-            const std::int32_t sb = static_cast<std::int32_t>(bv);
-            if ((opcode >= 16 && opcode <= 18) && (sb == 0 || (sa == kSmallestInt && sb == -1))) {
+            const std::int32_t sb = static_cast<std::int32_t>(b());
+            if (sb == 0 || (sa == kSmallestInt && sb == -1)) {
                 return kSobInvalidScript;
             }
-            std::uint32_t result = 0;
-            switch (opcode) {
-            case 13: result = a + bv; break;
-            case 14: result = a - bv; break;
-            case 15: result = a * bv; break;
-            case 16: result = static_cast<std::uint32_t>(sa / sb); break;
-            case 17: result = static_cast<std::uint32_t>(sa % sb); break;
-            case 18: {
+            if (opcode == 16) {
+                result = static_cast<std::uint32_t>(sa / sb);
+            } else {
                 const std::int32_t r = sa % sb;
-                result = r < 0 ? static_cast<std::uint32_t>(r) + bv : static_cast<std::uint32_t>(r);
-                break;
+                result = opcode == 17 || r >= 0 ? static_cast<std::uint32_t>(r) : static_cast<std::uint32_t>(r) + b();
             }
-            case 19: result = a & bv; break;
-            case 20: result = a | bv; break;
-            case 21: result = a ^ bv; break;
-            case 24: result = static_cast<std::uint32_t>(sa >> (bv & 31)); break;
-            case 25: result = a << (bv & 31); break;
-            case 41: result = sa < sb; break;
-            case 42: result = sa <= sb; break;
-            case 43: result = sa > sb; break;
-            case 44: result = sa >= sb; break;
-            case 45: result = a == bv; break;
-            default: result = a != bv; break;
-            }
-            if (!store(c(), result)) {
-                return kSobInvalidScript;
-            }
-            next(4);
-            break;
+            goto storeResult;
         }
+        case 19:
+            result = a & b();
+            goto storeResult;
+        case 20:
+            result = a | b();
+            goto storeResult;
+        case 21:
+            result = a ^ b();
+            goto storeResult;
+        case 24:
+            result = static_cast<std::uint32_t>(static_cast<std::int32_t>(a) >> (b() & 31));
+            goto storeResult;
+        case 25:
+            result = a << (b() & 31);
+            goto storeResult;
+        case 41:
+            result = static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b());
+            goto storeResult;
+        case 42:
+            result = static_cast<std::int32_t>(a) <= static_cast<std::int32_t>(b());
+            goto storeResult;
+        case 43:
+            result = static_cast<std::int32_t>(a) > static_cast<std::int32_t>(b());
+            goto storeResult;
+        case 44:
+            result = static_cast<std::int32_t>(a) >= static_cast<std::int32_t>(b());
+            goto storeResult;
+        case 45:
+            result = a == b();
+            goto storeResult;
+        case 46:
+            result = a != b();
+            goto storeResult;
         case 22:
         case 23:
             if (!store(b(), opcode == 22 ? ~a : (a == 0 ? 1u : 0u))) {
@@ -430,10 +415,10 @@ std::uint32_t SobExecContext::Interpret() {
             break;
         case 26:
         case 27: {
-            std::uint32_t* const word = writable(a);
-            if (!word) {
+            if (!m_checks.Allows(a, kScriptWrite)) {
                 return kSobInvalidScript;
             }
+            std::uint32_t* const word = PointerAt<std::uint32_t>(a);
             *word = opcode == 26 ? *word + 1 : *word - 1;
             next(2);
             break;
@@ -461,10 +446,17 @@ std::uint32_t SobExecContext::Interpret() {
             }
             next(3);
             break;
-        case 32:
-        case 39: {  // [b] = [a]; [b] = [[a]]
+        case 32: {  // [b] = [a]
             std::uint32_t value;
-            if (!load(a, value) || (opcode == 39 && !load(value, value)) || !store(b(), value)) {
+            if (!load(a, value) || !store(b(), value)) {
+                return kSobInvalidScript;
+            }
+            next(3);
+            break;
+        }
+        case 39: {  // [b] = [[a]]
+            std::uint32_t value;
+            if (!load(a, value) || !load(value, value) || !store(b(), value)) {
                 return kSobInvalidScript;
             }
             next(3);
@@ -523,5 +515,11 @@ std::uint32_t SobExecContext::Interpret() {
         default:
             return kSobInvalidScript;
         }
+        continue;
+    storeResult:
+        if (!store(c(), result)) {
+            return kSobInvalidScript;
+        }
+        next(4);
     }
 }

@@ -67,6 +67,13 @@ private:
     // The stack word `byteOffset` bytes below the stack pointer, or null outside the stack.
     std::uint32_t* StackWordBelow(std::uint32_t byteOffset) const;
 
+    // Whether the instruction at `pc` lies in module code; keeps the code region's window in
+    // the checks when the whole of it does for any instruction.
+    bool FindCode(std::uint32_t pc);
+    // The command call whose operand words start at `operands`: kSobReturned when it was made
+    // and its result stored, else kSobInvalidScript. Kept out of the interpreter's loop.
+    __attribute__((noinline)) std::uint32_t CallCommand(const std::uint32_t* operands);
+
     // Whether native code bound to this context may run the instruction at pc.
     bool RunsNatively(const CompiledCode& owner) const;
 
@@ -76,6 +83,7 @@ private:
     std::uint32_t* m_stackPointer = nullptr;
     std::uint32_t m_accumulator = 0;
     std::uint32_t* m_stackEnd = nullptr;  // after the last stack word, for native bounds checks
+    SobChecks m_checks;
     ScriptMemoryRegistration m_stackRegion;  // `lea` hands scripts stack addresses
     std::unique_ptr<CompiledCode> m_compiled;  // the entry trampoline
     bool m_useCompiled = false;

@@ -16,14 +16,15 @@
                             is the native address of the instruction at n, else 0
      sob_resolve            the routine that finds a transfer's target in the other compiled
                             ranges (see SobResolveTarget)
-     sob_pages              the leaves of the script-memory page map (script_memory.h)
-     sob_check              the routine that answers a word check the page map leaves open (see
+     sob_checks             the context's SobChecks: the windows of the regions last read and
+                            written (compiled_code.h)
+     sob_check              the routine that answers a word check the windows miss (see
                             SobCheckWord)
 
    The native code keeps no machine state between instructions: operands are read from the image
    when the instruction runs (scripts pass values by rewriting later operands) and the VM stack
    pointer lives in the context, so a handler may re-enter the context. Only eax, ecx, edx and
-   ebx are used, and esi and edi inside the word check; the trampoline saves ebx, esi and edi,
+   ebx are used, and esi and edi inside the word check and the command call; the trampoline saves ebx, esi and edi,
    and every exit restores them.
 
    Every word read or written through an operand address is checked against script memory
@@ -75,63 +76,28 @@ sob\number\()_end:
 .endm
 
 /* Jumps to \fail unless the word at the address in \reg lies in one script-memory region that
-   grants \access (0 read, 1 write): the page map's slots first, the regions themselves through
-   sob_check for a crowded page or a word that crosses into the next page. Changes esi and edi. */
+   grants \access (0 read, 1 write). The two windows of that kind that the context's checks keep
+   (SobChecks: reads at offset 0, writes at 16, each a start and a count of word starts) answer
+   most checks; sob_check answers the rest and keeps the window it found. Changes esi and edi. */
 .macro CHECK reg, access, fail=9f
+    mov edi, offset sob_checks
     mov esi, \reg
-    shr esi, 22
-    mov esi, dword ptr [sob_pages + esi*4]
-    test esi, esi
-    jz \fail
-    mov edi, \reg
-    shr edi, 7
-    and edi, 0x7FE0
-    add esi, edi
-    mov edi, \reg
-    and edi, 0xFFF
-    cmp di, word ptr [esi]
-    jb .Lslot1\@
-    cmp di, word ptr [esi + 2]
-    jb .Lfound\@
-.Lslot1\@:
-    add esi, 8
-    cmp di, word ptr [esi]
-    jb .Lslot2\@
-    cmp di, word ptr [esi + 2]
-    jb .Lfound\@
-.Lslot2\@:
-    add esi, 8
-    cmp di, word ptr [esi]
-    jb .Lslot3\@
-    cmp di, word ptr [esi + 2]
-    jb .Lfound\@
-.Lslot3\@:
-    add esi, 8
-    cmp di, word ptr [esi]
-    jb .Lslow\@
-    cmp di, word ptr [esi + 2]
-    jb .Lfound\@
-    jmp .Lslow\@
-.Lfound\@:
-    .if \access
-    test byte ptr [esi + 4], \access
-    jz \fail
-    .endif
-    jmp .Lchecked\@
-.Lslow\@:
-    cmp word ptr [esi - 24 + 6], 0
-    jne .Lask\@
-    cmp edi, 4092
-    jbe \fail
-.Lask\@:
+    sub esi, dword ptr [edi + 16 * \access]
+    cmp esi, dword ptr [edi + 16 * \access + 4]
+    jb .Lchecked\@
+    mov esi, \reg
+    sub esi, dword ptr [edi + 16 * \access + 8]
+    cmp esi, dword ptr [edi + 16 * \access + 12]
+    jb .Lchecked\@
     push eax
     push ecx
     push edx
+    push edi
     push \access
     push \reg
     mov eax, offset sob_check
     call eax
-    add esp, 8
+    add esp, 12
     mov esi, eax
     pop edx
     pop ecx
@@ -367,12 +333,12 @@ sob\number\()_end:
     TEMPLATE 05, 3
     mov ecx, dword ptr [sob_cur3]
     CHECK ecx, 1
-    mov eax, dword ptr [sob_cur1]
+    push edi
     push dword ptr [sob_cur2]
-    push eax
+    push dword ptr [sob_cur1]
     mov eax, offset sob_invoke
     call eax
-    add esp, 8
+    add esp, 12
     test edx, edx
     jnz 6f
     mov ecx, dword ptr [sob_cur3]

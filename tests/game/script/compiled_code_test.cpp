@@ -36,7 +36,7 @@ public:
 };
 
 // Context fields that are never run, only written into the code.
-const BoundContextFields kFields = {0x11111110, 0x22222220, 0x33333330, 0x44444440, 0x55555550};
+const BoundContextFields kFields = {0x11111110, 0x22222220, 0x33333330, 0x44444440, 0x55555550, 0x66666660};
 
 // The operand counts of the instructions, as the SOB format defines them (7 also has its list).
 std::uint32_t OperandsOf(std::uint32_t opcode) {
@@ -55,7 +55,7 @@ public:
             if (entry == kTrampolineEntry) {
                 codes = {0xCC, kCodeCurrentWord, kCodeNextWord, kCodePc, kCodeStackPointer, kCodeAccumulator,
                          kCodeStackBase, kCodeStackEnd, kCodeInvokeCommand, kCodeRangeStart, kCodeRangeLength,
-                         kCodeStarts, kCodeResolveTarget};
+                         kCodeStarts, kCodeResolveTarget, kCodeChecks, kCodeCheckWord};
                 m_entries[entry].operands = 0;
             } else {
                 m_entries[entry].operands = OperandsOf(entry);
@@ -88,7 +88,8 @@ public:
                                    kFields.stackBase, kFields.stackEnd,
                                    AddressOf(reinterpret_cast<void*>(&SobInvokeCommand)), start, length,
                                    AddressOf(code.InstructionStarts()),
-                                   AddressOf(reinterpret_cast<void*>(&SobResolveTarget))}) {
+                                   AddressOf(reinterpret_cast<void*>(&SobResolveTarget)), kFields.checks,
+                                   AddressOf(reinterpret_cast<void*>(&SobCheckWord))}) {
             testsupport::AppendWord(bytes, word);
         }
         return bytes;

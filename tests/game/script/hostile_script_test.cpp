@@ -114,6 +114,97 @@ TEST(HostileScript, AddressesOutsideScriptMemoryEndTheRunAsAnInvalidScript) {
     }
 }
 
+// The checks keep the regions they last used at hand; a region that goes while a script runs
+// (freed by a command) or between runs is no longer script memory to the next instruction.
+TEST(HostileScript, ARegionThatGoesIsNoLongerReachedThroughWhatTheChecksKept) {
+    struct Row {
+        const char* name;
+        const char* source;  // {block}: the block's address
+        bool dropBetweenRuns;
+    };
+    const Row rows[] = {
+        {"written, freed by a command, written", "mov 1, {block}\ncmd cmd:4, args, out\nmov 2, {block}\nret", false},
+        {"read, freed by a command, read", "copy {block}, out2\ncmd cmd:4, args, out\ncopy {block}, out\nret", false},
+        {"written, freed between runs, written", "mov 1, {block}\nstop\nmov 2, {block}\nret", true},
+        {"read, freed between runs, read", "copy {block}, out2\nstop\ncopy {block}, out\nret", true},
+    };
+    for (const Row& row : rows) {
+        for (const Snippet::Mode mode : {Snippet::Mode::kInterpreted, Snippet::Mode::kCompiled}) {
+            SCOPED_TRACE(std::string(row.name) + (mode == Snippet::Mode::kCompiled ? ", compiled" : ""));
+            std::vector<std::uint32_t> block(4, 7);
+            ScriptMemoryRegistration region(block.data(), 16, true);
+            const std::string address = std::to_string(AddressOf(block.data()));
+            Snippet snippet(Replace(row.source + kOut + "args: .word " + address + "\n", "{block}", address));
+            ASSERT_TRUE(snippet.Linked());
+            snippet.Context().SetUseCompiled(mode == Snippet::Mode::kCompiled ? 1 : 0);
+            snippet.Start({"0"}, 0);
+            std::unique_ptr<CompiledCode> code;
+            if (mode == Snippet::Mode::kCompiled) {
+                code = snippet.Compile();
+                ASSERT_NE(nullptr, code);
+            }
+            if (row.dropBetweenRuns) {
+                ASSERT_EQ(kSobYielded, snippet.Context().Interpret());
+                region.Reset();
+            }
+            EXPECT_EQ(kSobInvalidScript, snippet.Context().Interpret());
+            code.reset();
+            snippet.Context().SetUseCompiled(0);
+            EXPECT_NE(2u, block[0]);
+            EXPECT_EQ(0u, snippet.WordAtLabel("out"));
+        }
+    }
+}
+
+// The same for the code the interpreter runs: once a command has dropped the module's code
+// region, its next instruction is not run.
+TEST(HostileScript, TheInterpreterRunsNoCodeOfARegionThatWent) {
+    Snippet snippet("start: cmd cmd:4, args, out\nmov 5, out2\nret" + kOut + "args: .word start\n");
+    ASSERT_TRUE(snippet.Linked());
+    snippet.Start({"0"}, 0);
+    EXPECT_EQ(kSobInvalidScript, snippet.Context().Interpret());
+    EXPECT_EQ(0u, snippet.WordAtLabel("out2"));
+}
+
+// A command's handler reads its fixed words without checks. A block near the end of its region
+// (here the last word before a page that may not be read) is handed over so that the words past
+// the region read as 0, and what the handler changes in the block reaches the script.
+TEST(HostileScript, AHandlerNeverReadsPastItsBlocksRegion) {
+    struct Row {
+        const char* name;
+        const char* command;
+        std::uint32_t result;
+        std::uint32_t blockAfter;
+    };
+    const Row rows[] = {
+        {"a handler reading two words", "cmd:0", 20, 20},
+        {"a handler changing its block", "cmd:5", 21, 21},
+    };
+    std::uint8_t* const pages =
+        static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old));
+    std::uint32_t* const block = reinterpret_cast<std::uint32_t*>(pages + 4096 - 4);
+    for (const Row& row : rows) {
+        for (const Snippet::Mode mode : {Snippet::Mode::kInterpreted, Snippet::Mode::kCompiled}) {
+            SCOPED_TRACE(std::string(row.name) + (mode == Snippet::Mode::kCompiled ? ", compiled" : ""));
+            *block = 20;
+            ScriptMemoryRegistration region(pages + 4096 - 16, 16, true);
+            Snippet snippet("cmd " + std::string(row.command) + ", " + std::to_string(AddressOf(block)) +
+                            ", out\nret" + kOut);
+            ASSERT_TRUE(snippet.Linked());
+            const auto state = snippet.Run({"0"}, 0, mode);
+            ASSERT_TRUE(state.has_value());
+            EXPECT_EQ(kSobReturned, state->result);
+            EXPECT_FALSE(state->threw);
+            EXPECT_EQ(row.result, snippet.WordAtLabel("out"));
+            EXPECT_EQ(row.blockAfter, *block);
+        }
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 // Script memory the page map cannot answer alone: a word that crosses a page boundary inside
 // one region, and a page shared by more regions than the map keeps per page.
 class PageEdges : public ::testing::Test {

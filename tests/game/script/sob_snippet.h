@@ -15,6 +15,7 @@
 #include "game/script/script_address.h"
 #include "game/script/script_core.h"
 #include "game/script/script_fault.h"
+#include "game/script/script_memory.h"
 #include "game/script/sob_exec_context.h"
 #include "tools/content/sob_assembler.h"
 
@@ -44,6 +45,19 @@ inline std::uint32_t XM_CDECL FaultFromCommand(std::uint32_t* /*arguments*/) {
     return 9;
 }
 
+// Command 4 of the test core: drops the script-memory region that starts at w0, as a command
+// that frees a block does.
+inline std::uint32_t XM_CDECL DropRegion(std::uint32_t* arguments) {
+    script_memory::Unregister(PointerAt<const void>(arguments[0]));
+    return 0;
+}
+
+// Command 5 of the test core: adds 1 to w0 in its block and answers w0 + w1.
+inline std::uint32_t XM_CDECL StepFirstWord(std::uint32_t* arguments) {
+    ++arguments[0];
+    return arguments[0] + arguments[1];
+}
+
 // A snippet linked into a bare core, so that labels become addresses and commands resolve.
 class Snippet {
 public:
@@ -52,6 +66,8 @@ public:
         m_core.AddCommand(RedirectResult);
         m_core.AddCommand(ThrowFromCommand);
         m_core.AddCommand(FaultFromCommand);
+        m_core.AddCommand(DropRegion);
+        m_core.AddCommand(StepFirstWord);
         const std::vector<std::uint8_t> body = m_module.Body();
         m_linked = m_core.LinkModule(body.data(), body.size(), -1, false) == 0;
         m_context = &m_core.Context();
