@@ -27,6 +27,8 @@ enum class Reads : std::uint8_t {
     DoubleForward,
     DoubleBackward,
     AverageOfTwo,
+    RuleLine,
+    RuleSwitch,
 };
 
 constexpr bool In(int word, std::initializer_list<int> words) {
@@ -53,6 +55,9 @@ constexpr Reads ReadsOf(int word) {
     if (word == 139) return Reads::DoubleForward;
     if (word == 140) return Reads::DoubleBackward;
     if (word == 141) return Reads::AverageOfTwo;
+    // The plain rule transition's processor forms take their own table (word 96's form).
+    if (word == 99) return Reads::RuleLine;
+    if (word == 100) return Reads::RuleSwitch;
     return Reads::Nothing;
 }
 
@@ -266,6 +271,57 @@ struct Guard<Word, Form, Reads::AverageOfTwo> {
         const int i = Slot(Word);
         const bool shared = RowShared(dst, a, count) || RowShared(dst, b, count);
         As<AverageLinesKernel>(shared ? kPortableKernels[i] : GuardedForms[Form][i])(dst, count, a, b);
+    }
+    static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
+};
+
+// The rule transition's rows read two pictures and the rule's bytes.
+bool RuleShared(const Pixel* dst, const Pixel* src1, const Pixel* src2, const std::uint8_t* rule,
+                std::int32_t count) {
+    return RowShared(dst, src1, count) || RowShared(dst, src2, count) ||
+           Shares(dst, count, Address(rule), Address(rule) + count);
+}
+
+// The portable table of the weights a processor form's table holds: its 16-bit entries are the
+// weight of the first picture times 128, the portable entries the weight of the second.
+struct PortableRuleTable {
+    std::int32_t entries[256];
+    explicit PortableRuleTable(const std::int32_t* formTable) {
+        const auto* weights = reinterpret_cast<const std::int16_t*>(formTable);
+        for (int i = 0; i < 256; ++i) {
+            const std::int32_t first = weights[i] < 0 ? 0 : weights[i] >> 7;
+            entries[i] = first > 255 ? 0 : 255 - first;
+        }
+    }
+};
+
+template <int Word, int Form>
+struct Guard<Word, Form, Reads::RuleLine> {
+    static void QMXGL_CALL Run(Pixel* dst, const Pixel* src1, const Pixel* src2,
+                               const std::uint8_t* rule, const std::int32_t* table,
+                               std::int32_t count) {
+        const int i = Slot(Word);
+        if (!RuleShared(dst, src1, src2, rule, count))
+            return As<RuleLineKernel>(GuardedForms[Form][i])(dst, src1, src2, rule, table, count);
+        const PortableRuleTable portable(table);
+        As<RuleLineKernel>(kPortableKernels[i])(dst, src1, src2, rule, portable.entries, count);
+    }
+    static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
+};
+
+template <int Word, int Form>
+struct Guard<Word, Form, Reads::RuleSwitch> {
+    static void QMXGL_CALL Run(Pixel* dst, const Pixel* src1, const Pixel* src2,
+                               const std::uint8_t* rule, const std::int32_t* table,
+                               std::int32_t count, std::int32_t copyFirstFrom,
+                               std::int32_t copySecondBelow) {
+        const int i = Slot(Word);
+        if (!RuleShared(dst, src1, src2, rule, count))
+            return As<RuleLineSwitchKernel>(GuardedForms[Form][i])(
+                dst, src1, src2, rule, table, count, copyFirstFrom, copySecondBelow);
+        const PortableRuleTable portable(table);
+        As<RuleLineSwitchKernel>(kPortableKernels[i])(dst, src1, src2, rule, portable.entries,
+                                                      count, copyFirstFrom, copySecondBelow);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };

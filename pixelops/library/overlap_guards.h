@@ -6,6 +6,8 @@
 // whose processor form reads a source row is therefore served by a guard: rows that are apart,
 // or exactly the same pixels, go to the processor form after a few comparisons; a destination
 // that overlaps its source shifted goes to the portable kernel, whose pixels are the reference.
+// The plain rule transition's forms read a table in their own format; their guard hands the
+// portable kernel the same weights in the portable format.
 #pragma once
 
 #include "pixelops/interfaces/pixel_op_library.h"

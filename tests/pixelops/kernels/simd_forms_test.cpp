@@ -1089,7 +1089,9 @@ struct OverlapCall {
     int variant;  // which source overlaps, or which walk (per shape)
 };
 
-std::vector<Pixel> RunOverlapping(const FormCase& c, PixelOperation kernel, const OverlapCall& o) {
+// `builder` makes the rule transition's table in the format `kernel` reads.
+std::vector<Pixel> RunOverlapping(const FormCase& c, PixelOperation kernel, PixelOperation builder,
+                                  const OverlapCall& o) {
     constexpr int kPitch = 64;  // pixels per picture row for the two-row and affine reads
     std::vector<Pixel> buffer(8 * kPitch);
     Random random(static_cast<std::uint32_t>(c.word * 131 + o.shift * 7 + o.count));
@@ -1155,6 +1157,22 @@ std::vector<Pixel> RunOverlapping(const FormCase& c, PixelOperation kernel, cons
             As<AverageLinesKernel>(kernel)(dst, n, o.variant ? apart : shifted,
                                            o.variant ? shifted : apart);
             break;
+        case Shape::RuleLine:
+        case Shape::RuleSwitch: {
+            const std::int32_t phase = 0x90, vague = 0x50;
+            std::int32_t table[256];
+            As<RuleTableKernel>(builder)(table, phase, vague);
+            std::vector<std::uint8_t> rule(n);
+            for (std::uint8_t& r : rule) r = static_cast<std::uint8_t>(MixedByte(random));
+            const Pixel* src1 = o.variant ? apart : shifted;
+            const Pixel* src2 = o.variant ? shifted : apart;
+            if (c.shape == Shape::RuleLine)
+                As<RuleLineKernel>(kernel)(dst, src1, src2, rule.data(), table, n);
+            else
+                As<RuleLineSwitchKernel>(kernel)(dst, src1, src2, rule.data(), table, n, phase,
+                                                 phase - vague);
+            break;
+        }
         default:
             break;
     }
@@ -1173,6 +1191,8 @@ int OverlapVariants(Shape shape) {
             return 8;
         case Shape::Crossfade:
         case Shape::AverageLines:
+        case Shape::RuleLine:
+        case Shape::RuleSwitch:
             return 2;
         case Shape::Row:
         case Shape::RowOpacity:
@@ -1198,14 +1218,17 @@ TEST(SimdForms, RowsOverTheirOwnSourceGiveThePortablePixels) {
             if (c.form != form) continue;
             const PixelOperation portable = kPortableKernels[c.word - kFirstKernelWord];
             const PixelOperation kernel = library->Word(c.word);
+            const PixelOperation portableBuilder = kPortableKernels[96 - kFirstKernelWord];
+            const PixelOperation builder = library->Word(96);
             // The first call that differs, or "".
             const std::string difference = [&]() -> std::string {
                 for (int variant = 0; variant < OverlapVariants(c.shape); ++variant)
                     for (int shift : {-5, -3, -2, -1, 1, 2, 3, 5})
                         for (int count : {13, 32}) {
                             const OverlapCall o{shift, count, variant};
-                            const std::vector<Pixel> expected = RunOverlapping(c, portable, o);
-                            const std::vector<Pixel> actual = RunOverlapping(c, kernel, o);
+                            const std::vector<Pixel> expected =
+                                RunOverlapping(c, portable, portableBuilder, o);
+                            const std::vector<Pixel> actual = RunOverlapping(c, kernel, builder, o);
                             if (expected != actual)
                                 return "shift " + std::to_string(shift) + ", count " +
                                        std::to_string(count) + ", walk " +
