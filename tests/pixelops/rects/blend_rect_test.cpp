@@ -197,19 +197,6 @@ TEST_F(BlendRectTest, ChoiceTableCellByCell) {
 // row kernels rows that share pixels with their source: a library made for any processor form
 // gives the pixels the portable one gives.
 TEST_F(BlendRectTest, APictureBlendedOntoItselfShiftedGivesThePortablePixelsInEveryForm) {
-    const std::uint32_t hardware = [] {
-        HardwareProcessorProbe probe;
-        ProcessorIdentity identity{};
-        return DetectCpuFeatures(probe, identity) ? identity.features : 0u;
-    }();
-    CpuInfoRecord mmx = {}, mmxExt = {};
-    mmx.fpu = mmxExt.fpu = 1;
-    mmx.mmx = mmxExt.mmx = mmxExt.mmxExt = 1;
-    const struct {
-        const char* name;
-        CpuInfoRecord record;
-        std::uint32_t needs;
-    } forms[] = {{"MMX", mmx, kCpuMmx}, {"MMX-ext", mmxExt, kCpuMmx | kCpuMmxExt}};
     // The source rectangle and where it lands on its own rows: one, two, three and five pixels
     // to either side.
     const struct {
@@ -234,8 +221,7 @@ TEST_F(BlendRectTest, APictureBlendedOntoItselfShiftedGivesThePortablePixelsInEv
         for (std::uint32_t opacity : opacities)
             for (const auto& move : moves)
                 expected.push_back(blend(move.from, move.x, move.y, mode, opacity));
-    for (const auto& form : forms) {
-        if ((hardware & form.needs) != form.needs) continue;
+    for (const ProcessorForm& form : ProcessorFormsHere()) {
         CpuFeatureFlags = 0;
         ::PixelOpLibraryDelete(m_library);
         HardwareProcessorProbe probe;
