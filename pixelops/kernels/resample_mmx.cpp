@@ -65,36 +65,18 @@ void StretchPairWalk(Pixel* dst, std::int32_t count, const Pixel* src, std::int3
     _mm_empty();
 }
 
-// Whether dst's count pixels overlap the source pixels a walk from x by step reads: the whole
-// parts of the positions (wrapping at 32 bits) index src from 0 to 0xFFFF.
-bool WalkOverlaps(const Pixel* dst, std::int32_t count, const Pixel* src, std::int32_t x,
-                  std::int32_t step) {
-    const std::int64_t first = static_cast<std::uint32_t>(x);
-    const std::int64_t last = first + static_cast<std::int64_t>(step) * (count - 1);
-    const std::int64_t low = first < last ? first : last, high = first < last ? last : first;
-    const bool wraps = low < 0 || high > 0xFFFFFFFF;
-    const std::uintptr_t from = wraps ? 0 : static_cast<std::uintptr_t>(low >> 16);
-    const std::uintptr_t to = wraps ? 0xFFFF : static_cast<std::uintptr_t>(high >> 16);
-    const auto d = reinterpret_cast<std::uintptr_t>(dst);
-    const auto s = reinterpret_cast<std::uintptr_t>(src + from);
-    const std::uintptr_t bytes = static_cast<std::uintptr_t>(count) * sizeof(Pixel);
-    return d < s + (to - from + 1) * sizeof(Pixel) && s < d + bytes;
-}
-
 void QMXGL_CALL StretchCopyLineMmx(Pixel* dst, std::int32_t count, const Pixel* src, std::int32_t x,
                                    std::int32_t step) {
     if (count <= 0) return;
-    // Over its own source the copy walks pixel by pixel, as the portable form does: the MMX walk
-    // reads four pixels before it stores any, and a block copy moves them all at once.
-    if (WalkOverlaps(dst, count, src, x, step)) {
-        for (std::int32_t i = 0; i < count; ++i, x += step) dst[i] = src[Whole(x)];
-        return;
-    }
     // A step of exactly one pixel reads consecutive pixels: a block copy while the whole part of
     // the position stays below the 16-bit wrap. It is the C library's copy, as in the portable
-    // form: an unrolled loop of 8-byte MMX moves ran at 0.86-0.93 x it natively.
+    // form: an unrolled loop of 8-byte MMX moves ran at 0.86-0.93 x it natively. A row over its
+    // own source shifted never reaches this form (the slot's guard walks it as the portable form
+    // does); the same pixels copied onto themselves stay as they are.
     if (step == 0x10000 && Whole(x) + static_cast<std::uint32_t>(count) - 1 <= 0xFFFF) {
-        __builtin_memcpy(dst, src + Whole(x), static_cast<std::size_t>(count) * sizeof(Pixel));
+        const Pixel* from = src + Whole(x);
+        if (from != dst)
+            __builtin_memcpy(dst, from, static_cast<std::size_t>(count) * sizeof(Pixel));
         return;
     }
     std::int32_t i = 0;

@@ -4,6 +4,7 @@
 
 #include "pixelops/library/cpu_features.h"
 #include "pixelops/library/kernel_dispatch.h"
+#include "pixelops/library/overlap_guards.h"
 #include "pixelops/kernels/simd_kernels.h"
 
 namespace pixelops {
@@ -120,8 +121,11 @@ void SelectSimdKernels() {
     PlanKernelForms(CpuFeatureFlags, plan);
     for (int i = 0; i < kKernelSlotCount; ++i) {
         if (plan[i].form == kFormPortable) continue;
-        if (PixelOperation kernel = SimdKernel(plan[i].sourceWord, plan[i].form))
-            KernelDispatch[i] = kernel;
+        PixelOperation kernel = SimdKernel(plan[i].sourceWord, plan[i].form);
+        if (!kernel) continue;
+        const PixelOperation guard = OverlapGuard(kFirstKernelWord + i, plan[i].form);
+        GuardedForms[plan[i].form][i] = kernel;
+        KernelDispatch[i] = guard ? guard : kernel;
     }
 }
 

@@ -1077,3 +1077,166 @@ TEST(SimdForms, StretchedCopyOverItsOwnSourceWalksPixelByPixel) {
         }
     }
 }
+
+namespace {
+
+// One call of a form's kernel, or of the portable kernel of its slot, over a row that shares
+// pixels with the row it reads: the source starts `shift` pixels from the destination (shift
+// -1: the destination is one pixel past its source). Reading from and writing into one buffer
+// of random pixels, the whole buffer afterwards.
+struct OverlapCall {
+    int shift, count;
+    int variant;  // which source overlaps, or which walk (per shape)
+};
+
+// `builder` makes the rule transition's table in the format `kernel` reads.
+std::vector<Pixel> RunOverlapping(const FormCase& c, PixelOperation kernel, PixelOperation builder,
+                                  const OverlapCall& o) {
+    constexpr int kPitch = 64;  // pixels per picture row for the two-row and affine reads
+    std::vector<Pixel> buffer(8 * kPitch);
+    Random random(static_cast<std::uint32_t>(c.word * 131 + o.shift * 7 + o.count));
+    for (Pixel& p : buffer) p = MixedPixel(random);
+    Pixel* dst = buffer.data() + 2 * kPitch;
+    Pixel* shifted = dst + o.shift;
+    Pixel* apart = dst + 4 * kPitch;
+    const std::int32_t n = o.count;
+    const std::uint32_t op = 0x9C;
+    // Stretched walks: forward at one pixel and two half steps from a fraction, mirrored.
+    const std::int32_t starts[] = {0, 0x4000, 0x4000, (n - 1) << 16};
+    const std::int32_t steps[] = {0x10000, 0x8000, 0x18000, -0x10000};
+    const std::int32_t x = starts[o.variant % 4], step = steps[o.variant % 4];
+    switch (c.shape) {
+        case Shape::Row:
+            As<RowKernel>(kernel)(dst, shifted, n);
+            break;
+        case Shape::RowOpacity:
+            As<RowKernelOpacity>(kernel)(dst, shifted, n, op);
+            break;
+        case Shape::Stretch:
+            As<StretchKernel>(kernel)(dst, n, shifted, x, step);
+            break;
+        case Shape::StretchOpacity:
+            As<StretchKernelOpacity>(kernel)(dst, n, shifted, x, step, op);
+            break;
+        case Shape::Bilinear:
+        case Shape::BilinearOpacity: {
+            // The upper row over the destination, or the lower one.
+            const Pixel* row0 = o.variant < 4 ? shifted : apart;
+            const Pixel* row1 = o.variant < 4 ? apart : shifted;
+            if (c.shape == Shape::Bilinear)
+                As<BilinearStretchKernel>(kernel)(dst, n, row0, row1, 0x60, x, step);
+            else
+                As<BilinearStretchKernelOpacity>(kernel)(dst, n, row0, row1, 0x60, x, step, op);
+            break;
+        }
+        case Shape::Affine:
+        case Shape::AffineOpacity: {
+            // Along the destination's own row, or down a picture whose second row it is.
+            const bool below = o.variant >= 4;
+            const void* src = below ? shifted - kPitch : shifted;
+            const std::int32_t v = below ? 0xC000 : 0;
+            const std::int32_t dv = below ? 0x1000 : o.variant % 2 ? 0x800 : 0;
+            const std::int32_t pitch = kPitch * sizeof(Pixel);
+            if (c.shape == Shape::Affine)
+                As<AffineKernel>(kernel)(dst, n, src, x, v, step, dv, pitch);
+            else
+                As<AffineKernelOpacity>(kernel)(dst, n, src, x, v, step, dv, pitch, op);
+            break;
+        }
+        case Shape::Crossfade:
+            As<CrossfadeKernel>(kernel)(dst, o.variant ? apart : shifted,
+                                        o.variant ? shifted : apart, n, 0x5A);
+            break;
+        case Shape::LineDouble:
+            As<LineDoubleKernel>(kernel)(dst, n, shifted);
+            break;
+        case Shape::LineDoubleBackward:
+            As<LineDoubleKernel>(kernel)(dst, n, shifted + n / 2);
+            break;
+        case Shape::AverageLines:
+            As<AverageLinesKernel>(kernel)(dst, n, o.variant ? apart : shifted,
+                                           o.variant ? shifted : apart);
+            break;
+        case Shape::RuleLine:
+        case Shape::RuleSwitch: {
+            const std::int32_t phase = 0x90, vague = 0x50;
+            std::int32_t table[256];
+            As<RuleTableKernel>(builder)(table, phase, vague);
+            std::vector<std::uint8_t> rule(n);
+            for (std::uint8_t& r : rule) r = static_cast<std::uint8_t>(MixedByte(random));
+            const Pixel* src1 = o.variant ? apart : shifted;
+            const Pixel* src2 = o.variant ? shifted : apart;
+            if (c.shape == Shape::RuleLine)
+                As<RuleLineKernel>(kernel)(dst, src1, src2, rule.data(), table, n);
+            else
+                As<RuleLineSwitchKernel>(kernel)(dst, src1, src2, rule.data(), table, n, phase,
+                                                 phase - vague);
+            break;
+        }
+        default:
+            break;
+    }
+    return buffer;
+}
+
+int OverlapVariants(Shape shape) {
+    switch (shape) {
+        case Shape::Stretch:
+        case Shape::StretchOpacity:
+            return 4;
+        case Shape::Bilinear:
+        case Shape::BilinearOpacity:
+        case Shape::Affine:
+        case Shape::AffineOpacity:
+            return 8;
+        case Shape::Crossfade:
+        case Shape::AverageLines:
+        case Shape::RuleLine:
+        case Shape::RuleSwitch:
+            return 2;
+        case Shape::Row:
+        case Shape::RowOpacity:
+        case Shape::LineDouble:
+        case Shape::LineDoubleBackward:
+            return 1;
+        default:
+            return 0;  // reads no row of pixels a destination could share
+    }
+}
+
+}  // namespace
+
+// Blending a picture onto itself shifted (a scroll, a self-blend a few pixels over) hands a row
+// kernel a destination that shares pixels with its source. Every form then gives the portable
+// form's pixels, whichever way and however far the rows are shifted.
+TEST(SimdForms, RowsOverTheirOwnSourceGiveThePortablePixels) {
+    for (KernelForm form : {kFormMmx, kFormMmxExt, kFormSse}) {
+        if (!HardwareHas(form)) continue;
+        LibraryPtr library = LibraryFor(form);
+        ASSERT_NE(nullptr, library);
+        for (const FormCase& c : AllCases()) {
+            if (c.form != form) continue;
+            const PixelOperation portable = kPortableKernels[c.word - kFirstKernelWord];
+            const PixelOperation kernel = library->Word(c.word);
+            const PixelOperation portableBuilder = kPortableKernels[96 - kFirstKernelWord];
+            const PixelOperation builder = library->Word(96);
+            // The first call that differs, or "".
+            const std::string difference = [&]() -> std::string {
+                for (int variant = 0; variant < OverlapVariants(c.shape); ++variant)
+                    for (int shift : {-5, -3, -2, -1, 1, 2, 3, 5})
+                        for (int count : {13, 32}) {
+                            const OverlapCall o{shift, count, variant};
+                            const std::vector<Pixel> expected =
+                                RunOverlapping(c, portable, portableBuilder, o);
+                            const std::vector<Pixel> actual = RunOverlapping(c, kernel, builder, o);
+                            if (expected != actual)
+                                return "shift " + std::to_string(shift) + ", count " +
+                                       std::to_string(count) + ", walk " +
+                                       std::to_string(variant);
+                        }
+                return "";
+            }();
+            EXPECT_EQ("", difference) << "word " << c.word << " (" << FormName(form) << ")";
+        }
+    }
+}

@@ -37,4 +37,20 @@ int MarkerWord(Pixel p) {
     return (p & 0xFFFF0000) == kMarkerTag ? static_cast<int>(p & 0xFFFF) : 0;
 }
 
+std::vector<ProcessorForm> ProcessorFormsHere() {
+    pixelops::HardwareProcessorProbe probe;
+    pixelops::ProcessorIdentity identity{};
+    const std::uint32_t flags =
+        pixelops::DetectCpuFeatures(probe, identity) ? identity.features : 0u;
+    std::vector<ProcessorForm> forms;
+    CpuInfoRecord record = {};
+    record.fpu = 1;
+    record.mmx = 1;
+    if (flags & pixelops::kCpuMmx) forms.push_back({"MMX", record});
+    record.mmxExt = 1;
+    if ((flags & pixelops::kCpuMmx) && (flags & pixelops::kCpuMmxExt))
+        forms.push_back({"MMX-ext", record});
+    return forms;
+}
+
 }  // namespace pixelopstest

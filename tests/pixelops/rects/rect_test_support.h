@@ -75,6 +75,14 @@ void InstallMarkerKernels(bool rowSignature);
 // The word whose marker wrote `p`, or 0.
 int MarkerWord(pixelops::Pixel p);
 
+// The processor records that choose the MMX and the extended-MMX kernels, for those forms this
+// processor runs.
+struct ProcessorForm {
+    const char* name;
+    CpuInfoRecord record;
+};
+std::vector<ProcessorForm> ProcessorFormsHere();
+
 inline bool Inside(std::int32_t x, std::int32_t y, const RECT& r) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }

@@ -429,3 +429,51 @@ TEST_F(StretchBlendRectTest, ChoiceTableCellByCell) {
         }
     }
 }
+
+// A picture stretched onto its own rows a few pixels over hands the stretched row kernels rows
+// that share pixels with their source: a library made for any processor form gives the pixels
+// the portable one gives, nearest and bilinear, plain and mirrored.
+TEST_F(StretchBlendRectTest, APictureStretchedOntoItsOwnRowsGivesThePortablePixelsInEveryForm) {
+    const struct {
+        RECT from;
+        std::int32_t size[2];
+        std::int32_t x;
+    } moves[] = {{{0, 0, 12, 6}, {17, 6}, 1},  {{2, 0, 22, 6}, {13, 6}, 0},
+                 {{0, 0, 12, 6}, {-17, 6}, 18}, {{5, 0, 24, 6}, {9, 6}, 3},
+                 {{0, 0, 9, 6}, {23, 6}, 0}};
+    auto stretch = [&](const RECT& from, const std::int32_t* size, std::int32_t x, int mode,
+                       int type, std::int32_t opacity) {
+        TestSurface picture(24, 6);
+        picture.Randomise(static_cast<std::uint32_t>(mode * 31 + type * 7 + x + opacity));
+        EXPECT_EQ(0, Stretch(picture, picture, size, x, 0, &from, mode, type, opacity));
+        return picture.Pixels();
+    };
+    const int modes[] = {0, 2, 11};
+    const int types[] = {0, 1};
+    const std::int32_t opacities[] = {255, 150};
+    // Every stretch, as the portable library gives it (this fixture's object is the portable
+    // one).
+    std::vector<std::vector<Pixel>> expected;
+    for (int mode : modes)
+        for (int type : types)
+            for (std::int32_t opacity : opacities)
+                for (const auto& move : moves)
+                    expected.push_back(stretch(move.from, move.size, move.x, mode, type, opacity));
+    for (const ProcessorForm& form : ProcessorFormsHere()) {
+        CpuFeatureFlags = 0;
+        ::PixelOpLibraryDelete(m_library);
+        HardwareProcessorProbe probe;
+        m_library = CreatePixelOpLibrary(&form.record, probe);
+        ASSERT_NE(nullptr, m_library);
+        auto next = expected.begin();
+        for (int mode : modes)
+            for (int type : types)
+                for (std::int32_t opacity : opacities)
+                    for (const auto& move : moves)
+                        EXPECT_EQ(*next++,
+                                  stretch(move.from, move.size, move.x, mode, type, opacity))
+                            << form.name << ", mode " << mode << ", type " << type
+                            << ", opacity " << opacity << ", to " << move.x << " at "
+                            << move.size[0];
+    }
+}
