@@ -11,6 +11,7 @@
 #include "game/script/script_engine.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/game_app_fixture.h"
+#include "tests/game/app/scene_program.h"
 #include "tests/support/tgs_screen_archive.h"
 #include "tools/content/content_files.h"
 #include "tools/content/tob_writer.h"
@@ -18,7 +19,9 @@
 namespace gameapptest {
 namespace {
 
-// A started game whose MAIN has made the frame over its own screens.
+// A started game whose MAIN has made the frame over its own screens. Its screen does not open
+// here: the message windows' sprites need the pixel operations, which only the whole start-up
+// binds (SceneProgram below).
 struct FrameGame {
     explicit FrameGame(const std::string& name) : game(name) {
         game.WriteFiles();
@@ -79,6 +82,34 @@ TEST(TgsFrameProgram, TheHistoryHasItsSizeWhenTheFrameIsMade) {
         ASSERT_NE(nullptr, frame);
         EXPECT_EQ(row.capacity, frame->History().Capacity()) << "before any run";
     }
+}
+
+// The started program opens the frame's screen for a run of command 793: the background and the
+// message window show while the line waits, and the fast-forward key ends the wait.
+TEST(TgsFrameProgram, AScenePlaysOnTheScreenTheStartedProgramOpens) {
+    SavedStartupGlobals saved;
+    SceneProgram scene("TgsFrameScene", "*start\n.line\n[35 \"BG/FIELD.ELG\", 0]\n[25 \"ソラ\"]「野原に着いた。」[16]\n");
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    std::uint32_t sky = 0;
+    int framePixels = 0;
+    int turns = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        ++turns;
+        sky = ScreenPixel(*frame, 512, 100);
+        framePixels = 0;
+        for (std::int32_t y = 400; y < 576; ++y)
+            framePixels += ScreenPixel(*frame, 512, y) == (testsupport::TgsScreenArchive::kFrameColours[0] & 0xFFFFFF);
+        if (sky != kSceneField || framePixels == 0) return false;
+        scene.program.KeyDown(kFastForwardKey);
+        return true;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(kSceneField, sky) << "after " << turns << " frames";
+    EXPECT_GT(framePixels, 0) << "the message window's frame";
+    EXPECT_EQ(0u, scene.MainWord("first")) << "the text ended";
 }
 
 }  // namespace
