@@ -62,10 +62,11 @@ inline const char* SceneMain() {
 }
 
 struct SceneProgram {
-    // `scene`: the scene's readable source; `prepare` may add files.
+    // `scene`: the scene's readable source; `prepare` may add files; `mainSource`: another MAIN.
     explicit SceneProgram(const std::string& title, const std::string& scene,
-                          const std::function<void(GameFolder&)>& prepare = nullptr)
-        : main(testsupport::AssembleSob(SceneMain())),
+                          const std::function<void(GameFolder&)>& prepare = nullptr,
+                          const std::string& mainSource = SceneMain())
+        : main(testsupport::AssembleSob(mainSource)),
           program(title, 1, [&](GameFolder& game) {
               testsupport::TgsScreenArchive().ForEachFile(
                   [&](const std::string& file, const std::vector<std::uint8_t>& bytes) {

@@ -112,5 +112,60 @@ TEST(TgsFrameProgram, AScenePlaysOnTheScreenTheStartedProgramOpens) {
     EXPECT_EQ(0u, scene.MainWord("first")) << "the text ended";
 }
 
+// A transition that brings a page to the front exchanges the canvases of the frame's screen and
+// its partner. The next run's message windows go on the canvas the screen shows then, so that
+// they show.
+TEST(TgsFrameProgram, TheNextRunsWindowsShowAfterATransitionExchangedTheCanvases) {
+    SavedStartupGlobals saved;
+    const std::string main =
+        "cmd cmd:791, create, result\ncmd cmd:793, run, result\ncopy sym:0, first\n"
+        "cmd cmd:793, run, result\ncopy sym:0, second\nstop\nret\n.data\nresult: .word 0\n"
+        "first: .word 0x5A5A5A5A\nsecond: .word 0x5A5A5A5A\ncreate: .word 0, 0, 0\n"
+        "run: .word 0, scene\nscene: .text \"SCENE\"\n";
+    SceneProgram scene("TgsFrameSecondRun",
+                       "*start\n[104 \"BG/FIELD.ELG\", 800]\n[94 1]\n.line\n[25 \"ソラ\"]「野原に着いた。」[16]\n",
+                       nullptr, main);
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    // Text not read yet shows whole at once: one press of Enter (action 4) ends a line's wait.
+    scene.App().AppCfg().bytes[24] = 1;
+    const std::uint32_t frameColour = testsupport::TgsScreenArchive::kFrameColours[0] & 0xFFFFFF;
+    auto windowShows = [&](TgsFrame& frame) {
+        if (ScreenPixel(frame, 512, 100) != kSceneField) return false;
+        for (std::int32_t y = 400; y < 576; ++y)
+            if (ScreenPixel(frame, 512, y) == frameColour) return true;
+        return false;
+    };
+    bool shown[2] = {false, false};
+    int stage = 0;
+    int waited = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        switch (stage) {
+        case 0:
+        case 2: {  // each run's line: the window shows (or a few seconds pass), then Enter reads on
+            if (stage == 2 && scene.MainWord("first") != 0) return false;
+            const bool shows = windowShows(*frame);
+            if (!shows && ++waited < 300) return false;
+            shown[stage / 2] = shows;
+            waited = 0;
+            scene.program.KeyDown(VK_RETURN);
+            break;
+        }
+        case 1:
+        case 3: scene.program.KeyUp(VK_RETURN); break;
+        default: return true;
+        }
+        ++stage;
+        return false;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(0u, scene.MainWord("first"));
+    EXPECT_EQ(0u, scene.MainWord("second"));
+    EXPECT_TRUE(shown[0]) << "the first run's window";
+    EXPECT_TRUE(shown[1]) << "the second run's window, after the exchange";
+}
+
 }  // namespace
 }  // namespace gameapptest
