@@ -421,10 +421,20 @@ std::int32_t TgsMessageWindow::EndMeasure(bool fitWindow, bool toLayer) {
         }
         const std::int32_t room = reserve ? m_waitCursorReserve : 0;
         const std::int32_t oldWidth = m_width;
-        if (Resize(m_marginLeft + m_marginRight + u + (m_vertical ? 0 : room),
-                   m_marginTop + m_marginBottom + v + (m_vertical ? room : 0), false) != 0) {
+        // The resize homes the window, which forgets the speaker's names: the message being
+        // laid out keeps them, and its name box shows the name again.
+        char speaker[kSpeakerNameSize];
+        char voice[kSpeakerName2Size];
+        std::memcpy(speaker, m_speakerName, sizeof speaker);
+        std::memcpy(voice, m_speakerName2, sizeof voice);
+        const std::int32_t resized = Resize(m_marginLeft + m_marginRight + u + (m_vertical ? 0 : room),
+                                            m_marginTop + m_marginBottom + v + (m_vertical ? room : 0), false);
+        std::memcpy(m_speakerName, speaker, sizeof speaker);
+        std::memcpy(m_speakerName2, voice, sizeof voice);
+        if (resized != 0) {
             return 3;
         }
+        DrawName();
         Clear();
         // Vertical lines hang from the right edge, which moved with the width.
         if (m_vertical && m_width != oldWidth) {

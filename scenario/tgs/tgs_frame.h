@@ -853,6 +853,9 @@ private:
     void PlayMessageVoice();
     // The five front-page slots' character indices of the 5-slot group (-1 none) and the x of one.
     void VoiceSlots(std::int32_t characters[5]);
+    // Enters the shown scene into the history: the front page's background and the sprites
+    // its three slot groups show.
+    void RecordSceneSnapshot();
     std::int32_t VoiceSlotX(std::int32_t slot);
     TgsWaitServices* m_waits = nullptr;
     WaitParts m_parts;

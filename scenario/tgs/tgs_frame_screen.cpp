@@ -188,6 +188,11 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
     m_modes.clickWait = clickWait;
     m_modes.inputActive = 1;
     m_modes.resuming = restore ? 1 : 0;
+    // A page exchange moves canvases between the screen and its partner: the parts of this
+    // opening go on the canvas the screen shows now, not the one it showed when it was bound.
+    if (m_builder && m_screenServices && m_screen) {
+        if (TgsScreenBuilder* const builder = m_screenServices->BindParts(m_screen)) m_builder = builder;
+    }
     if (m_builder) {
         const std::int32_t built = BuildScreenParts();
         if (built != 0) {

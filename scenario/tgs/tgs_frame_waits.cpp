@@ -1,6 +1,8 @@
 // The frame's waits: the timed waits, the skip and auto modes, the click wait after a message
 // with its voice, and the choice wait. Every wait calls the host's frame function once per turn
 // and reads the pointer, keys and clock the services report for that frame.
+#include <cstring>
+
 #include "scenario/tgs/tgs_frame.h"
 
 #include <algorithm>
@@ -275,6 +277,52 @@ void TgsFrame::AfterReading(std::int32_t mode) {
     ApplyUserSettings(false, false, true, true, true);
 }
 
+void TgsFrame::RecordSceneSnapshot() {
+    const BackgroundLayer& layer = Background(0);
+    HistoryBackground background;
+    background.name = layer.name[0] ? layer.name : nullptr;
+    HistoryLayerFields& fields = background.fields;
+    fields.colour = layer.colour;
+    fields.frozen = layer.frozen;
+    fields.filter = layer.filter;
+    fields.flipH = layer.flipH;
+    fields.flipV = layer.flipV;
+    fields.letterbox = layer.letterbox;
+    fields.blur = layer.blur;
+    fields.x = layer.x;
+    fields.y = layer.y;
+    for (int i = 0; i < 4; ++i) fields.rect[i] = layer.rect[i];
+    fields.zoom = layer.zoom;
+    fields.angle = layer.angle;
+    // The front page's slots of each group; a slot shows when it has a sprite.
+    HistorySlot groups[3][SlotGroup::kMaxSlots];
+    for (std::int32_t g = 0; g < 3; ++g) {
+        const SlotGroup& group = m_slotGroups[g];
+        for (std::int32_t i = 0; i < group.count && i < SlotGroup::kMaxSlots; ++i) {
+            const SpriteSlot* slot = group.pages[i];
+            if (!slot) continue;
+            HistorySlot& out = groups[g][i];
+            out.name = slot->name;
+            out.positionValid = slot->sprite != nullptr;
+            out.x = slot->x;
+            out.y = slot->y;
+            out.anchorX = slot->anchorX;
+            out.anchorY = slot->anchorY;
+            out.priority = slot->z;
+            out.fields.filter = slot->filter;
+            out.fields.flipH = slot->flipH;
+            out.fields.flipV = slot->flipV;
+            out.fields.blur = slot->blur;
+            out.fields.alpha = slot->alpha;
+            std::memcpy(&out.fields.effectState[0], &slot->effectZoom, sizeof(std::uint32_t));
+            out.fields.effectState[1] = static_cast<std::uint32_t>(slot->effectAngle);
+            out.fields.effectState[2] = static_cast<std::uint32_t>(slot->effectPivotX);
+            out.fields.effectState[3] = static_cast<std::uint32_t>(slot->effectPivotY);
+        }
+    }
+    m_history.AddSceneSnapshot(&background, groups[0], groups[1], groups[2]);
+}
+
 std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
     TgsWindowView* const window = CurrentWindowView();
     bool voiceTaken = false;
@@ -288,9 +336,7 @@ std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
     if (m_modes.resuming) {
         m_modes.resuming = 0;
     } else if (voiceTaken && m_history.Capacity() > 0) {
-        // The layers are not kept yet: the snapshot marks the scene change with no background.
-        HistoryBackground background;
-        m_history.AddSceneSnapshot(&background, nullptr, nullptr, nullptr);
+        RecordSceneSnapshot();
     }
     SetButtonState(7, m_history.Count() > kHistoryButtonEntries ? 1 : 0);
     if (!BarShown() && !SettingByte(11)) SetBarVisible(true, false);

@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "effects/objects/effect_base.h"
 #include "effects/objects/staff_roll_effect.h"
 #include "effects/transitions/screen_filters.h"
 #include "effects/transitions/transition_surface_port.h"
 #include "framework/app/app_records.h"
+#include "framework/interfaces/task_scheduling.h"
 #include "game/commands/screen_command_services.h"
 #include "graphics/device/direct3d_device.h"
 #include "graphics/device/direct_draw_device.h"
@@ -50,6 +52,23 @@ private:
     std::uint8_t m_dib = DibBackBufferSwitch;
 };
 
+// A hand inside the started program's frames: a task on its layer scheduler, which the frame
+// function runs once a frame, inside a scenario run's waits too. `turn` runs each frame and
+// answers true when the hand is done; the scheduler owns the task.
+class FrameHand final : public ScheduledTask {
+public:
+    explicit FrameHand(std::function<bool()> turn) : m_turn(std::move(turn)) {}
+    void* XM_METHOD DeletingDestructor(std::uint32_t flags) override {
+        if (flags & 1) delete this;
+        return this;
+    }
+    std::int32_t XM_METHOD Step(std::uint32_t) override { return m_turn() ? 1 : 0; }
+    void XM_METHOD Finish() override {}
+
+private:
+    std::function<bool()> m_turn;
+};
+
 // MAIN stops once and ends; `presentationOption` is USER.CFG block 1 byte 23. The game draws
 // without a display canvas, onto the device's DirectDraw back buffer.
 struct StartedProgram {
@@ -59,7 +78,7 @@ struct StartedProgram {
     std::unique_ptr<GameApp> app;
     std::int32_t start = -1;
 
-    // `prepare` may change the game folder before the files are written.
+    // `prepare` may change the game folder (MAIN too) before the settings files are written.
     // `clock`: the frames' clock (the system's when null).
     StartedProgram(const std::string& title, std::uint8_t presentationOption,
                    const std::function<void(GameFolder&)>& prepare = nullptr, Clock* clock = nullptr)
@@ -67,9 +86,9 @@ struct StartedProgram {
         game.appSys[18] = 0;
         game.user.blocks[0][kPresentationOption] = presentationOption;
         game.user.blocks[0][kDisplayCanvas] = 0;
+        game.WriteModule("MAIN", "stop\nret\n");
         if (prepare) prepare(game);
         game.WriteFiles();
-        game.WriteModule("MAIN", "stop\nret\n");
         sound.Install();
         app = std::make_unique<GameApp>(game, clock);
         // The program folder is the test program's, where the build puts qmxgl.dll as the
@@ -91,7 +110,21 @@ struct StartedProgram {
     }
     Application& App() { return *app->app; }
 
+    // Keys reach the game as window messages (with their scan codes), taken in by the next frame.
+    void KeyDown(WPARAM key) { PostKey(WM_KEYDOWN, key, 1); }
+    void KeyUp(WPARAM key) { PostKey(WM_KEYUP, key, 1 | 1 << 30 | 1u << 31); }
+    // Puts a hand into every frame from now on.
+    void AddFrameHand(std::function<bool()> turn) {
+        App().LayerScheduler().Add(new FrameHand(std::move(turn)), 0, 0, 0);
+    }
+
     std::int32_t scripts = -1;
+
+private:
+    void PostKey(UINT message, WPARAM key, LPARAM flags) {
+        const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), 0)) << 16;
+        PostMessageA(App().MainWindow().Handle(), message, key, scan | flags);
+    }
 };
 
 }  // namespace gameapptest

@@ -12,6 +12,7 @@
 #include "game/script/script_engine.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/game_app_fixture.h"
+#include "tests/game/app/scene_program.h"
 #include "tests/support/tgs_screen_archive.h"
 #include "tools/content/content_files.h"
 #include "tools/content/tob_writer.h"
@@ -19,7 +20,9 @@
 namespace gameapptest {
 namespace {
 
-// A started game whose MAIN has made the frame over its own screens.
+// A started game whose MAIN has made the frame over its own screens. Its screen does not open
+// here: the message windows' sprites need the pixel operations, which only the whole start-up
+// binds (SceneProgram below).
 struct FrameGame {
     explicit FrameGame(const std::string& name) : game(name) {
         game.WriteFiles();
@@ -104,6 +107,89 @@ TEST(TgsFrameProgram, TheListOptionIsThePlayersSettingsByte4) {
         frame->ApplyUserSettings(true, false, false, false, false);
         EXPECT_EQ(option, frame->ChoiceListOption());
     }
+}
+
+// The started program opens the frame's screen for a run of command 793: the background and the
+// message window show while the line waits, and the fast-forward key ends the wait.
+TEST(TgsFrameProgram, AScenePlaysOnTheScreenTheStartedProgramOpens) {
+    SavedStartupGlobals saved;
+    SceneProgram scene("TgsFrameScene", "*start\n.line\n[35 \"BG/FIELD.ELG\", 0]\n[25 \"ソラ\"]「野原に着いた。」[16]\n");
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    std::uint32_t sky = 0;
+    int framePixels = 0;
+    int turns = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        ++turns;
+        sky = ScreenPixel(*frame, 512, 100);
+        framePixels = 0;
+        for (std::int32_t y = 400; y < 576; ++y)
+            framePixels += ScreenPixel(*frame, 512, y) == (testsupport::TgsScreenArchive::kFrameColours[0] & 0xFFFFFF);
+        if (sky != kSceneField || framePixels == 0) return false;
+        scene.program.KeyDown(kFastForwardKey);
+        return true;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(kSceneField, sky) << "after " << turns << " frames";
+    EXPECT_GT(framePixels, 0) << "the message window's frame";
+    EXPECT_EQ(0u, scene.MainWord("first")) << "the text ended";
+}
+
+// A transition that brings a page to the front exchanges the canvases of the frame's screen and
+// its partner. The next run's message windows go on the canvas the screen shows then, so that
+// they show.
+TEST(TgsFrameProgram, TheNextRunsWindowsShowAfterATransitionExchangedTheCanvases) {
+    SavedStartupGlobals saved;
+    const std::string main =
+        "cmd cmd:791, create, result\ncmd cmd:793, run, result\ncopy sym:0, first\n"
+        "cmd cmd:793, run, result\ncopy sym:0, second\nstop\nret\n.data\nresult: .word 0\n"
+        "first: .word 0x5A5A5A5A\nsecond: .word 0x5A5A5A5A\ncreate: .word 0, 0, 0\n"
+        "run: .word 0, scene\nscene: .text \"SCENE\"\n";
+    SceneProgram scene("TgsFrameSecondRun",
+                       "*start\n[104 \"BG/FIELD.ELG\", 800]\n[94 1]\n.line\n[25 \"ソラ\"]「野原に着いた。」[16]\n",
+                       nullptr, main);
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    // Text not read yet shows whole at once: one press of Enter (action 4) ends a line's wait.
+    scene.App().AppCfg().bytes[24] = 1;
+    const std::uint32_t frameColour = testsupport::TgsScreenArchive::kFrameColours[0] & 0xFFFFFF;
+    auto windowShows = [&](TgsFrame& frame) {
+        if (ScreenPixel(frame, 512, 100) != kSceneField) return false;
+        for (std::int32_t y = 400; y < 576; ++y)
+            if (ScreenPixel(frame, 512, y) == frameColour) return true;
+        return false;
+    };
+    bool shown[2] = {false, false};
+    int stage = 0;
+    int waited = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        switch (stage) {
+        case 0:
+        case 2: {  // each run's line: the window shows (or a few seconds pass), then Enter reads on
+            if (stage == 2 && scene.MainWord("first") != 0) return false;
+            const bool shows = windowShows(*frame);
+            if (!shows && ++waited < 300) return false;
+            shown[stage / 2] = shows;
+            waited = 0;
+            scene.program.KeyDown(VK_RETURN);
+            break;
+        }
+        case 1:
+        case 3: scene.program.KeyUp(VK_RETURN); break;
+        default: return true;
+        }
+        ++stage;
+        return false;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(0u, scene.MainWord("first"));
+    EXPECT_EQ(0u, scene.MainWord("second"));
+    EXPECT_TRUE(shown[0]) << "the first run's window";
+    EXPECT_TRUE(shown[1]) << "the second run's window, after the exchange";
 }
 
 }  // namespace

@@ -453,6 +453,24 @@ TEST_F(TgsMessageWindowTest, SpeakerNamesAreCutAtAWholeCharacter) {
     EXPECT_STREQ("", message.SpeakerName2());
 }
 
+// A window that sizes itself to its text resizes in Show: the message keeps its speaker and
+// voice names all the same (the scenario frame takes the voice to play from the window after Show).
+TEST_F(TgsMessageWindowTest, ShowKeepsTheSpeakersNamesOfSelfSizingAndFixedWindows) {
+    BoxFont big(20);
+    for (const bool selfSizing : {false, true}) {
+        SCOPED_TRACE(selfSizing ? "self-sizing" : "fixed size");
+        if (selfSizing) MakeSelfSizing(&big);
+        else MakeMessage(400, 80);
+        SetMessage(TgsTextWriter().Text(Repeat("あ", 6)));
+        message.SetSpeakerNames("ソラ", "V_FIELD");
+        ASSERT_EQ(0, message.Show(true));
+        EXPECT_STREQ("ソラ", message.SpeakerName());
+        EXPECT_STREQ("V_FIELD", message.SpeakerName2());
+        message.Release();
+        message.ReleaseSkinImages(false);
+    }
+}
+
 TEST_F(TgsMessageWindowTest, ShowNeedsTextAndFrameAndNewTextEndsAReveal) {
     MakeMessage(200, 60);
     EXPECT_EQ(1, message.Show(true)) << "no text";

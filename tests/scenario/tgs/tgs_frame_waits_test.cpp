@@ -4,6 +4,7 @@
 // scripted for that turn; windows, list, buttons and part group are recording doubles.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "tests/support/tgs_screen_block_writer.h"
@@ -434,6 +435,65 @@ TEST_F(TgsWaits, HistoryButtonFollowsTheHistoryCount) {
     EXPECT_EQ(0, frame.ClickWait(2, true));
     EXPECT_EQ(1, frame.ButtonState(7));
     EXPECT_TRUE(buttons[7].enabled);
+}
+
+// The click wait of a voiced line keeps the scene shown: the front page's background and the
+// slots that show a sprite there; the back page and slots without a sprite stay out. A wait
+// without a voice, or a resumed one, keeps nothing.
+TEST_F(TgsWaits, AVoicedClickWaitKeepsTheFrontPageAndItsShownSlots) {
+    const struct {
+        const char* name;
+        bool voice;
+        bool resuming;
+        bool kept;
+    } cases[] = {{"voiced", true, false, true}, {"no voice", false, false, false}, {"resumed", true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.History().Clear();
+        frame.ResetLayers();
+        BackgroundLayer& front = frame.Background(0);
+        std::strcpy(front.name, "BG\\FIELD.ELG");
+        front.colour = 0x336699;
+        front.x = 7;
+        front.zoom = 1.25f;
+        std::strcpy(frame.Background(1).name, "BG\\BACK.ELG");
+        Sprite frontSprite, backSprite;
+        SpriteSlot* shown = frame.GetSlot(1, 0, 0);
+        std::strcpy(shown->name, "CH\\SORA.ELG");
+        shown->x = 512;
+        shown->y = 576;
+        shown->anchorX = 100;
+        shown->anchorY = 400;
+        shown->alpha = 128;
+        shown->sprite = &frontSprite;
+        std::strcpy(frame.GetSlot(2, 0, 0)->name, "CH\\NONE.ELG");  // no sprite
+        SpriteSlot* back = frame.GetSlot(0, 1, 1);
+        std::strcpy(back->name, "CH\\BACK.ELG");
+        back->sprite = &backSprite;
+        if (c.voice) frame.SetPendingVoice("V001", 0);
+        frame.Modes().resuming = c.resuming ? 1 : 0;
+        host.turns = {Click()};
+        host.frames = 0;
+        EXPECT_EQ(0, frame.ClickWait(2, true));
+        shown->sprite = nullptr;
+        back->sprite = nullptr;
+        const HistoryEntry* entry = frame.History().Count() > 0 ? frame.History().Entry(0) : nullptr;
+        if (!c.kept) {
+            EXPECT_EQ(nullptr, entry);
+            continue;
+        }
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(TextHistoryStore::kSceneSnapshot, entry->kind);
+        EXPECT_EQ("BG\\FIELD.ELG", entry->name);
+        EXPECT_EQ(0x336699u, entry->layer.colour);
+        EXPECT_EQ(7, entry->layer.x);
+        EXPECT_EQ(1.25f, entry->layer.zoom);
+        ASSERT_EQ(1u, entry->slots.size());
+        EXPECT_EQ("CH\\SORA.ELG", entry->slots[0].name);
+        EXPECT_EQ(412, entry->slots[0].x);
+        EXPECT_EQ(176, entry->slots[0].y);
+        EXPECT_EQ(128, entry->slots[0].fields.alpha);
+    }
 }
 
 // ---- the choice wait ----

@@ -1,0 +1,121 @@
+// A started program that plays a TGS scene: the scenario screen's own pictures (the message
+// window frames, the bar, the buttons), a field background of one colour, the scene compiled
+// from its readable source and a MAIN that allows saving and loading, makes the frame and runs
+// the scene through command 793. When the run ends because a load was chosen (retTgsExp 2), MAIN
+// reads the chosen save (command 44) and runs the scene on from it, as a game's loop does.
+// MAIN's words `first`, `loaded` and `second` hold the first run's retTgsExp, the read's result
+// and the second run's retTgsExp (0x5A5A5A5A while not set).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/script/script_engine.h"
+#include "scenario/tgs/tgs_frame.h"
+#include "tests/game/app/started_program.h"
+#include "tests/support/tgs_screen_archive.h"
+#include "tools/content/content_files.h"
+#include "tools/content/elg_writer.h"
+#include "tools/content/sob_assembler.h"
+#include "tools/content/tgs_scene_source.h"
+
+namespace gameapptest {
+
+constexpr std::uint32_t kSceneField = 0x00336699;
+// With settings byte 130 set, Ctrl is the fast-forward key and Shift picks the quick-save slot.
+constexpr WPARAM kFastForwardKey = VK_CONTROL;
+constexpr WPARAM kSaveSlotKey = VK_SHIFT;
+// Frames a scene may take before the guard ends the game's frames (about a minute).
+constexpr int kSceneFrameLimit = 3600;
+
+inline const char* SceneMain() {
+    return "cmd cmd:4, saveon, result\n"
+           "cmd cmd:4, loadon, result\n"
+           "cmd cmd:791, create, result\n"
+           "cmd cmd:793, run, result\n"
+           "copy sym:0, first\n"
+           "copy sym:0, test+4\n"
+           "test: eq 0, 2, again\n"
+           "copy again, jump+4\n"
+           "jump: jz 0, done\n"
+           "cmd cmd:44, pending, loaded\n"
+           "cmd cmd:793, resume, result\n"
+           "copy sym:0, second\n"
+           "done: stop\n"
+           "ret\n"
+           ".data\n"
+           "result: .word 0\n"
+           "again: .word 0\n"
+           "first: .word 0x5A5A5A5A\n"
+           "loaded: .word 0x5A5A5A5A\n"
+           "second: .word 0x5A5A5A5A\n"
+           "saveon: .word 8, 1\n"
+           "loadon: .word 9, 1\n"
+           "create: .word 0, 0, 0\n"
+           "run: .word 0, scene\n"
+           "resume: .word -1, scene\n"
+           "pending: .word -1, 0\n"
+           "scene: .text \"SCENE\"\n";
+}
+
+struct SceneProgram {
+    // `scene`: the scene's readable source; `prepare` may add files; `mainSource`: another MAIN.
+    explicit SceneProgram(const std::string& title, const std::string& scene,
+                          const std::function<void(GameFolder&)>& prepare = nullptr,
+                          const std::string& mainSource = SceneMain())
+        : main(testsupport::AssembleSob(mainSource)),
+          program(title, 1, [&](GameFolder& game) {
+              testsupport::TgsScreenArchive().ForEachFile(
+                  [&](const std::string& file, const std::vector<std::uint8_t>& bytes) {
+                      testsupport::WriteFile(game.Game() + file, bytes);
+                  });
+              testsupport::WriteFile(game.Game() + "SCRIPT\\TGS_INIT.DAT",
+                                     testsupport::TgsInitFile({{"SCENE", 8, 8}}));
+              testsupport::WriteFile(game.Game() + "BG\\FIELD.ELG",
+                                     testsupport::TgsScreenArchive::Solid(1024, 576, 0xFF000000u | kSceneField));
+              testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", testsupport::CompileTgsScene(scene));
+              testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
+              if (prepare) prepare(game);
+          }) {
+        // The game window takes the keys; the history keeps ten lines and goes into saves; a
+        // quick load asks nothing.
+        App().active = 1;
+        App().AppCfg().bytes[29] = 10;
+        App().AppCfg().bytes[30] = 1;
+        App().AppCfg().bytes[130] = 1;
+        App().AppCfg().bytes[173] = 0;
+        // A scene that never ends fails its test instead of holding it: past the limit the
+        // frames end as for a return to the title.
+        program.AddFrameHand([this] {
+            if (++frames < kSceneFrameLimit) return false;
+            App().restartRequest = 3;
+            return true;
+        });
+    }
+    Application& App() { return program.App(); }
+    ScriptEngine& Engine() { return *App().Engine(); }
+    // Runs MAIN up to its stop: the whole scene, with what the frame hands do.
+    std::int32_t Play() { return Engine().Step(); }
+    // A word of MAIN (while MAIN is the running module).
+    std::uint32_t MainWord(const std::string& label) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, Engine().CurrentCode() + main.Label(label), sizeof word);
+        return word;
+    }
+
+    testsupport::SobModule main;
+    StartedProgram program;
+    int frames = 0;
+};
+
+// The frame's screen as it was last drawn, 0xRRGGBB at (x, y).
+inline std::uint32_t ScreenPixel(TgsFrame& frame, std::int32_t x, std::int32_t y) {
+    Image* image = frame.Screen() ? frame.Screen()->GetImage() : nullptr;
+    if (!image || !image->Bits() || image->Depth() != 32) return 0xFFFFFFFFu;
+    return reinterpret_cast<const std::uint32_t*>(image->Row(y))[x] & 0xFFFFFF;
+}
+
+}  // namespace gameapptest

@@ -1,0 +1,162 @@
+// A voiced line of a scene in the started program: its click wait enters the scene shown (the
+// field background) into the history, so that the history's voice button has the scene's picture
+// to show; a quick save from the keys carries it, and after a quick load the rebuilt scene shows
+// the same screen and text and the history still holds the scene's picture.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/image/image.h"
+#include "scenario/tgs/text_history_store.h"
+#include "tests/game/app/scene_program.h"
+#include "tools/content/content_files.h"
+
+namespace gameapptest {
+namespace {
+
+// The field's voiced line, then a second line.
+const char kScene[] =
+    "*start\n"
+    ".line\n"
+    "[35 \"BG/FIELD.ELG\", 0]\n"
+    "[25 \"ソラ\", \"V_FIELD\"]「野原に着いた。」[16]\n"
+    ".line\n"
+    "[25 \"ソラ\"]「二行目です。」[16]\n";
+
+// Frames a shown line is left to settle (its reveal) before the screen is read; after the load
+// also the rebuilt screen's fade-in and the load's notice, which slides in and out again within
+// two seconds. Frames come at most 60 a second.
+constexpr int kSettleFrames = 60;
+constexpr int kSettleFramesAfterLoad = 180;
+
+const HistoryEntry* SceneEntry(TgsFrame& frame) {
+    for (std::int32_t i = 0; i < frame.History().Count(); ++i) {
+        const HistoryEntry* entry = frame.History().Entry(i);
+        if (entry && entry->kind == TextHistoryStore::kSceneSnapshot) return entry;
+    }
+    return nullptr;
+}
+
+// The scene's picture as the history's voice button shows it, sampled at its corners and middle.
+std::vector<std::uint32_t> ScenePicture(TgsFrame& frame, const HistoryEntry& entry) {
+    Image target;
+    if (target.Create(1024, 576, 32, 0) != 0) return {};
+    frame.RenderSceneSnapshot(entry, &target);
+    std::vector<std::uint32_t> samples;
+    for (const auto& point : {std::pair<int, int>{0, 0}, {1023, 0}, {0, 575}, {1023, 575}, {512, 288}})
+        samples.push_back(reinterpret_cast<const std::uint32_t*>(target.Row(point.second))[point.first] & 0xFFFFFF);
+    return samples;
+}
+
+std::vector<std::uint32_t> ScreenPixels(TgsFrame& frame) {
+    std::vector<std::uint32_t> pixels;
+    Image* image = frame.Screen() ? frame.Screen()->GetImage() : nullptr;
+    if (!image || !image->Bits() || image->Depth() != 32) return pixels;
+    for (std::int32_t y = 0; y < image->Height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image->Row(y));
+        for (std::int32_t x = 0; x < image->Width(); ++x) pixels.push_back(row[x] & 0xFFFFFF);
+    }
+    return pixels;
+}
+
+// Pixels that differ by more than a rounding step in some channel (text blended through the
+// reveal and drawn at once by the rebuild differ by a few steps at its edges).
+int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        bool differs = false;
+        for (int shift : {0, 8, 16}) {
+            const int ca = static_cast<int>(a[i] >> shift & 0xFF);
+            const int cb = static_cast<int>(b[i] >> shift & 0xFF);
+            differs = differs || ca - cb > 16 || cb - ca > 16;
+        }
+        count += differs;
+    }
+    return count;
+}
+
+// Pixels of the lower third that are neither the field nor the window's frame: the text.
+int TextPixels(const std::vector<std::uint32_t>& screen) {
+    int count = 0;
+    for (std::size_t i = 1024 * 400; i < screen.size(); ++i)
+        count += screen[i] != kSceneField &&
+                 screen[i] != (testsupport::TgsScreenArchive::kFrameColours[0] & 0xFFFFFF);
+    return count;
+}
+
+TEST(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSaveAndLoad) {
+    SavedStartupGlobals saved;
+    SceneProgram scene("TgsSceneHistory", kScene);
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
+    DeleteFileA(quickSave.c_str());
+
+    struct Seen {
+        std::vector<std::uint32_t> picture;
+        std::vector<std::uint32_t> screen;
+    } before, after;
+    int stage = 0;
+    int settled = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        switch (stage) {
+        case 0: {  // the voiced line waits: look, then Shift+F1 saves to quick slot 0
+            const HistoryEntry* entry = SceneEntry(*frame);
+            if (!entry || ++settled < kSettleFrames) return false;
+            before.picture = ScenePicture(*frame, *entry);
+            before.screen = ScreenPixels(*frame);
+            scene.program.KeyDown(kSaveSlotKey);
+            scene.program.KeyDown(VK_F1);
+            break;
+        }
+        case 1:
+            scene.program.KeyUp(VK_F1);
+            scene.program.KeyUp(kSaveSlotKey);
+            break;
+        case 2:  // saved: F1 alone loads quick slot 0
+            if (!testsupport::FileExists(quickSave)) return false;
+            scene.program.KeyDown(VK_F1);
+            break;
+        case 3:
+            scene.program.KeyUp(VK_F1);
+            settled = 0;
+            break;
+        case 4: {  // MAIN read the save and runs the scene on: look again, then read on
+            if (scene.MainWord("loaded") != 0) return false;
+            const HistoryEntry* entry = SceneEntry(*frame);
+            if (!entry || ++settled < kSettleFramesAfterLoad) return false;
+            after.picture = ScenePicture(*frame, *entry);
+            after.screen = ScreenPixels(*frame);
+            scene.program.KeyDown(kFastForwardKey);
+            ++stage;
+            return true;
+        }
+        }
+        ++stage;
+        return false;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(5, stage) << "the hand stopped at this stage";
+    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
+    EXPECT_EQ(0u, scene.MainWord("loaded"));
+    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
+
+    const std::vector<std::uint32_t> field(5, kSceneField);
+    EXPECT_EQ(field, before.picture) << "the history's picture of the voiced line's scene";
+    EXPECT_EQ(field, after.picture) << "the same after the save and the load";
+    ASSERT_FALSE(before.screen.empty());
+    EXPECT_GT(TextPixels(before.screen), 0) << "the line's text shows";
+    // The rebuilt screen: the same background, window and text; only the wait cursor's
+    // animation (16 x 16) may stand at another cell.
+    const int differing = Differing(before.screen, after.screen);
+    EXPECT_GE(differing, 0);
+    EXPECT_LE(differing, 16 * 16);
+}
+
+}  // namespace
+}  // namespace gameapptest
