@@ -144,4 +144,31 @@ TEST(TgsFrameGame, RunScriptWithoutAFrameOrWithAnUnlistedScript) {
     EXPECT_EQ(nullptr, TgsFrame::Current()) << "the engine's destructor deletes the frame";
 }
 
+// A second 791 whose screen word names no screen answers 1 and leaves the running frame as it was:
+// the old frame goes only once the new screen object checks out.
+TEST(TgsFrameGame, ASecondFrameWithAWordThatNamesNoScreenKeepsTheFirst) {
+    gametest::ScriptGame game(true);
+    testsupport::SobUserVar vars;
+    for (int i = 0; i < 4; ++i) vars.AddNumber(0);
+    game.Write("USER_VAR.SOB", vars.Bytes());
+    game.Write("SOB_INIT.DAT", testsupport::SobInitFile({{"MAIN", 8, 8}}));
+    game.Write("TGS_INIT.DAT", testsupport::TgsInitFile({{"START", 1, 1}}));
+    commandtest::CallProgram program;
+    program.Call(791, {"0", "0", "0"}, "var:0");
+    program.Line("stop");
+    program.Call(791, {"0", "0", "0x41414140"}, "var:1");
+    game.Write("MAIN.SOB", testsupport::AssembleSob(program.Source()).Sob0());
+    std::unique_ptr<ScriptEngine> engine(new ScriptEngine);
+    ASSERT_EQ(0, engine->LoadInitFiles("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true,
+                                       true));
+    ASSERT_EQ(0, engine->LoadModule("MAIN", nullptr));
+    EXPECT_EQ(kStepYielded, engine->Step());
+    EXPECT_EQ(0, gametest::NumberOf(*engine, 0));
+    TgsFrame* const first = TgsFrame::Current();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(kStepEnded, engine->Step());
+    EXPECT_EQ(1, gametest::NumberOf(*engine, 1));
+    EXPECT_EQ(first, TgsFrame::Current());
+}
+
 }  // namespace
