@@ -25,3 +25,10 @@ shot_light_pixels() {
   convert "$SHOT" -crop "$3x$4+$1+$2" +repage -channel RGB -threshold "$5%" -separate +channel \
     -evaluate-sequence min -format "%[fx:int(mean*w*h+0.5)]" info:
 }
+
+# The pixels of the w x h box at (x, y) within 3 % of the colour (#RRGGBB).
+#   shot_colour_pixels x y w h colour
+shot_colour_pixels() {
+  convert "$SHOT" -crop "$3x$4+$1+$2" +repage -fuzz 3% -fill black +opaque "$5" -fill white -opaque "$5" \
+    -colorspace gray -format "%[fx:int(mean*w*h+0.5)]" info:
+}
