@@ -6,6 +6,7 @@
 //   game_content scenario-pictures <folder>   (the scenario screen's files, named as archived)
 //   game_content tob <scene source> <out.tob>   (tools/content/tgs_scene_source.h)
 //   game_content tgsinit <module lines> <TGS_INIT.DAT>
+//   game_content textlog <module lines with taken choices> <TEXT_LOG.DAT>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -36,7 +37,8 @@ int Usage() {
                "       game_content pictures <background.elg> <sprite.elg>\n"
                "       game_content scenario-pictures <folder>\n"
                "       game_content tob <scene source> <out.tob>\n"
-               "       game_content tgsinit <module lines> <TGS_INIT.DAT>\n",
+               "       game_content tgsinit <module lines> <TGS_INIT.DAT>\n"
+               "       game_content textlog <module lines> <TEXT_LOG.DAT>\n",
                stderr);
     return 2;
 }
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
             Save(argv[3], testsupport::CompileTgsScene(Text(argv[2])));
         } else if (command == "tgsinit" && argc == 4) {
             Save(argv[3], testsupport::CompileTgsInit(Text(argv[2])));
+        } else if (command == "textlog" && argc == 4) {
+            Save(argv[3], testsupport::CompileTextLog(Text(argv[2])));
         } else {
             return Usage();
         }

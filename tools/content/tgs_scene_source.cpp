@@ -122,6 +122,24 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source) {
     return tob.Bytes();
 }
 
+namespace {
+
+// `NAME = reads, choices`.
+TgsInitEntry ModuleLine(int line, const std::string& text) {
+    const std::size_t equals = text.find('=');
+    const std::size_t comma = text.find(',', equals == std::string::npos ? 0 : equals);
+    if (equals == std::string::npos || comma == std::string::npos) Fail(line, "NAME = reads, choices expected");
+    TgsInitEntry entry;
+    entry.name = Trim(text.substr(0, equals));
+    if (entry.name.empty() || entry.name.size() > 254) Fail(line, "a module name of 1 to 254 bytes expected");
+    for (char& c : entry.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    entry.readFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(equals + 1, comma - equals - 1))));
+    entry.choiceFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(comma + 1))));
+    return entry;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> CompileTgsInit(const std::string& lines) {
     std::vector<TgsInitEntry> entries;
     std::istringstream in(lines);
@@ -129,18 +147,37 @@ std::vector<std::uint8_t> CompileTgsInit(const std::string& lines) {
     for (int line = 1; std::getline(in, raw); ++line) {
         const std::string text = Trim(raw);
         if (text.empty() || text[0] == ';') continue;
-        const std::size_t equals = text.find('=');
-        const std::size_t comma = text.find(',', equals == std::string::npos ? 0 : equals);
-        if (equals == std::string::npos || comma == std::string::npos) Fail(line, "NAME = reads, choices expected");
-        TgsInitEntry entry;
-        entry.name = Trim(text.substr(0, equals));
-        if (entry.name.empty() || entry.name.size() > 254) Fail(line, "a module name of 1 to 254 bytes expected");
-        for (char& c : entry.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        entry.readFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(equals + 1, comma - equals - 1))));
-        entry.choiceFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(comma + 1))));
-        entries.push_back(entry);
+        entries.push_back(ModuleLine(line, text));
     }
     return TgsInitFile(entries);
+}
+
+std::vector<std::uint8_t> CompileTextLog(const std::string& lines) {
+    std::vector<TextLogRecord> records;
+    std::istringstream in(lines);
+    std::string raw;
+    for (int line = 1; std::getline(in, raw); ++line) {
+        const std::string text = Trim(raw);
+        if (text.empty() || text[0] == ';') continue;
+        const std::size_t colon = text.find(':');
+        const TgsInitEntry module = ModuleLine(line, text.substr(0, colon));
+        TextLogRecord record;
+        record.name = module.name;
+        record.readBits = module.readFlags;
+        record.choiceBits = module.choiceFlags;
+        record.readBytes.assign((record.readBits + 7) / 8, 0);
+        record.choiceBytes.assign((record.choiceBits + 7) / 8, 0);
+        std::istringstream taken(colon == std::string::npos ? std::string() : text.substr(colon + 1));
+        std::string word;
+        while (taken >> word) {
+            const std::int32_t n = Number(line, word);
+            if (n < 0 || static_cast<std::uint32_t>(n) >= record.choiceBits)
+                Fail(line, "a taken choice outside the module's choice flags");
+            record.choiceBytes[static_cast<std::size_t>(n / 8)] |= static_cast<std::uint8_t>(1u << (n % 8));
+        }
+        records.push_back(record);
+    }
+    return TextLogFile(records, false);
 }
 
 }  // namespace testsupport

@@ -16,6 +16,8 @@
 //     [25 "ソラ"]「こんにちは。」[16]
 //
 // TGS_INIT.DAT lines, for the module list beside the scenes: `NAME = read flags, choice flags`.
+// TEXT_LOG.DAT lines, the flags a player's earlier runs left: `NAME = read flags, choice flags`
+// as in TGS_INIT.DAT, then `: n ...`, the numbers of the choice flags that are set.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +33,7 @@ namespace testsupport {
 std::vector<std::uint8_t> CompileTgsScene(const std::string& source);
 // `NAME = reads, choices` lines (blank and ';' lines skipped); names are stored upper-cased.
 std::vector<std::uint8_t> CompileTgsInit(const std::string& lines);
+// `NAME = reads, choices : taken...` lines; stored unpacked, no read flag set.
+std::vector<std::uint8_t> CompileTextLog(const std::string& lines);
 
 }  // namespace testsupport

@@ -13,19 +13,10 @@ status=0
 [ -s "$SHOT" ] || { echo "check_demo_shot: no screenshot $SHOT"; exit 1; }
 read -r w h < <(identify -format '%w %h\n' "$SHOT")
 [ "$w" = 1024 ] && [ "$h" = 576 ] || { echo "check_demo_shot: the shot is $w x $h, not 1024 x 576"; exit 1; }
-# The pixel at (x, y) as three decimal channel values.
-pixel() { convert "$SHOT" -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:; }
+. "$(dirname "$0")/shot_pixels.sh"
 near() {
-  local name="$1" x="$2" y="$3" colour="$4" r g b
-  read -r r g b < <(pixel "$x" "$y")
-  local er=$((colour >> 16 & 255)) eg=$((colour >> 8 & 255)) eb=$((colour & 255))
-  for pair in "$r $er" "$g $eg" "$b $eb"; do
-    set -- $pair
-    local d=$(( $1 - $2 ))
-    if [ "${d#-}" -gt 8 ]; then
-      echo "check_demo_shot: $name ($x, $y) is $r $g $b, not $er $eg $eb"; status=1; return
-    fi
-  done
+  shot_is_near "$2" "$3" "$4" ||
+    { echo "check_demo_shot: $1 ($2, $3) is $(shot_pixel "$2" "$3"), not $(printf '%06X' "$4")"; status=1; }
 }
 sky=0x78A8E0 field=0x4C8C3C sun=0xFFE070 window=0x1C2C48
 near "the sky at the top left" 20 20 $sky
@@ -40,14 +31,9 @@ near "the field at the right" 1003 420 $field
 near "the message window's middle" 512 528 $window
 near "the message window left of the middle" 412 528 $window
 near "the message window right of the middle" 612 528 $window
-# Pixels of the w x h box at (x, y) whose every channel is above 78%.
-light_pixels() {
-  convert "$SHOT" -crop "$3x$4+$1+$2" +repage -channel RGB -threshold 78% -separate +channel \
-    -evaluate-sequence min -format "%[fx:int(mean*w*h+0.5)]" info:
-}
-n="$(light_pixels 175 496 670 28)"
+n="$(shot_light_pixels 175 496 670 28 78)"
 [ "$n" -ge 400 ] || { echo "check_demo_shot: the text line's band has $n light pixels, at least 400 expected"; status=1; }
-n="$(light_pixels 175 440 670 28)"
+n="$(shot_light_pixels 175 440 670 28 78)"
 [ "$n" = 0 ] || { echo "check_demo_shot: the field above the window has $n light pixels, none expected"; status=1; }
 [ "$status" = 0 ] && echo "check_demo_shot: the scene's background, its message window and its text line show"
 exit "$status"

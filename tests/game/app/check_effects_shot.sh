@@ -16,21 +16,10 @@ status=0
 [ -s "$SHOT" ] || { echo "check_effects_shot: no screenshot $SHOT"; exit 1; }
 read -r w h < <(identify -format '%w %h\n' "$SHOT")
 [ "$w" = 1024 ] && [ "$h" = 576 ] || { echo "check_effects_shot: the shot is $w x $h, not 1024 x 576"; exit 1; }
-# The pixel at (x, y) as three decimal channel values.
-pixel() { convert "$SHOT" -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:; }
-# Whether (x, y) is the colour, each channel within 8.
-is_near() {
-  local r g b
-  read -r r g b < <(pixel "$1" "$2")
-  local er=$(($3 >> 16 & 255)) eg=$(($3 >> 8 & 255)) eb=$(($3 & 255))
-  for pair in "$r $er" "$g $eg" "$b $eb"; do
-    set -- $pair
-    local d=$(($1 - $2))
-    [ "${d#-}" -le 8 ] || return 1
-  done
-}
+. "$(dirname "$0")/shot_pixels.sh"
 near() {
-  is_near "$2" "$3" "$4" || { echo "check_effects_shot: $1 ($2, $3) is $(pixel "$2" "$3"), not $(printf '%06X' "$4")"; status=1; }
+  shot_is_near "$2" "$3" "$4" ||
+    { echo "check_effects_shot: $1 ($2, $3) is $(shot_pixel "$2" "$3"), not $(printf '%06X' "$4")"; status=1; }
 }
 q0=0xC04040 q1=0x40A040 q2=0x4060C0 q3=0xC0A040 disc=0xFF00FF
 # Well inside each quarter, away from the text and from the disc; the shake (24 pixels at most either
@@ -39,10 +28,10 @@ near "the upper left quarter" 300 250 $q0
 near "the upper right quarter" 800 100 $q1
 near "the lower left quarter" 200 450 $q2
 near "the lower right quarter" 800 450 $q3
-corners_at_rest() { is_near 1 1 $q0 && is_near 1022 1 $q1 && is_near 1 574 $q2 && is_near 1022 574 $q3; }
+corners_at_rest() { shot_is_near 1 1 $q0 && shot_is_near 1022 1 $q1 && shot_is_near 1 574 $q2 && shot_is_near 1022 574 $q3; }
 # Four pixels beside the borders, below the text and away from the disc: a shift of 4 pixels or more
 # moves a border over one of them.
-borders_at_rest() { is_near 508 240 $q0 && is_near 516 240 $q1 && is_near 100 284 $q0 && is_near 100 292 $q2; }
+borders_at_rest() { shot_is_near 508 240 $q0 && shot_is_near 516 240 $q1 && shot_is_near 100 284 $q0 && shot_is_near 100 292 $q2; }
 case "$MODE" in
   sp_fade)
     near "the disc's middle" 512 288 $disc

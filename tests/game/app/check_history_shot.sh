@@ -12,14 +12,11 @@ colour_pixels() {
   convert "$SHOT" -fuzz 3% -fill black +opaque "$1" -fill white -opaque "$1" -colorspace gray \
     -format "%[fx:int(mean*w*h+0.5)]" info:
 }
-light_pixels() {
-  convert "$SHOT" -crop "$3x$4+$1+$2" +repage -channel RGB -threshold 78% -separate +channel \
-    -evaluate-sequence min -format "%[fx:int(mean*w*h+0.5)]" info:
-}
+. "$(dirname "$0")/shot_pixels.sh"
 status=0
 n="$(colour_pixels '#182838')"
 [ "$n" -ge 100000 ] || { echo "check_history_shot: $n pixels of the history's base colour, at least 100000 expected"; status=1; }
-n="$(light_pixels 160 75 690 200)"
+n="$(shot_light_pixels 160 75 690 200 78)"
 [ "$n" -ge 400 ] || { echo "check_history_shot: the text area has $n light pixels, at least 400 expected"; status=1; }
 [ "$status" = 0 ] && echo "check_history_shot: the history screen shows its base and its text"
 exit "$status"

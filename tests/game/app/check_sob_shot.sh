@@ -14,22 +14,9 @@ status=0
 [ -s "$SHOT" ] || { echo "check_sob_shot: no screenshot $SHOT"; exit 1; }
 read -r w h < <(identify -format '%w %h\n' "$SHOT")
 [ "$w" = 1024 ] && [ "$h" = 576 ] || { echo "check_sob_shot: the shot is $w x $h, not 1024 x 576"; exit 1; }
-pixel() { convert "$SHOT" -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:; }
-# 0 when the pixel at (x, y) lies within 8 of the colour in every channel.
-is_near() {
-  local x="$1" y="$2" colour="$3" r g b
-  read -r r g b < <(pixel "$x" "$y")
-  local er=$((colour >> 16 & 255)) eg=$((colour >> 8 & 255)) eb=$((colour & 255))
-  for pair in "$r $er" "$g $eg" "$b $eb"; do
-    set -- $pair
-    local d=$(( $1 - $2 ))
-    [ "${d#-}" -gt 8 ] && { echo "$r $g $b"; return 1; }
-  done
-  return 0
-}
+. "$(dirname "$0")/shot_pixels.sh"
 near() {
-  local seen
-  seen="$(is_near "$2" "$3" "$4")" || { echo "check_sob_shot: $1 ($2, $3) is $seen"; status=1; }
+  shot_is_near "$2" "$3" "$4" || { echo "check_sob_shot: $1 ($2, $3) is $(shot_pixel "$2" "$3")"; status=1; }
 }
 window=0x602030
 near "the window near its top left" 40 404 $window
@@ -42,15 +29,10 @@ near "the window right of the text line" 800 420 $window
 face=0xD4D0C8
 near "the button's face near its top left" 770 340 $face
 near "the button's face near its bottom right" 950 368 $face
-# Pixels of the w x h box at (x, y) whose every channel is above the percentage.
-light_pixels() {
-  convert "$SHOT" -crop "$3x$4+$1+$2" +repage -channel RGB -threshold "$5%" -separate +channel \
-    -evaluate-sequence min -format "%[fx:int(mean*w*h+0.5)]" info:
-}
 # At least `least` light pixels in the box (or none, with least 0).
 light() {
   local n
-  n="$(light_pixels "$2" "$3" "$4" "$5" "$6")"
+  n="$(shot_light_pixels "$2" "$3" "$4" "$5" "$6")"
   if [ "$7" = 0 ]; then
     [ "$n" = 0 ] || { echo "check_sob_shot: $1 has $n light pixels, none expected"; status=1; }
   elif [ "$n" -lt "$7" ]; then
@@ -61,7 +43,7 @@ light "the window's text line" 36 406 300 30 78 200
 light "the window under its text line" 36 440 300 30 78 0
 light "the button's caption" 820 340 80 28 92 40
 light "the button's face left of its caption" 770 336 40 30 92 0
-if is_near 512 380 $window >/dev/null; then
+if shot_is_near 512 380 $window; then
   echo "check_sob_shot: (512, 380), above the window, is the window's red too"; status=1
 fi
 [ "$status" = 0 ] && echo "check_sob_shot: the SOB message window shows its text and the button its caption"

@@ -13,18 +13,10 @@ status=0
 [ -s "$SHOT" ] || { echo "check_transition_shot: no screenshot $SHOT"; exit 1; }
 read -r w h < <(identify -format '%w %h\n' "$SHOT")
 [ "$w" = 1024 ] && [ "$h" = 576 ] || { echo "check_transition_shot: the shot is $w x $h, not 1024 x 576"; exit 1; }
-# The pixel at (x, y) as three decimal channel values.
-pixel() { convert "$SHOT" -format "%[fx:int(255*p{$1,$2}.r+0.5)] %[fx:int(255*p{$1,$2}.g+0.5)] %[fx:int(255*p{$1,$2}.b+0.5)]" info:; }
+. "$(dirname "$0")/shot_pixels.sh"
 near() {
-  local r g b
-  read -r r g b < <(pixel "$2" "$3")
-  local er=$(($4 >> 16 & 255)) eg=$(($4 >> 8 & 255)) eb=$(($4 & 255))
-  for pair in "$r $er" "$g $eg" "$b $eb"; do
-    set -- $pair
-    local d=$(($1 - $2))
-    [ "${d#-}" -le 8 ] || { status=1; break; }
-  done
-  [ "$status" = 0 ] || echo "check_transition_shot: $1 is $(pixel "$2" "$3"), not $(printf '%06X' "$4")"
+  shot_is_near "$2" "$3" "$4" ||
+    { echo "check_transition_shot: $1 is $(shot_pixel "$2" "$3"), not $(printf '%06X' "$4")"; status=1; }
 }
 near "the box's upper left quarter (400, 250)" 400 250 0xC04040
 [ "$status" = 0 ] && near "the box's lower right quarter (620, 330)" 620 330 0xC0A040

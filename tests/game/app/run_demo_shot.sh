@@ -3,12 +3,14 @@
 # takes a picture of the game area half way through its opening transition (drawn in mode 2 on the
 # DirectDraw back buffer), one while the script's SOB message window shows, one each of its
 # named effects (the disc glided by "sp_fade", the quake, the screen at rest after it) and another
-# once the TGS scene waits for its click, goes on to the scene's second line and pictures its history
-# screen and its system menu (as scripts/demo does), then answers the wait with a click a second
+# once the TGS scene waits for its click; saves the scene with the quick-save key and loads it with
+# the quick-load key, and pictures the restored screen once the line has run again; goes on to the scene's second line and pictures its history
+# screen and its system menu, then its choice of two (as scripts/demo does), then answers the wait with a click a second
 # (scripts/demo_clicks). The game must end with code
-# 0, its script must report the scene's result retTgsExp 0 in SCENE.TXT, and the picture must
+# 0, its script must report the scene's result retTgsExp 0 after one load in SCENE.TXT, and the
+# pictures must
 # pass check_transition_shot.sh, check_sob_shot.sh (the SOB window's rectangle), check_effects_shot.sh, check_demo_shot.sh (the scene's
-# background and its message window), check_history_shot.sh and check_menu_shot.sh.
+# background and its message window, before the save and after the load), check_history_shot.sh, check_menu_shot.sh and check_choice_shot.sh.
 #   run_demo_shot.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -50,7 +52,7 @@ for effect in sp_fade quake rest; do
 done
 "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT" "$ROOT/tests/game/app/check_demo_shot.sh"
 # On the second line, the history screen and the system menu, opened by their keys.
-rm -rf "$OUT/history" "$OUT/menu"
+rm -rf "$OUT/history" "$OUT/menu" "$OUT/restored" "$OUT/choice"
 screens=0
 "$ROOT/scripts/demo_screens" "$title" "$runner" "$OUT" || screens=1
 "$ROOT/scripts/demo_clicks" "$title" "$runner" &
@@ -67,9 +69,11 @@ for effect in sp_fade quake rest; do
   "$ROOT/tests/game/app/check_effects_shot.sh" "$effect" "$OUT/effects/$effect/screenshot.png" || status=1
 done
 "$ROOT/tests/game/app/check_demo_shot.sh" "$OUT/screenshot.png" || status=1
+"$ROOT/tests/game/app/check_demo_shot.sh" "$OUT/restored/screenshot.png" || status=1
 "$ROOT/tests/game/app/check_history_shot.sh" "$OUT/history/screenshot.png" || status=1
 "$ROOT/tests/game/app/check_menu_shot.sh" "$OUT/menu/screenshot.png" || status=1
+"$ROOT/tests/game/app/check_choice_shot.sh" "$OUT/choice/screenshot.png" || status=1
 [ "$screens" = 0 ] || status=1
-grep -q "^SCENE: created 0, ran 0, retTgsExp = 0" "$game/SCENE.TXT" 2>/dev/null ||
-  { echo "the scene did not end with retTgsExp 0: $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }
+grep -q "^SCENE: created 0, ran 0, retTgsExp = 0, loads 1" "$game/SCENE.TXT" 2>/dev/null ||
+  { echo "the scene did not end with retTgsExp 0 after one load: $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }
 exit "$status"

@@ -16,20 +16,21 @@
 namespace gameapptest {
 namespace {
 
-// The field's voiced line, then a second line.
-const char kScene[] =
-    "*start\n"
-    ".line\n"
-    "[35 \"BG/FIELD.ELG\", 0]\n"
-    "[25 \"ソラ\", \"V_FIELD\"]「野原に着いた。」[16]\n"
-    ".line\n"
-    "[25 \"ソラ\"]「二行目です。」[16]\n";
+// The field's voiced line, whose line first brings in the field (`background`), then a second line.
+std::string Scene(const std::string& background) {
+    return "*start\n"
+           ".line\n" +
+           background +
+           "[25 \"ソラ\", \"V_FIELD\"]「野原に着いた。」[16]\n"
+           ".line\n"
+           "[25 \"ソラ\"]「二行目です。」[16]\n";
+}
 
-// Frames a shown line is left to settle (its reveal) before the screen is read; after the load
-// also the rebuilt screen's fade-in and the load's notice, which slides in and out again within
-// two seconds. Frames come at most 60 a second.
+// Frames a shown line is left to settle (its reveal) before the screen is read. After a load the
+// line runs again from its start, its transition too; the load's notice slides in and out again
+// within two seconds, and frames come at most 60 a second.
 constexpr int kSettleFrames = 60;
-constexpr int kSettleFramesAfterLoad = 180;
+constexpr int kSettleFramesAfterLoad = 150;
 
 const HistoryEntry* SceneEntry(TgsFrame& frame) {
     for (std::int32_t i = 0; i < frame.History().Count(); ++i) {
@@ -87,9 +88,26 @@ int TextPixels(const std::vector<std::uint32_t>& screen) {
     return count;
 }
 
-TEST(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSaveAndLoad) {
+struct FieldEntrance {
+    const char* name;
+    const char* line;
+};
+
+class TgsSceneHistoryProgram : public ::testing::TestWithParam<FieldEntrance> {};
+
+const FieldEntrance kFieldEntrances[] = {
+    {"AtOnce", "[35 \"BG/FIELD.ELG\", 0]\n"},
+    // The back page takes the field and a cross brings it to the front: the screen and its
+    // partner have exchanged canvases when the line is saved.
+    {"ThroughACrossTransition", "[104 \"BG/FIELD.ELG\", 800]\n[94 1]\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(FieldEntrances, TgsSceneHistoryProgram, ::testing::ValuesIn(kFieldEntrances),
+                         [](const ::testing::TestParamInfo<FieldEntrance>& info) { return info.param.name; });
+
+TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSaveAndLoad) {
     SavedStartupGlobals saved;
-    SceneProgram scene("TgsSceneHistory", kScene);
+    SceneProgram scene(std::string("TgsSceneHistory") + GetParam().name, Scene(GetParam().line));
     ASSERT_EQ(0, scene.program.start);
     ASSERT_EQ(0, scene.program.scripts);
     const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
@@ -126,8 +144,11 @@ TEST(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSaveAn
             scene.program.KeyUp(VK_F1);
             settled = 0;
             break;
-        case 4: {  // MAIN read the save and runs the scene on: look again, then read on
-            if (scene.MainWord("loaded") != 0) return false;
+        case 4:  // MAIN read the save and the rebuilt scene runs the voiced line again
+            if (scene.MainWord("loaded") != 0 || !frame->Modes().resuming) return false;
+            break;
+        case 5: {  // the line waits for its click again: look again, then read on
+            if (frame->Modes().resuming) return false;
             const HistoryEntry* entry = SceneEntry(*frame);
             if (!entry || ++settled < kSettleFramesAfterLoad) return false;
             after.picture = ScenePicture(*frame, *entry);
@@ -141,7 +162,7 @@ TEST(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSaveAn
         return false;
     });
     ASSERT_EQ(kStepYielded, scene.Play());
-    EXPECT_EQ(5, stage) << "the hand stopped at this stage";
+    EXPECT_EQ(6, stage) << "the hand stopped at this stage";
     EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
     EXPECT_EQ(0u, scene.MainWord("loaded"));
     EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";

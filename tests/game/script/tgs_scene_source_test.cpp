@@ -78,4 +78,21 @@ TEST(TgsSceneSource, ModuleListUpperCasesItsNames) {
     }
 }
 
+// A text log line sets the taken choices' bits, low bit first, and no read flag; the file is
+// stored unpacked.
+TEST(TgsSceneSource, TextLogSetsTheTakenChoices) {
+    const std::vector<std::uint8_t> expected = {
+        'T', 'S', 'L', 'G', 26, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,  // magic, stored size, unpacked, records
+        6, 'S', 'C', 'E', 'N', 'E', 0,                              // the name with its NUL
+        3, 0, 0, 0, 1, 0, 0, 0, 0,                                  // three read flags, none set
+        10, 0, 0, 0, 2, 0, 0, 0, 0x02, 0x02,                        // ten choice flags: 1 and 9
+    };
+    EXPECT_EQ(expected, testsupport::CompileTextLog("; taken before\nscene = 3, 10 : 1 9\n"));
+    for (const char* bad :
+         {"SCENE = 3, 10 : 10\n", "SCENE = 3, 10 : -1\n", "SCENE = 3, 10 : x\n", "SCENE 3, 10 : 1\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(testsupport::CompileTextLog(bad), std::invalid_argument);
+    }
+}
+
 }  // namespace
