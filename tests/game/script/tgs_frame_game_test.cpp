@@ -117,23 +117,30 @@ TEST(TgsFrameGame, ASobModuleRunsTobModulesFromAnArchive) {
     EXPECT_EQ(Bytes{0x01}, records[1].readBytes);
 }
 
-TEST(TgsFrameGame, RunScriptWithoutAFrameOrWithAnUnlistedScript) {
-    gametest::ScriptGame game(true);
+// A game with four number variables and one listed TGS script, START, whose MAIN is the program.
+std::unique_ptr<ScriptEngine> StartSmallGame(gametest::ScriptGame& game, const commandtest::CallProgram& program) {
     testsupport::SobUserVar vars;
     for (int i = 0; i < 4; ++i) vars.AddNumber(0);
     game.Write("USER_VAR.SOB", vars.Bytes());
     game.Write("SOB_INIT.DAT", testsupport::SobInitFile({{"MAIN", 8, 8}}));
     game.Write("TGS_INIT.DAT", testsupport::TgsInitFile({{"START", 1, 1}}));
+    game.Write("MAIN.SOB", testsupport::AssembleSob(program.Source()).Sob0());
+    std::unique_ptr<ScriptEngine> engine(new ScriptEngine);
+    if (engine->LoadInitFiles("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true) != 0 ||
+        engine->LoadModule("MAIN", nullptr) != 0)
+        return nullptr;
+    return engine;
+}
+
+TEST(TgsFrameGame, RunScriptWithoutAFrameOrWithAnUnlistedScript) {
+    gametest::ScriptGame game(true);
     commandtest::CallProgram program;
     program.Call(793, {"0", program.Text("start")}, "var:0");
     program.Call(791, {"0", "0", "0"});
     program.Call(793, {"0", program.Text("other")}, "var:1");
     program.Call(794, {"6", "var:2"}, "var:2");
-    game.Write("MAIN.SOB", testsupport::AssembleSob(program.Source()).Sob0());
-    std::unique_ptr<ScriptEngine> engine(new ScriptEngine);
-    ASSERT_EQ(0, engine->LoadInitFiles("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true,
-                                       true));
-    ASSERT_EQ(0, engine->LoadModule("MAIN", nullptr));
+    std::unique_ptr<ScriptEngine> engine = StartSmallGame(game, program);
+    ASSERT_NE(nullptr, engine);
     EXPECT_EQ(kStepEnded, engine->Step());
     EXPECT_EQ(1, gametest::NumberOf(*engine, 0));
     EXPECT_EQ(2, gametest::NumberOf(*engine, 1));
@@ -148,20 +155,12 @@ TEST(TgsFrameGame, RunScriptWithoutAFrameOrWithAnUnlistedScript) {
 // the old frame goes only once the new screen object checks out.
 TEST(TgsFrameGame, ASecondFrameWithAWordThatNamesNoScreenKeepsTheFirst) {
     gametest::ScriptGame game(true);
-    testsupport::SobUserVar vars;
-    for (int i = 0; i < 4; ++i) vars.AddNumber(0);
-    game.Write("USER_VAR.SOB", vars.Bytes());
-    game.Write("SOB_INIT.DAT", testsupport::SobInitFile({{"MAIN", 8, 8}}));
-    game.Write("TGS_INIT.DAT", testsupport::TgsInitFile({{"START", 1, 1}}));
     commandtest::CallProgram program;
     program.Call(791, {"0", "0", "0"}, "var:0");
     program.Line("stop");
     program.Call(791, {"0", "0", "0x41414140"}, "var:1");
-    game.Write("MAIN.SOB", testsupport::AssembleSob(program.Source()).Sob0());
-    std::unique_ptr<ScriptEngine> engine(new ScriptEngine);
-    ASSERT_EQ(0, engine->LoadInitFiles("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true,
-                                       true));
-    ASSERT_EQ(0, engine->LoadModule("MAIN", nullptr));
+    std::unique_ptr<ScriptEngine> engine = StartSmallGame(game, program);
+    ASSERT_NE(nullptr, engine);
     EXPECT_EQ(kStepYielded, engine->Step());
     EXPECT_EQ(0, gametest::NumberOf(*engine, 0));
     TgsFrame* const first = TgsFrame::Current();
