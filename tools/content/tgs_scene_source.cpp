@@ -195,6 +195,7 @@ std::vector<std::uint8_t> CompileVoiceTable(const std::string& lines) {
         words >> word;
         if (word == ".extension") {
             if (extension || !(words >> table.folder) || (words >> word)) Fail(line, "one extension expected");
+            if (table.folder.size() > 7) Fail(line, "an extension of at most 7 characters");
             extension = true;
             continue;
         }
