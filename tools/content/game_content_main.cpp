@@ -7,6 +7,7 @@
 //   game_content tob <scene source> <out.tob>   (tools/content/tgs_scene_source.h)
 //   game_content tgsinit <module lines> <TGS_INIT.DAT>
 //   game_content textlog <module lines with taken choices> <TEXT_LOG.DAT>
+//   game_content voicetable <voice lines> <VOICEINF.DAT>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -38,7 +39,8 @@ int Usage() {
                "       game_content scenario-pictures <folder>\n"
                "       game_content tob <scene source> <out.tob>\n"
                "       game_content tgsinit <module lines> <TGS_INIT.DAT>\n"
-               "       game_content textlog <module lines> <TEXT_LOG.DAT>\n",
+               "       game_content textlog <module lines> <TEXT_LOG.DAT>\n"
+               "       game_content voicetable <voice lines> <VOICEINF.DAT>\n",
                stderr);
     return 2;
 }
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
             Save(argv[3], testsupport::CompileTgsInit(Text(argv[2])));
         } else if (command == "textlog" && argc == 4) {
             Save(argv[3], testsupport::CompileTextLog(Text(argv[2])));
+        } else if (command == "voicetable" && argc == 4) {
+            Save(argv[3], testsupport::CompileVoiceTable(Text(argv[2])));
         } else {
             return Usage();
         }

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/content/voice_table_writer.h"
+
 namespace testsupport {
 
 namespace {
@@ -178,6 +180,37 @@ std::vector<std::uint8_t> CompileTextLog(const std::string& lines) {
         records.push_back(record);
     }
     return TextLogFile(records, false);
+}
+
+std::vector<std::uint8_t> CompileVoiceTable(const std::string& lines) {
+    VoiceInf table;
+    bool extension = false;
+    std::istringstream in(lines);
+    std::string raw;
+    for (int line = 1; std::getline(in, raw); ++line) {
+        const std::string text = Trim(raw);
+        if (text.empty() || text[0] == ';') continue;
+        std::istringstream words(text);
+        std::string word;
+        words >> word;
+        if (word == ".extension") {
+            if (extension || !(words >> table.folder) || (words >> word)) Fail(line, "one extension expected");
+            if (table.folder.size() > 7) Fail(line, "an extension of at most 7 characters");
+            extension = true;
+            continue;
+        }
+        if (!extension) Fail(line, "the extension comes before the voices");
+        const std::size_t equals = text.find('=');
+        if (equals == std::string::npos) Fail(line, "'=' expected after the voice's file");
+        VoiceInfVoice voice;
+        voice.fileName = Trim(text.substr(0, equals));
+        std::istringstream names(text.substr(equals + 1));
+        while (names >> word) voice.names.push_back(word);
+        if (voice.fileName.empty() || voice.names.empty()) Fail(line, "a voice needs its file and a name");
+        table.voices.push_back(voice);
+    }
+    if (table.voices.empty()) Fail(1, "no voice");
+    return table.Bytes();
 }
 
 }  // namespace testsupport

@@ -18,6 +18,8 @@
 // TGS_INIT.DAT lines, for the module list beside the scenes: `NAME = read flags, choice flags`.
 // TEXT_LOG.DAT lines, the flags a player's earlier runs left: `NAME = read flags, choice flags`
 // as in TGS_INIT.DAT, then `: n ...`, the numbers of the choice flags that are set.
+// VOICEINF.DAT lines: `.extension EXT` (the voice files' extension, which the table keeps in its
+// folder field) and then one `FILE = name ...` line a voice, the names the scene calls it by.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +37,7 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source);
 std::vector<std::uint8_t> CompileTgsInit(const std::string& lines);
 // `NAME = reads, choices : taken...` lines; stored unpacked, no read flag set.
 std::vector<std::uint8_t> CompileTextLog(const std::string& lines);
+// `.extension EXT` and `FILE = names...` lines; every voice starts switched on at full volume.
+std::vector<std::uint8_t> CompileVoiceTable(const std::string& lines);
 
 }  // namespace testsupport

@@ -5,7 +5,8 @@
 # (beside the program in save-folder mode 1) and SAVEDATA\APP_CFG.DAT; the script itself writes
 # DEMO.TXT through its file commands, EFFECTS.TXT with the words of the "sp_fade" and "quake" it
 # made (neither 0) and the answer of its opening transition on the back buffer (0), and SCENE.TXT
-# with the scene's result, retTgsExp 0, and no load.
+# with the scene's result, retTgsExp 0, no load, and the voice channel holding the voiced line's
+# sound as the sample game ships it (VOICE\SORA01.OGG: one channel, 22050 Hz, 16 bits).
 #   run_sample_game.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -51,8 +52,9 @@ MAIN.SOB copied out of SCRIPT.QPK into MAIN_COPY.SOB (0)."
   [ "$(tr -d '\r' <"$game/DEMO.TXT" 2>/dev/null)" = "$expected" ] ||
     { echo "$mode: DEMO.TXT does not hold the script's lines"; cat "$game/DEMO.TXT"; status=1; }
   [ -s "$game/MAIN_COPY.SOB" ] || { echo "$mode: the script copied nothing out of its archive"; status=1; }
-  grep -q "^SCENE: created 0, ran 0, retTgsExp = 0, loads 0" "$game/SCENE.TXT" 2>/dev/null ||
-    { echo "$mode: the scene did not end with retTgsExp 0: $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }
+  grep -q "^SCENE: created 0, ran 0, retTgsExp = 0, loads 0, voice 0: 1 channel, 22050 Hz, 16 bits" \
+    "$game/SCENE.TXT" 2>/dev/null ||
+    { echo "$mode: the scene did not end with retTgsExp 0 and its voice loaded: $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }
   # Both named effects were made (their words are not 0) and the opening transition's last frame
   # was drawn on the back buffer (0).
   grep -Eq "^EFFECTS: quake [1-9][0-9]*, sp_fade [1-9][0-9]*, transition 0" "$game/EFFECTS.TXT" 2>/dev/null ||

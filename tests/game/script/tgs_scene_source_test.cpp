@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/script/voice_table.h"
+
 namespace {
 
 using testsupport::TobCondition;
@@ -92,6 +94,32 @@ TEST(TgsSceneSource, TextLogSetsTheTakenChoices) {
          {"SCENE = 3, 10 : 10\n", "SCENE = 3, 10 : -1\n", "SCENE = 3, 10 : x\n", "SCENE 3, 10 : 1\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(testsupport::CompileTextLog(bad), std::invalid_argument);
+    }
+}
+
+// A voice table source gives the table's bytes, which the game's reader takes: the extension in
+// the folder field, each voice's file with no second text, and its names.
+TEST(TgsSceneSource, VoiceTableListsTheVoicesAndTheirNames) {
+    const std::vector<std::uint8_t> expected = {
+        4, 'O', 'G', 'G', 0,                         // the extension with its zero
+        3, 0, 0, 0, 2, 0, 0, 0,                      // three names, two voices
+        3, 'A', '1', 0, 0, 1, 0, 0, 0, 2, 'A', 0,    // A1: no second text, one name
+        3, 'B', '2', 0, 0, 2, 0, 0, 0, 2, 'B', 0, 3, 'B', 'B', 0,  // B2: two names
+    };
+    const std::vector<std::uint8_t> bytes =
+        testsupport::CompileVoiceTable("; voices\n.extension OGG\nA1 = A\n  B2 = B  BB\n");
+    EXPECT_EQ(expected, bytes);
+    VoiceTable table;
+    ASSERT_EQ(kVoiceTableLoaded, ParseVoiceTable(bytes.data(), bytes.size(), table));
+    EXPECT_STREQ("OGG", table.folder);
+    EXPECT_EQ(1, table.FindVoice("BB"));
+    EXPECT_EQ("A1", table.voices[0].fileName);
+    EXPECT_EQ(1, table.voices[1].enabled);
+    for (const char* bad : {"A1 = A\n", ".extension OGG\n", ".extension OGG\nA1\n", ".extension OGG\nA1 =\n",
+                            ".extension OGG\n= A\n", ".extension\nA1 = A\n", ".extension OGG WAV\nA1 = A\n",
+                            ".extension OGG\n.extension OGG\nA1 = A\n", ".extension VORBISOGG\nA1 = A\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(testsupport::CompileVoiceTable(bad), std::invalid_argument);
     }
 }
 
