@@ -2,7 +2,7 @@
 // (nothing to draw at progress <= 0, the whole source at >= 256, no target surface in mode 2)
 // and otherwise leaves the target ready for the routine's pieces, which are drawn with the
 // mode's primitive and whose results are not examined. In the Image modes the pieces go through
-// a PieceDrawer, which draws them as Blit and AlphaBlend do with the checks made once a frame:
+// a TileDrawer, which draws them as Blit and AlphaBlend do with the checks made once a frame:
 // the moving-cell routines draw a hundred thousand pieces a frame.
 //
 // An Image target that records a dirty region gets one rectangle for all the pieces, not one
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "graphics/image/piece_drawer.h"
+#include "graphics/image/tile_drawer.h"
 
 class Image;
 class Surface;
@@ -67,7 +67,7 @@ private:
     void MarkDrawn();
 
     std::int32_t m_mode = 0;
-    std::optional<PieceDrawer> m_pieces;  // modes 0 and 1
+    std::optional<TileDrawer> m_pieces;  // modes 0 and 1
     bool m_dirtyPaused = false;
     RECT m_drawn = {0, 0, 0, 0};
     Image* m_image = nullptr;

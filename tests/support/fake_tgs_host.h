@@ -32,6 +32,17 @@ public:
         }
         return out;
     }
+    // Fake SOB code: the words at the addresses (first) receive the values (second), then it returns.
+    static std::vector<std::uint8_t> StoreCode(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& stores) {
+        std::vector<std::uint8_t> code;
+        for (const auto& store : stores) {
+            const std::vector<std::uint8_t> op = Op(1, store.second, store.first);
+            code.insert(code.end(), op.begin(), op.end());
+        }
+        const std::vector<std::uint8_t> end = Op(0);
+        code.insert(code.end(), end.begin(), end.end());
+        return code;
+    }
 
     class Machine : public TgsSobMachine {
     public:

@@ -23,17 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::uint32_t Address(const void* at) { return reinterpret_cast<std::uint32_t>(at); }
 
-// Fake SOB code: the words at the addresses receive the values, then it returns.
-Bytes StoreCode(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& stores) {
-    Bytes code;
-    for (const auto& store : stores) {
-        const Bytes op = FakeTgsHost::Op(1, store.second, store.first);
-        code.insert(code.end(), op.begin(), op.end());
-    }
-    const Bytes end = FakeTgsHost::Op(0);
-    code.insert(code.end(), end.begin(), end.end());
-    return code;
-}
+constexpr auto StoreCode = &FakeTgsHost::StoreCode;
 
 class TgsSettingsActionTest : public TgsSystemMenuTest {
 protected:

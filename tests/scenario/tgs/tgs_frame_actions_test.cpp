@@ -25,17 +25,7 @@ constexpr std::int32_t kLeftAlt = 0x38;
 
 std::uint32_t Address(std::uint32_t& word) { return reinterpret_cast<std::uint32_t>(&word); }
 
-// Fake SOB code: the words at the addresses receive the values, then it returns.
-Bytes StoreCode(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& stores) {
-    Bytes code;
-    for (const auto& store : stores) {
-        const Bytes op = FakeTgsHost::Op(1, store.second, store.first);
-        code.insert(code.end(), op.begin(), op.end());
-    }
-    const Bytes end = FakeTgsHost::Op(0);
-    code.insert(code.end(), end.begin(), end.end());
-    return code;
-}
+constexpr auto StoreCode = &FakeTgsHost::StoreCode;
 
 class TgsActions : public ::testing::Test {
 protected:

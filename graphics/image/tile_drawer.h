@@ -1,4 +1,4 @@
-// PieceDrawer: many unstretched pieces of one source drawn into one image, each exactly as
+// TileDrawer: many unstretched pieces of one source drawn into one image, each exactly as
 // Image::Blit (the source's colour key honoured) or Image::AlphaBlend draws it, with the same
 // mark of what changed. The checks those calls repeat for every piece (the pictures' kinds,
 // depths and rows, the clip rectangles, the library's binding, the working copy of an image
@@ -20,9 +20,9 @@
 class Image;
 class Surface;
 
-class PieceDrawer {
+class TileDrawer {
 public:
-    PieceDrawer(Image* destination, Surface* source, bool alphaBlend);
+    TileDrawer(Image* destination, Surface* source, bool alphaBlend);
 
     // As destination->Blit(source, x, y, &rect, false), or AlphaBlend with the same words.
     void Draw(const RECT& rect, std::int32_t x, std::int32_t y);

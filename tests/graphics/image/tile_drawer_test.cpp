@@ -1,4 +1,4 @@
-// PieceDrawer against the blits it stands for: the same pieces drawn through the drawer and
+// TileDrawer against the blits it stands for: the same pieces drawn through the drawer and
 // through Image::Blit / Image::AlphaBlend on a twin give the same pixels, the same dirty
 // region and the same modified flag, in every kernel configuration, for pieces inside, across
 // every edge, wholly outside, cut by either clip rectangle, at extreme positions, from a keyed
@@ -12,7 +12,7 @@
 
 #include "graphics/compose/rect_node_pool.h"
 #include "graphics/image/image.h"
-#include "graphics/image/piece_drawer.h"
+#include "graphics/image/tile_drawer.h"
 #include "tests/graphics/image_pixels.h"
 #include "tests/graphics/pixel_configs.h"
 
@@ -109,7 +109,7 @@ const Case kCases[] = {
      kNone, kNone},
 };
 
-class PieceDrawerInEveryConfig : public ::testing::TestWithParam<PixelConfig> {
+class TileDrawerInEveryConfig : public ::testing::TestWithParam<PixelConfig> {
 protected:
     void SetUp() override {
         m_scope = std::make_unique<PixelConfigScope>(GetParam());
@@ -122,7 +122,7 @@ protected:
     void Compare(const char* name, Image& drawn, Image& expected, Surface* drawnSource,
                  Surface* expectedSource, const std::vector<Piece>& pieces, bool blend) {
         {
-            PieceDrawer drawer(&drawn, drawnSource, blend);
+            TileDrawer drawer(&drawn, drawnSource, blend);
             for (const Piece& p : pieces) drawer.Draw(p.rect, p.x, p.y);
         }
         for (const Piece& p : pieces) {
@@ -143,7 +143,7 @@ private:
     std::unique_ptr<PixelConfigScope> m_scope;
 };
 
-TEST_P(PieceDrawerInEveryConfig, PiecesDrawAsTheBlitsDraw) {
+TEST_P(TileDrawerInEveryConfig, PiecesDrawAsTheBlitsDraw) {
     for (const Case& c : kCases)
         for (bool blend : {false, true})
             for (bool keyed : {false, true}) {
@@ -163,7 +163,7 @@ TEST_P(PieceDrawerInEveryConfig, PiecesDrawAsTheBlitsDraw) {
 }
 
 // An image drawn into itself and an 8-bit source go through the blits, which handle them.
-TEST_P(PieceDrawerInEveryConfig, SourcesTheBlitsHandleThemselvesGoThroughThem) {
+TEST_P(TileDrawerInEveryConfig, SourcesTheBlitsHandleThemselvesGoThroughThem) {
     const std::vector<Piece> pieces = {{{0, 0, 6, 5}, 2, 1}, {{3, 3, 9, 8}, 0, 0},
                                        {{0, 0, 4, 4}, 20, 15}};
     for (bool blend : {false, true}) {
@@ -180,7 +180,7 @@ TEST_P(PieceDrawerInEveryConfig, SourcesTheBlitsHandleThemselvesGoThroughThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, PieceDrawerInEveryConfig,
+INSTANTIATE_TEST_SUITE_P(Configs, TileDrawerInEveryConfig,
                          ::testing::ValuesIn(testsupport::kPixelConfigs),
                          testsupport::PixelConfigTestName);
 

@@ -1,4 +1,4 @@
-#include "graphics/image/piece_drawer.h"
+#include "graphics/image/tile_drawer.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ void ClipSpan(std::int64_t pos, std::int64_t lo, std::int64_t hi, std::int64_t c
 
 }  // namespace
 
-PieceDrawer::PieceDrawer(Image* destination, Surface* source, bool alphaBlend)
+TileDrawer::TileDrawer(Image* destination, Surface* source, bool alphaBlend)
     : m_destination(destination), m_source(source), m_alphaBlend(alphaBlend) {
     if (!destination || !source || !destination->Bits() || destination->Depth() != 32) return;
     if (source->Kind() != kSurfacePixelBuffer) return;
@@ -47,7 +47,7 @@ PieceDrawer::PieceDrawer(Image* destination, Surface* source, bool alphaBlend)
     m_quick = true;
 }
 
-void PieceDrawer::Draw(const RECT& rect, std::int32_t x, std::int32_t y) {
+void TileDrawer::Draw(const RECT& rect, std::int32_t x, std::int32_t y) {
     if (!m_quick) {
         RECT r = rect;
         if (m_alphaBlend) {
