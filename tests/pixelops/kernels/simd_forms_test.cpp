@@ -633,6 +633,33 @@ TEST(SimdForms, EveryFormMatchesItsPortableKernelOrDocumentedRule) {
     }
 }
 
+// The layer modes have MMX forms only, and a processor with extended MMX or SSE takes them as
+// one with MMX alone does: all 64 layer slots give the MMX forms' pixels, the table modes (soft
+// light, colour dodge and its pre-alpha form, colour burn) included.
+TEST(SimdForms, ProcessorsBeyondMmxDrawTheLayerModesWithTheirMmxForms) {
+    std::vector<Trial> trials;
+    for (const Trial& t : Trials())
+        if (t.length <= 9 || t.length == 37) trials.push_back(t);
+    for (KernelForm form : {kFormMmxExt, kFormSse}) {
+        if (!HardwareHas(form)) continue;
+        LibraryPtr library = LibraryFor(form);
+        ASSERT_NE(nullptr, library);
+        for (int word = 171; word <= 234; ++word) {
+            const FormCase c{word, kFormMmx, (word - 171) % 2 ? Shape::RowOpacity : Shape::Row};
+            Checker checker(c, library->Word(word), SimdModel(word, kFormMmx));
+            for (const Trial& t : trials) {
+                const std::string difference = checker.Run(t);
+                if (!difference.empty()) {
+                    ADD_FAILURE() << "word " << word << " with " << FormName(form)
+                                  << (t.sprite ? ", sprite row" : "") << ", length " << t.length
+                                  << ": " << difference;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 // A row of pixels 8-byte aligned (or 4 past it), so that pairing is known.
