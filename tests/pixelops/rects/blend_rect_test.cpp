@@ -212,7 +212,8 @@ TEST_F(BlendRectTest, APictureBlendedOntoItselfShiftedGivesWhatACopyGivesInEvery
         copy.Randomise(seed);
         RECT rect = from;
         auto blendRect = reinterpret_cast<BlendRectOp>(m_library->Word(kWordBlendRect));
-        EXPECT_EQ(0, blendRect(&picture, fromCopy ? &copy : &picture, x, y, &rect, mode, opacity, 0));
+        Surface* source = fromCopy ? &copy : &picture;
+        EXPECT_EQ(0, blendRect(&picture, source, x, y, &rect, mode, opacity, 0));
         return picture.Pixels();
     };
     // Blends whose row kernels have processor forms (the kernels with none walk their rows in
