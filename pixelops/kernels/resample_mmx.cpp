@@ -71,8 +71,8 @@ void QMXGL_CALL StretchCopyLineMmx(Pixel* dst, std::int32_t count, const Pixel* 
     // A step of exactly one pixel reads consecutive pixels: a block copy while the whole part of
     // the position stays below the 16-bit wrap. It is the C library's copy, as in the portable
     // form: an unrolled loop of 8-byte MMX moves ran at 0.86-0.93 x it natively. A row over its
-    // own source shifted never reaches this form (the slot's guard walks it as the portable form
-    // does); the same pixels copied onto themselves stay as they are.
+    // own source shifted never reaches this form in place (the slot's guard hands it a copy of
+    // the destination); the same pixels copied onto themselves stay as they are.
     if (step == 0x10000 && Whole(x) + static_cast<std::uint32_t>(count) - 1 <= 0xFFFF) {
         const Pixel* from = src + Whole(x);
         if (from != dst)

@@ -229,4 +229,11 @@ bool ComposeCpuFeatureFlags(const CpuInfoRecord* record, ProcessorProbe& probe) 
     return true;
 }
 
+std::uint64_t ReadTimeStampCounter() {
+    if (!(CpuFeatureFlags & kCpuTimeStamp)) return 0;
+    std::uint32_t low, high;
+    asm volatile("rdtsc" : "=a"(low), "=d"(high));
+    return (std::uint64_t{high} << 32) | low;
+}
+
 }  // namespace pixelops

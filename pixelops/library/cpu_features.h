@@ -83,4 +83,8 @@ std::uint32_t FeatureBitsOfRecord(const CpuInfoRecord& record);
 // probe. False (flags unchanged) when detection faulted.
 bool ComposeCpuFeatureFlags(const CpuInfoRecord* record, ProcessorProbe& probe);
 
+// The processor's time-stamp counter when CpuFeatureFlags has the time-stamp bit, else 0 (the
+// instruction is not tried on a processor the word does not credit with it).
+std::uint64_t ReadTimeStampCounter();
+
 }  // namespace pixelops

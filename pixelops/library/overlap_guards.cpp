@@ -1,7 +1,10 @@
 #include "pixelops/library/overlap_guards.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "pixelops/library/kernel_dispatch.h"
@@ -119,6 +122,56 @@ Kernel As(PixelOperation op) {
     return reinterpret_cast<Kernel>(op);
 }
 
+// A copy of a destination row in a buffer of its own, at the same place within 64 bytes, so that
+// a processor form meets there the alignment (and so the grouping of pixels) it meets in place.
+// Rows of up to kLocalPixels stay on the stack.
+class DestinationCopy {
+public:
+    DestinationCopy(Pixel* dst, std::int32_t count) : m_dst(dst), m_count(count) {
+        const std::uint64_t room = static_cast<std::uint64_t>(count) + kAlignPixels;
+        if (room * sizeof(Pixel) > SIZE_MAX) return;
+        Pixel* base = m_local;
+        if (room > kLocalPixels + kAlignPixels) {
+            m_heap.reset(new (std::nothrow) Pixel[static_cast<std::size_t>(room)]);
+            base = m_heap.get();
+        }
+        if (!base) return;
+        const auto gap = (Address(dst) - Address(base)) & (kAlignPixels * 4 - 1);
+        m_row = base + gap / 4;
+        std::memcpy(m_row, dst, static_cast<std::size_t>(count) * 4);
+    }
+    DestinationCopy(const DestinationCopy&) = delete;
+    DestinationCopy& operator=(const DestinationCopy&) = delete;
+
+    // Null when there was no room for the copy.
+    Pixel* Row() const { return m_row; }
+    void PutBack() const { std::memcpy(m_dst, m_row, static_cast<std::size_t>(m_count) * 4); }
+
+private:
+    static constexpr std::size_t kAlignPixels = 16;
+    static constexpr std::size_t kLocalPixels = 2048;
+    Pixel* m_dst;
+    std::int32_t m_count;
+    Pixel* m_row = nullptr;
+    std::unique_ptr<Pixel[]> m_heap;
+    Pixel m_local[kLocalPixels + kAlignPixels];
+};
+
+// Runs the processor form of `slot` on (dst, args...). Over a destination that shares pixels with
+// what the form reads, the form writes into a copy of the destination, which goes back in one
+// piece afterwards: the form then reads every source pixel as it was before the call, as it
+// would from a separate picture. Only when there is no room for the copy does the portable
+// kernel walk the row in place.
+template <class Kernel, class... Args>
+void RunForm(int form, int slot, bool shared, Pixel* dst, std::int32_t count, Args... args) {
+    const Kernel kernel = As<Kernel>(GuardedForms[form][slot]);
+    if (!shared || count <= 0) return kernel(dst, args...);
+    const DestinationCopy copy(dst, count);
+    if (!copy.Row()) return As<Kernel>(kPortableKernels[slot])(dst, args...);
+    kernel(copy.Row(), args...);
+    copy.PutBack();
+}
+
 template <int Word, int Form, Reads = ReadsOf(Word)>
 struct Guard {
     static PixelOperation Get() { return nullptr; }
@@ -129,9 +182,7 @@ constexpr int Slot(int word) { return word - kFirstKernelWord; }
 template <int Word, int Form>
 struct Guard<Word, Form, Reads::Row> {
     static void QMXGL_CALL Run(Pixel* dst, const Pixel* src, std::int32_t count) {
-        const int i = Slot(Word);
-        As<RowKernel>(RowShared(dst, src, count) ? kPortableKernels[i] : GuardedForms[Form][i])(
-            dst, src, count);
+        RunForm<RowKernel>(Form, Slot(Word), RowShared(dst, src, count), dst, count, src, count);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -140,9 +191,8 @@ template <int Word, int Form>
 struct Guard<Word, Form, Reads::RowOpacity> {
     static void QMXGL_CALL Run(Pixel* dst, const Pixel* src, std::int32_t count,
                                std::uint32_t opacity) {
-        const int i = Slot(Word);
-        As<RowKernelOpacity>(RowShared(dst, src, count) ? kPortableKernels[i] : GuardedForms[Form][i])(
-            dst, src, count, opacity);
+        RunForm<RowKernelOpacity>(Form, Slot(Word), RowShared(dst, src, count), dst, count, src,
+                                  count, opacity);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -151,10 +201,8 @@ template <int Word, int Form>
 struct Guard<Word, Form, Reads::Stretch> {
     static void QMXGL_CALL Run(Pixel* dst, std::int32_t count, const Pixel* src, std::int32_t x,
                                std::int32_t step) {
-        const int i = Slot(Word);
-        As<StretchKernel>(WalkShared(dst, count, src, x, step, 0) ? kPortableKernels[i]
-                                                                  : GuardedForms[Form][i])(
-            dst, count, src, x, step);
+        RunForm<StretchKernel>(Form, Slot(Word), WalkShared(dst, count, src, x, step, 0), dst,
+                               count, count, src, x, step);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -163,10 +211,8 @@ template <int Word, int Form>
 struct Guard<Word, Form, Reads::StretchOpacity> {
     static void QMXGL_CALL Run(Pixel* dst, std::int32_t count, const Pixel* src, std::int32_t x,
                                std::int32_t step, std::uint32_t opacity) {
-        const int i = Slot(Word);
-        As<StretchKernelOpacity>(WalkShared(dst, count, src, x, step, 0) ? kPortableKernels[i]
-                                                                         : GuardedForms[Form][i])(
-            dst, count, src, x, step, opacity);
+        RunForm<StretchKernelOpacity>(Form, Slot(Word), WalkShared(dst, count, src, x, step, 0),
+                                      dst, count, count, src, x, step, opacity);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -181,10 +227,9 @@ struct Guard<Word, Form, Reads::Bilinear> {
     static void QMXGL_CALL Run(Pixel* dst, std::int32_t count, const Pixel* row0,
                                const Pixel* row1, std::uint32_t fy, std::int32_t x,
                                std::int32_t step) {
-        const int i = Slot(Word);
-        As<BilinearStretchKernel>(BilinearShared(dst, count, row0, row1, x, step)
-                                      ? kPortableKernels[i]
-                                      : GuardedForms[Form][i])(dst, count, row0, row1, fy, x, step);
+        RunForm<BilinearStretchKernel>(Form, Slot(Word),
+                                       BilinearShared(dst, count, row0, row1, x, step), dst, count,
+                                       count, row0, row1, fy, x, step);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -194,11 +239,9 @@ struct Guard<Word, Form, Reads::BilinearOpacity> {
     static void QMXGL_CALL Run(Pixel* dst, std::int32_t count, const Pixel* row0,
                                const Pixel* row1, std::uint32_t fy, std::int32_t x,
                                std::int32_t step, std::uint32_t opacity) {
-        const int i = Slot(Word);
-        As<BilinearStretchKernelOpacity>(BilinearShared(dst, count, row0, row1, x, step)
-                                             ? kPortableKernels[i]
-                                             : GuardedForms[Form][i])(dst, count, row0, row1, fy, x,
-                                                                step, opacity);
+        RunForm<BilinearStretchKernelOpacity>(Form, Slot(Word),
+                                              BilinearShared(dst, count, row0, row1, x, step), dst,
+                                              count, count, row0, row1, fy, x, step, opacity);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -208,10 +251,8 @@ struct Guard<Word, Form, Reads::Affine> {
     static void QMXGL_CALL Run(Pixel* dst, std::int32_t count, const void* src, std::int32_t u,
                                std::int32_t v, std::int32_t du, std::int32_t dv,
                                std::int32_t pitch) {
-        const int i = Slot(Word);
-        As<AffineKernel>(AffineShared(dst, count, src, u, v, du, dv, pitch) ? kPortableKernels[i]
-                                                                            : GuardedForms[Form][i])(
-            dst, count, src, u, v, du, dv, pitch);
+        RunForm<AffineKernel>(Form, Slot(Word), AffineShared(dst, count, src, u, v, du, dv, pitch),
+                              dst, count, count, src, u, v, du, dv, pitch);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -221,11 +262,9 @@ struct Guard<Word, Form, Reads::AffineOpacity> {
     static void QMXGL_CALL Run(Pixel* dst, std::int32_t count, const void* src, std::int32_t u,
                                std::int32_t v, std::int32_t du, std::int32_t dv,
                                std::int32_t pitch, std::uint32_t opacity) {
-        const int i = Slot(Word);
-        As<AffineKernelOpacity>(AffineShared(dst, count, src, u, v, du, dv, pitch)
-                                    ? kPortableKernels[i]
-                                    : GuardedForms[Form][i])(dst, count, src, u, v, du, dv, pitch,
-                                                       opacity);
+        RunForm<AffineKernelOpacity>(Form, Slot(Word),
+                                     AffineShared(dst, count, src, u, v, du, dv, pitch), dst, count,
+                                     count, src, u, v, du, dv, pitch, opacity);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -234,10 +273,8 @@ template <int Word, int Form>
 struct Guard<Word, Form, Reads::TwoRows> {
     static void QMXGL_CALL Run(Pixel* dst, const Pixel* src1, const Pixel* src2,
                                std::int32_t count, std::uint32_t ratio) {
-        const int i = Slot(Word);
         const bool shared = RowShared(dst, src1, count) || RowShared(dst, src2, count);
-        As<CrossfadeKernel>(shared ? kPortableKernels[i] : GuardedForms[Form][i])(dst, src1, src2, count,
-                                                                            ratio);
+        RunForm<CrossfadeKernel>(Form, Slot(Word), shared, dst, count, src1, src2, count, ratio);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -246,10 +283,9 @@ struct Guard<Word, Form, Reads::TwoRows> {
 template <int Word, int Form>
 struct Guard<Word, Form, Reads::DoubleForward> {
     static void QMXGL_CALL Run(Pixel* dst, std::int32_t count, const Pixel* src) {
-        const int i = Slot(Word);
         const std::int64_t from = Address(src), to = from + (std::int64_t{count} / 2 + 2) * 4;
-        As<LineDoubleKernel>(Shares(dst, count, from, to) ? kPortableKernels[i]
-                                                          : GuardedForms[Form][i])(dst, count, src);
+        RunForm<LineDoubleKernel>(Form, Slot(Word), Shares(dst, count, from, to), dst, count,
+                                  count, src);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -257,10 +293,9 @@ struct Guard<Word, Form, Reads::DoubleForward> {
 template <int Word, int Form>
 struct Guard<Word, Form, Reads::DoubleBackward> {
     static void QMXGL_CALL Run(Pixel* dst, std::int32_t count, const Pixel* src) {
-        const int i = Slot(Word);
         const std::int64_t to = Address(src) + 4, from = to - (std::int64_t{count} / 2 + 2) * 4;
-        As<LineDoubleKernel>(Shares(dst, count, from, to) ? kPortableKernels[i]
-                                                          : GuardedForms[Form][i])(dst, count, src);
+        RunForm<LineDoubleKernel>(Form, Slot(Word), Shares(dst, count, from, to), dst, count,
+                                  count, src);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -268,9 +303,8 @@ struct Guard<Word, Form, Reads::DoubleBackward> {
 template <int Word, int Form>
 struct Guard<Word, Form, Reads::AverageOfTwo> {
     static void QMXGL_CALL Run(Pixel* dst, std::int32_t count, const Pixel* a, const Pixel* b) {
-        const int i = Slot(Word);
         const bool shared = RowShared(dst, a, count) || RowShared(dst, b, count);
-        As<AverageLinesKernel>(shared ? kPortableKernels[i] : GuardedForms[Form][i])(dst, count, a, b);
+        RunForm<AverageLinesKernel>(Form, Slot(Word), shared, dst, count, count, a, b);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -283,7 +317,8 @@ bool RuleShared(const Pixel* dst, const Pixel* src1, const Pixel* src2, const st
 }
 
 // The portable table of the weights a processor form's table holds: its 16-bit entries are the
-// weight of the first picture times 128, the portable entries the weight of the second.
+// weight of the first picture times 128, the portable entries the weight of the second. Used
+// only where there was no room for a copy of the destination.
 struct PortableRuleTable {
     std::int32_t entries[256];
     explicit PortableRuleTable(const std::int32_t* formTable) {
@@ -301,8 +336,14 @@ struct Guard<Word, Form, Reads::RuleLine> {
                                const std::uint8_t* rule, const std::int32_t* table,
                                std::int32_t count) {
         const int i = Slot(Word);
-        if (!RuleShared(dst, src1, src2, rule, count))
-            return As<RuleLineKernel>(GuardedForms[Form][i])(dst, src1, src2, rule, table, count);
+        const auto form = As<RuleLineKernel>(GuardedForms[Form][i]);
+        if (!RuleShared(dst, src1, src2, rule, count) || count <= 0)
+            return form(dst, src1, src2, rule, table, count);
+        const DestinationCopy copy(dst, count);
+        if (copy.Row()) {
+            form(copy.Row(), src1, src2, rule, table, count);
+            return copy.PutBack();
+        }
         const PortableRuleTable portable(table);
         As<RuleLineKernel>(kPortableKernels[i])(dst, src1, src2, rule, portable.entries, count);
     }
@@ -316,9 +357,14 @@ struct Guard<Word, Form, Reads::RuleSwitch> {
                                std::int32_t count, std::int32_t copyFirstFrom,
                                std::int32_t copySecondBelow) {
         const int i = Slot(Word);
-        if (!RuleShared(dst, src1, src2, rule, count))
-            return As<RuleLineSwitchKernel>(GuardedForms[Form][i])(
-                dst, src1, src2, rule, table, count, copyFirstFrom, copySecondBelow);
+        const auto form = As<RuleLineSwitchKernel>(GuardedForms[Form][i]);
+        if (!RuleShared(dst, src1, src2, rule, count) || count <= 0)
+            return form(dst, src1, src2, rule, table, count, copyFirstFrom, copySecondBelow);
+        const DestinationCopy copy(dst, count);
+        if (copy.Row()) {
+            form(copy.Row(), src1, src2, rule, table, count, copyFirstFrom, copySecondBelow);
+            return copy.PutBack();
+        }
         const PortableRuleTable portable(table);
         As<RuleLineSwitchKernel>(kPortableKernels[i])(dst, src1, src2, rule, portable.entries,
                                                       count, copyFirstFrom, copySecondBelow);

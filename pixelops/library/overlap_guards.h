@@ -1,13 +1,14 @@
-// The portable walk for rows that read their own destination.
+// The guards in front of the processor forms that read a source row.
 //
-// A processor form reads several source pixels before it stores any, while the portable kernel
-// walks pixel by pixel: where a destination shares pixels with the source it reads, shifted (a
-// picture blended onto itself a few pixels over), the two give different pixels. Every slot
-// whose processor form reads a source row is therefore served by a guard: rows that are apart,
-// or exactly the same pixels, go to the processor form after a few comparisons; a destination
-// that overlaps its source shifted goes to the portable kernel, whose pixels are the reference.
-// The plain rule transition's forms read a table in their own format; their guard hands the
-// portable kernel the same weights in the portable format.
+// A processor form reads several source pixels before it stores any, so over a destination that
+// shares pixels with the source it reads, shifted (a picture blended onto itself a few pixels
+// over), its pixels would depend on how far it had got. Every slot whose processor form reads a
+// source row is therefore served by a guard: rows that are apart, or exactly the same pixels, go
+// to the processor form after a few comparisons; a destination that overlaps its source shifted
+// is written by the same form into a copy of the destination, put back afterwards, so the form
+// gives the pixels it gives from a separate copy of the picture. Only a row too long for a copy
+// of it is walked in place by the portable kernel (the plain rule transition's guard hands it the
+// form's weights in the portable table format).
 #pragma once
 
 #include "pixelops/interfaces/pixel_op_library.h"

@@ -58,9 +58,6 @@ constexpr FormRange kForms[] = {
     {171, 234, kHasMmx},
 };
 
-constexpr int kFirstLayerTableMode = 199;
-constexpr int kLastLayerTableMode = 214;
-
 }  // namespace
 
 void PlanKernelForms(std::uint32_t flags, KernelChoice plan[kKernelSlotCount]) {
@@ -82,14 +79,6 @@ void PlanKernelForms(std::uint32_t flags, KernelChoice plan[kKernelSlotCount]) {
             if (cmov && (range.forms & kHasCmov)) choice.form = kFormCmov;
         }
     }
-    // The layer modes that look their colours up in tables (soft light, colour dodge and its
-    // pre-alpha form, colour burn) keep their portable kernels on processors with extended
-    // MMX: there the table lookups bound both forms and the MMX form's lane work made it
-    // slower than the portable one (0.7-0.8 x in pixel_kernel_bench). Processors with MMX
-    // alone take the MMX form.
-    if (mmxExt)
-        for (int word = kFirstLayerTableMode; word <= kLastLayerTableMode; ++word)
-            plan[word - kFirstKernelWord].form = kFormPortable;
     // The hold-alpha opacity add and subtract share the MMX form of their opacity neighbour.
     for (int word : {112, 116}) {
         KernelChoice& choice = plan[word - kFirstKernelWord];

@@ -633,6 +633,33 @@ TEST(SimdForms, EveryFormMatchesItsPortableKernelOrDocumentedRule) {
     }
 }
 
+// The layer modes have MMX forms only, and a processor with extended MMX or SSE takes them as
+// one with MMX alone does: all 64 layer slots give the MMX forms' pixels, the table modes (soft
+// light, colour dodge and its pre-alpha form, colour burn) included.
+TEST(SimdForms, ProcessorsBeyondMmxDrawTheLayerModesWithTheirMmxForms) {
+    std::vector<Trial> trials;
+    for (const Trial& t : Trials())
+        if (t.length <= 9 || t.length == 37) trials.push_back(t);
+    for (KernelForm form : {kFormMmxExt, kFormSse}) {
+        if (!HardwareHas(form)) continue;
+        LibraryPtr library = LibraryFor(form);
+        ASSERT_NE(nullptr, library);
+        for (int word = 171; word <= 234; ++word) {
+            const FormCase c{word, kFormMmx, (word - 171) % 2 ? Shape::RowOpacity : Shape::Row};
+            Checker checker(c, library->Word(word), SimdModel(word, kFormMmx));
+            for (const Trial& t : trials) {
+                const std::string difference = checker.Run(t);
+                if (!difference.empty()) {
+                    ADD_FAILURE() << "word " << word << " with " << FormName(form)
+                                  << (t.sprite ? ", sprite row" : "") << ", length " << t.length
+                                  << ": " << difference;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 // A row of pixels 8-byte aligned (or 4 past it), so that pairing is known.
@@ -1044,25 +1071,31 @@ TEST(SimdForms, TwoPairStepsKeepThePairRule) {
     }
 }
 
-// A one-pixel step is a block copy only where the rows do not overlap: over its own source the
-// copy walks forward pixel by pixel in every form, at any step, and a block copy moves exactly
-// `count` pixels.
-TEST(SimdForms, StretchedCopyOverItsOwnSourceWalksPixelByPixel) {
+// A one-pixel step is a block copy only where the rows do not overlap. Over its own source the
+// portable copy walks forward pixel by pixel, at any step, while the processor forms copy the
+// row as it was, as from a separate picture; a block copy moves exactly `count` pixels.
+TEST(SimdForms, StretchedCopyOverItsOwnSource) {
     struct Case {
         const char* name;
         int dstAt, srcAt, count;
         std::int32_t x, step;
-        std::vector<Pixel> expected;  // the 12-pixel row afterwards
+        std::vector<Pixel> walked, fromCopy;  // the 12-pixel row afterwards
     };
     const Case cases[] = {
-        {"one pixel past its source", 1, 0, 6, 0, 0x10000, {1, 1, 1, 1, 1, 1, 1, 8, 9, 10, 11, 12}},
+        {"one pixel past its source", 1, 0, 6, 0, 0x10000,
+         {1, 1, 1, 1, 1, 1, 1, 8, 9, 10, 11, 12},
+         {1, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12}},
         {"one pixel before its source", 0, 1, 6, 0, 0x10000,
+         {2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12},
          {2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12}},
         {"half steps one pixel past the source", 1, 0, 8, 0, 0x8000,
-         {1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 11, 12}},
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 11, 12},
+         {1, 1, 1, 2, 2, 3, 3, 4, 4, 10, 11, 12}},
         {"the start's fraction dropped", 0, 0, 3, 0x5FFFF, 0x10000,
+         {6, 7, 8, 4, 5, 6, 7, 8, 9, 10, 11, 12},
          {6, 7, 8, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"separate rows, an odd count", 7, 0, 5, 0x1C000, 0x10000,
+         {1, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6},
          {1, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6}},
     };
     for (KernelForm form : {kFormPortable, kFormMmx, kFormMmxExt, kFormSse}) {
@@ -1073,17 +1106,18 @@ TEST(SimdForms, StretchedCopyOverItsOwnSourceWalksPixelByPixel) {
             std::vector<Pixel> row = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
             As<StretchKernel>(library->Word(137))(&row[c.dstAt], c.count, &row[c.srcAt], c.x,
                                                   c.step);
-            EXPECT_EQ(c.expected, row) << c.name << " (" << FormName(form) << ")";
+            EXPECT_EQ(form == kFormPortable ? c.walked : c.fromCopy, row)
+                << c.name << " (" << FormName(form) << ")";
         }
     }
 }
 
 namespace {
 
-// One call of a form's kernel, or of the portable kernel of its slot, over a row that shares
-// pixels with the row it reads: the source starts `shift` pixels from the destination (shift
-// -1: the destination is one pixel past its source). Reading from and writing into one buffer
-// of random pixels, the whole buffer afterwards.
+// One call of a form's kernel over a row that shares pixels with the row it reads: the source
+// starts `shift` pixels from the destination (shift -1: the destination is one pixel past its
+// source), in one buffer of random pixels, or, `fromCopy`, in a separate copy of that buffer at
+// the same alignment. The whole buffer afterwards.
 struct OverlapCall {
     int shift, count;
     int variant;  // which source overlaps, or which walk (per shape)
@@ -1091,14 +1125,16 @@ struct OverlapCall {
 
 // `builder` makes the rule transition's table in the format `kernel` reads.
 std::vector<Pixel> RunOverlapping(const FormCase& c, PixelOperation kernel, PixelOperation builder,
-                                  const OverlapCall& o) {
+                                  const OverlapCall& o, bool fromCopy) {
     constexpr int kPitch = 64;  // pixels per picture row for the two-row and affine reads
-    std::vector<Pixel> buffer(8 * kPitch);
+    constexpr int kSize = 8 * kPitch;
+    Buffer<Pixel> buffer(kSize, 0), copy(kSize, 0);
     Random random(static_cast<std::uint32_t>(c.word * 131 + o.shift * 7 + o.count));
-    for (Pixel& p : buffer) p = MixedPixel(random);
-    Pixel* dst = buffer.data() + 2 * kPitch;
-    Pixel* shifted = dst + o.shift;
-    Pixel* apart = dst + 4 * kPitch;
+    for (int i = 0; i < kSize; ++i) buffer.data[i] = copy.data[i] = MixedPixel(random);
+    Pixel* dst = buffer.data + 2 * kPitch;
+    Pixel* const read = (fromCopy ? copy.data : buffer.data) + 2 * kPitch;
+    const Pixel* shifted = read + o.shift;
+    const Pixel* apart = read + 4 * kPitch;
     const std::int32_t n = o.count;
     const std::uint32_t op = 0x9C;
     // Stretched walks: forward at one pixel and two half steps from a fraction, mirrored.
@@ -1176,7 +1212,7 @@ std::vector<Pixel> RunOverlapping(const FormCase& c, PixelOperation kernel, Pixe
         default:
             break;
     }
-    return buffer;
+    return std::vector<Pixel>(buffer.data, buffer.data + kSize);
 }
 
 int OverlapVariants(Shape shape) {
@@ -1207,18 +1243,17 @@ int OverlapVariants(Shape shape) {
 }  // namespace
 
 // Blending a picture onto itself shifted (a scroll, a self-blend a few pixels over) hands a row
-// kernel a destination that shares pixels with its source. Every form then gives the portable
-// form's pixels, whichever way and however far the rows are shifted.
-TEST(SimdForms, RowsOverTheirOwnSourceGiveThePortablePixels) {
+// kernel a destination that shares pixels with its source. Every form then gives the pixels it
+// gives reading a separate copy of the picture, whichever way and however far the rows are
+// shifted.
+TEST(SimdForms, RowsOverTheirOwnSourceGiveWhatTheFormGivesFromACopy) {
     for (KernelForm form : {kFormMmx, kFormMmxExt, kFormSse}) {
         if (!HardwareHas(form)) continue;
         LibraryPtr library = LibraryFor(form);
         ASSERT_NE(nullptr, library);
         for (const FormCase& c : AllCases()) {
             if (c.form != form) continue;
-            const PixelOperation portable = kPortableKernels[c.word - kFirstKernelWord];
             const PixelOperation kernel = library->Word(c.word);
-            const PixelOperation portableBuilder = kPortableKernels[96 - kFirstKernelWord];
             const PixelOperation builder = library->Word(96);
             // The first call that differs, or "".
             const std::string difference = [&]() -> std::string {
@@ -1227,8 +1262,9 @@ TEST(SimdForms, RowsOverTheirOwnSourceGiveThePortablePixels) {
                         for (int count : {13, 32}) {
                             const OverlapCall o{shift, count, variant};
                             const std::vector<Pixel> expected =
-                                RunOverlapping(c, portable, portableBuilder, o);
-                            const std::vector<Pixel> actual = RunOverlapping(c, kernel, builder, o);
+                                RunOverlapping(c, kernel, builder, o, true);
+                            const std::vector<Pixel> actual =
+                                RunOverlapping(c, kernel, builder, o, false);
                             if (expected != actual)
                                 return "shift " + std::to_string(shift) + ", count " +
                                        std::to_string(count) + ", walk " +

@@ -120,6 +120,19 @@ protected:
     void TearDown() override { CpuFeatureFlags = 0; }
 };
 
+// The counter is read only where the feature word credits the processor with it, whatever the
+// processor itself has; every other bit leaves it alone.
+TEST_F(LibraryObjectTest, TimeStampCounterIsReadOnlyUnderItsFeatureBit) {
+    CpuFeatureFlags = ~static_cast<std::uint32_t>(kCpuTimeStamp);
+    EXPECT_EQ(0u, ReadTimeStampCounter());
+    HardwareProcessorProbe probe;
+    ProcessorIdentity id;
+    ASSERT_TRUE(DetectCpuFeatures(probe, id));
+    if (!(id.features & kCpuTimeStamp)) GTEST_SKIP() << "this processor has no time-stamp counter";
+    CpuFeatureFlags = kCpuTimeStamp;
+    EXPECT_NE(0u, ReadTimeStampCounter());
+}
+
 TEST_F(LibraryObjectTest, FaultingDetectionGivesNoObject) {
     for (std::uint32_t leaf : {0u, 1u, 0x80000000u}) {
         CannedProbe probe;

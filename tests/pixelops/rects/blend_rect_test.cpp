@@ -195,8 +195,8 @@ TEST_F(BlendRectTest, ChoiceTableCellByCell) {
 
 // A picture blended onto itself a few pixels over (a scroll, a shifted self-blend) hands the
 // row kernels rows that share pixels with their source: a library made for any processor form
-// gives the pixels the portable one gives.
-TEST_F(BlendRectTest, APictureBlendedOntoItselfShiftedGivesThePortablePixelsInEveryForm) {
+// gives the pixels it gives blending a separate copy of the picture.
+TEST_F(BlendRectTest, APictureBlendedOntoItselfShiftedGivesWhatACopyGivesInEveryForm) {
     // The source rectangle and where it lands on its own rows: one, two, three and five pixels
     // to either side.
     const struct {
@@ -205,34 +205,36 @@ TEST_F(BlendRectTest, APictureBlendedOntoItselfShiftedGivesThePortablePixelsInEv
     } moves[] = {{{0, 0, 17, 6}, 1, 0}, {{1, 0, 18, 6}, 0, 0}, {{0, 1, 16, 6}, 2, 1},
                  {{3, 1, 19, 6}, 0, 1}, {{5, 0, 19, 6}, 0, 0}, {{0, 0, 13, 5}, 5, 0}};
     auto blend = [&](const RECT& from, std::int32_t x, std::int32_t y, int mode,
-                     std::uint32_t opacity) {
-        TestSurface picture(19, 6);
-        picture.Randomise(static_cast<std::uint32_t>(mode * 31 + x * 7 + y + opacity));
+                     std::uint32_t opacity, bool fromCopy) {
+        const auto seed = static_cast<std::uint32_t>(mode * 31 + x * 7 + y + opacity);
+        TestSurface picture(19, 6), copy(19, 6);
+        picture.Randomise(seed);
+        copy.Randomise(seed);
         RECT rect = from;
         auto blendRect = reinterpret_cast<BlendRectOp>(m_library->Word(kWordBlendRect));
-        EXPECT_EQ(0, blendRect(&picture, &picture, x, y, &rect, mode, opacity, 0));
+        Surface* source = fromCopy ? &copy : &picture;
+        EXPECT_EQ(0, blendRect(&picture, source, x, y, &rect, mode, opacity, 0));
         return picture.Pixels();
     };
-    const int modes[] = {2, 3, 4, 6, 10, 11, 12, 14, 16, 21, 31};
-    const std::uint32_t opacities[] = {255, 160};
-    // Every blend, as the portable library gives it (this fixture's object is the portable one).
-    std::vector<std::vector<Pixel>> expected;
-    for (int mode : modes)
-        for (std::uint32_t opacity : opacities)
-            for (const auto& move : moves)
-                expected.push_back(blend(move.from, move.x, move.y, mode, opacity));
+    // Blends whose row kernels have processor forms (the kernels with none walk their rows in
+    // place in every library), the four table layer modes among them.
+    const struct {
+        int mode;
+        std::uint32_t opacity;
+    } blends[] = {{2, 255},  {2, 160},  {3, 255},  {4, 255},  {4, 160},  {6, 255},  {6, 160},
+                  {10, 255}, {10, 160}, {11, 255}, {11, 160}, {12, 255}, {16, 255}, {16, 160},
+                  {21, 255}, {21, 160}, {23, 255}, {24, 160}, {25, 255}, {26, 160}, {31, 255}};
     for (const ProcessorForm& form : ProcessorFormsHere()) {
         CpuFeatureFlags = 0;
         ::PixelOpLibraryDelete(m_library);
         HardwareProcessorProbe probe;
         m_library = CreatePixelOpLibrary(&form.record, probe);
         ASSERT_NE(nullptr, m_library);
-        auto next = expected.begin();
-        for (int mode : modes)
-            for (std::uint32_t opacity : opacities)
-                for (const auto& move : moves)
-                    EXPECT_EQ(*next++, blend(move.from, move.x, move.y, mode, opacity))
-                        << form.name << ", mode " << mode << ", opacity " << opacity << ", to "
-                        << move.x << "," << move.y;
+        for (const auto& b : blends)
+            for (const auto& move : moves)
+                EXPECT_EQ(blend(move.from, move.x, move.y, b.mode, b.opacity, true),
+                          blend(move.from, move.x, move.y, b.mode, b.opacity, false))
+                    << form.name << ", mode " << b.mode << ", opacity " << b.opacity << ", to "
+                    << move.x << "," << move.y;
     }
 }

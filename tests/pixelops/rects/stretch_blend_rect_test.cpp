@@ -432,8 +432,9 @@ TEST_F(StretchBlendRectTest, ChoiceTableCellByCell) {
 
 // A picture stretched onto its own rows a few pixels over hands the stretched row kernels rows
 // that share pixels with their source: a library made for any processor form gives the pixels
-// the portable one gives, nearest and bilinear, plain and mirrored.
-TEST_F(StretchBlendRectTest, APictureStretchedOntoItsOwnRowsGivesThePortablePixelsInEveryForm) {
+// it gives stretching a separate copy of the picture, plain and mirrored. (Nearest samples: a
+// bilinear row's edge pixels are put in by the rectangle operation before its kernel runs.)
+TEST_F(StretchBlendRectTest, APictureStretchedOntoItsOwnRowsGivesWhatACopyGivesInEveryForm) {
     const struct {
         RECT from;
         std::int32_t size[2];
@@ -442,38 +443,32 @@ TEST_F(StretchBlendRectTest, APictureStretchedOntoItsOwnRowsGivesThePortablePixe
                  {{0, 0, 12, 6}, {-17, 6}, 18}, {{5, 0, 24, 6}, {9, 6}, 3},
                  {{0, 0, 9, 6}, {23, 6}, 0}};
     auto stretch = [&](const RECT& from, const std::int32_t* size, std::int32_t x, int mode,
-                       int type, std::int32_t opacity) {
-        TestSurface picture(24, 6);
-        picture.Randomise(static_cast<std::uint32_t>(mode * 31 + type * 7 + x + opacity));
-        EXPECT_EQ(0, Stretch(picture, picture, size, x, 0, &from, mode, type, opacity));
+                       std::int32_t opacity, bool fromCopy) {
+        const auto seed = static_cast<std::uint32_t>(mode * 31 + x + opacity);
+        TestSurface picture(24, 6), copy(24, 6);
+        picture.Randomise(seed);
+        copy.Randomise(seed);
+        EXPECT_EQ(0, Stretch(picture, fromCopy ? copy : picture, size, x, 0, &from, mode, 0,
+                             opacity));
         return picture.Pixels();
     };
-    const int modes[] = {0, 2, 11};
-    const int types[] = {0, 1};
-    const std::int32_t opacities[] = {255, 150};
-    // Every stretch, as the portable library gives it (this fixture's object is the portable
-    // one).
-    std::vector<std::vector<Pixel>> expected;
-    for (int mode : modes)
-        for (int type : types)
-            for (std::int32_t opacity : opacities)
-                for (const auto& move : moves)
-                    expected.push_back(stretch(move.from, move.size, move.x, mode, type, opacity));
+    // The stretches whose row kernels have processor forms: copy, constant opacity, alpha and
+    // additive alpha.
+    const struct {
+        int mode;
+        std::int32_t opacity;
+    } stretches[] = {{0, 255}, {0, 150}, {2, 255}, {11, 255}};
     for (const ProcessorForm& form : ProcessorFormsHere()) {
         CpuFeatureFlags = 0;
         ::PixelOpLibraryDelete(m_library);
         HardwareProcessorProbe probe;
         m_library = CreatePixelOpLibrary(&form.record, probe);
         ASSERT_NE(nullptr, m_library);
-        auto next = expected.begin();
-        for (int mode : modes)
-            for (int type : types)
-                for (std::int32_t opacity : opacities)
-                    for (const auto& move : moves)
-                        EXPECT_EQ(*next++,
-                                  stretch(move.from, move.size, move.x, mode, type, opacity))
-                            << form.name << ", mode " << mode << ", type " << type
-                            << ", opacity " << opacity << ", to " << move.x << " at "
-                            << move.size[0];
+        for (const auto& s : stretches)
+            for (const auto& move : moves)
+                EXPECT_EQ(stretch(move.from, move.size, move.x, s.mode, s.opacity, true),
+                          stretch(move.from, move.size, move.x, s.mode, s.opacity, false))
+                    << form.name << ", mode " << s.mode << ", opacity " << s.opacity << ", to "
+                    << move.x << " at " << move.size[0];
     }
 }
