@@ -444,8 +444,9 @@ std::uint32_t CmdFilePrintfBody(std::uint32_t* w) {
     constexpr std::size_t kMostFormatWords = 512;
     const std::size_t wordCount = script_memory::ArgumentWords(w, 2, kMostFormatWords);
     std::string text;
-    if (!FormatScriptText(format, w + 2, wordCount, kPrintfLimit, text)) return 0;
-    const std::size_t length = WholeCharacterPrefix(text.data(), text.size(), kPrintfLimit);
+    if (FormatScriptText(format, w + 2, wordCount, kPrintfLimit, text) < 0) return 0;
+    // The text written is the formatted one up to its first zero byte.
+    const std::size_t length = WholeCharacterPrefix(text.data(), std::strlen(text.c_str()), kPrintfLimit);
     if (length == 0) return 0;
     return file->Write(text.data(), static_cast<std::uint32_t>(length));
 }

@@ -271,8 +271,9 @@ std::uint32_t CmdDrawTextFormatBody(std::uint32_t* w) {
     if (!image || !format) return Result(-1);
     const std::size_t wordCount = script_memory::ArgumentWords(w, 4, kMostFormatWords);
     std::string text;
-    if (!FormatScriptText(format, w + 4, wordCount, kFormatLimit, text)) return Result(-1);
-    text.resize(WholeCharacterPrefix(text.data(), text.size(), kFormatLimit));
+    if (FormatScriptText(format, w + 4, wordCount, kFormatLimit, text) < 0) return Result(-1);
+    // The text drawn is the formatted one up to its first zero byte.
+    text.resize(WholeCharacterPrefix(text.data(), std::strlen(text.c_str()), kFormatLimit));
     return Result(image->DrawTextGdi(Int(w[1]), Int(w[2]), text.c_str(), nullptr));
 }
 
