@@ -77,6 +77,8 @@ const char* Parse(const char* at, Conversion& c) {
     case 'S': c.kind = shortSize || c.wide ? Kind::kString : Kind::kWideString; break;
     case 'u': c.kind = Kind::kUnsigned; break;
     case 'p':
+        // A pointer's size, whatever size was written.
+        c.i64 = false;
         c.width = 8;
         c.zero = true;
         c.upper = true;
