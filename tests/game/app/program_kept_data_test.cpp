@@ -33,6 +33,7 @@ TEST(ProgramKeptData, UserCfgKeepsItsFolderInModesZeroAndOne) {
         const std::string title = "KeptFolder" + std::to_string(mode);
         std::string userCfg;
         Bytes before;
+        Bytes after;
         {
             StartedProgram program(title, 1, [&](GameFolder& game) {
                 game.appSys[21] = mode;
@@ -47,8 +48,8 @@ TEST(ProgramKeptData, UserCfgKeepsItsFolderInModesZeroAndOne) {
                                 : program.game.Game() + "USER.CFG",
                       userCfg);
             DeleteFileA(userCfg.c_str());
+            program.afterRun = [&] { after = testsupport::ReadFile(userCfg); };
         }  // the run ends: the settings are written
-        const Bytes after = testsupport::ReadFile(userCfg);
         ASSERT_GT(before.size(), kFolderPart);
         ASSERT_GE(after.size(), kFolderPart);
         EXPECT_EQ(Bytes(before.begin() + kFolderPart, before.end()), Bytes(after.begin() + kFolderPart, after.end()));
@@ -122,18 +123,18 @@ TEST(ProgramKeptData, PersistentFileOfAnEarlierVersionKeepsThePlayersData) {
         }
     };
 
-    std::string persistent;
+    Bytes written;
     {
         StartedProgram program("KeptPersistent", 1, prepare);
         ASSERT_EQ(0, program.scripts);
         ScriptEngine& engine = *program.App().Engine();
-        persistent = program.App().SaveFolder() + std::string("PERSIST.DAT");
+        const std::string persistent = program.App().SaveFolder() + std::string("PERSIST.DAT");
         testsupport::WriteFile(persistent, file);
         engine.SetPersistentFileName("PERSIST.DAT");
         EXPECT_EQ(0, engine.ReadPersistentFile(nullptr));
         expectKept(engine);
+        program.afterRun = [&written, persistent] { written = testsupport::ReadFile(persistent); };
     }  // the run ends: the engine writes the file
-    const Bytes written = testsupport::ReadFile(persistent);
     ASSERT_FALSE(written.empty());
     ASSERT_NE(file, written) << "written again at the end of the run";
     // The next run, on the save folder as the last one left it.
