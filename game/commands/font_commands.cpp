@@ -37,8 +37,9 @@ namespace {
 // The most bytes 189 draws, and the room 194 writes into at most (with the terminator).
 constexpr std::size_t kFormatLimit = 511;
 constexpr std::size_t kFaceNameRoom = 32;
-// A format of 511 bytes cannot use more words than this.
-constexpr std::size_t kMostFormatWords = 512;
+// The words a format may take (a format asking for more is refused): a conversion takes at
+// most two words for each byte it prints into the formatter's 1023.
+constexpr std::size_t kMostFormatWords = 2046;
 
 Font* FontOf(std::uint32_t word) {
     ScreenDevice* const device = CommandScreenDevice();
