@@ -13,7 +13,9 @@
 
 namespace {
 
-std::uint32_t WordOf(const void* pointer) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer)); }
+std::uint32_t WordOf(const void* pointer) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
 
 // Strings that read safely as byte strings and as 16-bit strings alike, so that every size of a
 // string conversion may take them.
