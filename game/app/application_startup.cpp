@@ -432,7 +432,8 @@ void Application::SaveSettings(std::int32_t code) {
     records.block3[F::Block3::kVSync] = m_savedVSync;
     records.block3[F::Block3::kPreciseWait] = m_savedPreciseWait;
     if (m_appCfg.bytes[F::AppCfg::kRememberPosition] == 0) records.SetWindowPosition(-1, -1);
-    records.folder = m_saveFolderMode == 2 ? m_chosenFolder : std::string();
+    // The folder text goes back as it was read (or chosen) in every mode: in the modes that do
+    // not use it, it is still the folder the configuration tool stored, and USER.CFG is shared.
     if (!WriteWholeFile(m_userCfgPath, BuildUserCfgFile(records))) {
         ShowDesktopBox(kUserCfgSaveFailed, 4);
         return;

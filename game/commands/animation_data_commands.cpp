@@ -42,6 +42,9 @@ namespace {
 
 constexpr std::int32_t kQadAnimationKind = 15000;
 
+template <class Picks>
+std::int32_t CancelTasksOfKind(std::int32_t kind, Picks picks);
+
 QgmPartPlace g_partPlace;
 
 // The panel and group a test set, else the application's.
@@ -284,7 +287,9 @@ std::uint32_t CmdReleaseQadBody(std::uint32_t* w) {
 }
 
 std::uint32_t CmdReleaseAllQadBody(std::uint32_t*) {
-    QadList().ForEach([](QadAnimation& qad) { CancelQadAnimationsOf(&qad); });
+    // Every QAD animation goes, also one whose data the script's list never held: none may
+    // outlive the data that is being freed.
+    CancelTasksOfKind(kQadAnimationKind, [](std::uint32_t) { return true; });
     QadList().Clear();
     return 0;
 }

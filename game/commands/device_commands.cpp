@@ -58,7 +58,8 @@ std::uint32_t CmdSetObjectOwnerKeyBody(std::uint32_t* w) {
 }
 
 std::uint32_t CmdReleaseDrawablesByOwnerBody(std::uint32_t* w) {
-    if (Device()) Device()->ReleaseDrawablesByOwner(w[0], Byte(w[1]) & 2);
+    // The whole mode byte goes on: bit 1 inverts the match, bit 0 frees the key's surfaces too.
+    if (Device()) Device()->ReleaseDrawablesByOwner(w[0], Byte(w[1]));
     return 0;
 }
 

@@ -440,12 +440,14 @@ std::uint32_t CmdFilePrintfBody(std::uint32_t* w) {
     const char* const format = Text(w[1]);
     if (!file || !format) return 0;
     // The argument words are those of the block's memory from w2 on; a format asking for more
-    // is refused. No format of 511 bytes can use more words than this.
-    constexpr std::size_t kMostFormatWords = 512;
+    // is refused. A conversion takes at most two words for each byte it prints into the
+    // formatter's 1023.
+    constexpr std::size_t kMostFormatWords = 2046;
     const std::size_t wordCount = script_memory::ArgumentWords(w, 2, kMostFormatWords);
     std::string text;
-    if (!FormatScriptText(format, w + 2, wordCount, kPrintfLimit, text)) return 0;
-    const std::size_t length = WholeCharacterPrefix(text.data(), text.size(), kPrintfLimit);
+    if (FormatScriptText(format, w + 2, wordCount, kPrintfLimit, text) < 0) return 0;
+    // The text written is the formatted one up to its first zero byte.
+    const std::size_t length = WholeCharacterPrefix(text.data(), std::strlen(text.c_str()), kPrintfLimit);
     if (length == 0) return 0;
     return file->Write(text.data(), static_cast<std::uint32_t>(length));
 }

@@ -37,8 +37,9 @@ namespace {
 // The most bytes 189 draws, and the room 194 writes into at most (with the terminator).
 constexpr std::size_t kFormatLimit = 511;
 constexpr std::size_t kFaceNameRoom = 32;
-// A format of 511 bytes cannot use more words than this.
-constexpr std::size_t kMostFormatWords = 512;
+// The words a format may take (a format asking for more is refused): a conversion takes at
+// most two words for each byte it prints into the formatter's 1023.
+constexpr std::size_t kMostFormatWords = 2046;
 
 Font* FontOf(std::uint32_t word) {
     ScreenDevice* const device = CommandScreenDevice();
@@ -271,8 +272,9 @@ std::uint32_t CmdDrawTextFormatBody(std::uint32_t* w) {
     if (!image || !format) return Result(-1);
     const std::size_t wordCount = script_memory::ArgumentWords(w, 4, kMostFormatWords);
     std::string text;
-    if (!FormatScriptText(format, w + 4, wordCount, kFormatLimit, text)) return Result(-1);
-    text.resize(WholeCharacterPrefix(text.data(), text.size(), kFormatLimit));
+    if (FormatScriptText(format, w + 4, wordCount, kFormatLimit, text) < 0) return Result(-1);
+    // The text drawn is the formatted one up to its first zero byte.
+    text.resize(WholeCharacterPrefix(text.data(), std::strlen(text.c_str()), kFormatLimit));
     return Result(image->DrawTextGdi(Int(w[1]), Int(w[2]), text.c_str(), nullptr));
 }
 

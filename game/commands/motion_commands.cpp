@@ -264,8 +264,11 @@ std::uint32_t CmdStartValueMotionTextBody(std::uint32_t* w) {
 // drawable, mode (0 or 1), duration, scale text, second parameter text or 0.
 std::uint32_t CmdStartSizeMotionBody(std::uint32_t* w) {
     if (w[0] == 0 || w[1] > 1) return 0;
-    double scale = 0.0;
-    if (!ReadNumber(Text(w[3]), &scale)) return 0;
+    const char* const scaleText = Text(w[3]);
+    if (!scaleText) return 0;
+    // Read as the C library's atof reads it: a text without a number is 0, a size of nothing. A
+    // value whose sizes do not fit is refused below.
+    const double scale = std::strtod(scaleText, nullptr);
     Drawable* const sprite = FindSprite(w[0]);
     if (!sprite) return 0;
     const double width = std::round(sprite->Width() * scale);

@@ -4,109 +4,109 @@
 
 #include <cstring>
 
-#include "framework/files/shift_jis.h"
 #include "game/commands/script_string_writer.h"
 #include "game/script/script_address.h"
 #include "game/script/script_memory.h"
 
 namespace {
 
+// wvsprintfA writes into a buffer of this many bytes, its terminator included.
+constexpr std::int32_t kBufferSize = 1024;
+
+enum class Kind { kUnknown, kChar, kWideChar, kString, kWideString, kSigned, kUnsigned, kHex };
+
 struct Conversion {
     bool left = false;
-    bool alternate = false;
+    bool prefix = false;
     bool zero = false;
-    std::size_t width = 0;
-    bool hasPrecision = false;
-    std::size_t precision = 0;
-    char size = 0;  // 0, 'h' or 'l'
-    char type = 0;
+    bool upper = false;
+    bool wide = false;
+    bool i64 = false;
+    std::uint32_t width = 0;
+    std::uint32_t precision = 0;
+    Kind kind = Kind::kUnknown;
 };
 
-// Appends without passing the limit; false once the limit is reached.
-class Output {
-public:
-    Output(std::string& out, std::size_t limit) : m_out(out), m_limit(limit) {}
-    void Append(const char* text, std::size_t length) {
-        const std::size_t room = m_limit - m_out.size();
-        m_out.append(text, length < room ? length : room);
-    }
-    void Repeat(char c, std::size_t count) {
-        const std::size_t room = m_limit - m_out.size();
-        m_out.append(count < room ? count : room, c);
-    }
-    // Nothing more is appended; the rest of the format is still checked.
-    void Close() { m_limit = m_out.size(); }
-
-private:
-    std::string& m_out;
-    std::size_t m_limit;
-};
-
-// Reads a decimal count, saturating instead of overflowing.
-std::size_t Count(const char*& at) {
-    std::size_t value = 0;
-    while (*at >= '0' && *at <= '9') {
-        const std::size_t digit = static_cast<std::size_t>(*at++ - '0');
-        value = value > (SIZE_MAX - digit) / 10 ? SIZE_MAX : value * 10 + digit;
-    }
+// Reads a decimal count as wvsprintfA does: wrapping at 32 bits (the width is then bounded by
+// the room left).
+std::uint32_t Count(const char*& at) {
+    std::uint32_t value = 0;
+    while (*at >= '0' && *at <= '9') value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
     return value;
 }
 
-void Pad(Output& output, const Conversion& conversion, const std::string& body) {
-    const std::size_t fill = conversion.width > body.size() ? conversion.width - body.size() : 0;
-    if (!conversion.left) output.Repeat(' ', fill);
-    output.Append(body.data(), body.size());
-    if (conversion.left) output.Repeat(' ', fill);
-}
-
-void Number(Output& output, const Conversion& conversion, std::uint32_t word) {
-    bool negative = false;
-    std::uint32_t magnitude = word;
-    if (conversion.size == 'h') magnitude &= 0xFFFF;
-    if (conversion.type == 'd' || conversion.type == 'i') {
-        const std::int32_t value = conversion.size == 'h' ? static_cast<std::int16_t>(magnitude)
-                                                          : static_cast<std::int32_t>(magnitude);
-        negative = value < 0;
-        magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+// Parses the conversion after a '%'; answers where the text goes on. An unknown type character
+// is left to be read again as text.
+const char* Parse(const char* at, Conversion& c) {
+    const char* p = at;
+    if (*p == '-') c.left = true, ++p;
+    if (*p == '#') c.prefix = true, ++p;
+    if (*p == '0') c.zero = true, ++p;
+    c.width = Count(p);
+    if (*p == '.') {
+        ++p;
+        c.precision = Count(p);
     }
-    const bool hex = conversion.type == 'x' || conversion.type == 'X';
-    const char* digitsOf = conversion.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-    const std::uint32_t base = hex ? 16 : 10;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), digitsOf[magnitude % base]);
-        magnitude /= base;
-    } while (magnitude != 0);
-    std::string prefix = negative ? "-" : "";
-    if (hex && conversion.alternate) prefix += conversion.type == 'X' ? "0X" : "0x";
-    // Precision and zero padding both fill with leading zeros; the field never exceeds what the
-    // output can take, so huge counts stop at the limit.
-    std::size_t zeros = 0;
-    if (conversion.hasPrecision && conversion.precision > digits.size()) zeros = conversion.precision - digits.size();
-    if (conversion.zero && !conversion.left && conversion.width > prefix.size() + digits.size() + zeros) {
-        zeros = conversion.width - prefix.size() - digits.size();
+    bool longSize = false;
+    bool shortSize = false;
+    if (*p == 'l') {
+        longSize = true;
+        ++p;
+    } else if (*p == 'h') {
+        shortSize = true;
+        ++p;
+    } else if (*p == 'w') {
+        c.wide = true;
+        ++p;
+    } else if (*p == 'I') {
+        if (p[1] == '6' && p[2] == '4') {
+            c.i64 = true;
+            p += 3;
+        } else if (p[1] == '3' && p[2] == '2') {
+            p += 3;
+        } else {
+            ++p;
+        }
     }
-    const std::size_t length = prefix.size() + zeros + digits.size();
-    const std::size_t fill = conversion.width > length ? conversion.width - length : 0;
-    if (!conversion.left) output.Repeat(' ', fill);
-    output.Append(prefix.data(), prefix.size());
-    output.Repeat('0', zeros);
-    output.Append(digits.data(), digits.size());
-    if (conversion.left) output.Repeat(' ', fill);
+    switch (*p) {
+    case 'c': c.kind = longSize ? Kind::kWideChar : Kind::kChar; break;
+    case 'C': c.kind = shortSize ? Kind::kChar : Kind::kWideChar; break;
+    case 'd':
+    case 'i': c.kind = Kind::kSigned; break;
+    case 's': c.kind = longSize || c.wide ? Kind::kWideString : Kind::kString; break;
+    case 'S': c.kind = shortSize || c.wide ? Kind::kString : Kind::kWideString; break;
+    case 'u': c.kind = Kind::kUnsigned; break;
+    case 'p':
+        // A pointer's size, whatever size was written.
+        c.i64 = false;
+        c.width = 8;
+        c.zero = true;
+        c.upper = true;
+        c.kind = Kind::kHex;
+        break;
+    case 'X':
+        c.upper = true;
+        c.kind = Kind::kHex;
+        break;
+    case 'x': c.kind = Kind::kHex; break;
+    default: return p;
+    }
+    return p + 1;
 }
 
 bool WideToText(const wchar_t* wide, std::size_t length, std::string& text) {
     text.clear();
     if (length == 0) return true;
     const int size = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return false;
+    if (size <= 0) return true;
     text.resize(static_cast<std::size_t>(size));
-    return WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(length), &text[0], size, nullptr, nullptr) == size;
+    WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(length), &text[0], size, nullptr, nullptr);
+    return true;
 }
 
-// The string a s/S conversion prints; false for a word that is no readable text.
-bool StringArgument(const Conversion& conversion, std::uint32_t word, std::string& text) {
-    const bool wide = conversion.size == 'l' || (conversion.size == 0 && conversion.type == 'S');
+// The bytes a string conversion prints before precision; false for a word that is no readable
+// text.
+bool StringArgument(bool wide, std::uint32_t word, std::string& text) {
     if (word == 0) {
         text = "(null)";
         return true;
@@ -121,98 +121,154 @@ bool StringArgument(const Conversion& conversion, std::uint32_t word, std::strin
     return WideToText(PointerAt<const wchar_t>(word), length, text);
 }
 
-// The character a c/C conversion prints; empty for the character 0.
-bool CharacterArgument(const Conversion& conversion, std::uint32_t word, std::string& text) {
-    const bool wide = conversion.size == 'l' || (conversion.size == 0 && conversion.type == 'C');
-    if (!wide) {
-        text.assign(1, static_cast<char>(word & 0xFF));
-        if (text[0] == '\0') text.clear();
-        return true;
+// The digits of a number, with its sign.
+std::string NumberText(const Conversion& c, std::uint64_t value) {
+    bool negative = false;
+    if (c.kind == Kind::kSigned) {
+        const std::int64_t signedValue =
+            c.i64 ? static_cast<std::int64_t>(value) : static_cast<std::int64_t>(static_cast<std::int32_t>(value));
+        negative = signedValue < 0;
+        value = negative ? 0 - static_cast<std::uint64_t>(signedValue) : static_cast<std::uint64_t>(signedValue);
+    } else if (!c.i64) {
+        value &= 0xFFFFFFFFu;
     }
-    const wchar_t c = static_cast<wchar_t>(word & 0xFFFF);
-    if (c == 0) {
-        text.clear();
-        return true;
-    }
-    return WideToText(&c, 1, text);
+    const std::uint32_t base = c.kind == Kind::kHex ? 16 : 10;
+    const char* digits = c.upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value % base]);
+        value /= base;
+    } while (value != 0);
+    if (negative) text.insert(text.begin(), '-');
+    return text;
 }
+
+// Appends up to the buffer's last byte before its terminator.
+class Output {
+public:
+    explicit Output(std::string& out) : m_out(out) {}
+    void Append(const char* bytes, std::size_t length) {
+        const std::size_t room = kBufferSize - 1 - m_out.size();
+        m_out.append(bytes, length < room ? length : room);
+    }
+    void Repeat(char c, std::int64_t count) {
+        const std::size_t room = kBufferSize - 1 - m_out.size();
+        if (count > 0) m_out.append(static_cast<std::size_t>(count) < room ? static_cast<std::size_t>(count) : room, c);
+    }
+
+private:
+    std::string& m_out;
+};
 
 }  // namespace
 
-bool FormatScriptText(const char* format, const std::uint32_t* words, std::size_t wordCount, std::size_t limit,
-                      std::string& out) {
+std::int32_t FormatScriptText(const char* format, const std::uint32_t* words, std::size_t wordCount,
+                              std::size_t limit, std::string& out) {
     out.clear();
-    Output output(out, limit);
+    Output output(out);
     std::size_t next = 0;
+    // The bytes left in the buffer, its terminator included.
+    std::int64_t left = kBufferSize;
     const char* at = format;
-    while (*at != '\0') {
+    while (*at != '\0' && left > 1) {
         if (*at != '%') {
-            // A double-byte character is copied whole, so that its trail byte is never read as '%'.
-            const std::size_t width = IsShiftJisLeadByte(static_cast<unsigned char>(*at)) && at[1] != '\0' ? 2 : 1;
-            output.Append(at, width);
-            at += width;
+            output.Append(at++, 1);
+            --left;
             continue;
         }
         ++at;
         if (*at == '%') {
-            output.Append("%", 1);
-            ++at;
+            output.Append(at++, 1);
+            --left;
             continue;
         }
-        Conversion conversion;
-        for (;; ++at) {
-            if (*at == '-') conversion.left = true;
-            else if (*at == '#') conversion.alternate = true;
-            else if (*at == '0') conversion.zero = true;
-            else break;
-        }
-        conversion.width = Count(at);
-        if (*at == '.') {
-            ++at;
-            conversion.hasPrecision = true;
-            conversion.precision = Count(at);
-        }
-        if (*at == 'h' || *at == 'l') conversion.size = *at++;
-        conversion.type = *at;
-        if (std::strchr("cCdiuxXsS", conversion.type) == nullptr || conversion.type == '\0') {
+        Conversion c;
+        at = Parse(at, c);
+        std::uint64_t value = 0;
+        std::string body;
+        const std::size_t wordsTaken = c.kind == Kind::kUnknown ? 0 : (c.i64 && c.kind >= Kind::kSigned ? 2 : 1);
+        if (wordCount - next < wordsTaken) {
             out.clear();
-            return false;
+            return kFormatRefused;
         }
-        ++at;
-        if (next >= wordCount) {
-            out.clear();
-            return false;
+        if (wordsTaken != 0) value = words[next];
+        if (wordsTaken == 2) value |= static_cast<std::uint64_t>(words[next + 1]) << 32;
+        next += wordsTaken;
+
+        // The field's measures, as the room left bounds them.
+        const std::int64_t room = left - 1;
+        if (c.left) c.zero = false;
+        std::int64_t width = c.width > room ? room : c.width;
+        std::int64_t precision = c.precision;
+        std::int64_t length = 0;
+        switch (c.kind) {
+        case Kind::kChar:
+            body.assign(1, static_cast<char>(value & 0xFF));
+            precision = length = 1;
+            break;
+        case Kind::kWideChar: {
+            const wchar_t character = static_cast<wchar_t>(value & 0xFFFF);
+            WideToText(&character, 1, body);
+            precision = length = static_cast<std::int64_t>(body.size());
+            break;
         }
-        const std::uint32_t word = words[next++];
-        std::string text;
-        switch (conversion.type) {
-        case 'c':
-        case 'C':
-            if (!CharacterArgument(conversion, word, text)) {
+        case Kind::kString:
+        case Kind::kWideString:
+            if (!StringArgument(c.kind == Kind::kWideString, static_cast<std::uint32_t>(value), body)) {
                 out.clear();
-                return false;
+                return kFormatRefused;
             }
-            if (text.empty()) {
-                output.Close();
-                break;
-            }
-            Pad(output, conversion, text);
+            length = static_cast<std::int64_t>(body.size());
+            if (precision != 0 && precision < length) length = precision;
+            if (length > room) length = room;
+            precision = length;
             break;
-        case 's':
-        case 'S':
-            if (!StringArgument(conversion, word, text)) {
-                out.clear();
-                return false;
-            }
-            if (conversion.hasPrecision) {
-                text.resize(WholeCharacterPrefix(text.data(), text.size(), conversion.precision));
-            }
-            Pad(output, conversion, text);
+        case Kind::kSigned:
+        case Kind::kUnsigned:
+        case Kind::kHex:
+            body = NumberText(c, value);
+            length = static_cast<std::int64_t>(body.size());
+            if (length > room) length = room;
+            if (precision < length) precision = length;
+            if (precision > room) precision = room;
+            if (c.zero && width > precision) precision = width;
             break;
-        default:
-            Number(output, conversion, word);
+        case Kind::kUnknown: break;
+        }
+        if (!c.left) {
+            output.Repeat(' ', width - precision);
+            if (width > precision) left -= width - precision;
+        }
+        switch (c.kind) {
+        case Kind::kUnknown: continue;
+        case Kind::kChar:
+        case Kind::kWideChar:
+        case Kind::kString:
+        case Kind::kWideString: output.Append(body.data(), static_cast<std::size_t>(length)); break;
+        default: {
+            // The prefix is not counted in the width; it needs room for itself and one digit.
+            if (c.kind == Kind::kHex && c.prefix && left > 3) {
+                output.Append(c.upper ? "0X" : "0x", 2);
+                left -= 2;
+            }
+            std::int64_t sign = 0;
+            if (body[0] == '-') {
+                output.Append("-", 1);
+                sign = 1;
+            }
+            output.Repeat('0', precision - length);
+            if (precision > length) left -= precision - length;
+            output.Append(body.data() + sign, static_cast<std::size_t>(length - sign));
             break;
         }
+        }
+        if (c.left) {
+            output.Repeat(' ', width - precision);
+            if (width > precision) left -= width - precision;
+        }
+        left -= length;
     }
-    return true;
+    const std::int32_t answer = left > 1 ? static_cast<std::int32_t>(out.size()) : kBufferSize;
+    if (out.size() > limit) out.resize(limit);
+    return answer;
 }

@@ -1,25 +1,34 @@
 // The script's printf: our own formatter over the argument words a command was given, so that
-// a format can neither take more words than there are nor write past the room it is given.
+// a format can neither take more words than there are nor write past the room it is given, and
+// otherwise the text and the answer of the platform's wvsprintfA.
 //
-// The conversions are the documented wvsprintfA set: %[-][#][0][width][.precision][h|l]type
-// with type c C d i u x X s S, and %%.
-//   - '-' left-aligns in the width; '0' pads numbers with zeros after the sign (ignored with
-//     '-'); '#' puts 0x / 0X before every x / X value (0 included, as documented).
-//   - Precision: for numbers the least count of digits, for strings the most bytes taken,
-//     never splitting a double-byte character.
-//   - h takes a number's low 16 bits (sign-extended for d and i), l changes nothing; on c and s
-//     h means a byte character or string, l a 16-bit one. Without one, c and s are byte and
-//     C and S 16-bit (converted to the program's code page).
-//   - A null string word prints "(null)"; a character word 0 ends the text there.
-// Anything else is refused: %f, %n, %p, '*', I64, an unknown type, a lone '%' at the end, a
-// conversion needing a word past the block, a string word that is no readable text.
+// A conversion is %[-][#][0][width][.precision][size]type, the three flags only in that order.
+//   - Sizes: h, l, w, I, I32, I64. On numbers only I64 counts (a 64-bit value from two words, the
+//     low one first); on c, C, s and S they choose a byte or a 16-bit character or string.
+//   - Types: c C d i u x X s S, and p (eight upper-case hex digits with zeros). Any other
+//     character ends the conversion before it and is then read as text (%f prints "f"); such a
+//     conversion takes no word but still pads to its width. A '%' after %% is plain text.
+//   - The width counts bytes and pads with spaces ('-' on the right); '0' fills numbers with
+//     zeros after the sign and the hex prefix. '#' puts 0x / 0X before every x / X / p value
+//     (0 too) and is not counted in the width; on decimal types it does nothing.
+//   - Precision: for numbers the least count of characters (the sign counted); for strings the
+//     most bytes taken (0: all), cut where the count ends even inside a double-byte character;
+//     16-bit strings and characters are converted to the program's code page first.
+//   - A null string word prints "(null)"; a character word 0 puts a zero byte into the text.
+//   - The text stops at 1023 bytes, as wvsprintfA's 1024-byte buffer does; the answer is then
+//     1024, else the bytes of the text.
+// Refused (kFormatRefused): a conversion needing a word past the block, or a string word that
+// is no readable text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Formats into out, which ends up at most `limit` bytes (the text stops there, possibly in the
-// middle of a character; callers cut with WholeCharacterPrefix). False when refused.
-bool FormatScriptText(const char* format, const std::uint32_t* words, std::size_t wordCount, std::size_t limit,
-                      std::string& out);
+constexpr std::int32_t kFormatRefused = -1;
+
+// Formats into out, which ends up with the first `limit` bytes at most of the text (possibly
+// in the middle of a character; callers cut with WholeCharacterPrefix). Answers as
+// wvsprintfA answers for the whole text, or kFormatRefused with out empty.
+std::int32_t FormatScriptText(const char* format, const std::uint32_t* words, std::size_t wordCount,
+                              std::size_t limit, std::string& out);

@@ -36,24 +36,19 @@ std::uint32_t AskText(std::uint32_t* a) {
     return 0;
 }
 
-std::string TextOrEmpty(std::uint32_t address) {
-    std::string text;
-    ReadScriptText(address, &text);
-    return text;
-}
+// The text a title or prompt word gives; false for a null word or one that is no readable text,
+// which leaves the request's text as it was.
+bool TextOf(std::uint32_t address, std::string& text) { return address != 0 && ReadScriptText(address, &text); }
 
 std::uint32_t SetUpTextInput(std::uint32_t* a) {
     Application* const app = Application::Current();
     if (!app) return 0;
-    TextInputRequest& request = app->TextInput();
-    request.title = TextOrEmpty(a[0]);
-    request.prompt = TextOrEmpty(a[1]);
-    request.doubleByteOnly = Byte(a[2]);
-    request.maxLength = Byte(a[3]);
-    request.openIme = Byte(a[4]);
-    request.width = Int(a[5]);
-    request.x = Int(a[6]);
-    request.y = Int(a[7]);
+    std::string title;
+    std::string prompt;
+    const bool hasTitle = TextOf(a[0], title);
+    const bool hasPrompt = TextOf(a[1], prompt);
+    app->TextInput().Setup(hasTitle ? title.c_str() : nullptr, hasPrompt ? prompt.c_str() : nullptr, Byte(a[2]),
+                           Byte(a[3]), Byte(a[4]), Int(a[5]), Int(a[6]), Int(a[7]));
     return 0;
 }
 

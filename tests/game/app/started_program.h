@@ -107,6 +107,7 @@ struct StartedProgram {
         app.reset();
         AttachCommandScreenDevice(nullptr);
         testsupport::FakeDirectSound::Uninstall();
+        if (afterRun) afterRun();
     }
     Application& App() { return *app->app; }
 
@@ -119,6 +120,9 @@ struct StartedProgram {
     }
 
     std::int32_t scripts = -1;
+    // Runs when the run has ended and the application is gone, while the game folder is still
+    // there (what the end of the run wrote can be read).
+    std::function<void()> afterRun;
 
 private:
     void PostKey(UINT message, WPARAM key, LPARAM flags) {

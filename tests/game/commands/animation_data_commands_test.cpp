@@ -239,6 +239,28 @@ TEST_F(AnimationDataCommands, QadValuesAndReleasesCancelOnlyTheirOwnBgAnime) {
     EXPECT_EQ(0, QadList().Count());
 }
 
+// 519 ends every QAD animation task, whatever data it plays, before the list is emptied.
+TEST_F(AnimationDataCommands, ReleaseAllQadCancelsEveryQadTask) {
+    const std::uint16_t header[6] = {0x1234, 0x8765, 3, 2, 4, 5};
+    Write("Q.QAD", testsupport::WriteQad(header, {'a', 0}, {{0, 40, 1, 2, 0}, {-1, 0, 0, 0, 0}},
+                                         {{Elg(2, 2, 0xFF102030u), 1, 2}}).bytes);
+    const std::uint32_t q = U(Call(517, {Name("Q.QAD")}));
+    ASSERT_NE(0u, q);
+    ForeignTask* const onQ = Foreign(15000);
+    ForeignTask* const onNone = Foreign(15000);
+    ForeignTask* const other = Foreign(13000);
+    CommandTasks().EnterTask(m_scheduler, onQ, true);
+    {
+        ScopedScriptEffectWords words(onQ);
+        ASSERT_NE(nullptr, EffectWords()->Animation(q));
+    }
+    EXPECT_EQ(0, Call(519, {}));
+    EXPECT_EQ(1, onQ->finishes);
+    EXPECT_EQ(1, onNone->finishes) << "a QAD task of no listed data ends too";
+    EXPECT_EQ(0, other->finishes) << "another kind stays";
+    EXPECT_EQ(0, QadList().Count());
+}
+
 TEST_F(AnimationDataCommands, QgmSpriteItemsAndSlices) {
     for (const char* name : {"SET_A.ELG", "SET_B.ELG", "SET_C.ELG", "SET_D.ELG"}) Write(name, Elg(3, 2, 0xFF445566u));
     Write("SET.GMP", testsupport::QgmFile()

@@ -63,11 +63,29 @@ TEST_F(DeviceCommands, OwnerKeysStampNewObjectsAndReleaseByOwner) {
     EXPECT_EQ(0, Call(202, {7, 0}));
     EXPECT_EQ(nullptr, m_device.FindDrawable(WordOf(seven)));
     EXPECT_NE(nullptr, m_device.FindDrawable(WordOf(nine)));
+    EXPECT_EQ(image, m_device.FindImage(WordOf(image))) << "without bit 0 no surface goes";
     EXPECT_EQ(0, Call(202, {9, 2})) << "every one not stamped with 9";
     EXPECT_NE(nullptr, m_device.FindDrawable(WordOf(nine)));
+    EXPECT_EQ(0, Call(202, {9, 3})) << "bit 0 with bit 1: every surface not stamped with 9";
+    EXPECT_NE(nullptr, m_device.FindDrawable(WordOf(nine)));
+    EXPECT_EQ(image, m_device.FindImage(WordOf(image)));
     EXPECT_EQ(0, Call(202, {5, 3}));
     EXPECT_EQ(nullptr, m_device.FindDrawable(WordOf(nine)));
-    EXPECT_EQ(image, m_device.FindImage(WordOf(image))) << "surfaces are not released";
+    EXPECT_EQ(nullptr, m_device.FindImage(WordOf(image))) << "the surface stamped with 9 goes with bit 0";
+}
+
+// Bit 0 of the mode byte extends the release to the surfaces stamped with the key, so that a
+// script can free its images by the key it gave them; only the mode's low byte counts.
+TEST_F(DeviceCommands, ReleaseByOwnerWithBitZeroReleasesSurfacesOfTheKey) {
+    EXPECT_EQ(0, Call(201, {4}));
+    Image* four = NewImage(4, 4);
+    EXPECT_EQ(4, Call(201, {6}));
+    Image* six = NewImage(4, 4);
+    EXPECT_EQ(0, Call(202, {4, 0x100})) << "0x100 is mode 0";
+    EXPECT_EQ(four, m_device.FindImage(WordOf(four)));
+    EXPECT_EQ(0, Call(202, {4, 1}));
+    EXPECT_EQ(nullptr, m_device.FindImage(WordOf(four)));
+    EXPECT_EQ(six, m_device.FindImage(WordOf(six))) << "another key stays";
 }
 
 TEST_F(DeviceCommands, DestroyAllLeavesOnlyThePinnedDisplayCanvas) {

@@ -380,7 +380,7 @@ TEST_F(FileCommandPrograms, CreatePrintfWriteAndClose) {
     p.Call(130, {f, p.Text("out.txt"), "1"}, Var(0));
     p.Call(142, {f, p.Text("%d-%s|%04X|%-3c|%%\n"), "-12", p.Text("ab"), "171", "65"}, Var(1));
     p.Call(141, {f, p.Text("tail"), "4"}, Var(2));
-    p.Call(142, {f, p.Text("%f")}, Var(3));             // refused: nothing written
+    p.Call(142, {f, p.Text("%f")}, Var(3));             // an unknown type: its letter
     // A block at the very end of the image: the format asks for words past its region.
     p.Line("copy var:20, Lz");
     p.Line("cmd cmd:142, Lz, var:4");
@@ -392,11 +392,11 @@ TEST_F(FileCommandPrograms, CreatePrintfWriteAndClose) {
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ(18, m_run.Var(1));
     EXPECT_EQ(4, m_run.Var(2));
-    EXPECT_EQ(0, m_run.Var(3));
+    EXPECT_EQ(1, m_run.Var(3));
     EXPECT_EQ(0, m_run.Var(4)) << "refused, nothing written";
     EXPECT_EQ(0, m_run.Var(5));
     EXPECT_EQ(3, m_run.Var(6));
-    EXPECT_EQ("-12-ab|00AB|A  |%\ntail", ReadFileText(m_run.File("out.txt")));
+    EXPECT_EQ("-12-ab|00AB|A  |%\ntailf", ReadFileText(m_run.File("out.txt")));
 }
 
 TEST_F(FileCommandPrograms, PrintfCutsAt511BytesAtAWholeCharacter) {

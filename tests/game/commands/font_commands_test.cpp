@@ -262,9 +262,7 @@ TEST_F(FontCommands, FormattedTextGoesThroughTheBoundedFormatter) {
     EXPECT_EQ(0, red.outside);
 
     ASSERT_TRUE(image->FillRect(0, 0, 0, nullptr));
-    for (const char* refused : {"%f", "%n", "%p"}) {
-        EXPECT_EQ(-1, Call(189, {target, 2, 3, Text(refused), 1, 2})) << refused;
-    }
+    EXPECT_EQ(-1, Call(189, {target, 2, 3, Text("%s"), 0x10})) << "a string word that is no text";
     {
         // The format's word would lie past the block's region: the block ends with the region.
         const std::uint32_t format = Text("%d");
@@ -274,6 +272,10 @@ TEST_F(FontCommands, FormattedTextGoesThroughTheBoundedFormatter) {
         EXPECT_EQ(-1, static_cast<std::int32_t>(kCommandTable[189].handler(last)));
     }
     EXPECT_EQ(0, CountRed(*image, RECT{0, 0, 0, 0}).outside) << "a refused format draws nothing";
+    // A type the formatter does not know is drawn as text, as wvsprintfA gives it.
+    EXPECT_EQ(0, Call(189, {target, 2, 3, Text("%f"), 1}));
+    EXPECT_GT(CountRed(*image, RECT{2, 3, 2 + At(outs), 3 + At(outs + 4)}).inside, 0);
+    ASSERT_TRUE(image->FillRect(0, 0, 0, nullptr));
     // Past 511 bytes the text is cut, at a whole character.
     EXPECT_EQ(0, Call(189, {target, 0, 0, Text("%510d\x88\x9F"), 7}));
     EXPECT_TRUE(m_region.GuardsIntact());

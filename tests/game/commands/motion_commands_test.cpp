@@ -290,7 +290,6 @@ TEST_F(MotionCommands, SizeMotionRefusesBadScaleTextsAndBuildsTwoTrackPoints) {
     };
     const std::vector<Refused> refused = {
         {"null scale", {SpriteWord(), 0, 100, 0, 0}},
-        {"no number", {SpriteWord(), 0, 100, Text("big"), 0}},
         {"nan", {SpriteWord(), 0, 100, Text("nan"), 0}},
         {"1e999", {SpriteWord(), 0, 100, Text("1e999"), 0}},
         {"a scaled size past 32 bits", {SpriteWord(), 0, 100, Text("1e9"), 0}},
@@ -311,6 +310,17 @@ TEST_F(MotionCommands, SizeMotionRefusesBadScaleTextsAndBuildsTwoTrackPoints) {
     ExpectSetup(Values(50, 0, false, 0.0, {2, 2, 1, 0, 0, 1}), m_factory.records.back().setup, "shrink");
     ASSERT_NE(0, Call(54, {SpriteWord(), 1, 100, Text("0.25"), 0}));
     EXPECT_EQ(1u, m_factory.records.back().setup.options[0]) << "mode word 1";
+}
+
+// A scale text that holds no number reads as 0, as the C library reads it: the drawable
+// shrinks to nothing.
+TEST_F(MotionCommands, SizeMotionReadsAScaleTextWithoutANumberAsZero) {
+    for (const char* text : {"big", "", " x1"}) {
+        SCOPED_TRACE(text);
+        ASSERT_NE(0, Call(54, {SpriteWord(), 0, 100, Text(text), 0}));
+        ExpectSetup(Values(50, 0, false, 0.0, {2, 2, 1, 0, 0, 1}), m_factory.records.back().setup, "to nothing");
+        EXPECT_EQ((std::vector<std::int32_t>{0, 0, 255, 10, 8, 255}), m_factory.records.back().points);
+    }
 }
 
 // ---- Real motions ----

@@ -245,7 +245,7 @@ struct FormatCase {
 
 std::uint32_t TextWord(const char* text) { return AddressOf(text); }
 
-TEST(ScriptFormatter, FollowsTheDocumentedConversions) {
+TEST(ScriptFormatter, FollowsWvsprintfConversions) {
     static const char kName[] = "Sora";
     static const char kKana[] = "\x83\x41\x83\x43";  // two double-byte characters
     static const wchar_t kWide[] = L"Wide";
@@ -260,33 +260,33 @@ TEST(ScriptFormatter, FollowsTheDocumentedConversions) {
         {"- pads on the right", "[%-5d]", {42}, true, "[42   ]"},
         {"0 pads after the sign", "[%05d]", {static_cast<std::uint32_t>(-42)}, true, "[-0042]"},
         {"0 is ignored with -", "[%-05d]", {42}, true, "[42   ]"},
-        {"0 after the hex prefix", "[%#06x]", {0x1F}, true, "[0x001f]"},
+        {"0 after the hex prefix, which the width does not count", "[%#06x]", {0x1F}, true, "[0x00001f]"},
         {"precision is the least digit count", "[%6.4d]", {42}, true, "[  0042]"},
-        {"h takes the low 16 bits, signed for d", "%hd %hu %hx", {0x1FFFFu, 0x1FFFFu, 0x12345u}, true,
-         "-1 65535 2345"},
+        {"h changes nothing on numbers", "%hd %hu %hx", {0x1FFFFu, 0x1FFFFu, 0x12345u}, true,
+         "131071 131071 12345"},
         {"l changes nothing on numbers", "%ld %lu", {static_cast<std::uint32_t>(-3), 3}, true, "-3 3"},
         {"a byte string", "<%s>", {TextWord(kName)}, true, "<Sora>"},
         {"string width and precision", "[%6.2s]", {TextWord(kName)}, true, "[    So]"},
-        {"precision never splits a character", "[%.3s]", {TextWord(kKana)}, true, "[\x83\x41]"},
+        {"precision counts bytes, also inside a character", "[%.3s]", {TextWord(kKana)}, true, "[\x83\x41\x83]"},
         {"a null string", "%s", {0}, true, "(null)"},
         {"a wide string by S and by ls", "%S %ls", {AddressOf(kWide), AddressOf(kWide)}, true, "Wide Wide"},
         {"hs is a byte string", "%hS", {TextWord(kName)}, true, "Sora"},
         {"characters", "%c%C%hC%lc", {'a', 'B', 'c', 'D'}, true, "aBcD"},
-        {"a character 0 ends the text", "ab%cde", {0}, true, "ab"},
-        {"a double-byte character in the format", "\x83\x25%d", {1}, true, "\x83\x25" "1"},
-        {"float refused", "%f", {0}, false, ""},
-        {"%n refused", "%n", {0}, false, ""},
-        {"%p refused", "%p", {0}, false, ""},
-        {"star refused", "%*d", {3, 4}, false, ""},
-        {"I64 refused", "%I64d", {1, 0}, false, ""},
-        {"a lone % at the end refused", "abc%", {}, false, ""},
+        {"a character 0 is a zero byte in the text", "ab%cde", {0}, true, std::string("ab\0de", 5)},
+        {"the format is read byte by byte", "\x83\x25%d", {1}, true, "\x83%d"},
+        {"an unknown type is text and takes no word", "%f|%n|%d", {7}, true, "f|n|7"},
+        {"an unknown type still pads", "[%4f]", {}, true, "[    f]"},
+        {"p: eight upper-case digits", "%p", {0xAB}, true, "000000AB"},
+        {"star is no width", "%*d", {3, 4}, true, "*d"},
+        {"I64 takes two words", "%I64d|%d", {1, 1, 5}, true, "4294967297|5"},
+        {"a lone % at the end is nothing", "abc%", {}, true, "abc"},
         {"a word past the block refused", "%d %d", {1}, false, ""},
-        {"a bad conversion after the text refused", "%d%q", {1, 2}, false, ""},
+        {"a string word that is not there refused", "%d%s", {1}, false, ""},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string out = "stale";
-        EXPECT_EQ(FormatScriptText(c.format, c.words.data(), c.words.size(), 1024, out), c.accepted);
+        EXPECT_EQ(FormatScriptText(c.format, c.words.data(), c.words.size(), 1024, out) >= 0, c.accepted);
         EXPECT_EQ(out, c.text);
     }
 }
@@ -294,14 +294,16 @@ TEST(ScriptFormatter, FollowsTheDocumentedConversions) {
 TEST(ScriptFormatter, StopsAtTheLimitAndRefusesUnreadableStrings) {
     std::string out;
     const std::uint32_t huge[] = {1};
-    EXPECT_TRUE(FormatScriptText("%999999999d", huge, 1, 16, out));
-    EXPECT_EQ(out, std::string(15, ' ') + " ");
+    EXPECT_EQ(1024, FormatScriptText("%999999999d", huge, 1, 16, out)) << "wvsprintfA's full buffer";
+    EXPECT_EQ(out, std::string(16, ' '));
+    EXPECT_EQ(1024, FormatScriptText("%999999999d", huge, 1, 2000, out));
+    EXPECT_EQ(out, std::string(1022, ' ') + "1") << "the field fits the buffer's 1023 bytes";
     PageEdge edge;
     std::memcpy(edge.Tail(3), "abc", 3);
     const std::uint32_t unterminated[] = {AddressOf(edge.Tail(3))};
-    EXPECT_FALSE(FormatScriptText("%s", unterminated, 1, 1024, out));
+    EXPECT_EQ(kFormatRefused, FormatScriptText("%s", unterminated, 1, 1024, out));
     const std::uint32_t noAccess[] = {AddressOf(edge.Tail(0))};
-    EXPECT_FALSE(FormatScriptText("%s", noAccess, 1, 1024, out));
+    EXPECT_EQ(kFormatRefused, FormatScriptText("%s", noAccess, 1, 1024, out));
 }
 
 }  // namespace

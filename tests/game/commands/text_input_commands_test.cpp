@@ -103,4 +103,38 @@ TEST_F(TextInputCommands, SetUpFillsTheRequest) {
     EXPECT_EQ(request.y, 40);
 }
 
+// A null title or prompt keeps the text the last set-up gave; an empty one empties it.
+TEST_F(TextInputCommands, SetUpKeepsTheTextOfANullWord) {
+    struct Row {
+        const char* name;
+        const char* title;   // nullptr: the word 0
+        const char* prompt;
+        std::string expectedTitle;
+        std::string expectedPrompt;
+    } rows[] = {
+        {"both given", "New", "New prompt", "New", "New prompt"},
+        {"a null title", nullptr, "New prompt", "Old", "New prompt"},
+        {"a null prompt", "New", nullptr, "New", "Old prompt"},
+        {"both null", nullptr, nullptr, "Old", "Old prompt"},
+        {"empty texts empty them", "", "", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TextInputRequest& request = m_app.app->TextInput();
+        request.title = "Old";
+        request.prompt = "Old prompt";
+        CommandProgram program;
+        const std::string title = row.title ? program.Text(row.title) : "0";
+        const std::string prompt = row.prompt ? program.Text(row.prompt) : "0";
+        program.Call(74, {title, prompt, "1", "8", "0", "200", "10", "20"});
+        ProgramRun run(program);
+        ASSERT_EQ(kStepEnded, run.Run());
+        EXPECT_EQ(request.title, row.expectedTitle);
+        EXPECT_EQ(request.prompt, row.expectedPrompt);
+        EXPECT_EQ(request.maxLength, 8);
+        EXPECT_EQ(request.width, 200);
+        EXPECT_EQ(request.y, 20);
+    }
+}
+
 }  // namespace
