@@ -182,7 +182,8 @@ std::int32_t ConfigMainDialog::OnConfigTreeNotify(MessageRecord& record) {
             hit.pt = g_cursorPosition();
             ScreenToClient(tree, &hit.pt);
             HTREEITEM target = TreeView_HitTest(tree, &hit);
-            if (!target || !(hit.flags & TVHT_ONITEM)) return 1;
+            // Anywhere on an item's row counts, also beside its label.
+            if (!target) return 1;
             TreeView_SelectItem(tree, target);
             OnChoiceClick(true);
             return 1;

@@ -271,9 +271,9 @@ std::int32_t PathMotion::StartOnSprite(TaskScheduler* scheduler, Drawable* sprit
     m_applyAlpha = 1;
     m_bytes[0] = sprite->Alpha();
     if (m_mode == 2) {
-        const RECT& source = static_cast<Sprite*>(sprite)->SourceRect();
-        m_points[0] = source.left;
-        m_points[1] = source.top;
+        const POINT offset = static_cast<Sprite*>(sprite)->SourceOffset();
+        m_points[0] = offset.x;
+        m_points[1] = offset.y;
     } else {
         m_points[0] = sprite->X();
         m_points[1] = sprite->Y();

@@ -269,8 +269,10 @@ void XM_METHOD SpriteChangeEffect::Apply(std::int32_t record, double a) {
     const MotionRecord& to = records[record];
     const double rotation = from.rotation + (to.rotation - from.rotation) * a;
     const double zoom = from.zoom + (to.zoom - from.zoom) * a;
+    // The working image keeps no dirty region, so a redrawn working picture reaches the rendered
+    // cache only through a refresh over the whole source.
     if (m_sprite->SetRotationZoom(Trunc(rotation * 512.0), d * zoom) == 0 && redrawn)
-        m_sprite->RefreshCache(true);
+        m_sprite->InvalidateArea(m_sprite->SourceRect());
     if (m_mode == 1 || m_mode == 3) {
         m_sprite->SetPosition(Trunc(m_sprite->X() + m_drift.x * t),
                               Trunc(m_sprite->Y() + m_drift.y * t));

@@ -313,23 +313,16 @@ std::int32_t SpritePartsEffect::LoadDefinition(const char* file, Canvas* canvas0
                 while (IsBlank(*after)) ++after;
                 if (*after == ',') ++after;
                 FieldReader fields(after);
-                std::int32_t lx = 0, ly = 0, window = 0, opacity = 255, direction = 0,
-                             period = 2000;
-                fields.Integer(&lx);
-                fields.Integer(&ly);
-                const bool hasWindow = fields.Integer(&window);
+                // A loop's place and window are taken as written: unlike key lines they are
+                // neither scaled nor shifted by the set-up offsets.
+                std::int32_t px = image->OriginX(), py = image->OriginY(), window = 0,
+                             opacity = 255, direction = 0, period = 2000;
+                fields.Integer(&px);
+                fields.Integer(&py);
+                fields.Integer(&window);
                 fields.Integer(&opacity);
                 fields.Integer(&direction);
                 fields.Integer(&period);
-                // The window is a length in the picture, which the scale has resized.
-                if (hasWindow && window > 0) {
-                    window = Scaled(window, scale);
-                    if (window < 1) window = 1;
-                }
-                const std::int32_t px = SaturateToInt32(static_cast<double>(lx) * scale +
-                                                        image->OriginX() + x);
-                const std::int32_t py = SaturateToInt32(static_cast<double>(ly) * scale +
-                                                        image->OriginY() + y);
                 open->m_recordCount = -1;
                 for (int n = 0; n < canvasCount; ++n) {
                     SpriteLoopEffect* scroll = new (std::nothrow) SpriteLoopEffect;

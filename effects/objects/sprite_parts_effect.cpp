@@ -1,5 +1,6 @@
 #include "effects/objects/sprite_parts_effect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -183,6 +184,8 @@ std::int32_t XM_METHOD SpritePartsEffect::Setup(TaskScheduler* scheduler, Screen
         }
         m_state[n] = kAnimating;
     }
+    m_stillOnly = std::all_of(m_state.begin(), m_state.end(),
+                              [](std::uint8_t state) { return state == kStatic; });
     if (g_mathTables) g_mathTables->BuildFloatCosTable();
     if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
         Clear();
@@ -214,7 +217,9 @@ std::int32_t XM_METHOD SpritePartsEffect::Step(std::uint32_t now) {
             }
             break;
         case kStatic:
-            if (!m_stopped) running = true;
+            // Still parts keep the effect only when there is nothing else: a figure of still
+            // parts alone would otherwise end at its first step, before it was ever seen.
+            if (m_stillOnly && !m_stopped) running = true;
             break;
         case kLooped:
             for (SpriteLoopEffect*& loop : part.m_loop) {

@@ -70,9 +70,9 @@ public:
     SpritePart(const SpritePart&) = delete;
     SpritePart& operator=(const SpritePart&) = delete;
 
-    // An animated part with somewhere to go: two records or more, two of them keys. A part
-    // with one key line stays at it, whatever commands follow (a player would end it at once).
-    bool Moves() const { return m_recordCount >= 2 && m_keyCount >= 2; }
+    // An animated part: two records or more. A part of one key line and nothing else stays at
+    // it; one key with commands plays them (its timed segments), then ends like any motion.
+    bool Moves() const { return m_recordCount >= 2; }
 
     SpritePartsObjects* m_objects;
     Image* m_image = nullptr;
@@ -163,6 +163,8 @@ private:
     std::uint8_t m_show[2] = {1, 1};
     bool m_twin = false;
     bool m_stopped = false;
+    // Every part is a still one: nothing would ever run, so they stay until a stop.
+    bool m_stillOnly = false;
     std::unique_ptr<Canvas> m_offscreen[2];
     RECT m_limit = {0, 0, 0, 0};
 };

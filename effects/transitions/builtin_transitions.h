@@ -93,7 +93,7 @@ public:
 private:
     std::uint32_t m_half = 0;
     std::int32_t m_height = 0;
-    std::uint32_t m_mode = 0;
+    std::int32_t m_mode = 0;
     std::int32_t m_amplitude = 0;
     std::int32_t m_step = 0;
     std::uint32_t m_startColour = 0;
@@ -162,7 +162,7 @@ public:
 
 private:
     std::int32_t m_progress = 0;
-    std::int32_t m_routine = 0;
+    std::uint8_t m_routine = 0;
     bool m_reverse = false;
 };
 

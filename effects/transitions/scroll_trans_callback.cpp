@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
-#include "effects/interfaces/effect_word_resolver.h"
 #include "effects/transitions/builtin_transitions.h"
 #include "effects/transitions/copy_rect.h"
 #include "effects/transitions/transition_draw.h"
@@ -12,9 +10,6 @@
 #include "pixelops/interfaces/pixel_op_words.h"
 
 namespace {
-
-// A decimal text read as a real number; null or no number: 0.
-double ReadReal(const char* text) { return text ? std::strtod(text, nullptr) : 0.0; }
 
 // Where the picture lies, and the part of the area it covers in screen coordinates.
 bool Placed(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h,
@@ -49,7 +44,7 @@ std::int32_t XM_METHOD ScrollTransCallback::Setup(ScreenBuffer* target,
     m_slideStyle = slide;
     m_fade = fade;
     m_range = (direction == 0 || direction == 2) ? back->Width() : back->Height();
-    m_exponent = ReadReal(EffectWords()->Text(static_cast<std::uint32_t>(params[3])));
+    m_exponent = ReadParameterReal(params[3], 0.0);
     Armed();
     return 0;
 }

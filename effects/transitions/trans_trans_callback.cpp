@@ -8,8 +8,8 @@ std::int32_t XM_METHOD TransTransCallback::Setup(ScreenBuffer* target,
                                                  const std::int32_t* params) {
     const std::int32_t code = CheckCommon(target, params, true);
     if (code != 0) return code;
-    // The whole word: a byte would turn 300 into routine 44.
-    m_routine = params[1];
+    // The routine number is a byte field: word 300 runs routine 44.
+    m_routine = static_cast<std::uint8_t>(params[1]);
     m_reverse = params[2] != 0;
     Armed();
     return 0;

@@ -20,7 +20,7 @@ std::int32_t XM_METHOD WaveTransCallback::Setup(ScreenBuffer* target,
     if (m_duration < 2) m_duration = 2;
     m_half = m_duration / 2;
     m_height = back->Height();
-    m_mode = static_cast<std::uint32_t>(params[1]);
+    m_mode = params[1];
     m_amplitude = params[2];
     m_step = params[3];
     m_startColour = static_cast<std::uint32_t>(params[4]);

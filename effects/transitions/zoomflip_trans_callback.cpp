@@ -38,8 +38,6 @@ std::int32_t XM_METHOD ZoomFlipTransCallback::Setup(ScreenBuffer* target,
     const std::int32_t code = CheckCommon(target, params, true);
     if (code != 0) return code;
     const std::uint8_t mode = static_cast<std::uint8_t>(params[1]);
-    // No drawing is defined above 6: the frames would show whatever the target held.
-    if (mode > 6) return kTransSetupBadParameters;
     Image* back = target->GetImage();
     if (!back) return kTransSetupBadTarget;
     if (!PixelLibraryLoaded()) return kTransSetupNoTable;
@@ -101,6 +99,8 @@ std::int32_t XM_METHOD ZoomFlipTransCallback::Draw(const TransitionBlit* b) {
             break;
         }
         default: {
+            // Modes above 6 have no drawing of their own: they zoom as mode 4 does, over the
+            // same range.
             if (m_mode == 5) {
                 if (p == m_previous) return 0;
             }

@@ -75,6 +75,8 @@ public:
 
     Surface* GetImage() const { return m_image; }
     const RECT& SourceRect() const { return m_source; }
+    // The offset last given to ScrollSource.
+    POINT SourceOffset() const { return m_scroll; }
     const Image* Cache() const { return m_cache.get(); }
     bool CacheBorrowed() const { return m_cacheBorrowed != 0; }
     SIZE Stretch() const { return m_stretch; }

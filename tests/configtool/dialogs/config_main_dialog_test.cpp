@@ -158,6 +158,18 @@ TEST_F(ConfigDialogTest, RightClickOffersTheChoicesOfTheItemUnderTheCursor) {
     Notify(IDC_ITEM_TREE, NM_RCLICK);
     EXPECT_EQ(2, Item(5).value);
 
+    // Right of an item's label is still its row.
+    g_offered.clear();
+    Select(Group(0));
+    RECT label;
+    TreeView_GetItemRect(app->Tree(), TreeItem(5), &label, TRUE);
+    g_cursor = {label.right + 12, (label.top + label.bottom) / 2};
+    ClientToScreen(app->Tree(), &g_cursor);
+    g_pick = 0;
+    Notify(IDC_ITEM_TREE, NM_RCLICK);
+    EXPECT_EQ(TreeItem(5), TreeView_GetSelection(app->Tree()));
+    EXPECT_EQ(4u, g_offered.size()) << "the menu of the row's item";
+
     // Empty space below the items selects nothing.
     RECT client;
     GetClientRect(app->Tree(), &client);

@@ -394,6 +394,39 @@ TEST_F(MotionTaskTest, ModeTwoScrollsTheSource) {
     EXPECT_EQ(2, onFill.StartOnSprite(&m_scheduler, &m_fill));
 }
 
+// Point 0 of a source-scrolling motion is where the source already is: the offset last scrolled
+// to, whatever rectangle of the picture the sprite was given.
+TEST_F(MotionTaskTest, ModeTwoStartsFromTheSourceOffset) {
+    struct Case {
+        const char* name;
+        RECT source;
+        POINT scrolled;
+        std::int32_t leftAt0, leftAt50, leftAt100;
+    };
+    const Case cases[] = {
+        {"a source that starts at 40", {40, 20, 90, 60}, {0, 0}, 40, 80, 120},
+        {"a source at 40 scrolled by 10 first", {40, 20, 90, 60}, {10, 4}, 50, 85, 120},
+    };
+    std::uint32_t base = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, m_sprite.SetImage(&m_picture, &c.source, 10, 20));
+        ASSERT_EQ(0, m_sprite.ScrollSource(c.scrolled.x, c.scrolled.y));
+        auto* motion = new PathMotion(100, 0, false, 0.0, 2, false, false, 0);
+        ASSERT_EQ(0, motion->Parse("(80,30,255)"));
+        ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
+        At(base);
+        EXPECT_EQ(c.leftAt0, m_sprite.SourceRect().left) << "no jump on the first frame";
+        EXPECT_EQ(20 + c.scrolled.y, m_sprite.SourceRect().top);
+        At(base + 50);
+        EXPECT_EQ(c.leftAt50, m_sprite.SourceRect().left);
+        At(base + 100);
+        EXPECT_EQ(c.leftAt100, m_sprite.SourceRect().left);
+        EXPECT_EQ(20 + 30, m_sprite.SourceRect().top);
+        base += 1000;
+    }
+}
+
 // A device drawable of any kind that records its position.
 class KindDrawable final : public DeviceDrawable {
 public:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +171,43 @@ TEST_F(SpriteChangeTest, TheWorkingPictureFadesTheOldIntoTheNew) {
     blended->BlendOpacity(source.get(), 128, 0, 0, nullptr);
     EXPECT_EQ(PixelOf(blended.get(), 0, 0), PixelOf(working, 350, 5));
     EXPECT_EQ(0u, PixelOf(working, 250, 5));
+}
+
+// With the scale flag the working sprite shows its picture through its rendered cache. Between
+// equally wide pictures held at zoom 2 the render itself changes nothing from frame to frame:
+// the cross-fade must still reach the cache every time the working picture is redrawn.
+TEST_F(SpriteChangeTest, TheRenderedCacheFollowsTheCrossFadeAtAConstantZoom) {
+    SetOrigin(*m_newImage, 50, 20);
+    Sprite* old = MakeOld(100, 50, 20);
+    SpriteChangeEffect* effect = nullptr;
+    ASSERT_EQ(0, Start(old, "Z2 P10,50", 2, true, 1000, &effect));
+    Sprite* working = effect->WorkingSprite();
+    // The working picture as it is now, turned and zoomed as the working sprite shows it.
+    auto expectCacheShowsTheWorkingPicture = [&] {
+        Sprite reference;
+        ASSERT_EQ(0, reference.SetImage(effect->WorkingImage(), nullptr, 0, 0));
+        reference.SetFilter(working->Filter());
+        reference.SetPivot(-1, working->Pivot().x, working->Pivot().y);
+        ASSERT_EQ(1, reference.SetRotationZoom(working->Angle(), working->Zoom()));
+        auto* cache = const_cast<Image*>(working->Cache());
+        auto* expected = const_cast<Image*>(reference.Cache());
+        ASSERT_NE(nullptr, cache);
+        ASSERT_EQ(expected->Width(), cache->Width());
+        ASSERT_EQ(expected->Height(), cache->Height());
+        for (std::int32_t y = 0; y < cache->Height(); ++y) {
+            ASSERT_EQ(0, std::memcmp(expected->Row(y), cache->Row(y), 4 * cache->Width()))
+                << "row " << y;
+        }
+    };
+    // "Z2" zooms from 1 to 2 over the first second; the second second holds zoom 2.
+    At(0);
+    At(1000);
+    for (std::uint32_t ms : {1250u, 1500u, 1750u}) {
+        SCOPED_TRACE(ms);
+        At(ms);
+        EXPECT_DOUBLE_EQ(2.0, working->Zoom());
+        expectCacheShowsTheWorkingPicture();
+    }
 }
 
 TEST_F(SpriteChangeTest, AStretchedOldSpriteIsRefusedInModes0And2) {

@@ -470,21 +470,22 @@ TEST_F(SpritePartsTest, BlocksNotesAndPartKinds) {
             EXPECT_EQ(66, still.m_sprite[n]->Alpha());
         }
 
-        // Defaults: at the origin, the whole strip, opaque, horizontal; then given values.
+        // Defaults: at the strip's origin, the whole strip, opaque, horizontal; then given
+        // values as they are written, without the offsets.
         const SpritePart& plain = m_loaded->Part(2);
         const SpritePart& given = m_loaded->Part(3);
         EXPECT_EQ(-1, plain.m_recordCount);
         for (int n = 0; n < 2; ++n) {
             ASSERT_NE(nullptr, plain.m_loop[n]);
             const Sprite& a = plain.m_loop[n]->SpriteOf(0);
-            EXPECT_EQ(11, a.X());
-            EXPECT_EQ(21, a.Y());
+            EXPECT_EQ(1, a.X());
+            EXPECT_EQ(1, a.Y());
             EXPECT_EQ((std::vector<std::int32_t>{0, 0, 16, 4}), Rect(a.SourceRect()));
             EXPECT_EQ(255, a.Alpha());
             EXPECT_EQ(&CanvasOf(n)->Sprites(), a.List());
             const Sprite& b = given.m_loop[n]->SpriteOf(0);
-            EXPECT_EQ(14, b.X());
-            EXPECT_EQ(25, b.Y());
+            EXPECT_EQ(3, b.X());
+            EXPECT_EQ(4, b.Y());
             EXPECT_EQ((std::vector<std::int32_t>{0, 0, 8, 4}), Rect(b.SourceRect()));
             EXPECT_EQ(128, b.Alpha());
         }
@@ -495,6 +496,21 @@ TEST_F(SpritePartsTest, BlocksNotesAndPartKinds) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(priorities[i], CanvasOf(0)->Sprites().Find(first[i])->priority) << i;
     }
+}
+
+// The scale resizes a loop's picture, but its place and window stay as written.
+TEST_F(SpritePartsTest, AScaledLoopTakesItsPlaceAndWindowAsWritten) {
+    ASSERT_EQ(0, Load(Lines({"* P10.ELG", "0", "$ STRIP.ELG", "$ STRIP.ELG, 3, 4, 6"}), false, 0.5,
+                      false, 10, 20).code);
+    const SpritePart& plain = m_loaded->Part(1);
+    const SpritePart& given = m_loaded->Part(2);
+    const Sprite& a = plain.m_loop[0]->SpriteOf(0);
+    EXPECT_EQ(plain.m_image->OriginX(), a.X()) << "the scaled picture's origin";
+    EXPECT_EQ(plain.m_image->OriginY(), a.Y());
+    const Sprite& b = given.m_loop[0]->SpriteOf(0);
+    EXPECT_EQ(3, b.X());
+    EXPECT_EQ(4, b.Y());
+    EXPECT_EQ(6, b.SourceRect().right - b.SourceRect().left) << "the window unscaled";
 }
 
 TEST_F(SpritePartsTest, TheMotionPlaysToItsLastKeyAndThePartsGo) {
@@ -555,37 +571,65 @@ TEST_F(SpritePartsTest, ARandomRangeOfZeroRunsTheMinimum) {
     EXPECT_EQ(nullptr, m_running);
 }
 
-TEST_F(SpritePartsTest, StaticPartsStayUntilStopped) {
+// A figure of still parts alone stays until it is stopped (nothing else would ever show it).
+TEST_F(SpritePartsTest, StillPartsAloneStayUntilStopped) {
     const std::string still = Lines({"* OPAQUE.ELG", "2, 3"});
-    // Commands, but a single key: nowhere to go.
-    const std::string nowhere = Lines({"* OPAQUE.ELG", "2, 3", "t 100", "f"});
-    struct Case {
-        const std::string* figure;
-        bool paint;
-    };
-    const Case cases[] = {{&still, false}, {&still, true}, {&nowhere, false}, {&nowhere, true}};
     std::uint32_t base = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(*c.figure + (c.paint ? "painting" : "sprites"));
+    for (bool paint : {false, true}) {
+        SCOPED_TRACE(paint ? "painting" : "sprites");
         base += 10000;
         m_background[0].SetPixel(62, 38, BackgroundPixel(0, 62, 38));
         Options o;
-        o.paint = c.paint;
+        o.paint = paint;
         o.x = 60;
         o.y = 35;
-        ASSERT_EQ(0, Start(*c.figure, o));
+        ASSERT_EQ(0, Start(still, o));
         EXPECT_EQ(SpritePartsEffect::kStatic, m_running->PartState(0));
         At(base);
         At(base + 5000);
         ASSERT_NE(nullptr, m_running) << "shown, not ended before it was seen";
         EXPECT_TRUE(PartSprite(0, 0).IsVisible());
         EXPECT_EQ(62, PartSprite(0, 0).X());
-        if (c.paint) {
+        if (paint) {
             EXPECT_EQ(PartPixel(3, 0, 0, 0), m_background[0].GetPixel(62, 38) & 0xFFFFFF);
         }
         EXPECT_EQ(0, Change(0));
         At(base + 5001);
         EXPECT_EQ(nullptr, m_running) << "a stop ends it";
+        ExpectNothingLeft();
+    }
+}
+
+// Only a part of fewer than two records is still. A single key with commands plays them (with no
+// key to go to it is done at its first step), and once nothing moves any more the effect ends,
+// still parts and all.
+TEST_F(SpritePartsTest, TheEffectEndsWhenNothingMovesAnyMore) {
+    struct Case {
+        const char* name;
+        std::string figure;
+        std::uint8_t firstState;
+        std::uint32_t endsAt;
+    };
+    const Case cases[] = {
+        {"one key with commands", Lines({"* OPAQUE.ELG", "2, 3", "t 100", "f"}),
+         SpritePartsEffect::kAnimating, 0},
+        {"a still part beside a moving one", Lines({"* OPAQUE.ELG", "2, 3", "* P10.ELG", "0", "t 300", "9"}),
+         SpritePartsEffect::kStatic, 300},
+    };
+    std::uint32_t base = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        base += 10000;
+        ASSERT_EQ(0, Start(c.figure));
+        EXPECT_EQ(c.firstState, m_running->PartState(0));
+        if (c.endsAt > 0) {
+            At(base);
+            At(base + c.endsAt - 1);
+            ASSERT_NE(nullptr, m_running);
+            EXPECT_TRUE(PartSprite(0, 0).IsVisible());
+        }
+        At(base + c.endsAt);
+        EXPECT_EQ(nullptr, m_running) << "ended without a stop";
         ExpectNothingLeft();
     }
 }

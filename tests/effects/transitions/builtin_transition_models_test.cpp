@@ -144,7 +144,11 @@ TEST_F(ModelTest, ScrollEasingReachesHalfTheRangeLateWithTwoAndEarlyWithMinusTwo
         const char* exponent;
         std::uint32_t before, reached;  // ms of 1000
     } cases[] = {{"2", 707, 708}, {"  +2.0e0x", 707, 708}, {"-2", 292, 293}, {"abc", 499, 500},
-                 {nullptr, 499, 500}};
+                 {nullptr, 499, 500},
+                 // Digits, a point and an exponent only: "0x2" is 0 (linear), and the words
+                 // a C library would take for infinity and not-a-number are no number at all.
+                 {"0x2", 499, 500}, {"inf", 499, 500}, {"nan", 499, 500}, {"-nan", 499, 500},
+                 {"2e", 707, 708}};
     for (const Case& c : cases) {
         const std::int32_t text =
             static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(c.exponent));
@@ -235,6 +239,20 @@ TEST_F(ModelTest, TransDrawsTheRoutineOverTheFromPictureForwardsAndReversed) {
         }
 }
 
+// The routine number is the low byte of its word: 300 draws routine 44.
+TEST_F(ModelTest, TransReadsTheRoutineNumberAsAByte) {
+    Run<TransTransCallback>(
+        {kDuration, 300, 0},
+        [&](std::uint32_t at, TransTransCallback&) {
+            Image expected;
+            EXPECT_EQ(expected.CopyFrom(&m_from, 0), 0);
+            RunTransitionEffect(44, &expected, &m_to, static_cast<std::int32_t>(at * 256 / kDuration),
+                                0, 0, 0, nullptr);
+            return PixelsOf(expected);
+        },
+        "word 300");
+}
+
 TEST_F(ModelTest, TransDrawsTheToPictureOntoTheTarget) {
     // Half way through the wipe from the left (80), the left half is the to picture.
     auto t = Made<TransTransCallback>({kDuration, 80, 0});
@@ -262,8 +280,8 @@ WaveModel ModelWave(const MathTables& tables, std::uint32_t duration, std::uint3
     const std::int64_t s = tables.CosFixed()[(std::uint64_t{tri} * 128 / half - 128) & 511];
     WaveModel m{};
     m.amplitude = static_cast<std::int32_t>(a * s / 65536 - ((a * s) % 65536 < 0 ? 1 : 0));
-    // Negative modes act as mode 3.
-    const bool plain = mode >= 0 && mode <= 2;
+    // A negative mode steps as mode 3 does but, being below 3, starts from the middle row.
+    const bool plain = mode <= 2;
     std::int64_t step = g;
     if (mode == 0) step = (g * s) >> 16;
     if (mode == 1) step = g * (d - elapsed) / d;

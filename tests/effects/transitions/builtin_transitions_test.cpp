@@ -234,7 +234,7 @@ TEST_F(BuiltinTransitionTest, WithoutThePixelLibrarySetupRefusesAndDrawDrawsNoth
 }
 
 TEST_F(BuiltinTransitionTest, TransWithARoutineOutsideTheTableCopiesTheFromPictureAndAnswers5) {
-    for (std::int32_t routine : {87, 300, -1}) {
+    for (std::int32_t routine : {87, 255, -1, 0x157}) {
         Held t(CreateTransTransCallback(0));
         const std::int32_t words[] = {100, routine, 0};
         ASSERT_EQ(t->Setup(&m_screen, words), 0);

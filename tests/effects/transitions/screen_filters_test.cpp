@@ -1,6 +1,6 @@
 // The screen filters quake, zoomflip, rotcenter, addsub and hblur: set-up codes in their order,
 // each against a model of its drawing, strips against the whole draw, the registration, the
-// present, and the mended faults (zoomflip's undrawn modes, running without the pixel-operation
+// present, zoomflip's modes above 6 (drawn as mode 4), and the mended faults (running without the pixel-operation
 // library, quake's products and reals beyond 32 bits).
 #include <gtest/gtest.h>
 
@@ -100,12 +100,11 @@ TEST_F(ScreenFilterTest, SetupCodesInTheirOrder) {
         {"quake on 8 bits", &CreateQuakeTransCallback, {300, 2, 2, 0, 0, 0}, &paletted, 2},
         {"hblur on 8 bits", &CreateHBlurTransCallback, good, &paletted, 2},
         {"zoomflip mode 6", &CreateZoomFlipTransCallback, {100, 6, 0}, &m_screen, 0},
-        // Mode 7 has no drawing: refused rather than showing stale frames.
-        {"zoomflip mode 7", &CreateZoomFlipTransCallback, {100, 7, 0}, &m_screen, 1},
+        {"zoomflip mode 7", &CreateZoomFlipTransCallback, {100, 7, 0}, &m_screen, 0},
         {"zoomflip mode 0x106 is the byte 6", &CreateZoomFlipTransCallback, {100, 0x106, 0},
          &m_screen, 0},
         {"zoomflip mode 0x107 is the byte 7", &CreateZoomFlipTransCallback, {100, 0x107, 0},
-         &m_screen, 1},
+         &m_screen, 0},
     };
     for (const Row& r : rows) {
         Held t(r.create(0));
@@ -118,6 +117,12 @@ TEST_F(ScreenFilterTest, SetupCodesInTheirOrder) {
     const std::int32_t words6[] = {100, 6, 0};
     ASSERT_EQ(mode6->Setup(&m_screen, words6), 0);
     EXPECT_EQ(static_cast<ZoomFlipTransCallback&>(*mode6).Range(), 256);
+    for (std::int32_t mode : {7, 255}) {
+        Held above(CreateZoomFlipTransCallback(0));
+        const std::int32_t wordsAbove[] = {100, mode, 0};
+        ASSERT_EQ(above->Setup(&m_screen, wordsAbove), 0) << mode;
+        EXPECT_EQ(static_cast<ZoomFlipTransCallback&>(*above).Range(), 512) << mode;
+    }
 
     // Checked before anything else: the generator for quake, the float table for rotcenter.
     SetQuakeTransRandom(nullptr);
@@ -165,6 +170,7 @@ const EndCase kEndCases[] = {
     {"zoomflip 4", &CreateZoomFlipTransCallback, {400, 4, 0}, End::From, End::To},
     {"zoomflip 5", &CreateZoomFlipTransCallback, {400, 5, 0}, End::From, End::To},
     {"zoomflip 6", &CreateZoomFlipTransCallback, {400, 6, 0}, End::From, End::To},
+    {"zoomflip 7 zooms as 4", &CreateZoomFlipTransCallback, {400, 7, 0}, End::From, End::To},
     {"rotcenter 0", &CreateRotCenterTransCallback, {400, 0, 0}, End::From, End::To},
     {"rotcenter 1", &CreateRotCenterTransCallback, {400, 1, 1}, End::From, End::To},
     {"rotcenter 2", &CreateRotCenterTransCallback, {400, 2, 0}, End::From, End::To},
@@ -454,16 +460,20 @@ TEST_F(ZoomFlipFilterTest, SqueezingModesPushTheNewPictureIn) {
 }
 
 TEST_F(ZoomFlipFilterTest, ZoomModesStretchTheCentredRectangles) {
-    Held t = Make(&CreateZoomFlipTransCallback, {400, 4, 0});
-    for (std::uint32_t at : {0u, 100u, 200u, 300u, 400u}) {
-        const std::int32_t p = static_cast<std::int32_t>(at * 512 / 400);
-        const bool first = p <= 256;
-        const std::int32_t z = first ? (p == 256 ? 1 : 256 - p) : p - 256;
-        const Pixels drawn = DrawnAt(*t, 800 + at);
-        EXPECT_EQ(drawn, Picture([&](std::int32_t x, std::int32_t y) {
-                      return Zoomed(x, y, first ? m_from : m_to, z);
-                  }))
-            << "at " << at;
+    // Modes above 6 have no drawing of their own and zoom as mode 4.
+    for (std::int32_t mode : {4, 7, 200}) {
+        SCOPED_TRACE(mode);
+        Held t = Make(&CreateZoomFlipTransCallback, {400, mode, 0});
+        for (std::uint32_t at : {0u, 100u, 200u, 300u, 400u}) {
+            const std::int32_t p = static_cast<std::int32_t>(at * 512 / 400);
+            const bool first = p <= 256;
+            const std::int32_t z = first ? (p == 256 ? 1 : 256 - p) : p - 256;
+            const Pixels drawn = DrawnAt(*t, 800 + at);
+            EXPECT_EQ(drawn, Picture([&](std::int32_t x, std::int32_t y) {
+                          return Zoomed(x, y, first ? m_from : m_to, z);
+                      }))
+                << "at " << at;
+        }
     }
 }
 
@@ -753,7 +763,11 @@ TEST_F(ScreenFilterTest, RegisteredInOrderWithTheirKindsAndOnlyRippleHasHooks) {
     TransCallback* made = registry.CreateByNameAndSetup(&m_screen, "addsub", 300, 1);
     ASSERT_NE(made, nullptr);
     ReleaseObject(made);
-    EXPECT_EQ(registry.CreateByNameAndSetup(&m_screen, "zoomflip", 300, 7, 0), nullptr);
+    // A refused set-up makes nothing: zoomflip without a duration.
+    EXPECT_EQ(registry.CreateByNameAndSetup(&m_screen, "zoomflip", 0, 4, 0), nullptr);
+    made = registry.CreateByNameAndSetup(&m_screen, "zoomflip", 300, 7, 0);
+    ASSERT_NE(made, nullptr) << "a mode above 6";
+    ReleaseObject(made);
 }
 
 TEST_F(ScreenFilterTest, TheGeneratorSettersHoldWhatTheyAreGiven) {
