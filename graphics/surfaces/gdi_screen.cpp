@@ -118,6 +118,9 @@ std::int32_t ScreenCore::UpdateDeviceSurface(IDirectDrawSurface7* surface,
     // context all the same, and a frame drawn into it would vanish while the update answered 0.
     if (surface->IsLost() == DDERR_SURFACELOST) return 2;
     const bool viaDc = m_image.MemoryDc() != nullptr;
+    // A transition frame that could not reach the surface (no device context, a refused lock)
+    // is reported like any other update's failure, not as a drawn frame: Restore relies on the
+    // answer to know whether the new surface holds the picture.
     if (m_transition)
         return viaDc ? TransitionFrame(nullptr, nullptr, surface, nullptr, 0)
                      : TransitionFrame(nullptr, nullptr, nullptr, surface, formatCode);
