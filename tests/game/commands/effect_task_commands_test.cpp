@@ -315,7 +315,7 @@ TEST_F(EffectTaskCommands, AScriptsSpriteChangeCrossFadesAtAConstantZoom) {
     ASSERT_NE(nullptr, change);
     Sprite* working = change->WorkingSprite();
     auto centre = [&] {
-        const Image* cache = working->Cache();
+        auto* cache = const_cast<Image*>(working->Cache());
         return cache ? cache->GetPixel(cache->Width() / 2, cache->Height() / 2) : 0u;
     };
     // "Z2" zooms from 1 to 2 over the first second; the second holds zoom 2.
