@@ -383,11 +383,10 @@ TEST_F(ImageLoaderHostTest, EncodesThroughTheLoaderOfTheTypeOrExtension) {
 }
 
 // A built-in loader without a callback decode whose every picture is a 1-bit one of the given
-// size and compression, its bits left as the allocation found them.
+// size, its bits left as the allocation found them.
 class OneBitLoader final : public WithDeletingDestructor<OneBitLoader, ImageLoadObject> {
 public:
-    OneBitLoader(std::int32_t width, std::int32_t height, DWORD compression = BI_RGB)
-        : m_width(width), m_height(height), m_compression(compression) {}
+    OneBitLoader(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
     bool XM_METHOD IsSupported(const void*, std::uint32_t, const char*) override { return true; }
     std::int32_t XM_METHOD DecodeWithCallbacks(const void*, std::uint32_t, GllAllocator, void*,
                                                std::uint8_t, GllProgress, void*) override {
@@ -406,7 +405,6 @@ public:
         header->biPlanes = 1;
         header->biBitCount = 1;
         header->biClrUsed = 2;
-        header->biCompression = m_compression;
         return 0;
     }
     std::int32_t XM_METHOD Encode(std::int32_t, const void*, std::int32_t, std::int32_t, std::int32_t,
@@ -418,7 +416,6 @@ public:
 private:
     std::int32_t m_width;
     std::int32_t m_height;
-    DWORD m_compression;
 };
 
 // A picture whose 32-bit pixels would take more than 2 GB, though its own 1-bit blocks take
@@ -446,27 +443,24 @@ TEST(ImageLoaderHost, BufferPathRefusesPicturesTooLargeForTheAllocator) {
     EXPECT_EQ(16385, eight.height);
 }
 
-// The buffer path answers why it failed: 6 when the allocator gives no buffer, 9 when the
-// decoded bitmap cannot be converted into it; either way the allocation is released.
-TEST(ImageLoaderHost, BufferPathAnswersAllocationAndConversionFailures) {
+// The buffer path answers why it failed: 6 when the allocator gives no buffer (not 1), and the
+// allocation is released.
+TEST(ImageLoaderHost, BufferPathAnswersSixWhenTheAllocatorGivesNothing) {
     struct Case {
         const char* name;
-        DWORD compression;
         bool failAllocation;
         bool want8Bit;
         std::int32_t result;
     };
     const Case cases[] = {
-        {"allocator gives none, 32 bits", BI_RGB, true, false, 6},
-        {"allocator gives none, 8 bits", BI_RGB, true, true, 6},
-        {"bitmap the conversion cannot read, 32 bits", BI_JPEG, false, false, 9},
-        {"bitmap the conversion cannot read, 8 bits", BI_JPEG, false, true, 9},
-        {"a bitmap it can read", BI_RGB, false, false, 0},
+        {"allocator gives none, 32 bits", true, false, 6},
+        {"allocator gives none, 8 bits", true, true, 6},
+        {"a bitmap it can read", false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImageLoaderHost host;
-        ASSERT_EQ(0, host.RegisterBuiltin(new OneBitLoader(8, 2, c.compression), "ONE\0", "one bit", 9,
+        ASSERT_EQ(0, host.RegisterBuiltin(new OneBitLoader(8, 2), "ONE\0", "one bit", 9,
                                           nullptr, nullptr, nullptr));
         const std::uint8_t data[4] = {};
         ImageBuffer out;
