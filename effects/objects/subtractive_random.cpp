@@ -10,6 +10,12 @@ std::uint32_t SubtractModulo(std::uint32_t a, std::uint32_t b) {
 }  // namespace
 
 void SubtractiveRandom::Seed(std::uint32_t s) {
+    // The seed is reduced to the modulus first. Every word of the table must lie below the
+    // modulus for the subtractions to stay inside it: an unreduced seed of 10^9 or more (the
+    // millisecond clock passes 10^9 after 11.6 days of uptime, and scripts seed with any word)
+    // would carry its excess through every refill, and the draws would leave 0..999,999,999,
+    // which the effects scale by 1e-9 into [0, 1). Seeds below 10^9 give the same sequence
+    // either way.
     s %= kModulus;
     m_seed = s;
     At(kTableSize) = s;

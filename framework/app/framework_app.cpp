@@ -398,6 +398,7 @@ std::int32_t FrameworkApp::Initialize() {
     }
     if (m_log) m_log->WriteClosing();
     m_log.reset();
+    steps.WriteTrace();
     SuspendSystemSavers();
     return kStartOk;
 }

@@ -1,11 +1,23 @@
 #include "framework/app/ime_context.h"
 
-int ImmApi::AssociateContextEx(HWND window, HIMC context, DWORD flags) {
+namespace {
+
+using AssociateEx = BOOL(WINAPI*)(HWND, HIMC, DWORD);
+
+// ImmAssociateContextEx of the imm32.dll already loaded, or null (older systems lack it).
+AssociateEx FindAssociateContextEx() {
     HMODULE imm = GetModuleHandleA("imm32.dll");
-    if (imm == nullptr) return -1;
-    using Associate = BOOL(WINAPI*)(HWND, HIMC, DWORD);
-    auto associate = reinterpret_cast<Associate>(
+    if (imm == nullptr) return nullptr;
+    return reinterpret_cast<AssociateEx>(
         reinterpret_cast<void*>(GetProcAddress(imm, "ImmAssociateContextEx")));
+}
+
+}  // namespace
+
+bool ImmApi::HasAssociateContextEx() { return FindAssociateContextEx() != nullptr; }
+
+int ImmApi::AssociateContextEx(HWND window, HIMC context, DWORD flags) {
+    const AssociateEx associate = FindAssociateContextEx();
     if (associate == nullptr) return -1;
     return associate(window, context, flags);
 }

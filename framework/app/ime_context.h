@@ -26,6 +26,8 @@ public:
     virtual BOOL SetCandidateWindow(HIMC context, CANDIDATEFORM* form) {
         return ImmSetCandidateWindow(context, form);
     }
+    // Whether the loaded imm32 has ImmAssociateContextEx.
+    virtual bool HasAssociateContextEx();
     // -1 when imm32 has no ImmAssociateContextEx; else its result.
     virtual int AssociateContextEx(HWND window, HIMC context, DWORD flags);
     virtual HIMC AssociateContext(HWND window, HIMC context) { return ImmAssociateContext(window, context); }

@@ -271,17 +271,6 @@ std::string StartupLog::ClosingText() {
     std::vector<std::string> names;
     if (!ListProcesses(system.IsNtFamily(), *sources.processes, names)) out += "Error\r\n";
     for (const std::string& name : names) out += name + "\r\n";
-    // Where start-up spent its time, up to this closing part.
-    const auto& steps = m_app.StartupTimes().Steps();
-    if (!steps.empty()) {
-        out += "\r\n\r\n[ Start-up Time ]\r\n";
-        double total = 0;
-        for (const auto& step : steps) {
-            AppendFormat(out, "%-26s %8.1f ms\r\n", step.first.c_str(), step.second);
-            total += step.second;
-        }
-        AppendFormat(out, "%-26s %8.1f ms\r\n", "total", total);
-    }
     AppendTime(out, "\r\n< Initialize Done...  %04d/%02d/%02d  %02d:%02d:%02d >\r\n", sources);
     return out;
 }

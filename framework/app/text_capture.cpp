@@ -5,6 +5,9 @@
 
 std::int32_t FrameworkApp::EnableIme(bool on) {
     HWND window = m_mainWindow.Handle();
+    // Without ImmAssociateContextEx the IME could be taken away but never given back, so
+    // neither switch is made.
+    if (!m_imm->HasAssociateContextEx()) return 1;
     if (on) {
         if (imeAttached) return 0;
         const int result = m_imm->AssociateContextEx(window, nullptr, IACE_DEFAULT);

@@ -368,7 +368,7 @@ std::int32_t XM_METHOD BmpImageLoader::Encode(std::int32_t mode, const void* pix
     if (colours) {
         std::uint32_t table[256];
         for (std::uint32_t i = 0; i < 256; ++i) {
-            table[i] = (palette && mode == 0) ? palette[i] : i * 0x010101u;
+            table[i] = palette ? palette[i] : i * 0x010101u;
         }
         put(table, sizeof(table));
     }

@@ -53,7 +53,6 @@ public:
     }
 
     bool Valid() const { return m_valid; }
-    bool Full() const { return m_position == m_total; }
     bool Room(std::uint32_t count) const { return count <= m_total - m_position; }
     std::uint32_t Width() const { return m_width; }
     std::uint32_t Column() const { return m_cursor.Column(); }
@@ -291,7 +290,7 @@ const std::uint8_t* RunCode(const std::uint8_t* s, const std::uint8_t* end, Out&
             if (!out.Room(n)) return nullptr;
             out.Fill(value, n);
         } else if (b == 0xFF) {
-            return out.Full() ? s : nullptr;
+            return s;
         } else if (!Code::Copy(b, s, left, out)) {
             return nullptr;
         }

@@ -2,11 +2,13 @@
 // the program needs (flat bytes, strided rows, bottom-up DIBs, 32-bit pixels, grey).
 //
 // Every decoder takes the stream's first code byte and the end of the data it may read, and
-// produces exactly the number of units its output holds. It returns the position after the
-// stream's end code, or null when the stream is broken: it runs past the data, ends before the
-// output is full, would produce more units than the output holds, copies from before the first
-// unit, or refers to the pixel left of the first column or right of the last one. After a
-// failure the output holds whatever was decoded so far; nothing outside it was touched.
+// produces at most the number of units its output holds. It returns the position after the
+// stream's end code; an end code that comes before the output is full ends the stream there,
+// and the units not reached keep what the output held. It returns null when the stream is
+// broken: it runs past the data, would produce more units than the output holds, copies from
+// before the first unit, or refers to the pixel left of the first column or right of the last
+// one. After a failure the output holds whatever was decoded so far; nothing outside it was
+// touched.
 // Distances always count units in stream order, whatever the output layout.
 #pragma once
 

@@ -16,7 +16,7 @@ ElgImageLoader::~ElgImageLoader() { FreeBuffers(); }
 
 bool XM_METHOD ElgImageLoader::IsSupported(const void* data, std::uint32_t size, const char*) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return bytes && size >= 8 && bytes[0] == 'E' && bytes[1] == 'L' && bytes[2] == 'G';
+    return bytes && size >= 4 && bytes[0] == 'E' && bytes[1] == 'L' && bytes[2] == 'G';
 }
 
 void XM_METHOD ElgImageLoader::FreeBuffers() {

@@ -185,11 +185,9 @@ std::int32_t ImageLoaderHost::DecodeViaBuffers(
         }
     }
     ReleaseObject(image);
-    if (code != 0) {
-        if (release) release(argument);
-        return 1;
-    }
-    return 0;
+    // The allocator's failure (6) and the conversion's (9) reach the caller as they are.
+    if (code != 0 && release) release(argument);
+    return code;
 }
 
 std::int32_t ImageLoaderHost::DecodeByName(const char* name, GllAllocator allocator,

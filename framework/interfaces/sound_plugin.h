@@ -41,6 +41,11 @@ enum ESllErrorCode : std::int32_t {
 // Results of SoundDecoder::Seek.
 enum : std::int32_t { kSoundSeekDone = 0, kSoundSeekPastEnd = 5, kSoundSeekFailed = 6 };
 
+// The last field (cbSize) of every PCM format the program makes itself: 18, the size of the
+// record. DirectSound and WAV readers ignore the field for PCM; the WAV export writes it as the
+// decoder gives it.
+constexpr WORD kPcmFormatRecordBytes = 18;
+
 class SoundDecoder : public HolderCount {
 public:
     // Slot 0: ends decoding and releases the stream.

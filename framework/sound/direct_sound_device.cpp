@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/interfaces/sound_plugin.h"
 #include "framework/runtime/com_init.h"
 
 DirectSoundDevice* g_currentSoundDevice = nullptr;
@@ -79,6 +80,7 @@ std::int32_t DirectSoundDevice::CreateSilentBuffer() {
     format.nAvgBytesPerSec = 8000;
     format.nBlockAlign = 1;
     format.wBitsPerSample = 8;
+    format.cbSize = kPcmFormatRecordBytes;
     DSBUFFERDESC description = {};
     description.dwSize = sizeof(DSBUFFERDESC1);
     description.dwFlags = OptionFlags();

@@ -37,8 +37,7 @@ std::int32_t OggVorbisStream::Open(FileStreamBase* stream) {
     m_format.nBlockAlign = static_cast<WORD>(info->channels * 2);
     m_format.nAvgBytesPerSec = m_format.nBlockAlign * m_format.nSamplesPerSec;
     m_format.wBitsPerSample = 16;
-    // Plain PCM has no extra format bytes.
-    m_format.cbSize = 0;
+    m_format.cbSize = kPcmFormatRecordBytes;
     const double seconds = m_entry.timeTotal(State(), -1);
     m_length = seconds > 0 ? static_cast<std::uint32_t>(seconds * 1000) : 0;
     const ogg_int64_t samples = m_entry.pcmTotal(State(), -1);

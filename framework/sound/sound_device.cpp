@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/interfaces/sound_plugin.h"
 #include "framework/sound/output_devices.h"
 #include "framework/sound/static_sound_buffer.h"
 #include "framework/sound/streaming_sound_buffer.h"
@@ -50,6 +51,7 @@ std::int32_t SoundDevice::SetPrimaryFormat(HWND window, bool globalFocus, bool s
     format.nChannels = static_cast<WORD>(channels & 0xFF);
     format.nSamplesPerSec = PrimaryRateFromCode(rateCode);
     format.wBitsPerSample = static_cast<WORD>(bitsPerSample);
+    format.cbSize = kPcmFormatRecordBytes;
     format.nBlockAlign = static_cast<WORD>(format.nChannels * (bitsPerSample / 8));
     // Words from scripts can ask for any rate: a format whose bytes per second do not fit the
     // field (or that has no bytes at all) is refused before DirectSound sees it.

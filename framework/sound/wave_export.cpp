@@ -58,8 +58,8 @@ std::int32_t WriteSoundAsWave(SoundDecoder& decoder, FileStreamBase& out) {
         PutWord(out, format->nAvgBytesPerSec);
         PutHalf(out, format->nBlockAlign);
         PutHalf(out, format->wBitsPerSample);
-        // Plain PCM carries no extra format bytes, whatever the decoder's record says.
-        PutHalf(out, 0);
+        // The record goes out as the decoder gives it, its last field included.
+        PutHalf(out, format->cbSize);
         Put(out, "data", 4);
         const std::int32_t dataSizeAt = out.Tell();
         PutWord(out, remaining);

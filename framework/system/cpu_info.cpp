@@ -477,27 +477,26 @@ void CopyText(char* out, std::size_t size, const std::string& text) {
     out[n] = '\0';
 }
 
-class HardwareClock : public ProcessorClockSource {
-public:
-    std::uint64_t ReadTimeStamp() override {
-        std::uint32_t lo = 0, hi = 0;
-        asm volatile("rdtsc" : "=a"(lo), "=d"(hi));
-        return (static_cast<std::uint64_t>(hi) << 32) | lo;
-    }
-    std::int64_t QueryFrequency() override {
-        LARGE_INTEGER f = {};
-        return QueryPerformanceFrequency(&f) ? f.QuadPart : 0;
-    }
-    std::int64_t QueryCounter() override {
-        LARGE_INTEGER c = {};
-        QueryPerformanceCounter(&c);
-        return c.QuadPart;
-    }
-    void Sleep(std::uint32_t ms) override { ::Sleep(ms); }
-    std::uint32_t NowMs() override { return GetTickCount(); }
-};
-
 }  // namespace
+
+std::uint64_t SystemProcessorClock::ReadTimeStamp() {
+    std::uint32_t lo = 0, hi = 0;
+    asm volatile("rdtsc" : "=a"(lo), "=d"(hi));
+    return (static_cast<std::uint64_t>(hi) << 32) | lo;
+}
+
+std::int64_t SystemProcessorClock::QueryFrequency() {
+    LARGE_INTEGER f = {};
+    return QueryPerformanceFrequency(&f) ? f.QuadPart : 0;
+}
+
+std::int64_t SystemProcessorClock::QueryCounter() {
+    LARGE_INTEGER c = {};
+    QueryPerformanceCounter(&c);
+    return c.QuadPart;
+}
+
+void SystemProcessorClock::Sleep(std::uint32_t ms) { ::Sleep(ms); }
 
 void DetectProcessorFrom(CpuidSource& source, CpuInfoRecord& r) {
     Signature sig;
@@ -595,6 +594,6 @@ double MeasureProcessorClockWith(ProcessorClockSource& clock, CpuInfoRecord& rec
 double MeasureProcessorClock() {
     if (g_cpuClockMeasured) return g_cpuInfo.clockMhz;
     g_cpuClockMeasured = true;
-    HardwareClock clock;
+    SystemProcessorClock clock;
     return MeasureProcessorClockWith(clock, g_cpuInfo);
 }

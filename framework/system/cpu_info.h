@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/runtime/clock.h"
 #include "framework/system/cpuid.h"
 
 struct CpuInfoRecord {
@@ -65,6 +66,22 @@ public:
     virtual std::int64_t QueryCounter() = 0;
     virtual void Sleep(std::uint32_t ms) = 0;
     virtual std::uint32_t NowMs() = 0;
+};
+
+// The machine's time sources: the time-stamp counter, the performance counter, Sleep, and the
+// program's millisecond clock (the `Clock` given, the system's CurrentTimeMs by default).
+class SystemProcessorClock : public ProcessorClockSource {
+public:
+    explicit SystemProcessorClock(Clock& milliseconds = SystemClock()) : m_milliseconds(milliseconds) {}
+    std::uint64_t ReadTimeStamp() override;
+    std::int64_t QueryFrequency() override;
+    std::int64_t QueryCounter() override;
+    void Sleep(std::uint32_t ms) override;
+    std::uint32_t NowMs() override { return m_milliseconds.Milliseconds(); }
+    const Clock& MillisecondClock() const { return m_milliseconds; }
+
+private:
+    Clock& m_milliseconds;
 };
 
 // One measurement into `record.clockMhz` (0 and no measurement without a time-stamp counter).

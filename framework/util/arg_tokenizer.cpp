@@ -87,10 +87,16 @@ std::int32_t ArgTokenizer::StartNumber(const char** outDigits, bool* outNegative
     return 0;
 }
 
-// A '-' that no digit follows is not a number: the result is 2 and the cursor stays on the '-',
-// as it does for any other text that is not a number. (Reading it as 0 would consume text that
-// the caller may want to read as a word.)
+// A '-' that no digit follows is the sign of an empty number: it reads 0 and the cursor moves past
+// the '-', so a field written as a lone '-' counts as 0 and reading goes on after it.
 std::int32_t ArgTokenizer::ReadInteger(std::int32_t* out) {
+    if (!m_cursor) return 1;
+    SkipSeparators();
+    if (m_cursor[0] == '-' && !IsDigit(m_cursor[1])) {
+        if (out) *out = 0;
+        ++m_cursor;
+        return 0;
+    }
     const char* p = nullptr;
     bool negative = false;
     if (const std::int32_t code = StartNumber(&p, &negative)) return code;

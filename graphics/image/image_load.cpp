@@ -97,7 +97,16 @@ std::int32_t Image::LoadThroughHost(const char* name, const std::uint8_t* data,
     if (!host) return 1;
     std::int32_t originX = 0, originY = 0;
     std::int32_t result;
-    if (!name || !host->Cache().Enabled()) {
+    // With the cache on, a picture the cache holds is converted from there; any other is decoded
+    // by its full path like an uncached one: a load that misses leaves the cache as it was.
+    char path[kPathCapacity] = "";
+    DecodedReference decoded;
+    if (name && host->Cache().Enabled()) {
+        if (CachePath(name, path) != 0) return 4;
+        decoded.image = host->CacheLookup(path);
+        if (!decoded.image) name = path;
+    }
+    if (!decoded.image) {
         ImageLoadContext context = {this, flags, nullptr};
         void* extra = nullptr;
         std::uint32_t extraSize = 0;
@@ -120,13 +129,6 @@ std::int32_t Image::LoadThroughHost(const char* name, const std::uint8_t* data,
         }
         delete[] context.palette;
     } else {
-        char path[kPathCapacity] = "";
-        if (CachePath(name, path) != 0) return 4;
-        // A picture not yet cached is decoded into the cache first, so the next load of the
-        // same file is a hit.
-        DecodedReference decoded;
-        decoded.image = host->DecodeByNameCached(name);
-        if (!decoded.image) return 1;
         const DecodedImage& dib = *decoded.image;
         const RECT whole = {0, 0, dib.Width(), dib.Height()};
         if (Create(dib.Width(), dib.Height(), indexed ? 8 : 32, flags) != 0) return 6;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/app/startup_steps.h"
 #include "framework/files/path_utilities.h"
 #include "framework/system/cpu_info.h"
 #include "tests/framework/app/app_test_fixture.h"
@@ -220,17 +221,63 @@ TEST(FrameworkAppStartup, RealWindowStartupWritesTheLogAndExitsCleanly) {
     EXPECT_NE(std::string::npos, log.find("[ Window Mode ]\r\n< GDI >\r\n"));
     EXPECT_NE(std::string::npos, log.find("\r\n< Initialize Done...  "));
     EXPECT_NE(std::string::npos, log.find("          MMX ○ / SSE ○ / SSE2 "));
-    // Where start-up spent its time: every step it took, in order, before the closing line.
-    const std::size_t times = log.find("[ Start-up Time ]\r\n");
-    ASSERT_NE(std::string::npos, times);
-    std::size_t at = times;
+    // The log holds only the machine and start-up's choices: the step times go to the trace.
+    EXPECT_EQ(std::string::npos, log.find("Start-up Time"));
+    EXPECT_EQ(std::string::npos, log.find(" ms\r\n"));
+    const std::size_t processes = log.find("\r\n\r\n[ Process ]\r\n");
+    ASSERT_NE(std::string::npos, processes);
+    EXPECT_EQ(std::string::npos, log.find("\r\n\r\n[", processes + 1)) << "no section after the processes";
+}
+
+// An environment variable of the test process, set for one test and put back as it was.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const char* name, const std::string& value) : m_name(name) {
+        char old[MAX_PATH];
+        const DWORD length = GetEnvironmentVariableA(name, old, sizeof(old));
+        m_had = length != 0 && length < sizeof(old);
+        if (m_had) m_old = old;
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    ~ScopedEnvironmentVariable() { SetEnvironmentVariableA(m_name, m_had ? m_old.c_str() : nullptr); }
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_old;
+};
+
+TEST(FrameworkAppStartup, StepTimesGoToTheTraceFileTheEnvironmentNames) {
+    AppParts parts;
+    Watchdog watchdog(180000);
+    testsupport::TempFolder folder;
+    const std::string tracePath = folder.File("startup_times.txt");
+    TestApp app(parts);
+    app.Settings().block1[kWriteStartupLog] = 1;
+    app.Description().saveFolderMode = 0;
+    app.saveFolder = folder.Path();
+    {
+        ScopedEnvironmentVariable trace(StartupSteps::kTraceVariable, tracePath);
+        ASSERT_EQ(0, app.Initialize());
+    }
+    app.Exit(0);
+    std::ifstream file(tracePath, std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    std::stringstream content;
+    content << file.rdbuf();
+    const std::string trace = content.str();
+    // Every step start-up took, in order, each on a line of its own, then the total.
+    std::size_t at = 0;
     for (const char* step : {"description and settings", "display check", "processor", "log: machine",
                              "display modes", "canvas", "before the window", "window", "input devices",
                              "screen mode", "devices", "total"}) {
-        at = log.find(std::string("\r\n") + step + " ", at);
+        at = trace.find(std::string(step) + " ", at);
+        ASSERT_NE(std::string::npos, at) << step;
+        EXPECT_TRUE(at == 0 || trace.compare(at - 2, 2, "\r\n") == 0) << step;
+        at = trace.find(" ms\r\n", at);
         ASSERT_NE(std::string::npos, at) << step;
     }
-    EXPECT_LT(at, log.find("< Initialize Done...  "));
+    EXPECT_EQ(trace.size(), at + 5) << "the total closes the trace";
 }
 
 TEST(FrameworkAppStartup, DescriptionAndSettingsComeFromTheProgramFolder) {

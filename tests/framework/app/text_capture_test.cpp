@@ -50,7 +50,9 @@ public:
         openCalls.push_back(open);
         return TRUE;
     }
+    bool HasAssociateContextEx() override { return hasAssociateEx; }
     int AssociateContextEx(HWND, HIMC, DWORD) override {
+        if (!hasAssociateEx) return -1;
         ++associations;
         return 1;
     }
@@ -66,6 +68,7 @@ public:
 
     std::string composition;
     std::string clauses;
+    bool hasAssociateEx = true;
     int released = 0;
     int associations = 0;
     int dissociations = 0;
@@ -231,6 +234,30 @@ TEST(FrameworkAppTextCapture, CompositionReadsAreSizedByWhatImmReports) {
     imm.clauses.clear();
     EXPECT_EQ(0, ime.GetFirstClauseEnd());
     EXPECT_EQ(3, ime.GetCursorPos());
+}
+
+// Without ImmAssociateContextEx neither switch of the IME is made: both answer 1 and the window
+// keeps what it had.
+TEST(FrameworkAppTextCapture, SwitchingTheImeNeedsImmAssociateContextEx) {
+    CaptureApp c;
+    ASSERT_EQ(0, c.app->EnableIme(true));
+    ASSERT_EQ(1, c.app->imeAttached);
+    const int associations = c.imm.associations;
+    const int dissociations = c.imm.dissociations;
+    c.imm.hasAssociateEx = false;
+    EXPECT_EQ(1, c.app->EnableIme(false));
+    EXPECT_EQ(1, c.app->imeAttached);
+    EXPECT_EQ(1, c.app->EnableIme(true));
+    c.imm.hasAssociateEx = true;
+    EXPECT_EQ(0, c.app->EnableIme(false));
+    EXPECT_EQ(0, c.app->imeAttached);
+    c.imm.hasAssociateEx = false;
+    EXPECT_EQ(1, c.app->EnableIme(true));
+    EXPECT_EQ(0, c.app->imeAttached);
+    EXPECT_EQ(1, c.app->EnableIme(false));
+    EXPECT_EQ(associations, c.imm.associations);
+    EXPECT_EQ(dissociations + 1, c.imm.dissociations);
+    c.imm.hasAssociateEx = true;
 }
 
 TEST(FrameworkAppTextCapture, ImeMessagesOfTheMainWindow) {

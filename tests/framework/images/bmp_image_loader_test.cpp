@@ -588,6 +588,21 @@ TEST(BmpImageLoader, EncodeModesAndRowOrder) {
     ASSERT_EQ(0, writer.Encode(1, bottomUp.data(), 3, -2, 32, 12, AppendToBytes, &flipped, nullptr, nullptr, nullptr));
     EXPECT_EQ(upright, flipped);
 
+    // Mode 2 writes the caller's palette when one is given: the alpha bytes index it.
+    Units inverted(256);
+    for (std::uint32_t i = 0; i < 256; ++i) inverted[i] = (255 - i) * 0x000101u;
+    Bytes alphaWithPalette;
+    ASSERT_EQ(0, writer.Encode(2, source.data(), 3, 2, 32, 12, AppendToBytes, &alphaWithPalette,
+                               inverted.data(), nullptr, nullptr));
+    ASSERT_EQ(54u + 1024 + 4 * 2, alphaWithPalette.size());
+    Units table(256);
+    std::memcpy(table.data(), alphaWithPalette.data() + 54, 1024);
+    EXPECT_EQ(inverted, table);
+    Units alphaBack;
+    ASSERT_EQ(0, DecodeArgb(alphaWithPalette, &alphaBack));
+    for (std::uint32_t& p : alphaBack) p &= 0xFFFFFF;
+    EXPECT_EQ((Units{0x007F7F, 0x00BFBF, 0x00FFFF, 0x000000, 0x008080, 0x00FEFE}), alphaBack);
+
     // An 8-bit source without a palette gets a grey ramp.
     const Bytes indices = {0, 100, 255};
     Bytes grey;

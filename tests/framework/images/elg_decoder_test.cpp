@@ -277,7 +277,6 @@ TEST(ElgStreams, BrokenStreamsAreRefusedWithinTheirBounds) {
         {"long copy reaching before the start", ElgStream::kByteCode, 20, 1,
          {0x09, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x90, 8, 6, 0xFF}},
         {"missing end code", ElgStream::kByteCode, 2, 1, {0x01, 1, 2}},
-        {"end code before the output is full", ElgStream::kByteCode, 3, 1, {0x01, 1, 2, 0xFF}},
         {"literal cut off by the end of the data", ElgStream::kByteCode, 4, 1, {0x03, 1, 2}},
         {"long literal's count cut off", ElgStream::kByteCode, 40, 1, {0x20}},
         {"copy's distance cut off", ElgStream::kByteCode, 4, 1, {0x01, 1, 2, 0x80}},
@@ -323,6 +322,41 @@ TEST(ElgStreams, BrokenStreamsAreRefusedWithinTheirBounds) {
             EXPECT_EQ(0xCD, out[i]) << c.name;
             EXPECT_EQ(0xCD, out[kGuard + used + i]) << c.name;
         }
+    }
+}
+
+// An end code before the output is full ends the stream: the decoder answers the position after
+// it, and the units it did not reach keep what the output held.
+TEST(ElgStreams, AnEarlyEndCodeEndsTheStream) {
+    struct Case {
+        const char* name;
+        ElgStream::Code code;
+        std::uint32_t width, height;
+        std::vector<std::uint8_t> stream;  // the stream, then bytes the decoder must not read as its own
+        std::size_t streamBytes;
+        std::vector<std::uint8_t> output;  // the output after the decode (0xCD: untouched)
+    };
+    const Case cases[] = {
+        {"bytes", ElgStream::kByteCode, 4, 1, {0x01, 1, 2, 0xFF, 0x00, 9, 0xFF}, 4, {1, 2, 0xCD, 0xCD}},
+        {"no bytes at all", ElgStream::kByteCode, 2, 1, {0xFF, 0x00, 9, 0xFF}, 1, {0xCD, 0xCD}},
+        {"pixels", ElgStream::kPixelCode, 2, 1, {0x00, 1, 2, 3, 0xFF, 0x00, 4, 5, 6, 0xFF}, 5,
+         {1, 2, 3, 0, 0xCD, 0xCD, 0xCD, 0xCD}},
+    };
+    const std::uint32_t kGuard = 16;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t count = c.width * c.height;
+        const std::uint8_t* end = c.stream.data() + c.stream.size();
+        std::vector<std::uint8_t> out(c.output.size() + 2 * kGuard, 0xCD);
+        const std::uint8_t* after =
+            c.code == ElgStream::kByteCode
+                ? ElgDecode(c.stream.data(), end, out.data() + kGuard, count)
+                : ElgDecodeRgb32(c.stream.data(), end, out.data() + kGuard, c.width, c.height,
+                                 static_cast<std::int32_t>(c.width * 4));
+        EXPECT_EQ(c.stream.data() + c.streamBytes, after);
+        EXPECT_EQ(std::vector<std::uint8_t>(kGuard, 0xCD), std::vector<std::uint8_t>(out.begin(), out.begin() + kGuard));
+        EXPECT_EQ(c.output, std::vector<std::uint8_t>(out.begin() + kGuard, out.end() - kGuard));
+        EXPECT_EQ(std::vector<std::uint8_t>(kGuard, 0xCD), std::vector<std::uint8_t>(out.end() - kGuard, out.end()));
     }
 }
 

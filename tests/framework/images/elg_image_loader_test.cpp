@@ -257,15 +257,60 @@ TEST(ElgImageLoader, ArgumentsAndProgress) {
                                             nullptr, nullptr));
 }
 
-TEST(ElgImageLoader, IsSupportedNeedsTheShortestWholeHeader) {
+// The magic and one more byte are enough to claim a file: a header cut short after them is the
+// ELG loader's to refuse.
+TEST(ElgImageLoader, IsSupportedNeedsTheMagicAndFourBytes) {
     ElgImageLoader loader;
     const Bytes file = FileOfDepth(8);
     EXPECT_TRUE(loader.IsSupported(file.data(), 8, nullptr));
-    EXPECT_FALSE(loader.IsSupported(file.data(), 7, nullptr));
-    EXPECT_FALSE(loader.IsSupported(file.data(), 4, nullptr));
+    EXPECT_TRUE(loader.IsSupported(file.data(), 7, nullptr));
+    EXPECT_TRUE(loader.IsSupported(file.data(), 4, nullptr));
+    EXPECT_FALSE(loader.IsSupported(file.data(), 3, nullptr));
     EXPECT_FALSE(loader.IsSupported(nullptr, 8, nullptr));
     const Bytes other = {'E', 'L', 'F', 24, 1, 0, 1, 0};
     EXPECT_FALSE(loader.IsSupported(other.data(), 8, nullptr));
+    HGLOBAL info = nullptr, bits = nullptr;
+    EXPECT_EQ(3, loader.DecodeToBuffers(file.data(), 5, &info, &bits, nullptr, nullptr));
+    EXPECT_EQ(nullptr, info);
+}
+
+// A picture taller than its streams: each stream's end code ends it, the rows it did not reach
+// keep what the allocator put there, and the picture is decoded.
+TEST(ElgImageLoader, StreamsEndingBeforeThePictureIsFullLeaveTheRestAsMade) {
+    const Units picture = Picture();
+    const Units palette = Palette();
+    const auto indices = Indices();
+    ElgImageLoader loader;
+    for (std::uint8_t depth : {8, 24, 32}) {
+        SCOPED_TRACE(static_cast<int>(depth));
+        Bytes taller = FileOfDepth(depth);
+        taller[6] = kH + 1;
+        ImageBuffer out;
+        ASSERT_EQ(0, loader.DecodeWithCallbacks(taller.data(), static_cast<std::uint32_t>(taller.size()),
+                                                ImageBuffer::Allocate, &out, 0, nullptr, nullptr));
+        EXPECT_EQ(kH + 1, out.height);
+        for (std::uint32_t y = 0; y <= kH; ++y) {
+            for (std::uint32_t x = 0; x < kW; ++x) {
+                const std::uint32_t i = y * kW + x;
+                std::uint32_t expected = 0xCDCDCDCD;
+                if (y < kH) {
+                    expected = depth == 8    ? palette[indices[i]] & 0xFFFFFF
+                               : depth == 24 ? picture[i] & 0xFFFFFF
+                                             : picture[i];
+                }
+                EXPECT_EQ(expected, out.Pixel32(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))
+                    << x << ", " << y;
+            }
+        }
+        EXPECT_TRUE(out.TailIntact());
+        const Decoded d = DecodeBlocks(loader, taller);
+        ASSERT_EQ(0, d.code);
+        EXPECT_EQ(kH + 1, d.header.biHeight);
+        for (std::uint32_t i = 0; i < kW * kH; ++i) {
+            const std::uint32_t expected = depth == 8 ? indices[i] : depth == 24 ? picture[i] & 0xFFFFFF : picture[i];
+            ASSERT_EQ(expected, d.pixels[i]) << i;
+        }
+    }
 }
 
 // Every shortened file and a set of damaged ones fail with a code through both paths; the
@@ -290,9 +335,6 @@ TEST(ElgImageLoader, TruncatedAndCorruptedFilesFailCleanly) {
         Bytes overlong = whole;
         overlong[4] = kW - 1;  // one pixel fewer per row than the streams hold
         cases.push_back({"streams longer than the picture", overlong, 3});
-        Bytes taller = whole;
-        taller[6] = kH + 1;
-        cases.push_back({"streams shorter than the picture", taller, 3});
     }
     const ElgStream pixels = ElgStream::Encode(ElgStream::kPixelCode, Picture(), kW);
     const Bytes blocks = ElgFile(24, kW, kH).Origin(0, 0).ExtraBlocks({{1, {1, 2, 3}}}).Streams({pixels}).Bytes();

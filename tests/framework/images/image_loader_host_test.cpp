@@ -428,7 +428,7 @@ TEST(ImageLoaderHost, BufferPathRefusesPicturesTooLargeForTheAllocator) {
     const std::uint8_t data[4] = {};
     ImageBuffer out;
     out.failAllocation = true;
-    EXPECT_EQ(1, host.DecodeWithCallbacks(data, 4, ImageBuffer::Allocate, ImageBuffer::Release, &out,
+    EXPECT_EQ(6, host.DecodeWithCallbacks(data, 4, ImageBuffer::Allocate, ImageBuffer::Release, &out,
                                           false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                           nullptr));
     EXPECT_EQ(0, out.allocations);
@@ -436,11 +436,41 @@ TEST(ImageLoaderHost, BufferPathRefusesPicturesTooLargeForTheAllocator) {
 
     ImageBuffer eight;
     eight.failAllocation = true;
-    EXPECT_EQ(1, host.DecodeWithCallbacks(data, 4, ImageBuffer::Allocate, ImageBuffer::Release, &eight,
+    EXPECT_EQ(6, host.DecodeWithCallbacks(data, 4, ImageBuffer::Allocate, ImageBuffer::Release, &eight,
                                           true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                           nullptr));
     EXPECT_EQ(1, eight.allocations);
     EXPECT_EQ(16385, eight.height);
+}
+
+// The buffer path answers why it failed: 6 when the allocator gives no buffer (not 1), and the
+// allocation is released.
+TEST(ImageLoaderHost, BufferPathAnswersSixWhenTheAllocatorGivesNothing) {
+    struct Case {
+        const char* name;
+        bool failAllocation;
+        bool want8Bit;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"allocator gives none, 32 bits", true, false, 6},
+        {"allocator gives none, 8 bits", true, true, 6},
+        {"a bitmap it can read", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageLoaderHost host;
+        ASSERT_EQ(0, host.RegisterBuiltin(new OneBitLoader(8, 2), "ONE\0", "one bit", 9,
+                                          nullptr, nullptr, nullptr));
+        const std::uint8_t data[4] = {};
+        ImageBuffer out;
+        out.failAllocation = c.failAllocation;
+        EXPECT_EQ(c.result, host.DecodeWithCallbacks(data, 4, ImageBuffer::Allocate, ImageBuffer::Release,
+                                                     &out, c.want8Bit, nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr));
+        EXPECT_EQ(1, out.allocations);
+        EXPECT_EQ(c.result == 0 ? 0 : 1, out.releases);
+    }
 }
 
 // ---- The cache on its own ----

@@ -77,7 +77,7 @@ TEST_F(OggVorbisTest, MonoFileHasItsFormatLengthAndPitch) {
     EXPECT_EQ(44100u, format.nAvgBytesPerSec);
     EXPECT_EQ(2, format.nBlockAlign);
     EXPECT_EQ(16, format.wBitsPerSample);
-    EXPECT_EQ(0, format.cbSize);
+    EXPECT_EQ(18, format.cbSize);
     EXPECT_EQ(1000u, decoder->Length());
     const std::vector<std::uint8_t> pcm = ReadAll(*decoder);
     EXPECT_EQ(decoder->DataSize(), pcm.size());

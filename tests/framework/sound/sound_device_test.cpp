@@ -57,6 +57,8 @@ TEST_F(SoundDeviceTest, FallsBackToTheNormalLevelAndMakesAShortSilentBuffer) {
     EXPECT_EQ(static_cast<DWORD>(DSBCAPS_GLOBALFOCUS | DSBCAPS_LOCSOFTWARE), silent->Flags());
     EXPECT_EQ(8000u, silent->Format().nSamplesPerSec);
     EXPECT_EQ(8, silent->Format().wBitsPerSample);
+    EXPECT_EQ(1, silent->Format().nBlockAlign);
+    EXPECT_EQ(18, silent->Format().cbSize);
     const std::vector<std::uint8_t> memory = silent->Memory();
     EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](std::uint8_t b) { return b == 0x80; }));
 
@@ -78,7 +80,7 @@ TEST_F(SoundDeviceTest, PrimaryFormatTakesRateCodesOrRates) {
         EXPECT_EQ(2, m_fake.primaryFormat.nChannels);
         EXPECT_EQ(4, m_fake.primaryFormat.nBlockAlign);
         EXPECT_EQ(c.rate * 4, m_fake.primaryFormat.nAvgBytesPerSec);
-        EXPECT_EQ(0, m_fake.primaryFormat.cbSize);
+        EXPECT_EQ(18, m_fake.primaryFormat.cbSize);
     }
     m_fake.failSetFormat = true;
     EXPECT_EQ(-2, m_device.SetPrimaryFormat(nullptr, false, false, nullptr, 1, 22, 8));

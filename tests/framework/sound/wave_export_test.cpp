@@ -189,6 +189,33 @@ TEST_F(WaveExportTest, AnExportThatFailsPartWayLeavesNoDestination) {
     EXPECT_EQ(44146u, testsupport::ReadFile(Game("part.wav")).size());
 }
 
+// The format record goes into the file as the decoder gives it, its last field included: the
+// Ogg Vorbis decoder's says 18, the test format's 0.
+TEST_F(WaveExportTest, TheFormatRecordIsTheDecodersOwn) {
+    ASSERT_EQ(0, m_host.RegisterBuiltin(new OggVorbisDll(KqVorbisPath().c_str()),
+                                        OggVorbisDll::kExtensions, OggVorbisDll::kTypeString, 2,
+                                        nullptr, nullptr, nullptr));
+    WriteTsnd("mono.tsn", TsndSound{});
+    const struct {
+        std::string source;
+        std::vector<std::uint16_t> record;  // tag, channels, rate (2 halves), bytes a second (2), align, bits, last
+    } cases[] = {
+        {"mono.tsn", {WAVE_FORMAT_PCM, 1, 22050, 0, 44100, 0, 2, 16, 0}},
+        {Sample("mono22050.ogg"), {WAVE_FORMAT_PCM, 1, 22050, 0, 44100, 0, 2, 16, 18}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ASSERT_EQ(kWaveExportOk, ExportSoundAsWave(c.source.c_str(), Game("record.wav").c_str(), nullptr));
+        const std::vector<std::uint8_t> wave = testsupport::ReadFile(Game("record.wav"));
+        ASSERT_GE(wave.size(), 46u);
+        EXPECT_EQ(18u, WordAt(wave, 16));
+        std::vector<std::uint16_t> record;
+        for (std::size_t at = 20; at < 38; at += 2) record.push_back(HalfAt(wave, at));
+        EXPECT_EQ(c.record, record);
+        EXPECT_EQ(0, std::memcmp(wave.data() + 38, "data", 4));
+    }
+}
+
 // Writes the WAV files that sox reads back (check_wave_readback.sh): into the folder
 // SORAHANE_WAVE_EXPORT names, else a temporary one, where their sizes are checked.
 class WaveExportReadback : public WaveExportTest {};

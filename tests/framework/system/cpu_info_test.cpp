@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_clock.h"
+
 namespace {
 
 // Canned CPUID answers; leaves not listed answer all zero.
@@ -420,4 +422,16 @@ TEST(MeasureProcessorClock, WithoutPerformanceCounterWaitsOnTheMillisecondClock)
     EXPECT_DOUBLE_EQ(600000000.0 * 0.000002, MeasureProcessorClockWith(clock, record));
     EXPECT_EQ(0u, clock.slept);
     EXPECT_GE(clock.now, 1500u);
+}
+
+// Without a performance counter the measurement waits on the program's millisecond clock, the
+// one every timing of the program reads.
+TEST(MeasureProcessorClock, TheMachinesSourceReadsTheProgramsMillisecondClock) {
+    SystemProcessorClock machine;
+    EXPECT_EQ(&SystemClock(), &machine.MillisecondClock());
+    testsupport::FakeClock milliseconds(4242);
+    SystemProcessorClock source(milliseconds);
+    EXPECT_EQ(4242u, source.NowMs());
+    milliseconds.AdvanceMs(500);
+    EXPECT_EQ(4742u, source.NowMs());
 }

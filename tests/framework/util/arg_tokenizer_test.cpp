@@ -25,8 +25,9 @@ TEST(ArgTokenizerTest, ReadIntegerCases) {
         {"overflow wraps", "4294967297", 0, 1, ""},
         {"negative hexadecimal", "-0x10", 0, -16, ""},
         {"word is no number", "abc", 2, 99, "abc"},
-        {"minus without digit is no number", "-x", 2, 99, "-x"},
-        {"minus at the end is no number", " -", 2, 99, "-"},
+        {"minus without digit reads 0", "-x", 0, 0, "x"},
+        {"minus at the end reads 0", " -", 0, 0, ""},
+        {"minus before a separator reads 0", "-,5", 0, 0, ",5"},
         {"empty text", "", 2, 99, ""},
     };
     for (const IntegerCase& c : cases) {

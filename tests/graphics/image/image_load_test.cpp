@@ -173,8 +173,9 @@ TEST_P(ImageLoadTest, ElgPicturesOfEveryDepthFromFoldersAndArchives) {
         for (const char* folder : {"cg\\d", "pack\\d"}) {
             for (std::uint8_t depth : {8, 24, 32}) {
                 const std::string name = folder + std::to_string(depth) + ".elg";
-                // Loaded twice: with the cache on the second load is a hit.
-                for (int round = 0; round < 2; ++round) {
+                // Loaded twice, then preloaded and loaded again: with the cache on that is a hit.
+                for (int round = 0; round < 3; ++round) {
+                    if (round == 2 && cache) ASSERT_EQ(0, m_host.Preload(name.c_str())) << name;
                     Image image;
                     ASSERT_EQ(0, image.Load(name.c_str(), nullptr, 0, kImageDirtyRegion))
                         << name << (cache ? " cached" : "");
@@ -185,7 +186,7 @@ TEST_P(ImageLoadTest, ElgPicturesOfEveryDepthFromFoldersAndArchives) {
                 }
             }
         }
-        EXPECT_EQ(cache ? 6u : 0u, m_host.Cache().Count());
+        EXPECT_EQ(cache ? 6u : 0u, m_host.Cache().Count()) << "only the preloads fill the cache";
 
         Image image;
         ASSERT_EQ(0, image.Load("pack\\origin.elg", nullptr, 0, 0));
@@ -200,12 +201,30 @@ TEST_P(ImageLoadTest, ElgPicturesOfEveryDepthFromFoldersAndArchives) {
 TEST_P(ImageLoadTest, ACacheHitShowsTheCachedPicture) {
     Cache(true);
     ASSERT_TRUE(testsupport::WriteFile(Game("hit.elg"), ElgOf(24, 4, 2)));
+    ASSERT_EQ(0, m_host.Preload("hit.elg"));
     Image first, second;
     ASSERT_EQ(0, first.Load("hit.elg", nullptr, 0, 0));
+    EXPECT_EQ(Loaded32(24, 4, 2), PixelsOf(first));
     ASSERT_TRUE(testsupport::WriteFile(Game("hit.elg"), ElgOf(32, 4, 2)));
     ASSERT_EQ(0, second.Load("hit.elg", nullptr, 0, 0));
     EXPECT_EQ(PixelsOf(first), PixelsOf(second));
     EXPECT_FALSE(second.HasAlpha());
+}
+
+// A picture the cache does not hold is decoded from its file like an uncached one and is not
+// put into the cache: the next load reads the file again.
+TEST_P(ImageLoadTest, ACacheMissDecodesTheFileAndLeavesTheCacheAlone) {
+    Cache(true);
+    ASSERT_TRUE(testsupport::WriteFile(Game("miss.elg"), ElgOf(24, 4, 2)));
+    Image first, second;
+    ASSERT_EQ(0, first.Load("miss.elg", nullptr, 0, 0));
+    EXPECT_EQ(Loaded32(24, 4, 2), PixelsOf(first));
+    EXPECT_EQ(0u, m_host.Cache().Count());
+    ASSERT_TRUE(testsupport::WriteFile(Game("miss.elg"), ElgOf(32, 4, 2)));
+    ASSERT_EQ(0, second.Load("miss.elg", nullptr, 0, 0));
+    EXPECT_EQ(Loaded32(32, 4, 2), PixelsOf(second));
+    EXPECT_TRUE(second.HasAlpha());
+    EXPECT_EQ(0u, m_host.Cache().Count());
 }
 
 TEST_P(ImageLoadTest, IndexedLoadsKeepThePalette) {
