@@ -599,12 +599,21 @@ public:
 };
 
 // The boxes of one colour in the image, each found from its top-left pixel (the box fonts draw
-// solid boxes; boxes that touch read as one).
+// solid boxes; boxes that touch read as one). The reveal's blend may take one step off each
+// channel, so a channel counts as full from 0xF0 and as empty below 0x10.
 std::vector<RECT> Boxes(Image& image, std::uint32_t colour) {
     std::vector<RECT> boxes;
+    const auto matches = [colour](std::uint32_t pixel) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t want = (colour >> shift) & 0xFF;
+            const std::uint32_t got = (pixel >> shift) & 0xFF;
+            if (want == 0xFF ? got < 0xF0 : got >= 0x10) return false;
+        }
+        return (pixel >> 24) == 0xFF;
+    };
     const auto at = [&](std::int32_t x, std::int32_t y) {
         return x >= 0 && x < image.Width() && y >= 0 && y < image.Height() &&
-               (static_cast<std::uint32_t>(image.GetPixel(x, y)) & 0xFFFFFFu) == colour;
+               matches(static_cast<std::uint32_t>(image.GetPixel(x, y)));
     };
     for (std::int32_t y = 0; y < image.Height(); ++y) {
         for (std::int32_t x = 0; x < image.Width(); ++x) {
@@ -643,7 +652,9 @@ TEST_F(TgsMessageWindowTest, RubyStandsOverItsBaseTextCentredOrSpread) {
     // "Ｘ" stands at 8..24, the characters under the ruby from 24 on.
     const Case cases[] = {
         {"one character", TgsTextWriter().Text("Ｘえ").Command(kRubyOp), "ふ", {24 + 4}},
-        {"wider than its character", TgsTextWriter().Text("Ｘえ").Command(kRubyOp), "ふりが", {24 - 4, 24 + 4, 24 + 12}},
+        // Wider than its character: centred all the same, over the characters either side.
+        {"wider than its character", TgsTextWriter().Text("Ｘえ").Command(kRubyOp).Text("Ｙ"), "ふりが",
+         {24 - 4, 24 + 4, 24 + 12}},
         // A span of 48: free 32, gap 32 / 3 = 10, start 32 % 3 / 2 + 10 = 11, step 10 + 16 / 2.
         {"spread over a span", TgsTextWriter().Text("Ｘ").Command(kRubySpanOp).Text("あいう").Command(kRubyOp), "かな",
          {24 + 11, 24 + 29}},
@@ -673,6 +684,9 @@ TEST_F(TgsMessageWindowTest, RubyStandsOverItsBaseTextCentredOrSpread) {
         }
         EXPECT_EQ(c.rubyLefts, lefts);
     }
+    // The window lets go of this test's ruby font and frame before they go.
+    message.Release();
+    message.SetFrame(&frame);
 }
 
 }  // namespace
