@@ -25,7 +25,12 @@ std::uint32_t CreateFrame(std::uint32_t* a) {
     if (a[2] != 0) {
         GraphicsObjectLookup* const graphics = Services().graphics;
         Surface* const screen = graphics ? graphics->FindSurface(a[2]) : nullptr;
-        if (!screen || screen->Kind() != kSurfaceGdiScreen) return 1;
+        if (!screen || screen->Kind() != kSurfaceGdiScreen) {
+            // A new frame always replaces the running one, also when the new one cannot be made:
+            // the script sees no frame afterwards rather than the old one on its old screen.
+            TgsFrame::DestroyFrame();
+            return 1;
+        }
     }
     const std::int32_t result = TgsFrame::CreateFrame(engine->Tgs(), a[2]);
     if (result == 0) {

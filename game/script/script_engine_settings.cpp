@@ -31,9 +31,7 @@ void ApplyTextColours(SettingsTextPart& part, const std::uint8_t* appCfg) {
 }
 
 void ApplyFont(SettingsFont& font, const std::uint8_t* appCfg) {
-    font.SetDecoration(appCfg[kFontDecoration], kDecorationOffset, kDecorationOffset);
-    font.SetShadow(appCfg[kFontShadow]);
-    font.SetLevel(appCfg[kFontLevel] * 2u);
+    ScriptEngine::ApplyFontEffectSettings(font, appCfg);
     // The face field holds its terminator; one that lacks it ends at the field's end.
     char face[SettingsFiles::AppCfg::kFontFaceSize + 1] = {};
     std::memcpy(face, appCfg + SettingsFiles::AppCfg::kFontFace, SettingsFiles::AppCfg::kFontFaceSize);
@@ -88,6 +86,12 @@ std::uint32_t ScriptEngine::ApplyMessageSettings(bool onlyIfChanged, bool clearM
     }
     if (clearMark && m_settings.settingsChanged) *m_settings.settingsChanged = 0;
     return mark;
+}
+
+void ScriptEngine::ApplyFontEffectSettings(SettingsFont& font, const std::uint8_t* appCfg) {
+    font.SetDecoration(appCfg[kFontDecoration], kDecorationOffset, kDecorationOffset);
+    font.SetShadow(appCfg[kFontShadow]);
+    font.SetLevel(appCfg[kFontLevel] * 2u);
 }
 
 void ScriptEngine::ApplyHintSettings() {

@@ -63,6 +63,12 @@ const std::uint8_t* TgsGameScreenServices::Settings(std::size_t* size) {
     return block;
 }
 
+void TgsGameScreenServices::ApplyFontEffectSettings(Font& font) {
+    const std::uint8_t* block = m_engine.SettingsServices().appCfg;
+    FontSettingsTarget target(&font);
+    if (block && target.IsAntialiased()) ScriptEngine::ApplyFontEffectSettings(target, block);
+}
+
 bool TgsGameScreenServices::SettingsChanged() {
     const std::uint8_t* mark = m_engine.SettingsServices().settingsChanged;
     return mark && *mark != 0;

@@ -1,4 +1,5 @@
 // The background animation of each page: a QAD animation played by the "bg_anime" effect.
+#include <memory>
 #include <new>
 
 #include "framework/interfaces/effect_plugin.h"
@@ -45,18 +46,15 @@ std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, 
     delete layer.anime;
     layer.anime = nullptr;
     if (!name) return 0;
+    // Held outside the try block, so that on a throw the effect stops before the animation it
+    // plays from goes.
+    std::unique_ptr<QadAnimation> anime;
     try {
-        QadAnimation* anime = new QadAnimation;
-        if (anime->Load(name) != 0) {
-            delete anime;
-            return 1;
-        }
-        const std::int32_t words[6] = {Word(anime), Word(kAnimeFolder), range, frame, 0, 0};
-        if (CreateLayerEffect(&layer.animeEffect, kAnimeEffect, PageScreen(page), words) != 0) {
-            delete anime;
-            return 2;
-        }
-        layer.anime = anime;
+        anime.reset(new QadAnimation);
+        if (anime->Load(name) != 0) return 1;
+        const std::int32_t words[6] = {Word(anime.get()), Word(kAnimeFolder), range, frame, 0, 0};
+        if (CreateLayerEffect(&layer.animeEffect, kAnimeEffect, PageScreen(page), words) != 0) return 2;
+        layer.anime = anime.release();
     } catch (...) {
         StopLayerEffect(&layer.animeEffect);
         return 4;

@@ -119,6 +119,9 @@ std::int32_t TgsFrame::StartBgPanime(std::int32_t page, const char* script, std:
         handle = &m_screenEffects[slot].effect;
     }
     if (animated) {
+        // As every background command: what still draws on the page stops first (the immediate
+        // path does so in ApplyBgPanime).
+        PreparePage(page, false);
         const std::int32_t words[7] = {Word(script), duration, cacheFlag, snapshotFlag, hideSecondList,
                                        timed ? 0 : 1, timed ? 1 : 0};
         if (CreateLayerEffect(handle, "bg_panime", PageScreen(page), words) != 0) return 3;

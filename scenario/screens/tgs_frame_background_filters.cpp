@@ -126,12 +126,8 @@ std::int32_t TgsFrame::FreezeBackground(bool freeze, std::int32_t page, std::int
         return 0;
     }
     if (!canvas || !canvas->Target()) return 1;
-    if (layer.frozen) {
-        // Freezing again takes a fresh picture of the live page, not of the old snapshot.
-        canvas->SetHideSprites(false);
-        canvas->SetHideOverlay(false);
-        canvas->SetSource(layer.image, layer.x, layer.y, false);
-    }
+    // A page already frozen is rendered as it shows: its snapshot, with the sprites the snapshot
+    // holds still hidden, so that freezing twice keeps the first picture.
     Image* target = canvas->Target();
     if (!layer.snapshot.Bits() && layer.snapshot.Create(target->Width(), target->Height(), 32, 0) != 0) return 1;
     canvas->Render(&layer.snapshot, 2, -1, hideSecondList != 0);

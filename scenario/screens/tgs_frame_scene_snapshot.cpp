@@ -127,7 +127,8 @@ void DrawSprite(Image& surface, const HistorySnapshotSlot& slot) {
     if (!picture) return;
     ApplyFilter(*picture, slot.fields.filter, kLastSlotFilter, LayerKind::kSlot);
     ApplyFlips(*picture, slot.fields.flipH, slot.fields.flipV);
-    if (slot.fields.blur) picture->BoxBlur(slot.fields.blur, slot.fields.blur, nullptr, 0);
+    // Weighed by opacity, as the slot's blur on the screen was (BlurSlot).
+    if (slot.fields.blur) picture->BoxBlur(slot.fields.blur, slot.fields.blur, nullptr, 1);
     float zoom = 0.0f;
     std::memcpy(&zoom, &slot.fields.effectState[0], sizeof zoom);
     // A zoom that cannot be turned (the identity, or a damaged one that is not finite or too

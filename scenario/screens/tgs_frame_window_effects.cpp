@@ -33,6 +33,8 @@ bool ReadyForAnimation(TgsWindowView* view) {
 std::int32_t TgsFrame::WindowIndexOf(std::int32_t window) const { return window < 0 ? m_currentWindow : window; }
 
 void TgsFrame::RecordWindowEndState(std::int32_t window, const SlotEndState& end) {
+    // A motion that reports no opacity reports no end state: the window stays where it is.
+    if (end.alpha < 0) return;
     WindowPlacement& placement = m_placements[window];
     TgsWindowView* view = Parts().windows[window];
     Sprite* sprite = view ? view->PartSprite() : nullptr;
@@ -60,6 +62,10 @@ std::int32_t TgsFrame::AnimateMessageWindow(const char* script, std::int32_t spe
         return result != 0 ? result + 3 : 0;
     }
     Sprite* sprite = view ? view->PartSprite() : nullptr;
+    // The window's sprite shows the window's whole picture and nothing ever stretches it (the
+    // motions zoom and turn it), so it has the window's size already. Setting that size again
+    // would only turn on a stretched copy of the picture, redrawn at each change of the text, for
+    // the motion to zoom instead of the picture itself.
     WindowPlacement& placement = m_placements[window];
     PublishSpriteZRange(kWindowZ, kWindowZ);
     const std::int32_t words[] = {WordOf(sprite), WordOf(script), speed, 0, 1};

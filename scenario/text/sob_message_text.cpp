@@ -102,7 +102,9 @@ std::int32_t SobMessageText::Step(bool fast) {
     }
     if (fast) token = SkipToStop();
     DrawRange(from, Cursor());
-    // A fast run that ended the page or the text leaves the pen where a slow one would.
+    // A fast run that ended the page or the text leaves the pen where a slow one would: the run
+    // has taken the "&" itself, so without this the next page would start where this one ended,
+    // and the same text would be laid out differently at the two speeds.
     if (token == kTokenPage || token == kTokenEnd) OnRewind();
     return token;
 }

@@ -123,10 +123,9 @@ std::int32_t BackgroundTintClass(const std::vector<std::int32_t>& list, const ch
         } else if (entry > 0) {
             if (entry == number) return k == 1 ? 1 : 2;
         } else {
-            // Only the section's own header repeated (the "*" line) matches every number;
-            // another header directly after this one leaves an empty section that matches none.
-            if (entry == -k && previous == -k) return k == 1 ? 1 : 2;
-            return 0;
+            // A negative entry straight after the opening one (the "*" line, or the next header
+            // of a section left empty) makes the section match every number.
+            return previous < 0 ? (k == 1 ? 1 : 2) : 0;
         }
         previous = entry;
     }

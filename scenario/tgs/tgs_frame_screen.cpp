@@ -38,7 +38,6 @@ constexpr std::size_t kSkipReadOnlyByte = 5;
 constexpr std::size_t kHistoryByte = 29;
 constexpr std::size_t kFaceByte = 36;
 constexpr std::size_t kFaceBytes = 32;
-constexpr std::size_t kShadowByte = 68;
 constexpr std::size_t kBoldLargeByte = 71;
 constexpr std::size_t kBoldSmallByte = 72;
 
@@ -447,8 +446,8 @@ bool TgsFrame::ApplyUserSettings(bool listOption, bool fonts, bool history, bool
         for (int i = 0; i < 2; ++i) {
             Font* const font = m_fonts[i].get();
             if (!font) continue;
-            font->effect = 2;
-            for (int c = 0; c < 3; ++c) font->effectColour[c] = ByteAt(settings, size, kShadowByte + c);
+            // The colours stay the frame's own: op 28 and the end of each message set them.
+            if (m_screenServices) m_screenServices->ApplyFontEffectSettings(*font);
             char current[LF_FACESIZE + 1] = {};
             std::memcpy(current, font->logFont.lfFaceName, LF_FACESIZE);
             const bool boldNow = font->logFont.lfWeight >= kBoldWeight;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class Font;
 class GdiScreen;
 class ScreenBuffer;
 class SoundManager;
@@ -33,6 +34,9 @@ public:
     // The player's settings block (FrameSettings, APP_CFG.DAT) and its size; null when none.
     virtual const std::uint8_t* Settings(std::size_t* size) = 0;
     // The application's settings-changed mark.
+    // Gives a message font the player's level, shadow and decoration settings (bytes 68-70 of
+    // the settings block), read as the script machine reads them for its own font.
+    virtual void ApplyFontEffectSettings(Font& font) = 0;
     virtual bool SettingsChanged() = 0;
     virtual void ClearSettingsChanged() = 0;
     virtual bool SaveAllowed() = 0;

@@ -129,7 +129,8 @@ std::int32_t CheckPart::CreateFromImage(SpriteList* list, std::int32_t priority,
     if (kind >= 2 && leader && !leader->IsLeader()) return 1;
     TakeList(list);
     m_externalImage = image;
-    m_rectHit = image->ColourKey() == -1 && blendMode == 0 ? 1 : 0;
+    // Only ever set here: a rectangle hit test the script asked for survives a new picture.
+    if (image->ColourKey() == -1 && blendMode == 0) m_rectHit = 1;
     const std::int32_t code =
         Finish(image, output, kind, withDisabledFaces, leader, x, y, blendMode, alpha, priority, tag);
     if (code != 0) Release();
@@ -166,7 +167,7 @@ std::int32_t CheckPart::CreateFromFile(SpriteList* list, std::int32_t priority, 
     } else {
         m_image.ClearColourKey();
     }
-    m_rectHit = !keyed && blendMode == 0 ? 1 : 0;
+    if (!keyed && blendMode == 0) m_rectHit = 1;
     m_keyX = keyX;
     m_keyY = keyY;
     const std::int32_t code =

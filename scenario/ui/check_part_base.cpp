@@ -131,7 +131,9 @@ std::int32_t CheckPartBase::SelectIndex(std::int32_t index) {
     if (index == m_selected) return 0;
     // A script word: neither past the followers nor below the leader.
     if (index < 0 || index > FollowerCount()) return 2;
-    // By the leader's face: a committed group keeps its enabled faces.
+    // By the leader's face, not its enabled byte: a committed (locked) group has the byte clear
+    // but keeps its enabled faces, and giving the two members it changes disabled faces would
+    // leave the group in mixed faces, and those two members disabled once it is unlocked.
     const bool enabled = m_state < kDisabledUnchecked;
     if (CheckPartBase* const old = MemberAt(m_selected)) old->SetState(enabled ? kUnchecked : kDisabledUnchecked);
     m_selected = index;

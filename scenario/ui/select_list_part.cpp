@@ -359,8 +359,9 @@ bool SelectListPart::OnKeys(ActionMap* actions) {
         if (m_slider.SetThumbPos(home ? 0 : m_slider.MaxThumbPos()) != 0) Redraw();
         return true;
     }
-    if (keyboard->IsTriggered(kKeySpace)) {
-        if (m_texts && m_flags && m_cursor >= 0) Activate(m_cursor < count ? m_cursor + count : m_cursor);
+    // Space is the list's only with marks and a cursor; otherwise the key is left to the group.
+    if (keyboard->IsTriggered(kKeySpace) && m_texts && m_flags && m_cursor >= 0) {
+        Activate(m_cursor < count ? m_cursor + count : m_cursor);
         return true;
     }
     return false;

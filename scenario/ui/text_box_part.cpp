@@ -331,8 +331,10 @@ void TextBoxPart::Redraw() {
         }
     }
 
-    // What the text drew past the visible end goes under the background again (inside a frame,
-    // whose far edges are drawn again).
+    // What the text drew past the visible end goes under the background again, inside a frame
+    // too (whose far edges are then drawn again): the first fill leaves a single line's far
+    // margin out, so with a frame and only its edge drawn again the last character's overflow
+    // would stay there, and pile up as the line scrolls.
     if (single && !m_verticalWriting) {
         Fill(m_image, farX, b, w - b, h - b, m_backColour);
     } else if (single) {

@@ -143,7 +143,8 @@ std::int32_t TextButton::CreateFromImage(SpriteList* list, std::int32_t priority
         Release();
         return 2;
     }
-    m_rectHit = image->ColourKey() == -1 && blendMode == 0 ? 1 : 0;
+    // Only ever set here: a rectangle hit test the script asked for survives a new picture.
+    if (image->ColourKey() == -1 && blendMode == 0) m_rectHit = 1;
     m_blendMode = blendMode;
     m_alpha = alpha;
     m_sprite.SetBlendMode(blendMode);
@@ -181,7 +182,7 @@ std::int32_t TextButton::CreateFromFile(SpriteList* list, std::int32_t priority,
     } else {
         m_image.ClearColourKey();
     }
-    m_rectHit = !keyed && blendMode == 0 ? 1 : 0;
+    if (!keyed && blendMode == 0) m_rectHit = 1;
     m_keyX = keyX;
     m_keyY = keyY;
     m_withDisabledFace = withDisabledFace ? 1 : 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,11 @@ public:
         static int refuse = 0;
         return refuse;
     }
+    // Set: the set-up throws, as a plug-in's set-up that runs out of memory does.
+    static bool& ThrowOnSetup() {
+        static bool fail = false;
+        return fail;
+    }
 
     std::int32_t XM_METHOD Kind() override { return 15000; }
     std::int32_t XM_METHOD Step(std::uint32_t) override {
@@ -107,6 +113,7 @@ public:
     const char* XM_METHOD Name() override { return "bg_anime"; }
     std::uint8_t XM_METHOD Category() override { return 0; }
     std::int32_t XM_METHOD Setup(TaskScheduler* scheduler, ScreenBuffer* target, const std::int32_t* words) override {
+        if (ThrowOnSetup()) throw std::bad_alloc();
         if (RefuseSetup()) return 1;
         this->target = target;
         setupWords.assign(words, words + 6);

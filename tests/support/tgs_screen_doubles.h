@@ -356,6 +356,7 @@ public:
         *size = settings.size();
         return settings.data();
     }
+    void ApplyFontEffectSettings(Font& font) override { effectSettingsFonts.push_back(&font); }
     bool SettingsChanged() override { return changed; }
     void ClearSettingsChanged() override { changed = false; }
     bool SaveAllowed() override { return saveAllowed; }
@@ -370,6 +371,8 @@ public:
     RecordingScreenBuilder builder;
     bool hasGroup = true;
     std::vector<std::uint8_t> settings;
+    // The fonts handed over for the player's level, shadow and decoration, in order.
+    std::vector<Font*> effectSettingsFonts;
     bool changed = false;
     bool saveAllowed = true;
     bool loadAllowed = true;

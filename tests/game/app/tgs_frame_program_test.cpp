@@ -10,6 +10,7 @@
 #include "framework/images/image_loader_host.h"
 #include "game/app/application.h"
 #include "game/script/script_engine.h"
+#include "graphics/text/font.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/game/app/scene_program.h"
@@ -106,6 +107,37 @@ TEST(TgsFrameProgram, TheListOptionIsThePlayersSettingsByte4) {
         g.app->app->AppCfg().bytes[4] = option;
         frame->ApplyUserSettings(true, false, false, false, false);
         EXPECT_EQ(option, frame->ChoiceListOption());
+    }
+}
+
+// The frame's message fonts read the player's bytes 68-70 as the script machine's font does:
+// 68 is the anti-alias level (doubled) and 70 the decoration with its fixed offsets; the
+// colours stay the frame's own.
+TEST(TgsFrameProgram, TheMessageFontsTakeTheLevelAndDecorationOfBytes68To70) {
+    FrameGame g("TgsFrameFontBytes");
+    g.MakeFrame();
+    TgsFrame* const frame = TgsFrame::Current();
+    ASSERT_NE(nullptr, frame);
+    const struct {
+        std::uint8_t level;
+        std::uint8_t decoration;
+    } rows[] = {{0, 1}, {1, 2}, {0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.level));
+        std::uint8_t* const bytes = g.app->app->AppCfg().bytes;
+        bytes[68] = row.level;
+        bytes[69] = 0;
+        bytes[70] = row.decoration;
+        frame->ApplyUserSettings(false, true, false, false, false);
+        for (std::int32_t i = 0; i < 2; ++i) {
+            Font* const font = frame->ScreenFont(i);
+            ASSERT_NE(nullptr, font);
+            EXPECT_EQ(row.level * 2, font->level);
+            EXPECT_EQ(2, font->effectOffsetX);
+            EXPECT_EQ(2, font->effectOffsetY);
+            EXPECT_EQ(0xFF, font->effectColour[0]) << "the frame's own shadow colour";
+            EXPECT_EQ(0xEB, font->effectColour[1]);
+        }
     }
 }
 

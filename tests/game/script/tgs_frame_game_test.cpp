@@ -151,9 +151,9 @@ TEST(TgsFrameGame, RunScriptWithoutAFrameOrWithAnUnlistedScript) {
     EXPECT_EQ(nullptr, TgsFrame::Current()) << "the engine's destructor deletes the frame";
 }
 
-// A second 791 whose screen word names no screen answers 1 and leaves the running frame as it was:
-// the old frame goes only once the new screen object checks out.
-TEST(TgsFrameGame, ASecondFrameWithAWordThatNamesNoScreenKeepsTheFirst) {
+// A second 791 whose screen word names no screen answers 1 and leaves no frame: the running frame
+// goes before the new one is made, whether or not the new one can be made.
+TEST(TgsFrameGame, ASecondFrameWithAWordThatNamesNoScreenEndsTheFirst) {
     gametest::ScriptGame game(true);
     commandtest::CallProgram program;
     program.Call(791, {"0", "0", "0"}, "var:0");
@@ -163,11 +163,10 @@ TEST(TgsFrameGame, ASecondFrameWithAWordThatNamesNoScreenKeepsTheFirst) {
     ASSERT_NE(nullptr, engine);
     EXPECT_EQ(kStepYielded, engine->Step());
     EXPECT_EQ(0, gametest::NumberOf(*engine, 0));
-    TgsFrame* const first = TgsFrame::Current();
-    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, TgsFrame::Current());
     EXPECT_EQ(kStepEnded, engine->Step());
     EXPECT_EQ(1, gametest::NumberOf(*engine, 1));
-    EXPECT_EQ(first, TgsFrame::Current());
+    EXPECT_EQ(nullptr, TgsFrame::Current());
 }
 
 }  // namespace

@@ -252,6 +252,25 @@ TEST_F(TgsEffectOpsTest, NoTimeAppliesTheEndAtOnce) {
     EXPECT_EQ(0u, recording.LiveCount());
 }
 
+// A running motion op prepares its page as every background command does: the screen effects
+// that draw on that page stop, those on the other page run on.
+TEST_F(TgsEffectOpsTest, AMotionStopsTheScreenEffectsOfItsPage) {
+    for (const std::int32_t slot : {-1, 2}) {
+        SCOPED_TRACE(slot);
+        recording.Clear();
+        ASSERT_EQ(0, frame->StartBgPanime(0, "(0,0)(1,1)", 100, 0, 0, 0, 0));
+        ASSERT_EQ(0, frame->StartBgPanime(1, "(0,0)(1,1)", 100, 0, 0, 0, 1));
+        RecordingEffect* const samePage = recording.LastLive("bg_panime");
+        ASSERT_EQ(samePage, frame->ScreenEffect(1).effect);
+        ASSERT_EQ(0, frame->StartBgPanime(1, "(0,0)(5,5)", 100, 0, 0, 0, slot));
+        EXPECT_EQ(0, frame->ScreenEffect(1).kind);
+        EXPECT_TRUE(recording.Finished(samePage));
+        EXPECT_EQ(2, frame->ScreenEffect(0).kind) << "page 0's motion runs on";
+        ASSERT_EQ(0, frame->StopScreenEffect(0, true));
+        if (slot >= 0) ASSERT_EQ(0, frame->StopScreenEffect(slot, true));
+    }
+}
+
 TEST_F(TgsEffectOpsTest, SlotsFillWithTheSettingOffAndWithoutAnEffect) {
     waits.settings[9] = 0;
     ASSERT_EQ(0, frame->StartNoise(0, 64, 1, 1));

@@ -1,6 +1,9 @@
 // The background operations after the picture: filters against the graphics core's own
 // operations, sharing with the other page, letterbox and blur, the frozen snapshot, source
 // rectangle, zoom and rotation, and the background animation over the stand-in "bg_anime".
+#include <malloc.h>
+#include <windows.h>
+
 #include "tests/scenario/screens/tgs_layer_fixture.h"
 #include "tests/support/animation_file_writer.h"
 #include "tools/content/tob_writer.h"
@@ -139,6 +142,25 @@ TEST_F(TgsLayerBackgroundTest, FreezingShowsTheRenderedPageWithoutDrawingSprites
     EXPECT_TRUE(SamePixels(live.get(), thawed.get()));
 }
 
+// A second freeze renders the page as it shows: the first snapshot, not the live page under it.
+TEST_F(TgsLayerBackgroundTest, FreezingAFrozenPageKeepsItsSnapshot) {
+    ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
+    ASSERT_EQ(0, frame->SetSlotImage(0, "CHR/GLASS.ELG", 0, 0, 0));
+    ASSERT_EQ(0, frame->PlaceSlot(0, 0, 0, 0, 0));
+    ASSERT_EQ(0, frame->FreezeBackground(true, 0, 0));
+    std::unique_ptr<Image> first = CopyOf(&frame->Background(0).snapshot);
+    ASSERT_EQ(0, frame->PlaceSlot(0, 2, 0, 0, 0));
+    ASSERT_EQ(1, frame->Background(0).frozen);
+    EXPECT_EQ(0, frame->FreezeBackground(true, 0, 0));
+    EXPECT_EQ(1, frame->Background(0).frozen);
+    EXPECT_TRUE(SamePixels(first.get(), &frame->Background(0).snapshot));
+    EXPECT_EQ(static_cast<Surface*>(&frame->Background(0).snapshot), SourceOf(0));
+    Canvas* canvas = CanvasOf(0);
+    canvas->InvalidateAll();
+    canvas->Redraw(nullptr, nullptr, 0, 0);
+    EXPECT_TRUE(SamePixels(first.get(), canvas->Target())) << "the moved sprite stays hidden";
+}
+
 TEST_F(TgsLayerBackgroundTest, ScrollRectZoomAndRotation) {
     ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
     BackgroundLayer& layer = frame->Background(0);
@@ -222,6 +244,45 @@ TEST_F(TgsBackgroundAnimeTest, TheEffectPlaysTheLoadedAnimationFromTheAnimeFolde
     EffectRegistry empty;
     layered.layers.registry = &empty;
     EXPECT_EQ(2, frame->SetBackgroundAnime("ANIME/A.QAD", 0, 0, 0));
+}
+
+// The bytes the C runtime's heap holds in use.
+std::size_t HeapBytesInUse() {
+    HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    std::size_t total = 0;
+    PROCESS_HEAP_ENTRY entry = {};
+    HeapLock(heap);
+    while (HeapWalk(heap, &entry)) {
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    }
+    HeapUnlock(heap);
+    return total;
+}
+
+// An effect whose set-up throws answers 4 and takes the loaded animation with it: a large
+// animation refused again and again leaves the heap as it was.
+TEST_F(TgsBackgroundAnimeTest, ASetUpThatThrowsLeavesNoAnimationBehind) {
+    constexpr std::size_t kTextBytes = 256 * 1024;
+    std::vector<char> text(kTextBytes, 'P');
+    text.back() = 0;
+    const std::uint16_t header[6] = {64, 64, 3, 1, 0, 0};
+    const std::vector<testsupport::QadFrameSpec> frames = {{0, 40, 0, 0, 0}, {-1, 0, 0, 0, 0}};
+    const std::vector<std::uint8_t> picture = testsupport::PatternedPicture({"P", 8, 8, 0, 0});
+    testsupport::QpkWriter qpk;
+    qpk.Add("ANIME\\BIG.QAD", testsupport::WriteQad(header, text, frames, {{picture, 0, 0}}).bytes);
+    ASSERT_TRUE(qpk.Write(Game("BIG.QPK")));
+    ASSERT_EQ(0, m_vfs.MountArchive("BIG.QPK", 0, false, true, nullptr));
+    text = std::vector<char>();
+
+    FakeBgAnime::ThrowOnSetup() = true;
+    EXPECT_EQ(4, frame->SetBackgroundAnime("ANIME/BIG.QAD", 0, 0, 0));
+    const std::size_t before = HeapBytesInUse();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(4, frame->SetBackgroundAnime("ANIME/BIG.QAD", 0, 0, 0));
+    const std::size_t after = HeapBytesInUse();
+    FakeBgAnime::ThrowOnSetup() = false;
+    EXPECT_EQ(nullptr, frame->Background(0).anime);
+    EXPECT_EQ(nullptr, frame->Background(0).animeEffect);
+    EXPECT_LT(after, before + kTextBytes) << "before " << before << ", after " << after;
 }
 
 TEST_F(TgsBackgroundAnimeTest, ControlCodesAgainstThePlayingMarkRangeAndFrame) {

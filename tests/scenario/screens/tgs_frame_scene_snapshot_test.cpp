@@ -60,6 +60,12 @@ std::uint32_t Pattern(std::uint32_t x, std::uint32_t y) {
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
+// The pattern under an opacity that changes from pixel to pixel, as a character's edges do.
+std::uint32_t Veil(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t alpha = (x * 23 + y * 11) & 0xFF;
+    return alpha << 24 | (Pattern(x, y) & 0xFFFFFFu);
+}
+
 std::uint32_t Bits(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -97,6 +103,7 @@ protected:
         qpk.Add("SP\\GLASS.ELG", Picture(8, 4, Solid(0x80E0C040u)));
         qpk.Add("SP\\QUAD.ELG", Picture(16, 8, Quadrants(16, 8)));
         qpk.Add("SP\\PATTERN.ELG", Picture(24, 20, Pattern));
+        qpk.Add("SP\\VEIL.ELG", Picture(24, 20, Veil));
         ASSERT_TRUE(qpk.Write(Game("SNAP.QPK")));
         ASSERT_EQ(0, m_vfs.MountArchive("SNAP.QPK", 0, false, true, nullptr));
         frame = std::make_unique<TgsFrame>(host);
@@ -487,29 +494,33 @@ TEST_F(SceneSnapshotTest, SpritesAreDrawnInOrderOpaqueOrByTheirOpacity) {
     }
 }
 
-// A sprite's picture is filtered, then mirrored, then blurred.
+// A sprite's picture is filtered, then mirrored, then blurred; the blur weighs the colours by
+// their opacity, as the slot's blur on the screen does.
 TEST_F(SceneSnapshotTest, SpriteMirrorsAndBlurComeAfterTheFilter) {
     const struct {
+        const char* name;
         std::uint8_t filter, flipH, flipV, blur;
-    } cases[] = {{0, 1, 0, 0}, {0, 0, 1, 0}, {3, 1, 1, 0}, {0, 0, 0, 2}, {1, 1, 0, 4}, {5, 0, 1, 1}};
+    } cases[] = {{"SP/PATTERN.ELG", 0, 1, 0, 0}, {"SP/PATTERN.ELG", 0, 0, 1, 0}, {"SP/PATTERN.ELG", 3, 1, 1, 0},
+                 {"SP/PATTERN.ELG", 0, 0, 0, 2}, {"SP/PATTERN.ELG", 1, 1, 0, 4}, {"SP/PATTERN.ELG", 5, 0, 1, 1},
+                 {"SP/VEIL.ELG", 0, 0, 0, 3},    {"SP/VEIL.ELG", 0, 1, 0, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE("filter " + std::to_string(c.filter) + " flips " + std::to_string(c.flipH) +
-                     std::to_string(c.flipV) + " blur " + std::to_string(c.blur));
+        SCOPED_TRACE(std::string(c.name) + " filter " + std::to_string(c.filter) + " flips " +
+                     std::to_string(c.flipH) + std::to_string(c.flipV) + " blur " + std::to_string(c.blur));
         HistoryEntry entry = Snapshot(nullptr, 0x00204020u);
-        entry.slots.push_back(Sprite("SP/PATTERN.ELG", 500, 300));
+        entry.slots.push_back(Sprite(c.name, 500, 300));
         entry.slots.back().fields.filter = c.filter;
         entry.slots.back().fields.flipH = c.flipH;
         entry.slots.back().fields.flipV = c.flipV;
         entry.slots.back().fields.blur = c.blur;
         frame->RenderSceneSnapshot(entry, &target);
 
-        auto sprite = Loaded("SP/PATTERN.ELG");
+        auto sprite = Loaded(c.name);
         if (c.filter == 1) sprite->Greyscale(nullptr);
         if (c.filter == 3) sprite->Invert(0, nullptr);
         if (c.filter == 5) sprite->ColourBalance(132, 132, 126, 8, 8, -9, nullptr);
         if (c.flipH) sprite->FlipHorizontal(nullptr);
         if (c.flipV) sprite->FlipVertical(nullptr);
-        if (c.blur) sprite->BoxBlur(c.blur, c.blur, nullptr, 0);
+        if (c.blur) sprite->BoxBlur(c.blur, c.blur, nullptr, 1);
         auto want = Filled(0x00204020u);
         want->AlphaBlend(sprite.get(), 500, 300, nullptr, false);
         EXPECT_TRUE(TargetIs(*want));

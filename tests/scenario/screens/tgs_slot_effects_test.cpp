@@ -478,5 +478,28 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowAnimationRecordsTheEndByTheWindowsAlign
     frame->SetWaitParts(TgsFrame::WaitParts());
 }
 
+// A motion whose end state reports no opacity (below 0) reports no end: the window's record and
+// its place stay, animated and at once alike.
+TEST_F(TgsRecordedSlotEffectTest, AWindowMotionWithoutAnEndStateLeavesTheWindowWhereItIs) {
+    testsupport::TgsScreenLog log;
+    SpriteWindow window(log, 200);
+    TgsFrame::WaitParts parts = frame->Parts();
+    parts.windows[1] = &window;
+    frame->SetWaitParts(parts);
+    effects.SetEndState("sp_panime", {100, 300, -1, 0, Bits(0.0f), Bits(0.0f), 0, 0, Bits(0.0f)});
+    effects.SetAssistOut("sp_panime", {100, 300, -1, 0, Bits(0.0f), Bits(0.0f), 0, 0});
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        frame->Placement(1).x = 40;
+        frame->Placement(1).y = 50;
+        layered.settings[9] = animated ? 1 : 0;
+        ASSERT_EQ(0, frame->AnimateMessageWindow("w.txt", 600, 1));
+        EXPECT_EQ(40, frame->Placement(1).x);
+        EXPECT_EQ(50, frame->Placement(1).y);
+        frame->StopWindowEffect(1);
+    }
+    frame->SetWaitParts(TgsFrame::WaitParts());
+}
+
 }  // namespace
 }  // namespace tgsscreen

@@ -159,6 +159,19 @@ TEST_F(SobMessageTextTest, StepsOneCharacterAtATimeAndAPageStartsAgainAtTheStart
     EXPECT_EQ((std::vector<std::int32_t>{kStartX, kStartX}), m_changed.Lefts());
 }
 
+// A fast run takes the "&" with it: the next page starts at the start all the same, as it does
+// when the page ends one character at a time.
+TEST_F(SobMessageTextTest, AFastRunToThePageEndStartsTheNextPageAtTheStart) {
+    for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast" : "slow");
+        m_changed.rects.clear();
+        ASSERT_EQ(0, Set("ab&cd"));
+        while (m_text.Step(fast) != MessageText::kTokenEnd) {
+        }
+        EXPECT_EQ((std::vector<std::int32_t>{kStartX, kStartX + kStep, kStartX, kStartX + kStep}), m_changed.Lefts());
+    }
+}
+
 TEST_F(SobMessageTextTest, ALineBreakGoesDownByTheSizeAndTheGapAndNothingWraps) {
     ASSERT_EQ(0, Set("a\\b" + std::string(50, 'c')));
     EXPECT_EQ(MessageText::kTokenEnd, m_text.Step(true));

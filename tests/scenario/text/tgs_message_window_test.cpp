@@ -1,6 +1,7 @@
 #include "tests/scenario/text/tgs_message_window_fixture.h"
 
 #include <algorithm>
+#include <string>
 
 namespace texttest {
 namespace {
@@ -577,6 +578,115 @@ TEST_F(TgsMessageWindowTest, SelfSizingWindowsKeepRoomForTheWaitCursorAfterTheLa
         ASSERT_EQ(0, message.Show(true));
         EXPECT_EQ(c.width, message.GetWidth());
     }
+}
+
+// --- Ruby ---
+
+// Ops the ruby frame below answers: 60 opens a ruby span at the pen, 61 draws the ruby text.
+constexpr std::uint32_t kRubySpanOp = 60;
+constexpr std::uint32_t kRubyOp = 61;
+
+class RubyFrame : public RecordingFrame {
+public:
+    std::int32_t RunTextCommand(const std::uint8_t* block, std::uint32_t size) override {
+        const std::int32_t result = RecordingFrame::RunTextCommand(block, size);
+        if (commands.back() == kRubySpanOp) window->BeginRubySpan();
+        if (commands.back() == kRubyOp) rubyResults.push_back(window->DrawRuby(ruby.c_str(), nullptr));
+        return result;
+    }
+    std::string ruby;
+    std::vector<std::int32_t> rubyResults;
+};
+
+// The boxes of one colour in the image, each found from its top-left pixel (the box fonts draw
+// solid boxes; boxes that touch read as one). The reveal's blend may take one step off each
+// channel, so a channel counts as full from 0xF0 and as empty below 0x10.
+std::vector<RECT> Boxes(Image& image, std::uint32_t colour) {
+    std::vector<RECT> boxes;
+    const auto matches = [colour](std::uint32_t pixel) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t want = (colour >> shift) & 0xFF;
+            const std::uint32_t got = (pixel >> shift) & 0xFF;
+            if (want == 0xFF ? got < 0xF0 : got >= 0x10) return false;
+        }
+        return (pixel >> 24) == 0xFF;
+    };
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return x >= 0 && x < image.Width() && y >= 0 && y < image.Height() &&
+               matches(static_cast<std::uint32_t>(image.GetPixel(x, y)));
+    };
+    for (std::int32_t y = 0; y < image.Height(); ++y) {
+        for (std::int32_t x = 0; x < image.Width(); ++x) {
+            if (!at(x, y) || at(x - 1, y) || at(x, y - 1)) continue;
+            std::int32_t right = x;
+            while (at(right, y)) ++right;
+            std::int32_t bottom = y;
+            while (at(x, bottom)) ++bottom;
+            boxes.push_back(RECT{x, y, right, bottom});
+        }
+    }
+    return boxes;
+}
+
+// Ruby of the 8-pixel box font over base text of the 16-pixel one, rubyGap 2, horizontal:
+// without a span the ruby is centred over the last character as one string; with one, its n
+// characters are spread over the span with (span - ruby width) / (n + 1) between them, half the
+// remainder first. Every ruby glyph is 8 x 8 and its bottom stands rubyGap above the base text.
+TEST_F(TgsMessageWindowTest, RubyStandsOverItsBaseTextCentredOrSpread) {
+    BoxFont ruby{8};
+    ruby.colour[0] = 0xFF;
+    ruby.colour[1] = 0;
+    ruby.colour[2] = 0;
+    RubyFrame rubyFrame;
+    ASSERT_EQ(0, message.Create(&list, 10, 400, 90, 0, 0, &box, &ruby, 0));
+    message.SetFrame(&rubyFrame);
+    rubyFrame.window = &message;
+    message.rubyGap = 2;
+    message.msPerChar = 10;
+    struct Case {
+        const char* name;
+        TgsTextWriter text;
+        std::string ruby;
+        std::vector<std::int32_t> rubyLefts;
+    };
+    // "Ｘ" stands at 8..24, the characters under the ruby from 24 on.
+    const Case cases[] = {
+        {"one character", TgsTextWriter().Text("Ｘえ").Command(kRubyOp), "ふ", {24 + 4}},
+        // Wider than its character: centred all the same, over the characters either side.
+        {"wider than its character", TgsTextWriter().Text("Ｘえ").Command(kRubyOp).Text("Ｙ"), "ふりが",
+         {24 - 4, 24 + 4, 24 + 12}},
+        // A span of 48: free 32, gap 32 / 3 = 10, start 32 % 3 / 2 + 10 = 11, step 10 + 16 / 2.
+        {"spread over a span", TgsTextWriter().Text("Ｘ").Command(kRubySpanOp).Text("あいう").Command(kRubyOp), "かな",
+         {24 + 11, 24 + 29}},
+        // A span of 16: free 8, gap 4, start 0 + 4.
+        {"a span of one character", TgsTextWriter().Text("Ｘ").Command(kRubySpanOp).Text("え").Command(kRubyOp), "ふ",
+         {24 + 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rubyFrame.ruby = c.ruby;
+        rubyFrame.rubyResults.clear();
+        ASSERT_EQ(0, message.SetText(c.text.Data(), c.text.Size()));
+        ASSERT_EQ(0, message.Show(true));
+        message.FinishReveal();
+        EXPECT_EQ((std::vector<std::int32_t>{0, 0}), rubyFrame.rubyResults) << "measured, then drawn";
+        Image& image = message.WindowImage();
+        const std::vector<RECT> base = Boxes(image, 0xFFFFFF);
+        ASSERT_EQ(1u, base.size()) << "one line of base text";
+        EXPECT_EQ(8, base[0].left);
+        EXPECT_EQ(16, base[0].bottom - base[0].top);
+        std::vector<std::int32_t> lefts;
+        for (const RECT& glyph : Boxes(image, 0xFF0000)) {
+            EXPECT_EQ(8, glyph.bottom - glyph.top);
+            EXPECT_EQ(0, (glyph.right - glyph.left) % 8);
+            EXPECT_EQ(base[0].top - 2, glyph.bottom) << "rubyGap above the base text";
+            for (std::int32_t x = glyph.left; x < glyph.right; x += 8) lefts.push_back(x);
+        }
+        EXPECT_EQ(c.rubyLefts, lefts);
+    }
+    // The window lets go of this test's ruby font and frame before they go.
+    message.Release();
+    message.SetFrame(&frame);
 }
 
 }  // namespace

@@ -78,9 +78,10 @@ TEST(BackgroundList, TintClassesOfNames) {
         {"no number", {-1, 3, 0}, "BGA", 0},
         {"not a background name", {-1, 3, 0}, "EV3A", 0},
         {"the next header ends the section", {-1, 4, -2, 3, 0}, "BG3A", 0},
-        // A header right after another leaves an empty section: it matches nothing (only the
-        // section's own header repeated stands for every number).
-        {"an empty section before another header", {-1, -2, 3, 0}, "BG5A", 0},
+        // Any negative entry straight after the opening one stands for every number, the '*'
+        // line's repeat or the next header alike, as the lists games ship were read.
+        {"an empty section before another header", {-1, -2, 3, 0}, "BG5A", 1},
+        {"a header after numbers matches nothing", {-2, 4, -3, 0}, "BG5B", 0},
         {"entries after the terminator do not count", {-1, 4, 0, 5}, "BG5A", 0},
         {"no list", {}, "BG5A", 0},
     };

@@ -422,9 +422,11 @@ TEST_F(TgsScreenTest, FontsAreMadeAgainOnlyForAnotherFaceOrBoldness) {
     Font* const large = frame->ScreenFont(0);
     Font* const small = frame->ScreenFont(1);
     frame->ApplyUserSettings(false, true, false, false, false);
-    EXPECT_EQ(2, large->effect);
-    EXPECT_EQ(0x11, large->effectColour[0]);
-    EXPECT_EQ(0x33, small->effectColour[2]);
+    // Bytes 68-70 are the level, shadow and decoration settings the game applies, not a colour.
+    EXPECT_EQ((std::vector<Font*>{large, small}), services.effectSettingsFonts);
+    EXPECT_EQ(0xFF, large->effectColour[0]);
+    EXPECT_EQ(0xEB, large->effectColour[1]);
+    EXPECT_EQ(0x00, small->effectColour[2]);
     const HFONT before[2] = {large->font, small->font};
     frame->ApplyUserSettings(false, true, false, false, false);
     EXPECT_EQ(before[0], large->font) << "same face, same weight: kept";

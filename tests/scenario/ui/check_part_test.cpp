@@ -167,6 +167,39 @@ TEST_F(CheckPartTest, AKeyPixelOutsideTheStripGivesNoKey) {
     }
 }
 
+// Only a picture without a key, copied, sets the rectangle hit test; a keyed or blended one
+// leaves it as the script set it.
+TEST_F(CheckPartTest, AKeyedOrBlendedPictureLeavesTheRectangleHitTest) {
+    WriteStrip("keyed.bmp", 4);
+    Image strip;
+    ASSERT_EQ(0, strip.Create(40, 6, 32, 0));
+    strip.SetColourKeyRgb(0xFF, 0, 0xFF);
+    const struct {
+        const char* name;
+        std::int32_t keyX;
+        std::int32_t keyY;
+        std::uint8_t blendMode;
+        bool fromImage;
+    } cases[] = {
+        {"a keyed file", 0, 0, 0, false},
+        {"a blended file", -1, -1, 2, false},
+        {"a keyed image", 0, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckPart part;
+        part.SetRectHit(true);
+        if (c.fromImage) {
+            ASSERT_EQ(0, part.CreateFromImage(&List(), 0, CallerWord(), &strip, 1, false, nullptr, 0, 0, c.blendMode,
+                                              255, 0));
+        } else {
+            ASSERT_EQ(0, part.CreateFromFile(&List(), 0, CallerWord(), "keyed.bmp", 1, false, nullptr, 0, 0,
+                                             c.blendMode, 255, c.keyX, c.keyY, 0));
+        }
+        EXPECT_TRUE(part.RectHit());
+    }
+}
+
 TEST_F(CheckPartTest, ClickingAFollowerSelectsItAndItIsNeverHoveredOrFocused) {
     MakeRadioGroup();
     EXPECT_EQ((std::vector<std::int32_t>{1, 0, 0}), Outputs());
@@ -272,6 +305,13 @@ TEST_F(CheckPartTest, DisablingAndCommittingActOnTheWholeGroup) {
     Turn(106, 103);
     EXPECT_EQ(nullptr, group.HoveredPart());
     EXPECT_EQ((std::vector<std::int32_t>{0, 3, 0}), States()) << "faces unchanged";
+
+    // A committed group that a script selects in keeps its enabled faces, and every member comes
+    // back enabled when it is unlocked.
+    ASSERT_EQ(0, members[0]->SelectIndex(2));
+    EXPECT_EQ((std::vector<std::int32_t>{0, 0, 3}), States());
+    members[0]->SetLocked(false);
+    for (auto& member : members) EXPECT_TRUE(member->IsEnabled());
 }
 
 TEST_F(CheckPartTest, ALeadersPlacementCarriesItsFollowers) {

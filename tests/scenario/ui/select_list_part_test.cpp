@@ -224,6 +224,8 @@ TEST_F(SelectListTest, ClicksToggleMarksAndSelectRowsOnce) {
     EXPECT_EQ(2, list.Selected());
 }
 
+// Without marks, or with no row under the cursor, Space is not the list's: the key is left to
+// the group (the turn answers 0, not 2).
 TEST_F(SelectListTest, SpaceDoesNothingWithoutMarks) {
     SelectListPart list;
     MakeList(list, nullptr);
@@ -231,10 +233,20 @@ TEST_F(SelectListTest, SpaceDoesNothingWithoutMarks) {
     ASSERT_EQ(0, list.JoinGroup(&group, -1));
     ASSERT_EQ(0, group.FocusPart(&list));
     KeyTurn(VK_DOWN);
-    KeyTurn(VK_SPACE);
+    EXPECT_EQ(0, KeyTurn(VK_SPACE));
     EXPECT_EQ(0, list.GetItemFlag(0));
     EXPECT_EQ(1, list.SetItemFlag(0, 1, true));
     EXPECT_EQ(-1, list.Selected());
+
+    SelectListPart marked;
+    MakeList(marked);
+    ASSERT_EQ(0, marked.JoinGroup(&group, -1));
+    ASSERT_EQ(0, group.FocusPart(&marked));
+    ASSERT_EQ(-1, marked.Cursor());
+    EXPECT_EQ(0, KeyTurn(VK_SPACE)) << "no cursor";
+    KeyTurn(VK_DOWN);
+    ASSERT_EQ(0, marked.Cursor());
+    EXPECT_EQ(2, KeyTurn(VK_SPACE));
 }
 
 TEST_F(SelectListTest, BackgroundSelectionFrameAndMarksAsExactPixels) {

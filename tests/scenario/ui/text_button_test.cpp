@@ -259,6 +259,32 @@ TEST_F(TextButtonTest, PictureButtonsTakeTheirColourKey) {
     EXPECT_EQ(nullptr, missing.ButtonSprite().List());
 }
 
+// A picture without a key, copied, turns the rectangle hit test on; any other picture leaves the
+// choice as it was, so a new picture file keeps the test the script chose.
+TEST_F(TextButtonTest, ANewPictureKeepsTheRectangleHitTest) {
+    WriteStrip("keyed.bmp", 2);
+    const struct {
+        const char* name;
+        std::int32_t keyX;
+        std::uint8_t blendMode;
+    } cases[] = {{"keyed", 0, 0}, {"blended", -1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextButton button;
+        ASSERT_EQ(0, button.CreateFromFile(&List(), 0, "keyed.bmp", false, false, 0, 0, c.blendMode, 255, c.keyX,
+                                           c.keyX < 0 ? -1 : 0, 0));
+        EXPECT_FALSE(button.RectHit());
+        button.SetRectHit(true);
+        ASSERT_EQ(0, button.SetImageFile("keyed.bmp"));
+        EXPECT_TRUE(button.RectHit());
+        Image strip;
+        ASSERT_EQ(0, strip.Create(20, 6, 32, 0));
+        strip.SetColourKeyRgb(0xFF, 0, 0xFF);
+        ASSERT_EQ(0, button.CreateFromImage(&List(), 0, &strip, false, false, 0, 0, c.blendMode, 255, 0));
+        EXPECT_TRUE(button.RectHit());
+    }
+}
+
 TEST_F(TextButtonTest, ImageObjectButtonsBorrowTheirStrip) {
     Image strip;
     ASSERT_EQ(0, strip.Create(30, 6, 32, 0));
