@@ -334,7 +334,7 @@ std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
         if (window) window->SetVisible(true);
     }
     if (m_modes.resuming) {
-        m_modes.resuming = 0;
+        EndResume();
     } else if (voiceTaken && m_history.Capacity() > 0) {
         RecordSceneSnapshot();
     }
@@ -574,7 +574,7 @@ std::int32_t TgsFrame::ChoiceWait() {
     if (list && list->GetRowPointerPosition(0, &x, &y) && GlideCursorTo(x, y) < 0) return -1;
 
     if (m_modes.resuming) {
-        m_modes.resuming = 0;
+        EndResume();
     } else if (ButtonState(3) != 0 && SettingByte(12) && m_waits) {
         m_waits->WriteSaveFile(10, m_waits->NextSlot(10));
     }
