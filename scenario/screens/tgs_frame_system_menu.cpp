@@ -127,7 +127,7 @@ struct TgsFrame::SystemMenuRun {
 
 std::int32_t TgsFrame::ShowSystemMenu() {
     if (!m_builder || !m_waits || !m_screen) return -1;
-    if (ShowHiddenCursor()) m_waits->ShowCursor(true);
+    ShowHiddenCursor();
     SystemMenuRun run;
     run.group = &m_builder->Group();
     std::int32_t result = -1;

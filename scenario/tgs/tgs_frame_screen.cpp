@@ -397,7 +397,7 @@ void TgsFrame::ReleaseScreenParts() {
 
 void TgsFrame::CloseScreen() {
     // A cursor the click wait hid (settings byte 7) comes back with the end of the run.
-    if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
+    ShowHiddenCursor();
     if (!m_screenBound) {
         ReleaseModules();
         return;

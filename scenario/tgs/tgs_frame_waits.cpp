@@ -87,7 +87,7 @@ std::int32_t TgsFrame::WaitTaskDone(void** taskVariable, bool secondScheduler, b
 
 std::int32_t TgsFrame::GlideCursorTo(std::int32_t x, std::int32_t y) {
     if (!m_waits) return 0;
-    if (ShowHiddenCursor()) m_waits->ShowCursor(true);
+    ShowHiddenCursor();
     void* glide = m_waits->StartCursorGlide(x, y, kGlideMs);
     return WaitTaskDone(&glide, false, false);
 }
@@ -162,7 +162,7 @@ bool TgsFrame::UpdateBarByPointer() {
     std::int32_t y = m_pointerY;
     if (Parts().group) Parts().group->GetCursorPos(&x, &y);
     if (x != m_pointerX || y != m_pointerY) {
-        if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
+        ShowHiddenCursor();
         m_pointerX = x;
         m_pointerY = y;
         moved = true;
@@ -183,7 +183,7 @@ void TgsFrame::ResetPointerTracking() {
 }
 
 void TgsFrame::PauseWindowTimers() {
-    if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
+    ShowHiddenCursor();
     m_windowTimerNote = m_waits ? m_waits->Now() : 0;
     m_windowTimersNoted = true;
 }
