@@ -339,9 +339,13 @@ std::int32_t TgsFrame::RunSystemMenuItem(SystemMenuRun& run, std::int32_t item, 
     case kQuickLoad: {
         FadeSystemMenu(&run.fade, false);
         bool asked = false;
+        bool missing = false;
         if (SettingByte(173)) {
+            // A save whose caption cannot be read (gone, or damaged) is not there to load.
             std::string caption;
-            if (m_waits->FormatSaveSlotCaption(&caption, kQuickBank, -1) == 0) {
+            if (m_waits->FormatSaveSlotCaption(&caption, kQuickBank, -1) != 0) {
+                missing = true;
+            } else {
                 m_waits->PlaySystemSound(1);
                 const std::int32_t answer = m_waits->AskOkCancel((caption + "をロードしますか？").c_str(), kCentred,
                                                                  kCentred);
@@ -355,7 +359,7 @@ std::int32_t TgsFrame::RunSystemMenuItem(SystemMenuRun& run, std::int32_t item, 
         }
         std::int32_t result = -1;
         std::string file;
-        if (m_waits->FormatSaveFileName(&file, kQuickBank, -1) != 0) {
+        if (missing || m_waits->FormatSaveFileName(&file, kQuickBank, -1) != 0) {
             ShowNotice("クイックセーブデータは存在しません", kNoticeMs);
         } else {
             m_waits->SetPendingLoadFile(file.c_str());

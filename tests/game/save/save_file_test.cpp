@@ -5,6 +5,7 @@
 
 #include "framework/archive/lzss_codec.h"
 #include "game/save/save_file_format.h"
+#include "game/script/tgs_wait_services_impl.h"
 #include "tests/game/save/save_test_game.h"
 #include "tests/support/image_buffer.h"
 #include "tools/content/byte_words.h"
@@ -457,6 +458,31 @@ TEST_F(SaveFiles, SlotInfoAndCaption) {
     testsupport::WriteFile(SavePath(5, 8), wrong.Bytes());
     EXPECT_EQ(3, m_engine->Saves().ReadSaveSlotInfo(5, 8, nullptr, title, nullptr, false, nullptr, nullptr));
     EXPECT_EQ(3, m_engine->Saves().FormatSaveSlotCaption(&caption, 5, 8, 0));
+}
+
+// The scenario frame's quick-load question names the newest quick save by this caption: the
+// title, and the date on a line of its own.
+TEST_F(SaveFiles, TheQuickLoadQuestionsCaptionPutsTheDateOnALineOfItsOwn) {
+    SaveFileContent save;
+    save.title = "Chapter 2";
+    SaveSnapshot snapshot;
+    snapshot.variables = SnapshotVariables();
+    save.snapshot = snapshot.Bytes();
+    testsupport::WriteFile(SavePath(11, 5), save.Bytes());
+    SYSTEMTIME when = {2024, 2, 4, 29, 13, 5, 30, 0};
+    FILETIME time;
+    SystemTimeToFileTime(&when, &time);
+    HANDLE handle = CreateFileA(SavePath(11, 5).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+    ASSERT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
+    CloseHandle(handle);
+
+    TgsGameWaitServices waits(*m_engine);
+    std::string caption;
+    ASSERT_EQ(0, waits.FormatSaveSlotCaption(&caption, 11, -1));
+    EXPECT_EQ("『Chapter 2』\n【記録日時 2024/02/29(木) 13:05】", caption);
+    DeleteFileA(SavePath(11, 5).c_str());
+    EXPECT_NE(0, waits.FormatSaveSlotCaption(&caption, 11, -1)) << "no quick save";
 }
 
 TEST_F(SaveFiles, CopyAndDelete) {

@@ -346,6 +346,25 @@ TEST_F(TgsSystemMenuTestBody, QuickLoadAsksFindsTheSaveAndSetsTheLoad) {
         EXPECT_EQ(c.asked && c.result == 6, soundZero) << "system sound 0 after a confirmed load";
         ExpectNothingLeft(c.name);
     }
+    // Asking, but the newest quick save's caption cannot be read: the save is missing.
+    frame->SetPendingRunResult(0);
+    Waits().settings[173] = 1;
+    Waits().settings[3] = 0;
+    Waits().saveExists = true;
+    Waits().captionFails = true;
+    Waits().questions.clear();
+    Waits().notices.clear();
+    Waits().noticeMs.clear();
+    Waits().pendingLoad.clear();
+    ClickItem(8);
+    EXPECT_EQ(-1, Show(500, 300));
+    EXPECT_EQ(0, frame->PendingRunResult());
+    EXPECT_EQ(std::vector<std::string>{"クイックセーブデータは存在しません"}, Waits().notices);
+    EXPECT_EQ(std::vector<std::uint32_t>{100}, Waits().noticeMs);
+    EXPECT_TRUE(Waits().questions.empty());
+    EXPECT_EQ("", Waits().pendingLoad);
+    Waits().captionFails = false;
+    ExpectNothingLeft("damaged");
 }
 
 TEST_F(TgsSystemMenuTestBody, ReturnToTheTitleAsks) {
