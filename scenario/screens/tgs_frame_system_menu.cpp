@@ -456,5 +456,10 @@ void TgsFrame::FadeGameToBlack() {
     if (ScreenBuffer* const back = PageScreen(1)) {
         if (Image* const image = back->GetImage()) image->FillValue(0, nullptr);
     }
+    // The front draws its background plainly (drawn, at its own offsets) under the fade.
+    if (Canvas* const canvas = front->GetCanvas()) {
+        canvas->SetNoBackground(false);
+        canvas->SetOffsetSwitches(false, false);
+    }
     CrossFade(kBlackFadeMs, 0, 0);
 }
