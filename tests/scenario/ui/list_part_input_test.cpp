@@ -286,7 +286,7 @@ TEST_F(ListInputTest, ReturnShowsThePressedCellForOneHundredMilliseconds) {
     EXPECT_EQ(-1, group.ResultWord()) << "not yet";
     Turn(1000, 500, {}, 5101);
     EXPECT_EQ(0, group.ResultWord());
-    EXPECT_EQ(1, ShownCell(0));
+    EXPECT_EQ(2, ShownCell(0)) << "the chosen row keeps its pressed cell";
     EXPECT_TRUE(list.Locked());
 
     // Without a pressed cell Return activates at once.
@@ -298,6 +298,23 @@ TEST_F(ListInputTest, ReturnShowsThePressedCellForOneHundredMilliseconds) {
     group.SetResultWord(-1);
     Turn(1000, 500, {"enter"}, 6001);
     EXPECT_EQ(1, group.ResultWord());
+}
+
+TEST_F(ListInputTest, ARowChosenByThePointerKeepsItsPressedCell) {
+    WriteBmp("face3.bmp", Strip(3, 80, 20));
+    Make(100, 300, 80, 20, 4);
+    ASSERT_EQ(0, list.SetFacesFromFiles(3, true, false, "face3.bmp", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr));
+    ASSERT_EQ(0, Add("A"));
+    ASSERT_EQ(0, Add("B"));
+    list.SetId(0);
+    Join();
+    group.SetResultWord(-1);
+    Click(1);
+    EXPECT_EQ(1, group.ResultWord());
+    EXPECT_EQ(2, ShownCell(1)) << "pressed, not hovered";
+    EXPECT_EQ(0, ShownCell(0));
+    EXPECT_TRUE(list.Locked());
 }
 
 TEST_F(ListInputTest, TheFrameDragsTheListAtAPixelOfTheDragAlpha) {
