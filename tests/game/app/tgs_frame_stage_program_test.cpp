@@ -30,18 +30,6 @@ int FramePixels(TgsFrame& frame, int image) {
     return count;
 }
 
-// Presses Enter in one frame and lets it go in the next: true once it is up again.
-bool PressEnter(StartedProgram& program, bool& down) {
-    if (!down) {
-        program.KeyDown(VK_RETURN);
-        down = true;
-        return false;
-    }
-    program.KeyUp(VK_RETURN);
-    down = false;
-    return true;
-}
-
 TEST(TgsFrameStageProgram, AVoicedSpeakersWindowShowsTheSpeakersFrameImage) {
     SavedStartupGlobals saved;
     // The third voice of the table speaks the first line: frame image 3. The second line has no
@@ -67,7 +55,7 @@ TEST(TgsFrameStageProgram, AVoicedSpeakersWindowShowsTheSpeakersFrameImage) {
     int pixels[2] = {0, 0};
     int stage = 0;
     int settled = 0;
-    bool down = false;
+    KeyPress enter{scene.program, VK_RETURN};
     scene.program.AddFrameHand([&] {
         TgsFrame* const frame = TgsFrame::Current();
         if (!frame || !frame->Screen()) return false;
@@ -84,7 +72,7 @@ TEST(TgsFrameStageProgram, AVoicedSpeakersWindowShowsTheSpeakersFrameImage) {
             ++stage;
             return true;
         }
-        if (!PressEnter(scene.program, down)) return false;
+        if (!enter.Step()) return false;
         settled = 0;
         ++stage;
         return false;
@@ -147,7 +135,7 @@ TEST(TgsFrameStageProgram, TheInTextFaceChangeDrawsTheFaceAndUserThePlayersFace)
     std::vector<std::uint32_t> lines[3];
     int stage = 0;
     int settled = 0;
-    bool down = false;
+    KeyPress enter{scene.program, VK_RETURN};
     scene.program.AddFrameHand([&] {
         TgsFrame* const frame = TgsFrame::Current();
         if (!frame || !frame->Screen() || stage > 2) return stage > 2;
@@ -161,7 +149,7 @@ TEST(TgsFrameStageProgram, TheInTextFaceChangeDrawsTheFaceAndUserThePlayersFace)
             ++stage;
             return true;
         }
-        if (!PressEnter(scene.program, down)) return false;
+        if (!enter.Step()) return false;
         settled = 0;
         ++stage;
         return false;

@@ -36,23 +36,12 @@ const HistoryEntry* NewestTextLine(TgsFrame& frame) {
     return newest;
 }
 
-// A press of a key in one frame and its release in the next.
-struct KeyPress {
-    StartedProgram& program;
-    WPARAM key;
-    bool down = false;
-    // True once the key went down and up again.
-    bool Step() {
-        if (!down) {
-            program.KeyDown(key);
-            down = true;
-            return false;
-        }
-        program.KeyUp(key);
-        down = false;
-        return true;
-    }
-};
+// MAIN's words after a scene that was loaded once and then ran to its end.
+void ExpectLoadedOnceAndEnded(SceneProgram& scene) {
+    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
+    EXPECT_EQ(0u, scene.MainWord("loaded"));
+    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
+}
 
 TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHistory) {
     SavedStartupGlobals saved;
@@ -62,9 +51,7 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
     ASSERT_EQ(0, scene.program.scripts);
     // Text not read yet shows whole at once: one press of Enter (action 4) ends a line's wait.
     scene.App().AppCfg().bytes[24] = 1;
-    const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
-    DeleteFileA(quickSave.c_str());
-
+    QuickSaveAndLoad quick(scene);
     KeyPress enter{scene.program, VK_RETURN};
     std::string firstLine;
     std::string resumedWindow;
@@ -78,37 +65,24 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
         TgsFrame* const frame = TgsFrame::Current();
         if (!frame || !frame->Screen()) return false;
         switch (stage) {
-        case 0:  // the first line waits: Shift+F1 saves it to quick slot 0
+        case 0:  // the first line waits: it is saved and loaded
             if (WindowText(*frame).empty() || ++settled < kSettleFrames) return false;
             firstLine = WindowText(*frame);
-            scene.program.KeyDown(kSaveSlotKey);
-            scene.program.KeyDown(VK_F1);
             break;
-        case 1:
-            scene.program.KeyUp(VK_F1);
-            scene.program.KeyUp(kSaveSlotKey);
-            break;
-        case 2:  // saved: F1 alone loads quick slot 0
-            if (!testsupport::FileExists(quickSave)) return false;
-            scene.program.KeyDown(VK_F1);
-            break;
-        case 3:
-            scene.program.KeyUp(VK_F1);
+        case 1:  // MAIN read the save and the first line waits again
+            if (!quick.Step(*frame)) return false;
             settled = 0;
             break;
-        case 4:  // MAIN read the save and the first line waits again
-            if (scene.MainWord("loaded") != 0 || !frame->Modes().resuming) return false;
-            break;
-        case 5:
+        case 2:
             if (frame->Modes().resuming || ++settled < kSettleFramesAfterLoad) return false;
             resumedWindow = WindowText(*frame);
             bufferAfterResume = frame->Executor().outputLength;
             enter.Step();
             break;
-        case 6:
+        case 3:
             enter.Step();
             break;
-        case 7: {  // the next line waits: look, then read on to the end
+        case 4: {  // the next line waits: look, then read on to the end
             const std::string text = WindowText(*frame);
             if (text == firstLine) return false;
             nextLine = text;
@@ -125,10 +99,8 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
         return false;
     });
     ASSERT_EQ(kStepYielded, scene.Play());
-    EXPECT_EQ(8, stage) << "the hand stopped at this stage";
-    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
-    EXPECT_EQ(0u, scene.MainWord("loaded"));
-    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
+    EXPECT_EQ(5, stage) << "the hand stopped at this stage";
+    ExpectLoadedOnceAndEnded(scene);
     EXPECT_EQ("AAA", firstLine);
     EXPECT_EQ("AAA", resumedWindow) << "the rebuilt window shows the saved line";
     EXPECT_EQ(0u, bufferAfterResume) << "nothing of the line read again waits for the next message";
@@ -211,9 +183,7 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndWaitsForIt) {
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_EQ(9, stage) << "the hand stopped at this stage";
     EXPECT_EQ(2, choiceWaits) << "the choice before the save and again after the load";
-    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
-    EXPECT_EQ(0u, scene.MainWord("loaded"));
-    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
+    ExpectLoadedOnceAndEnded(scene);
     EXPECT_EQ("BBB", afterChoice) << "the line after the choice, alone";
 }
 

@@ -42,6 +42,18 @@ std::string TextAt(const std::vector<std::uint8_t>& file, std::uint32_t at, std:
 
 class SaveFiles : public SaveGame {};
 
+// Dates the file Thursday 29 February 2024, 13:05 (UTC, as the tests run).
+bool WrittenOnALeapDay(const std::string& path) {
+    SYSTEMTIME when = {2024, 2, 4, 29, 13, 5, 30, 0};
+    FILETIME time;
+    SystemTimeToFileTime(&when, &time);
+    HANDLE handle = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool set = SetFileTime(handle, nullptr, nullptr, &time) != 0;
+    CloseHandle(handle);
+    return set;
+}
+
 TEST_F(SaveFiles, WrittenFileHasTheLayout) {
     const struct {
         const char* name;
@@ -404,14 +416,7 @@ TEST_F(SaveFiles, SlotInfoAndCaption) {
     snapshot.variables = SnapshotVariables();
     save.snapshot = snapshot.Bytes();
     testsupport::WriteFile(SavePath(5, 6), save.Bytes());
-    // Thursday 29 February 2024, 13:05 (UTC, as the tests run).
-    SYSTEMTIME when = {2024, 2, 4, 29, 13, 5, 30, 0};
-    FILETIME time;
-    SystemTimeToFileTime(&when, &time);
-    HANDLE handle = CreateFileA(SavePath(5, 6).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, handle);
-    ASSERT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
-    CloseHandle(handle);
+    ASSERT_TRUE(WrittenOnALeapDay(SavePath(5, 6)));
 
     const struct {
         std::int32_t separator;
@@ -469,13 +474,7 @@ TEST_F(SaveFiles, TheQuickLoadQuestionsCaptionPutsTheDateOnALineOfItsOwn) {
     snapshot.variables = SnapshotVariables();
     save.snapshot = snapshot.Bytes();
     testsupport::WriteFile(SavePath(11, 5), save.Bytes());
-    SYSTEMTIME when = {2024, 2, 4, 29, 13, 5, 30, 0};
-    FILETIME time;
-    SystemTimeToFileTime(&when, &time);
-    HANDLE handle = CreateFileA(SavePath(11, 5).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, handle);
-    ASSERT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
-    CloseHandle(handle);
+    ASSERT_TRUE(WrittenOnALeapDay(SavePath(11, 5)));
 
     TgsGameWaitServices waits(*m_engine);
     std::string caption;

@@ -29,6 +29,17 @@ protected:
         ASSERT_EQ(0, Add("B", secondDisabled));
         ASSERT_EQ(0, Add("C"));
     }
+    // Rows "A" and "B" with faces of three cells (the third pressed), in the group, id 0.
+    void MakeTwoWithAPressedCell() {
+        WriteBmp("face3.bmp", Strip(3, 80, 20));
+        Make(100, 300, 80, 20, 4);
+        ASSERT_EQ(0, list.SetFacesFromFiles(3, true, false, "face3.bmp", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr));
+        ASSERT_EQ(0, Add("A"));
+        ASSERT_EQ(0, Add("B"));
+        list.SetId(0);
+        Join();
+    }
     // Hover, press and release the first button over a row.
     void Click(std::int32_t row) {
         Turn(kRowX, kRowY[row] + 10);
@@ -269,14 +280,7 @@ TEST_F(ListInputTest, AListOfDisabledRowsPassesTheFocusOn) {
 }
 
 TEST_F(ListInputTest, ReturnShowsThePressedCellForOneHundredMilliseconds) {
-    WriteBmp("face3.bmp", Strip(3, 80, 20));
-    Make(100, 300, 80, 20, 4);
-    ASSERT_EQ(0, list.SetFacesFromFiles(3, true, false, "face3.bmp", nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr));
-    ASSERT_EQ(0, Add("A"));
-    ASSERT_EQ(0, Add("B"));
-    list.SetId(0);
-    Join();
+    MakeTwoWithAPressedCell();
     ASSERT_EQ(0, group.FocusPart(&list));
     group.SetResultWord(-1);
     Turn(1000, 500, {"enter"}, 5000);
@@ -301,14 +305,7 @@ TEST_F(ListInputTest, ReturnShowsThePressedCellForOneHundredMilliseconds) {
 }
 
 TEST_F(ListInputTest, ARowChosenByThePointerKeepsItsPressedCell) {
-    WriteBmp("face3.bmp", Strip(3, 80, 20));
-    Make(100, 300, 80, 20, 4);
-    ASSERT_EQ(0, list.SetFacesFromFiles(3, true, false, "face3.bmp", nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr));
-    ASSERT_EQ(0, Add("A"));
-    ASSERT_EQ(0, Add("B"));
-    list.SetId(0);
-    Join();
+    MakeTwoWithAPressedCell();
     group.SetResultWord(-1);
     Click(1);
     EXPECT_EQ(1, group.ResultWord());
