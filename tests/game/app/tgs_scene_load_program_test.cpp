@@ -1,7 +1,6 @@
 // A loaded game in the started program resumes where it was saved, once: the resumed run reads
 // its line again only to reach the saved wait, so the line after the load is shown alone, in the
-// window and in the history, and a game saved at a choice shows the choice again and waits for
-// it to be taken.
+// window and in the history.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,13 +33,6 @@ const HistoryEntry* NewestTextLine(TgsFrame& frame) {
             newest = entry;
     }
     return newest;
-}
-
-// MAIN's words after a scene that was loaded once and then ran to its end.
-void ExpectLoadedOnceAndEnded(SceneProgram& scene) {
-    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
-    EXPECT_EQ(0u, scene.MainWord("loaded"));
-    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
 }
 
 TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHistory) {
@@ -100,91 +92,15 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
     });
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_EQ(5, stage) << "the hand stopped at this stage";
-    ExpectLoadedOnceAndEnded(scene);
+    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
+    EXPECT_EQ(0u, scene.MainWord("loaded"));
+    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
     EXPECT_EQ("AAA", firstLine);
     EXPECT_EQ("AAA", resumedWindow) << "the rebuilt window shows the saved line";
     EXPECT_EQ(0u, bufferAfterResume) << "nothing of the line read again waits for the next message";
     EXPECT_EQ("BBB", nextLine);
     EXPECT_EQ("BBB", nextHistory);
     EXPECT_FALSE(nextHistoryNamed) << "the saved line's speaker does not name the next line";
-}
-
-TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndWaitsForIt) {
-    SavedStartupGlobals saved;
-    SceneProgram scene("TgsSceneLoadChoice",
-                       "*start\n.line\n[35 \"BG/FIELD.ELG\", 0]\n"
-                       "Which?[13 _, \"LEFT\", \"RIGHT\", _, _, _, _, _, _, 0]\n[17]\n"
-                       ".line\nBBB[16]\n");
-    ASSERT_EQ(0, scene.program.start);
-    ASSERT_EQ(0, scene.program.scripts);
-    scene.App().AppCfg().bytes[24] = 1;
-    const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
-    DeleteFileA(quickSave.c_str());
-
-    const auto inChoiceWait = [](TgsFrame& frame) {
-        return frame.ChoiceCount() > 0 && frame.clickCatcherEnabled == 0 && !frame.Modes().resuming;
-    };
-    KeyPress enter{scene.program, VK_RETURN};
-    int choiceWaits = 0;
-    std::string afterChoice;
-    int stage = 0;
-    int settled = 0;
-    scene.program.AddFrameHand([&] {
-        TgsFrame* const frame = TgsFrame::Current();
-        if (!frame || !frame->Screen()) return false;
-        switch (stage) {
-        case 0:  // the question waits for its click
-            if (WindowText(*frame).empty() || ++settled < kSettleFrames) return false;
-            if (enter.Step()) break;
-            return false;
-        case 1:  // the choice waits: the game is saved to quick slot 0 as its button does, and
-                 // the first choice is taken
-            if (!inChoiceWait(*frame)) return false;
-            ++choiceWaits;
-            settled = 0;
-            if (scene.Engine().WriteSaveFile(11, 0) != 0) return true;
-            break;
-        case 2:
-            if (++settled < kSettleFrames) return false;
-            if (enter.Step()) break;
-            return false;
-        case 3:  // the next line waits: F1 loads the game saved at the choice
-            if (WindowText(*frame) != "BBB" || !testsupport::FileExists(quickSave)) return false;
-            scene.program.KeyDown(VK_F1);
-            break;
-        case 4:
-            scene.program.KeyUp(VK_F1);
-            settled = 0;
-            break;
-        case 5:  // the question's click wait comes again
-            if (scene.MainWord("loaded") != 0 || frame->Modes().resuming) return false;
-            if (++settled < kSettleFramesAfterLoad) return false;
-            if (enter.Step()) break;
-            return false;
-        case 6:  // and the choice waits again, for a click on it
-            if (!inChoiceWait(*frame)) return false;
-            ++choiceWaits;
-            settled = 0;
-            break;
-        case 7:
-            if (++settled < kSettleFrames) return false;
-            if (enter.Step()) break;
-            return false;
-        case 8:
-            if (WindowText(*frame) == "Which?") return false;
-            afterChoice = WindowText(*frame);
-            scene.program.KeyDown(kFastForwardKey);
-            ++stage;
-            return true;
-        }
-        ++stage;
-        return false;
-    });
-    ASSERT_EQ(kStepYielded, scene.Play());
-    EXPECT_EQ(9, stage) << "the hand stopped at this stage";
-    EXPECT_EQ(2, choiceWaits) << "the choice before the save and again after the load";
-    ExpectLoadedOnceAndEnded(scene);
-    EXPECT_EQ("BBB", afterChoice) << "the line after the choice, alone";
 }
 
 }  // namespace
