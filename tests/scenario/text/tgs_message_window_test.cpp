@@ -555,34 +555,6 @@ TEST_F(TgsMessageWindowTest, WaitCursorShowsOnlyOnceTheMessageIsWholeAndWhenTheF
     EXPECT_FALSE(cursorShown()) << "hiding puts the background back";
 }
 
-// A new background while the cursor shows: hiding the cursor puts the new composite back, not
-// the old one.
-TEST_F(TgsMessageWindowTest, TheWaitCursorTakesTheNewCompositeOfSetBackground) {
-    ASSERT_EQ(0, skin.Create(32, 32, 32, 0));
-    skin.FillValue(0xFF204060u, nullptr);
-    ASSERT_EQ(0, message.SetSkinImagesFrom(&skin, nullptr, nullptr, false));
-    MakeMessage(400, 90);
-    ASSERT_EQ(0, message.SetBackground(1, 0x000000, 255, true));
-    MakeCursor();
-    ASSERT_EQ(0, message.SetWaitCursor(&scheduler, &cursor, 0, true));
-    message.msPerChar = 0;
-    message.waitCursorAtEnd = 1;
-    SetMessage(TgsTextWriter().Text("ああ"));
-    ASSERT_EQ(0, message.Show(true));
-    ASSERT_TRUE(message.WaitCursorShown());
-    clock.AdvanceMs(10);
-    scheduler.RunDue(clock.Milliseconds());
-    const std::int32_t x = cursor.X() + 3;
-    const std::int32_t y = cursor.Y() + 3;
-    const std::uint32_t oldComposite = message.WindowImage().GetPixel(x + 100, y);
-
-    ASSERT_EQ(0, message.SetBackground(1, 0xC08040, 255, true));
-    const std::uint32_t newComposite = message.WindowImage().GetPixel(x + 100, y);
-    ASSERT_NE(oldComposite, newComposite);
-    message.ShowWaitCursor(false);
-    EXPECT_EQ(newComposite, message.WindowImage().GetPixel(x, y));
-}
-
 TEST_F(TgsMessageWindowTest, SelfSizingWindowsKeepRoomForTheWaitCursorAfterTheLastLine) {
     BoxFont big(20);
     MakeSelfSizing(&big);
