@@ -14,6 +14,7 @@
 #include <vector>
 
 class ScriptMemory;
+class TgsFrameStage;
 class TgsScreenServices;
 class TgsWaitServices;
 
@@ -104,4 +105,7 @@ public:
     // What the frame's waits and button-bar actions use of the game (TgsWaitServices); null
     // when the host offers none (the waits then end at once).
     virtual TgsWaitServices* WaitServices() { return nullptr; }
+    // What every frame asks of the application itself (the voice table's speakers, the installed
+    // font faces, the frame skipping; TgsFrameStage); null: the frame's neutral answers.
+    virtual TgsFrameStage* FrameStage() { return nullptr; }
 };

@@ -1,11 +1,13 @@
 // The script engine's side of the TGS frame's host interface: the link tables, the module
 // loader and the request word of the engine, the application's frame function, return-to-title
 // mark and save folder, the script memory, the atomic whole-file writer, the stop-icon box and
-// the script core's read and choice flags, the screen's and the waits' services.
+// the script core's read and choice flags, the screen's and the waits' services, and what each
+// frame asks of the application (TgsGameStage).
 #pragma once
 
 #include "game/interfaces/tgs_host.h"
 #include "game/script/tgs_game_screen_services.h"
+#include "game/script/tgs_game_stage.h"
 #include "game/script/tgs_wait_services_impl.h"
 
 class ScriptEngine;
@@ -44,9 +46,11 @@ public:
     // While an application runs; without one, frames have no screen.
     TgsScreenServices* ScreenServices() override;
     TgsWaitServices* WaitServices() override { return &m_waits; }
+    TgsFrameStage* FrameStage() override { return &m_stage; }
 
 private:
     ScriptEngine& m_engine;
     TgsGameScreenServices m_screenServices{m_engine};
     TgsGameWaitServices m_waits;
+    TgsGameStage m_stage;
 };

@@ -156,8 +156,10 @@ std::int32_t TgsGameWaitServices::WriteSaveFile(std::int32_t bank, std::int32_t 
 
 std::int32_t TgsGameWaitServices::NextSlot(std::int32_t bank) { return m_engine.Saves().NextQuickSlot(bank); }
 
+// The caption heads the quick-load question: the title on one line, the date on the next.
 std::int32_t TgsGameWaitServices::FormatSaveSlotCaption(std::string* out, std::int32_t bank, std::int32_t slot) {
-    return m_engine.Saves().FormatSaveSlotCaption(out, bank, slot, 0);
+    constexpr std::int32_t kLineBreak = 1;
+    return m_engine.Saves().FormatSaveSlotCaption(out, bank, slot, kLineBreak);
 }
 
 std::int32_t TgsGameWaitServices::FormatSaveFileName(std::string* out, std::int32_t bank, std::int32_t slot) {

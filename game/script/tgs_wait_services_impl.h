@@ -2,9 +2,9 @@
 // action map, APP_CFG's block, the script engine's sound manager, voice table and save slots,
 // the cursor glide and the two schedulers. The script engine's TGS host owns one.
 //
-// Notices and questions go to the game's message box 0. Not reachable from here yet, and
-// answered as noted: hiding the mouse cursor (it stays shown), and the save, load and title
-// permissions (all allowed).
+// Notices and questions go to the game's message box 0. The mouse cursor is the application's,
+// and saving, loading and the return to the title are allowed while the application's menu
+// features for them are on.
 #pragma once
 
 #include "scenario/tgs/tgs_wait_services.h"

@@ -127,7 +127,7 @@ struct TgsFrame::SystemMenuRun {
 
 std::int32_t TgsFrame::ShowSystemMenu() {
     if (!m_builder || !m_waits || !m_screen) return -1;
-    if (ShowHiddenCursor()) m_waits->ShowCursor(true);
+    ShowHiddenCursor();
     SystemMenuRun run;
     run.group = &m_builder->Group();
     std::int32_t result = -1;
@@ -339,9 +339,13 @@ std::int32_t TgsFrame::RunSystemMenuItem(SystemMenuRun& run, std::int32_t item, 
     case kQuickLoad: {
         FadeSystemMenu(&run.fade, false);
         bool asked = false;
+        bool missing = false;
         if (SettingByte(173)) {
+            // A save whose caption cannot be read (gone, or damaged) is not there to load.
             std::string caption;
-            if (m_waits->FormatSaveSlotCaption(&caption, kQuickBank, -1) == 0) {
+            if (m_waits->FormatSaveSlotCaption(&caption, kQuickBank, -1) != 0) {
+                missing = true;
+            } else {
                 m_waits->PlaySystemSound(1);
                 const std::int32_t answer = m_waits->AskOkCancel((caption + "をロードしますか？").c_str(), kCentred,
                                                                  kCentred);
@@ -355,7 +359,7 @@ std::int32_t TgsFrame::RunSystemMenuItem(SystemMenuRun& run, std::int32_t item, 
         }
         std::int32_t result = -1;
         std::string file;
-        if (m_waits->FormatSaveFileName(&file, kQuickBank, -1) != 0) {
+        if (missing || m_waits->FormatSaveFileName(&file, kQuickBank, -1) != 0) {
             ShowNotice("クイックセーブデータは存在しません", kNoticeMs);
         } else {
             m_waits->SetPendingLoadFile(file.c_str());
@@ -451,6 +455,11 @@ void TgsFrame::FadeGameToBlack() {
     }
     if (ScreenBuffer* const back = PageScreen(1)) {
         if (Image* const image = back->GetImage()) image->FillValue(0, nullptr);
+    }
+    // The front draws its background plainly (drawn, at its own offsets) under the fade.
+    if (Canvas* const canvas = front->GetCanvas()) {
+        canvas->SetNoBackground(false);
+        canvas->SetOffsetSwitches(false, false);
     }
     CrossFade(kBlackFadeMs, 0, 0);
 }

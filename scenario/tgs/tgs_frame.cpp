@@ -7,6 +7,7 @@
 #include "game/interfaces/script_memory.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
+#include "scenario/tgs/tgs_wait_services.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ void TgsFrame::ClearNotice() {
 bool TgsFrame::ShowHiddenCursor() {
     if (!m_modes.cursorHidden) return false;
     m_modes.cursorHidden = 0;
+    if (m_waits) m_waits->ShowCursor(true);
     return true;
 }
 

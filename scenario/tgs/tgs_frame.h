@@ -560,6 +560,9 @@ public:
     // The screen's parts the text output works on (made by the screen set-up; borrowed).
     void SetStage(TgsFrameStage* stage) { m_stage = stage ? stage : &m_noStage; }
     void SetMessageWindow(std::int32_t index, TgsMessageWindow* window);
+    TgsMessageWindow* MessageWindow(std::int32_t index) const {
+        return index >= 0 && index < kWindowCount ? m_windows[index] : nullptr;
+    }
     void SetHistoryWindow(TgsMessageWindow* window, Font* large, Font* small);
     void SetMessageFonts(Font* large, Font* small);
     void SetFrameImage(std::int32_t index, Image* image);
@@ -812,9 +815,20 @@ private:
         bool SetBackPageBackground(const char* name) override;
         void FinishPageChange() override { m_frame.FinishTransition(); }
         void ExchangePages() override;
+        // The application's answers, from the host's stage.
+        std::int32_t VoiceCharacter(const char* voice) override;
+        bool FrameSkipping() override;
+        void SetFrameSkipping(bool on) override;
+        void FillFontList(FontList& list) override;
+        const char* PlayerFace() override { return m_frame.PlayerFace(&m_bold); }
+        bool PlayerFontBold() override {
+            m_frame.PlayerFace(&m_bold);
+            return m_bold;
+        }
 
     private:
         TgsFrame& m_frame;
+        bool m_bold = false;
     };
     // One turn: the frame function (false: quit).
     bool Turn();
@@ -910,8 +924,14 @@ private:
     // The handlers of ops 25, 28, 115 and 116.
     void InstallTextOutputOps();
     void ResetOutput();
+    // The first wait of a resumed run: resuming ends, and the line read again up to it goes.
+    void EndResume();
     // The frame image for the voice: 0 unknown or empty, the character index + 1, at most 7.
     std::int32_t FrameImageForVoice(const char* voice);
+    // The player's message face from the settings (the screen's own face when none is set) and,
+    // in bold, whether the large font is bold.
+    const char* PlayerFace(bool* bold);
+    std::string m_playerFace;
     WaitStage m_noStage{*this};
     TgsFrameStage* m_stage = &m_noStage;
     TextHistoryStore m_history;

@@ -28,6 +28,7 @@ constexpr std::int32_t kFirstBarAction = 6;
 constexpr std::int32_t kKeyTable[14] = {6, 3, 4, 0, 1, 9, 10, 8, 7, 5, 2, 11, -1, -1};
 
 constexpr std::int32_t kQuickBank = 11;
+constexpr std::int32_t kNewestQuickSave = -1;
 const char* const kSlotNames[5] = {"１", "２", "３", "４", "５"};
 
 constexpr std::uint32_t kNoticeMs = 100;
@@ -140,24 +141,27 @@ std::int32_t TgsFrame::QuickSave(std::int32_t slot) {
 
 std::int32_t TgsFrame::QuickLoad(std::int32_t slot) {
     const bool named = slot >= 0;
-    if (!named) slot = m_waits->NextSlot(kQuickBank);
-    bool asked = false;
-    if (SettingByte(173)) {
-        std::string caption;
-        if (m_waits->FormatSaveSlotCaption(&caption, kQuickBank, slot) == 0) {
-            const std::int32_t answer = AskQuestion((caption + "をロードしますか？").c_str());
-            if (answer < 0) return -2;
-            if (answer == 0) return -1;
-            asked = true;
-        }
-    }
-    std::string file;
-    if (m_waits->FormatSaveFileName(&file, kQuickBank, slot) != 0) {
+    // Without an F-key slot: the newest quick save (the next slot is the one the next quick save
+    // overwrites, the oldest).
+    if (!named) slot = kNewestQuickSave;
+    const auto missing = [&] {
         const std::string notice = named ? std::string("スロット") + kSlotNames[slot] + "にデータは存在しません"
                                          : std::string("クイックセーブデータは存在しません");
         ShowNotice(notice.c_str(), kNoticeMs);
         return -1;
+    };
+    bool asked = false;
+    if (SettingByte(173)) {
+        // A save whose caption cannot be read (gone, or damaged) is not there to load.
+        std::string caption;
+        if (m_waits->FormatSaveSlotCaption(&caption, kQuickBank, slot) != 0) return missing();
+        const std::int32_t answer = AskQuestion((caption + "をロードしますか？").c_str());
+        if (answer < 0) return -2;
+        if (answer == 0) return -1;
+        asked = true;
     }
+    std::string file;
+    if (m_waits->FormatSaveFileName(&file, kQuickBank, slot) != 0) return missing();
     m_waits->SetPendingLoadFile(file.c_str());
     if (asked) {
         ShowNotice(nullptr, 0);

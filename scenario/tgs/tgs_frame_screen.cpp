@@ -396,7 +396,7 @@ void TgsFrame::ReleaseScreenParts() {
 
 void TgsFrame::CloseScreen() {
     // A cursor the click wait hid (settings byte 7) comes back with the end of the run.
-    if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
+    ShowHiddenCursor();
     if (!m_screenBound) {
         ReleaseModules();
         return;
@@ -436,11 +436,8 @@ bool TgsFrame::ApplyUserSettings(bool listOption, bool fonts, bool history, bool
         if (TgsChoiceListView* const list = Parts().choices) list->SetMarkRead(m_listOption != 0);
     }
     if (fonts && settings) {
-        char face[kFaceBytes + 1] = {};
-        for (std::size_t i = 0; i < kFaceBytes && kFaceByte + i < size; ++i) {
-            face[i] = static_cast<char>(settings[kFaceByte + i]);
-        }
-        const char* wanted = face[0] != 0 ? face : kFace;
+        bool largeBold = false;
+        const std::string wanted = PlayerFace(&largeBold);
         const std::uint8_t bold[2] = {ByteAt(settings, size, kBoldLargeByte), ByteAt(settings, size, kBoldSmallByte)};
         const std::int32_t sizes[2] = {kLargeSize, kSmallSize};
         for (int i = 0; i < 2; ++i) {
@@ -451,8 +448,8 @@ bool TgsFrame::ApplyUserSettings(bool listOption, bool fonts, bool history, bool
             char current[LF_FACESIZE + 1] = {};
             std::memcpy(current, font->logFont.lfFaceName, LF_FACESIZE);
             const bool boldNow = font->logFont.lfWeight >= kBoldWeight;
-            if (std::strcmp(current, wanted) != 0 || (bold[i] != 0) != boldNow) {
-                font->SetFont(sizes[i], bold[i] != 0, 0, wanted);
+            if (wanted != current || (bold[i] != 0) != boldNow) {
+                font->SetFont(sizes[i], bold[i] != 0, 0, wanted.c_str());
             }
         }
     }
@@ -463,6 +460,18 @@ bool TgsFrame::ApplyUserSettings(bool listOption, bool fonts, bool history, bool
     }
     if (clearChanged && m_screenServices) m_screenServices->ClearSettingsChanged();
     return changed;
+}
+
+const char* TgsFrame::PlayerFace(bool* bold) {
+    std::size_t size = 0;
+    const std::uint8_t* settings = SettingsBlock(&size);
+    char face[kFaceBytes + 1] = {};
+    for (std::size_t i = 0; settings && i < kFaceBytes && kFaceByte + i < size; ++i) {
+        face[i] = static_cast<char>(settings[kFaceByte + i]);
+    }
+    m_playerFace = face[0] != 0 ? face : kFace;
+    if (bold) *bold = ByteAt(settings, size, kBoldLargeByte) != 0;
+    return m_playerFace.c_str();
 }
 
 // ---- views ----

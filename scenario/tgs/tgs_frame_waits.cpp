@@ -87,7 +87,7 @@ std::int32_t TgsFrame::WaitTaskDone(void** taskVariable, bool secondScheduler, b
 
 std::int32_t TgsFrame::GlideCursorTo(std::int32_t x, std::int32_t y) {
     if (!m_waits) return 0;
-    if (ShowHiddenCursor()) m_waits->ShowCursor(true);
+    ShowHiddenCursor();
     void* glide = m_waits->StartCursorGlide(x, y, kGlideMs);
     return WaitTaskDone(&glide, false, false);
 }
@@ -162,7 +162,7 @@ bool TgsFrame::UpdateBarByPointer() {
     std::int32_t y = m_pointerY;
     if (Parts().group) Parts().group->GetCursorPos(&x, &y);
     if (x != m_pointerX || y != m_pointerY) {
-        if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
+        ShowHiddenCursor();
         m_pointerX = x;
         m_pointerY = y;
         moved = true;
@@ -183,7 +183,7 @@ void TgsFrame::ResetPointerTracking() {
 }
 
 void TgsFrame::PauseWindowTimers() {
-    if (ShowHiddenCursor() && m_waits) m_waits->ShowCursor(true);
+    ShowHiddenCursor();
     m_windowTimerNote = m_waits ? m_waits->Now() : 0;
     m_windowTimersNoted = true;
 }
@@ -334,7 +334,7 @@ std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
         if (window) window->SetVisible(true);
     }
     if (m_modes.resuming) {
-        m_modes.resuming = 0;
+        EndResume();
     } else if (voiceTaken && m_history.Capacity() > 0) {
         RecordSceneSnapshot();
     }
@@ -574,7 +574,7 @@ std::int32_t TgsFrame::ChoiceWait() {
     if (list && list->GetRowPointerPosition(0, &x, &y) && GlideCursorTo(x, y) < 0) return -1;
 
     if (m_modes.resuming) {
-        m_modes.resuming = 0;
+        EndResume();
     } else if (ButtonState(3) != 0 && SettingByte(12) && m_waits) {
         m_waits->WriteSaveFile(10, m_waits->NextSlot(10));
     }

@@ -164,6 +164,35 @@ void TgsFrame::ResetOutput() {
     m_voiceName[0] = 0;
 }
 
+// --- The application's answers ---
+
+std::int32_t TgsFrame::WaitStage::VoiceCharacter(const char* voice) {
+    TgsFrameStage* const stage = m_frame.Host().FrameStage();
+    return stage ? stage->VoiceCharacter(voice) : -1;
+}
+
+bool TgsFrame::WaitStage::FrameSkipping() {
+    TgsFrameStage* const stage = m_frame.Host().FrameStage();
+    return stage && stage->FrameSkipping();
+}
+
+void TgsFrame::WaitStage::SetFrameSkipping(bool on) {
+    if (TgsFrameStage* const stage = m_frame.Host().FrameStage()) stage->SetFrameSkipping(on);
+}
+
+void TgsFrame::WaitStage::FillFontList(FontList& list) {
+    if (TgsFrameStage* const stage = m_frame.Host().FrameStage()) stage->FillFontList(list);
+}
+
+void TgsFrame::EndResume() {
+    m_modes.resuming = 0;
+    // A loaded game runs its line again from the start only to reach the wait it was saved in;
+    // the rebuilt window already shows that line. Its text, name and voice read again on the
+    // way would stand in front of the next message and its history line, and text left in the
+    // buffer would keep op 17 from showing a saved choice.
+    ResetOutput();
+}
+
 std::int32_t TgsFrame::FlushText() {
     if (m_executor.outputLength == 0) return 1;
     TgsMessageWindow* const window = m_windows[m_currentWindow];

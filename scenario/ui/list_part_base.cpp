@@ -317,9 +317,9 @@ bool ListPartBase::OnPointer(std::int32_t x, std::int32_t y, MouseDevice* mouse)
         m_keyReleaseTime = 0;
         return true;
     }
+    // The chosen row keeps its pressed face: the activation locks the list.
     if (m_pressState == kPressed && m_keyReleaseTime == 0 && !mouse->IsDown(0)) {
         m_pressState = kHovered;
-        SetRowState(m_hoverRow, kRowHover);
         ActivateRow(m_hoverRow);
         return true;
     }
@@ -394,7 +394,6 @@ bool ListPartBase::OnKeys(ActionMap* actions) {
         if (m_keyReleaseTime != 0 && m_now > m_keyReleaseTime) {
             m_pressState = kHovered;
             m_keyReleaseTime = 0;
-            SetRowState(m_hoverRow, kRowHover);
             ActivateRow(m_hoverRow);
         }
         return true;

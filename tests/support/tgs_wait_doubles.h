@@ -106,6 +106,7 @@ public:
     std::int32_t NextSlot(std::int32_t bank) override { return bank == 10 ? 7 : 3; }
     std::int32_t FormatSaveSlotCaption(std::string* out, std::int32_t bank, std::int32_t slot) override {
         if (!saveExists) return 1;
+        if (captionFails) return 3;
         *out = "CAPTION" + std::to_string(bank) + "/" + std::to_string(slot);
         return 0;
     }
@@ -170,6 +171,8 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> saves;
     std::int32_t saveResult = 0;
     bool saveExists = true;
+    // The save is there but its caption cannot be read (a damaged file).
+    bool captionFails = false;
     std::string pendingLoad;
     std::int32_t snapshotResult = 1;
     bool holdsSnapshot = false;

@@ -111,6 +111,59 @@ struct SceneProgram {
     int frames = 0;
 };
 
+// A press of a key in one frame and its release in the next.
+struct KeyPress {
+    StartedProgram& program;
+    WPARAM key;
+    bool down = false;
+    // True once the key went down and up again.
+    bool Step() {
+        if (!down) {
+            program.KeyDown(key);
+            down = true;
+            return false;
+        }
+        program.KeyUp(key);
+        down = false;
+        return true;
+    }
+};
+
+// From a wait of the scene: Shift+F1 saves the game to quick slot 0, then F1 alone loads it.
+// One step a frame; true once MAIN has read the save and the loaded scene runs again.
+struct QuickSaveAndLoad {
+    explicit QuickSaveAndLoad(SceneProgram& scene) : scene(scene), file(scene.Engine().Saves().FilePath(11, 0)) {
+        DeleteFileA(file.c_str());
+    }
+    bool Step(TgsFrame& frame) {
+        switch (step) {
+        case 0:
+            scene.program.KeyDown(kSaveSlotKey);
+            scene.program.KeyDown(VK_F1);
+            break;
+        case 1:
+            scene.program.KeyUp(VK_F1);
+            scene.program.KeyUp(kSaveSlotKey);
+            break;
+        case 2:
+            if (!testsupport::FileExists(file)) return false;
+            scene.program.KeyDown(VK_F1);
+            break;
+        case 3: scene.program.KeyUp(VK_F1); break;
+        case 4:
+            if (scene.MainWord("loaded") != 0 || !frame.Modes().resuming) return false;
+            break;
+        default: return true;
+        }
+        ++step;
+        return step > 4;
+    }
+
+    SceneProgram& scene;
+    std::string file;
+    int step = 0;
+};
+
 // The frame's screen as it was last drawn, 0xRRGGBB at (x, y).
 inline std::uint32_t ScreenPixel(TgsFrame& frame, std::int32_t x, std::int32_t y) {
     Image* image = frame.Screen() ? frame.Screen()->GetImage() : nullptr;

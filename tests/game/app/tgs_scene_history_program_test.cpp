@@ -110,8 +110,7 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
     SceneProgram scene(std::string("TgsSceneHistory") + GetParam().name, Scene(GetParam().line));
     ASSERT_EQ(0, scene.program.start);
     ASSERT_EQ(0, scene.program.scripts);
-    const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
-    DeleteFileA(quickSave.c_str());
+    QuickSaveAndLoad quick(scene);
 
     struct Seen {
         std::vector<std::uint32_t> picture;
@@ -123,31 +122,18 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
         TgsFrame* const frame = TgsFrame::Current();
         if (!frame || !frame->Screen()) return false;
         switch (stage) {
-        case 0: {  // the voiced line waits: look, then Shift+F1 saves to quick slot 0
+        case 0: {  // the voiced line waits: look, then save and load it
             const HistoryEntry* entry = SceneEntry(*frame);
             if (!entry || ++settled < kSettleFrames) return false;
             before.picture = ScenePicture(*frame, *entry);
             before.screen = ScreenPixels(*frame);
-            scene.program.KeyDown(kSaveSlotKey);
-            scene.program.KeyDown(VK_F1);
             break;
         }
-        case 1:
-            scene.program.KeyUp(VK_F1);
-            scene.program.KeyUp(kSaveSlotKey);
-            break;
-        case 2:  // saved: F1 alone loads quick slot 0
-            if (!testsupport::FileExists(quickSave)) return false;
-            scene.program.KeyDown(VK_F1);
-            break;
-        case 3:
-            scene.program.KeyUp(VK_F1);
+        case 1:  // MAIN read the save and the rebuilt scene runs the voiced line again
+            if (!quick.Step(*frame)) return false;
             settled = 0;
             break;
-        case 4:  // MAIN read the save and the rebuilt scene runs the voiced line again
-            if (scene.MainWord("loaded") != 0 || !frame->Modes().resuming) return false;
-            break;
-        case 5: {  // the line waits for its click again: look again, then read on
+        case 2: {  // the line waits for its click again: look again, then read on
             if (frame->Modes().resuming) return false;
             const HistoryEntry* entry = SceneEntry(*frame);
             if (!entry || ++settled < kSettleFramesAfterLoad) return false;
@@ -162,7 +148,7 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
         return false;
     });
     ASSERT_EQ(kStepYielded, scene.Play());
-    EXPECT_EQ(6, stage) << "the hand stopped at this stage";
+    EXPECT_EQ(3, stage) << "the hand stopped at this stage";
     EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
     EXPECT_EQ(0u, scene.MainWord("loaded"));
     EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";

@@ -5,6 +5,7 @@
 
 #include "framework/archive/lzss_codec.h"
 #include "game/save/save_file_format.h"
+#include "game/script/tgs_wait_services_impl.h"
 #include "tests/game/save/save_test_game.h"
 #include "tests/support/image_buffer.h"
 #include "tools/content/byte_words.h"
@@ -40,6 +41,18 @@ std::string TextAt(const std::vector<std::uint8_t>& file, std::uint32_t at, std:
 }
 
 class SaveFiles : public SaveGame {};
+
+// Dates the file Thursday 29 February 2024, 13:05 (UTC, as the tests run).
+bool WrittenOnALeapDay(const std::string& path) {
+    SYSTEMTIME when = {2024, 2, 4, 29, 13, 5, 30, 0};
+    FILETIME time;
+    SystemTimeToFileTime(&when, &time);
+    HANDLE handle = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool set = SetFileTime(handle, nullptr, nullptr, &time) != 0;
+    CloseHandle(handle);
+    return set;
+}
 
 TEST_F(SaveFiles, WrittenFileHasTheLayout) {
     const struct {
@@ -403,14 +416,7 @@ TEST_F(SaveFiles, SlotInfoAndCaption) {
     snapshot.variables = SnapshotVariables();
     save.snapshot = snapshot.Bytes();
     testsupport::WriteFile(SavePath(5, 6), save.Bytes());
-    // Thursday 29 February 2024, 13:05 (UTC, as the tests run).
-    SYSTEMTIME when = {2024, 2, 4, 29, 13, 5, 30, 0};
-    FILETIME time;
-    SystemTimeToFileTime(&when, &time);
-    HANDLE handle = CreateFileA(SavePath(5, 6).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, handle);
-    ASSERT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
-    CloseHandle(handle);
+    ASSERT_TRUE(WrittenOnALeapDay(SavePath(5, 6)));
 
     const struct {
         std::int32_t separator;
@@ -457,6 +463,25 @@ TEST_F(SaveFiles, SlotInfoAndCaption) {
     testsupport::WriteFile(SavePath(5, 8), wrong.Bytes());
     EXPECT_EQ(3, m_engine->Saves().ReadSaveSlotInfo(5, 8, nullptr, title, nullptr, false, nullptr, nullptr));
     EXPECT_EQ(3, m_engine->Saves().FormatSaveSlotCaption(&caption, 5, 8, 0));
+}
+
+// The scenario frame's quick-load question names the newest quick save by this caption: the
+// title, and the date on a line of its own.
+TEST_F(SaveFiles, TheQuickLoadQuestionsCaptionPutsTheDateOnALineOfItsOwn) {
+    SaveFileContent save;
+    save.title = "Chapter 2";
+    SaveSnapshot snapshot;
+    snapshot.variables = SnapshotVariables();
+    save.snapshot = snapshot.Bytes();
+    testsupport::WriteFile(SavePath(11, 5), save.Bytes());
+    ASSERT_TRUE(WrittenOnALeapDay(SavePath(11, 5)));
+
+    TgsGameWaitServices waits(*m_engine);
+    std::string caption;
+    ASSERT_EQ(0, waits.FormatSaveSlotCaption(&caption, 11, -1));
+    EXPECT_EQ("『Chapter 2』\n【記録日時 2024/02/29(木) 13:05】", caption);
+    DeleteFileA(SavePath(11, 5).c_str());
+    EXPECT_NE(0, waits.FormatSaveSlotCaption(&caption, 11, -1)) << "no quick save";
 }
 
 TEST_F(SaveFiles, CopyAndDelete) {

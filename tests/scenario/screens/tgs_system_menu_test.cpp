@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/image/image.h"
+#include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/ui/check_part.h"
 #include "scenario/ui/text_button.h"
@@ -346,6 +347,25 @@ TEST_F(TgsSystemMenuTestBody, QuickLoadAsksFindsTheSaveAndSetsTheLoad) {
         EXPECT_EQ(c.asked && c.result == 6, soundZero) << "system sound 0 after a confirmed load";
         ExpectNothingLeft(c.name);
     }
+    // Asking, but the newest quick save's caption cannot be read: the save is missing.
+    frame->SetPendingRunResult(0);
+    Waits().settings[173] = 1;
+    Waits().settings[3] = 0;
+    Waits().saveExists = true;
+    Waits().captionFails = true;
+    Waits().questions.clear();
+    Waits().notices.clear();
+    Waits().noticeMs.clear();
+    Waits().pendingLoad.clear();
+    ClickItem(8);
+    EXPECT_EQ(-1, Show(500, 300));
+    EXPECT_EQ(0, frame->PendingRunResult());
+    EXPECT_EQ(std::vector<std::string>{"クイックセーブデータは存在しません"}, Waits().notices);
+    EXPECT_EQ(std::vector<std::uint32_t>{100}, Waits().noticeMs);
+    EXPECT_TRUE(Waits().questions.empty());
+    EXPECT_EQ("", Waits().pendingLoad);
+    Waits().captionFails = false;
+    ExpectNothingLeft("damaged");
 }
 
 TEST_F(TgsSystemMenuTestBody, ReturnToTheTitleAsks) {
@@ -412,6 +432,10 @@ TEST_F(TgsSystemMenuTestBody, QuittingFadesTheGameToBlackOnlyWithByte85) {
         Waits().questions.clear();
         testsupport::TransitionLog::Get().made.clear();
         frame->PageScreen(1)->GetImage()->FillValue(0xFF123456, nullptr);
+        Canvas* const front = frame->Screen()->GetCanvas();
+        ASSERT_NE(nullptr, front);
+        front->SetNoBackground(true);
+        front->SetOffsetSwitches(true, true);
         std::uint32_t backDuringFade = 0xFFFFFFFF;
         menuHost.onTurn = [&](int) {
             if (!testsupport::TransitionLog::Get().made.empty() && backDuringFade == 0xFFFFFFFF)
@@ -430,10 +454,16 @@ TEST_F(TgsSystemMenuTestBody, QuittingFadesTheGameToBlackOnlyWithByte85) {
             EXPECT_EQ("cross", made[0].name);
             EXPECT_EQ(std::vector<std::int32_t>{1000}, made[0].words);
             EXPECT_EQ(0u, backDuringFade) << "the fade goes to a black back page";
+            EXPECT_FALSE(front->NoBackground()) << "the front's background mode is cleared";
+            EXPECT_FALSE(front->ZeroOffsetX());
+            EXPECT_FALSE(front->ZeroOffsetY());
         } else {
             EXPECT_TRUE(Waits().bgmTracks.empty()) << "no music fade";
             EXPECT_TRUE(made.empty()) << "no fade to black";
             EXPECT_EQ(0xFF123456u, frame->PageScreen(1)->GetImage()->GetPixel(5, 5));
+            EXPECT_TRUE(front->NoBackground()) << "nothing of the fade is done";
+            front->SetNoBackground(false);
+            front->SetOffsetSwitches(false, false);
         }
         ExpectNothingLeft(fade ? "fade" : "no fade");
     }

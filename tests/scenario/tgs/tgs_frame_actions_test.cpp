@@ -161,6 +161,23 @@ TEST_F(TgsActions, QuickSaveAndLoadFromTheBar) {
     EXPECT_EQ(6, frame.RunButtonAction(1));
     EXPECT_EQ("クイックロードを実行しました", LastNotice());
     EXPECT_EQ(100u, host.services.noticeMs.back()) << "fast mode";
+    EXPECT_EQ("DATA11-1.SAV", host.services.pendingLoad) << "the newest quick save";
+}
+
+// With the question on, a save whose caption cannot be read is missing: nothing is asked or
+// loaded.
+TEST_F(TgsActions, AQuickSaveWithoutACaptionIsMissing) {
+    settings()[173] = 1;
+    host.services.captionFails = true;
+    EXPECT_EQ(-1, frame.RunButtonAction(1));
+    EXPECT_EQ("クイックセーブデータは存在しません", LastNotice());
+    TurnInput f2;
+    f2.keysPressed = {kF1 + 1};
+    EXPECT_EQ(-1, Keys(f2));
+    EXPECT_EQ("スロット２にデータは存在しません", LastNotice());
+    EXPECT_TRUE(host.services.questions.empty());
+    EXPECT_EQ("", host.services.pendingLoad);
+    EXPECT_EQ(0, frame.PendingRunResult());
 }
 
 TEST_F(TgsActions, QuestionsOfByte172And173) {
@@ -188,7 +205,7 @@ TEST_F(TgsActions, QuestionsOfByte172And173) {
         EXPECT_EQ(c.result, frame.RunButtonAction(c.action)) << c.what;
         EXPECT_EQ(c.pending, frame.PendingRunResult()) << c.what;
         ASSERT_EQ(1u, host.services.questions.size()) << c.what;
-        EXPECT_EQ(c.action == 2 ? "前の選択肢に戻ります。\nよろしいですか？" : "CAPTION11/3をロードしますか？",
+        EXPECT_EQ(c.action == 2 ? "前の選択肢に戻ります。\nよろしいですか？" : "CAPTION11/-1をロードしますか？",
                   host.services.questions[0])
             << c.what;
         EXPECT_EQ(1, host.services.systemSounds.at(0)) << c.what;

@@ -350,6 +350,20 @@ TEST_F(TgsWaits, Byte7HidesTheCursorOutsideTheEdgeZones) {
     EXPECT_EQ(0, frame.Modes().cursorHidden);
 }
 
+// As the message-box command that asks for it does: the cursor comes back, once.
+TEST_F(TgsWaits, ShowHiddenCursorShowsTheCursorTheClickWaitHid) {
+    settings()[7] = 1;
+    host.turns = {Click()};
+    EXPECT_EQ(0, frame.ClickWait(2, true));
+    ASSERT_EQ(1, frame.Modes().cursorHidden);
+    host.services.cursorCalls.clear();
+    EXPECT_TRUE(frame.ShowHiddenCursor());
+    EXPECT_EQ(0, frame.Modes().cursorHidden);
+    EXPECT_EQ(std::vector<bool>{true}, host.services.cursorCalls);
+    EXPECT_FALSE(frame.ShowHiddenCursor()) << "nothing hidden any more";
+    EXPECT_EQ(std::vector<bool>{true}, host.services.cursorCalls);
+}
+
 TEST_F(TgsWaits, ClosingTheScreenShowsTheCursorTheClickWaitHid) {
     settings()[7] = 1;
     host.turns = {Click()};

@@ -29,6 +29,17 @@ protected:
         ASSERT_EQ(0, Add("B", secondDisabled));
         ASSERT_EQ(0, Add("C"));
     }
+    // Rows "A" and "B" with faces of three cells (the third pressed), in the group, id 0.
+    void MakeTwoWithAPressedCell() {
+        WriteBmp("face3.bmp", Strip(3, 80, 20));
+        Make(100, 300, 80, 20, 4);
+        ASSERT_EQ(0, list.SetFacesFromFiles(3, true, false, "face3.bmp", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr));
+        ASSERT_EQ(0, Add("A"));
+        ASSERT_EQ(0, Add("B"));
+        list.SetId(0);
+        Join();
+    }
     // Hover, press and release the first button over a row.
     void Click(std::int32_t row) {
         Turn(kRowX, kRowY[row] + 10);
@@ -269,14 +280,7 @@ TEST_F(ListInputTest, AListOfDisabledRowsPassesTheFocusOn) {
 }
 
 TEST_F(ListInputTest, ReturnShowsThePressedCellForOneHundredMilliseconds) {
-    WriteBmp("face3.bmp", Strip(3, 80, 20));
-    Make(100, 300, 80, 20, 4);
-    ASSERT_EQ(0, list.SetFacesFromFiles(3, true, false, "face3.bmp", nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr));
-    ASSERT_EQ(0, Add("A"));
-    ASSERT_EQ(0, Add("B"));
-    list.SetId(0);
-    Join();
+    MakeTwoWithAPressedCell();
     ASSERT_EQ(0, group.FocusPart(&list));
     group.SetResultWord(-1);
     Turn(1000, 500, {"enter"}, 5000);
@@ -286,7 +290,7 @@ TEST_F(ListInputTest, ReturnShowsThePressedCellForOneHundredMilliseconds) {
     EXPECT_EQ(-1, group.ResultWord()) << "not yet";
     Turn(1000, 500, {}, 5101);
     EXPECT_EQ(0, group.ResultWord());
-    EXPECT_EQ(1, ShownCell(0));
+    EXPECT_EQ(2, ShownCell(0)) << "the chosen row keeps its pressed cell";
     EXPECT_TRUE(list.Locked());
 
     // Without a pressed cell Return activates at once.
