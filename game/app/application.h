@@ -247,6 +247,14 @@ std::int32_t SingleFrameResult(std::int32_t catchUp);
 // The game thread's script steps in a turn with `catchUp` frames to catch up.
 std::int32_t WorkerScriptSteps(std::int32_t catchUp);
 
+// Which frame function runs a due frame.
+enum class DueFrameCaller : std::uint8_t { kSingle, kWorker, kWorkerStep };
+// The wait of a due frame before VSync in milliseconds, -1 for none: only the frames presented
+// without Direct3D wait, while the VSync mode is on; the game thread's turn skips it also while
+// the display canvas (USER.CFG block 1 byte 5) is on; the short sleep makes it 0.
+std::int32_t DueFrameVSyncWait(DueFrameCaller caller, bool direct3D, std::uint8_t vsyncMode,
+                               std::uint8_t displayCanvas, bool shortSleep);
+
 class Application : public FrameworkApp, private ScriptStartHost {
 public:
     explicit Application(const ApplicationSources& sources = ApplicationSources());
@@ -465,7 +473,7 @@ private:
     // 0 when lost surfaces could not be restored (the fatal-error byte is then 1).
     std::int32_t PresentSingle();
     // The frames to catch up.
-    std::int32_t DueFrame(bool threaded, bool direct3D);
+    std::int32_t DueFrame(DueFrameCaller caller, bool direct3D);
     bool BusyRedraw(bool threaded, bool direct3D);
     bool RunLayerPause();
     std::int32_t FrameLoopSingle(bool direct3D);

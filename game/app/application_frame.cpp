@@ -28,6 +28,13 @@ std::int32_t SingleFrameResult(std::int32_t catchUp) { return catchUp >= 1 && ca
 
 std::int32_t WorkerScriptSteps(std::int32_t catchUp) { return 1 + (catchUp >= 1 && catchUp <= 4 ? catchUp : 0); }
 
+std::int32_t DueFrameVSyncWait(DueFrameCaller caller, bool direct3D, std::uint8_t vsyncMode,
+                               std::uint8_t displayCanvas, bool shortSleep) {
+    if (direct3D || vsyncMode == 0) return -1;
+    if (caller == DueFrameCaller::kWorkerStep && displayCanvas != 0) return -1;
+    return shortSleep ? 0 : 3;
+}
+
 std::uint32_t Application::SchedulerNow() { return m_sources.frameClock->Milliseconds(); }
 
 bool Application::MovieCovers() { return moviePlaying != 0; }
@@ -78,12 +85,12 @@ bool Application::BusyRedraw(bool threaded, bool direct3D) {
     return PresentSingle() != 0;
 }
 
-std::int32_t Application::DueFrame(bool threaded, bool direct3D) {
-    if (!direct3D && m_screenFrame->VSyncMode() != 0 && (!threaded || Settings().block1[kDisplayCanvas] == 0)) {
-        const std::uint32_t wait = shortVSyncSleep ? 0 : 3;
-        if (threaded && wait != 0) GameThread().WaitStop(wait);
-        else Sleep(wait);
-    }
+std::int32_t Application::DueFrame(DueFrameCaller caller, bool direct3D) {
+    const bool threaded = caller != DueFrameCaller::kSingle;
+    const std::int32_t wait = DueFrameVSyncWait(caller, direct3D, m_screenFrame->VSyncMode(),
+                                                Settings().block1[kDisplayCanvas], shortVSyncSleep != 0);
+    if (wait > 0 && threaded) GameThread().WaitStop(static_cast<std::uint32_t>(wait));
+    else if (wait >= 0) Sleep(static_cast<DWORD>(wait));
     TrackCursor();
     {
         ScopedLock lock(ScreenLock());
@@ -131,7 +138,7 @@ std::int32_t Application::FrameLoopSingle(bool direct3D) {
             WaitMessage();
             continue;
         }
-        if (m_frameRate.WaitFrame()) return SingleFrameResult(DueFrame(false, direct3D));
+        if (m_frameRate.WaitFrame()) return SingleFrameResult(DueFrame(DueFrameCaller::kSingle, direct3D));
         if (BusyCount() > 0) {
             if (!BusyRedraw(false, direct3D)) return 0;
         } else {
@@ -162,7 +169,7 @@ std::int32_t Application::FrameLoopWorker(bool direct3D) {
             continue;
         }
         if (fatalError != 0) return 0;
-        if (m_frameRate.WaitFrame()) return SingleFrameResult(DueFrame(true, direct3D));
+        if (m_frameRate.WaitFrame()) return SingleFrameResult(DueFrame(DueFrameCaller::kWorker, direct3D));
         if (BusyCount() > 0) BusyRedraw(true, direct3D);
         else IdleSleep(true);
     }
@@ -250,7 +257,7 @@ std::int32_t Application::FrameStep() {
         else IdleSleep(true);
         return 0;
     }
-    const std::int32_t steps = WorkerScriptSteps(DueFrame(true, direct3D));
+    const std::int32_t steps = WorkerScriptSteps(DueFrame(DueFrameCaller::kWorkerStep, direct3D));
     for (std::int32_t step = 0; step < steps; ++step) {
         const int result = m_engine->Step();
         if (result == kStepEnded) return -1;

@@ -237,15 +237,15 @@ std::uint32_t CmdIsKeyRepeatedBody(std::uint32_t* w) {
 // ---- Pointer and mouse ----
 
 constexpr std::uint8_t kStandardShapes = 13;
-constexpr std::uint8_t kProgramShapesEnd = 17;
-// Shape 13 is the program's pointer resource 120.
+// Shape 13 is the program's pointer resource 120; every shape above the standard ones names a
+// resource the same way, so a program that carries more pointers than 120-123 reaches them.
 constexpr std::uint16_t kShapeResourceOffset = 107;
 
 std::uint32_t CmdSetCursorShapeBody(std::uint32_t* w) {
     Application* const app = App();
     MouseDevice* const mouse = Mouse();
     const std::uint8_t shape = Byte(w[0]);
-    if (app == nullptr || mouse == nullptr || shape >= kProgramShapesEnd) return 0;
+    if (app == nullptr || mouse == nullptr) return 0;
     if (shape < kStandardShapes) {
         mouse->SetCursorShape(shape, nullptr, 0);
     } else {

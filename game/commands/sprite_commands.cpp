@@ -314,9 +314,10 @@ std::uint32_t CmdInvalidateCanvasRectBody(std::uint32_t* w) {
 }
 
 std::uint32_t CmdSetScreenFullRedrawBody(std::uint32_t* w) {
-    Canvas* const canvas = CanvasOfScreen(w[0]);
-    if (!canvas) return 0;
-    return canvas->SetFullRedraw(Bool(w[1])) ? 1 : 0;
+    // The switch is the back buffer's: a screen made without a canvas has one too.
+    ScreenBuffer* const screen = BackBufferOfScreen(w[0]);
+    if (!screen) return 0;
+    return screen->SetFullRedraw(Bool(w[1])) ? 1 : 0;
 }
 
 std::uint32_t CmdRedrawCanvasBody(std::uint32_t* w) {

@@ -42,7 +42,8 @@ public:
     virtual bool IsAntialiased() = 0;
     // The decoration mode byte (0 none, 1 shadow, 2 outline) and the decoration's offsets.
     virtual void SetDecoration(std::uint8_t mode, std::int32_t dx, std::int32_t dy) = 0;
-    // The shadow setting, applied with the font's current values.
+    // The shadow setting: the size of the decoration the font has (a shadow's offsets, an
+    // outline's width), applied with the font's current mode and colours.
     virtual void SetShadow(std::uint8_t setting) = 0;
     virtual void SetLevel(std::uint32_t level) = 0;
     virtual const char* Face() = 0;

@@ -1,5 +1,6 @@
 #include "game/script/message_settings_targets.h"
 
+#include "graphics/text/antialias_font.h"
 #include "graphics/text/default_font.h"
 #include "graphics/text/font.h"
 #include "scenario/interfaces/ui_part.h"
@@ -39,9 +40,17 @@ void FontSettingsTarget::SetDecoration(std::uint8_t mode, std::int32_t dx, std::
 }
 
 void FontSettingsTarget::SetShadow(std::uint8_t setting) {
-    if (!IsAntialiased() || setting > 2) return;
-    // The font's colours, shadow offsets and outline width stay as they are.
-    Target()->effect = setting;
+    if (!IsAntialiased()) return;
+    // The setting sizes the decoration the font has: the mode (the decoration setting applied
+    // before it) and the colours stay, so both settings reach the font.
+    auto* const font = static_cast<AntialiasFont*>(Target());
+    if (font->effect == 1) {
+        font->effectOffsetX = setting;
+        font->effectOffsetY = setting;
+    } else if (font->effect == 2) {
+        // A width beyond what the outline can draw changes nothing.
+        font->SetOutline(font->outlineStrength, setting);
+    }
 }
 
 void FontSettingsTarget::SetLevel(std::uint32_t level) {

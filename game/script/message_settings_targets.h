@@ -39,7 +39,8 @@ public:
     bool IsAntialiased() override;
     // Stored as the scripts' decoration command stores it.
     void SetDecoration(std::uint8_t mode, std::int32_t dx, std::int32_t dy) override;
-    // Modes above 2 change nothing.
+    // Anti-aliased fonts only: a shadow's offsets or an outline's width (one beyond the outline's
+    // limit changes nothing); nothing without a decoration.
     void SetShadow(std::uint8_t setting) override;
     void SetLevel(std::uint32_t level) override;
     const char* Face() override;

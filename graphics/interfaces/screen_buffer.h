@@ -61,6 +61,9 @@ public:
     virtual std::int32_t XM_METHOD BeginTransition(TransCallback* transition, TransitionMode mode,
                                                    bool swapAtEnd, bool notifyHooks) = 0;
     virtual void XM_METHOD EndTransition(bool swap) = 0;
+    // While set, the changes the back buffer collects are passed over: the canvas repaints whole
+    // and presents transfer the whole picture. Returns the previous state.
+    virtual bool XM_METHOD SetFullRedraw(bool on) = 0;
 
 protected:
     ScreenBuffer() = default;

@@ -12,6 +12,7 @@ using namespace present_helpers;
 
 std::int32_t GdiScreen::Present(HWND window, HDC dc, IDirectDrawSurface7* surface,
                                 std::int32_t formatCode, bool dirtyOnly) {
+    if (m_fullRedraw) dirtyOnly = false;
     if (m_transition) return TransitionFrame(window, dc, nullptr, surface, formatCode);
     if (m_useCanvas && m_canvas) {
         if (!dirtyOnly) m_canvas->InvalidateAll();
@@ -117,6 +118,7 @@ std::int32_t ScreenCore::UpdateDeviceSurface(IDirectDrawSurface7* surface,
     // Windows refuses a lost surface's device context and lock alike; Wine hands out the device
     // context all the same, and a frame drawn into it would vanish while the update answered 0.
     if (surface->IsLost() == DDERR_SURFACELOST) return 2;
+    if (m_fullRedraw) dirtyOnly = false;
     const bool viaDc = m_image.MemoryDc() != nullptr;
     // A transition frame that could not reach the surface (no device context, a refused lock)
     // is reported like any other update's failure, not as a drawn frame: Restore relies on the

@@ -27,6 +27,7 @@ ScreenCore::~ScreenCore() { Release(); }
 
 bool ScreenCore::PendingPresentRects(bool dirtyOnly, std::vector<RECT>& rects) {
     rects.clear();
+    if (m_fullRedraw) dirtyOnly = false;
     if (m_transition || !dirtyOnly) return false;
     if (m_useCanvas && m_canvas) {
         rects = m_canvas->PendingRegion();
@@ -65,6 +66,7 @@ std::int32_t ScreenCore::Create(std::int32_t width, std::int32_t height, std::in
             Release();
             return 3;
         }
+        m_canvas->SetFullRedraw(m_fullRedraw);
         if (canvasMode == 2) {
             m_overlay.reset(new (std::nothrow) SpriteList());
             if (!m_overlay) {
@@ -144,6 +146,16 @@ void ScreenCore::SwapCanvases(ScreenBuffer* other) {
     std::swap(m_canvas, core->m_canvas);
     m_canvas->SetTarget(&m_image, true);
     core->m_canvas->SetTarget(&core->m_image, true);
+    // The switch belongs to the screen, not to the canvas it holds.
+    m_canvas->SetFullRedraw(m_fullRedraw);
+    core->m_canvas->SetFullRedraw(core->m_fullRedraw);
+}
+
+bool ScreenCore::SetFullRedraw(bool on) {
+    const bool previous = m_fullRedraw;
+    m_fullRedraw = on;
+    if (m_canvas) m_canvas->SetFullRedraw(on);
+    return previous;
 }
 
 void ScreenCore::ExchangeBackgrounds(ScreenBuffer* other) {

@@ -55,6 +55,7 @@ public:
     std::int32_t XM_METHOD BeginTransition(TransCallback* transition, TransitionMode mode,
                                            bool swapAtEnd, bool notifyHooks) override;
     void XM_METHOD EndTransition(bool swap) override;
+    bool XM_METHOD SetFullRedraw(bool on) override;
 
     // 0; 1 the image cannot be made; 2 no memory for the canvas or overlay list; 3 the canvas
     // refused the image; 4 any other failure. canvasMode 0 none, 1 a canvas, 2 with an overlay.
@@ -126,6 +127,8 @@ protected:
     TransitionMode m_mode = kTransitionPictures;
     bool m_swapAtEnd = false;
     bool m_notifyHooks = false;
+    // The full-redraw switch; the canvas the screen holds carries a copy for its own redraws.
+    bool m_fullRedraw = false;
     Clock* m_clock = &SystemClock();
 
 private:

@@ -104,6 +104,7 @@ public:
         return Count(-1);
     }
     void XM_METHOD EndTransition(bool) override { Count(0); }
+    bool XM_METHOD SetFullRedraw(bool) override { return Count(false); }
 
 private:
     template <class T>

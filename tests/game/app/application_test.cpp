@@ -139,6 +139,38 @@ TEST(GameFrames, CatchUpCounts) {
     }
 }
 
+// The wait before a due frame under VSync: the game thread's turn alone skips it while the
+// display canvas is on; the thread's frame function and the single-threaded one keep it.
+TEST(GameFrames, VSyncWaitOfADueFrame) {
+    using C = DueFrameCaller;
+    const struct {
+        const char* name;
+        C caller;
+        bool direct3D;
+        std::uint8_t vsync;
+        std::uint8_t canvas;
+        bool shortSleep;
+        std::int32_t wait;
+    } cases[] = {
+        {"single", C::kSingle, false, 1, 0, false, 3},
+        {"single, display canvas", C::kSingle, false, 2, 1, false, 3},
+        {"single, short sleep", C::kSingle, false, 1, 0, true, 0},
+        {"thread's frame", C::kWorker, false, 1, 0, false, 3},
+        {"thread's frame, display canvas", C::kWorker, false, 1, 1, false, 3},
+        {"thread's frame, display canvas, short sleep", C::kWorker, false, 1, 1, true, 0},
+        {"thread's turn", C::kWorkerStep, false, 1, 0, false, 3},
+        {"thread's turn, display canvas", C::kWorkerStep, false, 1, 1, false, -1},
+        {"thread's turn, display canvas, short sleep", C::kWorkerStep, false, 1, 1, true, -1},
+        {"VSync off", C::kWorker, false, 0, 0, false, -1},
+        {"Direct3D", C::kSingle, true, 1, 0, false, -1},
+        {"Direct3D, thread's turn", C::kWorkerStep, true, 1, 0, true, -1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.wait, DueFrameVSyncWait(row.caller, row.direct3D, row.vsync, row.canvas, row.shortSleep));
+    }
+}
+
 TEST(GameFrames, BusyRedrawPresentsBetweenFrames) {
     SteppingClock clock;
     StartedGame started("BusyRedraw", Stops(4), &clock);

@@ -16,6 +16,7 @@
 #include "framework/input/mouse_device.h"
 #include "framework/sound/sound_decoder_host.h"
 #include "graphics/screen/game_screen_device.h"
+#include "graphics/text/antialias_font.h"
 #include "graphics/text/default_font.h"
 #include "graphics/text/glyph_cache.h"
 #include "scenario/text/game_part_group.h"
@@ -264,8 +265,8 @@ TEST(ProgramSettings, CommandTwelveAppliesTheSettingsToTheScriptsPartsAndFonts) 
         "listOption: .word 0, 1, 0\n"
         "face: .word 2, 0, courier\n"
         "level: .word 2, 1, 0\n"
-        "shadow: .word 2, 2, 2\n"
-        "decoration: .word 2, 3, 1\n"
+        "shadow: .word 2, 2, 1\n"
+        "decoration: .word 2, 3, 2\n"
         "bold: .word 2, 4, 1\n"
         "frameMode: .word 2, 6, 0\n"
         "opacity: .word 2, 7, 0x60\n"
@@ -316,8 +317,9 @@ TEST(ProgramSettings, CommandTwelveAppliesTheSettingsToTheScriptsPartsAndFonts) 
         EXPECT_EQ(FW_BOLD, f.font->logFont.lfWeight);
         EXPECT_EQ(f.height, f.font->logFont.lfHeight) << "the size stays";
         EXPECT_EQ(0, f.font->level);
-        EXPECT_EQ(2, f.font->effect) << "the shadow setting's mode";
-        EXPECT_EQ(2, f.font->effectOffsetX);
+        EXPECT_EQ(2, f.font->effect) << "byte 70's decoration";
+        EXPECT_EQ(1, static_cast<AntialiasFont*>(f.font)->outlineWidth) << "byte 69 sizes it";
+        EXPECT_EQ(2, f.font->effectOffsetX) << "the fixed offsets";
         EXPECT_EQ(2, f.font->effectOffsetY);
     }
 }

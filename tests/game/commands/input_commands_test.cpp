@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/input/input_manager.h"
+#include "framework/input/joystick_slot_table.h"
 #include "framework/input/mouse_device.h"
 #include "game/script/script_memory.h"
 #include "tests/game/commands/input_commands_game.h"
@@ -278,28 +280,32 @@ TEST(InputCommands, PointerShapesDropTheSprite) {
     MouseDevice* mouse = g.App().Input().Mouse();
     ASSERT_NE(nullptr, mouse);
     g.input.resourceInstance = g.App().ModuleInstance();
-    g.input.resourceId = 121;
     struct Row {
         std::uint32_t word;
-        HCURSOR cursor;  // after the call; 0: the shape before it
-        bool spriteDropped;
+        ULONG_PTR resource;  // the one pointer resource the program has
+        HCURSOR cursor;      // after the call
     };
+    const auto Program = [](ULONG_PTR id) { return reinterpret_cast<HCURSOR>(0x20000 + id); };
     const Row rows[] = {
-        {3, Standard(IDC_IBEAM), true},
-        {0x100 + 12, Standard(IDC_WAIT), true},
-        {14, reinterpret_cast<HCURSOR>(0x20000 + 121), true},
-        {13, nullptr, true},  // resource 120 is missing here: no shape, as the mouse answers
-        {17, Standard(IDC_SIZEALL), false},
-        {255, Standard(IDC_SIZEALL), false},
+        {3, 0, Standard(IDC_IBEAM)},
+        {0x100 + 12, 0, Standard(IDC_WAIT)},
+        {14, 121, Program(121)},
+        {13, 121, nullptr},  // resource 120 is missing here: no shape, as the mouse answers
+        {16, 123, Program(123)},
+        {17, 124, Program(124)},
+        {0x200 + 40, 147, Program(147)},
+        {255, 362, Program(362)},
+        {18, 362, nullptr},  // resource 125 is missing
     };
     testsupport::FakePointerSprite sprite;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.word);
+        g.input.resourceId = row.resource;
         mouse->SetCursorShape(5, nullptr, 0);
         ASSERT_EQ(0, mouse->SetCursorSprite(&sprite, 1, 100, false, 0, 0));
         EXPECT_EQ(0u, Call(579, {row.word}));
         EXPECT_EQ(row.cursor, mouse->CursorHandle());
-        EXPECT_EQ(row.spriteDropped ? nullptr : &sprite, mouse->CursorSprite());
+        EXPECT_EQ(nullptr, mouse->CursorSprite()) << "every shape drops the pointer sprite";
     }
     mouse->SetCursorSprite(nullptr, 0, 0, false, 0, 0);
 }
@@ -416,6 +422,33 @@ TEST(InputCommands, FirstJoystickByName) {
     EXPECT_EQ(Series({0, 1, 1}), g.Series(2, 3));
     EXPECT_EQ(Series({0, 1, 1}), g.Series(3, 3)) << "down: code 1, the low byte of 0x101";
     testsupport::TheFakeWinmm().Reset();
+}
+
+// With the joystick setting on, start-up opens every pad that answers, in id order: a missing
+// id before, between or after them is passed over, and the pads after the second still come.
+TEST(InputCommands, StartUpOpensEveryPadThatAnswers) {
+    ResetJoystickSlotTable();
+    {
+        InputGame g("Joysticks", {{}}, [](gameapptest::GameFolder& game, gameapptest::GameApp&) {
+            game.user.blocks[0][17] = 1;
+            testsupport::FakeWinmm& winmm = testsupport::TheFakeWinmm();
+            winmm.deviceCount = 6;
+            for (int id : {1, 2, 4}) {
+                winmm.devices[id].capsOk = true;
+                winmm.devices[id].name = "Pad " + std::to_string(id);
+            }
+        });
+        InputManager& input = g.App().Input();
+        ASSERT_EQ(3, input.JoystickCount());
+        const std::int32_t slots[] = {1, 2, 4};
+        for (std::int32_t index = 0; index < 3; ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(slots[index], input.GetJoystick(index)->Slot());
+            EXPECT_EQ("Pad " + std::to_string(slots[index]), input.GetJoystick(index)->Name());
+        }
+    }
+    testsupport::TheFakeWinmm().Reset();
+    ResetJoystickSlotTable();
 }
 
 TEST(InputCommands, NoJoystickAnswersZero) {

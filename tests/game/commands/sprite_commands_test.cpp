@@ -401,6 +401,39 @@ TEST_F(SpriteCommands, FullRedrawAndOffsetSwitchesShowInThePicture) {
     EXPECT_EQ(0xFF000000u | (5 << 16) | (4 << 8), target->GetPixel(5, 4) | 0xFF000000u);
 }
 
+// The full-redraw switch is the back buffer's: a screen made without a canvas answers and keeps
+// it, and while it is on a present transfers the whole picture instead of what changed. A canvas
+// swapped to another screen takes that screen's switch.
+TEST_F(SpriteCommands, FullRedrawSwitchBelongsToTheScreen) {
+    ScreenBuffer* const plain = m_device.FindScreenBuffer(m_screens[0]);
+    ASSERT_EQ(nullptr, plain->GetCanvas());
+    ScreenCore* const core = dynamic_cast<ScreenCore*>(plain);
+    ASSERT_NE(nullptr, core);
+    const RECT changed = {2, 3, 10, 7};
+    const auto pending = [&](std::vector<RECT>& rects) {
+        plain->GetImage()->SetModified(true);
+        plain->Invalidate(&changed);
+        return core->PendingPresentRects(true, rects);
+    };
+    std::vector<RECT> rects;
+    ASSERT_TRUE(pending(rects)) << "only the changes";
+    ASSERT_FALSE(rects.empty());
+
+    EXPECT_EQ(0, Call(427, {m_screens[0], 1}));
+    EXPECT_FALSE(pending(rects)) << "the whole picture";
+    EXPECT_EQ(1, Call(427, {m_screens[0], 0x100})) << "any nonzero word sets it";
+    EXPECT_EQ(1, Call(427, {m_screens[0], 0}));
+    EXPECT_TRUE(pending(rects));
+    EXPECT_EQ(0, Call(427, {m_screens[0], 0}));
+
+    EXPECT_EQ(0, Call(427, {m_screens[1], 1}));
+    EXPECT_TRUE(CanvasOfMode(1)->FullRedraw());
+    m_device.FindScreenBuffer(m_screens[1])->SwapCanvases(m_device.FindScreenBuffer(m_screens[2]));
+    EXPECT_TRUE(CanvasOfMode(1)->FullRedraw()) << "the canvas that came from the other screen";
+    EXPECT_FALSE(CanvasOfMode(2)->FullRedraw());
+    EXPECT_EQ(1, Call(427, {m_screens[1], 0}));
+}
+
 // The dirty region: a command that changes nothing adds nothing; 441 adds the old and new bounds
 // (what the canvas's next redraw repaints).
 TEST_F(SpriteCommands, DirtyRegionOfMovesAndUnchangedSettings) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/text/font.h"
+#include "graphics/text/antialias_font.h"
 #include "graphics/text/default_font.h"
 #include "scenario/text/text_window_part.h"
 #include "scenario/ui/list_part.h"
@@ -56,17 +57,30 @@ TEST_F(MessageSettingsTargets, FontsTakeTheSettingsAsTheirKindAllows) {
     antialias->effectOffsetX = 3;
     antialias->effectOffsetY = 4;
 
+    auto* const outlined = static_cast<AntialiasFont*>(antialias);
+    const std::int32_t width = outlined->outlineWidth;
+
     FontSettingsTarget target(antialias);
     EXPECT_TRUE(target.IsAntialiased());
     target.SetShadow(3);
-    EXPECT_EQ(0, antialias->effect) << "no such shadow mode: nothing changes";
-    target.SetShadow(1);
+    EXPECT_EQ(0, antialias->effect) << "no decoration: nothing to size";
+    EXPECT_EQ(3, antialias->effectOffsetX);
+    EXPECT_EQ(width, outlined->outlineWidth);
+    // The shadow setting sizes the decoration the decoration setting chose; both stay.
+    target.SetDecoration(1, 2, 2);
+    target.SetShadow(5);
     EXPECT_EQ(1, antialias->effect);
-    EXPECT_EQ(3, antialias->effectOffsetX) << "the offsets stay";
-    EXPECT_EQ(4, antialias->effectOffsetY);
+    EXPECT_EQ(5, antialias->effectOffsetX);
+    EXPECT_EQ(5, antialias->effectOffsetY);
+    EXPECT_EQ(width, outlined->outlineWidth);
     target.SetDecoration(2, 2, 2);
+    target.SetShadow(4);
     EXPECT_EQ(2, antialias->effect);
+    EXPECT_EQ(4, outlined->outlineWidth);
+    EXPECT_EQ(2, antialias->effectOffsetX) << "an outline keeps the offsets";
     EXPECT_EQ(2, antialias->effectOffsetY);
+    target.SetShadow(200);
+    EXPECT_EQ(4, outlined->outlineWidth) << "wider than an outline can be: nothing changes";
     target.SetLevel(0);
     EXPECT_EQ(0, antialias->level);
     target.SetFont(target.Size(), true, "Courier New");
