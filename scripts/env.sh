@@ -39,7 +39,9 @@ sorahane_setup_packages() {
 # (executing a 32-bit ELF fails with "Exec format error"): there, 32-bit programs go through
 # qemu's user-mode i386 emulation, registered with the kernel's binfmt_misc. Slower, same results.
 sorahane_enable_i386() {
-  if ! /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
+  if /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
+    if [ "${SORAHANE_EMULATE_I386:-}" = 1 ]; then sorahane_emulate_i386; fi
+  else
     echo "== this machine runs no 32-bit Linux programs: running them through qemu-i386"
     if ! dpkg -s qemu-user-static >/dev/null 2>&1; then
       DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends \
@@ -66,6 +68,66 @@ sorahane_enable_i386() {
     export SORAHANE_EMULATED_I386=1
     sorahane_qemu_preload
   fi
+}
+
+# SORAHANE_EMULATE_I386=1: the 32-bit programs run through qemu-i386 even where the machine runs
+# them natively, so that the emulated path can be tried on any machine. The kernel asks
+# binfmt_misc's entries before its own ELF loader, so an entry for 32-bit ELF files that names
+# qemu takes every 32-bit program started while it exists. The entries are this run's own (named
+# with its process id, so that runs side by side do not remove each other's) and go again when
+# the script exits; entries of runs that ended without their exit trap are removed here. The
+# machine's own entries (sorahane-i386-*, which an emulated machine needs) are never touched.
+# Where 32-bit code is emulated already this changes nothing.
+SORAHANE_EMULATION_ENTRIES=""
+sorahane_emulate_i386() {
+  local misc=/proc/sys/fs/binfmt_misc entry
+  for entry in "$misc"/*; do
+    case "${entry##*/}" in register | status | sorahane-emulate-*) continue ;; esac
+    if grep -qsx enabled "$entry" && grep -qs 'qemu-i386' "$entry"; then
+      echo "== SORAHANE_EMULATE_I386=1: 32-bit programs run through qemu-i386 here already"
+      return 0
+    fi
+  done
+  if ! dpkg -s qemu-user-static >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends \
+      qemu-user-static >/dev/null || true
+  fi
+  [ -e "$misc/register" ] || as_root mount -t binfmt_misc binfmt_misc "$misc" || true
+  local pid
+  for entry in "$misc"/sorahane-emulate-*; do
+    [ -e "$entry" ] || continue
+    pid="${entry##*/sorahane-emulate-}"
+    pid="${pid%-0[23]}"
+    if ! kill -0 "$pid" 2>/dev/null; then echo -1 | as_root tee "$entry" >/dev/null 2>&1 || true; fi
+  done
+  local head='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+  local mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+  local kind name
+  for kind in 02 03; do   # executables and position-independent executables
+    name="sorahane-emulate-$$-$kind"
+    if [ ! -e "$misc/$name" ]; then
+      echo ":$name:M::$head\x$kind\x00\x03\x00:$mask:/usr/bin/qemu-i386-static:F" |
+        as_root tee "$misc/register" >/dev/null || true
+    fi
+    if [ -e "$misc/$name" ]; then
+      SORAHANE_EMULATION_ENTRIES="$SORAHANE_EMULATION_ENTRIES $misc/$name"
+    fi
+  done
+  trap sorahane_exit EXIT
+  if [ -z "$SORAHANE_EMULATION_ENTRIES" ]; then
+    echo "== warning: SORAHANE_EMULATE_I386=1, but the emulation could not be registered" >&2
+  else
+    echo "== SORAHANE_EMULATE_I386=1: 32-bit programs run through qemu-i386 until this script ends"
+  fi
+}
+
+# Removes what sorahane_emulate_i386 registered: only this run's own entries.
+sorahane_end_emulation() {
+  local entry
+  for entry in $SORAHANE_EMULATION_ENTRIES; do
+    if [ -e "$entry" ]; then echo -1 | as_root tee "$entry" >/dev/null 2>&1 || true; fi
+  done
+  SORAHANE_EMULATION_ENTRIES=""
 }
 
 # Builds the emulation helper for both word sizes and preloads it: a 32-bit process finds the
@@ -119,7 +181,8 @@ sorahane_start_wine() {
       sleep 0.1
     done
   fi
-  trap sorahane_stop_wine EXIT
+  SORAHANE_WINE_STARTED=1
+  trap sorahane_exit EXIT
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "== creating the Wine prefix"
     wineboot -i >/dev/null 2>&1 || true
@@ -137,6 +200,7 @@ sorahane_start_wine() {
   fi
   sorahane_virtual_desktop
   sorahane_unmanaged_windows
+  sorahane_no_crash_debugger
   wineserver -p >/dev/null 2>&1 || true
 }
 
@@ -171,6 +235,26 @@ sorahane_unmanaged_windows() {
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\X11 Driver" /v Managed /t REG_SZ \
       /d N /f >/dev/null 2>&1 || true
   done
+}
+
+# The exit trap of the scripts: Wine and the display stopped, then the emulation's own entries
+# removed, in that order, since Wine's processes run through them.
+# A program that crashes ends at once with its exception code: Wine would otherwise start its
+# debugger (winedbg --auto), which waits, and whatever waits for the program hangs until its own
+# time-out. A debugger command that cannot be started makes Wine end the process; Auto keeps
+# Wine from asking first in a message box. Applied to new and existing prefixes alike.
+sorahane_no_crash_debugger() {
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  if ! grep -A4 -F '[Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]' "$WINEPREFIX/system.reg" 2>/dev/null |
+       grep -qx '"Debugger"="false"'; then
+    wine reg add "$key" /v Debugger /t REG_SZ /d false /f >/dev/null 2>&1 || true
+    wine reg add "$key" /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1 || true
+  fi
+}
+
+sorahane_exit() {
+  if [ -n "${SORAHANE_WINE_STARTED:-}" ]; then sorahane_stop_wine; fi
+  sorahane_end_emulation
 }
 
 sorahane_stop_wine() {

@@ -10,6 +10,11 @@
 namespace {
 
 std::vector<DisplayAdapterRecord> g_adapters;
+DisplayListingWatch g_watch = nullptr;
+
+void Watch(DisplayListingStep step, bool begins) {
+    if (g_watch) g_watch(step, begins);
+}
 
 HRESULT WINAPI KeepMode(DDSURFACEDESC2* desc, void* context) {
     const DWORD wanted = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
@@ -72,31 +77,6 @@ bool OpenDriver(const GUID* guid, bool emulationOnly, bool withModes, DisplayAda
     return true;
 }
 
-// The primary driver opened on a thread of its own while the enumeration names the drivers:
-// on Wine both make a Direct3D instance of their own, which takes a good part of a second, and
-// they do not wait for each other.
-class PrimaryDriverOpening : public Thread {
-public:
-    PrimaryDriverOpening(bool emulationOnly, bool withModes)
-        : m_emulationOnly(emulationOnly), m_withModes(withModes) {}
-    ~PrimaryDriverOpening() override { Join(); }
-
-    void Run() override {
-        const bool com = ComInitForThread() == 0;
-        if (com) m_opened = OpenDriver(nullptr, m_emulationOnly, m_withModes, m_adapter);
-        if (com) ComUninitForThread();
-    }
-    // After Join: whether the driver opened, and what it reported.
-    bool Opened() const { return m_opened; }
-    DisplayAdapterRecord& Adapter() { return m_adapter; }
-
-private:
-    bool m_emulationOnly;
-    bool m_withModes;
-    bool m_opened = false;
-    DisplayAdapterRecord m_adapter;
-};
-
 // The list as EnumerateDisplayDevices makes it, into `out`.
 std::int32_t ListDrivers(bool emulationOnly, bool withModes, std::vector<DisplayAdapterRecord>& out) {
     out.clear();
@@ -112,30 +92,25 @@ std::int32_t ListDrivers(bool emulationOnly, bool withModes, std::vector<Display
         FreeLibrary(ddraw);
         return 3;
     }
+    // One DirectDraw object at a time: on Wine each makes a Direct3D instance with an OpenGL
+    // context, and Wine under qemu's i386 emulation does not survive two being made at once.
+    // Made side by side they saved natively only about a tenth of a second of start-up.
     std::vector<NamedDriver> named;
-    {
-        PrimaryDriverOpening primary(emulationOnly, withModes);
-        bool primaryPending = primary.Start() == Thread::kStarted;
-        enumerate(NoteDriver, &named,
-                  DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES);
-        for (const NamedDriver& driver : named) {
-            DisplayAdapterRecord adapter;
-            bool opened;
-            if (driver.primary && primaryPending) {
-                primary.Join();
-                primaryPending = false;
-                opened = primary.Opened();
-                adapter = std::move(primary.Adapter());
-            } else {
-                opened = OpenDriver(driver.primary ? nullptr : &driver.id, emulationOnly, withModes, adapter);
-            }
-            if (!opened) continue;
-            adapter.id = driver.id;
-            adapter.description = driver.description;
-            adapter.driverName = driver.driverName;
-            adapter.monitor = driver.monitor;
-            out.push_back(std::move(adapter));
-        }
+    Watch(kListingEnumeration, true);
+    enumerate(NoteDriver, &named,
+              DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES);
+    Watch(kListingEnumeration, false);
+    for (const NamedDriver& driver : named) {
+        DisplayAdapterRecord adapter;
+        Watch(kListingDriver, true);
+        const bool opened = OpenDriver(driver.primary ? nullptr : &driver.id, emulationOnly, withModes, adapter);
+        Watch(kListingDriver, false);
+        if (!opened) continue;
+        adapter.id = driver.id;
+        adapter.description = driver.description;
+        adapter.driverName = driver.driverName;
+        adapter.monitor = driver.monitor;
+        out.push_back(std::move(adapter));
     }
     FreeLibrary(ddraw);
     return out.empty() ? -1 : 0;
@@ -193,6 +168,12 @@ void StartDisplayDeviceListing() {
 void StopDisplayDeviceListing() { g_early.reset(); }
 
 bool DisplayDeviceListingHeld() { return g_early != nullptr; }
+
+DisplayListingWatch SetDisplayListingWatch(DisplayListingWatch watch) {
+    const DisplayListingWatch previous = g_watch;
+    g_watch = watch;
+    return previous;
+}
 
 bool ChooseDisplayDevice(const std::vector<DisplayAdapterRecord>& adapters, bool considerSecondaryDrivers,
                          DisplayDeviceChoice& out) {

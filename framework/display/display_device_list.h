@@ -55,8 +55,8 @@ struct DisplayDeviceChoice {
 const std::vector<DisplayAdapterRecord>& DisplayDeviceList();
 
 // Rebuilds the list: 0 when it holds a driver, -1 when none could be opened, 1 ddraw.dll
-// missing, 2 DirectDrawCreateEx missing, 3 DirectDrawEnumerateExA missing. The primary driver is
-// opened on a thread of its own while the others are named. After StartDisplayDeviceListing,
+// missing, 2 DirectDrawCreateEx missing, 3 DirectDrawEnumerateExA missing. The enumeration names
+// the drivers, then each is opened in turn, on the calling thread. After StartDisplayDeviceListing,
 // the first call takes the list made ahead, once it is finished, when it asks for the real
 // drivers (without their display modes unless withModes), and lists anew for emulation only.
 std::int32_t EnumerateDisplayDevices(bool emulationOnly, bool withModes);
@@ -71,6 +71,13 @@ void StopDisplayDeviceListing();
 // Whether a listing made ahead is held for the next call (the program never asks; its tests do,
 // since on Wine the listing for emulation only reports what the real one does).
 bool DisplayDeviceListingHeld();
+
+// What a listing is doing, told as each of its DirectDraw objects is made (begins) and released:
+// the enumeration's, then one per driver. Tests watch that no two are made at once; the program
+// sets no watch. Answers the previous watch.
+enum DisplayListingStep { kListingEnumeration, kListingDriver };
+using DisplayListingWatch = void (*)(DisplayListingStep step, bool begins);
+DisplayListingWatch SetDisplayListingWatch(DisplayListingWatch watch);
 
 // T&L HAL before HAL before software before the reference rasteriser, the last of a class
 // winning; with considerSecondaryDrivers the hardware devices of drivers other than the

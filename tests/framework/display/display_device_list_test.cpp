@@ -183,3 +183,69 @@ TEST(EnumerateDisplayDevices, TheListMadeAheadIsTheListTheCallWouldMake) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the listings' watch saw: each step with the thread it ran on.
+struct WatchedStep {
+    DWORD thread;
+    DisplayListingStep step;
+    bool begins;
+};
+CRITICAL_SECTION g_watchedLock;
+std::vector<WatchedStep> g_watched;
+
+void NoteStep(DisplayListingStep step, bool begins) {
+    EnterCriticalSection(&g_watchedLock);
+    g_watched.push_back({GetCurrentThreadId(), step, begins});
+    LeaveCriticalSection(&g_watchedLock);
+}
+
+// The steps of one listing: the enumeration first, then each driver, every DirectDraw object made
+// and released before the next is made, all on one thread; answers that thread.
+DWORD CheckOneAtATime(const std::vector<WatchedStep>& steps) {
+    EXPECT_GE(steps.size(), 4u) << "the enumeration and at least one driver";
+    if (steps.empty()) return 0;
+    EXPECT_EQ(kListingEnumeration, steps[0].step);
+    int drivers = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[0].thread, steps[i].thread) << "every object of a listing is made on its thread";
+        EXPECT_EQ(i % 2 == 0, steps[i].begins) << "no object is made while another is held";
+        if (i % 2 == 1) EXPECT_EQ(steps[i - 1].step, steps[i].step);
+        if (i > 1 && steps[i].begins) {
+            EXPECT_EQ(kListingDriver, steps[i].step);
+            ++drivers;
+        }
+    }
+    EXPECT_GE(drivers, 1);
+    return steps[0].thread;
+}
+
+// Start-up's listing ahead and a listing on the caller's thread each make their DirectDraw
+// objects one at a time, on one thread: Wine under qemu's emulation does not survive two being
+// made at once.
+TEST(EnumerateDisplayDevices, MakesOneDirectDrawObjectAtATime) {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    InitializeCriticalSection(&g_watchedLock);
+    const DisplayListingWatch previous = SetDisplayListingWatch(NoteStep);
+
+    StartDisplayDeviceListing();
+    EXPECT_EQ(0, EnumerateDisplayDevices(false, true));
+    EnterCriticalSection(&g_watchedLock);
+    const std::vector<WatchedStep> ahead = g_watched;
+    g_watched.clear();
+    LeaveCriticalSection(&g_watchedLock);
+    EXPECT_NE(GetCurrentThreadId(), CheckOneAtATime(ahead)) << "the listing ahead runs on a thread of its own";
+
+    EXPECT_EQ(0, EnumerateDisplayDevices(false, false));
+    EXPECT_EQ(GetCurrentThreadId(), CheckOneAtATime(g_watched));
+
+    SetDisplayListingWatch(previous);
+    g_watched.clear();
+    DeleteCriticalSection(&g_watchedLock);
+    FreeDisplayDeviceList();
+    CoUninitialize();
+}
+
+}  // namespace

@@ -5,8 +5,12 @@
 # (beside the program in save-folder mode 1) and SAVEDATA\APP_CFG.DAT; the script itself writes
 # DEMO.TXT through its file commands, EFFECTS.TXT with the words of the "sp_fade" and "quake" it
 # made (neither 0) and the answer of its opening transition on the back buffer (0), and SCENE.TXT
-# with the scene's result, retTgsExp 0, no load, and the voice channel holding the voiced line's
-# sound as the sample game ships it (VOICE\SORA01.OGG: one channel, 22050 Hz, 16 bits).
+# with the scene's result, retTgsExp 0, no load, the voice channel holding the voiced line's
+# sound as the sample game ships it (VOICE\SORA01.OGG: one channel, 22050 Hz, 16 bits) and the
+# voice's played mark cleared (the scene asked for it). Where the game runs without a sound device
+# (under the emulation, below) the log lists no sound device, the scene asks for the voice all the
+# same, its load is refused (the channel holds nothing, whose format is refused: 1, all zero), and
+# the rest is as with sound.
 #   run_sample_game.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -14,10 +18,33 @@ BUILD_DIR="$2"
 export ROOT BUILD_DIR
 # Under qemu's i386 emulation a Wine process dies once DirectSound's mixing thread runs beside
 # the game: there the game runs without sound (its DirectSound creation fails quietly).
+voice="voice 0: 1 channel, 22050 Hz, 16 bits, mark 0"
 if [ -n "${SORAHANE_EMULATED_I386:-}" ]; then
   export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};dsound="
+  voice="voice 1: 0 channel, 0 Hz, 0 bits, mark 0"
 fi
 status=0
+# Start-up alone, repeated: a game whose MAIN returns at once, started as a player starts it, in
+# both modes. Each start must end with 0 having written the whole start-up log.
+for mode in single threaded; do
+  game="$BUILD_DIR/sample_game_test/startup_$mode"
+  log="$BUILD_DIR/sample_game_test/startup_$mode.log"
+  mkdir -p "$BUILD_DIR/sample_game_test"
+  if ! MAIN_SOURCE="$ROOT/bench/startup_main.sob.txt" "$ROOT/scripts/make_demo_game" "$game" "$mode" >"$log" 2>&1; then
+    echo "start-up, $mode: the game was not made"; cat "$log"; status=1; continue
+  fi
+  for start in 1 2 3; do
+    rm -f "$game/SYS_LOG.TXT"
+    (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >>"$log" 2>&1
+    code=$?
+    if [ "$code" != 0 ] || ! grep -q "Initialize Done" "$game/SYS_LOG.TXT" 2>/dev/null; then
+      echo "start-up, $mode, start $start: SORAHANE.exe ended with $code$(grep -q "Initialize Done" \
+        "$game/SYS_LOG.TXT" 2>/dev/null || echo ', its log not ending the start-up')"
+      tail -n 20 "$log"; status=1
+    fi
+  done
+  [ "$status" = 0 ] && echo "start-up, $mode: three starts, each ended with 0 and a whole log"
+done
 for mode in single threaded; do
   game="$BUILD_DIR/sample_game_test/$mode"
   mkdir -p "$BUILD_DIR/sample_game_test"
@@ -52,9 +79,13 @@ MAIN.SOB copied out of SCRIPT.QPK into MAIN_COPY.SOB (0)."
   [ "$(tr -d '\r' <"$game/DEMO.TXT" 2>/dev/null)" = "$expected" ] ||
     { echo "$mode: DEMO.TXT does not hold the script's lines"; cat "$game/DEMO.TXT"; status=1; }
   [ -s "$game/MAIN_COPY.SOB" ] || { echo "$mode: the script copied nothing out of its archive"; status=1; }
-  grep -q "^SCENE: created 0, ran 0, retTgsExp = 0, loads 0, voice 0: 1 channel, 22050 Hz, 16 bits" \
-    "$game/SCENE.TXT" 2>/dev/null ||
-    { echo "$mode: the scene did not end with retTgsExp 0 and its voice loaded: $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }
+  tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null |
+    grep -qx "SCENE: created 0, ran 0, retTgsExp = 0, loads 0, $voice" ||
+    { echo "$mode: the scene did not end with retTgsExp 0 and \"$voice\": $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }
+  devices="$(tr -d '\r' <"$game/SYS_LOG.TXT" 2>/dev/null | sed -n '/^\[ DirectSound \]/,/^$/p' | grep -c '^<Device')"
+  if [ -n "${SORAHANE_EMULATED_I386:-}" ] && [ "$devices" != 0 ]; then
+    echo "$mode: DirectSound is off, yet the log lists $devices sound devices"; status=1
+  fi
   # Both named effects were made (their words are not 0) and the opening transition's last frame
   # was drawn on the back buffer (0).
   grep -Eq "^EFFECTS: quake [1-9][0-9]*, sp_fade [1-9][0-9]*, transition 0" "$game/EFFECTS.TXT" 2>/dev/null ||
