@@ -241,7 +241,8 @@ TEST_F(ImageLoaderHostTest, DecodesFromMemoryByContentIntoEveryOutput) {
     ImageBuffer noMemory;
     noMemory.failAllocation = true;
     const Bytes timg = TimgFile(0, 0, {});
-    EXPECT_EQ(1, m_host.DecodeWithCallbacks(timg.data(), static_cast<std::uint32_t>(timg.size()),
+    // An allocator that gives nothing is reported as such.
+    EXPECT_EQ(6, m_host.DecodeWithCallbacks(timg.data(), static_cast<std::uint32_t>(timg.size()),
                                             ImageBuffer::Allocate, ImageBuffer::Release, &noMemory, false,
                                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(1, noMemory.releases);

@@ -111,8 +111,8 @@ TEST(TgsFrameProgram, TheListOptionIsThePlayersSettingsByte4) {
 }
 
 // The frame's message fonts read the player's bytes 68-70 as the script machine's font does:
-// 68 is the anti-alias level (doubled) and 70 the decoration with its fixed offsets; the
-// colours stay the frame's own.
+// 68 is the anti-alias level (doubled), 70 the decoration with its fixed offsets and 69 the size
+// of that decoration; the colours stay the frame's own.
 TEST(TgsFrameProgram, TheMessageFontsTakeTheLevelAndDecorationOfBytes68To70) {
     FrameGame g("TgsFrameFontBytes");
     g.MakeFrame();
@@ -126,7 +126,7 @@ TEST(TgsFrameProgram, TheMessageFontsTakeTheLevelAndDecorationOfBytes68To70) {
         SCOPED_TRACE(static_cast<int>(row.level));
         std::uint8_t* const bytes = g.app->app->AppCfg().bytes;
         bytes[68] = row.level;
-        bytes[69] = 0;
+        bytes[69] = 2;  // the size of the shadow's offsets (or of the outline)
         bytes[70] = row.decoration;
         frame->ApplyUserSettings(false, true, false, false, false);
         for (std::int32_t i = 0; i < 2; ++i) {

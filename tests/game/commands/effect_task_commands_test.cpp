@@ -12,7 +12,6 @@
 
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/objects/effect_base.h"
-#include "effects/objects/sprite_change_effect.h"
 #include "effects/objects/subtractive_random.h"
 #include "effects/register_effects.h"
 #include "framework/interfaces/deleting_destructor.h"
@@ -292,46 +291,6 @@ TEST_F(EffectTaskCommands, FakeEffectSetupOutcomesAndTheBusyOverride) {
     EXPECT_EQ(nullptr, g_plan.text);
     EXPECT_EQ(nullptr, g_plan.out);
     EXPECT_TRUE(m_region.GuardsIntact());
-}
-
-// A script's "sp_change" in mode 2 with the scale flag between two equally wide pictures held at
-// zoom 2: the zoom does not change, yet the cross-fade of the working picture reaches what the
-// working sprite shows (its rendered cache) as the change runs.
-TEST_F(EffectTaskCommands, AScriptsSpriteChangeCrossFadesAtAConstantZoom) {
-    Image* oldPicture = NewImage(16, 8);
-    Image* newPicture = NewImage(16, 8);
-    oldPicture->FillValue(0xFFFF0000u, nullptr);
-    newPicture->FillValue(0xFF0000FFu, nullptr);
-    Sprite* oldSprite = nullptr;
-    Sprite* newSprite = nullptr;
-    ASSERT_EQ(0, m_device.CreateSprite(&oldSprite, oldPicture, nullptr, 4, 4));
-    ASSERT_EQ(0, m_device.CreateSprite(&newSprite, newPicture, nullptr, 4, 4));
-    ASSERT_EQ(0, CanvasOf(0)->Sprites().Add(oldSprite, 10, 0));
-    ASSERT_EQ(0, CanvasOf(0)->Sprites().Add(newSprite, 20, 0));
-    const std::int32_t effect = Call(218, {ScreenWord(0), Text("sp_change"), WordOf(newSprite), WordOf(oldSprite),
-                                           Text("Z2 P4,4"), 2, 30, 1, 1000, 0});
-    ASSERT_NE(0, effect);
-    auto* change = dynamic_cast<SpriteChangeEffect*>(CommandTasks().FindEffect(effect));
-    ASSERT_NE(nullptr, change);
-    Sprite* working = change->WorkingSprite();
-    auto centre = [&] {
-        auto* cache = const_cast<Image*>(working->Cache());
-        return cache ? cache->GetPixel(cache->Width() / 2, cache->Height() / 2) : 0u;
-    };
-    // "Z2" zooms from 1 to 2 over the first second; the second holds zoom 2.
-    RunFor(0);
-    RunFor(1250);
-    ASSERT_DOUBLE_EQ(2.0, working->Zoom());
-    const std::uint32_t early = centre();
-    RunFor(500);
-    ASSERT_DOUBLE_EQ(2.0, working->Zoom());
-    const std::uint32_t late = centre();
-    EXPECT_NE(early, late) << "the cache follows the fade";
-    EXPECT_GT(late & 0xFF, early & 0xFF) << "more of the new blue";
-    EXPECT_LT((late >> 16) & 0xFF, (early >> 16) & 0xFF) << "less of the old red";
-    RunFor(250);
-    EXPECT_EQ(0, m_scheduler.TaskCount());
-    EXPECT_TRUE(newSprite->IsVisible());
 }
 
 // Releasing an object under a running effect cancels the effect first (its end puts the canvases

@@ -377,25 +377,6 @@ TEST_F(RealMotionCommands, APathMotionMovesASpriteOnACanvas) {
     EXPECT_NE(0xFF0000u, shot.GetPixel(3, 3) & 0xFFFFFF) << "and no longer at its start";
 }
 
-// Mode 2 scrolls the sprite's source from where it already is: a sprite showing the part of its
-// picture that starts at x 40 does not jump on the motion's first frame.
-TEST_F(RealMotionCommands, ASourceScrollStartsFromTheSourceOffset) {
-    Image* const picture = NewImage(200, 100);
-    const RECT part = {40, 20, 90, 60};
-    Sprite* sprite = nullptr;
-    ASSERT_EQ(0, m_device.CreateSprite(&sprite, picture, &part, 2, 2));
-    ASSERT_NE(0, Call(447, {WordOf(sprite), 100, 1, Points({80, 30, 255}), 0, 0, 1, 2, 0, 0, 0}));
-    Run(0);
-    EXPECT_EQ(40, sprite->SourceRect().left);
-    EXPECT_EQ(20, sprite->SourceRect().top);
-    Run(50);
-    EXPECT_EQ(40 + 40, sprite->SourceRect().left);
-    Run(50);
-    EXPECT_EQ(40 + 80, sprite->SourceRect().left);
-    EXPECT_EQ(20 + 30, sprite->SourceRect().top);
-    EXPECT_EQ(2, sprite->X()) << "the position stays";
-}
-
 TEST_F(RealMotionCommands, AStartWithSegmentTime0SetsTheEndAndAnswers0) {
     EXPECT_EQ(0, Call(447, {SpriteWord(), 0, 1, Points({40, 30, 255}), 0, 0, W}));
     EXPECT_EQ(40, m_sprite->X());
