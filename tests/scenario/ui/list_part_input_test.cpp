@@ -353,9 +353,10 @@ TEST_F(ListInputTest, APressedOffsetMovesARowWithoutAPressedCell) {
     EXPECT_EQ(102, list.RowSprite(1)->X());
     EXPECT_EQ(kRowY[1] + 3, list.RowSprite(1)->Y());
     EXPECT_EQ(1, ShownCell(1)) << "the hover cell";
+    // The release chooses the row, which keeps its pressed look.
     Turn(kRowX, kRowY[1] + 10, {"release"});
-    EXPECT_EQ(100, list.RowSprite(1)->X());
-    EXPECT_EQ(kRowY[1], list.RowSprite(1)->Y());
+    EXPECT_EQ(102, list.RowSprite(1)->X());
+    EXPECT_EQ(kRowY[1] + 3, list.RowSprite(1)->Y());
 }
 
 TEST_F(ListInputTest, TheRowPointerPositionSitsRightOfATranslucentRow) {
