@@ -326,15 +326,8 @@ TEST_F(QgmImageSetTest, APicturePathLongerThanAPathFailsAsThatPicture) {
 }
 
 // Damaged copies of both forms, the same on every run: each load succeeds or answers a code,
-// and a refused one leaves everything as it was but the background.
+// and a refused one leaves everything as it was.
 TEST_F(QgmImageSetTest, RandomlyDamagedSetsLoadOrChangeNothing) {
-    // A set that fails after its background was shown leaves the canvas without one; nothing
-    // else changes.
-    auto unchangedButTheBackground = [](const State& before, const State& now) {
-        State expected = before;
-        expected.background = now.background;
-        return expected == now && (now.background == before.background || now.background == nullptr);
-    };
     const Bytes sprites = QgmFile()
                               .Background("_BG.ELG")
                               .Sprite({"_A.ELG", 0, 1, 2, 3, 1})
@@ -354,7 +347,7 @@ TEST_F(QgmImageSetTest, RandomlyDamagedSetsLoadOrChangeNothing) {
         if (code != 0) {
             // -1: a sized rectangle outside the picture.
             EXPECT_TRUE(code == -1 || (code >= 2 && code <= 6)) << code;
-            EXPECT_TRUE(unchangedButTheBackground(before, Now()));
+            EXPECT_TRUE(before == Now());
             EXPECT_EQ(0, m_sprites.Count());
         } else {
             EXPECT_EQ(before.sprites + m_sprites.Count(), SpriteCount());
@@ -366,7 +359,7 @@ TEST_F(QgmImageSetTest, RandomlyDamagedSetsLoadOrChangeNothing) {
         const std::int32_t code = LoadParts(damaged);
         if (code != 0) {
             EXPECT_TRUE(code >= 2 && code <= 13 && code != 5) << code;
-            EXPECT_TRUE(unchangedButTheBackground(before, Now()));
+            EXPECT_TRUE(before == Now());
             EXPECT_EQ(0, m_parts.Count());
         } else {
             EXPECT_EQ(before.live + m_parts.Count(), m_panel.LiveCount());
