@@ -73,8 +73,9 @@ void StopDisplayDeviceListing();
 bool DisplayDeviceListingHeld();
 
 // What a listing is doing, told as each of its DirectDraw objects is made (begins) and released:
-// the enumeration's, then one per driver. Tests watch that no two are made at once; the program
-// sets no watch. Answers the previous watch.
+// the enumeration's, then one per driver. Tests watch that no two are made at once. The program
+// sets no watch: it has nothing to do at those moments, and a watch is only a way to observe
+// the listing's order from outside. Answers the previous watch.
 enum DisplayListingStep { kListingEnumeration, kListingDriver };
 using DisplayListingWatch = void (*)(DisplayListingStep step, bool begins);
 DisplayListingWatch SetDisplayListingWatch(DisplayListingWatch watch);
