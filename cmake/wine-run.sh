@@ -10,12 +10,19 @@
 # processes of their own, less the tests already finished), and the
 # program passes only when every test has passed or been skipped in some run and no run died
 # inside a test.
+#
+# The output is shown as it comes (followed from the file), so that a run that CTest ends at its
+# time limit still shows which test it was in.
 run_once() {
   local out
   out="$(mktemp)"
-  wine "$@" >"$out" 2>&1 </dev/null
+  wine "$@" >"$out" 2>&1 </dev/null &
+  local pid=$!
+  tail -n +1 -s 1 -f --pid="$pid" "$out" &
+  local follower=$!
+  wait "$pid"
   local rc=$?
-  cat "$out"
+  wait "$follower"
   LAST_OUTPUT="$(tr -d '\r' <"$out")"
   rm -f "$out"
   return $rc

@@ -17,7 +17,8 @@ namespace {
 
 // Starts `command` and dispatches this thread's messages until the process has ended: the
 // probe restores our window through calls that this thread has to answer. The process's exit
-// code, or -1 when it could not be started.
+// code, -1 when it could not be started, or -2 when it had not ended after one generous
+// deadline (it is ended then, so that the test fails instead of hanging).
 long RunPumping(std::string command) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -25,7 +26,21 @@ long RunPumping(std::string command) {
     if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return -1;
-    while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    const DWORD started = GetTickCount();
+    const DWORD limit = 300000;
+    for (;;) {
+        const DWORD spent = GetTickCount() - started;
+        const DWORD woke = spent >= limit ? WAIT_TIMEOUT
+                                          : MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, limit - spent,
+                                                                      QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) break;
+        if (woke != WAIT_OBJECT_0 + 1) {
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, 10000);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+            return -2;
+        }
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);

@@ -299,8 +299,12 @@ private:
         PROCESS_INFORMATION process = {};
         if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
             return false;
-        if (process.hProcess) CloseHandle(process.hProcess);
-        if (process.hThread) CloseHandle(process.hThread);
+        // Started as a host program, the answer's handles and ids are not filled in (Wine leaves
+        // whatever the stack held there): closing such a "handle" could close one of ours.
+        if (process.dwProcessId != 0 && GetProcessId(process.hProcess) == process.dwProcessId) {
+            CloseHandle(process.hProcess);
+            if (GetThreadId(process.hThread) == process.dwThreadId) CloseHandle(process.hThread);
+        }
         return true;
     }
     static bool WaitUntil(const std::function<bool()>& condition) {
