@@ -11,6 +11,7 @@
 
 #include "game/dialogs/information_dialog.h"
 #include "graphics/screen/game_screen_device.h"
+#include "tests/game/app/started_program.h"
 #include "tests/game/app/window_game.h"
 #include "tests/support/own_direct_draw.h"
 #include "tests/support/dialog_driver.h"
@@ -22,9 +23,12 @@ namespace gameapptest {
 namespace {
 
 struct ReportGame {
+    SavedStartupGlobals saved;
     GameScreenDevice screen;
     std::unique_ptr<WindowGame> w;
-    // `fullScreen`: full screen on the desktop as it is, where the device takes DirectDraw.
+    // `fullScreen`: full screen on the desktop as it is, where the device takes DirectDraw, with
+    // the device given to the application. Otherwise a window drawn through DirectDraw, with the
+    // device connected and the program folder set as SORAHANE.exe does it.
     ReportGame(const std::string& title, bool fullScreen) {
         w = std::make_unique<WindowGame>(title, [this, fullScreen](GameFolder& game, GameApp& app) {
             game.user.blocks[0][14] = 1;  // the start-up log
@@ -33,13 +37,26 @@ struct ReportGame {
                 CreateDirectoryA((game.Game() + "SAVEDATA").c_str(), nullptr);
                 testsupport::WriteFile(game.Game() + "SAVEDATA\\APP_CFG.DAT",
                                        testsupport::BuildSettingsFromLines("appcfg", "@154 = 0\n"));
+            } else {
+                // Drawn without a display canvas, onto the device's DirectDraw back buffer.
+                game.user.blocks[0][kDisplayCanvas] = 0;
+                game.user.blocks[0][kPresentationOption] = 1;
+                // The test program's folder, where the build puts qmxgl.dll beside it.
+                char path[MAX_PATH] = {};
+                GetModuleFileNameA(nullptr, path, MAX_PATH);
+                const std::string module = path;
+                app.sources.startup.programFolder = module.substr(0, module.find_last_of('\\') + 1);
             }
             Application::UseGameDialogs(app.sources);
             app.Remake();
-            app.app->SetScreenDevice(&screen, &screen);
+            if (fullScreen) app.app->SetScreenDevice(&screen, &screen);
+            else app.app->ConnectGameScreen(screen);
         });
     }
-    ~ReportGame() { w.reset(); }
+    ~ReportGame() {
+        w.reset();
+        AttachCommandScreenDevice(nullptr);
+    }
     Application& App() { return w->App(); }
     // The short and the detailed report of the version dialog.
     std::pair<std::string, std::string> Reports() {
@@ -104,9 +121,8 @@ std::string LineOf(const std::string& text, const std::string& head) {
     return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
 }
 
-TEST(ProgramReport, ShowsTheDevicesOfTheStartedGame) {
-    ReportGame g("ReportDevices", true);
-    ASSERT_EQ(0, g.w->start);
+// The version dialog's reports and the start-up log name the devices the started game uses.
+void ExpectTheDevicesInTheReports(ReportGame& g) {
     ASSERT_NE(nullptr, g.App().Sound().DirectSound()) << "the in-memory DirectSound is in use";
     const DisplayFormat display;
     ASSERT_TRUE(display.read);
@@ -130,6 +146,20 @@ TEST(ProgramReport, ShowsTheDevicesOfTheStartedGame) {
     const std::string log = g.EndAndReadLog();
     const std::string logPixels = LineOf(log, "Pixel         : ");
     EXPECT_NE(std::string::npos, logPixels.find(display.Rgb(true))) << logPixels;
+}
+
+TEST(ProgramReport, ShowsTheDevicesOfTheStartedGame) {
+    ReportGame g("ReportDevices", true);
+    ASSERT_EQ(0, g.w->start);
+    ExpectTheDevicesInTheReports(g);
+}
+
+// The same reports of a game started in a window: no stretch of the canvas onto the desktop, so
+// it also runs where the full-screen one cannot (see tests/emulation_excluded_tests.txt).
+TEST(ProgramReport, ShowsTheDevicesOfAGameStartedInAWindow) {
+    ReportGame g("ReportWindow", false);
+    ASSERT_EQ(0, g.w->start);
+    ExpectTheDevicesInTheReports(g);
 }
 
 }  // namespace

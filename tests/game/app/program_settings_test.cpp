@@ -15,6 +15,7 @@
 
 #include "framework/input/mouse_device.h"
 #include "framework/sound/sound_decoder_host.h"
+#include "game/interfaces/settings_files.h"
 #include "graphics/screen/game_screen_device.h"
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/default_font.h"
@@ -91,6 +92,37 @@ TEST(ProgramSettings, SystemQueryReadsTheScreenDeviceOfTheStartedGame) {
     EXPECT_EQ(0u, Call(6, {3})) << "a window holds no full-screen display mode";
     g.screen.SetVSyncMode(0);
     EXPECT_EQ(0u, Call(6, {2}));
+}
+
+// The same query on a game started in a window as SORAHANE.exe starts it: no screen-sized
+// window, so it also runs where the full-screen one cannot (see
+// tests/emulation_excluded_tests.txt). The VSync answer follows the player's VSync choice
+// (USER.CFG block 3) as the start-up's frame timing applies it.
+TEST(ProgramSettings, SystemQueryReadsTheScreenDeviceOfAGameStartedInAWindow) {
+    const DriverCaps driver;
+    ASSERT_TRUE(driver.read);
+    const bool hardware = (driver.caps.dwCaps & DDCAPS_NOHARDWARE) == 0;
+    const struct {
+        std::uint8_t choice;
+        std::uint32_t waits;
+    } rows[] = {{2, hardware ? 1u : 0u}, {1, 0u}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.choice));
+        SavedStartupGlobals saved;
+        StartedProgram program("QueryWindow" + std::to_string(row.choice), 1, [&row](GameFolder& game) {
+            game.user.blocks[2][SettingsFiles::Block3::kVSync] = row.choice;
+        });
+        ASSERT_EQ(0, program.start);
+        ScreenDevice& device = program.screen.Device();
+        ASSERT_NE(nullptr, device.DirectDraw()) << "the window is drawn through DirectDraw";
+        EXPECT_EQ(2u, Call(6, {22})) << "the normal cooperative level";
+        EXPECT_EQ(hardware ? 1u : 0u, Call(6, {0}));
+        EXPECT_EQ(driver.caps.dwVidMemTotal, Call(6, {15}));
+        EXPECT_EQ(device.m_modeDepthMask, Call(6, {14}));
+        EXPECT_EQ(0u, Call(6, {17})) << "no Direct3D device is made";
+        EXPECT_EQ(row.waits, Call(6, {2}));
+        EXPECT_EQ(0u, Call(6, {3})) << "a window holds no full-screen display mode";
+    }
 }
 
 TEST(ProgramSettings, GlyphCacheOptionReachesTheFontsMadeAfterIt) {
