@@ -13,6 +13,7 @@
 
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/objects/effect_base.h"
+#include "effects/objects/sprite_change_effect.h"
 #include "effects/objects/subtractive_random.h"
 #include "effects/register_effects.h"
 #include "framework/interfaces/deleting_destructor.h"
@@ -292,6 +293,72 @@ TEST_F(EffectTaskCommands, FakeEffectSetupOutcomesAndTheBusyOverride) {
     EXPECT_EQ(nullptr, g_plan.text);
     EXPECT_EQ(nullptr, g_plan.out);
     EXPECT_TRUE(m_region.GuardsIntact());
+}
+
+// "sp_change" as a script makes it: the new and the old sprite are the device's, and the effect
+// takes the old one over with its picture. Mode 2 with the scale flag between equally wide
+// pictures shows the working picture through the working sprite's rendered cache; while the
+// zoom holds at 2 nothing about the render changes, yet every frame's cross-fade must reach the
+// cache.
+TEST_F(EffectTaskCommands, SpriteChangeCrossFadesThroughTheCacheAtAConstantZoom) {
+    MemoryScreen* const screen = NewScreen(320, 240);
+    Canvas* const canvas = static_cast<ScreenBuffer*>(screen)->GetCanvas();
+    auto picture = [this](std::uint32_t tag) {
+        Image* const image = NewImage(100, 20);
+        for (std::int32_t y = 0; y < 20; ++y)
+            for (std::int32_t x = 0; x < 100; ++x)
+                reinterpret_cast<std::uint32_t*>(image->Row(y))[x] =
+                    (static_cast<std::uint32_t>(40 + 7 * x + 11 * y) & 0xFF) << 24 | tag << 16 | y << 8 | x;
+        image->SetHasAlpha(true);
+        image->SetOriginX(50);
+        image->SetOriginY(20);
+        return image;
+    };
+    Sprite* fresh = nullptr;
+    Sprite* old = nullptr;
+    ASSERT_EQ(0, m_device.CreateSprite(&fresh, picture(2), nullptr, 0, 0));
+    ASSERT_EQ(0, m_device.CreateSprite(&old, picture(1), nullptr, 60, 100));
+    ASSERT_EQ(0, canvas->Sprites().Add(fresh, 20, 0));
+    ASSERT_EQ(0, canvas->Sprites().Add(old, 10, 0));
+    old->SetVisible(1);
+    // New sprite, old sprite, motion, mode 2, priority 30, scale flag, 1000 ms, not counted.
+    const std::int32_t handle = Call(218, {WordOf(static_cast<Surface*>(screen)), Text("sp_change"), WordOf(fresh),
+                                           WordOf(old), Text("Z2 P10,50"), 2, 30, 1, 1000, 0});
+    ASSERT_NE(0, handle);
+    auto* const effect = static_cast<SpriteChangeEffect*>(reinterpret_cast<EffectObject*>(static_cast<std::uintptr_t>(handle)));
+    Sprite* const working = effect->WorkingSprite();
+    ASSERT_NE(nullptr, working);
+    // The working picture as it is now, turned and zoomed as the working sprite shows it.
+    auto expectCacheShowsTheWorkingPicture = [&] {
+        Sprite reference;
+        ASSERT_EQ(0, reference.SetImage(effect->WorkingImage(), nullptr, 0, 0));
+        reference.SetFilter(working->Filter());
+        reference.SetPivot(-1, working->Pivot().x, working->Pivot().y);
+        ASSERT_EQ(1, reference.SetRotationZoom(working->Angle(), working->Zoom()));
+        auto* const cache = const_cast<Image*>(working->Cache());
+        auto* const expected = const_cast<Image*>(reference.Cache());
+        ASSERT_NE(nullptr, cache);
+        ASSERT_EQ(expected->Width(), cache->Width());
+        ASSERT_EQ(expected->Height(), cache->Height());
+        for (std::int32_t y = 0; y < cache->Height(); ++y) {
+            ASSERT_EQ(0, std::memcmp(expected->Row(y), cache->Row(y), 4 * static_cast<std::size_t>(cache->Width())))
+                << "row " << y;
+        }
+    };
+    // "Z2" zooms from 1 to 2 over the first second; the second second holds zoom 2.
+    RunFor(0);
+    RunFor(1000);
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        SCOPED_TRACE(1000 + 250 * quarter);
+        RunFor(250);
+        EXPECT_DOUBLE_EQ(2.0, working->Zoom());
+        expectCacheShowsTheWorkingPicture();
+    }
+    RunFor(250);
+    RunFor(10);
+    EXPECT_EQ(0, Call(211, {static_cast<std::uint32_t>(handle)})) << "ended";
+    EXPECT_TRUE(fresh->IsVisible());
+    EXPECT_EQ(nullptr, m_device.FindSpriteDrawable(WordOf(old))) << "the old sprite went with the effect";
 }
 
 // "sp_change" and "sp_cfade" take the script's old sprite over with its picture. The device lets
