@@ -22,6 +22,7 @@
 #include "graphics/sprites/sprite.h"
 #include "tests/game/commands/device_command_fixture.h"
 #include "tests/graphics/poisoning_delete.h"
+#include "tests/support/rendered_cache.h"
 
 namespace devicetest {
 namespace {
@@ -328,23 +329,6 @@ TEST_F(EffectTaskCommands, SpriteChangeCrossFadesThroughTheCacheAtAConstantZoom)
     auto* const effect = static_cast<SpriteChangeEffect*>(reinterpret_cast<EffectObject*>(static_cast<std::uintptr_t>(handle)));
     Sprite* const working = effect->WorkingSprite();
     ASSERT_NE(nullptr, working);
-    // The working picture as it is now, turned and zoomed as the working sprite shows it.
-    auto expectCacheShowsTheWorkingPicture = [&] {
-        Sprite reference;
-        ASSERT_EQ(0, reference.SetImage(effect->WorkingImage(), nullptr, 0, 0));
-        reference.SetFilter(working->Filter());
-        reference.SetPivot(-1, working->Pivot().x, working->Pivot().y);
-        ASSERT_EQ(1, reference.SetRotationZoom(working->Angle(), working->Zoom()));
-        auto* const cache = const_cast<Image*>(working->Cache());
-        auto* const expected = const_cast<Image*>(reference.Cache());
-        ASSERT_NE(nullptr, cache);
-        ASSERT_EQ(expected->Width(), cache->Width());
-        ASSERT_EQ(expected->Height(), cache->Height());
-        for (std::int32_t y = 0; y < cache->Height(); ++y) {
-            ASSERT_EQ(0, std::memcmp(expected->Row(y), cache->Row(y), 4 * static_cast<std::size_t>(cache->Width())))
-                << "row " << y;
-        }
-    };
     // "Z2" zooms from 1 to 2 over the first second; the second second holds zoom 2.
     RunFor(0);
     RunFor(1000);
@@ -352,7 +336,7 @@ TEST_F(EffectTaskCommands, SpriteChangeCrossFadesThroughTheCacheAtAConstantZoom)
         SCOPED_TRACE(1000 + 250 * quarter);
         RunFor(250);
         EXPECT_DOUBLE_EQ(2.0, working->Zoom());
-        expectCacheShowsTheWorkingPicture();
+        testsupport::ExpectCacheShowsThePicture(*working, effect->WorkingImage());
     }
     RunFor(250);
     RunFor(10);
