@@ -5,9 +5,10 @@
 // effect treats a refused word as a missing one (a refused out-word is skipped).
 //
 // The trusting resolver, in place unless another is installed, takes the words as the
-// addresses they are (the frame and the tests hand over live objects). The SOB effect commands
-// install a resolver that checks the words against the live-object tables and script memory
-// around each call they make. COM-style: slot 0 the deleting destructor, every operation
+// addresses they are (the frame and the tests hand over live objects) and lets every sprite be
+// taken over. The SOB effect commands install a resolver that checks the words against the
+// live-object tables and script memory around each call they make, and that hands a taken-over
+// sprite and its picture from the screen device to the effect. COM-style: slot 0 the deleting destructor, every operation
 // __thiscall, none overloaded. The installer keeps ownership; used on the script thread only.
 #pragma once
 
@@ -32,6 +33,11 @@ public:
     virtual void* XM_METHOD OutWord(std::uint32_t word, std::uint32_t bytes) = 0;
     // A picture: an image surface, or the image of a screen's back buffer.
     virtual Image* XM_METHOD Picture(std::uint32_t word) = 0;
+    // Whether the sprite and its picture may pass to the asking effect, which then deletes them
+    // when it goes (the sprite change and cross-fade take their old sprite over).
+    virtual bool XM_METHOD CanTakeOver(Sprite* sprite) = 0;
+    // Passes them over; asked only after CanTakeOver agreed.
+    virtual void XM_METHOD TakeOver(Sprite* sprite) = 0;
 
 protected:
     EffectWordResolver() = default;

@@ -29,6 +29,8 @@ public:
     Image* XM_METHOD Picture(std::uint32_t word) override {
         return reinterpret_cast<Image*>(static_cast<std::uintptr_t>(word));
     }
+    bool XM_METHOD CanTakeOver(Sprite*) override { return true; }
+    void XM_METHOD TakeOver(Sprite*) override {}
 };
 
 TrustingWordResolver g_trusting;

@@ -61,6 +61,9 @@ std::int32_t XM_METHOD SpriteChangeEffect::Setup(TaskScheduler* scheduler, Scree
         fresh->Width() <= 0 || old->Width() <= 0 || fresh->Height() <= 0 || old->Height() <= 0) {
         return 1;
     }
+    // The old sprite and its picture become the effect's to delete: one whose owner cannot give
+    // them away (a script's sprite on a screen, say) is unsuitable.
+    if (!EffectWords()->CanTakeOver(old)) return 1;
     const SpriteList* list = fresh->List();
     const Canvas* canvas = list ? list->GetCanvas() : nullptr;
     if (!canvas || !canvas->Target() || params[3] < 0 || params[3] > 2) return 1;
@@ -79,6 +82,7 @@ std::int32_t XM_METHOD SpriteChangeEffect::Setup(TaskScheduler* scheduler, Scree
         return code;
     }
     m_owned = true;
+    EffectWords()->TakeOver(old);
     if (params[7]) OnCreated();
     return 0;
 }

@@ -176,6 +176,9 @@ std::int32_t XM_METHOD SpriteCrossFadeEffect::Setup(TaskScheduler* scheduler, Sc
         return 2;
     if (params[1] && !(old = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[1]))))
         return 2;
+    // The old sprite and its picture become the effect's to delete: one whose owner cannot give
+    // them away is refused as a wrong word.
+    if (old && !EffectWords()->CanTakeOver(old)) return 2;
     PicturePart oldPart, newPart;
     bool oldShows = old && ShownPicture(*old, &oldPart);
     bool newShows = fresh && ShownPicture(*fresh, &newPart);
@@ -221,6 +224,7 @@ std::int32_t XM_METHOD SpriteCrossFadeEffect::Setup(TaskScheduler* scheduler, Sc
     m_new = fresh;
     m_old = old;
     m_owned = true;
+    if (old) EffectWords()->TakeOver(old);
     m_oldShows = oldShows;
     m_newShows = newShows;
     m_combined = combined;

@@ -2,10 +2,12 @@
 
 #include "game/commands/command_services.h"
 #include "game/commands/command_task_table.h"
+#include "game/commands/device_command_services.h"
 #include "game/commands/file_script_words.h"
 #include "game/commands/script_object_lists.h"
 #include "game/commands/surface_resolution.h"
 #include "game/script/script_memory.h"
+#include "graphics/device/screen_device.h"
 #include "graphics/interfaces/graphics_object_lookup.h"
 
 namespace {
@@ -47,6 +49,15 @@ Image* XM_METHOD ScriptEffectWords::Picture(std::uint32_t word) {
     Image* const image = ImageOfSurface(word);
     Record(image, word);
     return image;
+}
+
+bool XM_METHOD ScriptEffectWords::CanTakeOver(Sprite* sprite) {
+    ScreenDevice* const device = CommandScreenDevice();
+    return device && device->HandOverSprite(sprite, false);
+}
+
+void XM_METHOD ScriptEffectWords::TakeOver(Sprite* sprite) {
+    if (ScreenDevice* const device = CommandScreenDevice()) device->HandOverSprite(sprite, true);
 }
 
 void ScriptEffectWords::Record(const void* object, std::uint32_t word) {

@@ -26,6 +26,10 @@ public:
     const char* XM_METHOD Text(std::uint32_t word) override;
     void* XM_METHOD OutWord(std::uint32_t word, std::uint32_t bytes) override;
     Image* XM_METHOD Picture(std::uint32_t word) override;
+    // A device sprite and its image pass to the effect only when the device can give both away;
+    // they stay findable until the effect deletes them, so their users are cancelled then.
+    bool XM_METHOD CanTakeOver(Sprite* sprite) override;
+    void XM_METHOD TakeOver(Sprite* sprite) override;
 
 private:
     void Record(const void* object, std::uint32_t word);

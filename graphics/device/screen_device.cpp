@@ -224,6 +224,30 @@ void ScreenDevice::LentObjectGone(const void* object) {
     m_spriteHandles.Remove(gone);
 }
 
+bool ScreenDevice::HandOverSprite(Sprite* sprite, bool commit) {
+    if (!sprite) return false;
+    const auto listed = std::find_if(m_sprites.begin(), m_sprites.end(),
+                                     [sprite](const SpriteEntry& e) { return e.sprite == sprite; });
+    if (listed == m_sprites.end() || listed->pins > 0 || sprite->Kind() != 0) return false;
+    Surface* const surface = sprite->GetImage();
+    const auto picture = surface ? FindSurfaceEntry(surface) : m_surfaces.end();
+    // Only a software image tells its lender when it goes; screens, textures and the display
+    // canvas stay with the device.
+    if (picture == m_surfaces.end() || picture->pins > 0 || picture->texture || picture->screen ||
+        !picture->image || static_cast<Surface*>(picture->image) != surface) {
+        return false;
+    }
+    if (!commit) return true;
+    Image* const image = picture->image;
+    m_surfaces.erase(picture);
+    m_sprites.erase(listed);
+    image->SetLender(this);
+    m_lentImages.push_back(image);
+    sprite->SetLender(this);
+    m_lentSprites.push_back(sprite);
+    return true;
+}
+
 std::list<ScreenDevice::SurfaceEntry>::iterator ScreenDevice::FindSurfaceEntry(const void* face) {
     for (auto it = m_surfaces.begin(); it != m_surfaces.end(); ++it) {
         if (it->surface == face || (it->texture && static_cast<const void*>(it->texture) == face)) return it;

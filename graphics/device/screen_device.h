@@ -187,6 +187,13 @@ public:
     // The same for a drawable in the sprite table.
     std::uint32_t LendSprite(Drawable* sprite);
     void LentObjectGone(const void* object) override;
+    // Gives a listed image sprite and its listed software image to another owner, which deletes
+    // them itself (the image first): from then on they are lent, as by LendSprite and LendImage.
+    // Their words still find them until they go, so the tasks that use them are cancelled when
+    // the owner deletes them; no release deletes them meanwhile. Refused (false, nothing
+    // changes) unless both are listed and unpinned and the image is a plain software image.
+    // With commit false it only answers whether it would be done.
+    bool HandOverSprite(Sprite* sprite, bool commit);
     std::int32_t LentCount() const { return static_cast<std::int32_t>(m_lentImages.size() + m_lentSprites.size()); }
 
     // Listeners hear of every listed object before it is deleted (see ObjectDeletionListener).

@@ -24,6 +24,8 @@ public:
     const char* XM_METHOD Text(std::uint32_t) override { return nullptr; }
     void* XM_METHOD OutWord(std::uint32_t, std::uint32_t) override { return nullptr; }
     Image* XM_METHOD Picture(std::uint32_t) override { return nullptr; }
+    bool XM_METHOD CanTakeOver(Sprite*) override { return false; }
+    void XM_METHOD TakeOver(Sprite*) override {}
 };
 
 using EffectWordResolverTest = effecttest::ScreenEffectTest;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "graphics/sprites/sprite.h"
 #include "graphics/sprites/sprite_list.h"
 #include "tests/effects/sprite_effect_fixture.h"
+#include "tests/support/rendered_cache.h"
 
 namespace {
 
@@ -182,23 +182,6 @@ TEST_F(SpriteChangeTest, TheRenderedCacheFollowsTheCrossFadeAtAConstantZoom) {
     SpriteChangeEffect* effect = nullptr;
     ASSERT_EQ(0, Start(old, "Z2 P10,50", 2, true, 1000, &effect));
     Sprite* working = effect->WorkingSprite();
-    // The working picture as it is now, turned and zoomed as the working sprite shows it.
-    auto expectCacheShowsTheWorkingPicture = [&] {
-        Sprite reference;
-        ASSERT_EQ(0, reference.SetImage(effect->WorkingImage(), nullptr, 0, 0));
-        reference.SetFilter(working->Filter());
-        reference.SetPivot(-1, working->Pivot().x, working->Pivot().y);
-        ASSERT_EQ(1, reference.SetRotationZoom(working->Angle(), working->Zoom()));
-        auto* cache = const_cast<Image*>(working->Cache());
-        auto* expected = const_cast<Image*>(reference.Cache());
-        ASSERT_NE(nullptr, cache);
-        ASSERT_EQ(expected->Width(), cache->Width());
-        ASSERT_EQ(expected->Height(), cache->Height());
-        for (std::int32_t y = 0; y < cache->Height(); ++y) {
-            ASSERT_EQ(0, std::memcmp(expected->Row(y), cache->Row(y), 4 * cache->Width()))
-                << "row " << y;
-        }
-    };
     // "Z2" zooms from 1 to 2 over the first second; the second second holds zoom 2.
     At(0);
     At(1000);
@@ -206,7 +189,7 @@ TEST_F(SpriteChangeTest, TheRenderedCacheFollowsTheCrossFadeAtAConstantZoom) {
         SCOPED_TRACE(ms);
         At(ms);
         EXPECT_DOUBLE_EQ(2.0, working->Zoom());
-        expectCacheShowsTheWorkingPicture();
+        testsupport::ExpectCacheShowsThePicture(*working, effect->WorkingImage());
     }
 }
 

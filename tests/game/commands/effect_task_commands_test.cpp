@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/objects/effect_base.h"
+#include "effects/objects/sprite_change_effect.h"
 #include "effects/objects/subtractive_random.h"
 #include "effects/register_effects.h"
 #include "framework/interfaces/deleting_destructor.h"
@@ -20,6 +22,7 @@
 #include "graphics/sprites/sprite.h"
 #include "tests/game/commands/device_command_fixture.h"
 #include "tests/graphics/poisoning_delete.h"
+#include "tests/support/rendered_cache.h"
 
 namespace devicetest {
 namespace {
@@ -291,6 +294,143 @@ TEST_F(EffectTaskCommands, FakeEffectSetupOutcomesAndTheBusyOverride) {
     EXPECT_EQ(nullptr, g_plan.text);
     EXPECT_EQ(nullptr, g_plan.out);
     EXPECT_TRUE(m_region.GuardsIntact());
+}
+
+// "sp_change" as a script makes it: the new and the old sprite are the device's, and the effect
+// takes the old one over with its picture. Mode 2 with the scale flag between equally wide
+// pictures shows the working picture through the working sprite's rendered cache; while the
+// zoom holds at 2 nothing about the render changes, yet every frame's cross-fade must reach the
+// cache.
+TEST_F(EffectTaskCommands, SpriteChangeCrossFadesThroughTheCacheAtAConstantZoom) {
+    MemoryScreen* const screen = NewScreen(320, 240);
+    Canvas* const canvas = static_cast<ScreenBuffer*>(screen)->GetCanvas();
+    auto picture = [this](std::uint32_t tag) {
+        Image* const image = NewImage(100, 20);
+        for (std::int32_t y = 0; y < 20; ++y)
+            for (std::int32_t x = 0; x < 100; ++x)
+                reinterpret_cast<std::uint32_t*>(image->Row(y))[x] =
+                    (static_cast<std::uint32_t>(40 + 7 * x + 11 * y) & 0xFF) << 24 | tag << 16 | y << 8 | x;
+        image->SetHasAlpha(true);
+        image->SetOriginX(50);
+        image->SetOriginY(20);
+        return image;
+    };
+    Sprite* fresh = nullptr;
+    Sprite* old = nullptr;
+    ASSERT_EQ(0, m_device.CreateSprite(&fresh, picture(2), nullptr, 0, 0));
+    ASSERT_EQ(0, m_device.CreateSprite(&old, picture(1), nullptr, 60, 100));
+    ASSERT_EQ(0, canvas->Sprites().Add(fresh, 20, 0));
+    ASSERT_EQ(0, canvas->Sprites().Add(old, 10, 0));
+    old->SetVisible(1);
+    // New sprite, old sprite, motion, mode 2, priority 30, scale flag, 1000 ms, not counted.
+    const std::int32_t handle = Call(218, {WordOf(static_cast<Surface*>(screen)), Text("sp_change"), WordOf(fresh),
+                                           WordOf(old), Text("Z2 P10,50"), 2, 30, 1, 1000, 0});
+    ASSERT_NE(0, handle);
+    auto* const effect = static_cast<SpriteChangeEffect*>(reinterpret_cast<EffectObject*>(static_cast<std::uintptr_t>(handle)));
+    Sprite* const working = effect->WorkingSprite();
+    ASSERT_NE(nullptr, working);
+    // "Z2" zooms from 1 to 2 over the first second; the second second holds zoom 2.
+    RunFor(0);
+    RunFor(1000);
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        SCOPED_TRACE(1000 + 250 * quarter);
+        RunFor(250);
+        EXPECT_DOUBLE_EQ(2.0, working->Zoom());
+        testsupport::ExpectCacheShowsThePicture(*working, effect->WorkingImage());
+    }
+    RunFor(250);
+    RunFor(10);
+    EXPECT_EQ(0, Call(211, {static_cast<std::uint32_t>(handle)})) << "ended";
+    EXPECT_TRUE(fresh->IsVisible());
+    EXPECT_EQ(nullptr, m_device.FindSpriteDrawable(WordOf(old))) << "the old sprite went with the effect";
+}
+
+// "sp_change" and "sp_cfade" take the script's old sprite over with its picture. The device lets
+// go of both as owner: the script's releases leave them to the effect, which deletes them when
+// it ends; a motion that moved the old sprite is cancelled before the sprite goes, and their
+// words name nothing afterwards. An old sprite the device cannot give away (one that shows a
+// screen) is refused and stays the script's.
+TEST_F(EffectTaskCommands, ChangeEffectsTakeTheScriptsOldSpriteAndPictureOver) {
+    MemoryScreen* const screen = NewScreen(320, 240);
+    const std::uint32_t screenWord = WordOf(static_cast<Surface*>(screen));
+    Canvas* const canvas = static_cast<ScreenBuffer*>(screen)->GetCanvas();
+    auto listedSprite = [&](Surface* picture, std::int32_t priority) {
+        Sprite* sprite = nullptr;
+        EXPECT_EQ(0, m_device.CreateSprite(&sprite, picture, nullptr, 60, 100));
+        EXPECT_EQ(0, canvas->Sprites().Add(sprite, priority, 0));
+        sprite->SetVisible(1);
+        return sprite;
+    };
+    auto picture = [this] {
+        Image* const image = NewImage(100, 20);
+        image->FillValue(0xFF204080, nullptr);
+        image->SetOriginX(50);
+        image->SetOriginY(20);
+        return image;
+    };
+    // The words of 218 for the new and the old sprite: "sp_change" in a mode, or "sp_cfade".
+    auto effectWords = [&](const char* name, std::uint32_t mode, Sprite* fresh, Sprite* old) {
+        if (std::strcmp(name, "sp_cfade") == 0)
+            return std::vector<std::uint32_t>{screenWord, Text(name), WordOf(fresh), WordOf(old), 30, 200, 0};
+        return std::vector<std::uint32_t>{screenWord, Text(name), WordOf(fresh), WordOf(old), Text("P10,50"), mode,
+                                          30, 0, 200, 0};
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t mode;
+    };
+    const Case cases[] = {{"sp_change", 1}, {"sp_change", 2}, {"sp_cfade", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
+        Sprite* const fresh = listedSprite(picture(), 20);
+        Image* const oldPicture = picture();
+        Sprite* const old = listedSprite(oldPicture, 10);
+        const std::uint32_t oldWord = WordOf(old);
+        const std::uint32_t pictureWord = WordOf(static_cast<Surface*>(oldPicture));
+        const std::uint32_t motion = static_cast<std::uint32_t>(
+            Call(447, {oldWord, 1000, 1, [&] {
+                     const std::uint32_t at = Out(12);
+                     const std::int32_t point[3] = {90, 100, 255};
+                     std::memcpy(reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)), point, sizeof point);
+                     return at;
+                 }(),
+                 0, 0, 0xFFFF}));
+        ASSERT_NE(0u, motion);
+        const std::int32_t effect = Call(218, effectWords(c.name, c.mode, fresh, old));
+        ASSERT_NE(0, effect);
+        EXPECT_EQ(2, m_device.ReleaseSprite(old)) << "the effect's now";
+        EXPECT_EQ(2, m_device.ReleaseImage(oldPicture));
+        EXPECT_EQ(old, m_device.FindSprite(oldWord)) << "still found while the effect runs";
+        testsupport::PoisonFreedMemory poison;
+        RunFor(0);
+        RunFor(100);
+        EXPECT_EQ(1, Call(211, {motion})) << "the motion runs on";
+        RunFor(150);
+        RunFor(10);
+        EXPECT_EQ(0, Call(211, {static_cast<std::uint32_t>(effect)})) << "ended";
+        EXPECT_GE(poison.FreedAt(oldPicture), 0) << "the effect deleted the picture";
+        EXPECT_GE(poison.FreedAt(old), 0) << "and the sprite";
+        EXPECT_EQ(nullptr, m_device.FindSpriteDrawable(oldWord));
+        EXPECT_EQ(nullptr, m_device.FindSurface(pictureWord));
+        EXPECT_EQ(nullptr, CommandTasks().FindTask(motion)) << "the motion was cancelled before the sprite went";
+        EXPECT_EQ(0, m_device.LentCount());
+        EXPECT_TRUE(fresh->IsVisible());
+        RunFor(10);
+        EXPECT_EQ(0, m_scheduler.TaskCount());
+        EXPECT_EQ(0, m_device.ReleaseSprite(fresh));
+    }
+    {
+        SCOPED_TRACE("an old sprite that shows a screen");
+        Sprite* const fresh = listedSprite(picture(), 20);
+        Sprite* const old = listedSprite(NewScreen(100, 20), 10);
+        for (const char* name : {"sp_change", "sp_cfade"}) {
+            EXPECT_EQ(0, Call(218, effectWords(name, 1, fresh, old))) << name;
+            EXPECT_EQ(old, m_device.FindSprite(WordOf(old))) << name;
+            EXPECT_TRUE(fresh->IsVisible()) << name;
+        }
+        EXPECT_EQ(0, m_scheduler.TaskCount());
+        EXPECT_EQ(0, m_device.ReleaseSprite(old)) << "still the script's";
+    }
 }
 
 // Releasing an object under a running effect cancels the effect first (its end puts the canvases

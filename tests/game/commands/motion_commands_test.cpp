@@ -377,6 +377,35 @@ TEST_F(RealMotionCommands, APathMotionMovesASpriteOnACanvas) {
     EXPECT_NE(0xFF0000u, shot.GetPixel(3, 3) & 0xFFFFFF) << "and no longer at its start";
 }
 
+// Mode 2 scrolls the source from where it already is: a sprite that shows the picture from
+// (40, 20) keeps showing it from there on the first frame, then moves on by the points' offsets.
+TEST_F(RealMotionCommands, ASourceScrollStartsWhereTheSpritesSourceIs) {
+    Image* const picture = NewImage(200, 100);
+    const RECT window = {40, 20, 90, 60};
+    Sprite* sprite = nullptr;
+    ASSERT_EQ(0, m_device.CreateSprite(&sprite, picture, &window, 5, 6));
+    const std::uint32_t handle =
+        static_cast<std::uint32_t>(Call(447, {WordOf(sprite), 100, 1, Points({80, 30, 255}), 0, 0, 2, 0, 0, 0, 0}));
+    ASSERT_NE(0u, handle);
+    struct Frame {
+        std::uint32_t ms;
+        LONG left, top;
+    };
+    const Frame frames[] = {{0, 40, 20}, {50, 80, 35}, {100, 120, 50}};
+    std::uint32_t now = 0;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.ms);
+        Run(f.ms - now);
+        now = f.ms;
+        EXPECT_EQ(f.left, sprite->SourceRect().left);
+        EXPECT_EQ(f.top, sprite->SourceRect().top);
+        EXPECT_EQ(50, sprite->Width()) << "the window keeps its size";
+    }
+    EXPECT_EQ(5, sprite->X()) << "the sprite itself stays";
+    Run(10);
+    EXPECT_EQ(0, Call(211, {handle})) << "ended";
+}
+
 TEST_F(RealMotionCommands, AStartWithSegmentTime0SetsTheEndAndAnswers0) {
     EXPECT_EQ(0, Call(447, {SpriteWord(), 0, 1, Points({40, 30, 255}), 0, 0, W}));
     EXPECT_EQ(40, m_sprite->X());

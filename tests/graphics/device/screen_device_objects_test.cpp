@@ -433,6 +433,73 @@ TEST_F(ScreenDeviceObjects, DeletionNoticeComesOnceBeforeEveryDeletePath) {
 }
 
 // Pins count: an object lent out twice stays listed until both holders let it go.
+// A listed image sprite and its listed software image pass to another owner: the device keeps
+// their words but no longer deletes them, and lets go of them when the owner does. Anything else
+// is refused and stays as it was.
+TEST_F(ScreenDeviceObjects, HandOverSpriteGivesASpriteAndItsImageAway) {
+    ScreenDevice device;
+    Image* const listed = NewImage(device);
+    Sprite unlisted;
+    ASSERT_EQ(0, unlisted.SetImage(listed, nullptr, 0, 0));
+    Image loose;
+    ASSERT_EQ(0, loose.Create(8, 8, 32, 0));
+    MemoryScreen* screen = nullptr;
+    ASSERT_EQ(0, device.CreateGdiScreenSimple(&screen, 16, 16, 32, 0));
+    Image* const pinnedImage = NewImage(device);
+    ASSERT_TRUE(device.Pin(W(pinnedImage)));
+    Sprite* const pinned = NewSprite(device, listed);
+    ASSERT_TRUE(device.Pin(W(pinned)));
+    Sprite lentSprite;
+    ASSERT_EQ(0, lentSprite.SetImage(listed, nullptr, 0, 0));
+    ASSERT_NE(0u, device.LendSprite(&lentSprite));
+    struct Refused {
+        const char* name;
+        Sprite* sprite;
+    };
+    const Refused refused[] = {
+        {"no sprite", nullptr},
+        {"a sprite the device does not list", &unlisted},
+        {"a lent sprite", &lentSprite},
+        {"a pinned sprite", pinned},
+        {"a sprite on a pinned image", NewSprite(device, pinnedImage)},
+        {"a sprite on a screen", NewSprite(device, screen)},
+        {"a sprite on an image the device does not list", NewSprite(device, &loose)},
+    };
+    for (const Refused& r : refused) {
+        const auto surfaces = Surfaces(device);
+        const auto sprites = Sprites(device);
+        EXPECT_FALSE(device.HandOverSprite(r.sprite, false)) << r.name;
+        EXPECT_FALSE(device.HandOverSprite(r.sprite, true)) << r.name;
+        EXPECT_EQ(surfaces, Surfaces(device)) << r.name;
+        EXPECT_EQ(sprites, Sprites(device)) << r.name;
+        EXPECT_EQ(1, device.LentCount()) << r.name;
+    }
+
+    Image* const picture = NewImage(device);
+    Sprite* const given = NewSprite(device, picture);
+    Sprite* const sharing = NewSprite(device, picture);
+    EXPECT_TRUE(device.HandOverSprite(given, false));
+    EXPECT_EQ(1, device.LentCount()) << "only asked";
+    ASSERT_TRUE(device.HandOverSprite(given, true));
+    EXPECT_EQ(3, device.LentCount());
+    EXPECT_EQ(given, device.FindSprite(W(given))) << "the words still find them";
+    EXPECT_EQ(picture, device.FindImage(W(picture)));
+    EXPECT_EQ(2, device.ReleaseSprite(given));
+    EXPECT_EQ(2, device.ReleaseImage(picture));
+    device.DestroyAllObjects();
+    EXPECT_EQ(-1, m_poison.FreedAt(given)) << "not the device's to delete";
+    EXPECT_EQ(-1, m_poison.FreedAt(picture));
+    EXPECT_NE(-1, m_poison.FreedAt(sharing));
+
+    Sprite* const other = NewSprite(device, picture);
+    SurfaceDelete(picture);
+    EXPECT_EQ(nullptr, other->GetImage()) << "a sprite of the device that showed it is reset";
+    EXPECT_EQ(nullptr, device.FindImage(W(picture)));
+    delete given;
+    EXPECT_EQ(nullptr, device.FindSpriteDrawable(W(given)));
+    EXPECT_EQ(1, device.LentCount());
+}
+
 TEST_F(ScreenDeviceObjects, PinsCountPerHolder) {
     ScreenDevice device;
     Image* image = NewImage(device);
