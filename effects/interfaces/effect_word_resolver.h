@@ -9,7 +9,8 @@
 // taken over. The SOB effect commands install a resolver that checks the words against the
 // live-object tables and script memory around each call they make, and that hands a taken-over
 // sprite and its picture from the screen device to the effect. COM-style: slot 0 the deleting
-// destructor, every operation __thiscall, none overloaded. The installer keeps ownership; used on the script thread only.
+// destructor, every operation __thiscall, none overloaded. The installer keeps ownership; used
+// on the script thread only.
 #pragma once
 
 #include <cstdint>
