@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,40 @@ int FramePixels(TgsFrame& frame, int image) {
     return count;
 }
 
+// Reads a scene line by line in the frame hands: once `ready(frame, line)` holds and the line
+// has settled, `look(frame, line)` sees it; Enter reads on, and after the last line the
+// fast-forward key runs the scene to its end.
+void ReadLineByLine(SceneProgram& scene, int lines, std::function<bool(TgsFrame&, int)> ready,
+                    std::function<void(TgsFrame&, int)> look) {
+    struct Reader {
+        int line = 0;
+        int settled = 0;
+        bool seen = false;
+    };
+    auto reader = std::make_shared<Reader>();
+    auto enter = std::make_shared<KeyPress>(KeyPress{scene.program, VK_RETURN});
+    scene.program.AddFrameHand([&scene, lines, ready, look, reader, enter] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        if (reader->line >= lines) return true;
+        if (!reader->seen) {
+            if (!ready(*frame, reader->line) || ++reader->settled < kSettleFrames) return false;
+            look(*frame, reader->line);
+            reader->seen = true;
+            if (reader->line == lines - 1) {
+                scene.program.KeyDown(kFastForwardKey);
+                ++reader->line;
+                return true;
+            }
+        }
+        if (!enter->Step()) return false;
+        reader->settled = 0;
+        reader->seen = false;
+        ++reader->line;
+        return false;
+    });
+}
+
 TEST(TgsFrameStageProgram, AVoicedSpeakersWindowShowsTheSpeakersFrameImage) {
     SavedStartupGlobals saved;
     // The third voice of the table speaks the first line: frame image 3. The second line has no
@@ -53,30 +89,17 @@ TEST(TgsFrameStageProgram, AVoicedSpeakersWindowShowsTheSpeakersFrameImage) {
     scene.App().AppCfg().bytes[24] = 1;
     int shown[2] = {-1, -1};
     int pixels[2] = {0, 0};
-    int stage = 0;
-    int settled = 0;
-    KeyPress enter{scene.program, VK_RETURN};
-    scene.program.AddFrameHand([&] {
-        TgsFrame* const frame = TgsFrame::Current();
-        if (!frame || !frame->Screen()) return false;
-        TgsMessageWindow* const window = frame->MessageWindow(0);
-        const char* text = window ? window->Text() : nullptr;
-        const int line = stage;
-        if (line > 1) return true;
-        if (!text || std::strcmp(text, line == 0 ? "AAA" : "BBB") != 0 || ++settled < kSettleFrames) return false;
-        const int image = line == 0 ? 3 : 0;
-        shown[line] = frame->Placement(0).frameImageShown;
-        pixels[line] = FramePixels(*frame, image);
-        if (line == 1) {
-            scene.program.KeyDown(kFastForwardKey);
-            ++stage;
-            return true;
-        }
-        if (!enter.Step()) return false;
-        settled = 0;
-        ++stage;
-        return false;
-    });
+    ReadLineByLine(
+        scene, 2,
+        [](TgsFrame& frame, int line) {
+            TgsMessageWindow* const window = frame.MessageWindow(0);
+            const char* text = window ? window->Text() : nullptr;
+            return text && std::strcmp(text, line == 0 ? "AAA" : "BBB") == 0;
+        },
+        [&](TgsFrame& frame, int line) {
+            shown[line] = frame.Placement(0).frameImageShown;
+            pixels[line] = FramePixels(frame, line == 0 ? 3 : 0);
+        });
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
     EXPECT_EQ(3, shown[0]) << "the voiced line: the third voice's frame image";
@@ -145,32 +168,16 @@ TEST(TgsFrameStageProgram, Op28WithAFaceAndWithUserChangesTheFaceDrawn) {
     scene.App().AppCfg().bytes[24] = 1;
     char* const playerFace = reinterpret_cast<char*>(scene.App().AppCfg().bytes + 36);
     std::uint32_t drawn[3] = {};
-    int stage = 0;
-    int settled = 0;
-    KeyPress enter{scene.program, VK_RETURN};
-    scene.program.AddFrameHand([&] {
-        TgsFrame* const frame = TgsFrame::Current();
-        if (!frame || !frame->Screen()) return false;
-        if (stage > 2) return true;
+    ReadLineByLine(
+        scene, 3,
         // Each line shown enters the history (the window's copy of a line that begins with the
         // op's block reads as empty).
-        if (frame->History().Count() < stage + 1) return false;
-        if (drawn[stage] == 0) {
-            if (++settled < kSettleFrames) return false;
-            drawn[stage] = FirstCharacters(*frame);
+        [](TgsFrame& frame, int line) { return frame.History().Count() >= line + 1; },
+        [&](TgsFrame& frame, int line) {
+            drawn[line] = FirstCharacters(frame);
             // The player's face is Mincho from now on: the third line's "user" finds it.
-            if (stage == 1) std::strcpy(playerFace, "ＭＳ 明朝");
-            if (stage == 2) {
-                scene.program.KeyDown(kFastForwardKey);
-                ++stage;
-                return true;
-            }
-        }
-        if (!enter.Step()) return false;
-        settled = 0;
-        ++stage;
-        return false;
-    });
+            if (line == 1) std::strcpy(playerFace, "ＭＳ 明朝");
+        });
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
     ASSERT_NE(0u, drawn[0]);

@@ -82,9 +82,7 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
                 nextHistory = entry->message.c_str();
                 nextHistoryNamed = entry->hasName;
             }
-            scene.program.KeyDown(kFastForwardKey);
-            ++stage;
-            return true;
+            return ReadToTheEnd(scene, stage);
         }
         }
         ++stage;
@@ -92,9 +90,7 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
     });
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_EQ(5, stage) << "the hand stopped at this stage";
-    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
-    EXPECT_EQ(0u, scene.MainWord("loaded"));
-    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
+    ExpectLoadedOnceAndEnded(scene);
     EXPECT_EQ("AAA", firstLine);
     EXPECT_EQ("AAA", resumedWindow) << "the rebuilt window shows the saved line";
     EXPECT_EQ(0u, bufferAfterResume) << "nothing of the line read again waits for the next message";
@@ -184,9 +180,7 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
         case 7:
             if (WindowText(*frame) == "Which?") return false;
             afterChoice[1] = WindowText(*frame);
-            scene.program.KeyDown(kFastForwardKey);
-            ++stage;
-            return true;
+            return ReadToTheEnd(scene, stage);
         }
         ++stage;
         return false;
@@ -196,9 +190,7 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
     EXPECT_EQ(2, choiceWaits) << "the choice before the save and again after the load";
     EXPECT_EQ(2, rowsAfterLoad) << "both choices are shown again";
     EXPECT_EQ("Which?", questionAfterLoad) << "the saved question, once";
-    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
-    EXPECT_EQ(0u, scene.MainWord("loaded"));
-    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
+    ExpectLoadedOnceAndEnded(scene);
     EXPECT_EQ("BBB", afterChoice[0]) << "the line after the choice";
     EXPECT_EQ("BBB", afterChoice[1]) << "the line after the choice taken after the load, alone";
 }
