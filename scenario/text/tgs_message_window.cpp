@@ -76,7 +76,12 @@ std::int32_t TgsMessageWindow::SetBackground(std::uint8_t frameMode, std::uint32
     if (m_nameBox != nullptr) {
         m_nameBox->SetBackground(frameMode, colour, alpha, redraw);
     }
-    return TextWindowPart::SetBackground(frameMode, colour, alpha, redraw);
+    const std::int32_t result = TextWindowPart::SetBackground(frameMode, colour, alpha, redraw);
+    // The new composite is what the wait cursor must put back when it hides.
+    if (result == 0 && redraw && m_waitCursorShown && m_waitCursorSource != nullptr) {
+        SaveStripBackground(*m_waitCursorSource, &WindowImage());
+    }
+    return result;
 }
 
 std::int32_t TgsMessageWindow::Home(bool clear) {

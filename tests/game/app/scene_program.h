@@ -7,6 +7,8 @@
 // and the second run's retTgsExp (0x5A5A5A5A while not set).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -110,6 +112,21 @@ struct SceneProgram {
     StartedProgram program;
     int frames = 0;
 };
+
+// A staged frame hand's last step: the fast-forward key reads the rest of the scene, and the hand
+// leaves the frames.
+inline bool ReadToTheEnd(SceneProgram& scene, int& stage) {
+    scene.program.KeyDown(kFastForwardKey);
+    ++stage;
+    return true;
+}
+
+// MAIN's words after a scene that was loaded once and then ran to its end.
+inline void ExpectLoadedOnceAndEnded(SceneProgram& scene) {
+    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
+    EXPECT_EQ(0u, scene.MainWord("loaded"));
+    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
+}
 
 // A press of a key in one frame and its release in the next.
 struct KeyPress {

@@ -1,14 +1,18 @@
 // What the scenario frame asks of the started program itself: the voice table names a voiced
-// line's speaker, whose frame image the message window then shows; and the program's frame
-// skipping is off while the frame runs a screen transition.
+// line's speaker, whose frame image the message window then shows; the program's frame
+// skipping is off while the frame runs a screen transition; and the program lists the faces an
+// in-text font change may name.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/app/application.h"
 #include "scenario/text/tgs_message_window.h"
+#include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/scene_program.h"
 #include "tests/support/tgs_screen_archive.h"
@@ -26,6 +30,40 @@ int FramePixels(TgsFrame& frame, int image) {
     int count = 0;
     for (std::int32_t y = 400; y < 576; ++y) count += ScreenPixel(frame, 512, y) == colour;
     return count;
+}
+
+// Reads a scene line by line in the frame hands: once `ready(frame, line)` holds and the line
+// has settled, `look(frame, line)` sees it; Enter reads on, and after the last line the
+// fast-forward key runs the scene to its end.
+void ReadLineByLine(SceneProgram& scene, int lines, std::function<bool(TgsFrame&, int)> ready,
+                    std::function<void(TgsFrame&, int)> look) {
+    struct Reader {
+        int line = 0;
+        int settled = 0;
+        bool seen = false;
+    };
+    auto reader = std::make_shared<Reader>();
+    auto enter = std::make_shared<KeyPress>(KeyPress{scene.program, VK_RETURN});
+    scene.program.AddFrameHand([&scene, lines, ready, look, reader, enter] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        if (reader->line >= lines) return true;
+        if (!reader->seen) {
+            if (!ready(*frame, reader->line) || ++reader->settled < kSettleFrames) return false;
+            look(*frame, reader->line);
+            reader->seen = true;
+            if (reader->line == lines - 1) {
+                scene.program.KeyDown(kFastForwardKey);
+                ++reader->line;
+                return true;
+            }
+        }
+        if (!enter->Step()) return false;
+        reader->settled = 0;
+        reader->seen = false;
+        ++reader->line;
+        return false;
+    });
 }
 
 TEST(TgsFrameStageProgram, AVoicedSpeakersWindowShowsTheSpeakersFrameImage) {
@@ -51,30 +89,17 @@ TEST(TgsFrameStageProgram, AVoicedSpeakersWindowShowsTheSpeakersFrameImage) {
     scene.App().AppCfg().bytes[24] = 1;
     int shown[2] = {-1, -1};
     int pixels[2] = {0, 0};
-    int stage = 0;
-    int settled = 0;
-    KeyPress enter{scene.program, VK_RETURN};
-    scene.program.AddFrameHand([&] {
-        TgsFrame* const frame = TgsFrame::Current();
-        if (!frame || !frame->Screen()) return false;
-        TgsMessageWindow* const window = frame->MessageWindow(0);
-        const char* text = window ? window->Text() : nullptr;
-        const int line = stage;
-        if (line > 1) return true;
-        if (!text || std::strcmp(text, line == 0 ? "AAA" : "BBB") != 0 || ++settled < kSettleFrames) return false;
-        const int image = line == 0 ? 3 : 0;
-        shown[line] = frame->Placement(0).frameImageShown;
-        pixels[line] = FramePixels(*frame, image);
-        if (line == 1) {
-            scene.program.KeyDown(kFastForwardKey);
-            ++stage;
-            return true;
-        }
-        if (!enter.Step()) return false;
-        settled = 0;
-        ++stage;
-        return false;
-    });
+    ReadLineByLine(
+        scene, 2,
+        [](TgsFrame& frame, int line) {
+            TgsMessageWindow* const window = frame.MessageWindow(0);
+            const char* text = window ? window->Text() : nullptr;
+            return text && std::strcmp(text, line == 0 ? "AAA" : "BBB") == 0;
+        },
+        [&](TgsFrame& frame, int line) {
+            shown[line] = frame.Placement(0).frameImageShown;
+            pixels[line] = FramePixels(frame, line == 0 ? 3 : 0);
+        });
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
     EXPECT_EQ(3, shown[0]) << "the voiced line: the third voice's frame image";
@@ -112,6 +137,52 @@ TEST(TgsFrameStageProgram, FrameSkippingIsOffWhileAFlashRunsAndOnAgainAfter) {
     EXPECT_GT(transitionFrames, 0) << "the flash's cross-fades ran";
     EXPECT_EQ(0, skippingInTransition) << "frames of the flash with frame skipping on";
     EXPECT_TRUE(skippingAtText) << "frame skipping is on again after the flash";
+}
+
+// A hash of the message window's first columns, where the line's first characters stand (the
+// wait cursor stands after the line's end, further right).
+std::uint32_t FirstCharacters(TgsFrame& frame) {
+    TgsMessageWindow* const window = frame.MessageWindow(0);
+    if (!window || !window->WindowImage().Bits()) return 0;
+    Image& image = window->WindowImage();
+    std::uint32_t hash = 2166136261u;
+    for (std::int32_t y = 0; y < image.Height(); ++y)
+        for (std::int32_t x = 0; x < 120 && x < image.Width(); ++x)
+            hash = (hash ^ image.GetPixel(x, y)) * 16777619u;
+    return hash;
+}
+
+// Op 28 names a face from the faces the program lists once (Japanese TrueType faces without the
+// vertical ones): a named face draws the line in that face; "user" draws it in the player's face,
+// read from the settings when the op runs.
+TEST(TgsFrameStageProgram, Op28WithAFaceAndWithUserChangesTheFaceDrawn) {
+    SavedStartupGlobals saved;
+    // The lines differ only after the columns compared; the first names no listed face and keeps
+    // the message face. The scene's source is UTF-8.
+    SceneProgram scene("TgsStageFontFace",
+                       std::string(u8"*start\n.line\n[35 \"BG/FIELD.ELG\", 0]\n") +
+                           u8"[28 _, _, _, \"NoSuchFace\"]永永永永永永永永一[16]\n" + u8".line\n[28 _, _, _, \"NoSuchFace, ＭＳ 明朝\"]永永永永永永永永二[16]\n" +
+                           u8".line\n[28 _, _, _, \"user\"]永永永永永永永永三[16]\n");
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    scene.App().AppCfg().bytes[24] = 1;
+    char* const playerFace = reinterpret_cast<char*>(scene.App().AppCfg().bytes + 36);
+    std::uint32_t drawn[3] = {};
+    ReadLineByLine(
+        scene, 3,
+        // Each line shown enters the history (the window's copy of a line that begins with the
+        // op's block reads as empty).
+        [](TgsFrame& frame, int line) { return frame.History().Count() >= line + 1; },
+        [&](TgsFrame& frame, int line) {
+            drawn[line] = FirstCharacters(frame);
+            // The player's face is Mincho from now on: the third line's "user" finds it.
+            if (line == 1) std::strcpy(playerFace, "ＭＳ 明朝");
+        });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
+    ASSERT_NE(0u, drawn[0]);
+    EXPECT_NE(drawn[0], drawn[1]) << "the listed face draws the line differently";
+    EXPECT_EQ(drawn[1], drawn[2]) << "\"user\": the player's face, now the same Mincho";
 }
 
 }  // namespace

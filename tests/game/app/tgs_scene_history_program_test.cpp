@@ -149,9 +149,7 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
     });
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_EQ(3, stage) << "the hand stopped at this stage";
-    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
-    EXPECT_EQ(0u, scene.MainWord("loaded"));
-    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
+    ExpectLoadedOnceAndEnded(scene);
 
     const std::vector<std::uint32_t> field(5, kSceneField);
     EXPECT_EQ(field, before.picture) << "the history's picture of the voiced line's scene";

@@ -1,6 +1,6 @@
 // A loaded game in the started program resumes where it was saved, once: the resumed run reads
 // its line again only to reach the saved wait, so the line after the load is shown alone, in the
-// window and in the history.
+// window and in the history; a game saved at a choice waits at that choice again.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,9 +82,7 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
                 nextHistory = entry->message.c_str();
                 nextHistoryNamed = entry->hasName;
             }
-            scene.program.KeyDown(kFastForwardKey);
-            ++stage;
-            return true;
+            return ReadToTheEnd(scene, stage);
         }
         }
         ++stage;
@@ -92,15 +90,109 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
     });
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_EQ(5, stage) << "the hand stopped at this stage";
-    EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
-    EXPECT_EQ(0u, scene.MainWord("loaded"));
-    EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
+    ExpectLoadedOnceAndEnded(scene);
     EXPECT_EQ("AAA", firstLine);
     EXPECT_EQ("AAA", resumedWindow) << "the rebuilt window shows the saved line";
     EXPECT_EQ(0u, bufferAfterResume) << "nothing of the line read again waits for the next message";
     EXPECT_EQ("BBB", nextLine);
     EXPECT_EQ("BBB", nextHistory);
     EXPECT_FALSE(nextHistoryNamed) << "the saved line's speaker does not name the next line";
+}
+
+// The choice list is no part the keys reach until one is focused: Down focuses its first row,
+// Enter takes it. One step a frame; true once Enter went down and up again.
+struct TakeTheFirstChoice {
+    bool Step() {
+        if (!focused) {
+            focused = down.Step();
+            return false;
+        }
+        if (!enter.Step()) return false;
+        focused = false;
+        return true;
+    }
+    KeyPress down;
+    KeyPress enter;
+    bool focused = false;
+};
+
+TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
+    SavedStartupGlobals saved;
+    SceneProgram scene("TgsSceneLoadChoice",
+                       "*start\n.line\n[35 \"BG/FIELD.ELG\", 0]\n"
+                       "Which?[13 _, \"LEFT\", \"RIGHT\", _, _, _, _, _, _, 0]\n[17]\n"
+                       ".line\nBBB[16]\n");
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    scene.App().AppCfg().bytes[24] = 1;
+    const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
+    DeleteFileA(quickSave.c_str());
+
+    const auto inChoiceWait = [](TgsFrame& frame) {
+        return frame.ChoiceCount() > 0 && frame.clickCatcherEnabled == 0 && !frame.Modes().resuming;
+    };
+    KeyPress enter{scene.program, VK_RETURN};
+    TakeTheFirstChoice take{{scene.program, VK_DOWN}, {scene.program, VK_RETURN}};
+    int choiceWaits = 0;
+    std::int32_t rowsAfterLoad = -1;
+    std::string questionAfterLoad;
+    std::string afterChoice[2];
+    int stage = 0;
+    int settled = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        switch (stage) {
+        case 0:  // the question waits for its click
+            if (WindowText(*frame).empty() || ++settled < kSettleFrames) return false;
+            if (enter.Step()) break;
+            return false;
+        case 1:  // the choice waits: the game is saved to quick slot 0, as its button does
+            if (!inChoiceWait(*frame)) return false;
+            ++choiceWaits;
+            settled = 0;
+            if (scene.Engine().WriteSaveFile(11, 0) != 0) return true;
+            break;
+        case 2:  // and the first choice is taken
+            if (++settled < kSettleFrames) return false;
+            if (take.Step()) break;
+            return false;
+        case 3:  // the next line waits: F1 loads the game saved at the choice
+            if (WindowText(*frame) != "BBB" || !testsupport::FileExists(quickSave)) return false;
+            afterChoice[0] = WindowText(*frame);
+            scene.program.KeyDown(VK_F1);
+            break;
+        case 4:
+            scene.program.KeyUp(VK_F1);
+            settled = 0;
+            break;
+        case 5:  // the loaded game waits at its choice again, under the saved question
+            if (scene.MainWord("loaded") != 0 || !inChoiceWait(*frame)) return false;
+            if (++settled < kSettleFramesAfterLoad) return false;
+            ++choiceWaits;
+            questionAfterLoad = WindowText(*frame);
+            if (frame->ChoiceList()) rowsAfterLoad = frame->ChoiceList()->RowCount();
+            settled = 0;
+            break;
+        case 6:
+            if (take.Step()) break;
+            return false;
+        case 7:
+            if (WindowText(*frame) == "Which?") return false;
+            afterChoice[1] = WindowText(*frame);
+            return ReadToTheEnd(scene, stage);
+        }
+        ++stage;
+        return false;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(8, stage) << "the hand stopped at this stage";
+    EXPECT_EQ(2, choiceWaits) << "the choice before the save and again after the load";
+    EXPECT_EQ(2, rowsAfterLoad) << "both choices are shown again";
+    EXPECT_EQ("Which?", questionAfterLoad) << "the saved question, once";
+    ExpectLoadedOnceAndEnded(scene);
+    EXPECT_EQ("BBB", afterChoice[0]) << "the line after the choice";
+    EXPECT_EQ("BBB", afterChoice[1]) << "the line after the choice taken after the load, alone";
 }
 
 }  // namespace

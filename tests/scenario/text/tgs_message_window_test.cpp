@@ -556,6 +556,32 @@ TEST_F(TgsMessageWindowTest, WaitCursorShowsOnlyOnceTheMessageIsWholeAndWhenTheF
     EXPECT_FALSE(cursorShown()) << "hiding puts the background back";
 }
 
+// A new background while the cursor shows: the window is redrawn in the new colour, and hiding
+// the cursor puts that colour back, not the old one.
+TEST_F(TgsMessageWindowTest, HidingTheWaitCursorAfterSetBackgroundPutsTheNewBackgroundBack) {
+    MakeMessage(400, 90);
+    MakeCursor();
+    ASSERT_EQ(0, message.SetWaitCursor(&scheduler, &cursor, 0, true));
+    message.msPerChar = 0;
+    message.waitCursorAtEnd = 1;
+    SetMessage(TgsTextWriter().Text("ああ"));
+    ASSERT_EQ(0, message.Show(true));
+    ASSERT_TRUE(message.WaitCursorShown());
+    clock.AdvanceMs(10);
+    scheduler.RunDue(clock.Milliseconds());
+    // After "ああ" the 8 x 8 cursor sits at (40, 16); (43, 20) is inside it.
+    const std::uint32_t shownCell = message.WindowImage().GetPixel(43, 20);
+    ASSERT_NE(0x80000000u, shownCell) << "a cell is drawn";
+
+    ASSERT_EQ(0, message.SetBackground(0, 0xC08040, 255, true));
+    const std::uint32_t newBackground = 0xFFC08040u;
+    ASSERT_EQ(newBackground, message.WindowImage().GetPixel(300, 60)) << "redrawn in the new colour";
+    clock.AdvanceMs(100);
+    scheduler.RunDue(clock.Milliseconds());
+    message.ShowWaitCursor(false);
+    EXPECT_EQ(newBackground, message.WindowImage().GetPixel(43, 20));
+}
+
 TEST_F(TgsMessageWindowTest, SelfSizingWindowsKeepRoomForTheWaitCursorAfterTheLastLine) {
     BoxFont big(20);
     MakeSelfSizing(&big);

@@ -304,6 +304,21 @@ TEST_F(ListInputTest, ReturnShowsThePressedCellForOneHundredMilliseconds) {
     EXPECT_EQ(1, group.ResultWord());
 }
 
+TEST_F(ListInputTest, ARowChosenByThePointerKeepsItsPressedCell) {
+    MakeTwoWithAPressedCell();
+    group.SetResultWord(-1);
+    // Two rows centre differently from three: the second row is found where it was placed.
+    const std::int32_t y = list.RowSprite(1)->Y() + 10;
+    Turn(kRowX, y);
+    Turn(kRowX, y, {"press"});
+    EXPECT_EQ(2, ShownCell(1)) << "pressed";
+    Turn(kRowX, y, {"release"});
+    EXPECT_EQ(1, group.ResultWord());
+    EXPECT_EQ(2, ShownCell(1)) << "pressed, not hovered";
+    EXPECT_EQ(0, ShownCell(0));
+    EXPECT_TRUE(list.Locked());
+}
+
 TEST_F(ListInputTest, TheFrameDragsTheListAtAPixelOfTheDragAlpha) {
     // A face 80 x 20 whose left margin is a handle (alpha 0xC0) in columns 0-3 and too faint
     // (0x40) in columns 4-7.
