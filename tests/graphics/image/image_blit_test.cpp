@@ -2,6 +2,7 @@
 // the four kernel and library configurations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -120,6 +121,39 @@ struct Orientation {
 
 const Orientation kOrientations[] = {{false, false}, {false, true}, {true, false}, {true, true}};
 
+// The library's plain stretch (unflipped, unmirrored, 32-bit into 32-bit): it is given the source
+// rectangle as the caller gave it (none is the whole bitmap) and reads no clip rectangle of the
+// source. Equal sizes are its unstretched copy, which keeps to the two bitmaps alone; other sizes
+// keep to the destination's clip rectangle, a negative size or a reversed rectangle mirrors the
+// axis, and a source rectangle reaching past the bitmap is refused. Whether destination pixel
+// (px, py) is drawn, and from which source pixel.
+bool LibrarySourceOf(const Call& c, const RECT& destClip, std::int32_t px, std::int32_t py,
+                     std::int64_t* sx, std::int64_t* sy) {
+    const std::int64_t sw = std::int64_t{c.src.right} - c.src.left;
+    const std::int64_t sh = std::int64_t{c.src.bottom} - c.src.top;
+    if (c.w == 0 || c.h == 0 || sw == 0 || sh == 0) return false;
+    if (c.w == sw && c.h == sh) {
+        const std::int64_t i = px - c.x, j = py - c.y;
+        if (i < 0 || i >= sw || j < 0 || j >= sh) return false;
+        *sx = c.src.left + i;
+        *sy = c.src.top + j;
+        return *sx >= 0 && *sx < kSrcW && *sy >= 0 && *sy < kSrcH;
+    }
+    // A rectangle reaching past the bitmap is refused as a whole.
+    auto within = [](LONG a, LONG b, std::int64_t limit) {
+        return std::min(a, b) >= 0 && std::max<std::int64_t>(a, b) <= limit;
+    };
+    if (!within(c.src.left, c.src.right, kSrcW) || !within(c.src.top, c.src.bottom, kSrcH))
+        return false;
+    auto axis = [](std::int64_t pos, std::int64_t w, LONG a, LONG b, std::int64_t p,
+                   std::int64_t* s) {
+        return blitref::AxisSource(w < 0 ? pos + w : pos, w < 0 ? -w : w, std::min(a, b),
+                                   std::max(a, b), (w < 0) != (b < a), Walk::Library, p, s);
+    };
+    return blitref::Inside(destClip, px, py) && axis(c.x, c.w, c.src.left, c.src.right, px, sx) &&
+           axis(c.y, c.h, c.src.top, c.src.bottom, py, sy);
+}
+
 std::int32_t RunBlit(Image& dest, Image& source, const SizeCase& sc, const SIZE& size,
                      std::int32_t x, std::int32_t y, const RECT* rect, Orientation o) {
     const SIZE* sizeArg = sc.null ? nullptr : &size;
@@ -186,13 +220,13 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
             call.h = !sc.stretched ? srcH : sc.null ? kDstH : size.cy;
             call.mirror = o.mirror;
             call.flip = o.flip;
-            const bool inside = call.src.left >= kSrcClip.left && call.src.top >= kSrcClip.top &&
-                                call.src.right <= kSrcClip.right &&
-                                call.src.bottom <= kSrcClip.bottom;
+            // With the library every plain stretch between 32-bit pictures is its job, whatever
+            // the sizes and rectangles.
             const bool libraryPath = library && sc.stretched && !o.mirror && !o.flip &&
-                                     pair.dest == 32 && pair.source == 32 && inside &&
-                                     (call.w != srcW || call.h != srcH);
+                                     pair.dest == 32 && pair.source == 32;
             call.walk = libraryPath ? Walk::Library : Walk::Model;
+            Call libraryCall = call;
+            if (rc.null) libraryCall.src = RECT{0, 0, kSrcW, kSrcH};
 
             const RECT clip = cc.null ? kDstClip : Intersection(cc.rect, kDstClip);
             // The drawn pixels by the model, and their bounds.
@@ -203,7 +237,11 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
                     std::int64_t sx, sy;
                     std::uint32_t& e = expected[py * kDstW + px];
                     const bool empty = clip.left >= clip.right || clip.top >= clip.bottom;
-                    if (!empty && blitref::SourceOf(call, clip, &kSrcClip, px, py, &sx, &sy)) {
+                    const bool drawn =
+                        libraryPath ? LibrarySourceOf(libraryCall, clip, px, py, &sx, &sy)
+                                    : !empty &&
+                                          blitref::SourceOf(call, clip, &kSrcClip, px, py, &sx, &sy);
+                    if (drawn) {
                         e = blitref::Converted(source, sx, sy, pair.dest);
                         drawnAny = true;
                         bounds = RECT{std::min<LONG>(bounds.left, px), std::min<LONG>(bounds.top, py),
@@ -238,7 +276,10 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
             dest.SetClipRect(&clip);
             const std::int32_t result =
                 RunBlit(dest, source, sc, size, pc.x, pc.y, rc.null ? nullptr : &rc.rect, o);
-            if (result != 0) fail(where.str(), "result " + std::to_string(result));
+            // The library refuses a stretch that leaves nothing to draw; the own kernels have
+            // simply nothing to do.
+            if (result != (libraryPath && !drawnAny ? 2 : 0))
+                fail(where.str(), "result " + std::to_string(result));
             for (std::int32_t py = 0; py < kDstH; ++py) {
                 for (std::int32_t px = 0; px < kDstW; ++px) {
                     const std::uint32_t got = dest.GetPixel(px, py);
@@ -257,7 +298,8 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
             if (hasDirty != drawnAny) fail(where.str(), "dirty region does not match");
             if (drawnAny && hasDirty && !SameRect(dirty, bounds))
                 fail(where.str(), "dirty " + RectText(dirty) + ", drawn " + RectText(bounds));
-            if (drawnAny && !SameRect(dest.BlitDestRect(), bounds))
+            // The library does its own clipping; the image's clipping step does not run.
+            if (drawnAny && !libraryPath && !SameRect(dest.BlitDestRect(), bounds))
                 fail(where.str(), "blitDestRect " + RectText(dest.BlitDestRect()));
             if (dest.Modified() != drawnAny) fail(where.str(), "modified flag");
         }
