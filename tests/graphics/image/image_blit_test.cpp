@@ -121,39 +121,6 @@ struct Orientation {
 
 const Orientation kOrientations[] = {{false, false}, {false, true}, {true, false}, {true, true}};
 
-// The library's plain stretch (unflipped, unmirrored, 32-bit into 32-bit): it is given the source
-// rectangle as the caller gave it (none is the whole bitmap) and reads no clip rectangle of the
-// source. Equal sizes are its unstretched copy, which keeps to the two bitmaps alone; other sizes
-// keep to the destination's clip rectangle, a negative size or a reversed rectangle mirrors the
-// axis, and a source rectangle reaching past the bitmap is refused. Whether destination pixel
-// (px, py) is drawn, and from which source pixel.
-bool LibrarySourceOf(const Call& c, const RECT& destClip, std::int32_t px, std::int32_t py,
-                     std::int64_t* sx, std::int64_t* sy) {
-    const std::int64_t sw = std::int64_t{c.src.right} - c.src.left;
-    const std::int64_t sh = std::int64_t{c.src.bottom} - c.src.top;
-    if (c.w == 0 || c.h == 0 || sw == 0 || sh == 0) return false;
-    if (c.w == sw && c.h == sh) {
-        const std::int64_t i = px - c.x, j = py - c.y;
-        if (i < 0 || i >= sw || j < 0 || j >= sh) return false;
-        *sx = c.src.left + i;
-        *sy = c.src.top + j;
-        return *sx >= 0 && *sx < kSrcW && *sy >= 0 && *sy < kSrcH;
-    }
-    // A rectangle reaching past the bitmap is refused as a whole.
-    auto within = [](LONG a, LONG b, std::int64_t limit) {
-        return std::min(a, b) >= 0 && std::max<std::int64_t>(a, b) <= limit;
-    };
-    if (!within(c.src.left, c.src.right, kSrcW) || !within(c.src.top, c.src.bottom, kSrcH))
-        return false;
-    auto axis = [](std::int64_t pos, std::int64_t w, LONG a, LONG b, std::int64_t p,
-                   std::int64_t* s) {
-        return blitref::AxisSource(w < 0 ? pos + w : pos, w < 0 ? -w : w, std::min(a, b),
-                                   std::max(a, b), (w < 0) != (b < a), Walk::Library, p, s);
-    };
-    return blitref::Inside(destClip, px, py) && axis(c.x, c.w, c.src.left, c.src.right, px, sx) &&
-           axis(c.y, c.h, c.src.top, c.src.bottom, py, sy);
-}
-
 std::int32_t RunBlit(Image& dest, Image& source, const SizeCase& sc, const SIZE& size,
                      std::int32_t x, std::int32_t y, const RECT* rect, Orientation o) {
     const SIZE* sizeArg = sc.null ? nullptr : &size;
@@ -238,7 +205,7 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
                     std::uint32_t& e = expected[py * kDstW + px];
                     const bool empty = clip.left >= clip.right || clip.top >= clip.bottom;
                     const bool drawn =
-                        libraryPath ? LibrarySourceOf(libraryCall, clip, px, py, &sx, &sy)
+                        libraryPath ? blitref::LibrarySourceOf(libraryCall, kSrcW, kSrcH, clip, px, py, &sx, &sy)
                                     : !empty &&
                                           blitref::SourceOf(call, clip, &kSrcClip, px, py, &sx, &sy);
                     if (drawn) {
