@@ -169,7 +169,9 @@ TEST_P(BlitInEveryConfig, PlainStretchesGoWholeToTheLibrary) {
     const RECT all = {0, 0, 4, 3};
     ASSERT_EQ(0, dest.StretchBlit(&source, &size, 0, 0, &all, false));
     // The own path cuts the source rectangle to the clip rectangle first.
-    if (library) EXPECT_EQ(source.GetPixel(3, 2), dest.GetPixel(7, 5));
+    if (library) {
+        EXPECT_EQ(source.GetPixel(3, 2), dest.GetPixel(7, 5));
+    }
     EXPECT_EQ(source.GetPixel(0, 0), dest.GetPixel(0, 0));
     dest.GetDirtyRegion()->Clear();
     dest.SetModified(false);
