@@ -142,13 +142,18 @@ std::int32_t QgmSpriteGroup::Load(ScreenDevice* device, Canvas* canvas, const ch
     auto rollBack = [&](std::int32_t failure) {
         for (std::size_t i = m_sprites.size(); i-- > 0;) device->ReleaseSprite(m_sprites[i]);
         for (std::size_t i = m_images.size(); i-- > 0;) device->ReleaseImage(m_images[i]);
-        if (background) device->ReleaseImage(background);
+        // The canvas was given the set's background; a set that did not load leaves it none.
+        if (background) {
+            canvas->SetSource(nullptr, 0, 0, true);
+            device->ReleaseImage(background);
+        }
         Release();
         return failure;
     };
     if (file.backgroundLength != 0) {
         code = LoadBackground(device, stem, file.background, indexed, &background);
         if (code != 0) return rollBack(code);
+        canvas->SetSource(background, 0, 0, true);
     }
     SpriteList* list = toOverlay ? canvas->Overlay() : &canvas->Sprites();
     try {
@@ -176,7 +181,6 @@ std::int32_t QgmSpriteGroup::Load(ScreenDevice* device, Canvas* canvas, const ch
         if (list && list->AddAfterEquals(sprite, static_cast<std::uint32_t>(priority), 0) != 0)
             return rollBack(kOtherFailure);
     }
-    if (background) canvas->SetSource(background, 0, 0, true);
     m_background = background;
     return kDone;
 }
@@ -216,7 +220,12 @@ std::int32_t QgmPartGroup::Load(UiPanelServices* panel, UiPartGroup* partGroup, 
     Image* background = nullptr;
     auto rollBack = [&](std::int32_t failure) {
         for (std::size_t i = m_parts.size(); i-- > 0;) panel->RemovePart(m_parts[i]);
-        if (background) device->ReleaseImage(background);
+        // The panel's canvas was given the set's background; a set that did not load leaves
+        // it none.
+        if (background) {
+            if (Canvas* canvas = panel->PanelCanvas()) canvas->SetSource(nullptr, 0, 0, true);
+            device->ReleaseImage(background);
+        }
         Release();
         return failure;
     };
@@ -224,6 +233,7 @@ std::int32_t QgmPartGroup::Load(UiPanelServices* panel, UiPartGroup* partGroup, 
         if (!device) return rollBack(kNoScreenDevice);
         code = LoadBackground(device, stem, file.background, indexed, &background);
         if (code != 0) return rollBack(code);
+        if (Canvas* canvas = panel->PanelCanvas()) canvas->SetSource(background, 0, 0, true);
     }
     try {
         m_parts.reserve(file.entries.size());
@@ -256,9 +266,6 @@ std::int32_t QgmPartGroup::Load(UiPanelServices* panel, UiPartGroup* partGroup, 
         panel->SetVisible(part, e.visible != 0);
         if (panel->InsertPart(partGroup, part, -1) != 0) return rollBack(kOtherFailure);
         if (firstId >= 0) panel->SetId(part, firstId++);
-    }
-    if (background) {
-        if (Canvas* canvas = panel->PanelCanvas()) canvas->SetSource(background, 0, 0, true);
     }
     m_background = background;
     return kDone;

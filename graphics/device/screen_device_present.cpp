@@ -29,15 +29,6 @@ std::uint8_t DesktopBits() {
     return static_cast<std::uint8_t>(bits);
 }
 
-// A flip or blit that the hardware refuses while it is still drawing is asked again with the
-// wait flag, so that the frame is not silently dropped.
-template <class Call>
-HRESULT WithWaitRetry(Call call, DWORD flags, DWORD waitFlag) {
-    HRESULT hr = call(flags);
-    if (hr == DDERR_WASSTILLDRAWING) hr = call((flags & ~DDBLT_ASYNC) | waitFlag);
-    return hr;
-}
-
 }  // namespace
 
 POINT ScreenDevice::ClientOrigin() const {
@@ -335,8 +326,7 @@ HRESULT ScreenDevice::DrawScalerQuad() {
 
 HRESULT ScreenDevice::BlitToPrimary(RECT* dest, RECT* source, DWORD flags) {
     primaryBlitPixels += static_cast<std::uint64_t>(dest->right - dest->left) * (dest->bottom - dest->top);
-    return WithWaitRetry(
-        [&](DWORD f) { return primarySurface->Blt(dest, backSurface, source, f, nullptr); }, flags, DDBLT_WAIT);
+    return primarySurface->Blt(dest, backSurface, source, flags, nullptr);
 }
 
 HRESULT ScreenDevice::BlitChangedToPrimary(std::vector<RECT>& changed, std::int32_t dx, std::int32_t dy) {
@@ -443,7 +433,13 @@ std::int32_t ScreenDevice::Present() {
         m_transferWhole = true;
         return 0;
     }
-    return FAILED(hr) ? 4 : 0;
+    // The frame blits never wait: a refused one skips this frame, and as only the changed
+    // rectangles may have gone to the primary, the next frame shows the whole picture again.
+    if (FAILED(hr)) {
+        m_transferWhole = true;
+        return 4;
+    }
+    return 0;
 }
 
 std::int32_t ScreenDevice::PresentBackBuffer() {
@@ -453,7 +449,7 @@ std::int32_t ScreenDevice::PresentBackBuffer() {
         HDC source = nullptr;
         const HRESULT hr = backSurface->GetDC(&source);
         if (hr == DDERR_SURFACELOST) return 2;
-        if (FAILED(hr)) return 3;
+        if (FAILED(hr)) return 0;
         HDC target = GetDC(window);
         BitBlt(target, 0, 0, gameRect.right, gameRect.bottom, source, 0, 0, SRCCOPY);
         ReleaseDC(window, target);
@@ -465,7 +461,7 @@ std::int32_t ScreenDevice::PresentBackBuffer() {
     RECT source = gameRect;
     if (displayState != 2) {
         if (presentWait && !gdiOverlay && presentWait != 1 && flipChain) {
-            hr = WithWaitRetry([&](DWORD f) { return primarySurface->Flip(nullptr, f); }, 0, DDFLIP_WAIT);
+            hr = primarySurface->Flip(nullptr, 0);
         } else {
             if (presentWait) WaitForBlank();
             RECT dest = letterboxInUse ? RECT{letterboxDest.left, letterboxDest.top,
@@ -481,8 +477,9 @@ std::int32_t ScreenDevice::PresentBackBuffer() {
         if (presentWait) WaitForBlank();
         hr = BlitToPrimary(&dest, &source, DDBLT_ASYNC);
     }
-    if (hr == DDERR_SURFACELOST) return 2;
-    return FAILED(hr) ? 3 : 0;
+    // Only a lost surface needs the caller: a display still busy, or any other refusal, skips
+    // this frame, and the next one shows the whole back surface again.
+    return hr == DDERR_SURFACELOST ? 2 : 0;
 }
 
 HRESULT ScreenDevice::PresentRect(HDC windowDc, const PAINTSTRUCT& paint) {
@@ -536,9 +533,10 @@ HRESULT ScreenDevice::PresentRect(HDC windowDc, const PAINTSTRUCT& paint) {
 }
 
 std::int32_t ScreenDevice::RestoreLostSurfaces() {
-    if (!m_modeSet) return 1;
-    // GDI presentation has no surfaces to lose.
-    if (!m_directDraw || !backSurface) return 0;
+    // GDI presentation has no surfaces to lose; DirectDraw without a back surface has nothing
+    // to restore into.
+    if (!m_directDraw) return 0;
+    if (!backSurface || !m_modeSet) return 1;
     bool lost = false;
     bool anew = false;
     for (IDirectDrawSurface7* s : {primarySurface, backSurface, scalerTexture}) {

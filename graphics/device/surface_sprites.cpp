@@ -1,7 +1,6 @@
 #include "graphics/device/surface_sprites.h"
 
 #include "graphics/compose/blit_clip.h"
-#include "graphics/device/blit_retry.h"
 #include "graphics/device/transition_effect_port.h"
 #include "graphics/image/direct_draw_backed.h"
 #include "graphics/interfaces/surface.h"
@@ -107,14 +106,15 @@ std::int32_t BlitDrawable::BlitPicture(Surface* picture, IDirectDrawSurface7* ta
     RECT dest;
     if (m_width == 0 && m_height == 0) {
         if (ClipBlitRects(m_x, m_y, &src, &dest, area, nullptr) != 0) return 0;
+        // Frame blits never wait: a display still busy refuses, and the frame's drawing ends.
         const HRESULT result =
-            BltFastRetrying(target, static_cast<DWORD>(dest.left), static_cast<DWORD>(dest.top), from, &src,
+            target->BltFast(static_cast<DWORD>(dest.left), static_cast<DWORD>(dest.top), from, &src,
                             keyed ? DDBLTFAST_SRCCOLORKEY : DDBLTFAST_NOCOLORKEY);
         return FAILED(result) ? 3 : 0;
     }
     const SIZE size = {m_width ? m_width : RectWidth(src), m_height ? m_height : RectHeight(src)};
     if (ClipBlitRects(m_x, m_y, &src, &dest, area, &size) != 0) return 0;
-    const HRESULT result = BltRetrying(target, &dest, from, &src, keyed ? DDBLT_KEYSRC : 0);
+    const HRESULT result = target->Blt(&dest, from, &src, keyed ? DDBLT_KEYSRC : 0, nullptr);
     return FAILED(result) ? 2 : 0;
 }
 

@@ -106,11 +106,11 @@ inline Surface* LibrarySource(Image& dest, Surface* source, Image& copy) {
 }
 
 // Draws through the bound library with the given mode and opacity (hold-alpha 0), or answers -1
-// when the own kernels must draw: no library, or a stretch the library's walk cannot take as
-// the own path would (a source rectangle beyond the source's clip rectangle or coordinates the
-// library cannot hold). The library clips to bitmap sizes only and clips the rectangle it is
-// given in place, so an unstretched blend is clipped here first and the library gets a copy of
-// the clipped rectangle; equal sizes take the unstretched form. 0 done or nothing to draw;
-// 2 the library failed or no memory for the copy of an image drawn into itself.
+// when the own kernels must draw (no library). The library gets the position, the source
+// rectangle (null: the whole source) and the size as the caller gave them: it clips to the
+// bitmaps' own sizes and, stretched, to the destination's clip rectangle, and leaves every
+// other clip rectangle alone; a stretch of a source rectangle it cannot read whole it refuses.
+// 0 done; 2 the library refused (also when its clipping left nothing) or no memory for the
+// copy of an image drawn into itself.
 std::int32_t LibraryBlend(Image& dest, const BlitSource& s, const BlendPlace& p,
                           std::int32_t mode, std::uint8_t opacity);

@@ -9,19 +9,6 @@
 
 #include "graphics/image/pixel_buffer.h"
 
-// The library walks its source in 16.16 fixed point and refuses positions it cannot hold;
-// such blits stay on the program's own kernels.
-constexpr LONG kLibraryCoordinateLimit = 32767;
-
-// Whether the library's stretch walks a source rectangle as the own kernels do: wholly inside
-// the source's clip rectangle, at positions it can hold.
-inline bool LibraryCanStretch(Surface* source, const RECT& wanted) {
-    const RECT* clip = source->ClipRectPtr();
-    return wanted.left >= clip->left && wanted.top >= clip->top && wanted.right <= clip->right &&
-           wanted.bottom <= clip->bottom && wanted.right <= kLibraryCoordinateLimit &&
-           wanted.bottom <= kLibraryCoordinateLimit;
-}
-
 // What the blits need of a source: its rows, depth and key. Only the program's own pictures
 // can be 8-bit; every other surface with pixel rows holds 32-bit pixels.
 struct BlitSource {
@@ -50,13 +37,6 @@ inline bool DescribeSource(Surface* surface, bool ignoreKey, BlitSource& out) {
 inline const std::uint32_t* SourcePalette(PixelBuffer* buffer) {
     if (!buffer->Palette() && buffer->SetPalette(nullptr, 0, 0) != 0) return nullptr;
     return buffer->Palette();
-}
-
-inline bool PaletteHasNoAlpha(const std::uint32_t* palette) {
-    for (int i = 0; i < 256; ++i) {
-        if (palette[i] >> 24) return false;
-    }
-    return true;
 }
 
 // A copy of rows [top, bottom) of a picture that is about to be drawn over, so that a blit of

@@ -11,37 +11,24 @@
 std::int32_t LibraryBlend(Image& dest, const BlitSource& s, const BlendPlace& p,
                           std::int32_t mode, std::uint8_t opacity) {
     auto blend = BoundLibraryOp<pixelops::BlendRectOp>(pixelops::kWordBlendRect);
-    if (!blend) return -1;
-    const RECT wanted = WantedSourceRect(s.surface, p.sourceRect);
+    auto stretch = BoundLibraryOp<pixelops::StretchBlendRectOp>(pixelops::kWordStretchBlendRect);
+    if (p.size ? !stretch : !blend) return -1;
     Image copy;
-    if (p.size && (p.size->cx != static_cast<std::int64_t>(wanted.right) - wanted.left ||
-                   p.size->cy != static_cast<std::int64_t>(wanted.bottom) - wanted.top)) {
-        const bool inside = LibraryCanStretch(s.surface, wanted);
-        auto stretch =
-            BoundLibraryOp<pixelops::StretchBlendRectOp>(pixelops::kWordStretchBlendRect);
-        if (!inside || !stretch) return -1;
-        Surface* source = LibrarySource(dest, s.surface, copy);
-        if (!source) return 2;
-        const std::int32_t destSize[2] = {p.size->cx, p.size->cy};
-        RECT rect = wanted;
-        ResetLastUpdated();
-        const std::int32_t result = stretch(pixelops::StretchBlendParams{
-            &dest, source, destSize, p.x, p.y, &rect, mode, 0, opacity, 0});
-        RECT drawn;
-        if (LastUpdated(&drawn)) dest.MarkChanged(drawn);
-        return result == 0 || result == pixelops::kRectNothingVisible ? 0 : 2;
-    }
-    if (dest.ClipBlit(s.surface, p.x, p.y, &wanted, nullptr, nullptr, nullptr) != 0) return 0;
     Surface* source = LibrarySource(dest, s.surface, copy);
     if (!source) return 2;
-    RECT rect = dest.BlitSourceRect();
+    // The library clips the rectangle it is given in place; the caller's stays as it was.
+    RECT rect = p.sourceRect ? *p.sourceRect : RECT{};
+    RECT* sourceRect = p.sourceRect ? &rect : nullptr;
     ResetLastUpdated();
-    const std::int32_t result = blend(&dest, source, dest.BlitDestRect().left,
-                                      dest.BlitDestRect().top, &rect, mode, opacity, 0);
-    if (result != 0 && result != pixelops::kRectCopyNothingVisible &&
-        result != pixelops::kRectNothingVisible) {
-        return 2;
+    std::int32_t result;
+    if (p.size) {
+        const std::int32_t destSize[2] = {p.size->cx, p.size->cy};
+        result = stretch(pixelops::StretchBlendParams{&dest, source, destSize, p.x, p.y,
+                                                      sourceRect, mode, 0, opacity, 0});
+    } else {
+        result = blend(&dest, source, p.x, p.y, sourceRect, mode, opacity, 0);
     }
+    if (result != 0) return 2;
     RECT drawn;
     if (LastUpdated(&drawn)) dest.MarkChanged(drawn);
     return 0;
@@ -185,12 +172,12 @@ std::int32_t BlendWeightedAny(Image& dest, Surface* source, std::uint8_t opacity
     BlitSource s;
     const std::int32_t check = Describe32(dest, source, false, s);
     if (check >= 0) return check;
-    // Nothing to draw; the library would draw nothing and report an earlier call's rectangle.
-    if (opacity == 0) return 0;
+    // The library takes a zero opacity like any other; the own kernels have nothing to do.
     if (s.key == -1) {
         const std::int32_t result = LibraryBlend(dest, s, p, pixelops::BlendCopy, opacity);
         if (result >= 0) return result;
     }
+    if (opacity == 0) return 0;
     const std::uint32_t k = static_cast<std::uint32_t>(s.key);
     const bool keyed = s.key != -1;
     if (UseMmxKernels()) {

@@ -19,11 +19,12 @@ std::int32_t BlendTableAny(Image& dest, std::uint8_t type, Surface* source, std:
     BlitSource s;
     const std::int32_t check = Describe32(dest, source, true, s);
     if (check >= 0) return check;
-    if (opacity == 0) return 0;
+    // The library takes a zero opacity like any other; the own kernels have nothing to do.
     if (type == 0) {
         const std::int32_t result = LibraryBlend(dest, s, p, pixelops::BlendAlpha, opacity);
         if (result >= 0) return result;
     }
+    if (opacity == 0) return 0;
     const bool mmx = UseMmxKernels();
     const std::uint8_t* row = OpacityRow(opacity);
     return DrawBlended(dest, s, p, [&](const KernelArgs& a, const StretchStep* step) {
@@ -50,9 +51,9 @@ std::int32_t BlendOpacityAny(Image& dest, Surface* source, std::uint8_t opacity,
     BlitSource s;
     const std::int32_t check = Describe32(dest, source, true, s);
     if (check >= 0) return check;
-    if (opacity == 0) return 0;
     const std::int32_t result = LibraryBlend(dest, s, p, pixelops::BlendAlphaOnAlpha, opacity);
     if (result >= 0) return result;
+    if (opacity == 0) return 0;
     const bool mmx = UseMmxKernels();
     const std::uint8_t* row = OpacityRow(opacity);
     return DrawBlended(dest, s, p, [&](const KernelArgs& a, const StretchStep* step) {
@@ -168,10 +169,10 @@ std::int32_t Image::BlitOpacityA(Surface* source, std::uint8_t opacity, std::int
     BlitSource s;
     const std::int32_t check = Describe32(*this, source, true, s);
     if (check >= 0) return check;
-    if (opacity == 0) return 0;
     const BlendPlace place{nullptr, x, y, sourceRect, false, false};
     const std::int32_t result = LibraryBlend(*this, s, place, pixelops::BlendAdd, opacity);
     if (result >= 0) return result;
+    if (opacity == 0) return 0;
     const bool mmx = UseMmxKernels();
     return DrawBlended(*this, s, place, [&](const KernelArgs& a, const StretchStep*) {
         (mmx ? KernelAddOpacityMmx : KernelAddOpacity)(Dst32(a), Src32(a), a.dstSkip, a.srcSkip,

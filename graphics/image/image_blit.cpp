@@ -118,9 +118,32 @@ std::int32_t Image::DrawCopy(Surface* source, const SIZE* size, std::int32_t x, 
                              const RECT* sourceRect, bool mirror, bool flip, bool ignoreKey) {
     BlitSource s;
     if (!m_bits || !DescribeSource(source, ignoreKey, s)) return 1;
-    if (m_depth == 8 && s.depth != 8) return 2;
-    if (m_depth != 8 && m_depth != 32) return 2;
-    if (s.depth != 8 && s.depth != 32) return 2;
+    const bool self = s.bits == m_bits;
+
+    // A plain stretch between 32-bit pictures is the library's whole job when it is bound: it
+    // gets the size, position and source rectangle as given, keeps to both bitmaps and to this
+    // image's clip rectangle, and refuses what it cannot draw, nothing visible included.
+    auto library = BoundLibraryOp<pixelops::StretchBlendRectOp>(pixelops::kWordStretchBlendRect);
+    if (size && library && !mirror && !flip && m_depth == 32 && s.depth == 32 && s.key == -1) {
+        // The library reads as it writes: an image drawn into itself goes from a copy.
+        Image copy;
+        Surface* from = source;
+        if (self) {
+            if (copy.CopyFrom(this, 0) != 0) return 2;
+            from = &copy;
+        }
+        // The library cuts the rectangle it is given in place; the caller's stays as it was.
+        RECT rect = sourceRect ? *sourceRect : RECT{};
+        const std::int32_t destSize[2] = {size->cx, size->cy};
+        ResetLastUpdated();
+        const std::int32_t result = library(pixelops::StretchBlendParams{
+            this, from, destSize, x, y, sourceRect ? &rect : nullptr, pixelops::BlendCopy, 0, 255,
+            0});
+        if (result != 0) return 2;
+        RECT drawn;
+        if (LastUpdated(&drawn)) MarkChanged(drawn);
+        return 0;
+    }
 
     RECT wanted;
     if (sourceRect) {
@@ -133,44 +156,21 @@ std::int32_t Image::DrawCopy(Surface* source, const SIZE* size, std::int32_t x, 
                          flip) != 0) {
         return 0;
     }
+    // Depths are judged only once something is to be drawn.
+    if (m_depth == 8 && s.depth != 8) return 2;
+    if (m_depth != 8 && m_depth != 32) return 2;
+    if (s.depth != 8 && s.depth != 32) return 2;
     const RECT d = m_blitDestRect;
     const RECT r = m_blitSourceRect;
-    const bool self = s.bits == m_bits;
-
-    if (size && !mirror && !flip && m_depth == 32 && s.depth == 32 && s.key == -1) {
-        const bool differs =
-            size->cx != static_cast<std::int64_t>(wanted.right) - wanted.left ||
-            size->cy != static_cast<std::int64_t>(wanted.bottom) - wanted.top;
-        const bool inside = LibraryCanStretch(source, wanted);
-        auto stretch =
-            BoundLibraryOp<pixelops::StretchBlendRectOp>(pixelops::kWordStretchBlendRect);
-        if (stretch && differs && inside) {
-            // The library reads as it writes: an image drawn into itself goes from a copy.
-            Image copy;
-            Surface* from = source;
-            if (self) {
-                if (copy.CopyFrom(this, 0) != 0) return 2;
-                from = &copy;
-            }
-            const std::int32_t destSize[2] = {size->cx, size->cy};
-            ResetLastUpdated();
-            const std::int32_t result =
-                stretch(pixelops::StretchBlendParams{this, from, destSize, x, y, &wanted,
-                                                     pixelops::BlendCopy, 0, 255, 0});
-            RECT drawn;
-            if (LastUpdated(&drawn)) MarkChanged(drawn);
-            return result == 0 || result == pixelops::kRectNothingVisible ? 0 : 2;
-        }
-    }
 
     const std::int32_t sourceBytes = s.depth / 8;
     const std::uint32_t* palette = nullptr;
     if (m_depth == 32 && s.depth == 8) {
         palette = SourcePalette(s.buffer);
         if (!palette) return 2;
-        if (!size && !mirror && !flip && s.key == -1 && m_memoryDc && s.buffer->MemoryDc() &&
-            PaletteHasNoAlpha(palette)) {
-            // GDI writes alpha 0, which is what the kernel would write for such a palette.
+        if (!size && !mirror && !flip && s.key == -1 && m_memoryDc && s.buffer->MemoryDc()) {
+            // Between two DIB sections the platform copies: its pixels carry alpha 0, whatever
+            // the palette's fourth bytes hold.
             BitBlt(m_memoryDc, d.left, d.top, d.right - d.left, d.bottom - d.top,
                    s.buffer->MemoryDc(), r.left, r.top, SRCCOPY);
             GdiFlush();

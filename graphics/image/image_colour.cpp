@@ -99,6 +99,8 @@ std::int32_t Image::ApplyBrightness(std::uint16_t level, const RECT* rect) {
 
 std::int32_t Image::Greyscale(const RECT* rect) {
     if (!m_bits) return 1;
+    RECT area;
+    if (!ClipToOperation(rect, &area)) return 0;
     if (m_depth == 8) {
         if (rect) return 3;
         if (!m_palette) return 0;
@@ -116,8 +118,6 @@ std::int32_t Image::Greyscale(const RECT* rect) {
         PaletteChanged(whole);
         return 0;
     }
-    RECT area;
-    if (!ClipToOperation(rect, &area)) return 0;
     const PixelArea32 a(*this, area);
     if (m_colourKey != -1) {
         KernelGreyscaleKeyed(a.first, a.skip, a.width, a.height,
@@ -138,6 +138,8 @@ std::int32_t Image::ColourBalance(std::uint16_t rFactor, std::uint16_t gFactor,
     for (std::int16_t offset : {rOffset, gOffset, bOffset}) {
         if (offset < -255 || offset > 255) return 3;
     }
+    RECT area;
+    if (!ClipToOperation(rect, &area)) return 0;
     if (m_depth == 8) {
         if (rect) return 2;
         if (!m_palette) return 1;
@@ -149,8 +151,6 @@ std::int32_t Image::ColourBalance(std::uint16_t rFactor, std::uint16_t gFactor,
         PaletteChanged(m_clipRect);
         return 0;
     }
-    RECT area;
-    if (!ClipToOperation(rect, &area)) return 0;
     const PixelArea32 a(*this, area);
     if (m_colourKey != -1) {
         KernelColourBalanceKeyed(a.first, a.skip, a.width, a.height, rFactor, gFactor, bFactor,
@@ -167,6 +167,8 @@ std::int32_t Image::ColourBalance(std::uint16_t rFactor, std::uint16_t gFactor,
 
 std::int32_t Image::Invert(std::uint8_t mode, const RECT* rect) {
     if (!m_bits) return 1;
+    RECT area;
+    if (!ClipToOperation(rect, &area)) return 0;
     if (m_depth == 8 && mode == 0) {
         if (rect) return 2;
         if (!m_palette) return 1;
@@ -174,8 +176,6 @@ std::int32_t Image::Invert(std::uint8_t mode, const RECT* rect) {
         PaletteChanged(m_clipRect);
         return 0;
     }
-    RECT area;
-    if (!ClipToOperation(rect, &area)) return 0;
     if (m_depth == 8) {
         MapAreaBytes(m_bits, m_pitch, 8, area,
                      [](std::uint8_t v) { return static_cast<std::uint8_t>(255 - v); });
@@ -198,10 +198,9 @@ bool Image::AlphaLevel(std::uint16_t level, const RECT* rect) {
     if (!m_bits || level > 511) return false;
     RECT area;
     if (!ClipToOperation(rect, &area)) return false;
+    // Neither marked nor flagged modified: the caller says what it wants redrawn.
     MapAreaBytes(m_bits, m_pitch, m_depth, area,
                  [&](std::uint8_t v) { return Level(level, 256, v); });
-    // Sprites and canvases redraw only what is marked: the change must reach them.
-    MarkChanged(area);
     return true;
 }
 
@@ -209,9 +208,9 @@ bool Image::AlphaBalance(std::uint16_t factor, std::int16_t offset, const RECT* 
     if (!m_bits || factor > 256 || offset < -255 || offset > 255) return false;
     RECT area;
     if (!ClipToOperation(rect, &area)) return false;
+    // As AlphaLevel: neither marked nor flagged modified.
     MapAreaBytes(m_bits, m_pitch, m_depth, area,
                  [&](std::uint8_t v) { return Balance(factor, offset, v); });
-    MarkChanged(area);
     return true;
 }
 
@@ -296,8 +295,9 @@ std::int32_t Image::CopyFromDeviceSurface(Surface* source, const SIZE* size, std
     } else {
         source->GetRect(&wanted);
     }
+    // The platform copy keeps to the surface's own pixels; its clip rectangle takes no part.
     StretchStep step;
-    if (ClipBlitOriented(source, x, y, &wanted, size, size ? &step : nullptr, nullptr, false,
+    if (ClipBlitOriented(nullptr, x, y, &wanted, size, size ? &step : nullptr, nullptr, false,
                          false) != 0) {
         return 0;
     }

@@ -201,9 +201,9 @@ std::int32_t Image::FillSubtract(std::int32_t r, std::int32_t g, std::int32_t b,
 std::int32_t Image::FillGradient(std::uint8_t direction, std::uint32_t colourFrom,
                                  std::uint32_t colourTo, const RECT* rect) {
     if (!m_bits) return 1;
-    if (direction > 1) return 3;
     RECT area;
     if (!ClipToOperation(rect, &area)) return 0;
+    if (direction > 1) return 3;
     const std::int32_t width = area.right - area.left;
     const std::int32_t height = area.bottom - area.top;
     GradientTable table;

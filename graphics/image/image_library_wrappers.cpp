@@ -51,36 +51,23 @@ std::int32_t Image::SetAlpha(std::uint8_t alpha, const RECT* rect) {
     return Library(*this, [&] { return op(this, alpha, area) != 0; }) ? 0 : 3;
 }
 
-namespace {
-
-// The library's BlendRect clipped here to both clip rectangles first (the library clips to the
-// bitmaps' sizes only); it gets a copy of the clipped rectangle, which it would otherwise
-// change in place. 3 when nothing is left.
-std::int32_t ClippedBlendRect(Image& dest, BlendRectOp op, Surface* source, std::int32_t mode,
-                              std::uint8_t opacity, std::uint32_t holdAlpha, std::int32_t x,
-                              std::int32_t y, const RECT& wanted) {
-    if (dest.ClipBlit(source, x, y, &wanted, nullptr, nullptr, nullptr) != 0) return 3;
-    Image copy;
-    Surface* from = LibrarySource(dest, source, copy);
-    if (!from) return 2;
-    RECT rect = dest.BlitSourceRect();
-    const POINT at = {dest.BlitDestRect().left, dest.BlitDestRect().top};
-    return Library(dest,
-                   [&] { return op(&dest, from, at.x, at.y, &rect, mode, opacity, holdAlpha) == 0; })
-               ? 0
-               : 3;
-}
-
-}  // namespace
-
 std::int32_t Image::BlendRect(Surface* source, std::int32_t mode, std::uint8_t opacity,
                               std::uint32_t holdAlpha, std::int32_t x, std::int32_t y,
                               const RECT* sourceRect) {
     auto op = BoundLibraryOp<BlendRectOp>(kWordBlendRect);
     if (!m_bits || !source || !source->Bits()) return 1;
     if (m_depth != 32 || !Source32(source) || !op) return 2;
-    return ClippedBlendRect(*this, op, source, mode, opacity, holdAlpha, x, y,
-                            WantedSourceRect(source, sourceRect));
+    Image copy;
+    Surface* from = LibrarySource(*this, source, copy);
+    if (!from) return 2;
+    // The library clips to both bitmaps and cuts the rectangle it is given in place; the
+    // caller's stays as it was.
+    RECT rect = sourceRect ? *sourceRect : RECT{};
+    RECT* given = sourceRect ? &rect : nullptr;
+    return Library(*this,
+                   [&] { return op(this, from, x, y, given, mode, opacity, holdAlpha) == 0; })
+               ? 0
+               : 3;
 }
 
 std::int32_t Image::StretchBlendRect(Surface* source, std::int32_t mode, std::int32_t stretchType,
@@ -88,29 +75,17 @@ std::int32_t Image::StretchBlendRect(Surface* source, std::int32_t mode, std::in
                                      const SIZE* size, std::int32_t x, std::int32_t y,
                                      const RECT* sourceRect) {
     auto op = BoundLibraryOp<StretchBlendRectOp>(kWordStretchBlendRect);
-    auto blend = BoundLibraryOp<BlendRectOp>(kWordBlendRect);
     if (!m_bits || !source || !source->Bits()) return 1;
-    if (m_depth != 32 || !Source32(source) || !op || !blend) return 2;
-    RECT rect = WantedSourceRect(source, sourceRect);
-    const SIZE whole = WholeOr(*this, size);
-    const std::int64_t srcW = std::int64_t{rect.right} - rect.left;
-    const std::int64_t srcH = std::int64_t{rect.bottom} - rect.top;
-    // Unmirrored calls keep to both clip rectangles as the other blends do: equal sizes are an
-    // unstretched blend, and a stretch whose source reaches beyond the source's clip rectangle
-    // is refused, as the library's walk reads the whole source rectangle. Negative sizes and
-    // inverted rectangles mirror in the library and go to it as they are.
-    if (whole.cx > 0 && whole.cy > 0 && srcW > 0 && srcH > 0) {
-        if (whole.cx == srcW && whole.cy == srcH)
-            return ClippedBlendRect(*this, blend, source, mode, opacity, holdAlpha, x, y, rect);
-        if (!LibraryCanStretch(source, rect)) return 3;
-    }
+    if (m_depth != 32 || !Source32(source) || !op) return 2;
     Image copy;
     Surface* from = LibrarySource(*this, source, copy);
     if (!from) return 2;
-    const std::int32_t destSize[2] = {whole.cx, whole.cy};
+    // A null size is the library's own: the whole destination.
+    const std::int32_t destSize[2] = {size ? size->cx : 0, size ? size->cy : 0};
     return Library(*this, [&] {
-               return op(StretchBlendParams{this, from, destSize, x, y, &rect, mode, stretchType,
-                                            opacity, static_cast<std::int32_t>(holdAlpha)}) == 0;
+               return op(StretchBlendParams{this, from, size ? destSize : nullptr, x, y,
+                                            sourceRect, mode, stretchType, opacity,
+                                            static_cast<std::int32_t>(holdAlpha)}) == 0;
            })
                ? 0
                : 3;

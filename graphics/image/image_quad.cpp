@@ -173,9 +173,8 @@ std::int32_t Image::RotateZoom(Surface* source, std::uint8_t anchor, std::int32_
     }
     const pixelops::AffineBlendPoints corners = {points[0], points[1], points[2],
                                                  points[3], points[4], points[5]};
-    // The library clips to the clip rectangle it is given, kept within this image's.
-    RECT area = *ClipRectPtr();
-    if (clip && !ClipToClipRect(&(area = *clip))) return 0;
+    // The clip rectangle is the integer path's: the library gets none and keeps to this
+    // image's own pixels.
     Image copy;
     Surface* from = LibrarySource(*this, source, copy);
     if (!from) return 2;
@@ -183,11 +182,8 @@ std::int32_t Image::RotateZoom(Surface* source, std::uint8_t anchor, std::int32_
     const std::int32_t result =
         affine(this, from, &corners, sourceRect,
                blend ? pixelops::BlendAlpha : pixelops::BlendCopy, 0, blend ? opacity : 255, 0,
-               0, 0, &area);
-    if (result != 0 && result != pixelops::kAffineOutsideClip &&
-        result != pixelops::kRectCopyNothingVisible) {
-        return 2;
-    }
+               0, 0, nullptr);
+    if (result != 0) return 2;
     RECT drawn;
     if (LastUpdated(&drawn)) MarkChanged(drawn);
     return 0;

@@ -43,6 +43,12 @@ TileDrawer::TileDrawer(Image* destination, Surface* source, bool alphaBlend)
     m_key = alphaBlend ? -1 : buffer->ColourKey();
     if (alphaBlend)
         m_blendRow = BoundLibraryOp<pixelops::RowKernel>(pixelops::kWordAlphaBlendLine);
+    // Through the library an alpha blend leaves both clip rectangles out: only the pictures'
+    // own bounds limit it, as they limit the library.
+    if (m_blendRow) {
+        m_dstClip = RECT{0, 0, destination->Width(), destination->Height()};
+        m_srcClip = RECT{0, 0, buffer->Width(), buffer->Height()};
+    }
     m_mmx = UseMmxKernels();
     m_quick = true;
 }

@@ -4,7 +4,6 @@
 #include "framework/movie/movie_dll.h"
 #include "framework/movie/movie_open.h"
 #include "graphics/compose/blit_clip.h"
-#include "graphics/device/blit_retry.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/sprites/drawable.h"
 #include "graphics/surfaces/frame_surfaces.h"
@@ -153,13 +152,13 @@ std::int32_t PrimMovie::Draw(IDirectDrawSurface7* target, const RECT* area, Dire
         RECT dest;
         if (from && m_width == 0 && m_height == 0) {
             if (ClipBlitRects(m_x, m_y, &src, &dest, area, nullptr) == 0 &&
-                FAILED(BltFastRetrying(target, static_cast<DWORD>(dest.left), static_cast<DWORD>(dest.top), from, &src,
+                FAILED(target->BltFast(static_cast<DWORD>(dest.left), static_cast<DWORD>(dest.top), from, &src,
                                        DDBLTFAST_NOCOLORKEY)))
                 return 3;
         } else if (from) {
             const SIZE size = {m_width ? m_width : src.right - src.left, m_height ? m_height : src.bottom - src.top};
             if (ClipBlitRects(m_x, m_y, &src, &dest, area, &size) == 0 &&
-                FAILED(BltRetrying(target, &dest, from, &src, 0)))
+                FAILED(target->Blt(&dest, from, &src, 0, nullptr)))
                 return 2;
         }
     }

@@ -453,21 +453,26 @@ bool Sprite::Choose(Surface** from, RECT* rect) const {
     return *from != nullptr;
 }
 
-std::int32_t Sprite::DrawWithin(Image* target, const RECT& area) {
+std::int32_t Sprite::DrawWithin(Image* target, const RECT* area) {
     Surface* from;
     RECT source;
     if (!Choose(&from, &source)) return 2;
-    // The part of the bounds inside area, and the same cut taken from the source, so the
-    // library is never asked to clip (it would cut the sprite's own rectangle for good).
-    RECT drawn;
-    if (!IntersectRects(&drawn, m_bounds, area) || !target->ClipToClipRect(&drawn)) return 0;
-    source.left = SaturatingAdd(source.left, drawn.left - m_bounds.left);
-    source.top = SaturatingAdd(source.top, drawn.top - m_bounds.top);
-    source.right = SaturatingAdd(source.right, drawn.right - m_bounds.right);
-    source.bottom = SaturatingAdd(source.bottom, drawn.bottom - m_bounds.bottom);
-    if (source.left >= source.right || source.top >= source.bottom) return 0;
-    const std::int32_t x = drawn.left;
-    const std::int32_t y = drawn.top;
+    std::int32_t x = m_bounds.left;
+    std::int32_t y = m_bounds.top;
+    if (area) {
+        // The part of the bounds inside area, and the same cut taken from the source.
+        RECT drawn;
+        if (!IntersectRects(&drawn, m_bounds, *area)) return 0;
+        source.left = SaturatingAdd(source.left, drawn.left - m_bounds.left);
+        source.top = SaturatingAdd(source.top, drawn.top - m_bounds.top);
+        source.right = SaturatingAdd(source.right, drawn.right - m_bounds.right);
+        source.bottom = SaturatingAdd(source.bottom, drawn.bottom - m_bounds.bottom);
+        if (source.left >= source.right || source.top >= source.bottom) return 0;
+        x = drawn.left;
+        y = drawn.top;
+    }
+    // An unkeyed 32-bit picture goes to the library whole: it keeps to the target's pixels,
+    // not to its clip rectangle, and a sprite with nothing of it on the target is its refusal.
     std::int32_t result = 0;
     if (DepthOf(from) == 8) {
         result = target->Blit(from, x, y, &source, false);
@@ -501,12 +506,12 @@ std::int32_t Sprite::DrawWithin(Image* target, const RECT& area) {
 std::int32_t Sprite::Render(Image* target, RECT* outRect) {
     if (!IsVisible() || m_alpha == 0) return 0;
     if (!target || !m_image) return 1;
-    const std::int32_t result = DrawWithin(target, *target->ClipRectPtr());
+    const std::int32_t result = DrawWithin(target, nullptr);
     if (result != 0) return result;
     ReportDrawn(target, outRect);
     return 0;
 }
 
 void Sprite::RenderClipped(Image* target, const RECT& clip) {
-    if (target && m_image) DrawWithin(target, clip);
+    if (target && m_image) DrawWithin(target, &clip);
 }

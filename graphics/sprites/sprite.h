@@ -113,8 +113,9 @@ private:
     bool RenderCache();
     // What to draw and which part of it (the cache or the image).
     bool Choose(Surface** from, RECT* rect) const;
-    // Draws the part of the chosen picture that falls into area of the target. 0, 2 or 3.
-    std::int32_t DrawWithin(Image* target, const RECT& area);
+    // Draws the chosen picture at the bounds, or only its part inside area when one is given.
+    // 0, 2 or 3.
+    std::int32_t DrawWithin(Image* target, const RECT* area);
 
     Surface* m_image = nullptr;
     std::shared_ptr<Image> m_cache;

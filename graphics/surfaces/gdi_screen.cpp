@@ -120,6 +120,9 @@ std::int32_t ScreenCore::UpdateDeviceSurface(IDirectDrawSurface7* surface,
     if (surface->IsLost() == DDERR_SURFACELOST) return 2;
     if (m_fullRedraw) dirtyOnly = false;
     const bool viaDc = m_image.MemoryDc() != nullptr;
+    // A transition frame that could not reach the surface (no device context, a refused lock)
+    // is reported like any other update's failure, not as a drawn frame: Restore relies on the
+    // answer to know whether the new surface holds the picture.
     if (m_transition)
         return viaDc ? TransitionFrame(nullptr, nullptr, surface, nullptr, 0)
                      : TransitionFrame(nullptr, nullptr, nullptr, surface, formatCode);

@@ -101,7 +101,8 @@ std::int32_t AntialiasFont::CreateFont() {
     if (k != 0 && TableCos(k + 128, &c)) {
         std::int32_t cosK = 0;
         TableCos(k, &cosK);
-        baselineX = -Shift16(static_cast<std::int64_t>(ascent) * c);
+        // Negated before the shift, as every turned offset is.
+        baselineX = Shift16(-(static_cast<std::int64_t>(ascent) * c));
         baselineY = Shift16(static_cast<std::int64_t>(ascent) * cosK);
     } else {
         baselineX = 0;

@@ -233,7 +233,9 @@ std::int32_t TextureText::RenderInto(IDirectDrawSurface7* target, std::int32_t w
     DDSURFACEDESC2 locked = {};
     locked.dwSize = sizeof(locked);
     if (FAILED(target->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr))) return 6;
-    const RECT whole = {0, 0, w, h};
+    // The whole surface was laid opaque, so all of it is flipped, not only the text's part:
+    // what lies beyond the text in a larger texture ends up clear like the text's background.
+    const RECT whole = {0, 0, static_cast<LONG>(locked.dwWidth), static_cast<LONG>(locked.dwHeight)};
     InvertSurfaceMemory(kInvertAlpha, m_formatCode, static_cast<std::uint8_t*>(locked.lpSurface), locked.lPitch,
                         &whole, nullptr);
     if (FAILED(target->Unlock(nullptr))) return 7;

@@ -65,6 +65,41 @@ inline bool SourceOf(const Call& c, const RECT& destClip, const RECT* srcClip, s
     return !srcClip || Inside(*srcClip, *sx, *sy);
 }
 
+// The library's own drawing of an unmirrored, unflipped call: it is given the source rectangle
+// as the caller gave it (the caller's none is the whole bitmap: pass that) and reads no clip
+// rectangle of the source. Equal sizes (and every unstretched call) are its unstretched form,
+// which keeps to the two bitmaps alone; other sizes keep to the destination's clip rectangle,
+// a negative size or a reversed rectangle mirrors the axis, and a source rectangle reaching past
+// the bitmap is refused. Whether destination pixel (px, py) is drawn, and from which source
+// pixel, for a source bitmap of srcW x srcH.
+inline bool LibrarySourceOf(const Call& c, std::int64_t srcW, std::int64_t srcH,
+                            const RECT& destClip, std::int32_t px, std::int32_t py,
+                            std::int64_t* sx, std::int64_t* sy) {
+    const std::int64_t sw = std::int64_t{c.src.right} - c.src.left;
+    const std::int64_t sh = std::int64_t{c.src.bottom} - c.src.top;
+    if (c.w == 0 || c.h == 0 || sw == 0 || sh == 0) return false;
+    if (c.w == sw && c.h == sh) {
+        const std::int64_t i = px - c.x, j = py - c.y;
+        if (i < 0 || i >= sw || j < 0 || j >= sh) return false;
+        *sx = c.src.left + i;
+        *sy = c.src.top + j;
+        return *sx >= 0 && *sx < srcW && *sy >= 0 && *sy < srcH;
+    }
+    // A rectangle reaching past the bitmap is refused as a whole.
+    auto within = [](std::int64_t a, std::int64_t b, std::int64_t limit) {
+        return (a < b ? a : b) >= 0 && (a < b ? b : a) <= limit;
+    };
+    if (!within(c.src.left, c.src.right, srcW) || !within(c.src.top, c.src.bottom, srcH))
+        return false;
+    auto axis = [](std::int64_t pos, std::int64_t w, std::int64_t a, std::int64_t b,
+                   std::int64_t p, std::int64_t* s) {
+        return AxisSource(w < 0 ? pos + w : pos, w < 0 ? -w : w, a < b ? a : b, a < b ? b : a,
+                          (w < 0) != (b < a), Walk::Library, p, s);
+    };
+    return Inside(destClip, px, py) && axis(c.x, c.w, c.src.left, c.src.right, px, sx) &&
+           axis(c.y, c.h, c.src.top, c.src.bottom, py, sy);
+}
+
 // Coded pixel values.
 inline std::uint32_t Code32(std::int32_t x, std::int32_t y) {
     return 0x80000000u | (static_cast<std::uint32_t>(y) << 12) | static_cast<std::uint32_t>(x);

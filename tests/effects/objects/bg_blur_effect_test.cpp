@@ -46,8 +46,8 @@ std::vector<std::int32_t> CommonWords(const Common& c) {
             c.flipY,    c.direct, c.blend,          c.delay,        c.keep};
 }
 
-// A drawing as the model expects it: the library word, destination size and position (a
-// BlendRect's after clipping to the 32 x 16 cache), or the turn's matrix.
+// A drawing as the model expects it: the library word, destination size and position, or the
+// turn's matrix.
 struct Drawn {
     int word;
     std::int32_t width, height, x, y;
@@ -59,13 +59,7 @@ Drawn PointModel(double x, double y, double z) {
     Drawn d = {pixelops::kWordStretchBlendRect, Trunc(z * kPictureWidth + 0.5),
                Trunc(z * kPictureHeight + 0.5), Trunc(x - z * x + 0.5), Trunc(y - z * y + 0.5),
                {}};
-    if (d.width == kPictureWidth && d.height == kPictureHeight) {
-        // Equal sizes are a BlendRect, clipped to the cache first.
-        const std::int32_t left = std::max(d.x, 0), top = std::max(d.y, 0);
-        const std::int32_t right = std::min(d.x + d.width, kViewWidth);
-        const std::int32_t bottom = std::min(d.y + d.height, kViewHeight);
-        d = Drawn{pixelops::kWordBlendRect, right - left, bottom - top, left, top, {}};
-    }
+    // Equal sizes too go to the stretched blend as they are; the library itself forwards them.
     return d;
 }
 

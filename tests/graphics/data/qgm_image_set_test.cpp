@@ -130,6 +130,15 @@ protected:
     State Now() {
         return {SurfaceCount(), SpriteCount(), m_canvas.Sprites().Count(), m_panel.LiveCount(), CanvasBackground()};
     }
+    // What a refused load leaves: everything as it was, except that a set whose own background
+    // had loaded before the failure leaves the canvas without one.
+    bool LeftAsBeforeButTheBackground(const State& before) {
+        const State now = Now();
+        if (now.background != nullptr) return before == now;
+        State cleared = before;
+        cleared.background = nullptr;
+        return cleared == now;
+    }
     // A background and a sprite that were there before the set.
     Image* Existing() {
         Image* image = nullptr;
@@ -249,18 +258,19 @@ TEST_F(QgmImageSetTest, SpriteSetFailuresAnswerTheirCodeAndChangeNothing) {
         const char* what;
         Bytes file;
         std::int32_t code;
+        bool clearsBackground;
     } cases[] = {
-        {"bad magic", QgmFile().Magic(std::string("QGM\1", 4)).Bytes(), 3},
-        {"lower-case magic", QgmFile().Magic(std::string("qgm\0", 4)).Bytes(), 3},
-        {"missing background", QgmFile().Background("_NONE.ELG").Sprite({"_A.ELG"}).Bytes(), 4},
+        {"bad magic", QgmFile().Magic(std::string("QGM\1", 4)).Bytes(), 3, false},
+        {"lower-case magic", QgmFile().Magic(std::string("qgm\0", 4)).Bytes(), 3, false},
+        {"missing background", QgmFile().Background("_NONE.ELG").Sprite({"_A.ELG"}).Bytes(), 4, false},
         {"missing picture at entry 3 of 5",
          QgmFile().Background("_BG.ELG").Sprite({"_A.ELG"}).Sprite({"_B.ELG", 1, 0, 0, 9, 1, 2, 2, 0})
-             .Sprite({"_NONE.ELG"}).Sprite({"_C.ELG"}).Sprite({"_A.ELG"}).Bytes(), 5},
-        {"a name ending early at a zero byte", QgmFile().Sprite({std::string("_A.ELG\0X", 8)}).Bytes(), 0},
-        {"an empty file", Bytes{}, 6},
-        {"a count beyond the entries", QgmFile().Count(3).Sprite({"_A.ELG"}).Sprite({"_C.ELG"}).Bytes(), 6},
-        {"a name running past the end", QgmFile().Count(1).Raw({200, '_', 'A'}).Bytes(), 6},
-        {"a background name running past the end", QgmFile().Magic(std::string("QGM\0\x09_BG", 8)).Bytes(), 6},
+             .Sprite({"_NONE.ELG"}).Sprite({"_C.ELG"}).Sprite({"_A.ELG"}).Bytes(), 5, true},
+        {"a name ending early at a zero byte", QgmFile().Sprite({std::string("_A.ELG\0X", 8)}).Bytes(), 0, false},
+        {"an empty file", Bytes{}, 6, false},
+        {"a count beyond the entries", QgmFile().Count(3).Sprite({"_A.ELG"}).Sprite({"_C.ELG"}).Bytes(), 6, false},
+        {"a name running past the end", QgmFile().Count(1).Raw({200, '_', 'A'}).Bytes(), 6, false},
+        {"a background name running past the end", QgmFile().Magic(std::string("QGM\0\x09_BG", 8)).Bytes(), 6, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,7 +284,10 @@ TEST_F(QgmImageSetTest, SpriteSetFailuresAnswerTheirCodeAndChangeNothing) {
         }
         EXPECT_EQ(0, m_sprites.Count());
         EXPECT_EQ(nullptr, m_sprites.Background());
-        EXPECT_TRUE(before == Now());
+        // A set whose background had loaded leaves the canvas without one.
+        State expected = before;
+        if (c.clearsBackground) expected.background = nullptr;
+        EXPECT_TRUE(expected == Now());
     }
     EXPECT_EQ(1, m_sprites.Load(nullptr, &m_canvas, "SYS/SET.GMP", 0, false, false));
     EXPECT_EQ(1, m_sprites.Load(&m_device, nullptr, "SYS/SET.GMP", 0, false, false));
@@ -326,7 +339,7 @@ TEST_F(QgmImageSetTest, APicturePathLongerThanAPathFailsAsThatPicture) {
 }
 
 // Damaged copies of both forms, the same on every run: each load succeeds or answers a code,
-// and a refused one leaves everything as it was.
+// and a refused one leaves everything as it was but the background, which may have gone.
 TEST_F(QgmImageSetTest, RandomlyDamagedSetsLoadOrChangeNothing) {
     const Bytes sprites = QgmFile()
                               .Background("_BG.ELG")
@@ -347,7 +360,7 @@ TEST_F(QgmImageSetTest, RandomlyDamagedSetsLoadOrChangeNothing) {
         if (code != 0) {
             // -1: a sized rectangle outside the picture.
             EXPECT_TRUE(code == -1 || (code >= 2 && code <= 6)) << code;
-            EXPECT_TRUE(before == Now());
+            EXPECT_TRUE(LeftAsBeforeButTheBackground(before));
             EXPECT_EQ(0, m_sprites.Count());
         } else {
             EXPECT_EQ(before.sprites + m_sprites.Count(), SpriteCount());
@@ -359,7 +372,7 @@ TEST_F(QgmImageSetTest, RandomlyDamagedSetsLoadOrChangeNothing) {
         const std::int32_t code = LoadParts(damaged);
         if (code != 0) {
             EXPECT_TRUE(code >= 2 && code <= 13 && code != 5) << code;
-            EXPECT_TRUE(before == Now());
+            EXPECT_TRUE(LeftAsBeforeButTheBackground(before));
             EXPECT_EQ(0, m_parts.Count());
         } else {
             EXPECT_EQ(before.live + m_parts.Count(), m_panel.LiveCount());
@@ -507,16 +520,17 @@ TEST_F(QgmImageSetTest, PartSetFailuresRemoveThePartsMadeAndChangeNothing) {
         bool insertFails;
         bool withDevice;
         std::int32_t code;
+        bool clearsBackground = false;
     } cases[] = {
         {"kind 0 after two parts", QgmFile().Part({"_A.ELG", 1}).Part({"_A.ELG", 4}).Part({"_A.ELG", 0}).Bytes(), 0, false, true, 12},
         {"kind 10 after two parts", QgmFile().Part({"_A.ELG", 6}).Part({"_A.ELG", 6}).Part({"_A.ELG", 10}).Bytes(), 0, false, true, 12},
         {"the panel refuses entry 3 of 5",
          QgmFile().Background("_BG.ELG").Part({"_A.ELG", 1}).Part({"_A.ELG", 2}).Part({"_A.ELG", 7})
-             .Part({"_A.ELG", 3}).Part({"_A.ELG", 4}).Bytes(), 3, false, true, 11},
+             .Part({"_A.ELG", 3}).Part({"_A.ELG", 4}).Bytes(), 3, false, true, 11, true},
         {"a background without a screen device", QgmFile().Background("_BG.ELG").Part({"_A.ELG", 1}).Bytes(), 0, false, false, 5},
         {"a missing background", QgmFile().Background("_NONE.ELG").Part({"_A.ELG", 1}).Bytes(), 0, false, true, 4},
         {"bad magic", QgmFile().Magic("QGMX").Bytes(), 0, false, true, 3},
-        {"the group refuses a part", QgmFile().Background("_BG.ELG").Part({"_A.ELG", 1}).Part({"_A.ELG", 1}).Bytes(), 0, true, true, -1},
+        {"the group refuses a part", QgmFile().Background("_BG.ELG").Part({"_A.ELG", 1}).Part({"_A.ELG", 1}).Bytes(), 0, true, true, -1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -525,7 +539,11 @@ TEST_F(QgmImageSetTest, PartSetFailuresRemoveThePartsMadeAndChangeNothing) {
         if (c.refuseAt) m_panel.RefuseAt(asked + c.refuseAt, 1);
         if (c.insertFails) m_panel.RefuseInsert(3);
         EXPECT_EQ(c.code, LoadParts(c.file, 0, false, false, c.withDevice));
-        EXPECT_TRUE(before == Now());
+        // A set whose background had loaded leaves the panel's canvas without one.
+        State expected = before;
+        if (c.clearsBackground) expected.background = nullptr;
+        EXPECT_TRUE(expected == Now());
+        if (c.clearsBackground) m_canvas.SetSource(before.background, 0, 0, false);
         EXPECT_EQ(0, m_parts.Count());
         EXPECT_EQ(nullptr, m_parts.Background());
         m_panel.RefuseAt(0, 0);

@@ -38,16 +38,14 @@ TEST(ScreenPresentBackBuffer, EachAnswerOfTheFlipOrBlit) {
     const PresentCase cases[] = {
         {"window blit", 2, 0, 0, 0, {DD_OK}, 0, {{false, DDBLT_ASYNC}}},
         {"window lost", 2, 0, 0, 0, {DDERR_SURFACELOST}, 2, {{false, DDBLT_ASYNC}}},
-        {"window busy then done", 2, 1, 0, 0, {DDERR_WASSTILLDRAWING, DD_OK}, 0,
-         {{false, DDBLT_ASYNC}, {false, DDBLT_WAIT}}},
-        {"window busy twice", 2, 0, 0, 0, {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING}, 3,
-         {{false, DDBLT_ASYNC}, {false, DDBLT_WAIT}}},
-        {"window other failure", 2, 0, 0, 0, {DDERR_GENERIC}, 3, {{false, DDBLT_ASYNC}}},
-        {"window busy then lost", 2, 0, 0, 0, {DDERR_WASSTILLDRAWING, DDERR_SURFACELOST}, 2,
-         {{false, DDBLT_ASYNC}, {false, DDBLT_WAIT}}},
+        // A busy display is not waited for: the frame is skipped. Only a lost surface needs the
+        // caller; every other answer is 0.
+        {"window busy", 2, 1, 0, 0, {DDERR_WASSTILLDRAWING, DD_OK}, 0, {{false, DDBLT_ASYNC}}},
+        {"window other failure", 2, 0, 0, 0, {DDERR_GENERIC}, 0, {{false, DDBLT_ASYNC}}},
         {"full screen flip", 1, 2, 1, 0, {DD_OK}, 0, {{true, 0}}},
-        {"full screen flip busy", 1, 2, 1, 0, {DDERR_WASSTILLDRAWING, DD_OK}, 0, {{true, 0}, {true, DDFLIP_WAIT}}},
-        {"full screen flip failure", 1, 2, 1, 0, {DDERR_INVALIDOBJECT}, 3, {{true, 0}}},
+        {"full screen flip busy", 1, 2, 1, 0, {DDERR_WASSTILLDRAWING, DD_OK}, 0, {{true, 0}}},
+        {"full screen blit busy", 1, 0, 0, 0, {DDERR_WASSTILLDRAWING, DD_OK}, 0, {{false, DDBLT_ASYNC}}},
+        {"full screen flip failure", 1, 2, 1, 0, {DDERR_INVALIDOBJECT}, 0, {{true, 0}}},
         {"wait 1 blits", 1, 1, 1, 0, {DD_OK}, 0, {{false, DDBLT_ASYNC}}},
         {"overlay blits", 1, 2, 1, 1, {DD_OK}, 0, {{false, DDBLT_ASYNC}}},
         {"no chain blits", 1, 2, 0, 0, {DD_OK}, 0, {{false, DDBLT_ASYNC}}},
@@ -328,7 +326,9 @@ TEST_F(ScreenWindowMode, FullScreenCanvasWithoutLetterboxUsesGdi) {
     EXPECT_EQ(1, device.displayState);
     EXPECT_EQ(0, device.GetPresentMode());
     EXPECT_TRUE(display.fakes.empty()) << "no surfaces";
-    EXPECT_EQ(0, device.RestoreLostSurfaces());
+    // The DirectDraw object stays for the display mode, but there is no back surface to restore.
+    ASSERT_NE(nullptr, device.DirectDraw());
+    EXPECT_EQ(1, device.RestoreLostSurfaces());
 }
 
 }  // namespace
@@ -398,6 +398,19 @@ TEST_F(ScreenWindowMode, OnlyTheChangedRectanglesReachThePrimary) {
     const std::size_t settled = primary->presents.size();
     ASSERT_EQ(0, device.Present());
     EXPECT_EQ(settled, primary->presents.size()) << "a frame with nothing changed sends nothing";
+
+    // A blit the busy display refuses is not waited for: the frame is skipped, and as its
+    // changes never reached the primary, the next frame sends the whole canvas.
+    sprite.SetPosition(sprite.X() + 1, sprite.Y());
+    primary->presentAnswers.insert(primary->presentAnswers.begin(), DDERR_WASSTILLDRAWING);
+    std::size_t sent = primary->presents.size();
+    EXPECT_EQ(4, device.Present());
+    ASSERT_EQ(sent + 1, primary->presents.size()) << "tried once";
+    EXPECT_EQ(DWORD{DDBLT_ASYNC}, primary->presents.back().flags);
+    sent = primary->presents.size();
+    ASSERT_EQ(0, device.Present());
+    ASSERT_EQ(sent + 1, primary->presents.size());
+    EXPECT_TRUE(EqualRect(&whole, &primary->presents.back().dest));
 
     for (int step = 0; step < 5; ++step) {
         const RECT before = {sprite.X(), sprite.Y(), sprite.X() + 8, sprite.Y() + 8};

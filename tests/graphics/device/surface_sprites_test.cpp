@@ -189,26 +189,25 @@ TEST_F(SurfaceSprites, OpaqueHitTestCountsTheSourceRectangleOrigin) {
     EXPECT_TRUE(sprite.HitTest(2, 0, true));
 }
 
-TEST_F(SurfaceSprites, BusyDisplayIsWaitedForOnce) {
+// Frame blits never wait: a display still busy refuses the blit, and the refusal is the
+// drawable's failure (3 BltFast, 2 Blt), which ends the frame's drawing.
+TEST_F(SurfaceSprites, ABusyDisplaySkipsTheFrameWithoutWaiting) {
     auto picture = Picture(8, 8);
     BusyTarget target;
     SurfaceSprite sprite;
     ASSERT_EQ(0, sprite.SetUp(picture.get(), nullptr, 0, 0));
     const RECT area = {0, 0, 64, 64};
-    EXPECT_EQ(0, sprite.Draw(target.Interface(), &area, nullptr));
-    ASSERT_EQ(2u, target.bltFastFlags.size());
-    EXPECT_EQ(DWORD{DDBLTFAST_NOCOLORKEY}, target.bltFastFlags[0]);
-    EXPECT_EQ(DWORD{DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT}, target.bltFastFlags[1]);
+    EXPECT_EQ(3, sprite.Draw(target.Interface(), &area, nullptr));
+    EXPECT_EQ((std::vector<DWORD>{DDBLTFAST_NOCOLORKEY}), target.bltFastFlags);
 
     sprite.SetSize(16, 16);
-    EXPECT_EQ(0, sprite.Draw(target.Interface(), &area, nullptr));
-    ASSERT_EQ(2u, target.bltFlags.size());
-    EXPECT_EQ(DWORD{DDBLT_WAIT}, target.bltFlags[1]);
+    EXPECT_EQ(2, sprite.Draw(target.Interface(), &area, nullptr));
+    EXPECT_EQ((std::vector<DWORD>{0}), target.bltFlags);
 
     BusyTarget idle;
     idle.busy = false;
     EXPECT_EQ(0, sprite.Draw(idle.Interface(), &area, nullptr));
-    EXPECT_EQ(1u, idle.bltFlags.size()) << "no second try when the first went through";
+    EXPECT_EQ(1u, idle.bltFlags.size());
 }
 
 TEST_F(SurfaceSprites, UnusablePicturesAndDisabledSprites) {

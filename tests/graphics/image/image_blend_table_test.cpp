@@ -664,16 +664,19 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
         call.h = sc.stretched ? size.cy : srcH;
         call.mirror = op.mirror;
         call.flip = op.flip;
-        const bool inside = call.src.left >= kSrcClip.left && call.src.top >= kSrcClip.top &&
-                            call.src.right <= kSrcClip.right &&
-                            call.src.bottom <= kSrcClip.bottom;
-        const bool differs = call.w != srcW || call.h != srcH;
-        const bool libraryPath = library && op.library && (!sc.stretched || !differs || inside);
-        call.walk = libraryPath && sc.stretched && differs ? Walk::Library : Walk::Model;
+        // With the library bound the blends it draws are its job, whatever the rectangles: it
+        // gets the source rectangle as given (none is the whole bitmap) and no clip rectangle
+        // but, stretched, the destination's.
+        const bool libraryPath = library && op.library;
+        Call libraryCall = call;
+        if (rc.null) libraryCall.src = RECT{0, 0, kSrcW, kSrcH};
+        if (!sc.stretched) {
+            libraryCall.w = std::int64_t{libraryCall.src.right} - libraryCall.src.left;
+            libraryCall.h = std::int64_t{libraryCall.src.bottom} - libraryCall.src.top;
+        }
+        call.walk = Walk::Model;
         const RECT clip = cc.null ? kDstClip : Intersection(cc.rect, kDstClip);
-        // The library's stretch walks the whole source rectangle, so the library-only stretch
-        // refuses a source beyond the source's clip rectangle.
-        const bool refused = op.libraryOnly && (!library || (sc.stretched && differs && !inside));
+        const bool refused = op.libraryOnly && !library;
 
         Image& dest = op.dstDepth == 8 ? dest8 : dest32;
         FillDest(dest);
@@ -693,7 +696,12 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
                 const std::uint32_t got = dest.GetPixel(px, py);
                 std::int64_t sx, sy;
                 std::uint32_t want = d, bits = ~0u, slack = 0;
-                if (!refused && blitref::SourceOf(call, clip, &kSrcClip, px, py, &sx, &sy)) {
+                const bool drawn =
+                    !refused &&
+                    (libraryPath
+                         ? blitref::LibrarySourceOf(libraryCall, kSrcW, kSrcH, clip, px, py, &sx, &sy)
+                         : blitref::SourceOf(call, clip, &kSrcClip, px, py, &sx, &sy));
+                if (drawn) {
                     drawnAny = true;
                     bounds = RECT{std::min<LONG>(bounds.left, px), std::min<LONG>(bounds.top, py),
                                   std::max<LONG>(bounds.right, px + 1),
@@ -725,8 +733,12 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
                 }
             }
         }
-        const std::int32_t wantResult =
-            !op.libraryOnly ? 0 : !library ? 2 : drawnAny ? 0 : 3;
+        // The library refuses a call that leaves nothing to draw: the dispatchers answer 2 for
+        // it, the library's own wrappers 3.
+        const std::int32_t wantResult = !op.libraryOnly ? (libraryPath && !drawnAny ? 2 : 0)
+                                        : !library      ? 2
+                                        : drawnAny      ? 0
+                                                        : 3;
         if (result != wantResult)
             fail(where.str(), "result " + std::to_string(result) + ", expected " +
                                   std::to_string(wantResult));

@@ -404,17 +404,18 @@ TEST_P(BlendInEveryConfig, LibraryOnlyOperationsDrawWithTheLibrary) {
     const std::uint32_t top = plane.GetPixel(2, 0);
     EXPECT_EQ(0, plane.FlipVertical(nullptr));
     EXPECT_EQ(top, plane.GetPixel(2, 3));
-    // Clipped here to the destination's clip rectangle: nothing left is the library's refusal.
+    // The library keeps to the pictures' own pixels and not to the clip rectangle; nothing left
+    // on the picture is its refusal.
     const RECT clip = {0, 0, 3, 2};
     dest.SetClipRect(&clip);
-    EXPECT_EQ(3, dest.BlendRect(&source, 2, 255, 0, 4, 0, nullptr));
+    EXPECT_EQ(3, dest.BlendRect(&source, 2, 255, 0, 6, 0, nullptr));
     const auto before = PixelsOf(dest);
     RECT part = {0, 0, 6, 4};
     ASSERT_EQ(0, dest.BlendRect(&source, 0, 255, 0, 1, 1, &part));
     EXPECT_EQ(6, part.right);
     for (std::int32_t y = 0; y < 4; ++y) {
         for (std::int32_t x = 0; x < 6; ++x) {
-            const bool drawn = x >= 1 && x < 3 && y == 1;
+            const bool drawn = x >= 1 && y >= 1;
             EXPECT_EQ(drawn ? source.GetPixel(x - 1, y - 1) : before[y * 6 + x],
                       dest.GetPixel(x, y))
                 << x << ", " << y;
@@ -422,10 +423,14 @@ TEST_P(BlendInEveryConfig, LibraryOnlyOperationsDrawWithTheLibrary) {
     }
 }
 
-TEST_P(BlendInEveryConfig, LibraryBlendsStayInsideBothClipRectangles) {
+// The library takes a blend's arguments as they are given: it keeps to both pictures' own
+// pixels and leaves their clip rectangles alone, and a blend with nothing left on the picture
+// is its refusal (2). The own kernels keep to both clip rectangles and have nothing to do (0).
+TEST_P(BlendInEveryConfig, ClipRectanglesBindOnlyTheOwnKernels) {
     Image dest, source;
     Make(dest, 8, 6, 1);
-    Make(source, 8, 6, 2);
+    ASSERT_EQ(0, source.Create(8, 6, 32, 0));
+    source.FillValue(0xFF123456u, nullptr);
     const RECT destClip = {2, 1, 6, 5};
     const RECT sourceClip = {1, 1, 7, 4};
     dest.SetClipRect(&destClip);
@@ -435,17 +440,62 @@ TEST_P(BlendInEveryConfig, LibraryBlendsStayInsideBothClipRectangles) {
     ASSERT_EQ(0, dest.AlphaBlend(&source, 0, 0, &all, false));
     EXPECT_EQ(0, all.left);
     EXPECT_EQ(8, all.right);
+    const RECT drawn = Library() ? RECT{0, 0, 8, 6} : RECT{2, 1, 6, 4};
+    // The library's blend arithmetic is its own: an opaque source comes out within one step.
+    auto nearSource = [](std::uint32_t p) {
+        for (int shift : {0, 8, 16}) {
+            const int got = static_cast<int>((p >> shift) & 0xFF);
+            const int want = static_cast<int>((0x123456u >> shift) & 0xFF);
+            if (got < want - 1 || got > want + 1) return false;
+        }
+        return true;
+    };
     for (std::int32_t y = 0; y < 6; ++y) {
         for (std::int32_t x = 0; x < 8; ++x) {
-            if (x >= 2 && x < 6 && y >= 1 && y < 4) continue;
-            EXPECT_EQ(before[y * 8 + x], dest.GetPixel(x, y)) << x << ", " << y;
+            const bool inside = x >= drawn.left && x < drawn.right && y >= drawn.top && y < drawn.bottom;
+            if (inside) {
+                EXPECT_TRUE(nearSource(dest.GetPixel(x, y))) << x << ", " << y;
+            } else {
+                EXPECT_EQ(before[y * 8 + x], dest.GetPixel(x, y)) << x << ", " << y;
+            }
         }
     }
     const RECT& marked = dest.GetDirtyRegion()->Bounds();
-    EXPECT_EQ(2, marked.left);
-    EXPECT_EQ(1, marked.top);
-    EXPECT_EQ(6, marked.right);
-    EXPECT_EQ(4, marked.bottom);
+    EXPECT_EQ(drawn.left, marked.left);
+    EXPECT_EQ(drawn.top, marked.top);
+    EXPECT_EQ(drawn.right, marked.right);
+    EXPECT_EQ(drawn.bottom, marked.bottom);
+
+    // Nothing of the source on the picture; unstretched and stretched alike, and a stretch
+    // whose source rectangle reaches past the source's clip rectangle also goes to the library.
+    Make(dest, 8, 6, 1);
+    dest.SetClipRect(&destClip);
+    const std::int32_t empty = Library() ? 2 : 0;
+    const SIZE size = {4, 3};
+    EXPECT_EQ(empty, dest.AlphaBlend(&source, 9, 0, nullptr, false));
+    EXPECT_EQ(empty, dest.StretchAlphaBlend(&source, &size, 9, 0, &all, false));
+    EXPECT_EQ(empty, dest.BlendWeighted(&source, 100, 0, 7, nullptr));
+    EXPECT_EQ(empty, dest.StretchBlendWeighted(&source, 100, &size, 0, 7, nullptr));
+    EXPECT_EQ(empty, dest.BlendTable(0, &source, 100, -9, 0, nullptr));
+    EXPECT_EQ(empty, dest.StretchBlendTable(0, &source, 100, &size, -9, 0, nullptr));
+    EXPECT_EQ(empty, dest.BlendOpacity(&source, 100, 0, -9, nullptr));
+    EXPECT_EQ(empty, dest.StretchBlendOpacity(&source, 100, &size, 0, -9, nullptr));
+    EXPECT_EQ(empty, dest.BlitOpacityA(&source, 100, 8, 6, nullptr));
+    EXPECT_TRUE(Untouched(dest));
+
+    // Wholly outside the destination's clip rectangle the library still draws.
+    const RECT corner = {0, 0, 3, 3};
+    dest.SetClipRect(&corner);
+    const auto unclipped = PixelsOf(dest);
+    EXPECT_EQ(0, dest.BlendWeighted(&source, 255, 5, 4, nullptr));
+    EXPECT_EQ(0, dest.BlendTable(0, &source, 255, 5, 4, nullptr));
+    if (Library()) {
+        EXPECT_TRUE(nearSource(dest.GetPixel(6, 5)));
+        EXPECT_TRUE(dest.Modified());
+    } else {
+        EXPECT_EQ(unclipped, PixelsOf(dest));
+        EXPECT_TRUE(Untouched(dest));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, BlendInEveryConfig,

@@ -144,6 +144,41 @@ TEST_P(BlitInEveryConfig, ThirtyTwoBitIntoEightBitIsRefusedAndTouchesNothing) {
     EXPECT_EQ(2, dest.Blit(&source, 0, 0, nullptr, false));
     EXPECT_EQ(2, dest.StretchBlit(&source, &size, 0, 0, nullptr, false));
     EXPECT_EQ(2, dest.BlitMirrored(&source, 2, 0, 0, nullptr));
+    // The depths are judged once something is left to draw.
+    EXPECT_EQ(0, dest.Blit(&source, 4, 0, nullptr, false));
+    EXPECT_EQ(0, dest.StretchBlit(&source, &size, 0, -8, nullptr, false));
+    EXPECT_EQ(0, dest.BlitMirrored(&source, 2, -4, 0, nullptr));
+    EXPECT_EQ(0, dest.GetDirtyRegion()->Count());
+    EXPECT_FALSE(dest.Modified());
+}
+
+// With the library a plain stretch between 32-bit pictures is the library's whole job: the
+// source rectangle goes to it as given, past the source's clip rectangle too, and a stretch
+// with nothing on the picture is its refusal (2), equal sizes included. The own kernels clip
+// the source rectangle and have nothing to do (0).
+TEST_P(BlitInEveryConfig, PlainStretchesGoWholeToTheLibrary) {
+    const bool library = testsupport::UsesLibrary(GetParam());
+    Image source, dest;
+    source.Create(4, 3, 32, 0);
+    for (std::int32_t y = 0; y < 3; ++y)
+        for (std::int32_t x = 0; x < 4; ++x) source.SetPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>(y * 16 + x));
+    const RECT sourceClip = {0, 0, 2, 2};
+    source.SetClipRect(&sourceClip);
+    dest.Create(8, 6, 32, kImageDirtyRegion);
+    const SIZE size = {8, 6};
+    const RECT all = {0, 0, 4, 3};
+    ASSERT_EQ(0, dest.StretchBlit(&source, &size, 0, 0, &all, false));
+    // The own path cuts the source rectangle to the clip rectangle first.
+    if (library) {
+        EXPECT_EQ(source.GetPixel(3, 2), dest.GetPixel(7, 5));
+    }
+    EXPECT_EQ(source.GetPixel(0, 0), dest.GetPixel(0, 0));
+    dest.GetDirtyRegion()->Clear();
+    dest.SetModified(false);
+    const SIZE same = {4, 3};
+    const std::int32_t empty = library ? 2 : 0;
+    EXPECT_EQ(empty, dest.StretchBlit(&source, &size, 8, 0, &all, false));
+    EXPECT_EQ(empty, dest.StretchBlit(&source, &same, 0, 6, &all, false));
     EXPECT_EQ(0, dest.GetDirtyRegion()->Count());
     EXPECT_FALSE(dest.Modified());
 }
@@ -275,10 +310,11 @@ TEST_P(BlitInEveryConfig, SmoothScalingChoosesItsPathByTheSizes) {
 INSTANTIATE_TEST_SUITE_P(Configurations, BlitInEveryConfig,
                          ::testing::ValuesIn(testsupport::kPixelConfigs));
 
-// An 8-bit DIB-section picture into a 32-bit one goes through GDI only where GDI gives the
-// kernel's pixels: a palette with a fourth byte keeps it as alpha.
-TEST(ImageBlit, EightBitDibSectionsGiveThePalettesWholeEntries) {
+// An 8-bit DIB-section picture into a 32-bit one is the platform's copy, which leaves alpha 0
+// whatever the palette's fourth bytes hold; other pictures take the palette's whole entries.
+TEST(ImageBlit, EightBitDibSectionsAreThePlatformsCopy) {
     for (bool alphaInPalette : {false, true}) {
+        SCOPED_TRACE(alphaInPalette ? "with alpha in the palette" : "without alpha in the palette");
         Image source, dib, heap;
         source.Create(5, 3, 8, kImageDibSection);
         std::vector<std::uint32_t> palette(256);
@@ -293,9 +329,9 @@ TEST(ImageBlit, EightBitDibSectionsGiveThePalettesWholeEntries) {
         heap.FillValue(0x01010101u, nullptr);
         ASSERT_EQ(0, dib.Blit(&source, 1, 1, nullptr, false));
         ASSERT_EQ(0, heap.Blit(&source, 1, 1, nullptr, false));
-        EXPECT_EQ(PixelsOf(heap), PixelsOf(dib)) << (alphaInPalette ? "with" : "without")
-                                                 << " alpha in the palette";
-        EXPECT_EQ(palette[7 + 40], dib.GetPixel(2, 2));
+        EXPECT_EQ(palette[7 + 40] & 0x00FFFFFFu, dib.GetPixel(2, 2));
+        EXPECT_EQ(palette[7 + 40], heap.GetPixel(2, 2));
+        EXPECT_EQ(0x01010101u, dib.GetPixel(0, 0));
     }
 }
 

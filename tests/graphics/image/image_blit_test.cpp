@@ -2,6 +2,7 @@
 // the four kernel and library configurations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -186,13 +187,13 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
             call.h = !sc.stretched ? srcH : sc.null ? kDstH : size.cy;
             call.mirror = o.mirror;
             call.flip = o.flip;
-            const bool inside = call.src.left >= kSrcClip.left && call.src.top >= kSrcClip.top &&
-                                call.src.right <= kSrcClip.right &&
-                                call.src.bottom <= kSrcClip.bottom;
+            // With the library every plain stretch between 32-bit pictures is its job, whatever
+            // the sizes and rectangles.
             const bool libraryPath = library && sc.stretched && !o.mirror && !o.flip &&
-                                     pair.dest == 32 && pair.source == 32 && inside &&
-                                     (call.w != srcW || call.h != srcH);
+                                     pair.dest == 32 && pair.source == 32;
             call.walk = libraryPath ? Walk::Library : Walk::Model;
+            Call libraryCall = call;
+            if (rc.null) libraryCall.src = RECT{0, 0, kSrcW, kSrcH};
 
             const RECT clip = cc.null ? kDstClip : Intersection(cc.rect, kDstClip);
             // The drawn pixels by the model, and their bounds.
@@ -203,7 +204,11 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
                     std::int64_t sx, sy;
                     std::uint32_t& e = expected[py * kDstW + px];
                     const bool empty = clip.left >= clip.right || clip.top >= clip.bottom;
-                    if (!empty && blitref::SourceOf(call, clip, &kSrcClip, px, py, &sx, &sy)) {
+                    const bool drawn =
+                        libraryPath ? blitref::LibrarySourceOf(libraryCall, kSrcW, kSrcH, clip, px, py, &sx, &sy)
+                                    : !empty &&
+                                          blitref::SourceOf(call, clip, &kSrcClip, px, py, &sx, &sy);
+                    if (drawn) {
                         e = blitref::Converted(source, sx, sy, pair.dest);
                         drawnAny = true;
                         bounds = RECT{std::min<LONG>(bounds.left, px), std::min<LONG>(bounds.top, py),
@@ -238,7 +243,10 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
             dest.SetClipRect(&clip);
             const std::int32_t result =
                 RunBlit(dest, source, sc, size, pc.x, pc.y, rc.null ? nullptr : &rc.rect, o);
-            if (result != 0) fail(where.str(), "result " + std::to_string(result));
+            // The library refuses a stretch that leaves nothing to draw; the own kernels have
+            // simply nothing to do.
+            if (result != (libraryPath && !drawnAny ? 2 : 0))
+                fail(where.str(), "result " + std::to_string(result));
             for (std::int32_t py = 0; py < kDstH; ++py) {
                 for (std::int32_t px = 0; px < kDstW; ++px) {
                     const std::uint32_t got = dest.GetPixel(px, py);
@@ -257,7 +265,8 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
             if (hasDirty != drawnAny) fail(where.str(), "dirty region does not match");
             if (drawnAny && hasDirty && !SameRect(dirty, bounds))
                 fail(where.str(), "dirty " + RectText(dirty) + ", drawn " + RectText(bounds));
-            if (drawnAny && !SameRect(dest.BlitDestRect(), bounds))
+            // The library does its own clipping; the image's clipping step does not run.
+            if (drawnAny && !libraryPath && !SameRect(dest.BlitDestRect(), bounds))
                 fail(where.str(), "blitDestRect " + RectText(dest.BlitDestRect()));
             if (dest.Modified() != drawnAny) fail(where.str(), "modified flag");
         }

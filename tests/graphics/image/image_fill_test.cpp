@@ -168,8 +168,9 @@ std::vector<Case> Cases() {
                  keep, [](std::uint32_t e) { return e ^ 0x00FFFFFFu; }});
     for (std::uint16_t level : {0, 100, 255, 256, 300, 511}) {
         for (std::uint8_t depth : {32, 8}) {
+            // The alpha operations leave marking to their callers: no dirty rectangle, not modified.
             c.push_back({"AlphaLevel " + std::to_string(level) + " " + std::to_string(depth), depth, false, true,
-                         [level](Image& i, const RECT* r) { return i.AlphaLevel(level, r) ? 0 : 9; }, 0, true,
+                         [level](Image& i, const RECT* r) { return i.AlphaLevel(level, r) ? 0 : 9; }, 0, false,
                          [level, depth](std::uint32_t p, const Where&, bool) {
                              if (depth == 8) return Level(level, 256, p);
                              return (p & 0x00FFFFFFu) | (Level(level, 256, p >> 24) << 24);
@@ -179,7 +180,7 @@ std::vector<Case> Cases() {
     c.push_back({"AlphaLevel 512", 32, false, true,
                  [](Image& i, const RECT* r) { return i.AlphaLevel(512, r) ? 0 : 9; }, 9, false, keep});
     c.push_back({"AlphaBalance", 32, false, true,
-                 [](Image& i, const RECT* r) { return i.AlphaBalance(200, -40, r) ? 0 : 9; }, 0, true,
+                 [](Image& i, const RECT* r) { return i.AlphaBalance(200, -40, r) ? 0 : 9; }, 0, false,
                  [](std::uint32_t p, const Where&, bool) {
                      return (p & 0x00FFFFFFu) | (Clamp(((200 * static_cast<std::int32_t>(p >> 24)) >> 7) - 40) << 24);
                  }});
@@ -297,6 +298,29 @@ TEST_P(FillOfNothing, AnswersFalseAndRecordsNoStaleRectangle) {
 INSTANTIATE_TEST_SUITE_P(Configurations, FillOfNothing,
                          ::testing::ValuesIn(testsupport::kPixelConfigs),
                          testsupport::PixelConfigTestName);
+
+// A rectangle with nothing inside the clip rectangle is nothing to do (0), tested before the
+// direction of a gradient and before an 8-bit image refuses a rectangle.
+TEST(ImageFill, ClippedAwayRectanglesComeBeforeTheOtherRefusals) {
+    const RECT nowhere = {20, 20, 30, 30};
+    Image image, plane;
+    ASSERT_EQ(0, image.Create(kW, kH, 32, kImageDirtyRegion));
+    ASSERT_EQ(0, plane.Create(kW, kH, 8, kImageDirtyRegion));
+    ASSERT_EQ(0, plane.SetPalette(nullptr, 256, 0));
+    plane.GetDirtyRegion()->Clear();
+    plane.SetModified(false);
+    EXPECT_EQ(0, image.FillGradient(5, 0, 0xFFFFFF, &nowhere));
+    EXPECT_EQ(3, image.FillGradient(5, 0, 0xFFFFFF, &kRect));
+    EXPECT_EQ(0, plane.Greyscale(&nowhere));
+    EXPECT_EQ(3, plane.Greyscale(&kRect));
+    EXPECT_EQ(0, plane.ColourBalance(64, 64, 64, 0, 0, 0, &nowhere));
+    EXPECT_EQ(2, plane.ColourBalance(64, 64, 64, 0, 0, 0, &kRect));
+    EXPECT_EQ(0, plane.Invert(0, &nowhere));
+    EXPECT_EQ(2, plane.Invert(0, &kRect));
+    EXPECT_EQ(0, image.GetDirtyRegion()->Count());
+    EXPECT_EQ(0, plane.GetDirtyRegion()->Count());
+    EXPECT_FALSE(plane.Modified());
+}
 
 TEST(ImageFill, GradientsFillRowsOrColumnsFromTheTable) {
     for (std::uint8_t depth : {32, 8}) {

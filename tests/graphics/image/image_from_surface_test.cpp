@@ -62,13 +62,16 @@ TEST_F(ImageFromSurface, CopiesCoverTheClippedRectangleOnly) {
         std::int32_t x, y;
         RECT src;
         RECT covered;
+        RECT marked;
     };
+    // The copy is clipped to this image only: the platform keeps to the surface's own pixels,
+    // while the rectangle marked is the whole destination of the source rectangle.
     const Case cases[] = {
-        {"inside", false, {}, 2, 3, {1, 1, 6, 4}, {2, 3, 7, 6}},
-        {"cut at the left and top", false, {}, -2, -1, {0, 0, 5, 5}, {0, 0, 3, 4}},
-        {"source beyond its surface", false, {}, 4, 4, {17, 8, 25, 20}, {4, 4, 7, 6}},
-        {"stretched", true, {8, 6}, 1, 1, {0, 0, 4, 3}, {1, 1, 9, 7}},
-        {"stretched past the right edge", true, {10, 4}, 8, 2, {2, 2, 7, 4}, {8, 2, 12, 6}},
+        {"inside", false, {}, 2, 3, {1, 1, 6, 4}, {2, 3, 7, 6}, {2, 3, 7, 6}},
+        {"cut at the left and top", false, {}, -2, -1, {0, 0, 5, 5}, {0, 0, 3, 4}, {0, 0, 3, 4}},
+        {"source beyond its surface", false, {}, 4, 4, {17, 8, 25, 20}, {4, 4, 7, 6}, {4, 4, 12, 8}},
+        {"stretched", true, {8, 6}, 1, 1, {0, 0, 4, 3}, {1, 1, 9, 7}, {1, 1, 9, 7}},
+        {"stretched past the right edge", true, {10, 4}, 8, 2, {2, 2, 7, 4}, {8, 2, 12, 6}, {8, 2, 12, 6}},
     };
     for (const Case& c : cases) {
         Image image;
@@ -89,8 +92,9 @@ TEST_F(ImageFromSurface, CopiesCoverTheClippedRectangleOnly) {
         }
         const DirtyRegion* dirty = image.GetDirtyRegion();
         ASSERT_EQ(1, dirty->Count()) << c.what;
-        EXPECT_EQ(c.covered.left, dirty->Head()->left);
-        EXPECT_EQ(c.covered.bottom, dirty->Head()->bottom);
+        EXPECT_EQ(c.marked.left, dirty->Head()->left) << c.what;
+        EXPECT_EQ(c.marked.right, dirty->Head()->right) << c.what;
+        EXPECT_EQ(c.marked.bottom, dirty->Head()->bottom) << c.what;
     }
 }
 

@@ -220,15 +220,16 @@ TEST_F(PrimMovieTest, Bounds) {
     EXPECT_EQ(0, movie->RestoreContent());
 }
 
-TEST_F(PrimMovieTest, ABusyDisplayIsWaitedForOnce) {
+// The movie's blits do not wait: a display still busy refuses them and the draw fails.
+TEST_F(PrimMovieTest, ABusyDisplayFailsTheDrawWithoutWaiting) {
     PublishPrimDll();
     auto movie = OpenMovie(TmovMovie{16, 8, 4, 40, 0, 0});
     BusyTarget busy;
-    EXPECT_EQ(0, movie->Draw(busy.Interface(), &m_area, nullptr));
-    EXPECT_EQ((std::vector<DWORD>{DDBLTFAST_NOCOLORKEY, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT}), busy.bltFastFlags);
+    EXPECT_EQ(3, movie->Draw(busy.Interface(), &m_area, nullptr));
+    EXPECT_EQ((std::vector<DWORD>{DDBLTFAST_NOCOLORKEY}), busy.bltFastFlags);
     movie->SetSize(32, 16);
-    EXPECT_EQ(0, movie->Draw(busy.Interface(), &m_area, nullptr));
-    EXPECT_EQ((std::vector<DWORD>{0, DDBLT_WAIT}), busy.bltFlags);
+    EXPECT_EQ(2, movie->Draw(busy.Interface(), &m_area, nullptr));
+    EXPECT_EQ((std::vector<DWORD>{0}), busy.bltFlags);
 }
 
 TEST_F(PrimMovieTest, EndsPlayAgainOnceWithLoopElseStopOnce) {

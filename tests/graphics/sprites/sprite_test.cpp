@@ -222,8 +222,45 @@ TEST_F(SpriteTest, HiddenOrTransparentSpritesDrawAndReportNothing) {
     EXPECT_EQ(before, PixelsOf(target));
     s.SetVisible(1);
     s.SetPosition(20, 20);
+    // Wholly off the target: the library refuses the unkeyed picture (3, nothing reported);
+    // a keyed one is drawn by the own blit, which finds nothing to do.
+    EXPECT_EQ(3, s.Render(&target, &out));
+    EXPECT_EQ(7, out.left);
+    ASSERT_EQ(0, picture.SetColourKeyFromPixel(0, 0));
     EXPECT_EQ(0, s.Render(&target, &out));
-    EXPECT_EQ(-1, out.left) << "wholly off the target";
+    EXPECT_EQ(-1, out.left);
+    EXPECT_EQ(before, PixelsOf(target));
+}
+
+// The library draws an unkeyed picture where the sprite stands, whatever the target's clip
+// rectangle; keyed pictures go through the own blits, which keep to it.
+TEST_F(SpriteTest, UnkeyedPicturesAreDrawnPastTheTargetsClipRectangle) {
+    Image picture, target, expected;
+    ASSERT_TRUE(MakePicture(picture, 8, 8, 32, 11));
+    ASSERT_TRUE(MakePicture(target, 16, 16, 32, 12));
+    ASSERT_TRUE(MakePicture(expected, 16, 16, 32, 12));
+    ASSERT_EQ(0, expected.Blit(&picture, 4, 4, nullptr, false));
+    const RECT clip = {0, 0, 6, 6};
+    target.SetClipRect(&clip);
+    Sprite s;
+    ASSERT_EQ(0, s.SetImage(&picture, nullptr, 4, 4));
+    RECT out;
+    EXPECT_EQ(0, s.Render(&target, &out));
+    EXPECT_EQ(PixelsOf(expected), PixelsOf(target));
+    EXPECT_TRUE(SameRect(RECT{4, 4, 6, 6}, out)) << "the reported rectangle keeps to the clip";
+
+    // RenderClipped keeps to the rectangle it is given, not to the target's clip rectangle.
+    Image fresh;
+    ASSERT_TRUE(MakePicture(target, 16, 16, 32, 12));
+    ASSERT_TRUE(MakePicture(fresh, 16, 16, 32, 12));
+    target.SetClipRect(&clip);
+    s.RenderClipped(&target, RECT{8, 8, 16, 16});
+    for (std::int32_t y = 0; y < 16; ++y) {
+        for (std::int32_t x = 0; x < 16; ++x) {
+            const bool drawn = x >= 8 && x < 12 && y >= 8 && y < 12;
+            EXPECT_EQ((drawn ? expected : fresh).GetPixel(x, y), target.GetPixel(x, y)) << x << ", " << y;
+        }
+    }
 }
 
 // The pixel tested is the one shown at the point, wherever the source rectangle starts.
@@ -405,9 +442,10 @@ TEST_F(SpriteTest, PositionsSaturateInsteadOfWrapping) {
     Image target;
     ASSERT_TRUE(MakePicture(target, 8, 8, 32, 21));
     const auto before = PixelsOf(target);
-    RECT out;
-    EXPECT_EQ(0, s.Render(&target, &out));
-    EXPECT_EQ(-1, out.left);
+    // Far off the target: the library is handed the saturated place and refuses it.
+    RECT out = {7, 7, 7, 7};
+    EXPECT_EQ(3, s.Render(&target, &out));
+    EXPECT_EQ(7, out.left);
     EXPECT_EQ(before, PixelsOf(target));
 }
 

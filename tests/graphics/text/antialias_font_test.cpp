@@ -498,7 +498,14 @@ TEST_F(AntialiasFontFake, TurnedTextAdvancesDownAndStepsLeft) {
     ASSERT_EQ(sheet.Create(8, 4, 8, false), 0);
     ASSERT_EQ(font.LoadPictureGlyphs(sheet, 1, 8, 4, 1), 0);
     EXPECT_EQ(font.GetGlyph(0, 16, 0, 0, 0, true)->advanceY, 4);
+    ASSERT_EQ(font.SetEscapement(0), 0);
+    const std::int64_t ascent = font.baselineY;
     font.SetEscapement(450);
+    // The baseline's sideways step is negated before the shift: at 45 degrees the product is
+    // not a whole number of pixels, and negating after the shift would land one pixel off.
+    ASSERT_NE(0, (ascent * tables.CosFixed()[192]) & 0xFFFF);
+    EXPECT_EQ(font.baselineX, (-(ascent * tables.CosFixed()[192])) >> 16);
+    EXPECT_EQ(font.baselineY, (ascent * tables.CosFixed()[64]) >> 16);
     Glyph* turned = font.GetGlyph(0, 16, 0, 0, 0, true);
     EXPECT_EQ(turned->advanceX, (8 * tables.CosFixed()[64]) >> 16);
     EXPECT_EQ(turned->advanceY, (-(4 * tables.CosFixed()[(64 - 128) & 511])) >> 16);

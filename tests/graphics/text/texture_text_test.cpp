@@ -102,6 +102,25 @@ TEST_F(TextureTextOnWine, GdiTextInAnArgbTextureIsOpaqueWhereItDraws) {
     EXPECT_EQ(-1, text.ColourKey()) << "background mode 0 clears the key";
 }
 
+// The whole texture is laid opaque and then flipped, so a texture larger than its text is clear
+// beyond the text too, not opaque background.
+TEST_F(TextureTextOnWine, GdiTextInALargerArgbTextureIsClearBeyondTheText) {
+    Caps(kPow2);
+    m_gdi.SetBackground(0, 0, 0, 255);
+    TextureText text;
+    ASSERT_EQ(0, text.SetText(kPixelFormatArgb32, "AB", &m_gdi));
+    ASSERT_LT(text.PictureWidth(), text.TextureWidth());
+    const ddimage::Units pixels = ddimage::RawPixels(text.GetSurface(), text.TextureWidth(), text.TextureHeight());
+    ASSERT_EQ(static_cast<std::size_t>(text.TextureWidth()) * text.TextureHeight(), pixels.size());
+    for (std::int32_t y = 0; y < text.TextureHeight(); ++y) {
+        for (std::int32_t x = text.PictureWidth(); x < text.TextureWidth(); ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * text.TextureWidth() + x];
+            ASSERT_EQ(0u, p >> 24) << x << ", " << y;
+            ASSERT_EQ(0xFFu, p & 0xFF) << x << ", " << y;
+        }
+    }
+}
+
 // A GDI font that measures and draws lines as usual but whose blended drawing fails.
 class FailingBlendFont final : public GdiFont {
 public:
