@@ -39,8 +39,41 @@ bool SampleThumbnail(const SavePicture& picture, SaveThumbnailPixels& thumbnail)
     return true;
 }
 
+namespace {
+
+// Stretch type of the library's tent filter: every screen pixel under a thumbnail pixel counts,
+// where point sampling would pick one and let fine patterns alias.
+constexpr std::int32_t kFilteredStretch = 2;
+
+// The screen stretched onto the thumbnail by the pixel-operation library as a copy (mode 0,
+// opacity 255): 0; 1 without the library (or when it refuses); 2 no memory for the pictures.
+int StretchThumbnail(const SavePicture& picture, SaveThumbnailPixels& thumbnail) {
+    if (!picture.bits || picture.width <= 0 || picture.height <= 0 || picture.bitsPerPixel != 32) return 1;
+    Image source;
+    Image small;
+    if (source.Create(picture.width, picture.height, 32, 0) != 0 ||
+        small.Create(L::kThumbnailWidth, L::kThumbnailHeight, 32, 0) != 0) {
+        return 2;
+    }
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        std::memcpy(source.Row(y), picture.Row(y), static_cast<std::size_t>(picture.width) * 4);
+    }
+    if (small.StretchBlendRect(&source, 0, kFilteredStretch, 255, 0, nullptr, 0, 0, nullptr) != 0) return 1;
+    thumbnail.resize(L::kThumbnailWidth * L::kThumbnailHeight);
+    for (std::int32_t y = 0; y < L::kThumbnailHeight; ++y) {
+        std::memcpy(&thumbnail[y * L::kThumbnailWidth], small.Row(y), L::kThumbnailWidth * 4);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The program's own kernels have no filtered stretch: without the library the screen is
+// point-sampled, so that a save never fails for want of it.
 int ProgramSaveServices::RenderThumbnail(const SavePicture& screen, bool, SaveThumbnailPixels& thumbnail) {
     try {
+        const int stretched = StretchThumbnail(screen, thumbnail);
+        if (stretched != 1) return stretched;
         return SampleThumbnail(screen, thumbnail) ? 0 : 3;
     } catch (const std::bad_alloc&) {
         return 2;

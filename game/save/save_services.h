@@ -75,7 +75,8 @@ public:
 // effect stays), the state of the TGS frame made over the given host (read into a pending value
 // that only CommitPending puts in effect), the frame's screen rendered whole with its shown
 // background's name and the scene title, SYS_ images of 32 bits through the image loaders, and
-// a thumbnail that samples the screen's pixels.
+// a thumbnail stretched from the screen with the pixel-operation library's filter (point-sampled
+// without the library).
 class ProgramSaveServices : public SaveServices {
 public:
     ProgramSaveServices(SobMessageText& messageText, TgsHost& tgsHost);

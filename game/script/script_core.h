@@ -145,6 +145,11 @@ public:
     // Reads a block written by SerializeVariables from [*cursor, end): 0, or 1 when the block is
     // cut short or a kind differs from the variable's. Nothing changes unless all of it fits.
     int DeserializeVariables(const std::uint8_t** cursor, const std::uint8_t* end);
+    // Reads a block written by SerializeVariables from [*cursor, end) one variable after the
+    // other, up to the first whose kind byte differs or whose bytes the block does not hold: the
+    // variables before it are restored, the rest keep their values (a block written before
+    // variables were added). Answers the number restored; the cursor moves past what was read.
+    std::uint32_t DeserializeMatchingVariables(const std::uint8_t** cursor, const std::uint8_t* end);
     // Whether DeserializeVariables would read the block at [*cursor, end); moves the cursor past
     // it when it would. Changes nothing.
     bool CheckSerializedVariables(const std::uint8_t** cursor, const std::uint8_t* end) const;

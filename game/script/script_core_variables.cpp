@@ -158,6 +158,31 @@ int ScriptCore::DeserializeVariables(const std::uint8_t** cursor, const std::uin
     return 0;
 }
 
+std::uint32_t ScriptCore::DeserializeMatchingVariables(const std::uint8_t** cursor, const std::uint8_t* end) {
+    if (!cursor || !*cursor || *cursor >= end) {
+        return 0;
+    }
+    const std::uint8_t selector = **cursor;
+    const std::uint8_t* in = *cursor + 1;
+    const std::vector<VariableEntry>& entries = m_live.Entries();
+    std::uint32_t restored = 0;
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        if (!IsSerialized(entries[i], selector)) {
+            continue;
+        }
+        if (end - in < 1 || *in != entries[i].kind || static_cast<std::uint32_t>(end - in - 1) < entries[i].size) {
+            break;
+        }
+        if (std::uint8_t* data = m_live.Data(i)) {
+            std::memcpy(data, in + 1, entries[i].size);
+        }
+        in += 1 + entries[i].size;
+        ++restored;
+    }
+    *cursor = in;
+    return restored;
+}
+
 bool ScriptCore::CheckSerializedVariables(const std::uint8_t** cursor, const std::uint8_t* end) const {
     if (!cursor || !*cursor || *cursor >= end) {
         return false;

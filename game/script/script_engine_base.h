@@ -67,8 +67,9 @@ public:
     void SetPersistentFileName(const char* name) { m_persistentFileName = name ? name : ""; }
     // 0; 1 no name; 2 no memory; 3 the file cannot be created.
     int WritePersistentFile(const char* name);
-    // 0; 1 no name or no file; 2 damaged (nothing changes). The voice fields are restored only
-    // when the file holds as many voices as the table.
+    // 0; 1 no name or no file; 2 damaged: the block cannot be unpacked or does not hold the
+    // voices it counts (nothing changes). The voice fields are restored only when the file holds
+    // as many voices as the table; then the variables up to the first that no longer matches.
     int ReadPersistentFile(const char* name);
     // Writes the persistent file and the variable-group file, whichever has a name: the first
     // failure, else 0; 2 when neither has a name.

@@ -117,9 +117,6 @@ int ScriptEngineBase::ReadPersistentFile(const char* name) {
     }
     const std::uint8_t* const storedVoices = cursor;
     cursor += voiceCount * kStoredVoiceSize;
-    if (DeserializeVariables(&cursor, end) != 0) {
-        return 2;
-    }
     // Voices of a table of another size are skipped.
     if (voiceCount == m_voices.voices.size()) {
         for (VoiceEntry& voice : m_voices.voices) {
@@ -129,6 +126,10 @@ int ScriptEngineBase::ReadPersistentFile(const char* name) {
             voice.marker = stored[5];
         }
     }
+    // A file written before the game gained or changed a persistent variable still gives back
+    // the variables it holds up to the first that no longer matches: the file is rewritten at
+    // the end of the run, so refusing it would lose the player's data for good.
+    DeserializeMatchingVariables(&cursor, end);
     return 0;
 }
 

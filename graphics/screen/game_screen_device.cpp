@@ -174,6 +174,10 @@ void GameScreenDevice::FillReportValues(ReportScreenValues& values) {
         values.presentTextureWidth = static_cast<std::uint32_t>(m_device.scalerTextureSize.cx);
         values.presentTextureHeight = static_cast<std::uint32_t>(m_device.scalerTextureSize.cy);
         values.presentTextureFormat = static_cast<std::uint32_t>(m_device.scalerFormat);
+        // As the presentation decides: the canvas is written into the texture's own pixels
+        // unless it goes through a device context, by the setting or for a texture that did not
+        // get its 32-bit format.
+        values.directBlit = m_device.scalerTextureIs32Bit != 0 && m_device.transferThroughDc == 0;
     }
 }
 

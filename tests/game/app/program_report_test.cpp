@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/app/app_records.h"
 #include "game/dialogs/information_dialog.h"
 #include "graphics/screen/game_screen_device.h"
 #include "tests/game/app/started_program.h"
@@ -27,16 +28,23 @@ struct ReportGame {
     GameScreenDevice screen;
     std::unique_ptr<WindowGame> w;
     // `fullScreen`: full screen on the desktop as it is, where the device takes DirectDraw, with
-    // the device given to the application. Otherwise a window drawn through DirectDraw, with the
-    // device connected and the program folder set as SORAHANE.exe does it.
-    ReportGame(const std::string& title, bool fullScreen) {
-        w = std::make_unique<WindowGame>(title, [this, fullScreen](GameFolder& game, GameApp& app) {
+    // the device given to the application. `enlarged`: APP_CFG lines of the enlarged drawing; with
+    // them the game draws a display canvas, with the device given to the application. Otherwise a
+    // window drawn through DirectDraw, with the device connected and the program folder set as
+    // SORAHANE.exe does it.
+    ReportGame(const std::string& title, bool fullScreen, const std::string& enlarged = std::string()) {
+        w = std::make_unique<WindowGame>(title, [this, fullScreen, enlarged](GameFolder& game, GameApp& app) {
             game.user.blocks[0][14] = 1;  // the start-up log
-            if (fullScreen) {
-                game.user.blocks[1][0] = 1;
+            if (fullScreen) game.user.blocks[1][0] = 1;
+            if (!enlarged.empty()) {
+                game.user.blocks[0][kDisplayCanvas] = 1;
+                game.user.blocks[0][kDirect3DDetail] = 0;  // the log's short Direct3D section
+            }
+            const bool given = fullScreen || !enlarged.empty();
+            if (given) {
                 CreateDirectoryA((game.Game() + "SAVEDATA").c_str(), nullptr);
                 testsupport::WriteFile(game.Game() + "SAVEDATA\\APP_CFG.DAT",
-                                       testsupport::BuildSettingsFromLines("appcfg", "@154 = 0\n"));
+                                       testsupport::BuildSettingsFromLines("appcfg", "@154 = 0\n" + enlarged));
             } else {
                 // Drawn without a display canvas, onto the device's DirectDraw back buffer.
                 game.user.blocks[0][kDisplayCanvas] = 0;
@@ -49,7 +57,7 @@ struct ReportGame {
             }
             Application::UseGameDialogs(app.sources);
             app.Remake();
-            if (fullScreen) app.app->SetScreenDevice(&screen, &screen);
+            if (given) app.app->SetScreenDevice(&screen, &screen);
             else app.app->ConnectGameScreen(screen);
         });
     }
@@ -160,6 +168,28 @@ TEST(ProgramReport, ShowsTheDevicesOfAGameStartedInAWindow) {
     ReportGame g("ReportWindow", false);
     ASSERT_EQ(0, g.w->start);
     ExpectTheDevicesInTheReports(g);
+}
+
+// A windowed game that presents its display canvas through the Direct3D scaler (APP_CFG byte
+// 160 = 3, byte 161: in a window too): its start-up log says whether the canvas goes into the
+// texture's pixels directly, which the device-context setting (byte 164) turns off.
+TEST(ProgramReport, TheStartUpLogSaysWhetherTheCanvasGoesIntoTheTextureDirectly) {
+    const struct {
+        const char* name;
+        const char* lines;
+        const char* expected;
+    } rows[] = {
+        {"direct", "@160 = 3\n@161 = 1\n@164 = 0\n", "DirectBlt     : Yes"},
+        {"through a device context", "@160 = 3\n@161 = 1\n@164 = 1\n", "DirectBlt     : No "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ReportGame g(std::string("ReportDirect") + row.name[0], false, row.lines);
+        ASSERT_EQ(0, g.w->start);
+        const std::string log = g.EndAndReadLog();
+        EXPECT_NE(std::string::npos, log.find("< Direct3D >\r\nTexture       : ")) << log;
+        EXPECT_EQ(row.expected, LineOf(log, "DirectBlt     : ")) << log;
+    }
 }
 
 }  // namespace

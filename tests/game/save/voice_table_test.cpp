@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "game/script/script_start.h"
 #include "game/script/voice_table.h"
 #include "tests/game/app/game_app_fixture.h"
@@ -218,6 +222,16 @@ TEST(VoiceTable, TheScriptStartLoadsItAndGoesOnWithoutIt) {
     }
 }
 
+// A script game's engine as the script start makes it: the variables of USER_VAR.SOB, the save
+// folder SAVE\ and the voice table.
+std::unique_ptr<ScriptEngine> StartVoiceEngine(ScriptGame& game) {
+    std::unique_ptr<ScriptEngine> engine(new ScriptEngine);
+    EXPECT_EQ(0, engine->LoadInitFiles("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", nullptr, false, false));
+    engine->SetSaveFolder(game.Folder().File("SAVE\\").c_str());
+    EXPECT_EQ(0, engine->LoadVoiceTable("SCRIPT\\VOICEINF.DAT"));
+    return engine;
+}
+
 // A persistent file keeps each voice's volume, enabled and marker; one written with another
 // number of voices restores the variables but leaves the voices as they are.
 TEST(VoiceTable, VoiceFieldsPersistForTheSameTable) {
@@ -247,11 +261,7 @@ TEST(VoiceTable, VoiceFieldsPersistForTheSameTable) {
         CreateDirectoryA(game.Folder().File("SAVE").c_str(), nullptr);
         auto start = [&](int count) {
             game.Write("VOICEINF.DAT", voices(count));
-            std::unique_ptr<ScriptEngine> engine(new ScriptEngine);
-            EXPECT_EQ(0, engine->LoadInitFiles("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", nullptr, false, false));
-            engine->SetSaveFolder(game.Folder().File("SAVE\\").c_str());
-            EXPECT_EQ(0, engine->LoadVoiceTable("SCRIPT\\VOICEINF.DAT"));
-            return engine;
+            return StartVoiceEngine(game);
         };
         {
             auto engine = start(row.written);
@@ -271,6 +281,69 @@ TEST(VoiceTable, VoiceFieldsPersistForTheSameTable) {
         EXPECT_EQ(row.voicesRestored ? 1 : 0, voice.marker);
         EXPECT_EQ(256, engine->Voices().voices[6].volume);
     }
+}
+
+// A persistent file written by an earlier version of the game, before a class-2 variable was
+// added: the new game reads it back (voices and the variables the file holds; the new one keeps
+// its first value), and the file it writes when the engine goes holds them all for the next run.
+TEST(VoiceTable, PersistentFileOfAnEarlierVersionKeepsThePlayersData) {
+    ScriptGame game;
+    CreateDirectoryA(game.Folder().File("SAVE").c_str(), nullptr);
+    VoiceInf voices;
+    voices.folder = "V";
+    for (int i = 0; i < 3; ++i) {
+        VoiceInfVoice voice;
+        voice.fileName = "F" + std::to_string(i);
+        voice.names = {"N" + std::to_string(i)};
+        voices.voices.push_back(voice);
+    }
+    game.Write("VOICEINF.DAT", voices.Bytes());
+    // Entries: 0 ordinary, 1 a persistent number, 2 a persistent text through a pointer, and in
+    // the new version 3, the persistent number it added.
+    auto variables = [](bool added) {
+        testsupport::SobUserVar vars;
+        vars.AddNumber(0, 11);
+        vars.AddNumber(2, 22);
+        vars.AddText(1, 2, 16, "first");
+        if (added) vars.AddNumber(2, 33);
+        return vars.Bytes();
+    };
+    auto start = [&](bool added) {
+        game.Write("USER_VAR.SOB", variables(added));
+        auto engine = StartVoiceEngine(game);
+        engine->SetPersistentFileName("PERSIST.DAT");
+        return engine;
+    };
+    {
+        auto earlier = start(false);
+        *reinterpret_cast<std::int32_t*>(earlier->LiveVariables().Data(1)) = 1234;
+        std::strcpy(reinterpret_cast<char*>(earlier->LiveVariables().Data(2)), "player's text");
+        for (VoiceEntry& voice : earlier->Voices().voices) {
+            voice.volume = 100 + static_cast<std::int32_t>(&voice - earlier->Voices().voices.data());
+            voice.enabled = 0;
+            voice.marker = 1;
+        }
+    }  // the earlier version writes its file as it ends
+    auto expectKept = [](ScriptEngine& engine) {
+        EXPECT_EQ(11, gametest::NumberOf(engine, 0));
+        EXPECT_EQ(1234, gametest::NumberOf(engine, 1));
+        EXPECT_STREQ("player's text", reinterpret_cast<const char*>(engine.LiveVariables().Data(2)));
+        EXPECT_EQ(33, gametest::NumberOf(engine, 3)) << "the added variable keeps its first value";
+        ASSERT_EQ(3u, engine.Voices().voices.size());
+        for (std::int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(100 + i, engine.Voices().voices[i].volume) << i;
+            EXPECT_EQ(0, engine.Voices().voices[i].enabled) << i;
+            EXPECT_EQ(1, engine.Voices().voices[i].marker) << i;
+        }
+    };
+    {
+        auto newer = start(true);
+        EXPECT_EQ(0, newer->ReadPersistentFile(nullptr));
+        expectKept(*newer);
+    }  // and the new version writes it again as it ends
+    auto next = start(true);
+    EXPECT_EQ(0, next->ReadPersistentFile(nullptr));
+    expectKept(*next);
 }
 
 }  // namespace

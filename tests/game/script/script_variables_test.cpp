@@ -400,7 +400,7 @@ TEST_F(ScriptVariables, PersistentFileOfAnotherVoiceCountStillRestoresVariables)
         int expected;
     } cases[] = {
         {"three voices", persistentFile(3, 3, 0), 0},
-        {"variables cut short", persistentFile(3, 3, 1), 2},
+        {"the last variable cut short: those before it come back", persistentFile(3, 3, 1), 0},
         {"more voices than the block holds", persistentFile(1000, 3, 0), 2},
     };
     for (const auto& row : cases) {

@@ -187,6 +187,14 @@ TEST(ScreenScaler, TextureFormatsAndTheQuad) {
         EXPECT_EQ(1024u, report.presentTextureWidth);
         EXPECT_EQ(512u, report.presentTextureHeight);
         EXPECT_EQ(static_cast<std::uint32_t>(row.format), report.presentTextureFormat);
+        // The canvas goes into a 32-bit texture's pixels directly; into any other through a
+        // device context, as it does into every texture with the device-context setting.
+        EXPECT_EQ(row.is32 != 0, report.directBlit);
+        f.device.transferThroughDc = 1;
+        ReportScreenValues throughDc;
+        f.screen.FillReportValues(throughDc);
+        EXPECT_FALSE(throughDc.directBlit);
+        f.device.transferThroughDc = 0;
         EXPECT_EQ(row.is32, f.device.scalerTextureIs32Bit);
         EXPECT_EQ(row.format, f.device.scalerFormat);
         EXPECT_EQ(1024, f.device.scalerTextureSize.cx);
