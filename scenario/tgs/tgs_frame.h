@@ -63,6 +63,9 @@ class TgsPartGroupView;
 class TgsPartView;
 class TgsWaitServices;
 class TgsWindowView;
+struct TgsTextReader;
+// How a word of an instruction was read: ended means an expression ended the run.
+enum class TgsWordRead { kRead, kDamaged, kEnded };
 struct SlotEndState;
 class TransCallback;
 class TransitionRegistry;
@@ -778,6 +781,20 @@ private:
     bool ReadElement(std::uint32_t array, std::uint32_t element, std::uint32_t& value);
     std::uint8_t* Damaged();
     std::uint8_t* TextEnd() const;
+
+    // ---- the steps of ExecuteInstruction (tgs_executor.cpp) ----
+    // A word given as an immediate (source 0), an array element (2) or an expression (3).
+    TgsWordRead ReadValueWord(TgsTextReader& reader, std::uint8_t source, std::uint32_t& value);
+    TgsWordRead ReadOperand(TgsTextReader& reader, const TgsModule& module, std::uint32_t* operand);
+    // Run with the instruction's operands on top of the operand area; the next program counter,
+    // or null to end the run.
+    std::uint8_t* RunHandlerOp(std::uint32_t opcode, std::uint32_t* operands, std::uint8_t count,
+                               std::uint8_t* next);
+    std::uint8_t* RunBuiltInOp(std::uint32_t opcode, std::uint32_t* operands, std::uint8_t count,
+                               std::uint8_t* next);
+    // Call, jump and return: the target, or null to end the run.
+    std::uint8_t* RunMoveOp(std::uint32_t opcode, const std::uint32_t* first, const std::uint32_t* second,
+                            std::uint8_t* next);
 
     TgsExecutorState m_executor;
     TgsScenarioState m_scenario;
