@@ -858,6 +858,19 @@ private:
     // The end of a wait the player read through: the wait cursor goes and changed settings apply.
     void AfterReading(std::int32_t mode);
     void MarkCurrentTextRead();
+    // ---- the steps of ClickWait (tgs_frame_waits.cpp) ----
+    // Takes the pending voice for fresh text and shows the window and the bar: whether a voice
+    // was taken.
+    bool BeginClickWait(bool freshText, TgsWindowView* window);
+    // The fast-forward key is held, and allowed on this text.
+    bool FastForwarding();
+    // One skipping turn: true when the wait ends there with `result`, false when skipping stopped.
+    bool SkipClickWait(std::int32_t mode, TgsWindowView* window, std::int32_t& result);
+    // A click: true when it ends the wait, false when it only finished a reveal or an effect.
+    bool ClickEndsWait(std::int32_t mode, bool freshText, TgsWindowView* window);
+    // The voice mode's or auto mode's time for the message has passed.
+    bool MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed);
+    void EndClickWait(std::int32_t mode, bool freshText, bool endedBySkip);
     std::int32_t QuickSave(std::int32_t slot);
     std::int32_t QuickLoad(std::int32_t slot);
     std::int32_t RunSaveLoad(bool save);
