@@ -294,6 +294,8 @@ private:
     // Back over the game point it was on, or the centre of the window when that lies outside.
     void PlaceCursorAfterSwitch(HWND window, POINT remembered);
     void InstallHandlers();
+    std::int32_t ClaimSingleInstance();
+    std::int32_t OpenStartupLog();
     std::int32_t CheckDisplay();
     std::int32_t CreateMainWindow();
     void CreateInputDevices();
