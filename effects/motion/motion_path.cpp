@@ -173,28 +173,10 @@ private:
         }
     }
 
-    void Position(const char** pp) {
-        const char* p = *pp;
-        const char c = *p++;
+    // The places by the screen's or canvas's edges and centre: c l r u d i, and ! with its letter.
+    void PlaceAtEdge(char c, const char** p) {
         const TargetQuantities& q = m_q;
-        std::int32_t n = 0, m = 0;
-        bool hasN = false, hasM = false;
-        double r = 0;
         switch (c) {
-        case '<': m_x = SaturateToInt32(m_x - MoveStep(&p)); break;
-        case '>': m_x = SaturateToInt32(m_x + MoveStep(&p)); break;
-        case '-': m_y = SaturateToInt32(m_y - MoveStep(&p)); break;
-        case '+': m_y = SaturateToInt32(m_y + MoveStep(&p)); break;
-        case 'P':
-            Pair(&p, &n, &hasN, &m, &hasM);
-            if (hasN) m_x = n;
-            if (hasM) m_y = m;
-            break;
-        case 'p':
-            Pair(&p, &n, &hasN, &m, &hasM);
-            if (hasN) m_x = SaturateToInt32(std::int64_t{q.homeX} + n);
-            if (hasM) m_y = SaturateToInt32(std::int64_t{q.homeY} + m);
-            break;
         case 'c':
             if (q.canvas) {
                 m_x = Half(std::int64_t{q.objectW} - q.areaW);
@@ -230,15 +212,69 @@ private:
                                        : SaturateToInt32(-(std::int64_t{Half(std::int64_t{q.objectH} - q.areaH)}));
             break;
         case '!':
-            switch (*p) {
-            case 'c': m_x = q.homeX; m_y = q.areaH; ++p; break;
-            case 'l': m_x = SaturateToInt32(-std::int64_t{q.objectW}); m_y = q.homeY; ++p; break;
-            case 'r': case 'i': m_x = q.areaW; m_y = q.homeY; ++p; break;
-            case 'u': m_y = SaturateToInt32(-std::int64_t{q.objectH}); ++p; break;
-            case 'd': m_y = q.areaH; ++p; break;
+            switch (**p) {
+            case 'c': m_x = q.homeX; m_y = q.areaH; ++*p; break;
+            case 'l': m_x = SaturateToInt32(-std::int64_t{q.objectW}); m_y = q.homeY; ++*p; break;
+            case 'r': case 'i': m_x = q.areaW; m_y = q.homeY; ++*p; break;
+            case 'u': m_y = SaturateToInt32(-std::int64_t{q.objectH}); ++*p; break;
+            case 'd': m_y = q.areaH; ++*p; break;
             default: m_y = q.areaH; break;  // the next character is read again as a command
             }
             break;
+        default: break;
+        }
+    }
+
+    // The bounce commands: $ % by times, [ ^ centred, ] _ one way.
+    void Bounce(char c, const char** p) {
+        switch (c) {
+        case '$': case '%': {
+            const std::int64_t times = Times(p);
+            const std::int64_t add = std::int64_t{m_bounceStep} * times;
+            const std::int64_t base = std::int64_t{m_bounceStep / -2} * times;
+            std::int32_t& bounce = c == '$' ? m_bounceX : m_bounceY;
+            std::int32_t& bounceBase = c == '$' ? m_bounceBaseX : m_bounceBaseY;
+            bounce = SaturateToInt32(bounce + add);
+            bounceBase = SaturateToInt32(bounceBase + base);
+            break;
+        }
+        case '[': case '^': {
+            const std::int64_t add = BounceStep(p);
+            std::int32_t& bounce = c == '[' ? m_bounceX : m_bounceY;
+            std::int32_t& bounceBase = c == '[' ? m_bounceBaseX : m_bounceBaseY;
+            bounceBase = SaturateToInt32(bounceBase - add);
+            bounce = SaturateToInt32(bounce + add);
+            break;
+        }
+        case ']': m_bounceX = SaturateToInt32(m_bounceX + BounceStep(p)); break;
+        case '_': m_bounceY = SaturateToInt32(m_bounceY + BounceStep(p)); break;
+        default: break;
+        }
+    }
+
+    void Position(const char** pp) {
+        const char* p = *pp;
+        const char c = *p++;
+        const TargetQuantities& q = m_q;
+        std::int32_t n = 0, m = 0;
+        bool hasN = false, hasM = false;
+        double r = 0;
+        switch (c) {
+        case '<': m_x = SaturateToInt32(m_x - MoveStep(&p)); break;
+        case '>': m_x = SaturateToInt32(m_x + MoveStep(&p)); break;
+        case '-': m_y = SaturateToInt32(m_y - MoveStep(&p)); break;
+        case '+': m_y = SaturateToInt32(m_y + MoveStep(&p)); break;
+        case 'P':
+            Pair(&p, &n, &hasN, &m, &hasM);
+            if (hasN) m_x = n;
+            if (hasM) m_y = m;
+            break;
+        case 'p':
+            Pair(&p, &n, &hasN, &m, &hasM);
+            if (hasN) m_x = SaturateToInt32(std::int64_t{q.homeX} + n);
+            if (hasM) m_y = SaturateToInt32(std::int64_t{q.homeY} + m);
+            break;
+        case 'c': case 'l': case 'r': case 'u': case 'd': case 'i': case '!': PlaceAtEdge(c, &p); break;
         case 'O': m_opacity = ReadMotionNumber(&p, &n) ? static_cast<std::uint8_t>(n) : 255; break;
         case 'Z':
             m_zoom = ReadMotionReal(&p, &r) ? r : 1.0;
@@ -253,26 +289,7 @@ private:
             m_finalPivotY = m_pivotY;
             m_rotationUsed = 1;
             break;
-        case '$': case '%': {
-            const std::int64_t times = Times(&p);
-            const std::int64_t add = std::int64_t{m_bounceStep} * times;
-            const std::int64_t base = std::int64_t{m_bounceStep / -2} * times;
-            std::int32_t& bounce = c == '$' ? m_bounceX : m_bounceY;
-            std::int32_t& bounceBase = c == '$' ? m_bounceBaseX : m_bounceBaseY;
-            bounce = SaturateToInt32(bounce + add);
-            bounceBase = SaturateToInt32(bounceBase + base);
-            break;
-        }
-        case '[': case '^': {
-            const std::int64_t add = BounceStep(&p);
-            std::int32_t& bounce = c == '[' ? m_bounceX : m_bounceY;
-            std::int32_t& bounceBase = c == '[' ? m_bounceBaseX : m_bounceBaseY;
-            bounceBase = SaturateToInt32(bounceBase - add);
-            bounce = SaturateToInt32(bounce + add);
-            break;
-        }
-        case ']': m_bounceX = SaturateToInt32(m_bounceX + BounceStep(&p)); break;
-        case '_': m_bounceY = SaturateToInt32(m_bounceY + BounceStep(&p)); break;
+        case '$': case '%': case '[': case '^': case ']': case '_': Bounce(c, &p); break;
         default: break;
         }
         *pp = p;

@@ -218,6 +218,151 @@ std::int32_t LoadPartImage(SpritePartsObjects* objects, const char* path, double
     return 0;
 }
 
+// What both passes need of the call.
+struct DefinitionContext {
+    const char* file;
+    std::size_t folder;
+    double scale;
+    std::int32_t x, y;
+    SpritePartsObjects* objects;
+    Canvas* canvases[2];
+    int canvasCount;
+    const std::uint8_t* show;
+};
+
+using PartList = std::deque<std::unique_ptr<SpritePart>>;
+
+// The image named first on a part line, which lies beside the definition. Leaves words after
+// the name.
+std::int32_t LoadNamedImage(const DefinitionContext& c, ArgTokenizer& words, SpritePart& part) {
+    words.SkipSeparators();
+    char name[kPathCapacity];
+    if (c.folder >= kPathCapacity || words.ReadWord(name, kPathCapacity) != 0) return 3;
+    char path[kPathCapacity];
+    const std::size_t nameLength = std::strlen(name);
+    if (c.folder + nameLength >= kPathCapacity) return 3;
+    std::memcpy(path, c.file, c.folder);
+    std::memcpy(path + c.folder, name, nameLength + 1);
+    return LoadPartImage(c.objects, path, c.scale, &part.m_image);
+}
+
+std::int32_t AddPartSprites(const DefinitionContext& c, SpritePart& part,
+                            std::uint32_t priority) {
+    for (int n = 0; n < c.canvasCount; ++n) {
+        Sprite* sprite = c.objects->NewSprite();
+        part.m_sprite[n] = sprite;
+        if (!sprite || sprite->SetImage(part.m_image, nullptr, 0, 0) != 0) return 3;
+        sprite->SetFilter(1);
+        if (c.canvases[n]->Sprites().Add(sprite, priority, 0) != 0) return 3;
+    }
+    return 0;
+}
+
+// `after` follows the name: the comma after it separates it from the first field.
+std::int32_t PlacePartLoops(const DefinitionContext& c, const char* after, SpritePart& part,
+                            std::uint32_t priority) {
+    while (IsBlank(*after)) ++after;
+    if (*after == ',') ++after;
+    FieldReader fields(after);
+    Image* image = part.m_image;
+    // A loop's place and window are taken as written: unlike key lines they are neither
+    // scaled nor shifted by the set-up offsets.
+    std::int32_t px = image->OriginX(), py = image->OriginY(), window = 0, opacity = 255,
+                 direction = 0, period = 2000;
+    fields.Integer(&px);
+    fields.Integer(&py);
+    fields.Integer(&window);
+    fields.Integer(&opacity);
+    fields.Integer(&direction);
+    fields.Integer(&period);
+    part.m_recordCount = -1;
+    for (int n = 0; n < c.canvasCount; ++n) {
+        SpriteLoopEffect* scroll = new (std::nothrow) SpriteLoopEffect;
+        part.m_loop[n] = scroll;
+        if (!scroll ||
+            scroll->Place(c.canvases[n], image, px, py, window, static_cast<std::uint8_t>(opacity),
+                          static_cast<std::int32_t>(priority),
+                          static_cast<std::uint8_t>(direction),
+                          static_cast<std::uint32_t>(period), 0) != 0) {
+            return 3;
+        }
+        if (!c.show[n]) {
+            const std::int32_t hide[] = {1, 0};
+            scroll->ChangeParams(hide);
+        }
+    }
+    return 0;
+}
+
+// A "*" or "$" line: the part's picture, and its sprites or its loops.
+std::int32_t OpenPart(const DefinitionContext& c, const Line& l, std::uint32_t priority,
+                      SpritePart& part) {
+    ArgTokenizer words(l.rest);
+    if (std::int32_t code = LoadNamedImage(c, words, part)) return code;
+    part.m_pivotX = part.m_image->Width() >> 1;
+    part.m_pivotY = part.m_image->Height() >> 1;
+    if (l.kind == LineKind::kAnimated) return AddPartSprites(c, part, priority);
+    return PlacePartLoops(c, words.Cursor(), part, priority);
+}
+
+// Pass 1: the parts with their pictures and sprites, and the record counts. lineNumber ends at
+// the line where reading stopped.
+std::int32_t OpenParts(FileStream& stream, const DefinitionContext& c, bool loop,
+                       std::uint32_t priority, PartList& built, std::int32_t& lineNumber) {
+    char text[kLineCapacity];
+    std::unique_ptr<SpritePart> open;
+    LineFilter counting(loop);
+    for (int got; (got = NextLine(stream, text)) != 0;) {
+        ++lineNumber;
+        if (got < 0) return -1;
+        const Line l = counting.Next(text);
+        switch (l.kind) {
+        case LineKind::kAnimated:
+        case LineKind::kLooped:
+            if (open) built.push_back(std::move(open));
+            open.reset(new (std::nothrow) SpritePart(c.objects));
+            if (!open) return -1;
+            open->m_line = lineNumber;
+            if (std::int32_t code = OpenPart(c, l, priority, *open)) return code;
+            --priority;
+            break;
+        case LineKind::kCommand:
+        case LineKind::kBounce:
+            if (!open) return 4;
+            if (l.kind == LineKind::kCommand) ++open->m_recordCount;
+            break;
+        case LineKind::kKey:
+            if (!open) return 5;
+            ++open->m_recordCount;
+            ++open->m_keyCount;
+            break;
+        default: break;
+        }
+    }
+    if (!open) return 6;
+    built.push_back(std::move(open));
+    return 0;
+}
+
+// The record arrays of the animated parts; `at` receives the line of a part that fails.
+std::int32_t MakeRecords(const PartList& built, std::int32_t& at) {
+    for (const std::unique_ptr<SpritePart>& part : built) {
+        if (part->m_recordCount < 0) continue;
+        at = part->m_line;
+        if (part->m_keyCount == 0) return 7;
+        if (!part->Moves()) continue;
+        part->m_records.reset(new (std::nothrow) MotionRecord[part->m_recordCount]());
+        if (!part->m_records) return -1;
+    }
+    return 0;
+}
+
+MotionRecord Blank(std::uint8_t kind) {
+    MotionRecord record = {};
+    record.kind = kind;
+    return record;
+}
+
 // What the second pass carries through one part.
 struct PartWriter {
     SpritePart* part = nullptr;
@@ -234,13 +379,119 @@ struct PartWriter {
         if (part->m_records && written < part->m_recordCount) part->m_records[written] = record;
         ++written;
     }
-};
 
-MotionRecord Blank(std::uint8_t kind) {
-    MotionRecord record = {};
-    record.kind = kind;
-    return record;
-}
+    // False when an animated part's records came out fewer or more than the first pass counted.
+    bool WroteAll() const {
+        return !(part && animated && part->m_records && written != part->m_recordCount);
+    }
+
+    void Start(SpritePart* next, bool isAnimated, const DefinitionContext& c) {
+        *this = PartWriter();
+        part = next;
+        animated = isAnimated;
+        Image* image = part->m_image;
+        x = SaturateToInt32(std::int64_t{image->OriginX()} + c.x);
+        y = SaturateToInt32(std::int64_t{image->OriginY()} + c.y);
+        pivotX = part->m_pivotX;
+        pivotY = part->m_pivotY;
+    }
+
+    void ReadBounce(FieldReader& fields, double scale) {
+        for (std::int32_t& value : bounce) {
+            value = 0;
+            if (fields.Integer(&value)) value = Scaled(value, scale);
+        }
+    }
+
+    std::int32_t ReadCommand(char letter, FieldReader& fields, double scale) {
+        if (keys == 0) return 10;
+        MotionRecord record = Blank(kMotionDuration);
+        std::int32_t n = 0, m = 0;
+        double real = 0.0;
+        switch (letter) {
+        case 'a':
+            record.kind = kMotionEasing;
+            if (fields.Real(&real)) {
+                if (!std::isfinite(real)) return -1;
+                record.byte = 1;
+                record.zoom = real;
+            }
+            break;
+        case 'b': record.kind = kMotionPriorityB; break;
+        case 'f': record.kind = kMotionPriorityA; break;
+        case 'c':
+            if (fields.Integer(&n)) pivotX = Scaled(n, scale);
+            if (fields.Integer(&m)) pivotY = Scaled(m, scale);
+            record.kind = kMotionPivot;
+            record.a = pivotX;
+            record.b = pivotY;
+            break;
+        case 'r':
+            if (!fields.Integer(&n) || !fields.Integer(&m)) return 8;
+            record.kind = kMotionRandomDuration;
+            record.a = n;
+            record.b = SaturateToInt32(std::int64_t{m} - n + 1);
+            break;
+        case 's':
+            if (fields.Integer(&n) && n == 0) {
+                record.kind = kMotionSplineOff;
+            } else {
+                record.kind = kMotionSplineOn;
+                part->m_splineUsed = true;
+            }
+            break;
+        default:  // 't'
+            if (!fields.Integer(&n)) return 8;
+            if (n == 0) return 9;
+            record.a = n;
+            break;
+        }
+        Emit(record);
+        return 0;
+    }
+
+    // A key line: its fields update the part's last values, which the key record takes.
+    std::int32_t ReadKey(FieldReader& fields, const DefinitionContext& c) {
+        SpritePart& p = *part;
+        Image* image = p.m_image;
+        std::int32_t n = 0;
+        double real = 0.0;
+        if (fields.Integer(&n))
+            x = SaturateToInt32(static_cast<double>(n) * c.scale + image->OriginX() + c.x);
+        if (fields.Integer(&n))
+            y = SaturateToInt32(static_cast<double>(n) * c.scale + image->OriginY() + c.y);
+        if (fields.Integer(&n)) opacity = static_cast<std::uint8_t>(n);
+        if (fields.Real(&real)) {
+            if (!std::isfinite(real)) return -1;
+            zoom = real == 0.0 ? 1.0 : real;
+            p.m_zoomUsed = true;
+            if (zoom > p.m_largestZoom) p.m_largestZoom = zoom;
+            p.m_pivotX = pivotX;
+            p.m_pivotY = pivotY;
+        }
+        if (fields.Real(&real)) {
+            if (!std::isfinite(real)) return -1;
+            rotation = real;
+            p.m_rotationUsed = true;
+            p.m_pivotX = pivotX;
+            p.m_pivotY = pivotY;
+        }
+        MotionRecord key = Blank(kMotionKey);
+        key.byte = opacity;
+        key.a = x;
+        key.b = y;
+        key.bounceX = bounce[0];
+        key.bounceY = bounce[1];
+        key.bounceBaseX = bounce[2];
+        key.bounceBaseY = bounce[3];
+        key.zoom = zoom;
+        key.rotation = rotation;
+        key.keyIndex = keys;
+        for (std::int32_t& value : bounce) value = 0;
+        Emit(key);
+        return 0;
+    }
+};
 
 }  // namespace
 
@@ -260,117 +511,21 @@ std::int32_t SpritePartsEffect::LoadDefinition(const char* file, Canvas* canvas0
     FileStream stream;
     if (stream.LoadFile(file) != 0) return 2;
 
-    SpritePartsObjects* objects = PartsObjects();
-    Canvas* canvases[2] = {canvas0, canvas1};
-    const int canvasCount = canvas1 ? 2 : 1;
-    const std::size_t folder = FolderLength(file);
-    char text[kLineCapacity];
-    std::deque<std::unique_ptr<SpritePart>> built;
-    std::unique_ptr<SpritePart> open;
-    auto current = static_cast<std::uint32_t>(priority);
-
-    // Pass 1: the parts with their pictures and sprites, and the record counts.
-    LineFilter counting(loop);
-    for (int got; (got = NextLine(stream, text)) != 0;) {
-        ++lineNumber;
-        if (got < 0) return stop(-1, lineNumber);
-        const Line l = counting.Next(text);
-        switch (l.kind) {
-        case LineKind::kAnimated:
-        case LineKind::kLooped: {
-            if (open) built.push_back(std::move(open));
-            open.reset(new (std::nothrow) SpritePart(objects));
-            if (!open) return stop(-1, lineNumber);
-            open->m_line = lineNumber;
-            ArgTokenizer words(l.rest);
-            words.SkipSeparators();
-            char name[kPathCapacity];
-            if (folder >= kPathCapacity || words.ReadWord(name, kPathCapacity) != 0)
-                return stop(3, lineNumber);
-            char path[kPathCapacity];
-            const std::size_t nameLength = std::strlen(name);
-            if (folder + nameLength >= kPathCapacity) return stop(3, lineNumber);
-            std::memcpy(path, file, folder);
-            std::memcpy(path + folder, name, nameLength + 1);
-            if (std::int32_t code = LoadPartImage(objects, path, scale, &open->m_image))
-                return stop(code, lineNumber);
-            Image* image = open->m_image;
-            open->m_pivotX = image->Width() >> 1;
-            open->m_pivotY = image->Height() >> 1;
-            if (l.kind == LineKind::kAnimated) {
-                for (int n = 0; n < canvasCount; ++n) {
-                    Sprite* sprite = objects->NewSprite();
-                    open->m_sprite[n] = sprite;
-                    if (!sprite || sprite->SetImage(image, nullptr, 0, 0) != 0)
-                        return stop(3, lineNumber);
-                    sprite->SetFilter(1);
-                    if (canvases[n]->Sprites().Add(sprite, current, 0) != 0)
-                        return stop(3, lineNumber);
-                }
-            } else {
-                // The comma after the name separates it from the first field.
-                const char* after = words.Cursor();
-                while (IsBlank(*after)) ++after;
-                if (*after == ',') ++after;
-                FieldReader fields(after);
-                // A loop's place and window are taken as written: unlike key lines they are
-                // neither scaled nor shifted by the set-up offsets.
-                std::int32_t px = image->OriginX(), py = image->OriginY(), window = 0,
-                             opacity = 255, direction = 0, period = 2000;
-                fields.Integer(&px);
-                fields.Integer(&py);
-                fields.Integer(&window);
-                fields.Integer(&opacity);
-                fields.Integer(&direction);
-                fields.Integer(&period);
-                open->m_recordCount = -1;
-                for (int n = 0; n < canvasCount; ++n) {
-                    SpriteLoopEffect* scroll = new (std::nothrow) SpriteLoopEffect;
-                    open->m_loop[n] = scroll;
-                    if (!scroll ||
-                        scroll->Place(canvases[n], image, px, py, window,
-                                      static_cast<std::uint8_t>(opacity),
-                                      static_cast<std::int32_t>(current),
-                                      static_cast<std::uint8_t>(direction),
-                                      static_cast<std::uint32_t>(period), 0) != 0) {
-                        return stop(3, lineNumber);
-                    }
-                    if (!m_show[n]) {
-                        const std::int32_t hide[] = {1, 0};
-                        scroll->ChangeParams(hide);
-                    }
-                }
-            }
-            --current;
-            break;
-        }
-        case LineKind::kCommand:
-        case LineKind::kBounce:
-            if (!open) return stop(4, lineNumber);
-            if (l.kind == LineKind::kCommand) ++open->m_recordCount;
-            break;
-        case LineKind::kKey:
-            if (!open) return stop(5, lineNumber);
-            ++open->m_recordCount;
-            ++open->m_keyCount;
-            break;
-        default: break;
-        }
-    }
-    if (!open) return stop(6, lineNumber);
-    built.push_back(std::move(open));
-    for (const std::unique_ptr<SpritePart>& part : built) {
-        if (part->m_recordCount < 0) continue;
-        if (part->m_keyCount == 0) return stop(7, part->m_line);
-        if (!part->Moves()) continue;
-        part->m_records.reset(new (std::nothrow) MotionRecord[part->m_recordCount]());
-        if (!part->m_records) return stop(-1, part->m_line);
-    }
+    const DefinitionContext c = {file,           FolderLength(file), scale,  x, y,
+                                 PartsObjects(), {canvas0, canvas1}, canvas1 ? 2 : 1,
+                                 m_show};
+    PartList built;
+    if (std::int32_t code =
+            OpenParts(stream, c, loop, static_cast<std::uint32_t>(priority), built, lineNumber))
+        return stop(code, lineNumber);
+    std::int32_t partLine = 0;
+    if (std::int32_t code = MakeRecords(built, partLine)) return stop(code, partLine);
 
     // Pass 2: the records, and each part placed at its first key.
     if (stream.SeekSet(0) != 0) return stop(-1, lineNumber);
     const std::int32_t lines = lineNumber;
     lineNumber = 0;
+    char text[kLineCapacity];
     LineFilter writing(loop);
     PartWriter w;
     std::size_t next = 0;
@@ -379,114 +534,23 @@ std::int32_t SpritePartsEffect::LoadDefinition(const char* file, Canvas* canvas0
         if (got < 0 || lineNumber > lines) return stop(-1, lineNumber);
         const Line l = writing.Next(text);
         if (l.kind == LineKind::kAnimated || l.kind == LineKind::kLooped) {
-            if (next >= built.size()) return stop(-1, lineNumber);
-            if (w.part && w.animated && w.part->m_records && w.written != w.part->m_recordCount)
-                return stop(-1, lineNumber);
-            w = PartWriter();
-            w.part = built[next++].get();
-            w.animated = l.kind == LineKind::kAnimated;
-            Image* image = w.part->m_image;
-            w.x = SaturateToInt32(std::int64_t{image->OriginX()} + x);
-            w.y = SaturateToInt32(std::int64_t{image->OriginY()} + y);
-            w.pivotX = w.part->m_pivotX;
-            w.pivotY = w.part->m_pivotY;
+            if (next >= built.size() || !w.WroteAll()) return stop(-1, lineNumber);
+            w.Start(built[next++].get(), l.kind == LineKind::kAnimated, c);
             continue;
         }
         if (l.kind == LineKind::kNothing) continue;
         if (!w.part || !w.animated) return stop(-1, lineNumber);
-        SpritePart& part = *w.part;
         FieldReader fields(l.rest);
         if (l.kind == LineKind::kBounce) {
-            for (std::int32_t& value : w.bounce) {
-                value = 0;
-                if (fields.Integer(&value)) value = Scaled(value, scale);
-            }
+            w.ReadBounce(fields, scale);
             continue;
         }
-        if (l.kind == LineKind::kCommand) {
-            if (w.keys == 0) return stop(10, lineNumber);
-            MotionRecord record = Blank(kMotionDuration);
-            std::int32_t n = 0, m = 0;
-            double real = 0.0;
-            switch (l.letter) {
-            case 'a':
-                record.kind = kMotionEasing;
-                if (fields.Real(&real)) {
-                    if (!std::isfinite(real)) return stop(-1, lineNumber);
-                    record.byte = 1;
-                    record.zoom = real;
-                }
-                break;
-            case 'b': record.kind = kMotionPriorityB; break;
-            case 'f': record.kind = kMotionPriorityA; break;
-            case 'c':
-                if (fields.Integer(&n)) w.pivotX = Scaled(n, scale);
-                if (fields.Integer(&m)) w.pivotY = Scaled(m, scale);
-                record.kind = kMotionPivot;
-                record.a = w.pivotX;
-                record.b = w.pivotY;
-                break;
-            case 'r':
-                if (!fields.Integer(&n) || !fields.Integer(&m)) return stop(8, lineNumber);
-                record.kind = kMotionRandomDuration;
-                record.a = n;
-                record.b = SaturateToInt32(std::int64_t{m} - n + 1);
-                break;
-            case 's':
-                if (fields.Integer(&n) && n == 0) {
-                    record.kind = kMotionSplineOff;
-                } else {
-                    record.kind = kMotionSplineOn;
-                    part.m_splineUsed = true;
-                }
-                break;
-            default:  // 't'
-                if (!fields.Integer(&n)) return stop(8, lineNumber);
-                if (n == 0) return stop(9, lineNumber);
-                record.a = n;
-                break;
-            }
-            w.Emit(record);
-            continue;
-        }
-        // A key line.
-        Image* image = part.m_image;
-        std::int32_t n = 0;
-        double real = 0.0;
-        if (fields.Integer(&n))
-            w.x = SaturateToInt32(static_cast<double>(n) * scale + image->OriginX() + x);
-        if (fields.Integer(&n))
-            w.y = SaturateToInt32(static_cast<double>(n) * scale + image->OriginY() + y);
-        if (fields.Integer(&n)) w.opacity = static_cast<std::uint8_t>(n);
-        if (fields.Real(&real)) {
-            if (!std::isfinite(real)) return stop(-1, lineNumber);
-            w.zoom = real == 0.0 ? 1.0 : real;
-            part.m_zoomUsed = true;
-            if (w.zoom > part.m_largestZoom) part.m_largestZoom = w.zoom;
-            part.m_pivotX = w.pivotX;
-            part.m_pivotY = w.pivotY;
-        }
-        if (fields.Real(&real)) {
-            if (!std::isfinite(real)) return stop(-1, lineNumber);
-            w.rotation = real;
-            part.m_rotationUsed = true;
-            part.m_pivotX = w.pivotX;
-            part.m_pivotY = w.pivotY;
-        }
-        MotionRecord key = Blank(kMotionKey);
-        key.byte = w.opacity;
-        key.a = w.x;
-        key.b = w.y;
-        key.bounceX = w.bounce[0];
-        key.bounceY = w.bounce[1];
-        key.bounceBaseX = w.bounce[2];
-        key.bounceBaseY = w.bounce[3];
-        key.zoom = w.zoom;
-        key.rotation = w.rotation;
-        key.keyIndex = w.keys;
-        for (std::int32_t& value : w.bounce) value = 0;
-        w.Emit(key);
-        if (w.keys++ > 0) continue;
+        const std::int32_t code = l.kind == LineKind::kCommand
+                                      ? w.ReadCommand(l.letter, fields, scale)
+                                      : w.ReadKey(fields, c);
+        if (code != 0) return stop(code, lineNumber);
+        if (l.kind == LineKind::kCommand || w.keys++ > 0) continue;
+        SpritePart& part = *w.part;
         Sprite* sprite = part.m_sprite[0];
         sprite->SetPosition(w.x, w.y);
         sprite->SetPivot(-1, w.pivotX, w.pivotY);
@@ -500,8 +564,7 @@ std::int32_t SpritePartsEffect::LoadDefinition(const char* file, Canvas* canvas0
             twin->SetVisible(m_show[1]);
         }
     }
-    if (lineNumber != lines || next != built.size()) return stop(-1, lineNumber);
-    if (w.part && w.animated && w.part->m_records && w.written != w.part->m_recordCount)
+    if (lineNumber != lines || next != built.size() || !w.WroteAll())
         return stop(-1, lineNumber);
     m_parts = std::move(built);
     return stop(0, lineNumber);

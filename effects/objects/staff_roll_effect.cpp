@@ -116,49 +116,208 @@ std::int32_t StaffRollEffect::LoadLayout(const char* name, Canvas* canvas) {
     return code;
 }
 
+// The layout script's state as its lines are read: the font, the placement rules and the
+// position in the roll, with one step per keyword.
+class StaffRollEffect::LayoutReader {
+public:
+    LayoutReader(StaffRollEffect& roll, Canvas& canvas) : m_roll(roll), m_canvas(canvas) {
+        std::copy(kDefaultFace, kDefaultFace + sizeof(kDefaultFace), m_face);
+        MakeFont();
+        ApplyColour();
+    }
+
+    // false for an unknown keyword.
+    bool ReadKeywordLine(ArgTokenizer& tokens, const char* p) {
+        if (tokens.MatchKeyword("init")) {
+            ReadInit(Fields(tokens.Cursor()));
+        } else if (tokens.MatchKeyword("font")) {
+            ReadFont(Fields(tokens.Cursor()));
+        } else if (tokens.MatchKeyword("layout")) {
+            Fields fields(tokens.Cursor());
+            fields.Integer(&m_xOffset);
+            fields.Integer(&m_alignment);
+        } else if (tokens.MatchKeyword("text") || tokens.MatchKeyword("gtext")) {
+            // A failed MatchKeyword leaves the cursor on the keyword for the second test.
+            ReadText(Fields(tokens.Cursor()), p[0] == 'g');
+        } else if (tokens.MatchKeyword("laygrp")) {
+            Fields fields(tokens.Cursor());
+            fields.Integer(&m_groupOffset);
+            fields.Integer(&m_groupLength);
+            fields.Integer(&m_groupFadeIn);
+            fields.Integer(&m_groupFadeOut);
+            fields.Integer(&m_groupPriority);
+        } else if (tokens.MatchKeyword("grp")) {
+            ReadGroup(Fields(tokens.Cursor()));
+        } else if (tokens.MatchKeyword("egrp")) {
+            ReadGroupEnd(Fields(tokens.Cursor()));
+        } else if (tokens.MatchKeyword("end")) {
+            Fields fields(tokens.Cursor());
+            fields.Integer(&m_endGap);
+            fields.Number(&m_roll.m_hold);
+            fields.Number(&m_roll.m_fade);
+            fields.Number(&m_roll.m_finishWhenDone);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // The roll's height, and the end of a last group left open.
+    void Finish() {
+        m_roll.m_height = m_cursor + m_lastHeight + m_endGap;
+        std::vector<std::unique_ptr<StaffGroup>>& groups = m_roll.m_groups;
+        if (!groups.empty() && groups.back()->endPosition == -1) {
+            groups.back()->endPosition = m_roll.m_height;
+            SetSpan(*groups.back());
+        }
+    }
+
+private:
+    static void SetSpan(StaffGroup& group) { group.span = group.endPosition - group.startPosition; }
+
+    void ApplyColour() {
+        m_font.colour[0] = static_cast<std::uint8_t>(m_colour >> 16);
+        m_font.colour[1] = static_cast<std::uint8_t>(m_colour >> 8);
+        m_font.colour[2] = static_cast<std::uint8_t>(m_colour);
+    }
+    void MakeFont() {
+        if (m_font.SetFont(m_fontSize, m_bold != 0, 0, m_face) != 0) throw LayoutError{-1};
+        m_font.SetLevel(static_cast<std::uint8_t>(m_level));
+    }
+    void AddSprite(Sprite& sprite, Image& image, std::uint32_t priority) {
+        if (sprite.SetImage(&image, nullptr, 0, 0) != 0) throw LayoutError{-1};
+        if (m_canvas.Sprites().Add(&sprite, priority, 0) != 0) throw LayoutError{-1};
+    }
+
+    void ReadInit(Fields fields) {
+        fields.Number(&m_roll.m_duration);
+        char music[kLineCapacity];
+        if (fields.Quoted(music, sizeof(music)) == 0) m_roll.m_bgmName = music;
+    }
+
+    // The font is made again only when its face, size, weight or level changed.
+    void ReadFont(Fields fields) {
+        bool remake = false;
+        char newFace[32];
+        const std::int32_t faceCode = fields.Quoted(newFace, sizeof(newFace));
+        if (faceCode == 0) {
+            std::copy(newFace, newFace + sizeof(newFace), m_face);
+            remake = true;
+        } else if (faceCode != 1) {
+            throw LayoutError{4};
+        }
+        const std::int32_t before[3] = {m_fontSize, m_bold, m_level};
+        fields.Integer(&m_fontSize);
+        fields.Integer(&m_colour);
+        fields.Integer(&m_bold);
+        fields.Integer(&m_level);
+        remake = remake || before[0] != m_fontSize || before[1] != m_bold || before[2] != m_level;
+        if (remake) MakeFont();
+        ApplyColour();
+    }
+
+    // A "text" line renders its text with the font, a "gtext" line loads a picture.
+    void ReadText(Fields fields, bool picture) {
+        std::int32_t x = 0;
+        std::int32_t advance = 0;
+        fields.Integer(&x);
+        fields.Integer(&advance);
+        char text[kLineCapacity];
+        if (fields.Quoted(text, sizeof(text)) != 0) throw LayoutError{picture ? 7 : 5};
+        auto staffLine = std::make_unique<StaffLine>();
+        if (picture) {
+            if (staffLine->image.Load(text, nullptr, 0, 0) != 0 || !staffLine->image.Bits())
+                throw LayoutError{8};
+        } else if (!RenderText(m_font, text, staffLine->image)) {
+            throw LayoutError{6};
+        }
+        const std::int32_t width = staffLine->image.Width();
+        std::int32_t left = 0;
+        switch (m_alignment) {
+            case 0: left = m_xOffset; break;
+            case 1: left = m_xOffset + ((kCentreWidth - width - m_xOffset) >> 1); break;
+            case 2: left = m_xOffset - width; break;
+            default: break;
+        }
+        staffLine->x = x + left;
+        staffLine->layoutY = m_cursor + advance;
+        AddSprite(staffLine->sprite, staffLine->image, 0);
+        if (!picture) staffLine->sprite.SetBlendMode(2);
+        staffLine->sprite.SetPosition(staffLine->x, staffLine->layoutY);
+        m_cursor += advance;
+        m_lastHeight = staffLine->image.Height();
+        m_roll.m_lines.push_back(std::move(staffLine));
+    }
+
+    // A group opened without a length ends where the next one starts.
+    void ReadGroup(Fields fields) {
+        auto group = std::make_unique<StaffGroup>();
+        fields.Integer(&group->startX);
+        fields.Integer(&group->startY);
+        char file[kLineCapacity];
+        if (fields.Quoted(file, sizeof(file)) != 0) throw LayoutError{9};
+        if (group->image.Load(file, nullptr, 0, 0) != 0 || !group->image.Bits())
+            throw LayoutError{10};
+        group->endX = group->startX;
+        group->endY = group->startY;
+        std::int32_t opacity = 255;
+        fields.Integer(&group->endX);
+        fields.Integer(&group->endY);
+        fields.Integer(&opacity);
+        group->maxOpacity = static_cast<std::uint8_t>(opacity);
+        group->startPosition = m_cursor + m_groupOffset;
+        group->endPosition = m_groupLength >= 0 ? group->startPosition + m_groupLength : -1;
+        if (group->endPosition >= 0) SetSpan(*group);
+        group->fadeIn = static_cast<std::uint32_t>(m_groupFadeIn);
+        group->fadeOut = static_cast<std::uint32_t>(m_groupFadeOut);
+        std::vector<std::unique_ptr<StaffGroup>>& groups = m_roll.m_groups;
+        if (!groups.empty() && groups.back()->endPosition == -1) {
+            StaffGroup& earlier = *groups.back();
+            earlier.endPosition = group->startPosition;
+            SetSpan(earlier);
+        }
+        AddSprite(group->sprite, group->image, static_cast<std::uint32_t>(m_groupPriority));
+        group->sprite.SetVisible(0);
+        group->sprite.SetAlpha(0);
+        group->sprite.SetPosition(group->startX, group->startY);
+        groups.push_back(std::move(group));
+    }
+
+    void ReadGroupEnd(Fields fields) {
+        std::int32_t offset = 0;
+        fields.Integer(&offset);
+        std::vector<std::unique_ptr<StaffGroup>>& groups = m_roll.m_groups;
+        if (!groups.empty()) {
+            groups.back()->endPosition = offset + m_cursor + m_groupOffset;
+            SetSpan(*groups.back());
+        }
+    }
+
+    StaffRollEffect& m_roll;
+    Canvas& m_canvas;
+    AntialiasFont m_font;
+    char m_face[32];
+    std::int32_t m_fontSize = 24;
+    std::int32_t m_colour = 0xFFFFFF;
+    std::int32_t m_bold = 0;
+    std::int32_t m_level = 0;
+    std::int32_t m_xOffset = 0;
+    std::int32_t m_alignment = 1;
+    std::int32_t m_groupOffset = 0;
+    std::int32_t m_groupLength = -1;
+    std::int32_t m_groupFadeIn = 800;
+    std::int32_t m_groupFadeOut = 800;
+    std::int32_t m_groupPriority = 1000;
+    std::int32_t m_cursor = 0;
+    std::int32_t m_lastHeight = 0;
+    std::int32_t m_endGap = 0;
+};
+
 std::int32_t StaffRollEffect::ParseLines(const char* name, Canvas* canvas) {
     FileStream file;
     if (!name || file.LoadFile(name) != 0) return 2;
-
-    AntialiasFont font;
-    char face[32];
-    std::copy(kDefaultFace, kDefaultFace + sizeof(kDefaultFace), face);
-    std::int32_t fontSize = 24;
-    std::int32_t colour = 0xFFFFFF;
-    std::int32_t bold = 0;
-    std::int32_t level = 0;
-    auto applyColour = [&] {
-        font.colour[0] = static_cast<std::uint8_t>(colour >> 16);
-        font.colour[1] = static_cast<std::uint8_t>(colour >> 8);
-        font.colour[2] = static_cast<std::uint8_t>(colour);
-    };
-    auto makeFont = [&] {
-        if (font.SetFont(fontSize, bold != 0, 0, face) != 0) throw LayoutError{-1};
-        font.SetLevel(static_cast<std::uint8_t>(level));
-    };
-    makeFont();
-    applyColour();
-
-    std::int32_t xOffset = 0;
-    std::int32_t alignment = 1;
-    std::int32_t groupOffset = 0;
-    std::int32_t groupLength = -1;
-    std::int32_t groupFadeIn = 800;
-    std::int32_t groupFadeOut = 800;
-    std::int32_t groupPriority = 1000;
-    std::int32_t cursor = 0;
-    std::int32_t lastHeight = 0;
-    std::int32_t endGap = 0;
+    LayoutReader reader(*this, *canvas);
     std::int32_t depth = 0;
-
-    auto addSprite = [&](Sprite& sprite, Image& image, std::uint32_t priority) {
-        if (sprite.SetImage(&image, nullptr, 0, 0) != 0) throw LayoutError{-1};
-        if (canvas->Sprites().Add(&sprite, priority, 0) != 0) throw LayoutError{-1};
-    };
-    auto setSpan = [](StaffGroup& group) {
-        group.span = group.endPosition - group.startPosition;
-    };
-
     char line[kLineCapacity];
     while (file.ReadLine(line, sizeof(line)) != 0) {
         ArgTokenizer tokens(line);
@@ -176,129 +335,9 @@ std::int32_t StaffRollEffect::ParseLines(const char* name, Canvas* canvas) {
             continue;
         }
         if (p[0] == '/' && p[1] == '/') continue;
-
-        if (tokens.MatchKeyword("init")) {
-            Fields fields(tokens.Cursor());
-            fields.Number(&m_duration);
-            char music[kLineCapacity];
-            if (fields.Quoted(music, sizeof(music)) == 0) m_bgmName = music;
-        } else if (tokens.MatchKeyword("font")) {
-            Fields fields(tokens.Cursor());
-            bool remake = false;
-            char newFace[32];
-            const std::int32_t faceCode = fields.Quoted(newFace, sizeof(newFace));
-            if (faceCode == 0) {
-                std::copy(newFace, newFace + sizeof(newFace), face);
-                remake = true;
-            } else if (faceCode != 1) {
-                throw LayoutError{4};
-            }
-            const std::int32_t before[3] = {fontSize, bold, level};
-            fields.Integer(&fontSize);
-            fields.Integer(&colour);
-            fields.Integer(&bold);
-            fields.Integer(&level);
-            remake = remake || before[0] != fontSize || before[1] != bold || before[2] != level;
-            if (remake) makeFont();
-            applyColour();
-        } else if (tokens.MatchKeyword("layout")) {
-            Fields fields(tokens.Cursor());
-            fields.Integer(&xOffset);
-            fields.Integer(&alignment);
-        } else if (tokens.MatchKeyword("text") || tokens.MatchKeyword("gtext")) {
-            // A failed MatchKeyword leaves the cursor on the keyword for the second test.
-            const bool picture = p[0] == 'g';
-            Fields fields(tokens.Cursor());
-            std::int32_t x = 0;
-            std::int32_t advance = 0;
-            fields.Integer(&x);
-            fields.Integer(&advance);
-            char text[kLineCapacity];
-            if (fields.Quoted(text, sizeof(text)) != 0) throw LayoutError{picture ? 7 : 5};
-            auto staffLine = std::make_unique<StaffLine>();
-            if (picture) {
-                if (staffLine->image.Load(text, nullptr, 0, 0) != 0 || !staffLine->image.Bits())
-                    throw LayoutError{8};
-            } else if (!RenderText(font, text, staffLine->image)) {
-                throw LayoutError{6};
-            }
-            const std::int32_t width = staffLine->image.Width();
-            std::int32_t left = 0;
-            switch (alignment) {
-                case 0: left = xOffset; break;
-                case 1: left = xOffset + ((kCentreWidth - width - xOffset) >> 1); break;
-                case 2: left = xOffset - width; break;
-                default: break;
-            }
-            staffLine->x = x + left;
-            staffLine->layoutY = cursor + advance;
-            addSprite(staffLine->sprite, staffLine->image, 0);
-            if (!picture) staffLine->sprite.SetBlendMode(2);
-            staffLine->sprite.SetPosition(staffLine->x, staffLine->layoutY);
-            cursor += advance;
-            lastHeight = staffLine->image.Height();
-            m_lines.push_back(std::move(staffLine));
-        } else if (tokens.MatchKeyword("laygrp")) {
-            Fields fields(tokens.Cursor());
-            fields.Integer(&groupOffset);
-            fields.Integer(&groupLength);
-            fields.Integer(&groupFadeIn);
-            fields.Integer(&groupFadeOut);
-            fields.Integer(&groupPriority);
-        } else if (tokens.MatchKeyword("grp")) {
-            Fields fields(tokens.Cursor());
-            auto group = std::make_unique<StaffGroup>();
-            fields.Integer(&group->startX);
-            fields.Integer(&group->startY);
-            char file[kLineCapacity];
-            if (fields.Quoted(file, sizeof(file)) != 0) throw LayoutError{9};
-            if (group->image.Load(file, nullptr, 0, 0) != 0 || !group->image.Bits())
-                throw LayoutError{10};
-            group->endX = group->startX;
-            group->endY = group->startY;
-            std::int32_t opacity = 255;
-            fields.Integer(&group->endX);
-            fields.Integer(&group->endY);
-            fields.Integer(&opacity);
-            group->maxOpacity = static_cast<std::uint8_t>(opacity);
-            group->startPosition = cursor + groupOffset;
-            group->endPosition = groupLength >= 0 ? group->startPosition + groupLength : -1;
-            if (group->endPosition >= 0) setSpan(*group);
-            group->fadeIn = static_cast<std::uint32_t>(groupFadeIn);
-            group->fadeOut = static_cast<std::uint32_t>(groupFadeOut);
-            if (!m_groups.empty() && m_groups.back()->endPosition == -1) {
-                StaffGroup& earlier = *m_groups.back();
-                earlier.endPosition = group->startPosition;
-                setSpan(earlier);
-            }
-            addSprite(group->sprite, group->image, static_cast<std::uint32_t>(groupPriority));
-            group->sprite.SetVisible(0);
-            group->sprite.SetAlpha(0);
-            group->sprite.SetPosition(group->startX, group->startY);
-            m_groups.push_back(std::move(group));
-        } else if (tokens.MatchKeyword("egrp")) {
-            Fields fields(tokens.Cursor());
-            std::int32_t offset = 0;
-            fields.Integer(&offset);
-            if (!m_groups.empty()) {
-                m_groups.back()->endPosition = offset + cursor + groupOffset;
-                setSpan(*m_groups.back());
-            }
-        } else if (tokens.MatchKeyword("end")) {
-            Fields fields(tokens.Cursor());
-            fields.Integer(&endGap);
-            fields.Number(&m_hold);
-            fields.Number(&m_fade);
-            fields.Number(&m_finishWhenDone);
-        } else {
-            return 11;
-        }
+        if (!reader.ReadKeywordLine(tokens, p)) return 11;
     }
-    m_height = cursor + lastHeight + endGap;
-    if (!m_groups.empty() && m_groups.back()->endPosition == -1) {
-        m_groups.back()->endPosition = m_height;
-        setSpan(*m_groups.back());
-    }
+    reader.Finish();
     return 0;
 }
 

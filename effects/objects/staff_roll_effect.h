@@ -118,6 +118,8 @@ public:
     const std::string& MusicName() const { return m_bgmName; }
 
 private:
+    class LayoutReader;
+
     std::int32_t ParseLines(const char* name, Canvas* canvas);
     void UpdateGroups(std::int64_t position, std::uint64_t time);
     // Stops music the roll started; -1 when the roll ends, else 0 (stopped on its last frame).

@@ -306,6 +306,40 @@ void FrameworkApp::RestoreSystemSavers() {
     m_savedExecutionState = 0;
 }
 
+// A game that runs once only brings its running copy to the front and stops: 0, or
+// kStartAlreadyRunning.
+std::int32_t FrameworkApp::ClaimSingleInstance() {
+    if (m_description.singleInstance == 0) return 0;
+    std::string name = "Orvane DX" + m_title;
+    HANDLE other = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name.c_str());
+    if (other != nullptr) {
+        HWND window = FindWindowA(m_title.c_str(), m_title.c_str());
+        if (window != nullptr) {
+            SetForegroundWindow(window);
+            ShowWindow(window, SW_SHOWNORMAL);
+        }
+        CloseHandle(other);
+        return kStartAlreadyRunning;
+    }
+    m_mutex = CreateMutexA(nullptr, TRUE, name.c_str());
+    return 0;
+}
+
+// The start-up log, when the settings ask for it, opened with the machine written: 0, or
+// kStartLogFailed.
+std::int32_t FrameworkApp::OpenStartupLog() {
+    if (m_settings.block1[kWriteStartupLog] == 0) return 0;
+    m_log = std::make_unique<StartupLog>(*this);
+    if (!m_log->Open()) {
+        m_log.reset();
+        ShowDesktopBox(kLogText, 4);
+        return kStartLogFailed;
+    }
+    m_log->WriteMachine();
+    m_startupSteps.Mark("log: machine");
+    return 0;
+}
+
 std::int32_t FrameworkApp::Initialize() {
     struct LogCloser {
         std::unique_ptr<StartupLog>& log;
@@ -321,36 +355,14 @@ std::int32_t FrameworkApp::Initialize() {
         gameWidth = m_description.gameWidth;
         gameHeight = m_description.gameHeight;
     }
-    if (m_description.singleInstance != 0) {
-        std::string name = "Orvane DX" + m_title;
-        HANDLE other = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name.c_str());
-        if (other != nullptr) {
-            HWND window = FindWindowA(m_title.c_str(), m_title.c_str());
-            if (window != nullptr) {
-                SetForegroundWindow(window);
-                ShowWindow(window, SW_SHOWNORMAL);
-            }
-            CloseHandle(other);
-            return kStartAlreadyRunning;
-        }
-        m_mutex = CreateMutexA(nullptr, TRUE, name.c_str());
-    }
+    if (std::int32_t r = ClaimSingleInstance()) return r;
     InstallHandlers();
     if (std::int32_t r = CheckDisplay()) return r;
     steps.Mark("display check");
     if (!g_cpuDetected) DetectProcessor();
     steps.Mark("processor");
 
-    if (m_settings.block1[kWriteStartupLog] != 0) {
-        m_log = std::make_unique<StartupLog>(*this);
-        if (!m_log->Open()) {
-            m_log.reset();
-            ShowDesktopBox(kLogText, 4);
-            return kStartLogFailed;
-        }
-        m_log->WriteMachine();
-        steps.Mark("log: machine");
-    }
+    if (std::int32_t r = OpenStartupLog()) return r;
     // The log shows what the processor has; the player's choices take features away after.
     if (!m_settings.block1[kAllowCmov]) g_cpuInfo.cmov = 0;
     if (!m_settings.block1[kAllowMmx]) g_cpuInfo.mmx = g_cpuInfo.amdMmxExt = 0;

@@ -286,7 +286,16 @@ protected:
 
 private:
     friend class StartupLog;
+    // The steps of SwitchScreenMode: the device's code, 0 when the mode changed.
+    std::int32_t EnterFullScreen(HWND window);
+    std::int32_t EnterWindowMode(HWND window, std::uint8_t form);
+    // The window's own styles, menus, size and place again after full screen.
+    void RestoreWindowFrame(HWND window);
+    // Back over the game point it was on, or the centre of the window when that lies outside.
+    void PlaceCursorAfterSwitch(HWND window, POINT remembered);
     void InstallHandlers();
+    std::int32_t ClaimSingleInstance();
+    std::int32_t OpenStartupLog();
     std::int32_t CheckDisplay();
     std::int32_t CreateMainWindow();
     void CreateInputDevices();

@@ -244,6 +244,110 @@ void FrameworkApp::GetClientRectOnScreen(RECT& out) {
     out = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
+std::int32_t FrameworkApp::EnterFullScreen(HWND window) {
+    const LONG oldStyle = GetWindowLongA(window, GWL_STYLE);
+    const LONG oldExStyle = GetWindowLongA(window, GWL_EXSTYLE);
+    if (m_description.menuId != 0) SetMenu(window, nullptr);
+    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(0x900A0000u));
+    HMENU system = GetSystemMenu(window, FALSE);
+    DeleteMenu(system, SC_MOVE, MF_BYCOMMAND);
+    DeleteMenu(system, SC_SIZE, MF_BYCOMMAND);
+    DeleteMenu(system, SC_MAXIMIZE, MF_BYCOMMAND);
+    SetWindowLongA(window, GWL_EXSTYLE, 0);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    const std::int32_t code = m_screen->ChangeMode(window, true, m_settings.block1[kDisplayChoice],
+                                                   m_settings.block1[kDepthBuffer]);
+    if (code != 0) {
+        // A refused switch leaves the window as the player had it: caption, menu bar and
+        // the whole system menu come back with the styles.
+        SetWindowLongA(window, GWL_STYLE, oldStyle);
+        SetWindowLongA(window, GWL_EXSTYLE, oldExStyle);
+        GetSystemMenu(window, TRUE);
+        if (m_description.menuId != 0 && mainMenu != nullptr) SetMenu(window, mainMenu);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        return code;
+    }
+    POINT origin = m_screen->DisplayOrigin();
+    SIZE size = m_screen->DisplaySize();
+    ShowWindow(window, SW_SHOW);
+    MoveWindow(window, origin.x, origin.y, size.cx, size.cy, TRUE);
+    SetWindowPos(window, keepTopmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE);
+    if (moviePlaying && !m_screen->IsEmulated()) {
+        HWND movie = GetTopWindow(window);
+        if (movie != nullptr) InvalidateRect(movie, nullptr, FALSE);
+    }
+    OnFullScreenEntered();
+    m_systemInfo.ReadRefreshRate();
+    InstallKeyboardHook();
+    if (imeStatusShown) {
+        m_imm->ControlStatusWindow(window, false);
+        imeStatusShown = 0;
+    }
+    return 0;
+}
+
+std::int32_t FrameworkApp::EnterWindowMode(HWND window, std::uint8_t form) {
+    const std::int32_t code = m_screen->ChangeMode(window, false, m_settings.block1[kDisplayChoice],
+                                                   m_settings.block1[kDepthBuffer]);
+    if (code != 0) return code;
+    if (form == kSwitchInitial) {
+        ShowWindow(window, SW_SHOW);
+    } else {
+        RestoreWindowFrame(window);
+    }
+    RemoveKeyboardHook();
+    return 0;
+}
+
+void FrameworkApp::RestoreWindowFrame(HWND window) {
+    if (m_description.menuId != 0) {
+        if (m_menuWindow.Exists()) {
+            SetMenu(m_menuWindow.Handle(), nullptr);
+            m_menuWindow.Destroy();
+        }
+        SetMenu(window, mainMenu);
+    }
+    GetSystemMenu(window, TRUE);
+    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(m_description.style));
+    SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(m_description.exStyle));
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    SIZE client = {gameWidth, gameHeight};
+    if (m_screen->ScalesWindow()) client = m_screen->ScaledClientSize();
+    RECT outer;
+    m_mainWindow.ComputeWindowRect(outer, client.cx, client.cy, m_description.style,
+                                   m_description.exStyle, m_description.menuId != 0, true,
+                                   m_settings.windowX, m_settings.windowY);
+    ShowWindow(window, SW_SHOW);
+    MoveWindow(window, outer.left, outer.top, outer.right, outer.bottom, TRUE);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    InvalidateRect(nullptr, nullptr, TRUE);
+    OnWindowModeEntered();
+    m_systemInfo.ReadRefreshRate();
+    if (!imeStatusShown) {
+        m_imm->ControlStatusWindow(window, true);
+        imeStatusShown = 1;
+    }
+}
+
+void FrameworkApp::PlaceCursorAfterSwitch(HWND window, POINT remembered) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    POINT target;
+    if (remembered.x < 0 || remembered.y < 0) {
+        m_platform->GetCursor(target);
+    } else {
+        target = remembered;
+        MapGamePointToScreen(target);
+    }
+    if (!PtInRect(&rect, target))
+        target = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    m_platform->SetCursor(target.x, target.y);
+}
+
 std::int32_t FrameworkApp::SwitchScreenMode(std::uint8_t mode, std::uint8_t depth, std::uint8_t form) {
     if (form == kSwitchIfChanged && m_screen != nullptr && m_screen->ScreenMode() == mode) return 0;
     if (!m_mainWindow.Exists() || m_screen == nullptr) return 1;
@@ -259,110 +363,18 @@ std::int32_t FrameworkApp::SwitchScreenMode(std::uint8_t mode, std::uint8_t dept
     }
     const std::uint8_t previousMode = m_settings.screenMode;
     m_settings.screenMode = mode;
-    auto fail = [&](std::int32_t code) {
+    const std::int32_t code = mode == 1 ? EnterFullScreen(window) : EnterWindowMode(window, form);
+    if (code != 0) {
         m_settings.screenMode = previousMode;
         switchingMode = 0;
         edgeZone = 0;
         return code > 0 ? code + 1 : code;
-    };
-    if (mode == 1) {
-        const LONG oldStyle = GetWindowLongA(window, GWL_STYLE);
-        const LONG oldExStyle = GetWindowLongA(window, GWL_EXSTYLE);
-        if (m_description.menuId != 0) SetMenu(window, nullptr);
-        SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(0x900A0000u));
-        HMENU system = GetSystemMenu(window, FALSE);
-        DeleteMenu(system, SC_MOVE, MF_BYCOMMAND);
-        DeleteMenu(system, SC_SIZE, MF_BYCOMMAND);
-        DeleteMenu(system, SC_MAXIMIZE, MF_BYCOMMAND);
-        SetWindowLongA(window, GWL_EXSTYLE, 0);
-        SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-        const std::int32_t code = m_screen->ChangeMode(window, true, m_settings.block1[kDisplayChoice],
-                                                       m_settings.block1[kDepthBuffer]);
-        if (code != 0) {
-            // A refused switch leaves the window as the player had it: caption, menu bar and
-            // the whole system menu come back with the styles.
-            SetWindowLongA(window, GWL_STYLE, oldStyle);
-            SetWindowLongA(window, GWL_EXSTYLE, oldExStyle);
-            GetSystemMenu(window, TRUE);
-            if (m_description.menuId != 0 && mainMenu != nullptr) SetMenu(window, mainMenu);
-            SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-            return fail(code);
-        }
-        POINT origin = m_screen->DisplayOrigin();
-        SIZE size = m_screen->DisplaySize();
-        ShowWindow(window, SW_SHOW);
-        MoveWindow(window, origin.x, origin.y, size.cx, size.cy, TRUE);
-        SetWindowPos(window, keepTopmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE);
-        if (moviePlaying && !m_screen->IsEmulated()) {
-            HWND movie = GetTopWindow(window);
-            if (movie != nullptr) InvalidateRect(movie, nullptr, FALSE);
-        }
-        OnFullScreenEntered();
-        m_systemInfo.ReadRefreshRate();
-        InstallKeyboardHook();
-        if (imeStatusShown) {
-            m_imm->ControlStatusWindow(window, false);
-            imeStatusShown = 0;
-        }
-    } else {
-        const std::int32_t code = m_screen->ChangeMode(window, false, m_settings.block1[kDisplayChoice],
-                                                       m_settings.block1[kDepthBuffer]);
-        if (code != 0) return fail(code);
-        if (form == kSwitchInitial) {
-            ShowWindow(window, SW_SHOW);
-        } else {
-            if (m_description.menuId != 0) {
-                if (m_menuWindow.Exists()) {
-                    SetMenu(m_menuWindow.Handle(), nullptr);
-                    m_menuWindow.Destroy();
-                }
-                SetMenu(window, mainMenu);
-            }
-            GetSystemMenu(window, TRUE);
-            SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(m_description.style));
-            SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(m_description.exStyle));
-            SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-            SIZE client = {gameWidth, gameHeight};
-            if (m_screen->ScalesWindow()) client = m_screen->ScaledClientSize();
-            RECT outer;
-            m_mainWindow.ComputeWindowRect(outer, client.cx, client.cy, m_description.style,
-                                           m_description.exStyle, m_description.menuId != 0, true,
-                                           m_settings.windowX, m_settings.windowY);
-            ShowWindow(window, SW_SHOW);
-            MoveWindow(window, outer.left, outer.top, outer.right, outer.bottom, TRUE);
-            SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-            InvalidateRect(nullptr, nullptr, TRUE);
-            OnWindowModeEntered();
-            m_systemInfo.ReadRefreshRate();
-            if (!imeStatusShown) {
-                m_imm->ControlStatusWindow(window, true);
-                imeStatusShown = 1;
-            }
-        }
-        RemoveKeyboardHook();
     }
     SetForegroundWindow(window);
     windowFlags |= 8;
     m_settings.screenMode = m_screen->ScreenMode();
     m_settings.colourDepth = m_settings.screenMode == 1 ? depth : 3;
-    if (m_settings.placeCursorAfterSwitch) {
-        RECT rect;
-        GetWindowRect(window, &rect);
-        POINT target;
-        if (remembered.x < 0 || remembered.y < 0) {
-            m_platform->GetCursor(target);
-        } else {
-            target = remembered;
-            MapGamePointToScreen(target);
-        }
-        if (!PtInRect(&rect, target))
-            target = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-        m_platform->SetCursor(target.x, target.y);
-    }
+    if (m_settings.placeCursorAfterSwitch) PlaceCursorAfterSwitch(window, remembered);
     switchingMode = 0;
     edgeZone = 0;
     return 0;

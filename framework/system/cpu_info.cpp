@@ -224,6 +224,53 @@ const char* IntelName(const CpuInfoRecord& r, const Signature& sig) {
     }
 }
 
+// Family 15: the Athlon 64 and Opteron line, named from the brand id with its model number.
+std::string HammerName(const CpuInfoRecord& r, const Signature& sig) {
+    if (!sig.longMode) return "Athlon XP(Paris)";
+    const unsigned n = sig.brandId12 & 0xFF;
+    char number[32] = "";
+    std::string name;
+    switch (sig.brandId12 >> 8) {
+        case 0:
+            name = "Engineering Sample";
+            std::snprintf(number, sizeof number, " %u", n);
+            break;
+        case 1:
+            name = "Athlon 64";
+            std::snprintf(number, sizeof number, " %u00+", n + 22);
+            break;
+        case 2:
+            name = "Mobile Athlon 64";
+            std::snprintf(number, sizeof number, " %u00+", n + 22);
+            break;
+        case 3:
+            name = "Opteron UP 1";
+            std::snprintf(number, sizeof number, "%u", 2 * n + 38);
+            break;
+        case 4:
+            name = "Opteron DP 2";
+            std::snprintf(number, sizeof number, "%u", 2 * n + 38);
+            break;
+        case 5:
+            name = "Opteron MP 8";
+            std::snprintf(number, sizeof number, "%u", 2 * n + 38);
+            break;
+        case 9:
+            name = "Athlon 64 FX-";
+            std::snprintf(number, sizeof number, "%u", n + 24);
+            break;
+        default: name = "Hammer"; break;
+    }
+    name += number;
+    if (r.model < 4)
+        name += "(ClawHammer)";
+    else if (r.model == 5)
+        name += "(SledgeHammer)";
+    else
+        name += "(Unknown)";
+    return name;
+}
+
 std::string AmdName(const CpuInfoRecord& r, const Signature& sig) {
     const int model = r.model, l2 = r.l2Kb;
     switch (r.family) {
@@ -277,51 +324,7 @@ std::string AmdName(const CpuInfoRecord& r, const Signature& sig) {
                     return sig.multiprocessor ? "Athlon MP(Barton)" : "Athlon XP(Barton)";
                 default: return "Athlon Family(Unknown)";
             }
-        case 15: {
-            if (!sig.longMode) return "Athlon XP(Paris)";
-            const unsigned n = sig.brandId12 & 0xFF;
-            char number[32] = "";
-            std::string name;
-            switch (sig.brandId12 >> 8) {
-                case 0:
-                    name = "Engineering Sample";
-                    std::snprintf(number, sizeof number, " %u", n);
-                    break;
-                case 1:
-                    name = "Athlon 64";
-                    std::snprintf(number, sizeof number, " %u00+", n + 22);
-                    break;
-                case 2:
-                    name = "Mobile Athlon 64";
-                    std::snprintf(number, sizeof number, " %u00+", n + 22);
-                    break;
-                case 3:
-                    name = "Opteron UP 1";
-                    std::snprintf(number, sizeof number, "%u", 2 * n + 38);
-                    break;
-                case 4:
-                    name = "Opteron DP 2";
-                    std::snprintf(number, sizeof number, "%u", 2 * n + 38);
-                    break;
-                case 5:
-                    name = "Opteron MP 8";
-                    std::snprintf(number, sizeof number, "%u", 2 * n + 38);
-                    break;
-                case 9:
-                    name = "Athlon 64 FX-";
-                    std::snprintf(number, sizeof number, "%u", n + 24);
-                    break;
-                default: name = "Hammer"; break;
-            }
-            name += number;
-            if (model < 4)
-                name += "(ClawHammer)";
-            else if (model == 5)
-                name += "(SledgeHammer)";
-            else
-                name += "(Unknown)";
-            return name;
-        }
+        case 15: return HammerName(r, sig);
         default: return "Unknown Family";
     }
 }

@@ -160,6 +160,62 @@ private:
     std::string& m_out;
 };
 
+// A conversion's body and its measures, as the room left bounds them: false when a string
+// argument cannot be read.
+bool MeasureBody(const Conversion& c, std::uint64_t value, std::int64_t room, std::int64_t width, std::string& body,
+                 std::int64_t& precision, std::int64_t& length) {
+    switch (c.kind) {
+    case Kind::kChar:
+        body.assign(1, static_cast<char>(value & 0xFF));
+        precision = length = 1;
+        break;
+    case Kind::kWideChar: {
+        const wchar_t character = static_cast<wchar_t>(value & 0xFFFF);
+        WideToText(&character, 1, body);
+        precision = length = static_cast<std::int64_t>(body.size());
+        break;
+    }
+    case Kind::kString:
+    case Kind::kWideString:
+        if (!StringArgument(c.kind == Kind::kWideString, static_cast<std::uint32_t>(value), body)) return false;
+        length = static_cast<std::int64_t>(body.size());
+        if (precision != 0 && precision < length) length = precision;
+        if (length > room) length = room;
+        precision = length;
+        break;
+    case Kind::kSigned:
+    case Kind::kUnsigned:
+    case Kind::kHex:
+        body = NumberText(c, value);
+        length = static_cast<std::int64_t>(body.size());
+        if (length > room) length = room;
+        if (precision < length) precision = length;
+        if (precision > room) precision = room;
+        if (c.zero && width > precision) precision = width;
+        break;
+    case Kind::kUnknown: break;
+    }
+    return true;
+}
+
+// A number's prefix, sign, zeros and digits; left loses what they take beyond the digits.
+void AppendNumber(Output& output, const Conversion& c, const std::string& body, std::int64_t precision,
+                  std::int64_t length, std::int64_t& left) {
+    // The prefix is not counted in the width; it needs room for itself and one digit.
+    if (c.kind == Kind::kHex && c.prefix && left > 3) {
+        output.Append(c.upper ? "0X" : "0x", 2);
+        left -= 2;
+    }
+    std::int64_t sign = 0;
+    if (body[0] == '-') {
+        output.Append("-", 1);
+        sign = 1;
+    }
+    output.Repeat('0', precision - length);
+    if (precision > length) left -= precision - length;
+    output.Append(body.data() + sign, static_cast<std::size_t>(length - sign));
+}
+
 }  // namespace
 
 std::int32_t FormatScriptText(const char* format, const std::uint32_t* words, std::size_t wordCount,
@@ -201,39 +257,9 @@ std::int32_t FormatScriptText(const char* format, const std::uint32_t* words, st
         std::int64_t width = c.width > room ? room : c.width;
         std::int64_t precision = c.precision;
         std::int64_t length = 0;
-        switch (c.kind) {
-        case Kind::kChar:
-            body.assign(1, static_cast<char>(value & 0xFF));
-            precision = length = 1;
-            break;
-        case Kind::kWideChar: {
-            const wchar_t character = static_cast<wchar_t>(value & 0xFFFF);
-            WideToText(&character, 1, body);
-            precision = length = static_cast<std::int64_t>(body.size());
-            break;
-        }
-        case Kind::kString:
-        case Kind::kWideString:
-            if (!StringArgument(c.kind == Kind::kWideString, static_cast<std::uint32_t>(value), body)) {
-                out.clear();
-                return kFormatRefused;
-            }
-            length = static_cast<std::int64_t>(body.size());
-            if (precision != 0 && precision < length) length = precision;
-            if (length > room) length = room;
-            precision = length;
-            break;
-        case Kind::kSigned:
-        case Kind::kUnsigned:
-        case Kind::kHex:
-            body = NumberText(c, value);
-            length = static_cast<std::int64_t>(body.size());
-            if (length > room) length = room;
-            if (precision < length) precision = length;
-            if (precision > room) precision = room;
-            if (c.zero && width > precision) precision = width;
-            break;
-        case Kind::kUnknown: break;
+        if (!MeasureBody(c, value, room, width, body, precision, length)) {
+            out.clear();
+            return kFormatRefused;
         }
         if (!c.left) {
             output.Repeat(' ', width - precision);
@@ -245,22 +271,7 @@ std::int32_t FormatScriptText(const char* format, const std::uint32_t* words, st
         case Kind::kWideChar:
         case Kind::kString:
         case Kind::kWideString: output.Append(body.data(), static_cast<std::size_t>(length)); break;
-        default: {
-            // The prefix is not counted in the width; it needs room for itself and one digit.
-            if (c.kind == Kind::kHex && c.prefix && left > 3) {
-                output.Append(c.upper ? "0X" : "0x", 2);
-                left -= 2;
-            }
-            std::int64_t sign = 0;
-            if (body[0] == '-') {
-                output.Append("-", 1);
-                sign = 1;
-            }
-            output.Repeat('0', precision - length);
-            if (precision > length) left -= precision - length;
-            output.Append(body.data() + sign, static_cast<std::size_t>(length - sign));
-            break;
-        }
+        default: AppendNumber(output, c, body, precision, length, left); break;
         }
         if (c.left) {
             output.Repeat(' ', width - precision);

@@ -433,6 +433,9 @@ private:
     static constexpr std::int32_t kScalerFailed = -100;
     std::int32_t FinishSurfaces(bool tryScaler);
     bool WantsScaler();
+    // ChangeMode's two ways: true with the code in result when settled, false for GDI.
+    bool ChangeToFullScreen(HWND targetWindow, bool triple, std::int32_t& result);
+    bool ChangeToWindow(std::int32_t& result);
     HRESULT BlitToPrimary(RECT* dest, RECT* source, DWORD flags);
     // Blits the changed rectangles of the back surface, moved by (dx, dy), to the primary.
     HRESULT BlitChangedToPrimary(std::vector<RECT>& changed, std::int32_t dx, std::int32_t dy);

@@ -196,6 +196,101 @@ bool ScreenDevice::WantsScaler() {
     return (hardwareCanvasMode == 1 && !TestStretchFiltering()) || hardwareCanvasMode == 3;
 }
 
+namespace {
+
+// ChangeMode's steps answer true with the code in result when they settle the mode, false when
+// the game image is to be shown through GDI.
+bool Answer(std::int32_t code, std::int32_t& result) {
+    result = code;
+    return true;
+}
+
+}  // namespace
+
+bool ScreenDevice::ChangeToFullScreen(HWND targetWindow, bool triple, std::int32_t& result) {
+    displayState = 0;
+    if (!m_directDraw) {
+        const MonitorModeEntry* e = m_currentMonitor;
+        const bool own = e && !IsZeroGuid(e->driverGuid);
+        const std::int32_t made = CreateDirectDraw(
+            false, false, own ? &e->driverGuid : nullptr,
+            e && !IsZeroGuid(e->deviceGuid) ? &e->deviceGuid : nullptr, e ? e->deviceRenderDepths : 0,
+            e ? e->driverWindowed != 0 : true, 0, 0, false, false, false);
+        if (made != 0) return Answer(1, result);
+        m_ownsDirectDraw = true;
+    }
+    std::int32_t w = gameRect.right, h = gameRect.bottom;
+    if (letterbox) {
+        w = displaySize.cx;
+        h = displaySize.cy;
+        letterboxInUse = 1;
+    }
+    if (changeModeForFullScreen) {
+        if (useDirectDrawModes) {
+            if (SetFullscreenMode(targetWindow, w, h, fullScreenDepth, prefer60Hz != 0) != 0) return Answer(2, result);
+        } else {
+            const char* name = m_currentMonitor ? m_currentMonitor->deviceName.c_str() : nullptr;
+            if (ChangeDisplaySettings(w, h, name) != 0) return Answer(2, result);
+            if (SetWindowedMode(false) != 0) return Answer(2, result);
+        }
+    } else if (SetWindowedMode(false) != 0) {
+        return Answer(2, result);
+    }
+    monitorOrigin = POINT{0, 0};
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    if (monitorHandle && GetMonitorInfoA(monitorHandle, &info)) {
+        monitorOrigin = POINT{info.rcMonitor.left, info.rcMonitor.top};
+    }
+    displayState = 1;
+    if (m_gameImage && !letterbox) return false;
+    bool tryScaler = WantsScaler();
+    for (;;) {
+        const std::int32_t made = MakeFullScreenSurfaces(tryScaler, triple);
+        if (made != 0) {
+            if (!tryScaler) return Answer(made + 2, result);
+            tryScaler = false;
+            hardwareCanvasMode = 0;
+            continue;
+        }
+        const std::int32_t finished = FinishSurfaces(tryScaler);
+        if (finished != kScalerFailed) return Answer(finished, result);
+        tryScaler = false;
+    }
+}
+
+bool ScreenDevice::ChangeToWindow(std::int32_t& result) {
+    displayState = 2;
+    if (m_ownsDirectDraw) {
+        ReleaseDirectDraw();
+        m_ownsDirectDraw = false;
+    }
+    if (!useDirectDrawModes) RestoreDisplaySettings();
+    if (m_gameImage && (hardwareCanvasMode == 0 || windowedHardwareCanvas == 0)) return false;
+    if (!m_directDraw) {
+        if (CreateDirectDraw(false, false, nullptr, nullptr, 0, true, 0, 0, false, false, false) != 0) {
+            return Answer(1, result);
+        }
+        m_ownsDirectDraw = true;
+    }
+    if (SetWindowedMode(false) != 0) return Answer(2, result);
+    const bool tryScaler = WantsScaler();
+    const std::int32_t made = MakeWindowSurfaces(tryScaler);
+    if (made != 0 && !tryScaler) return Answer(made + 2, result);
+    if (made != 0) {
+        hardwareCanvasMode = 0;
+    } else {
+        const std::int32_t finished = FinishSurfaces(tryScaler);
+        if (finished != kScalerFailed) return Answer(finished, result);
+    }
+    // The surfaces could not be made; the window shows the game image through GDI.
+    if (m_ownsDirectDraw) {
+        ReleaseDirectDraw();
+        m_ownsDirectDraw = false;
+    }
+    return false;
+}
+
 std::int32_t ScreenDevice::ChangeMode(HWND targetWindow, bool windowed, bool triple, bool) {
     m_modeSet = false;
     if (gameRect.right - gameRect.left <= 0 || gameRect.bottom - gameRect.top <= 0) return 1;
@@ -203,102 +298,14 @@ std::int32_t ScreenDevice::ChangeMode(HWND targetWindow, bool windowed, bool tri
     if (m_device) ReleaseDevice();
     window = targetWindow;
     letterboxInUse = 0;
-    bool gdi = false;
-    if (!windowed) {
-        displayState = 0;
-        if (!m_directDraw) {
-            const MonitorModeEntry* e = m_currentMonitor;
-            const bool own = e && !IsZeroGuid(e->driverGuid);
-            const std::int32_t made = CreateDirectDraw(
-                false, false, own ? &e->driverGuid : nullptr,
-                e && !IsZeroGuid(e->deviceGuid) ? &e->deviceGuid : nullptr, e ? e->deviceRenderDepths : 0,
-                e ? e->driverWindowed != 0 : true, 0, 0, false, false, false);
-            if (made != 0) return 1;
-            m_ownsDirectDraw = true;
-        }
-        std::int32_t w = gameRect.right, h = gameRect.bottom;
-        if (letterbox) {
-            w = displaySize.cx;
-            h = displaySize.cy;
-            letterboxInUse = 1;
-        }
-        if (changeModeForFullScreen) {
-            if (useDirectDrawModes) {
-                if (SetFullscreenMode(targetWindow, w, h, fullScreenDepth, prefer60Hz != 0) != 0) return 2;
-            } else {
-                const char* name = m_currentMonitor ? m_currentMonitor->deviceName.c_str() : nullptr;
-                if (ChangeDisplaySettings(w, h, name) != 0) return 2;
-                if (SetWindowedMode(false) != 0) return 2;
-            }
-        } else if (SetWindowedMode(false) != 0) {
-            return 2;
-        }
-        monitorOrigin = POINT{0, 0};
-        MONITORINFO info = {};
-        info.cbSize = sizeof(info);
-        if (monitorHandle && GetMonitorInfoA(monitorHandle, &info)) {
-            monitorOrigin = POINT{info.rcMonitor.left, info.rcMonitor.top};
-        }
-        displayState = 1;
-        if (m_gameImage && !letterbox) {
-            gdi = true;
-        } else {
-            bool tryScaler = WantsScaler();
-            for (;;) {
-                const std::int32_t made = MakeFullScreenSurfaces(tryScaler, triple);
-                if (made != 0) {
-                    if (!tryScaler) return made + 2;
-                    tryScaler = false;
-                    hardwareCanvasMode = 0;
-                    continue;
-                }
-                const std::int32_t finished = FinishSurfaces(tryScaler);
-                if (finished != kScalerFailed) return finished;
-                tryScaler = false;
-            }
-        }
-    } else {
-        displayState = 2;
-        if (m_ownsDirectDraw) {
-            ReleaseDirectDraw();
-            m_ownsDirectDraw = false;
-        }
-        if (!useDirectDrawModes) RestoreDisplaySettings();
-        if (m_gameImage && (hardwareCanvasMode == 0 || windowedHardwareCanvas == 0)) {
-            gdi = true;
-        } else {
-            if (!m_directDraw) {
-                if (CreateDirectDraw(false, false, nullptr, nullptr, 0, true, 0, 0, false, false, false) != 0) {
-                    return 1;
-                }
-                m_ownsDirectDraw = true;
-            }
-            if (SetWindowedMode(false) != 0) return 2;
-            const bool tryScaler = WantsScaler();
-            const std::int32_t made = MakeWindowSurfaces(tryScaler);
-            if (made != 0 && !tryScaler) return made + 2;
-            if (made != 0) {
-                hardwareCanvasMode = 0;
-                gdi = true;
-            } else {
-                const std::int32_t finished = FinishSurfaces(tryScaler);
-                if (finished != kScalerFailed) return finished;
-                gdi = true;
-            }
-            if (gdi && m_ownsDirectDraw) {
-                ReleaseDirectDraw();
-                m_ownsDirectDraw = false;
-            }
-        }
-    }
-    if (gdi) {
-        displayDepth = DesktopBits();
-        primaryCaps = backCaps = 0;
-        backFormat = 0;
-        m_transferWhole = true;
-        m_modeSet = true;
-        return 0;
-    }
+    std::int32_t result = 0;
+    const bool settled = windowed ? ChangeToWindow(result) : ChangeToFullScreen(targetWindow, triple, result);
+    if (settled) return result;
+    displayDepth = DesktopBits();
+    primaryCaps = backCaps = 0;
+    backFormat = 0;
+    m_transferWhole = true;
+    m_modeSet = true;
     return 0;
 }
 

@@ -22,6 +22,8 @@ constexpr std::uint8_t kImageDirtyRegion = 2;
 // Image::CopyFrom with this flags value takes the source's storage kind.
 constexpr std::uint8_t kImageLikeSource = 2;
 
+class DecodedImage;
+struct ElgHeader;
 class Font;
 
 class Image final : public WithDeletingDestructor<Image, PixelBuffer> {
@@ -435,6 +437,12 @@ protected:
                           const RECT* sourceRect, bool mirror, bool flip, bool ignoreKey);
     std::int32_t LoadThroughHost(const char* name, const std::uint8_t* data, std::int32_t size,
                                  std::uint8_t flags, bool indexed);
+    // The steps of Decode: an ELG stream of the image's width straight into the pixels, and a
+    // decoded picture converted into the image at (x, y). Decode's codes.
+    std::int32_t DecodeElgInPlace(const ElgHeader& header, const std::uint8_t* data,
+                                  std::int32_t size, bool keepPalette);
+    std::int32_t DrawDecoded(const DecodedImage& dib, std::int32_t x, std::int32_t y,
+                             bool keepPalette);
     // FillAdd and FillSubtract, by their kernels.
     std::int32_t FillSaturating(std::int32_t r, std::int32_t g, std::int32_t b, const RECT* rect,
                                 const struct SaturatingKernels& kernels);

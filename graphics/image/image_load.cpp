@@ -170,95 +170,58 @@ std::int32_t Image::LoadThroughHost(const char* name, const std::uint8_t* data,
     return result;
 }
 
-std::int32_t Image::Decode(const char* name, const std::uint8_t* data, std::int32_t size,
-                           std::int32_t x, std::int32_t y, bool keepPalette) {
-    if (!m_bits) return 1;
-    ImageLoaderHost* host = g_imageLoaderHost;
-    if (!host) return 3;
-    DecodedReference decoded;
-    FileStream file;
-    char path[kPathCapacity] = "";
-    if (name) {
-        if (host->Cache().Enabled()) {
-            if (CachePath(name, path) != 0) return 2;
-            decoded.image = host->CacheLookup(path);
+std::int32_t Image::DecodeElgInPlace(const ElgHeader& header, const std::uint8_t* data,
+                                     std::int32_t size, bool keepPalette) {
+    const std::uint8_t* stream = data + header.streamOffset;
+    const std::uint8_t* end = data + size;
+    const std::uint32_t count = header.width * header.height;
+    if (m_depth == 32) {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(m_bits);
+        if (header.depth == 8) {
+            std::uint32_t table[256];
+            stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(table),
+                               kPaletteBytes);
+            stream = ElgDecodeIndexed32(stream, end, pixels, count, table, 0);
+        } else if (header.depth == 24 || header.depth == 32) {
+            stream = ElgDecodeRgb32(stream, end, m_bits, header.width, header.height,
+                                    m_pitch);
+            if (header.depth == 32) stream = ElgDecodeAlpha(stream, end, pixels, count);
+        } else {
+            return 3;
         }
-        if (!decoded.image) {
-            if (file.LoadFile(name) != 0 || !file.Data()) return 2;
-            data = static_cast<const std::uint8_t*>(file.Data());
-            size = static_cast<std::int32_t>(file.Size());
+    } else if (header.depth == 8) {
+        std::uint32_t local[256];
+        std::uint32_t* table = local;
+        if (keepPalette) {
+            if (!AllocatePalette()) return 4;
+            table = m_palette;
         }
-    } else if (!data || size <= 0) {
-        return 2;
+        stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(table),
+                           kPaletteBytes);
+        stream = header.width == static_cast<std::uint32_t>(m_pitch)
+                     ? ElgDecode(stream, end, m_bits, count)
+                     : ElgDecodeRows(stream, end, m_bits, header.width, header.height,
+                                     m_pitch);
+        if (keepPalette) {
+            DropSavedPalette();
+            WriteColourTable();
+        }
+    } else if (header.depth == 24 || header.depth == 32) {
+        stream = header.width == static_cast<std::uint32_t>(m_pitch)
+                     ? ElgDecodeGray(stream, end, m_bits, header.width, header.height)
+                     : ElgDecodeGrayRows(stream, end, m_bits, header.width,
+                                         header.height, m_pitch);
+    } else {
+        return 3;
     }
+    // A broken stream has written part of the picture: that part is shown too.
+    MarkChanged(RECT{0, 0, static_cast<LONG>(header.width),
+                     static_cast<LONG>(header.height)});
+    return stream ? 0 : 5;
+}
 
-    ElgHeader header;
-    if (!decoded.image && x == 0 && y == 0 && IsElg(data, size)) {
-        const std::int32_t code = ElgReadHeader(data, static_cast<std::uint32_t>(size), &header);
-        if (code != 0) return 5;
-        if (header.width == static_cast<std::uint32_t>(m_width) &&
-            header.height <= static_cast<std::uint32_t>(m_height)) {
-            const std::uint8_t* stream = data + header.streamOffset;
-            const std::uint8_t* end = data + size;
-            const std::uint32_t count = header.width * header.height;
-            if (m_depth == 32) {
-                auto* pixels = reinterpret_cast<std::uint32_t*>(m_bits);
-                if (header.depth == 8) {
-                    std::uint32_t table[256];
-                    stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(table),
-                                       kPaletteBytes);
-                    stream = ElgDecodeIndexed32(stream, end, pixels, count, table, 0);
-                } else if (header.depth == 24 || header.depth == 32) {
-                    stream = ElgDecodeRgb32(stream, end, m_bits, header.width, header.height,
-                                            m_pitch);
-                    if (header.depth == 32) stream = ElgDecodeAlpha(stream, end, pixels, count);
-                } else {
-                    return 3;
-                }
-            } else if (header.depth == 8) {
-                std::uint32_t local[256];
-                std::uint32_t* table = local;
-                if (keepPalette) {
-                    if (!AllocatePalette()) return 4;
-                    table = m_palette;
-                }
-                stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(table),
-                                   kPaletteBytes);
-                stream = header.width == static_cast<std::uint32_t>(m_pitch)
-                             ? ElgDecode(stream, end, m_bits, count)
-                             : ElgDecodeRows(stream, end, m_bits, header.width, header.height,
-                                             m_pitch);
-                if (keepPalette) {
-                    DropSavedPalette();
-                    WriteColourTable();
-                }
-            } else if (header.depth == 24 || header.depth == 32) {
-                stream = header.width == static_cast<std::uint32_t>(m_pitch)
-                             ? ElgDecodeGray(stream, end, m_bits, header.width, header.height)
-                             : ElgDecodeGrayRows(stream, end, m_bits, header.width,
-                                                 header.height, m_pitch);
-            } else {
-                return 3;
-            }
-            // A broken stream has written part of the picture: that part is shown too.
-            MarkChanged(RECT{0, 0, static_cast<LONG>(header.width),
-                             static_cast<LONG>(header.height)});
-            return stream ? 0 : 5;
-        }
-    }
-
-    if (!decoded.image) {
-        ImageLoadObject* loader = name ? host->FindByExtension(name, false) : nullptr;
-        decoded.image =
-            host->DecodeFromMemory(data, static_cast<std::uint32_t>(size), loader, name);
-        if (!decoded.image && loader) {
-            decoded.image =
-                host->DecodeFromMemory(data, static_cast<std::uint32_t>(size), nullptr, name);
-        }
-        if (!decoded.image) return 3;
-        if (name) host->CacheInsert(decoded.image, path[0] ? path : name);
-    }
-    const DecodedImage& dib = *decoded.image;
+std::int32_t Image::DrawDecoded(const DecodedImage& dib, std::int32_t x, std::int32_t y,
+                                bool keepPalette) {
     const RECT picture = {0, 0, dib.Width(), dib.Height()};
     if (ClipBlit(nullptr, x, y, &picture, nullptr, nullptr, nullptr) != 0) return -1;
     const RECT& to = m_blitDestRect;
@@ -284,6 +247,52 @@ std::int32_t Image::Decode(const char* name, const std::uint8_t* data, std::int3
     if (!converted) return 4;
     MarkChanged(to);
     return 0;
+}
+
+std::int32_t Image::Decode(const char* name, const std::uint8_t* data, std::int32_t size,
+                           std::int32_t x, std::int32_t y, bool keepPalette) {
+    if (!m_bits) return 1;
+    ImageLoaderHost* host = g_imageLoaderHost;
+    if (!host) return 3;
+    DecodedReference decoded;
+    FileStream file;
+    char path[kPathCapacity] = "";
+    if (name) {
+        if (host->Cache().Enabled()) {
+            if (CachePath(name, path) != 0) return 2;
+            decoded.image = host->CacheLookup(path);
+        }
+        if (!decoded.image) {
+            if (file.LoadFile(name) != 0 || !file.Data()) return 2;
+            data = static_cast<const std::uint8_t*>(file.Data());
+            size = static_cast<std::int32_t>(file.Size());
+        }
+    } else if (!data || size <= 0) {
+        return 2;
+    }
+
+    // An ELG picture of the image's width, drawn at the origin, decodes straight into it.
+    ElgHeader header;
+    if (!decoded.image && x == 0 && y == 0 && IsElg(data, size)) {
+        const std::int32_t code = ElgReadHeader(data, static_cast<std::uint32_t>(size), &header);
+        if (code != 0) return 5;
+        if (header.width == static_cast<std::uint32_t>(m_width) &&
+            header.height <= static_cast<std::uint32_t>(m_height))
+            return DecodeElgInPlace(header, data, size, keepPalette);
+    }
+
+    if (!decoded.image) {
+        ImageLoadObject* loader = name ? host->FindByExtension(name, false) : nullptr;
+        decoded.image =
+            host->DecodeFromMemory(data, static_cast<std::uint32_t>(size), loader, name);
+        if (!decoded.image && loader) {
+            decoded.image =
+                host->DecodeFromMemory(data, static_cast<std::uint32_t>(size), nullptr, name);
+        }
+        if (!decoded.image) return 3;
+        if (name) host->CacheInsert(decoded.image, path[0] ? path : name);
+    }
+    return DrawDecoded(*decoded.image, x, y, keepPalette);
 }
 
 std::int32_t Image::SaveFile(const char* fileName, std::int32_t option,

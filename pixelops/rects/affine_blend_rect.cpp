@@ -227,6 +227,152 @@ void FillRow(Surface* dest, std::int32_t y, std::int32_t from, std::int32_t to, 
                                                                      to - from, colour);
 }
 
+// The sampled source rectangle: the given one, which must lie inside the source, or the whole
+// source. 0 when it is usable, else the word's answer.
+std::int32_t SourceBounds(Surface* src, const RECT* srcRect, Bounds& source) {
+    const std::int32_t srcWidth = src->Width(), srcHeight = src->Height();
+    source = Bounds{0, 0, srcWidth, srcHeight};
+    if (srcRect) {
+        if (srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top ||
+            srcRect->left < 0 || srcRect->top < 0 || srcRect->right > srcWidth ||
+            srcRect->bottom > srcHeight)
+            return kAffineBadSourceRect;
+        source = Bounds{srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
+    } else if (srcWidth <= 0 || srcHeight <= 0) {
+        return kAffineBadSourceRect;
+    }
+    if (source.right > kFixedLimit || source.bottom > kFixedLimit) return kRectRefused;
+    return 0;
+}
+
+// The given clip rectangle within the destination bitmap, or the whole bitmap.
+Bounds ClipArea(Surface* dest, const RECT* clip) {
+    Bounds area = {0, 0, dest->Width(), dest->Height()};
+    if (clip) {
+        if (clip->left > area.left) area.left = clip->left;
+        if (clip->top > area.top) area.top = clip->top;
+        if (clip->right < area.right) area.right = clip->right;
+        if (clip->bottom < area.bottom) area.bottom = clip->bottom;
+    }
+    return area;
+}
+
+// The parallelogram's corners, with the outer source edges at them; c[3] is opposite c[0].
+bool PlaceCorners(const AffineBlendPoints* points, const Bounds& source, Corner c[4]) {
+    const std::int64_t L = source.left * kOne - kHalf, T = source.top * kOne - kHalf;
+    const std::int64_t R = source.right * kOne - kHalf, B = source.bottom * kOne - kHalf;
+    if (!ToFixed(points->x0, c[0].x) || !ToFixed(points->y0, c[0].y) ||
+        !ToFixed(points->x1, c[1].x) || !ToFixed(points->y1, c[1].y) ||
+        !ToFixed(points->x2, c[2].x) || !ToFixed(points->y2, c[2].y))
+        return false;
+    c[3].x = c[1].x + c[2].x - c[0].x;
+    c[3].y = c[1].y + c[2].y - c[0].y;
+    if (c[3].x <= -(kOne << 15) || c[3].x >= (kOne << 15) || c[3].y <= -(kOne << 15) ||
+        c[3].y >= (kOne << 15))
+        return false;
+    c[0].u = L, c[0].v = T;
+    c[1].u = R, c[1].v = T;
+    c[2].u = L, c[2].v = B;
+    c[3].u = R, c[3].v = B;
+    return true;
+}
+
+// The source step per destination pixel along a row. Coincident or collinear corners span no
+// area: no step exists.
+bool SourceSteps(const Corner c[4], std::int32_t& stepU, std::int32_t& stepV) {
+    const std::int64_t L = c[0].u, T = c[0].v, R = c[3].u, B = c[3].v;
+    const double ax = static_cast<double>(c[1].x - c[0].x);
+    const double ay = static_cast<double>(c[1].y - c[0].y);
+    const double bx = static_cast<double>(c[2].x - c[0].x);
+    const double by = static_cast<double>(c[2].y - c[0].y);
+    if (ax * by - bx * ay == 0.0) return false;
+    double du, dv;
+    if (c[0].y == c[1].y) {
+        du = static_cast<double>(R - L) / (ax / 65536.0);
+        dv = 0.0;
+    } else if (c[0].y == c[2].y) {
+        du = 0.0;
+        dv = static_cast<double>(B - T) / (bx / 65536.0);
+    } else {
+        const double k = ax / ay - bx / by;
+        if (k == 0.0) return false;
+        dv = static_cast<double>(T - B) / (by / 65536.0) / k;
+        du = static_cast<double>(R - L) / (ay / 65536.0) / k;
+    }
+    return FitsStep(du, stepU) && FitsStep(dv, stepV);
+}
+
+// The leftmost and rightmost points where the scan line crosses the parallelogram's edges, or
+// false when it misses them.
+inline bool CrossRow(const Corner* const corners[4], std::int64_t scan, Corner& left,
+                     Corner& right) {
+    bool crossed = false;
+    for (int e = 0; e < 4; ++e) {
+        const Corner& a = *corners[e];
+        const Corner& b = *corners[(e + 1) & 3];
+        Corner hits[2];
+        int count = 0;
+        if (a.y == b.y) {
+            if (a.y == scan) {
+                hits[count++] = a;
+                hits[count++] = b;
+            }
+        } else if ((scan >= a.y && scan <= b.y) || (scan >= b.y && scan <= a.y)) {
+            const std::int64_t t = (scan - a.y) * kOne / (b.y - a.y);
+            hits[count++] = Corner{a.x + (b.x - a.x) * t / kOne, scan,
+                                   a.u + (b.u - a.u) * t / kOne, a.v + (b.v - a.v) * t / kOne};
+        }
+        for (int h = 0; h < count; ++h) {
+            if (!crossed || hits[h].x < left.x) left = hits[h];
+            if (!crossed || hits[h].x > right.x) right = hits[h];
+            crossed = true;
+        }
+    }
+    return crossed;
+}
+
+// A row's run [first, end) within the clip area, with the source position its first pixel
+// samples.
+struct RowRun {
+    std::int64_t first = 0, end = 0;
+    std::int64_t u = 0, v = 0;
+};
+
+inline RowRun RunBetween(const Corner& left, const Corner& right, const AffineJob& job,
+                         const Bounds& area) {
+    RowRun run;
+    run.first = CeilDiv(left.x, kOne);
+    run.end = CeilDiv(right.x, kOne);
+    const std::int64_t toCentre = 0xFFFF - ((left.x - 1) & 0xFFFF);
+    run.u = left.u + job.du * toCentre / kOne;
+    run.v = left.v + job.dv * toCentre / kOne;
+    if (run.first < area.left) {
+        run.u += job.du * (area.left - run.first);
+        run.v += job.dv * (area.left - run.first);
+        run.first = area.left;
+    }
+    if (run.end > area.right) run.end = area.right;
+    return run;
+}
+
+// The rectangle the drawn runs cover.
+struct DrawnBounds {
+    bool found = false;
+    std::int32_t left = 0, right = 0, top = 0, bottom = 0;
+
+    void Add(std::int32_t y, std::int32_t from, std::int32_t to) {
+        if (!found) {
+            left = from;
+            right = to;
+            top = y;
+            found = true;
+        }
+        left = from < left ? from : left;
+        right = to > right ? to : right;
+        bottom = y + 1;
+    }
+};
+
 }  // namespace
 
 std::int32_t QMXGL_CALL AffineBlendRect(Surface* dest, Surface* src,
@@ -246,75 +392,25 @@ std::int32_t QMXGL_CALL AffineBlendRect(Surface* dest, Surface* src,
     if (!ChooseAffineKernels(mode, opacity, hold, (type & 15) != 0, job.choice))
         return kRectRefused;
 
-    // Source bounds.
-    const std::int32_t srcWidth = src->Width(), srcHeight = src->Height();
-    Bounds source = {0, 0, srcWidth, srcHeight};
-    if (srcRect) {
-        if (srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top ||
-            srcRect->left < 0 || srcRect->top < 0 || srcRect->right > srcWidth ||
-            srcRect->bottom > srcHeight)
-            return kAffineBadSourceRect;
-        source = Bounds{srcRect->left, srcRect->top, srcRect->right, srcRect->bottom};
-    } else if (srcWidth <= 0 || srcHeight <= 0) {
-        return kAffineBadSourceRect;
-    }
-    if (source.right > kFixedLimit || source.bottom > kFixedLimit) return kRectRefused;
+    Bounds source;
+    if (const std::int32_t refused = SourceBounds(src, srcRect, source)) return refused;
     job.sampling = source;
-    job.neighbour = (type & 0x10) ? Bounds{0, 0, srcWidth, srcHeight} : source;
+    job.neighbour = (type & 0x10) ? Bounds{0, 0, src->Width(), src->Height()} : source;
 
-    // Clip area: the given rectangle within the destination bitmap, or the whole bitmap.
-    Bounds area = {0, 0, dest->Width(), dest->Height()};
-    if (clip) {
-        if (clip->left > area.left) area.left = clip->left;
-        if (clip->top > area.top) area.top = clip->top;
-        if (clip->right < area.right) area.right = clip->right;
-        if (clip->bottom < area.bottom) area.bottom = clip->bottom;
-    }
+    const Bounds area = ClipArea(dest, clip);
     if (area.right <= area.left || area.bottom <= area.top) return kRectNothingVisible;
 
-    // The parallelogram, with the outer source edges at its corners.
-    const std::int64_t L = source.left * kOne - kHalf, T = source.top * kOne - kHalf;
-    const std::int64_t R = source.right * kOne - kHalf, B = source.bottom * kOne - kHalf;
-    Corner c0, c1, c2, c3;
-    if (!ToFixed(points->x0, c0.x) || !ToFixed(points->y0, c0.y) || !ToFixed(points->x1, c1.x) ||
-        !ToFixed(points->y1, c1.y) || !ToFixed(points->x2, c2.x) || !ToFixed(points->y2, c2.y))
-        return kRectRefused;
-    c3.x = c1.x + c2.x - c0.x;
-    c3.y = c1.y + c2.y - c0.y;
-    if (c3.x <= -(kOne << 15) || c3.x >= (kOne << 15) || c3.y <= -(kOne << 15) ||
-        c3.y >= (kOne << 15))
-        return kRectRefused;
-    c0.u = L, c0.v = T;
-    c1.u = R, c1.v = T;
-    c2.u = L, c2.v = B;
-    c3.u = R, c3.v = B;
+    Corner c[4];
+    if (!PlaceCorners(points, source, c)) return kRectRefused;
+    if (!SourceSteps(c, job.du, job.dv)) return kRectRefused;
 
-    // Coincident or collinear corners span no area: no step exists.
-    const double ax = static_cast<double>(c1.x - c0.x), ay = static_cast<double>(c1.y - c0.y);
-    const double bx = static_cast<double>(c2.x - c0.x), by = static_cast<double>(c2.y - c0.y);
-    if (ax * by - bx * ay == 0.0) return kRectRefused;
-    double du, dv;
-    if (c0.y == c1.y) {
-        du = static_cast<double>(R - L) / (ax / 65536.0);
-        dv = 0.0;
-    } else if (c0.y == c2.y) {
-        du = 0.0;
-        dv = static_cast<double>(B - T) / (bx / 65536.0);
-    } else {
-        const double k = ax / ay - bx / by;
-        if (k == 0.0) return kRectRefused;
-        dv = static_cast<double>(T - B) / (by / 65536.0) / k;
-        du = static_cast<double>(R - L) / (ay / 65536.0) / k;
-    }
-    if (!FitsStep(du, job.du) || !FitsStep(dv, job.dv)) return kRectRefused;
-
-    const Corner* corners[4] = {&c0, &c1, &c3, &c2};  // edge order 0 -> 1 -> 3 -> 2 -> 0
-    std::int64_t minX = c0.x, maxX = c0.x, minY = c0.y, maxY = c0.y;
-    for (const Corner* c : corners) {
-        minX = c->x < minX ? c->x : minX;
-        maxX = c->x > maxX ? c->x : maxX;
-        minY = c->y < minY ? c->y : minY;
-        maxY = c->y > maxY ? c->y : maxY;
+    const Corner* corners[4] = {&c[0], &c[1], &c[3], &c[2]};  // edge order 0 -> 1 -> 3 -> 2 -> 0
+    std::int64_t minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (const Corner* corner : corners) {
+        minX = corner->x < minX ? corner->x : minX;
+        maxX = corner->x > maxX ? corner->x : maxX;
+        minY = corner->y < minY ? corner->y : minY;
+        maxY = corner->y > maxY ? corner->y : maxY;
     }
     if (FloorDiv(minX, kOne) >= area.right || FloorDiv(maxX, kOne) < area.left ||
         FloorDiv(minY, kOne) >= area.bottom || FloorDiv(maxY, kOne) < area.top)
@@ -325,81 +421,37 @@ std::int32_t QMXGL_CALL AffineBlendRect(Surface* dest, Surface* src,
     if (lastRow > area.bottom - 1) lastRow = area.bottom - 1;
     if (firstRow > lastRow) return kRectNothingVisible;
 
-    bool found = false;
-    std::int32_t drawnLeft = 0, drawnRight = 0, drawnTop = 0, drawnBottom = 0;
+    DrawnBounds drawn;
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
         const bool scanned = y >= firstRow && y <= lastRow;
-        const std::int64_t scan = static_cast<std::int64_t>(y) * kOne;
-        bool crossed = false;
         Corner left{}, right{};
-        for (int e = 0; scanned && e < 4; ++e) {
-            const Corner& a = *corners[e];
-            const Corner& b = *corners[(e + 1) & 3];
-            Corner hits[2];
-            int count = 0;
-            if (a.y == b.y) {
-                if (a.y == scan) {
-                    hits[count++] = a;
-                    hits[count++] = b;
-                }
-            } else if ((scan >= a.y && scan <= b.y) || (scan >= b.y && scan <= a.y)) {
-                const std::int64_t t = (scan - a.y) * kOne / (b.y - a.y);
-                hits[count++] = Corner{a.x + (b.x - a.x) * t / kOne, scan,
-                                       a.u + (b.u - a.u) * t / kOne, a.v + (b.v - a.v) * t / kOne};
-            }
-            for (int h = 0; h < count; ++h) {
-                if (!crossed || hits[h].x < left.x) left = hits[h];
-                if (!crossed || hits[h].x > right.x) right = hits[h];
-                crossed = true;
-            }
-        }
-        std::int64_t first = 0, end = 0;
-        std::int64_t u = 0, v = 0;
-        if (crossed) {
-            first = CeilDiv(left.x, kOne);
-            end = CeilDiv(right.x, kOne);
-            const std::int64_t toCentre = 0xFFFF - ((left.x - 1) & 0xFFFF);
-            u = left.u + job.du * toCentre / kOne;
-            v = left.v + job.dv * toCentre / kOne;
-            if (first < area.left) {
-                u += job.du * (area.left - first);
-                v += job.dv * (area.left - first);
-                first = area.left;
-            }
-            if (end > area.right) end = area.right;
-        }
-        if (first >= end) {
+        RowRun run;
+        if (scanned && CrossRow(corners, static_cast<std::int64_t>(y) * kOne, left, right))
+            run = RunBetween(left, right, job, area);
+        if (run.first >= run.end) {
             if (fill) FillRow(dest, y, area.left, area.right, hold, fillColour);
             continue;
         }
-        const std::int32_t f = static_cast<std::int32_t>(first);
-        const std::int32_t n = static_cast<std::int32_t>(end - first);
+        const std::int32_t f = static_cast<std::int32_t>(run.first);
+        const std::int32_t n = static_cast<std::int32_t>(run.end - run.first);
         if (fill) {
             FillRow(dest, y, area.left, f + 1, hold, fillColour);
             FillRow(dest, y, f + n - 1, area.right, hold, fillColour);
         }
-        if (!found) {
-            drawnLeft = f;
-            drawnRight = f + n;
-            drawnTop = y;
-            found = true;
-        }
-        drawnLeft = f < drawnLeft ? f : drawnLeft;
-        drawnRight = f + n > drawnRight ? f + n : drawnRight;
-        drawnBottom = y + 1;
-        Pixel* run = PixelAt(dest, f, y);
+        drawn.Add(y, f, f + n);
+        Pixel* pixels = PixelAt(dest, f, y);
         if (job.choice.affineWord == 0) continue;
         if (job.choice.bilinear)
-            job.AffineBilinearSpan(run, n, u, v);
+            job.AffineBilinearSpan(pixels, n, run.u, run.v);
         else
-            job.AffineNearestSpan(run, n, u, v);
+            job.AffineNearestSpan(pixels, n, run.u, run.v);
     }
     if (fill) {
         SetLastUpdated(area.left, area.top, area.right, area.bottom);
         return kRectDone;
     }
-    if (!found) return kRectCopyNothingVisible;
-    SetLastUpdated(drawnLeft, drawnTop, drawnRight, drawnBottom);
+    if (!drawn.found) return kRectCopyNothingVisible;
+    SetLastUpdated(drawn.left, drawn.top, drawn.right, drawn.bottom);
     return kRectDone;
 }
 

@@ -58,6 +58,48 @@ private:
     bool m_loaded = false;
 };
 
+// The box's frame: four corners, the bars between them, and the inner area filled.
+void DrawFrameAndFill(Image& image, std::int32_t w, std::int32_t h) {
+    Piece corners[4] = {Piece("SYS/IF_LT.ELG"), Piece("SYS/IF_RT.ELG"), Piece("SYS/IF_LB.ELG"), Piece("SYS/IF_RB.ELG")};
+    Piece bars[4] = {Piece("SYS/IF_TBAR.ELG"), Piece("SYS/IF_BBAR.ELG"), Piece("SYS/IF_LBAR.ELG"), Piece("SYS/IF_RBAR.ELG")};
+    corners[0].DrawAt(image, 0, 0);
+    corners[1].DrawAt(image, w + 46, 0);
+    corners[2].DrawAt(image, 0, h + 60);
+    corners[3].DrawAt(image, w + 46, h + 60);
+    for (std::int32_t bx = 14; bx <= w + 45; ++bx) {
+        bars[0].DrawAt(image, bx, 0);
+        bars[1].DrawAt(image, bx, h + 60);
+    }
+    for (std::int32_t by = 13; by <= h + 59; ++by) {
+        bars[2].DrawAt(image, 0, by);
+        bars[3].DrawAt(image, w + 46, by);
+    }
+    const RECT inner = {14, 13, 14 + w + 32, 13 + h + 47};
+    image.FillValue(GameMessageBox::kFillColour, &inner);
+}
+
+// The frame buttons over the drawn button faces, joined to the group: 0 or -2 when one could not
+// be made or joined (those already made stay in buttons for the caller to take down).
+std::int32_t AddButtons(GamePartGroup& group, SpriteList& spriteList, Piece* const faces[2],
+                        std::int32_t buttonCount, std::int32_t firstX, std::int32_t secondX, std::int32_t buttonY,
+                        std::vector<std::unique_ptr<FrameButtonPart>>& buttons) {
+    for (std::int32_t i = 0; i < buttonCount; ++i) {
+        Piece& face = *faces[i];
+        std::unique_ptr<FrameButtonPart> button(new (std::nothrow) FrameButtonPart);
+        if (!button) return -2;
+        const std::int32_t width = std::max(face.Width(), 1);
+        const std::int32_t height = std::max(face.Height(), 1);
+        if (button->Create(&spriteList, GameMessageBox::kBoxPriority, i == 0 ? firstX : secondX, buttonY, width, height, 0xFFFFFFFFu,
+                           0xFFFFFFFFu, 0xFFFFFFFFu, 0) != 0) {
+            return -2;
+        }
+        button->SetId(i == 0 ? 1 : 0);
+        buttons.push_back(std::move(button));
+        if (group.InsertPart(buttons.back().get(), -1) != 0) return -2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 GameMessageBox::GameMessageBox() = default;
@@ -237,22 +279,7 @@ std::int32_t GameMessageBox::Show(std::uint32_t flags, const char* text, std::in
     Session session(*m_group, m_shownBox);
     if (CreateBoxImage(session.image, boxWidth, boxHeight) != 0) return -2;
     Image& image = session.image;
-    Piece corners[4] = {Piece("SYS/IF_LT.ELG"), Piece("SYS/IF_RT.ELG"), Piece("SYS/IF_LB.ELG"), Piece("SYS/IF_RB.ELG")};
-    Piece bars[4] = {Piece("SYS/IF_TBAR.ELG"), Piece("SYS/IF_BBAR.ELG"), Piece("SYS/IF_LBAR.ELG"), Piece("SYS/IF_RBAR.ELG")};
-    corners[0].DrawAt(image, 0, 0);
-    corners[1].DrawAt(image, w + 46, 0);
-    corners[2].DrawAt(image, 0, h + 60);
-    corners[3].DrawAt(image, w + 46, h + 60);
-    for (std::int32_t bx = 14; bx <= w + 45; ++bx) {
-        bars[0].DrawAt(image, bx, 0);
-        bars[1].DrawAt(image, bx, h + 60);
-    }
-    for (std::int32_t by = 13; by <= h + 59; ++by) {
-        bars[2].DrawAt(image, 0, by);
-        bars[3].DrawAt(image, w + 46, by);
-    }
-    const RECT inner = {14, 13, 14 + w + 32, 13 + h + 47};
-    image.FillValue(kFillColour, &inner);
+    DrawFrameAndFill(image, w, h);
     if (*text) {
         const std::int32_t tx = textSize[0] < kMinTextWidth ? 32 + (kMinTextWidth - textSize[0]) / 2 : 32;
         const std::int32_t ty = textSize[1] < kMinTextHeight ? 25 + (kMinTextHeight - textSize[1]) / 2 : 25;
@@ -285,19 +312,10 @@ std::int32_t GameMessageBox::Show(std::uint32_t flags, const char* text, std::in
     if (spriteList->Add(&session.sprite, kBoxPriority, 0) != 0) return -2;
     session.sprite.SetVisible(true);
 
-    for (std::int32_t i = 0; i < buttonCount; ++i) {
-        Piece& face = i == 0 ? firstFace : secondFace;
-        std::unique_ptr<FrameButtonPart> button(new (std::nothrow) FrameButtonPart);
-        if (!button) return -2;
-        const std::int32_t width = std::max(face.Width(), 1);
-        const std::int32_t height = std::max(face.Height(), 1);
-        if (button->Create(spriteList, kBoxPriority, x + buttonX[i], y + buttonY, width, height, 0xFFFFFFFFu,
-                           0xFFFFFFFFu, 0xFFFFFFFFu, 0) != 0) {
-            return -2;
-        }
-        button->SetId(i == 0 ? 1 : 0);
-        session.buttons.push_back(std::move(button));
-        if (m_group->InsertPart(session.buttons.back().get(), -1) != 0) return -2;
+    Piece* faces[2] = {&firstFace, &secondFace};
+    if (AddButtons(*m_group, *spriteList, faces, buttonCount, x + buttonX[0], x + buttonX[1], y + buttonY,
+                   session.buttons) != 0) {
+        return -2;
     }
 
     if (flags & kZoom) {

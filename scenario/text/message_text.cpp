@@ -361,28 +361,112 @@ std::uint32_t MessageText::CopyName(char* buffer, std::uint32_t size, std::int32
 // ---------------------------------------------------------------------------------------------
 // The markup scanner.
 
+namespace {
+
+void ScanCharacter(MarkupItem* out, const char* glyph, std::uint32_t length, const char* next) {
+    out->kind = MarkupItem::kCharacter;
+    out->glyph = glyph;
+    out->glyphLength = length;
+    out->next = next;
+}
+
+// A unit that does not read: drawers pass over it to its ">" or the end.
+void ScanMalformed(MarkupItem* out, MarkupItem::Kind kind, const char* at, const char* end) {
+    out->kind = kind;
+    out->malformed = true;
+    const char* close = FindClosingAngle(at + 1, end);
+    out->next = close ? SkipTrailingBackslash(close + 1, end) : end;
+}
+
+// "<<", a quoted text <"...">, a number tag <n> or another tag.
+void ScanAngle(const char* at, const char* end, MarkupItem* out) {
+    if (at[1] == '<') {
+        ScanCharacter(out, at + 1, 1, at + 2);
+        return;
+    }
+    if (at[1] == '"') {
+        const char* q = at + 2;
+        while (q < end && *q != 0 && !(q[0] == '"' && q + 1 < end && q[1] == '>')) q += CharLength(q, end);
+        if (q >= end || *q == 0) {
+            ScanMalformed(out, MarkupItem::kQuoted, at, end);
+            return;
+        }
+        out->kind = MarkupItem::kQuoted;
+        out->quoted = at + 2;
+        out->quotedLength = static_cast<std::uint32_t>(q - (at + 2));
+        out->malformed = out->quotedLength == 0;
+        out->next = SkipTrailingBackslash(q + 2, end);
+        return;
+    }
+    // The byte at `end` is the text's zero, so the tokenizer cannot read past it.
+    ArgTokenizer tokenizer(at + 1);
+    std::int32_t value = 0;
+    if (tokenizer.ReadInteger(&value) == 0 && tokenizer.SkipSeparators() == '>' && tokenizer.Cursor() < end) {
+        out->kind = MarkupItem::kNumberTag;
+        out->tagValue = value;
+        out->next = SkipTrailingBackslash(tokenizer.Cursor() + 1, end);
+        return;
+    }
+    const char* close = FindClosingAngle(at + 1, end);
+    out->kind = MarkupItem::kTag;
+    out->malformed = close == nullptr;
+    out->next = close ? SkipTrailingBackslash(close + 1, end) : end;
+}
+
+// "[" followed by a character shows that character; "[" with a 0 opens a data block whose
+// 16-bit length sits at bytes 6 and 7.
+void ScanBracket(const char* at, const char* end, MarkupItem* out) {
+    if (at[1] != 0) {
+        const std::size_t length = CharLength(at + 1, end);
+        ScanCharacter(out, at + 1, static_cast<std::uint32_t>(length), at + 1 + length);
+        return;
+    }
+    const std::size_t room = static_cast<std::size_t>(end - at);
+    out->kind = MarkupItem::kDataBlock;
+    if (room < 8) {
+        out->malformed = true;
+        out->next = end;
+        return;
+    }
+    const std::size_t length = static_cast<Byte>(at[6]) | (static_cast<Byte>(at[7]) << 8);
+    if (room - 8 < length) {
+        out->malformed = true;
+        out->next = end;
+        return;
+    }
+    out->blockData = at + 2;
+    out->blockLength = static_cast<std::uint16_t>(length);
+    out->next = SkipTrailingBackslash(at + 8 + length, end);
+}
+
+// "@@", a picture "@" with up to six digits, or a lone "@".
+void ScanAt(const char* at, const char* end, MarkupItem* out) {
+    if (at[1] == '@') {
+        ScanCharacter(out, at, 1, at + 2);
+        return;
+    }
+    const char* p = at + 1;
+    while (p < end && p - at <= 6 && *p >= '0' && *p <= '9') ++p;
+    if (p > at + 1) {
+        ScanCharacter(out, at, static_cast<std::uint32_t>(p - at), p);
+        out->picture = true;
+        return;
+    }
+    ScanCharacter(out, at, 1, at + 1);
+    out->loneAt = true;
+}
+
+}  // namespace
+
 void MessageText::ScanMarkup(const char* at, const char* end, MarkupItem* out) {
     *out = MarkupItem();
     out->start = at;
     out->next = at;
     if (at == nullptr || at >= end || *at == 0) return;  // kEnd
     const char c = *at;
-    auto character = [&](const char* glyph, std::uint32_t length, const char* next) {
-        out->kind = MarkupItem::kCharacter;
-        out->glyph = glyph;
-        out->glyphLength = length;
-        out->next = next;
-    };
-    // A unit that does not read: drawers pass over it to its ">" or the end.
-    auto malformed = [&](MarkupItem::Kind kind) {
-        out->kind = kind;
-        out->malformed = true;
-        const char* close = FindClosingAngle(at + 1, end);
-        out->next = close ? SkipTrailingBackslash(close + 1, end) : end;
-    };
     if (IsShiftJisLeadByte(static_cast<Byte>(c))) {
         const std::size_t length = CharLength(at, end);
-        character(at, static_cast<std::uint32_t>(length), at + length);
+        ScanCharacter(out, at, static_cast<std::uint32_t>(length), at + length);
         return;
     }
     switch (c) {
@@ -398,83 +482,10 @@ void MessageText::ScanMarkup(const char* at, const char* end, MarkupItem* out) {
         out->kind = MarkupItem::kLineBreak;
         out->next = at + 1;
         return;
-    case '<': {
-        if (at[1] == '<') {
-            character(at + 1, 1, at + 2);
-            return;
-        }
-        if (at[1] == '"') {
-            const char* q = at + 2;
-            while (q < end && *q != 0 && !(q[0] == '"' && q + 1 < end && q[1] == '>')) q += CharLength(q, end);
-            if (q >= end || *q == 0) {
-                malformed(MarkupItem::kQuoted);
-                return;
-            }
-            out->kind = MarkupItem::kQuoted;
-            out->quoted = at + 2;
-            out->quotedLength = static_cast<std::uint32_t>(q - (at + 2));
-            out->malformed = out->quotedLength == 0;
-            out->next = SkipTrailingBackslash(q + 2, end);
-            return;
-        }
-        // The byte at `end` is the text's zero, so the tokenizer cannot read past it.
-        ArgTokenizer tokenizer(at + 1);
-        std::int32_t value = 0;
-        if (tokenizer.ReadInteger(&value) == 0 && tokenizer.SkipSeparators() == '>' && tokenizer.Cursor() < end) {
-            out->kind = MarkupItem::kNumberTag;
-            out->tagValue = value;
-            out->next = SkipTrailingBackslash(tokenizer.Cursor() + 1, end);
-            return;
-        }
-        const char* close = FindClosingAngle(at + 1, end);
-        out->kind = MarkupItem::kTag;
-        out->malformed = close == nullptr;
-        out->next = close ? SkipTrailingBackslash(close + 1, end) : end;
-        return;
-    }
-    case '[': {
-        if (at[1] != 0) {
-            const std::size_t length = CharLength(at + 1, end);
-            character(at + 1, static_cast<std::uint32_t>(length), at + 1 + length);
-            return;
-        }
-        const std::size_t room = static_cast<std::size_t>(end - at);
-        out->kind = MarkupItem::kDataBlock;
-        if (room < 8) {
-            out->malformed = true;
-            out->next = end;
-            return;
-        }
-        const std::size_t length = static_cast<Byte>(at[6]) | (static_cast<Byte>(at[7]) << 8);
-        if (room - 8 < length) {
-            out->malformed = true;
-            out->next = end;
-            return;
-        }
-        out->blockData = at + 2;
-        out->blockLength = static_cast<std::uint16_t>(length);
-        out->next = SkipTrailingBackslash(at + 8 + length, end);
-        return;
-    }
-    case '@': {
-        if (at[1] == '@') {
-            character(at, 1, at + 2);
-            return;
-        }
-        const char* p = at + 1;
-        while (p < end && p - at <= 6 && *p >= '0' && *p <= '9') ++p;
-        if (p > at + 1) {
-            character(at, static_cast<std::uint32_t>(p - at), p);
-            out->picture = true;
-            return;
-        }
-        character(at, 1, at + 1);
-        out->loneAt = true;
-        return;
-    }
-    default:
-        character(at, 1, at + 1);
-        return;
+    case '<': ScanAngle(at, end, out); return;
+    case '[': ScanBracket(at, end, out); return;
+    case '@': ScanAt(at, end, out); return;
+    default: ScanCharacter(out, at, 1, at + 1); return;
     }
 }
 

@@ -372,6 +372,71 @@ std::int32_t TgsMessageWindow::RunText(const char* text, std::int32_t size, bool
     }
 }
 
+// The font decoration's room: a shadow reaches its offset away, an outline its width all
+// round. Sets the layer's offsets to match.
+void TgsMessageWindow::TakeDecorationRoom(std::int32_t& extraWidth, std::int32_t& extraHeight) {
+    extraWidth = 0;
+    extraHeight = 0;
+    m_layerOffsetX = 0;
+    m_layerOffsetY = 0;
+    if (m_font != nullptr && m_font->effect == 1) {
+        extraWidth = std::abs(m_font->effectOffsetX);
+        extraHeight = std::abs(m_font->effectOffsetY);
+        m_layerOffsetX = std::max(-m_font->effectOffsetX, 0);
+        m_layerOffsetY = std::max(-m_font->effectOffsetY, 0);
+    } else if (m_font != nullptr && m_font->effect == 2) {
+        const std::int32_t w = m_font->Kind() == kFontAntialias
+                                   ? static_cast<AntialiasFont*>(m_font)->outlineWidth
+                                   : 1;
+        extraWidth = extraHeight = 2 * w;
+        m_layerOffsetX = m_layerOffsetY = w;
+    }
+}
+
+// Resizes the window round the measured lines (u by v, their left edge at left): 0, or 3 when
+// the resize fails.
+std::int32_t TgsMessageWindow::FitWindowToLines(std::int32_t u, std::int32_t v, std::int32_t& left) {
+    const Line& last = m_lines.back();
+    bool reserve = true;
+    for (std::size_t i = 0; i + 1 < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        const std::int32_t past =
+            m_vertical ? line.bottom - last.bottom : line.right - last.right;
+        if (past >= m_waitCursorReserve) {
+            reserve = false;
+        }
+    }
+    const std::int32_t room = reserve ? m_waitCursorReserve : 0;
+    const std::int32_t oldWidth = m_width;
+    // The resize homes the window, which forgets the speaker's names: the message being
+    // laid out keeps them, and its name box shows the name again.
+    char speaker[kSpeakerNameSize];
+    char voice[kSpeakerName2Size];
+    std::memcpy(speaker, m_speakerName, sizeof speaker);
+    std::memcpy(voice, m_speakerName2, sizeof voice);
+    const std::int32_t resized = Resize(m_marginLeft + m_marginRight + u + (m_vertical ? 0 : room),
+                                        m_marginTop + m_marginBottom + v + (m_vertical ? room : 0), false);
+    std::memcpy(m_speakerName, speaker, sizeof speaker);
+    std::memcpy(m_speakerName2, voice, sizeof voice);
+    if (resized != 0) {
+        return 3;
+    }
+    DrawName();
+    Clear();
+    // Vertical lines hang from the right edge, which moved with the width.
+    if (m_vertical && m_width != oldWidth) {
+        const std::int32_t dx = m_width - oldWidth;
+        for (Line& line : m_lines) {
+            line.penX += dx;
+            line.left += dx;
+            line.right += dx;
+        }
+        left += dx;
+        m_startPenX += dx;
+    }
+    return 0;
+}
+
 std::int32_t TgsMessageWindow::EndMeasure(bool fitWindow, bool toLayer) {
     if (m_lines.size() > 1) {
         Line& last = m_lines.back();
@@ -395,62 +460,13 @@ std::int32_t TgsMessageWindow::EndMeasure(bool fitWindow, bool toLayer) {
     }
     const std::int32_t u = right - left + (m_vertical ? 1 : 0);
     const std::int32_t v = bottom - top;
-    // The font decoration's room: a shadow reaches its offset away, an outline its width all
-    // round.
     std::int32_t extraWidth = 0;
     std::int32_t extraHeight = 0;
-    m_layerOffsetX = 0;
-    m_layerOffsetY = 0;
-    if (m_font != nullptr && m_font->effect == 1) {
-        extraWidth = std::abs(m_font->effectOffsetX);
-        extraHeight = std::abs(m_font->effectOffsetY);
-        m_layerOffsetX = std::max(-m_font->effectOffsetX, 0);
-        m_layerOffsetY = std::max(-m_font->effectOffsetY, 0);
-    } else if (m_font != nullptr && m_font->effect == 2) {
-        const std::int32_t w = m_font->Kind() == kFontAntialias
-                                   ? static_cast<AntialiasFont*>(m_font)->outlineWidth
-                                   : 1;
-        extraWidth = extraHeight = 2 * w;
-        m_layerOffsetX = m_layerOffsetY = w;
-    }
+    TakeDecorationRoom(extraWidth, extraHeight);
     if (fitWindow) {
-        const Line& last = m_lines.back();
-        bool reserve = true;
-        for (std::size_t i = 0; i + 1 < m_lines.size(); ++i) {
-            const Line& line = m_lines[i];
-            const std::int32_t past =
-                m_vertical ? line.bottom - last.bottom : line.right - last.right;
-            if (past >= m_waitCursorReserve) {
-                reserve = false;
-            }
-        }
-        const std::int32_t room = reserve ? m_waitCursorReserve : 0;
-        const std::int32_t oldWidth = m_width;
-        // The resize homes the window, which forgets the speaker's names: the message being
-        // laid out keeps them, and its name box shows the name again.
-        char speaker[kSpeakerNameSize];
-        char voice[kSpeakerName2Size];
-        std::memcpy(speaker, m_speakerName, sizeof speaker);
-        std::memcpy(voice, m_speakerName2, sizeof voice);
-        const std::int32_t resized = Resize(m_marginLeft + m_marginRight + u + (m_vertical ? 0 : room),
-                                            m_marginTop + m_marginBottom + v + (m_vertical ? room : 0), false);
-        std::memcpy(m_speakerName, speaker, sizeof speaker);
-        std::memcpy(m_speakerName2, voice, sizeof voice);
-        if (resized != 0) {
-            return 3;
-        }
-        DrawName();
-        Clear();
-        // Vertical lines hang from the right edge, which moved with the width.
-        if (m_vertical && m_width != oldWidth) {
-            const std::int32_t dx = m_width - oldWidth;
-            for (Line& line : m_lines) {
-                line.penX += dx;
-                line.left += dx;
-                line.right += dx;
-            }
-            left += dx;
-            m_startPenX += dx;
+        const std::int32_t fitted = FitWindowToLines(u, v, left);
+        if (fitted != 0) {
+            return fitted;
         }
     } else {
         m_penX = m_startPenX;

@@ -177,6 +177,8 @@ private:
     std::int32_t MeasureChar(const char** text);
     // 0; 2 or 3 the layer cannot be made; 3 resizing fails.
     std::int32_t EndMeasure(bool fitWindow, bool toLayer);
+    void TakeDecorationRoom(std::int32_t& extraWidth, std::int32_t& extraHeight);
+    std::int32_t FitWindowToLines(std::int32_t u, std::int32_t v, std::int32_t& left);
     void EndDraw();
     Line& NewLineRecord();
     void ExtendLine(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);

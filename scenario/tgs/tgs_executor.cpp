@@ -21,10 +21,66 @@ bool IsReadableText(TgsHost& host, const TgsModule& module, std::uint32_t word) 
     return host.IsReadable(word, 1) && host.TextLength(word, &length, 0x7FFFFFFF);
 }
 
+// A text operand stored in the instruction: its length, then the text with its 0 (none when the
+// length is 0).
+TgsWordRead ReadTextOperand(TgsTextReader& reader, std::uint8_t type, std::uint32_t* operand) {
+    std::uint32_t length = 0;
+    if (!reader.U16(length)) return TgsWordRead::kDamaged;
+    operand[0] = type | 2u;
+    if (length == 0) return TgsWordRead::kRead;
+    if (!reader.Has(length) || reader.p[length - 1] != 0) return TgsWordRead::kDamaged;
+    operand[1] = reinterpret_cast<std::uint32_t>(reader.p);
+    reader.Skip(length);
+    return TgsWordRead::kRead;
+}
+
 }  // namespace
 
 void TgsFrame::SetOpHandler(std::uint32_t opcode, TgsOpHandler handler) {
     if (opcode < kOpcodeCount) m_handlers[opcode] = std::move(handler);
+}
+
+TgsWordRead TgsFrame::ReadValueWord(TgsTextReader& reader, std::uint8_t source, std::uint32_t& value) {
+    switch (source) {
+    case 0: return reader.U32(value) ? TgsWordRead::kRead : TgsWordRead::kDamaged;
+    case 2: {
+        std::uint32_t array = 0;
+        std::uint32_t element = 0;
+        if (!reader.U32(array) || !reader.U32(element) || !ReadElement(array, element, value)) {
+            return TgsWordRead::kDamaged;
+        }
+        return TgsWordRead::kRead;
+    }
+    case 3: {
+        CodeBlock block;
+        if (!ParseBlock(reader.p, false, block)) return TgsWordRead::kDamaged;
+        if (!Evaluate(block, value)) return TgsWordRead::kEnded;
+        reader.p = block.end;
+        return TgsWordRead::kRead;
+    }
+    default: return TgsWordRead::kDamaged;
+    }
+}
+
+TgsWordRead TgsFrame::ReadOperand(TgsTextReader& reader, const TgsModule& module, std::uint32_t* operand) {
+    std::uint8_t type = 0;
+    if (!reader.U8(type)) return TgsWordRead::kDamaged;
+    operand[0] = 0;
+    operand[1] = 0;
+    if (type == 0) return TgsWordRead::kRead;
+    if (type == 2) return reader.U32(operand[1]) ? TgsWordRead::kRead : TgsWordRead::kDamaged;
+    operand[0] = type;
+    std::uint8_t source = 0;
+    if (!reader.U8(source)) return TgsWordRead::kDamaged;
+    if (source == 1) return ReadTextOperand(reader, type, operand);
+    const TgsWordRead read = ReadValueWord(reader, source, operand[1]);
+    if (read != TgsWordRead::kRead) return read;
+    // A string operand given as a value (an immediate, an element or an expression) is read
+    // as text by the ops: it must be a text of the module or of script memory.
+    if (TgsIsString(operand[0]) && operand[1] != 0 && !IsReadableText(m_host, module, operand[1])) {
+        return TgsWordRead::kDamaged;
+    }
+    return TgsWordRead::kRead;
 }
 
 std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
@@ -35,26 +91,12 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
     std::uint8_t kind = 0;
     if (!reader.U32(opcode) || opcode >= kOpcodeCount || !reader.U8(kind)) return Damaged();
 
+    // Kind 1 runs unconditionally.
     std::uint32_t value = 1;
-    switch (kind) {
-    case 0:
-        if (!reader.U32(value)) return Damaged();
-        break;
-    case 1: break;
-    case 2: {
-        std::uint32_t array = 0;
-        std::uint32_t element = 0;
-        if (!reader.U32(array) || !reader.U32(element) || !ReadElement(array, element, value)) return Damaged();
-        break;
-    }
-    case 3: {
-        CodeBlock block;
-        if (!ParseBlock(reader.p, false, block)) return Damaged();
-        if (!Evaluate(block, value)) return nullptr;
-        reader.p = block.end;
-        break;
-    }
-    default: return Damaged();
+    if (kind != 1) {
+        const TgsWordRead read = ReadValueWord(reader, kind, value);
+        if (read == TgsWordRead::kDamaged) return Damaged();
+        if (read == TgsWordRead::kEnded) return nullptr;
     }
     std::uint8_t* const skipField = reader.p;
     std::uint32_t skip = 0;
@@ -71,73 +113,35 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
     if (2u * count > TgsOperandArea::kWords - base) return Damaged();
     std::uint32_t* const operands = m_operands.words + base;
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t* const operand = operands + 2 * i;
-        std::uint8_t type = 0;
-        if (!reader.U8(type)) return Damaged();
-        operand[0] = 0;
-        operand[1] = 0;
-        if (type == 0) continue;
-        if (type == 2) {
-            if (!reader.U32(operand[1])) return Damaged();
-            continue;
-        }
-        operand[0] = type;
-        std::uint8_t source = 0;
-        if (!reader.U8(source)) return Damaged();
-        switch (source) {
-        case 0:
-            if (!reader.U32(operand[1])) return Damaged();
-            break;
-        case 1: {
-            std::uint32_t length = 0;
-            if (!reader.U16(length)) return Damaged();
-            operand[0] = type | 2u;
-            if (length == 0) break;
-            if (!reader.Has(length) || reader.p[length - 1] != 0) return Damaged();
-            operand[1] = reinterpret_cast<std::uint32_t>(reader.p);
-            reader.Skip(length);
-            break;
-        }
-        case 2: {
-            std::uint32_t array = 0;
-            std::uint32_t element = 0;
-            if (!reader.U32(array) || !reader.U32(element) || !ReadElement(array, element, operand[1])) {
-                return Damaged();
-            }
-            break;
-        }
-        case 3: {
-            CodeBlock block;
-            if (!ParseBlock(reader.p, false, block)) return Damaged();
-            if (!Evaluate(block, operand[1])) return nullptr;
-            reader.p = block.end;
-            break;
-        }
-        default: return Damaged();
-        }
-        // A string operand given as a value (an immediate, an element or an expression) is read
-        // as text by the ops: it must be a text of the module or of script memory.
-        if (source != 1 && TgsIsString(operand[0]) && operand[1] != 0 && !IsReadableText(m_host, *module, operand[1])) {
-            return Damaged();
-        }
+        const TgsWordRead read = ReadOperand(reader, *module, operands + 2 * i);
+        if (read == TgsWordRead::kDamaged) return Damaged();
+        if (read == TgsWordRead::kEnded) return nullptr;
     }
     m_operands.top = base + 2u * count;
-    std::uint8_t* next = reader.p;
+    if (opcode >= 12) return RunHandlerOp(opcode, operands, count, reader.p);
+    return RunBuiltInOp(opcode, operands, count, reader.p);
+}
+
+std::uint8_t* TgsFrame::RunHandlerOp(std::uint32_t opcode, std::uint32_t* operands, std::uint8_t count,
+                                     std::uint8_t* next) {
+    const std::uint32_t base = m_operands.top - 2u * count;
+    m_executor.result = static_cast<std::int32_t>(opcode);
+    m_executor.operandCount = count;
+    const std::uint32_t chain = m_executor.skipChain;
+    const std::int32_t result = m_handlers[opcode] ? m_handlers[opcode](*this, operands) : 0;
+    m_executor.result = result;
+    if (m_executor.skipChain == chain) m_executor.skipChain = 0;
+    if (result != 0) return nullptr;
+    m_operands.top = base;
+    return next;
+}
+
+std::uint8_t* TgsFrame::RunBuiltInOp(std::uint32_t opcode, std::uint32_t* operands, std::uint8_t count,
+                                     std::uint8_t* next) {
+    TgsModule* const module = m_modules.current;
+    const std::uint32_t base = m_operands.top - 2u * count;
     static const std::uint32_t kOmitted[2] = {0, 0};
     auto operandAt = [&](std::uint32_t i) { return i < count ? operands + 2 * i : kOmitted; };
-
-    if (opcode >= 12) {
-        m_executor.result = static_cast<std::int32_t>(opcode);
-        m_executor.operandCount = count;
-        const std::uint32_t chain = m_executor.skipChain;
-        const std::int32_t result = m_handlers[opcode] ? m_handlers[opcode](*this, operands) : 0;
-        m_executor.result = result;
-        if (m_executor.skipChain == chain) m_executor.skipChain = 0;
-        if (result != 0) return nullptr;
-        m_operands.top = base;
-        return next;
-    }
-
     m_executor.result = 0;
     const std::uint32_t* const first = operandAt(0);
     switch (opcode) {
@@ -164,38 +168,10 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
         break;
     case kOpCall:
     case kOpJump:
-    case kOpReturn: {
-        const char* moduleText = StringOf(operandAt(1));
-        const bool hasModule = moduleText && *moduleText;
-        if (hasModule) m_executor.moduleName = moduleText;
-        if (hasModule || opcode == kOpReturn) m_scenario.readFlagNumber = -1;
-        bool hasLabel = false;
-        std::int32_t offset = static_cast<std::int32_t>(first[1]);
-        if (TgsIsLabel(first[0])) {
-            if (opcode == kOpReturn && offset == 0) offset = -1;
-        } else if (TgsIsString(first[0])) {
-            const char* label = StringOf(first);
-            offset = 0;
-            if (label && *label) {
-                m_executor.labelName = label;
-                hasLabel = true;
-            }
-        }
-        const std::string* moduleName = hasModule ? &m_executor.moduleName : nullptr;
-        const std::string* labelName = hasLabel ? &m_executor.labelName : nullptr;
-        m_modules.pc = next;
-        std::uint8_t* target = nullptr;
-        TgsMove move = opcode == kOpCall   ? Call(moduleName, labelName, offset, target)
-                       : opcode == kOpJump ? Jump(moduleName, labelName, offset, target)
-                                           : Return(moduleName, labelName, offset, target);
-        if (move == TgsMove::kDamaged) return Damaged();
-        if (move == TgsMove::kFailed) {
-            m_executor.result = opcode == kOpReturn ? 0x7FFFFFFF : 0;
-            return nullptr;
-        }
-        next = target;
+    case kOpReturn:
+        next = RunMoveOp(opcode, first, operandAt(1), next);
+        if (!next) return nullptr;
         break;
-    }
     case kOpLoad:
         if (StringOf(first)) LoadModule(StringOf(first));
         break;
@@ -204,6 +180,39 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
     }
     m_operands.top = base;
     return next;
+}
+
+std::uint8_t* TgsFrame::RunMoveOp(std::uint32_t opcode, const std::uint32_t* first, const std::uint32_t* second,
+                                  std::uint8_t* next) {
+    const char* moduleText = StringOf(second);
+    const bool hasModule = moduleText && *moduleText;
+    if (hasModule) m_executor.moduleName = moduleText;
+    if (hasModule || opcode == kOpReturn) m_scenario.readFlagNumber = -1;
+    bool hasLabel = false;
+    std::int32_t offset = static_cast<std::int32_t>(first[1]);
+    if (TgsIsLabel(first[0])) {
+        if (opcode == kOpReturn && offset == 0) offset = -1;
+    } else if (TgsIsString(first[0])) {
+        const char* label = StringOf(first);
+        offset = 0;
+        if (label && *label) {
+            m_executor.labelName = label;
+            hasLabel = true;
+        }
+    }
+    const std::string* moduleName = hasModule ? &m_executor.moduleName : nullptr;
+    const std::string* labelName = hasLabel ? &m_executor.labelName : nullptr;
+    m_modules.pc = next;
+    std::uint8_t* target = nullptr;
+    TgsMove move = opcode == kOpCall   ? Call(moduleName, labelName, offset, target)
+                   : opcode == kOpJump ? Jump(moduleName, labelName, offset, target)
+                                       : Return(moduleName, labelName, offset, target);
+    if (move == TgsMove::kDamaged) return Damaged();
+    if (move == TgsMove::kFailed) {
+        m_executor.result = opcode == kOpReturn ? 0x7FFFFFFF : 0;
+        return nullptr;
+    }
+    return target;
 }
 
 std::int32_t TgsFrame::RunOpInText(std::uint32_t opcode, std::uint32_t* operands) {

@@ -63,6 +63,9 @@ class TgsPartGroupView;
 class TgsPartView;
 class TgsWaitServices;
 class TgsWindowView;
+struct TgsTextReader;
+// How a word of an instruction was read: ended means an expression ended the run.
+enum class TgsWordRead { kRead, kDamaged, kEnded };
 struct SlotEndState;
 class TransCallback;
 class TransitionRegistry;
@@ -779,6 +782,20 @@ private:
     std::uint8_t* Damaged();
     std::uint8_t* TextEnd() const;
 
+    // ---- the steps of ExecuteInstruction (tgs_executor.cpp) ----
+    // A word given as an immediate (source 0), an array element (2) or an expression (3).
+    TgsWordRead ReadValueWord(TgsTextReader& reader, std::uint8_t source, std::uint32_t& value);
+    TgsWordRead ReadOperand(TgsTextReader& reader, const TgsModule& module, std::uint32_t* operand);
+    // Run with the instruction's operands on top of the operand area; the next program counter,
+    // or null to end the run.
+    std::uint8_t* RunHandlerOp(std::uint32_t opcode, std::uint32_t* operands, std::uint8_t count,
+                               std::uint8_t* next);
+    std::uint8_t* RunBuiltInOp(std::uint32_t opcode, std::uint32_t* operands, std::uint8_t count,
+                               std::uint8_t* next);
+    // Call, jump and return: the target, or null to end the run.
+    std::uint8_t* RunMoveOp(std::uint32_t opcode, const std::uint32_t* first, const std::uint32_t* second,
+                            std::uint8_t* next);
+
     TgsExecutorState m_executor;
     TgsScenarioState m_scenario;
     TgsModeBytes m_modes;
@@ -841,6 +858,19 @@ private:
     // The end of a wait the player read through: the wait cursor goes and changed settings apply.
     void AfterReading(std::int32_t mode);
     void MarkCurrentTextRead();
+    // ---- the steps of ClickWait (tgs_frame_waits.cpp) ----
+    // Takes the pending voice for fresh text and shows the window and the bar: whether a voice
+    // was taken.
+    bool BeginClickWait(bool freshText, TgsWindowView* window);
+    // The fast-forward key is held, and allowed on this text.
+    bool FastForwarding();
+    // One skipping turn: true when the wait ends there with `result`, false when skipping stopped.
+    bool SkipClickWait(std::int32_t mode, TgsWindowView* window, std::int32_t& result);
+    // A click: true when it ends the wait, false when it only finished a reveal or an effect.
+    bool ClickEndsWait(std::int32_t mode, bool freshText, TgsWindowView* window);
+    // The voice mode's or auto mode's time for the message has passed.
+    bool MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed);
+    void EndClickWait(std::int32_t mode, bool freshText, bool endedBySkip);
     std::int32_t QuickSave(std::int32_t slot);
     std::int32_t QuickLoad(std::int32_t slot);
     std::int32_t RunSaveLoad(bool save);

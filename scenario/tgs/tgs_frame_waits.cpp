@@ -323,8 +323,7 @@ void TgsFrame::RecordSceneSnapshot() {
     m_history.AddSceneSnapshot(&background, groups[0], groups[1], groups[2]);
 }
 
-std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
-    TgsWindowView* const window = CurrentWindowView();
+bool TgsFrame::BeginClickWait(bool freshText, TgsWindowView* window) {
     bool voiceTaken = false;
     if (freshText) {
         m_waitVoice = m_pendingVoice;
@@ -340,45 +339,111 @@ std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
     }
     SetButtonState(7, m_history.Count() > kHistoryButtonEntries ? 1 : 0);
     if (!BarShown() && !SettingByte(11)) SetBarVisible(true, false);
+    return voiceTaken;
+}
 
-    const auto fastForward = [this] {
-        return m_waits && m_waits->FastForwardKeyDown() && (!SettingByte(131) || m_modes.textRead);
-    };
-    bool skipping = fastForward() || m_modes.skipMode || m_modes.settingSkip;
-    bool endedBySkip = false;
-    if (skipping) {
-        FinishViewReveals();
-        if (!Turn()) return -1;
-        if (mode != 0) {
-            UpdateBarByPointer();
-            const std::int32_t id = Parts().group && m_waits ? Parts().group->Poll(m_waits->Now()) : -1;
-            const std::int32_t result = id >= 0 && id < 10 ? RunButtonAction(id) : 0;
-            if (result < -1) return -1;
-            if ((result == 1 && pendingRunResult) || result > 4) return pendingRunResult;
-            if (result == 0 && m_waits &&
-                (m_waits->PointerButtonDown(0) || m_waits->ActionTriggered(4) || m_waits->ActionTriggered(19))) {
-                StopSkip();
-                skipping = false;
-            }
-        }
-        if (skipping && m_waits && m_waits->MenuShown()) {
+bool TgsFrame::FastForwarding() {
+    return m_waits && m_waits->FastForwardKeyDown() && (!SettingByte(131) || m_modes.textRead);
+}
+
+bool TgsFrame::SkipClickWait(std::int32_t mode, TgsWindowView* window, std::int32_t& result) {
+    FinishViewReveals();
+    result = -1;
+    if (!Turn()) return true;
+    bool skipping = true;
+    if (mode != 0) {
+        UpdateBarByPointer();
+        const std::int32_t id = Parts().group && m_waits ? Parts().group->Poll(m_waits->Now()) : -1;
+        const std::int32_t action = id >= 0 && id < 10 ? RunButtonAction(id) : 0;
+        if (action < -1) return true;
+        result = pendingRunResult;
+        if ((action == 1 && pendingRunResult) || action > 4) return true;
+        if (action == 0 && m_waits &&
+            (m_waits->PointerButtonDown(0) || m_waits->ActionTriggered(4) || m_waits->ActionTriggered(19))) {
             StopSkip();
             skipping = false;
         }
-        if (skipping) {
-            AfterReading(mode);
-            voiceTaken = false;
-            m_waitVoice.clear();
-            m_modes.clickWait = 0;
-            MarkCurrentTextRead();
-            return 0;
+    }
+    if (skipping && m_waits && m_waits->MenuShown()) {
+        StopSkip();
+        skipping = false;
+    }
+    if (skipping) {
+        AfterReading(mode);
+        m_waitVoice.clear();
+        m_modes.clickWait = 0;
+        MarkCurrentTextRead();
+        result = 0;
+        return true;
+    }
+    if (window) window->ShowWaitCursor(true);
+    return false;
+}
+
+bool TgsFrame::ClickEndsWait(std::int32_t mode, bool freshText, TgsWindowView* window) {
+    if (!freshText) return true;
+    if (mode == 1) {
+        if (window && window->RevealState() != 0) {
+            window->FinishReveal();
+            return false;
         }
-        if (window) window->ShowWaitCursor(true);
+        return true;
+    }
+    if (FinishViewReveals()) return false;
+    if (SettingByte(191) && FinishWindowEffects()) return false;
+    return true;
+}
+
+bool TgsFrame::MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed) {
+    if (m_voiceModeState == 1) {
+        if (!m_waits->ChannelPlaying(kVoiceChannel)) {
+            m_voiceModeState = 2;
+            m_stopwatch[1] = now;
+        }
+    } else if (m_voiceModeState == 2) {
+        if (now - m_stopwatch[1] >= m_waits->SettingWord(32)) return true;
+    } else if (m_modes.autoMode) {
+        if (!autoArmed || m_waits->MenuShown()) {
+            m_stopwatch[1] = now;
+            autoArmed = true;
+        }
+        // Characters times the per-character delay can pass 32 bits with a long message.
+        const std::uint64_t characters = window ? static_cast<std::uint32_t>(window->CharacterCount()) : 0;
+        const std::uint64_t delay = characters * SettingByte(31) + m_waits->SettingWord(32);
+        if (now - m_stopwatch[1] >= delay && !m_waits->ChannelPlaying(kVoiceChannel)) return true;
+    }
+    return false;
+}
+
+void TgsFrame::EndClickWait(std::int32_t mode, bool freshText, bool endedBySkip) {
+    if (freshText) {
+        StopVoice(mode != 0);
+        m_voiceModeState = 0;
+    }
+    m_waitVoice.clear();
+    if (!endedBySkip && mode != 0) {
+        if (SettingByte(7) && m_waits && !m_waits->MenuShown() && m_waits->PointerEdgeZone() == 0) {
+            m_waits->ShowCursor(false);
+            m_modes.cursorHidden = 1;
+        }
+        AfterReading(mode);
+    }
+    m_modes.clickWait = 0;
+    MarkCurrentTextRead();
+}
+
+std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
+    TgsWindowView* const window = CurrentWindowView();
+    const bool voiceTaken = BeginClickWait(freshText, window);
+    if (FastForwarding() || m_modes.skipMode || m_modes.settingSkip) {
+        std::int32_t result = 0;
+        if (SkipClickWait(mode, window, result)) return result;
     }
 
     if (voiceTaken) PlayMessageVoice();
 
     bool autoArmed = false;
+    bool endedBySkip = false;
     for (;;) {
         if (!Turn()) return -1;
         if (!m_waits) break;
@@ -394,65 +459,19 @@ std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
                 endedBySkip = true;
                 break;
             }
-        } else {
-            const bool click = m_waits->PointerButtonDown(0) || m_waits->ActionTriggered(19) ||
-                               m_waits->ActionTriggered(4) || fastForward();
-            if (click) {
-                if (fastForward()) endedBySkip = true;
-                if (!freshText) break;
-                if (mode == 1) {
-                    if (window && window->RevealState() != 0) {
-                        window->FinishReveal();
-                        endedBySkip = false;
-                        continue;
-                    }
-                    break;
-                }
-                if (FinishViewReveals()) {
-                    endedBySkip = false;
-                    continue;
-                }
-                if (SettingByte(191) && FinishWindowEffects()) {
-                    endedBySkip = false;
-                    continue;
-                }
-                break;
-            }
+        } else if (m_waits->PointerButtonDown(0) || m_waits->ActionTriggered(19) || m_waits->ActionTriggered(4) ||
+                   FastForwarding()) {
+            // A click on text still coming out first finishes showing it.
+            if (FastForwarding()) endedBySkip = true;
+            if (ClickEndsWait(mode, freshText, window)) break;
+            endedBySkip = false;
+            continue;
         }
         if (AnyWindowRevealing()) continue;
-        if (m_voiceModeState == 1) {
-            if (!m_waits->ChannelPlaying(kVoiceChannel)) {
-                m_voiceModeState = 2;
-                m_stopwatch[1] = now;
-            }
-        } else if (m_voiceModeState == 2) {
-            if (now - m_stopwatch[1] >= m_waits->SettingWord(32)) break;
-        } else if (m_modes.autoMode) {
-            if (!autoArmed || m_waits->MenuShown()) {
-                m_stopwatch[1] = now;
-                autoArmed = true;
-            }
-            // Characters times the per-character delay can pass 32 bits with a long message.
-            const std::uint64_t characters = window ? static_cast<std::uint32_t>(window->CharacterCount()) : 0;
-            const std::uint64_t delay = characters * SettingByte(31) + m_waits->SettingWord(32);
-            if (now - m_stopwatch[1] >= delay && !m_waits->ChannelPlaying(kVoiceChannel)) break;
-        }
+        if (MessageTimeUp(now, window, autoArmed)) break;
         if (mode == 0) break;
     }
-    if (freshText) {
-        StopVoice(mode != 0);
-        m_voiceModeState = 0;
-    }
-    m_waitVoice.clear();
-    if (!endedBySkip && mode != 0) {
-        if (SettingByte(7) && m_waits && !m_waits->MenuShown() && m_waits->PointerEdgeZone() == 0) {
-            m_waits->ShowCursor(false);
-            m_modes.cursorHidden = 1;
-        }
-        AfterReading(mode);
-    }
-    m_modes.clickWait = 0;
-    MarkCurrentTextRead();
+    EndClickWait(mode, freshText, endedBySkip);
     return 0;
 }
 

@@ -45,6 +45,12 @@ private:
     std::uint32_t m_count;
 };
 
+// One opcode of a family's table of ops, installed as the opcode's handler.
+struct TgsOpEntry {
+    std::uint32_t opcode;
+    std::int32_t (*handler)(TgsFrame& frame, std::uint32_t* operands);
+};
+
 // The end of an op whose operands are damaged: the run ends as for a damaged module.
 inline std::int32_t TgsDamagedOp(TgsFrame& frame) {
     frame.Executor().damaged = true;

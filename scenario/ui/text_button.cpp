@@ -232,6 +232,32 @@ std::int32_t TextButton::Create(SpriteList* list, std::int32_t priority, const c
     return 0;
 }
 
+// The caption on the disabled face: in the disabled colours with a one-pixel shadow, the
+// font's own look put back after.
+void TextButton::DrawDisabledCaption(std::int32_t x, std::int32_t y, const char* caption) {
+    Font& font = *m_font;
+    std::uint8_t colour[3] = {font.colour[0], font.colour[1], font.colour[2]};
+    std::uint8_t effectColour[3] = {font.effectColour[0], font.effectColour[1], font.effectColour[2]};
+    const std::uint8_t effect = font.effect;
+    const std::int32_t offsetX = font.effectOffsetX;
+    const std::int32_t offsetY = font.effectOffsetY;
+    for (int i = 0; i < 3; ++i) {
+        font.colour[i] = kDisabledText[i];
+        font.effectColour[i] = kDisabledShadow[i];
+    }
+    font.effect = 1;
+    font.effectOffsetX = 1;
+    font.effectOffsetY = 1;
+    DrawCaption(&m_image, x, y, caption);
+    for (int i = 0; i < 3; ++i) {
+        font.colour[i] = colour[i];
+        font.effectColour[i] = effectColour[i];
+    }
+    font.effect = effect;
+    font.effectOffsetX = offsetX;
+    font.effectOffsetY = offsetY;
+}
+
 std::int32_t TextButton::DrawFaces(const char* caption, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::int32_t height, bool withDisabledFace) {
     RECT bounds = {0, 0, 0, 0};
@@ -300,29 +326,7 @@ std::int32_t TextButton::DrawFaces(const char* caption, std::int32_t x, std::int
             const RECT face = {L + 1, 1, L + W - 2, H - 2};
             m_image.FillValue(m_faceColour, &face);
             DecorateFace(&m_image, face, true);
-            if (m_font) {
-                Font& font = *m_font;
-                std::uint8_t colour[3] = {font.colour[0], font.colour[1], font.colour[2]};
-                std::uint8_t effectColour[3] = {font.effectColour[0], font.effectColour[1], font.effectColour[2]};
-                const std::uint8_t effect = font.effect;
-                const std::int32_t offsetX = font.effectOffsetX;
-                const std::int32_t offsetY = font.effectOffsetY;
-                for (int i = 0; i < 3; ++i) {
-                    font.colour[i] = kDisabledText[i];
-                    font.effectColour[i] = kDisabledShadow[i];
-                }
-                font.effect = 1;
-                font.effectOffsetX = 1;
-                font.effectOffsetY = 1;
-                DrawCaption(&m_image, L + textX, textY, caption);
-                for (int i = 0; i < 3; ++i) {
-                    font.colour[i] = colour[i];
-                    font.effectColour[i] = effectColour[i];
-                }
-                font.effect = effect;
-                font.effectOffsetX = offsetX;
-                font.effectOffsetY = offsetY;
-            }
+            if (m_font) DrawDisabledCaption(L + textX, textY, caption);
         }
         fill(L, 0, L + W - 1, 1, first);
         fill(L, 1, L + 1, H - 1, first);

@@ -80,6 +80,7 @@ private:
     // Places the sprite on the strip's first face; 0 or the sprite's code.
     std::int32_t ShowStrip(Image* strip, std::int32_t faces, std::int32_t x, std::int32_t y);
     void DrawCaption(Image* image, std::int32_t x, std::int32_t y, const char* text);
+    void DrawDisabledCaption(std::int32_t x, std::int32_t y, const char* caption);
     std::int32_t DrawFaces(const char* caption, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, bool withDisabledFace);
 
