@@ -3,6 +3,8 @@
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_op_operands.h"
 
+// Each op below is reached only through this file's table, which the frame installs into its op
+// table as it is made (`TgsFrame::InstallOpTable`); nothing calls an op by its name.
 namespace {
 
 // Background-animation control codes.
