@@ -5,6 +5,7 @@
 #include "framework/app/ime_context.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/text/antialias_font.h"
+#include "scenario/ui/scoped_font_look.h"
 
 namespace {
 
@@ -93,38 +94,26 @@ void ImeModeIndicator::Update() {
     m_lastOpen = open;
 
     Font& font = *m_font;
-    std::uint8_t colour[3] = {font.colour[0], font.colour[1], font.colour[2]};
-    std::uint8_t effectColour[3] = {font.effectColour[0], font.effectColour[1], font.effectColour[2]};
-    const std::uint8_t effect = font.effect;
-    const std::int32_t offsetX = font.effectOffsetX;
-    const std::int32_t offsetY = font.effectOffsetY;
+    std::uint8_t colour[3];
+    std::uint8_t effectColour[3];
     for (int i = 0; i < 3; ++i) {
-        font.colour[i] = static_cast<std::uint8_t>(m_textColour >> (16 - 8 * i));
-        font.effectColour[i] = static_cast<std::uint8_t>(m_effectColour >> (16 - 8 * i));
+        colour[i] = static_cast<std::uint8_t>(m_textColour >> (16 - 8 * i));
+        effectColour[i] = static_cast<std::uint8_t>(m_effectColour >> (16 - 8 * i));
     }
-    font.effect = 2;
-    font.effectOffsetX = 2;
-    font.effectOffsetY = 2;
-
     // The old row may have been wider than the new one.
     m_sprite.InvalidateArea(RECT{0, 0, m_image.Width(), m_image.Height()});
     m_image.FillValue(0, nullptr);
     const std::int32_t e = Edge();
     const std::string labels = Labels(open != 0, conversion, sentence);
     std::int32_t pen[2] = {e, e};
-    if (font.Kind() == kFontAntialias) {
-        static_cast<AntialiasFont&>(font).DrawText(&m_image, e, e, labels.c_str(), nullptr, pen);
-    } else {
-        font.BlendString(&m_image, e, e, labels.c_str(), nullptr, pen);
+    {
+        const ScopedFontLook look(font, colour, effectColour, 2, 2);
+        if (font.Kind() == kFontAntialias) {
+            static_cast<AntialiasFont&>(font).DrawText(&m_image, e, e, labels.c_str(), nullptr, pen);
+        } else {
+            font.BlendString(&m_image, e, e, labels.c_str(), nullptr, pen);
+        }
     }
-
-    for (int i = 0; i < 3; ++i) {
-        font.colour[i] = colour[i];
-        font.effectColour[i] = effectColour[i];
-    }
-    font.effect = effect;
-    font.effectOffsetX = offsetX;
-    font.effectOffsetY = offsetY;
 
     const std::int32_t width = std::min(m_image.Width(), std::max(0, e + pen[0]));
     const RECT source = {0, 0, width, m_image.Height()};

@@ -5,6 +5,7 @@
 #include "graphics/image/mix_kernels.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/text/font.h"
+#include "scenario/ui/scoped_font_look.h"
 #include "scenario/ui/ui_part_group.h"
 
 namespace {
@@ -235,27 +236,8 @@ std::int32_t TextButton::Create(SpriteList* list, std::int32_t priority, const c
 // The caption on the disabled face: in the disabled colours with a one-pixel shadow, the
 // font's own look put back after.
 void TextButton::DrawDisabledCaption(std::int32_t x, std::int32_t y, const char* caption) {
-    Font& font = *m_font;
-    std::uint8_t colour[3] = {font.colour[0], font.colour[1], font.colour[2]};
-    std::uint8_t effectColour[3] = {font.effectColour[0], font.effectColour[1], font.effectColour[2]};
-    const std::uint8_t effect = font.effect;
-    const std::int32_t offsetX = font.effectOffsetX;
-    const std::int32_t offsetY = font.effectOffsetY;
-    for (int i = 0; i < 3; ++i) {
-        font.colour[i] = kDisabledText[i];
-        font.effectColour[i] = kDisabledShadow[i];
-    }
-    font.effect = 1;
-    font.effectOffsetX = 1;
-    font.effectOffsetY = 1;
+    const ScopedFontLook look(*m_font, kDisabledText, kDisabledShadow, 1, 1);
     DrawCaption(&m_image, x, y, caption);
-    for (int i = 0; i < 3; ++i) {
-        font.colour[i] = colour[i];
-        font.effectColour[i] = effectColour[i];
-    }
-    font.effect = effect;
-    font.effectOffsetX = offsetX;
-    font.effectOffsetY = offsetY;
 }
 
 std::int32_t TextButton::DrawFaces(const char* caption, std::int32_t x, std::int32_t y, std::int32_t width,
