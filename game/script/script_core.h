@@ -177,6 +177,9 @@ protected:
     // restored from [cursor, end) (0, or 1 with nothing changed when the block does not match).
     void AppendSelectedVariables(std::uint8_t selector, bool fromAutoSave, std::vector<std::uint8_t>& out) const;
     int RestoreSelectedVariables(std::uint8_t selector, const std::uint8_t*& cursor, const std::uint8_t* end);
+    // Restores the variables of a block one after the other up to the first whose kind byte differs
+    // or whose bytes [cursor, end) do not hold; moves the cursor past them; answers their number.
+    std::uint32_t RestoreMatchingVariables(std::uint8_t selector, const std::uint8_t*& cursor, const std::uint8_t* end);
     // The end of a block of the selector's variables at `cursor`, or null when it does not match.
     const std::uint8_t* MatchSelectedVariables(std::uint8_t selector, const std::uint8_t* cursor,
                                                const std::uint8_t* end) const;

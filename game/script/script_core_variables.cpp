@@ -162,23 +162,8 @@ std::uint32_t ScriptCore::DeserializeMatchingVariables(const std::uint8_t** curs
     if (!cursor || !*cursor || *cursor >= end) {
         return 0;
     }
-    const std::uint8_t selector = **cursor;
     const std::uint8_t* in = *cursor + 1;
-    const std::vector<VariableEntry>& entries = m_live.Entries();
-    std::uint32_t restored = 0;
-    for (std::uint32_t i = 0; i < entries.size(); ++i) {
-        if (!IsSerialized(entries[i], selector)) {
-            continue;
-        }
-        if (end - in < 1 || *in != entries[i].kind || static_cast<std::uint32_t>(end - in - 1) < entries[i].size) {
-            break;
-        }
-        if (std::uint8_t* data = m_live.Data(i)) {
-            std::memcpy(data, in + 1, entries[i].size);
-        }
-        in += 1 + entries[i].size;
-        ++restored;
-    }
+    const std::uint32_t restored = RestoreMatchingVariables(**cursor, in, end);
     *cursor = in;
     return restored;
 }
@@ -213,23 +198,32 @@ const std::uint8_t* ScriptCore::MatchSelectedVariables(std::uint8_t selector, co
 
 int ScriptCore::RestoreSelectedVariables(std::uint8_t selector, const std::uint8_t*& cursor, const std::uint8_t* end) {
     // The whole block is checked before any variable changes, so a damaged block changes nothing.
-    const std::uint8_t* const after = MatchSelectedVariables(selector, cursor, end);
-    if (!after) {
+    if (!MatchSelectedVariables(selector, cursor, end)) {
         return 1;
     }
+    RestoreMatchingVariables(selector, cursor, end);
+    return 0;
+}
+
+std::uint32_t ScriptCore::RestoreMatchingVariables(std::uint8_t selector, const std::uint8_t*& cursor,
+                                                   const std::uint8_t* end) {
     const std::vector<VariableEntry>& entries = m_live.Entries();
-    const std::uint8_t* in = cursor;
+    std::uint32_t restored = 0;
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         if (!IsSerialized(entries[i], selector)) {
             continue;
         }
-        if (std::uint8_t* data = m_live.Data(i)) {
-            std::memcpy(data, in + 1, entries[i].size);
+        if (end - cursor < 1 || *cursor != entries[i].kind ||
+            static_cast<std::uint32_t>(end - cursor - 1) < entries[i].size) {
+            break;
         }
-        in += 1 + entries[i].size;
+        if (std::uint8_t* data = m_live.Data(i)) {
+            std::memcpy(data, cursor + 1, entries[i].size);
+        }
+        cursor += 1 + entries[i].size;
+        ++restored;
     }
-    cursor = after;
-    return 0;
+    return restored;
 }
 
 void ScriptCore::AppendSelectedVariables(std::uint8_t selector, bool fromAutoSave, std::vector<std::uint8_t>& out) const {
