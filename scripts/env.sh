@@ -201,7 +201,7 @@ sorahane_start_wine() {
   sorahane_virtual_desktop
   sorahane_unmanaged_windows
   sorahane_no_crash_debugger
-  wineserver -p >/dev/null 2>&1 || true
+  sorahane_wine_session
 }
 
 # The full-screen test programs and the full-screen copy of the game run in a Wine virtual
@@ -237,8 +237,6 @@ sorahane_unmanaged_windows() {
   done
 }
 
-# The exit trap of the scripts: Wine and the display stopped, then the emulation's own entries
-# removed, in that order, since Wine's processes run through them.
 # A program that crashes ends at once with its exception code: Wine would otherwise start its
 # debugger (winedbg --auto), which waits, and whatever waits for the program hangs until its own
 # time-out. A debugger command that cannot be started makes Wine end the process; Auto keeps
@@ -252,6 +250,78 @@ sorahane_no_crash_debugger() {
   fi
 }
 
+# Under qemu's i386 emulation Wine's own processes sometimes die inside the emulator, most often
+# a service or device host as a Wine session starts (at a thread's end, "Got unexpected trap -1",
+# or a breakpoint exception in DbgBreakPoint, after which the process waits for good). A program
+# that needs such a service then waits for ever, and so does every later one in that session.
+# There the session's service processes are started by a console program, so that they write to
+# a log of their own ($SORAHANE_WINE_SESSION_LOG), and a session whose start leaves a process in
+# that breakpoint, or one that lost its server, is made again (three starts at most); a host that
+# merely died as it started (the most common death, after which the programs run as they should)
+# is left. With "new", every process of the prefix is ended first. Natively only the server is
+# started.
+SORAHANE_WINE_SESSION_LOG="$BUILD_DIR/wine_session.log"
+sorahane_wine_session() {
+  local start
+  if [ -z "${SORAHANE_EMULATED_I386:-}" ]; then
+    wineserver -p >/dev/null 2>&1 || true
+    return 0
+  fi
+  for start in 1 2 3; do
+    if [ "${1:-}" = new ] || [ "$start" != 1 ]; then
+      wineserver -k >/dev/null 2>&1
+      timeout 60 wineserver -w >/dev/null 2>&1
+    fi
+    wineserver -p >/dev/null 2>&1 || true
+    (timeout -k 10 120 wine cmd /c exit) >"$SORAHANE_WINE_SESSION_LOG" 2>&1 </dev/null &
+    wait $!
+    grep -aqE 'Unhandled exception 0x80000003|wine client error:' "$SORAHANE_WINE_SESSION_LOG" || return 0
+    echo "== a new Wine session: one of its processes was left in a breakpoint as it started; made again"
+  done
+}
+
+# The signs of such deaths in a program's output or in the session's log.
+SORAHANE_EMULATOR_DEATHS='qemu: uncaught target signal|\*\*\* stack smashing detected|wine client error:|Unhandled exception 0x80000003'
+
+# True when the emulation is on and the output or the session's log shows such a death.
+sorahane_emulator_died() {
+  [ -n "${SORAHANE_EMULATED_I386:-}" ] || return 1
+  grep -aqE "$SORAHANE_EMULATOR_DEATHS" "$1" "$SORAHANE_WINE_SESSION_LOG" 2>/dev/null
+}
+
+# The lines that show them (five at most).
+sorahane_emulator_deaths() {
+  cat "$1" "$SORAHANE_WINE_SESSION_LOG" 2>/dev/null | tr -d '\r' | grep -aE "$SORAHANE_EMULATOR_DEATHS" |
+    head -n 5 | sed 's/^/  /'
+}
+
+# For the program tests: after a run that ended with <code>, on its first <try>, when the emulator
+# ended a process (its output <log> or the session's log shows it), says so with the lines that
+# show it, keeps the output as <log>.first, makes a new session and answers true: run it again.
+sorahane_run_again_after_emulator_death() {
+  local code="$1" try="$2" log="$3" what="$4"
+  { [ "$code" != 0 ] && [ "$try" = 1 ] && sorahane_emulator_died "$log"; } || return 1
+  echo "$what: the emulator ended a process (SORAHANE.exe ended with $code); run again in a new Wine session"
+  sorahane_emulator_deaths "$log"
+  cp "$log" "$log.first"
+  sorahane_wine_session new
+}
+
+# For the program tests and the demo: answers the game's click waits with a click a second
+# (scripts/demo_clicks) until the game, a child of the caller's shell, ends; answers its code.
+sorahane_click_until_end() {
+  local title="$1" runner="$2" clicks code
+  "$ROOT/scripts/demo_clicks" "$title" "$runner" &
+  clicks=$!
+  wait "$runner"
+  code=$?
+  kill "$clicks" 2>/dev/null
+  wait "$clicks" 2>/dev/null
+  return "$code"
+}
+
+# The exit trap of the scripts: Wine and the display stopped, then the emulation's own entries
+# removed, in that order, since Wine's processes run through them.
 sorahane_exit() {
   if [ -n "${SORAHANE_WINE_STARTED:-}" ]; then sorahane_stop_wine; fi
   sorahane_end_emulation

@@ -11,6 +11,8 @@
 # pictures must
 # pass check_transition_shot.sh, check_sob_shot.sh (the SOB window's rectangle), check_effects_shot.sh, check_demo_shot.sh (the scene's
 # background and its message window, before the save and after the load), check_history_shot.sh, check_menu_shot.sh and check_choice_shot.sh.
+# Under the emulation the run starts in a new Wine session, and a run that fails where the emulator
+# ended a process is made once more (sorahane_wine_session and its neighbours in scripts/env.sh).
 #   run_demo_shot.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -22,45 +24,47 @@ fi
 OUT="$BUILD_DIR/sample_game_shot"
 game="$OUT/game"
 log="$OUT/run.log"
-mkdir -p "$OUT"
-rm -f "$OUT/window.png" "$OUT/screenshot.png"
-if ! "$ROOT/scripts/make_demo_game" "$game" single >"$log" 2>&1; then
-  echo "the game was not made"; cat "$log"; exit 1
-fi
+. "$ROOT/scripts/env.sh"  # the Wine session functions
 title='そらはね体験版'
-(cd "$game" && exec timeout -k 20 420 wine SORAHANE.exe) >>"$log" 2>&1 &
-runner=$!
-# First the SOB message window the script shows before its scene, then the scene.
-# Under emulation the window may take longer than the minute the picture script waits for it.
-for _ in $(seq 600); do
-  xdotool search --name "^${title}\$" >/dev/null 2>&1 && break
-  kill -0 "$runner" 2>/dev/null || break
-  sleep 0.5
+sorahane_wine_session new
+for try in 1 2; do
+  mkdir -p "$OUT"
+  rm -f "$OUT/window.png" "$OUT/screenshot.png"
+  if ! "$ROOT/scripts/make_demo_game" "$game" single >"$log" 2>&1; then
+    echo "the game was not made"; cat "$log"; exit 1
+  fi
+  (cd "$game" && exec timeout -k 20 420 wine SORAHANE.exe) >>"$log" 2>&1 &
+  runner=$!
+  # First the SOB message window the script shows before its scene, then the scene.
+  # Under emulation the window may take longer than the minute the picture script waits for it.
+  for _ in $(seq 600); do
+    xdotool search --name "^${title}\$" >/dev/null 2>&1 && break
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.5
+  done
+  # The opening transition, drawn in mode 2 on the DirectDraw back buffer, half way.
+  mkdir -p "$OUT/transition"
+  rm -f "$OUT/transition/window.png" "$OUT/transition/screenshot.png"
+  "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/transition" "$ROOT/tests/game/app/check_transition_shot.sh"
+  mkdir -p "$OUT/sob"
+  rm -f "$OUT/sob/window.png" "$OUT/sob/screenshot.png"
+  "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/sob" "$ROOT/tests/game/app/check_sob_shot.sh"
+  # Then the named effects: the disc glided by "sp_fade", the quake and the screen at rest after it.
+  for effect in sp_fade quake rest; do
+    mkdir -p "$OUT/effects/$effect"
+    rm -f "$OUT/effects/$effect/window.png" "$OUT/effects/$effect/screenshot.png"
+    "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/effects/$effect" "$ROOT/tests/game/app/check_effects_shot.sh" "$effect"
+  done
+  "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT" "$ROOT/tests/game/app/check_demo_shot.sh"
+  # On the second line, the history screen and the system menu, opened by their keys.
+  rm -rf "$OUT/history" "$OUT/menu" "$OUT/restored" "$OUT/choice"
+  screens=0
+  "$ROOT/scripts/demo_screens" "$title" "$runner" "$OUT" || screens=1
+  sorahane_click_until_end "$title" "$runner"
+  code=$?
+  sorahane_run_again_after_emulator_death "$code" "$try" "$log" "the picture run" && continue
+  break
 done
-# The opening transition, drawn in mode 2 on the DirectDraw back buffer, half way.
-mkdir -p "$OUT/transition"
-rm -f "$OUT/transition/window.png" "$OUT/transition/screenshot.png"
-"$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/transition" "$ROOT/tests/game/app/check_transition_shot.sh"
-mkdir -p "$OUT/sob"
-rm -f "$OUT/sob/window.png" "$OUT/sob/screenshot.png"
-"$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/sob" "$ROOT/tests/game/app/check_sob_shot.sh"
-# Then the named effects: the disc glided by "sp_fade", the quake and the screen at rest after it.
-for effect in sp_fade quake rest; do
-  mkdir -p "$OUT/effects/$effect"
-  rm -f "$OUT/effects/$effect/window.png" "$OUT/effects/$effect/screenshot.png"
-  "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/effects/$effect" "$ROOT/tests/game/app/check_effects_shot.sh" "$effect"
-done
-"$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT" "$ROOT/tests/game/app/check_demo_shot.sh"
-# On the second line, the history screen and the system menu, opened by their keys.
-rm -rf "$OUT/history" "$OUT/menu" "$OUT/restored" "$OUT/choice"
-screens=0
-"$ROOT/scripts/demo_screens" "$title" "$runner" "$OUT" || screens=1
-"$ROOT/scripts/demo_clicks" "$title" "$runner" &
-clicks=$!
-wait "$runner"
-code=$?
-kill "$clicks" 2>/dev/null
-wait "$clicks" 2>/dev/null
 status=0
 [ "$code" = 0 ] || { echo "SORAHANE.exe ended with $code"; status=1; }
 "$ROOT/tests/game/app/check_transition_shot.sh" "$OUT/transition/screenshot.png" || status=1

@@ -21,6 +21,7 @@ if [ "${SORAHANE_EMULATED_I386:-}" = 1 ]; then
   echo "skipped: full screen ends the Wine process under the i386 emulation"
   exit 77
 fi
+. "$ROOT/scripts/env.sh"  # sorahane_click_until_end
 program=SORAHANE.exe
 [ "$MODE" = fullscreen ] && program=sorahane_fullscreen.exe
 game="$BUILD_DIR/sample_game_test/$MODE"
@@ -33,12 +34,8 @@ fi
 touch -d 2001-01-01 "$game/USER.CFG"
 (cd "$game" && exec timeout -k 20 300 wine "$program") >>"$log" 2>&1 &
 runner=$!
-"$ROOT/scripts/demo_clicks" 'そらはね体験版' "$runner" &
-clicks=$!
-wait "$runner"
+sorahane_click_until_end 'そらはね体験版' "$runner"
 code=$?
-kill "$clicks" 2>/dev/null
-wait "$clicks" 2>/dev/null
 status=0
 if [ "$code" != 0 ]; then echo "$MODE: $program ended with $code"; status=1; fi
 for file in SYS_LOG.TXT SAVEDATA/APP_CFG.DAT USER.CFG; do

@@ -10,7 +10,9 @@
 # voice's played mark cleared (the scene asked for it). Where the game runs without a sound device
 # (under the emulation, below) the log lists no sound device, the scene asks for the voice all the
 # same, its load is refused (the channel holds nothing, whose format is refused: 1, all zero), and
-# the rest is as with sound.
+# the rest is as with sound. Under the emulation each run starts in a new Wine session, and a run
+# that fails where the emulator ended a process is made once more (sorahane_wine_session and its
+# neighbours in scripts/env.sh).
 #   run_sample_game.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -23,6 +25,7 @@ if [ -n "${SORAHANE_EMULATED_I386:-}" ]; then
   export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};dsound="
   voice="voice 1: 0 channel, 0 Hz, 0 bits, mark 0"
 fi
+. "$ROOT/scripts/env.sh"  # the Wine session functions
 status=0
 # Start-up alone, repeated: a game whose MAIN returns at once, started as a player starts it, in
 # both modes. Each start must end with 0 having written the whole start-up log.
@@ -33,10 +36,17 @@ for mode in single threaded; do
   if ! MAIN_SOURCE="$ROOT/bench/startup_main.sob.txt" "$ROOT/scripts/make_demo_game" "$game" "$mode" >"$log" 2>&1; then
     echo "start-up, $mode: the game was not made"; cat "$log"; status=1; continue
   fi
+  sorahane_wine_session new
   for start in 1 2 3; do
-    rm -f "$game/SYS_LOG.TXT"
-    (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >>"$log" 2>&1
-    code=$?
+    for try in 1 2; do
+      rm -f "$game/SYS_LOG.TXT"
+      (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >"$log.start" 2>&1
+      code=$?
+      cat "$log.start" >>"$log"
+      sorahane_run_again_after_emulator_death "$code" "$try" "$log.start" "start-up, $mode, start $start" &&
+        continue
+      break
+    done
     if [ "$code" != 0 ] || ! grep -q "Initialize Done" "$game/SYS_LOG.TXT" 2>/dev/null; then
       echo "start-up, $mode, start $start: SORAHANE.exe ended with $code$(grep -q "Initialize Done" \
         "$game/SYS_LOG.TXT" 2>/dev/null || echo ', its log not ending the start-up')"
@@ -49,21 +59,22 @@ for mode in single threaded; do
   game="$BUILD_DIR/sample_game_test/$mode"
   mkdir -p "$BUILD_DIR/sample_game_test"
   log="$BUILD_DIR/sample_game_test/$mode.log"
-  # Wine's own helper processes may outlive a run (and, under the emulation, crash into a
-  # debugger): their output goes to a file, so that they hold no pipe of the test's.
-  if ! "$ROOT/scripts/make_demo_game" "$game" "$mode" >"$log" 2>&1; then
-    echo "$mode: the game was not made"; cat "$log"; status=1; continue
-  fi
-  # An old time stamp, so that the run must write USER.CFG again.
-  touch -d 2001-01-01 "$game/USER.CFG"
-  (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >>"$log" 2>&1 &
-  runner=$!
-  "$ROOT/scripts/demo_clicks" 'そらはね体験版' "$runner" &
-  clicks=$!
-  wait "$runner"
-  code=$?
-  kill "$clicks" 2>/dev/null
-  wait "$clicks" 2>/dev/null
+  sorahane_wine_session new
+  for try in 1 2; do
+    # Wine's own helper processes may outlive a run (and, under the emulation, crash into a
+    # debugger): their output goes to a file, so that they hold no pipe of the test's.
+    if ! "$ROOT/scripts/make_demo_game" "$game" "$mode" >"$log" 2>&1; then
+      echo "$mode: the game was not made"; cat "$log"; status=1; continue 2
+    fi
+    # An old time stamp, so that the run must write USER.CFG again.
+    touch -d 2001-01-01 "$game/USER.CFG"
+    (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >>"$log" 2>&1 &
+    runner=$!
+    sorahane_click_until_end 'そらはね体験版' "$runner"
+    code=$?
+    sorahane_run_again_after_emulator_death "$code" "$try" "$log" "$mode" && continue
+    break
+  done
   if [ "$code" != 0 ]; then
     echo "$mode: SORAHANE.exe ended with $code$([ "$code" = 124 ] && echo ' (it did not end by itself)')"
     tail -n 40 "$log"; tail -n 20 "$game/SYS_LOG.TXT" 2>/dev/null; status=1
