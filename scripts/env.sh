@@ -295,14 +295,21 @@ sorahane_emulator_deaths() {
     head -n 5 | sed 's/^/  /'
 }
 
-# For the program tests: after a run that ended with <code>, on its first <try>, when the emulator
-# ended a process (its output <log> or the session's log shows it), says so with the lines that
-# show it, keeps the output as <log>.first, makes a new session and answers true: run it again.
+# For the program tests: after a run that ended with <code>, on its first <try>, under the
+# emulation, when the emulator ended a process (its output <log> or the session's log shows it)
+# or the run waited until its time-out (124: a host of Wine's can also stop inside the emulator
+# without a word: on a 2-core machine a threaded start-up waited so, its log ending before the
+# drive listing; 137 when the time-out had to kill it),
+# says so with the lines that show it and the session's processes, keeps the output as
+# <log>.first, makes a new session and answers true: run it again.
 sorahane_run_again_after_emulator_death() {
   local code="$1" try="$2" log="$3" what="$4"
-  { [ "$code" != 0 ] && [ "$try" = 1 ] && sorahane_emulator_died "$log"; } || return 1
-  echo "$what: the emulator ended a process (SORAHANE.exe ended with $code); run again in a new Wine session"
+  { [ -n "${SORAHANE_EMULATED_I386:-}" ] && [ "$code" != 0 ] && [ "$try" = 1 ]; } || return 1
+  { [ "$code" = 124 ] || [ "$code" = 137 ] || sorahane_emulator_died "$log"; } || return 1
+  echo "$what: SORAHANE.exe ended with $code$(case $code in 124|137) echo ' (its time-out)';; esac), the emulator having ended or stopped a process; run again in a new Wine session"
   sorahane_emulator_deaths "$log"
+  echo "  Wine's processes then:" $(ps -eo args | awk '/^[^ ]*qemu-i386/ { n = ($2 ~ /wineserver/) ? $2 : $3; sub(/.*[\\\/]/, "", n); print n }' |
+    sort | uniq -c)
   cp "$log" "$log.first"
   sorahane_wine_session new
 }
