@@ -26,6 +26,7 @@ game="$OUT/game"
 log="$OUT/run.log"
 . "$ROOT/scripts/env.sh"  # the Wine session functions
 title='そらはね体験版'
+rm -f "$log.first"
 sorahane_wine_session new
 for try in 1 2; do
   mkdir -p "$OUT"

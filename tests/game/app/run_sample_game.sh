@@ -33,6 +33,7 @@ for mode in single threaded; do
   game="$BUILD_DIR/sample_game_test/startup_$mode"
   log="$BUILD_DIR/sample_game_test/startup_$mode.log"
   mkdir -p "$BUILD_DIR/sample_game_test"
+  rm -f "$log.start.first"
   if ! MAIN_SOURCE="$ROOT/bench/startup_main.sob.txt" "$ROOT/scripts/make_demo_game" "$game" "$mode" >"$log" 2>&1; then
     echo "start-up, $mode: the game was not made"; cat "$log"; status=1; continue
   fi
@@ -59,6 +60,7 @@ for mode in single threaded; do
   game="$BUILD_DIR/sample_game_test/$mode"
   mkdir -p "$BUILD_DIR/sample_game_test"
   log="$BUILD_DIR/sample_game_test/$mode.log"
+  rm -f "$log.first"
   sorahane_wine_session new
   for try in 1 2; do
     # Wine's own helper processes may outlive a run (and, under the emulation, crash into a
