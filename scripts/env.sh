@@ -314,7 +314,7 @@ sorahane_run_again_after_emulator_death() {
   sorahane_wine_session new
 }
 
-# For the program tests and the demo: answers the game's click waits with a click a second
+# For the program tests: answers the game's click waits with a click a second
 # (scripts/demo_clicks) until the game, a child of the caller's shell, ends; answers its code.
 sorahane_click_until_end() {
   local title="$1" runner="$2" clicks code
