@@ -197,9 +197,10 @@ void GuardPass(Picture& p, RowCall call, PixelOperation kernel, std::int32_t pie
 // The cost of the overlap guards: each kernel through its library word (behind its guard) and
 // called directly, in interleaved rounds, on whole rows apart from their source, on 16-pixel
 // pieces of rows (where the guard's call and comparisons weigh most), and over its own source
-// one pixel over, where the guard runs the kernel into a copy of the row (against the same
-// kernel reading rows apart, which does the same pixel work). Each figure is the guarded speed
-// over the direct one, best of `runs`: the portable library and this processor's.
+// one pixel over, where the guard runs the kernel into a copy of the row and puts it back (the
+// direct kernel walks the row in place there: the same pixel work, other pixels). Each figure
+// is the guarded speed over the direct one, best of `runs`: the portable library and this
+// processor's.
 void GuardCost(int runs, const PixelOpLibrary& portable, const PixelOpLibrary& here) {
     const struct {
         const char* name;
@@ -275,9 +276,8 @@ void GuardCost(int runs, const PixelOpLibrary& portable, const PixelOpLibrary& h
                     for (int round = 0; round <= runs; ++round)
                         for (int which = 0; which < 2; ++which) {
                             const double start = bench::Seconds();
-                            // The direct kernel always reads rows apart.
                             GuardPass(picture, row.call, which ? guarded : direct, column.piece,
-                                      which && column.self);
+                                      column.self);
                             const double elapsed = bench::Seconds() - start;
                             if (round > 0 && elapsed < best[which]) best[which] = elapsed;
                         }
