@@ -99,9 +99,9 @@ bool WalkSpan(std::int32_t count, std::int32_t x, std::int32_t step, int extra, 
     return true;
 }
 
-// A walk over exactly the destination's own pixels reads what it has written unless it is the
-// one-to-one walk, each pixel sampling only the source pixel under it; a mirrored walk or a
-// sample's neighbour (`extra`) read from the same range does not.
+// Only the one-to-one walk, each pixel sampling just the source pixel under it, may run over
+// its own pixels: a walk that reads exactly the destination's range mirrored, or that also reads
+// each sample's neighbour (`extra`), reads pixels it has already written.
 bool WalkShared(const Pixel* dst, std::int32_t count, const Pixel* src, std::int32_t x,
                 std::int32_t step, int extra) {
     if (count <= 0) return false;
