@@ -8,8 +8,10 @@
 // a form the slot does not have is shown as "-".
 //
 //   wine build/bench/pixel_kernel_bench.exe [runs] [slot...]
+//   wine build/bench/pixel_kernel_bench.exe [runs] guard
 //
-// Named slots limit the run to their rows. The forms of a row are timed in interleaved rounds,
+// Named slots limit the run to their rows. "guard" times only the overlap guards in front of the
+// kernels that read a source row (see GuardCost below). The forms of a row are timed in interleaved rounds,
 // and each form's figure also shows its ratio to the portable form of the same row. The last
 // column names the form the library takes on this processor and its ratio to the portable form;
 // the rows where that form is slower than the portable one are listed after the table.
@@ -23,6 +25,8 @@
 #include "bench/baseline_kernels.h"
 #include "bench/bench_timing.h"
 #include "pixelops/interfaces/pixel_op_library.h"
+#include "pixelops/library/kernel_dispatch.h"
+#include "pixelops/library/overlap_guards.h"
 #include "tests/pixelops/kernels/form_library.h"
 #include "tests/support/sprite_rows.h"
 
@@ -158,14 +162,146 @@ void PrintRate(double rate, double copyRate, double portableRate) {
     std::printf("%8.0f %5.2f %5.2f", rate, rate / copyRate, rate / portableRate);
 }
 
+// The kernel a library word's guard serves, and the name of its form; the word itself when it
+// has no guard.
+PixelOperation Unguarded(const PixelOpLibrary& library, int word, const char*& form) {
+    const PixelOperation op = library.Word(word);
+    for (KernelForm f : kForms)
+        if (op == OverlapGuard(word, f)) {
+            form = kFormNames[f];
+            const int slot = word - kFirstKernelWord;
+            return f == kFormPortable ? kPortableKernels[slot] : GuardedForms[f][slot];
+        }
+    form = "unguarded";
+    return op;
+}
+
+using RowCall = void (*)(PixelOperation kernel, Pixel* dst, const Pixel* src, std::int32_t count);
+
+// One pass over the picture in pieces of `piece` pixels (0: whole rows). `self`: each piece is
+// drawn from its own row one pixel to the left, as a picture blended onto itself one pixel over.
+void GuardPass(Picture& p, RowCall call, PixelOperation kernel, std::int32_t piece, bool self) {
+    const std::int32_t step = piece ? piece : p.width;
+    for (std::int32_t y = 0; y < p.height; ++y) {
+        Pixel* dst = &p.dst[y * p.width];
+        const Pixel* src = &p.src[y * p.width];
+        for (std::int32_t at = 0; at + step <= p.width; at += step) {
+            if (self)
+                call(kernel, dst + at + 1, dst + at, step - 1);
+            else
+                call(kernel, dst + at, src + at, step);
+        }
+    }
+}
+
+// The cost of the overlap guards: each kernel through its library word (behind its guard) and
+// called directly, in interleaved rounds, on whole rows apart from their source, on 16-pixel
+// pieces of rows (where the guard's call and comparisons weigh most), and over its own source
+// one pixel over, where the guard runs the kernel into a copy of the row and puts it back (the
+// direct kernel walks the row in place there: the same pixel work, other pixels). Each figure
+// is the guarded speed over the direct one, best of `runs`: the portable library and this
+// processor's.
+void GuardCost(int runs, const PixelOpLibrary& portable, const PixelOpLibrary& here) {
+    const struct {
+        const char* name;
+        int word;
+        RowCall call;
+    } rows[] = {
+        {"alpha blend (27)", 27,
+         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
+             reinterpret_cast<RowKernel>(k)(d, s, n);
+         }},
+        {"alpha blend, opacity (29)", 29,
+         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
+             reinterpret_cast<RowKernelOpacity>(k)(d, s, n, 200);
+         }},
+        {"alpha onto alpha (31)", 31,
+         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
+             reinterpret_cast<RowKernel>(k)(d, s, n);
+         }},
+        {"additive-alpha blend (36)", 36,
+         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
+             reinterpret_cast<RowKernel>(k)(d, s, n);
+         }},
+        {"constant-alpha blend (77)", 77,
+         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
+             reinterpret_cast<RowKernelOpacity>(k)(d, s, n, 200);
+         }},
+        {"colour dodge (121)", 121,
+         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
+             reinterpret_cast<RowKernel>(k)(d, s, n);
+         }},
+        {"copy (137, step 1)", 137,
+         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
+             reinterpret_cast<StretchKernel>(k)(d, n, s, 0, 0x10000);
+         }},
+        {"layer normal (171)", 171,
+         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
+             reinterpret_cast<RowKernel>(k)(d, s, n);
+         }},
+        {"layer normal, opacity (172)", 172,
+         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
+             reinterpret_cast<RowKernelOpacity>(k)(d, s, n, 200);
+         }},
+    };
+    const std::int32_t sizes[][2] = {{800, 600}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        Picture picture{size[0], size[1], {}, {}, {}, {}};
+        const std::size_t pixels = static_cast<std::size_t>(size[0]) * size[1];
+        picture.src.resize(pixels);
+        picture.dst.resize(pixels);
+        std::uint32_t seed = 12345;
+        for (Pixel& p : picture.src) {
+            seed = seed * 1664525u + 1013904223u;
+            p = seed;
+        }
+        std::printf("\n%d x %d ARGB, guarded speed / direct speed, best of %d runs\n", size[0],
+                    size[1], runs);
+        std::printf("%-30s%-10s%12s%12s%12s\n", "operation (slot)", "form", "rows apart",
+                    "16 pixels", "own source");
+        for (const auto& row : rows) {
+            if (!Wanted(row.word)) continue;
+            for (const PixelOpLibrary* library : {&portable, &here}) {
+                const char* form = "";
+                const PixelOperation direct = Unguarded(*library, row.word, form);
+                const PixelOperation guarded = library->Word(row.word);
+                if (library == &here && guarded == portable.Word(row.word)) continue;
+                std::printf("%-30s%-10s", library == &portable ? row.name : "", form);
+                const struct {
+                    std::int32_t piece;
+                    bool self;
+                } columns[] = {{0, false}, {16, false}, {0, true}};
+                for (const auto& column : columns) {
+                    double best[2] = {1e30, 1e30};
+                    for (int round = 0; round <= runs; ++round)
+                        for (int which = 0; which < 2; ++which) {
+                            const double start = bench::Seconds();
+                            GuardPass(picture, row.call, which ? guarded : direct, column.piece,
+                                      column.self);
+                            const double elapsed = bench::Seconds() - start;
+                            if (round > 0 && elapsed < best[which]) best[which] = elapsed;
+                        }
+                    std::printf("%12.2f", best[0] / best[1]);
+                }
+                std::printf("\n");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
-    for (int a = 2; a < argc; ++a) g_wanted.push_back(std::atoi(argv[a]));
+    const bool guardOnly = argc > 2 && std::string(argv[2]) == "guard";
+    for (int a = guardOnly ? 3 : 2; a < argc; ++a) g_wanted.push_back(std::atoi(argv[a]));
     LibraryPtr libraries[4];
     for (KernelForm form : kForms) libraries[form] = LibraryFor(form);
     const LibraryPtr here = LibraryForThisProcessor();
+    if (guardOnly) {
+        GuardCost(runs, *libraries[kFormPortable], *here);
+        return 0;
+    }
 
     const Operation operations[] = {
         {"alpha blend (27)", 27, [](auto& l, auto& p) { Rows(l, p, 27); }},

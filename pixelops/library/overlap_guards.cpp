@@ -58,32 +58,33 @@ constexpr Reads ReadsOf(int word) {
     if (word == 139) return Reads::DoubleForward;
     if (word == 140) return Reads::DoubleBackward;
     if (word == 141) return Reads::AverageOfTwo;
-    // The plain rule transition's processor forms take their own table (word 96's form).
-    if (word == 99) return Reads::RuleLine;
-    if (word == 100) return Reads::RuleSwitch;
+    if (In(word, {99, 101, 103})) return Reads::RuleLine;
+    if (In(word, {100, 102, 104})) return Reads::RuleSwitch;
     return Reads::Nothing;
-}
-
-// Whether [dst, dst + count) and the bytes [from, to) share a byte without being the same
-// pixels. Addresses are compared as 64-bit numbers, so a range past the top cannot wrap.
-bool Shares(const Pixel* dst, std::int32_t count, std::int64_t from, std::int64_t to) {
-    const auto d = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(dst));
-    const std::int64_t end = d + std::int64_t{count} * 4;
-    return d < to && from < end && !(d == from && end == to);
 }
 
 std::int64_t Address(const void* p) {
     return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// Whether [dst, dst + count) and the bytes [from, to) share a byte. Addresses are compared as
+// 64-bit numbers, so a range past the top cannot wrap.
+bool Shares(const Pixel* dst, std::int32_t count, std::int64_t from, std::int64_t to) {
+    const std::int64_t d = Address(dst), end = d + std::int64_t{count} * 4;
+    return d < to && from < end;
+}
+
+// A row read pixel for pixel beside the destination: each pixel reads only the source pixel at
+// its own place, so a source that is the very destination reads nothing already written.
 bool RowShared(const Pixel* dst, const Pixel* src, std::int32_t count) {
-    return Shares(dst, count, Address(src), Address(src) + std::int64_t{count} * 4);
+    return dst != src &&
+           Shares(dst, count, Address(src), Address(src) + std::int64_t{count} * 4);
 }
 
 // The whole pixel positions a 16.16 walk of `count` samples from `x` by `step` visits, widened
 // by `extra` pixels to the right. A walk that leaves the 32-bit range of positions may read
-// anywhere the forms' two ways of taking the whole part reach.
-void WalkSpan(std::int32_t count, std::int32_t x, std::int32_t step, int extra, std::int64_t& low,
+// anywhere the forms' two ways of taking the whole part reach; false for such a walk.
+bool WalkSpan(std::int32_t count, std::int32_t x, std::int32_t step, int extra, std::int64_t& low,
               std::int64_t& high) {
     const std::int64_t first = x, last = first + std::int64_t{step} * (count - 1);
     low = first < last ? first : last;
@@ -91,18 +92,24 @@ void WalkSpan(std::int32_t count, std::int32_t x, std::int32_t step, int extra, 
     if (low < 0 || high > INT32_MAX) {
         low = -0x8000;
         high = 0xFFFF + extra;
-        return;
+        return false;
     }
     low >>= 16;
     high = (high >> 16) + extra;
+    return true;
 }
 
+// Only the one-to-one walk, each pixel sampling just the source pixel under it, may run over
+// its own pixels: a walk that reads exactly the destination's range mirrored, or that also reads
+// each sample's neighbour (`extra`), reads pixels it has already written.
 bool WalkShared(const Pixel* dst, std::int32_t count, const Pixel* src, std::int32_t x,
                 std::int32_t step, int extra) {
     if (count <= 0) return false;
     std::int64_t low, high;
-    WalkSpan(count, x, step, extra, low, high);
-    return Shares(dst, count, Address(src) + low * 4, Address(src) + (high + 1) * 4);
+    const bool inRange = WalkSpan(count, x, step, extra, low, high);
+    const std::int64_t from = Address(src) + low * 4;
+    if (inRange && extra == 0 && step == 0x10000 && from == Address(dst)) return false;
+    return Shares(dst, count, from, Address(src) + (high + 1) * 4);
 }
 
 // The rectangle of the source an affine walk reads (and, bilinear, the row and column after).
@@ -124,7 +131,7 @@ Kernel As(PixelOperation op) {
 
 // A copy of a destination row in a buffer of its own, at the same place within 64 bytes, so that
 // a processor form meets there the alignment (and so the grouping of pixels) it meets in place.
-// Rows of up to kLocalPixels stay on the stack.
+// Rows of up to kLocalPixels (8 KB) stay on the stack.
 class DestinationCopy {
 public:
     DestinationCopy(Pixel* dst, std::int32_t count) : m_dst(dst), m_count(count) {
@@ -157,19 +164,34 @@ private:
     Pixel m_local[kLocalPixels + kAlignPixels];
 };
 
-// Runs the processor form of `slot` on (dst, args...). Over a destination that shares pixels with
-// what the form reads, the form writes into a copy of the destination, which goes back in one
-// piece afterwards: the form then reads every source pixel as it was before the call, as it
-// would from a separate picture. Only when there is no room for the copy does the portable
-// kernel walk the row in place.
-template <class Kernel, class... Args>
-void RunForm(int form, int slot, bool shared, Pixel* dst, std::int32_t count, Args... args) {
-    const Kernel kernel = As<Kernel>(GuardedForms[form][slot]);
-    if (!shared || count <= 0) return kernel(dst, args...);
+// The kernel of `form` that the guards of `slot` serve.
+template <class Kernel>
+Kernel FormKernel(int form, int slot) {
+    return As<Kernel>(form == kFormPortable ? kPortableKernels[slot] : GuardedForms[form][slot]);
+}
+
+// Runs `kernel` on (a copy of dst, args...) and puts the copy back, or, with no room for the
+// copy, `inPlace` on (dst, args...). Out of line, so that rows apart do not pay for the copy's
+// room on the stack.
+template <class Kernel, class InPlace, class... Args>
+[[gnu::noinline]] void RunIntoCopy(Kernel kernel, InPlace inPlace, Pixel* dst, std::int32_t count,
+                                   Args... args) {
     const DestinationCopy copy(dst, count);
-    if (!copy.Row()) return As<Kernel>(kPortableKernels[slot])(dst, args...);
+    if (!copy.Row()) return inPlace(dst, args...);
     kernel(copy.Row(), args...);
     copy.PutBack();
+}
+
+// Runs the kernel of `form` for `slot` on (dst, args...). Over a destination that shares pixels
+// with what the kernel reads, the kernel writes into a copy of the destination, which goes back
+// in one piece afterwards: it then reads every source pixel as it was before the call, as it
+// would from a separate picture, whichever form it is and in whatever order it walks. Only when
+// there is no room for the copy does the portable kernel walk the row in place.
+template <class Kernel, class... Args>
+void RunForm(int form, int slot, bool shared, Pixel* dst, std::int32_t count, Args... args) {
+    const Kernel kernel = FormKernel<Kernel>(form, slot);
+    if (!shared || count <= 0) return kernel(dst, args...);
+    RunIntoCopy(kernel, As<Kernel>(kPortableKernels[slot]), dst, count, args...);
 }
 
 template <int Word, int Form, Reads = ReadsOf(Word)>
@@ -330,22 +352,30 @@ struct PortableRuleTable {
     }
 };
 
+// The rule transitions' kernel of `Form` in place, where there was no room for a copy: the
+// portable kernel, handed a processor form's weights in the portable table format.
+template <class Kernel, int Form, int Word>
+struct RuleInPlace {
+    template <class... Rest>
+    void operator()(Pixel* dst, const Pixel* src1, const Pixel* src2, const std::uint8_t* rule,
+                    const std::int32_t* table, std::int32_t count, Rest... rest) const {
+        const auto portable = As<Kernel>(kPortableKernels[Slot(Word)]);
+        if (Form == kFormPortable) return portable(dst, src1, src2, rule, table, count, rest...);
+        const PortableRuleTable converted(table);
+        portable(dst, src1, src2, rule, converted.entries, count, rest...);
+    }
+};
+
 template <int Word, int Form>
 struct Guard<Word, Form, Reads::RuleLine> {
     static void QMXGL_CALL Run(Pixel* dst, const Pixel* src1, const Pixel* src2,
                                const std::uint8_t* rule, const std::int32_t* table,
                                std::int32_t count) {
-        const int i = Slot(Word);
-        const auto form = As<RuleLineKernel>(GuardedForms[Form][i]);
+        const auto form = FormKernel<RuleLineKernel>(Form, Slot(Word));
         if (!RuleShared(dst, src1, src2, rule, count) || count <= 0)
             return form(dst, src1, src2, rule, table, count);
-        const DestinationCopy copy(dst, count);
-        if (copy.Row()) {
-            form(copy.Row(), src1, src2, rule, table, count);
-            return copy.PutBack();
-        }
-        const PortableRuleTable portable(table);
-        As<RuleLineKernel>(kPortableKernels[i])(dst, src1, src2, rule, portable.entries, count);
+        RunIntoCopy(form, RuleInPlace<RuleLineKernel, Form, Word>(), dst, count, src1, src2, rule,
+                    table, count);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -356,18 +386,11 @@ struct Guard<Word, Form, Reads::RuleSwitch> {
                                const std::uint8_t* rule, const std::int32_t* table,
                                std::int32_t count, std::int32_t copyFirstFrom,
                                std::int32_t copySecondBelow) {
-        const int i = Slot(Word);
-        const auto form = As<RuleLineSwitchKernel>(GuardedForms[Form][i]);
+        const auto form = FormKernel<RuleLineSwitchKernel>(Form, Slot(Word));
         if (!RuleShared(dst, src1, src2, rule, count) || count <= 0)
             return form(dst, src1, src2, rule, table, count, copyFirstFrom, copySecondBelow);
-        const DestinationCopy copy(dst, count);
-        if (copy.Row()) {
-            form(copy.Row(), src1, src2, rule, table, count, copyFirstFrom, copySecondBelow);
-            return copy.PutBack();
-        }
-        const PortableRuleTable portable(table);
-        As<RuleLineSwitchKernel>(kPortableKernels[i])(dst, src1, src2, rule, portable.entries,
-                                                      count, copyFirstFrom, copySecondBelow);
+        RunIntoCopy(form, RuleInPlace<RuleLineSwitchKernel, Form, Word>(), dst, count, src1,
+                    src2, rule, table, count, copyFirstFrom, copySecondBelow);
     }
     static PixelOperation Get() { return reinterpret_cast<PixelOperation>(&Run); }
 };
@@ -384,6 +407,8 @@ PixelOperation OverlapGuard(int word, KernelForm form) {
     if (word < kFirstKernelWord || word >= kFirstKernelWord + kKernelSlotCount) return nullptr;
     const auto slots = std::make_integer_sequence<int, kKernelSlotCount>();
     switch (form) {
+        case kFormPortable:
+            return GuardOf<kFormPortable>(word, slots);
         case kFormMmx:
             return GuardOf<kFormMmx>(word, slots);
         case kFormMmxExt:

@@ -109,11 +109,19 @@ void SelectSimdKernels() {
     KernelChoice plan[kKernelSlotCount];
     PlanKernelForms(CpuFeatureFlags, plan);
     for (int i = 0; i < kKernelSlotCount; ++i) {
-        if (plan[i].form == kFormPortable) continue;
-        PixelOperation kernel = SimdKernel(plan[i].sourceWord, plan[i].form);
-        if (!kernel) continue;
-        const PixelOperation guard = OverlapGuard(kFirstKernelWord + i, plan[i].form);
-        GuardedForms[plan[i].form][i] = kernel;
+        KernelForm form = plan[i].form;
+        PixelOperation kernel =
+            form == kFormPortable ? nullptr : SimdKernel(plan[i].sourceWord, form);
+        if (kernel) {
+            GuardedForms[form][i] = kernel;
+        } else {
+            form = kFormPortable;
+            kernel = kPortableKernels[i];
+        }
+        // The portable kernels too: over its own source a row must come out as from a copy of
+        // the picture whatever the processor, also in the slots whose processor forms draw the
+        // portable pixels.
+        const PixelOperation guard = OverlapGuard(kFirstKernelWord + i, form);
         KernelDispatch[i] = guard ? guard : kernel;
     }
 }

@@ -33,7 +33,8 @@ void PlanKernelForms(std::uint32_t flags, KernelChoice plan[kKernelSlotCount]);
 // The processor-specific kernel of `form` for `word`, or null when this build carries none.
 PixelOperation SimdKernel(int word, KernelForm form);
 
-// Replaces slots by the forms PlanKernelForms picks for CpuFeatureFlags.
+// Replaces slots by the forms PlanKernelForms picks for CpuFeatureFlags, each slot that reads a
+// source row (portable ones included) behind its overlap guard.
 void SelectSimdKernels();
 
 }  // namespace pixelops

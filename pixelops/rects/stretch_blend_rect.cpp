@@ -121,7 +121,9 @@ std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
 
 // The part of a bilinear row that the kernel cannot sample (its 2 x 2 neighbourhood would leave
 // the source rectangle) takes the edge value of its side, blended into the destination as the
-// kernel would.
+// kernel would. Both edge values are taken before anything is drawn and the edge pixels put in
+// after the kernel's part, so a picture stretched onto its own row reads only pixels as they
+// were, as the kernel does (its guard has it read from a copy of the row).
 struct EdgeRow {
     std::int32_t mode;
     std::uint32_t opacity;
@@ -135,23 +137,27 @@ void BilinearRow(const StretchChoice& choice, const EdgeRow& edge, Pixel* dst, s
     const std::int64_t high = static_cast<std::int64_t>(edge.right) * kOne;
     auto position = [&](std::int32_t i) { return x + static_cast<std::int64_t>(i) * step; };
     auto outside = [&](std::int32_t i) { return position(i) < low || position(i) >= high; };
+    const Pixel leftValue = BlendArgb(row0[edge.left], row1[edge.left], fy);
+    const Pixel rightValue = BlendArgb(row0[edge.right], row1[edge.right], fy);
     auto putEdge = [&](std::int32_t i) {
-        const std::int32_t column = position(i) < low ? edge.left : edge.right;
-        dst[i] = PutBilinearEdge(edge.mode, dst[i], BlendArgb(row0[column], row1[column], fy),
-                                 edge.opacity);
+        const Pixel value = position(i) < low ? leftValue : rightValue;
+        dst[i] = PutBilinearEdge(edge.mode, dst[i], value, edge.opacity);
     };
     std::int32_t end = count;
-    while (end > 0 && outside(end - 1)) putEdge(--end);
+    while (end > 0 && outside(end - 1)) --end;
     std::int32_t begin = 0;
-    while (begin < end && outside(begin)) putEdge(begin++);
-    if (begin == end) return;
-    const std::int32_t first = static_cast<std::int32_t>(position(begin));
-    if (choice.opacity)
-        Slot<BilinearStretchKernelOpacity>(choice.word)(dst + begin, end - begin, row0, row1, fy,
-                                                        first, step, edge.opacity);
-    else
-        Slot<BilinearStretchKernel>(choice.word)(dst + begin, end - begin, row0, row1, fy, first,
-                                                 step);
+    while (begin < end && outside(begin)) ++begin;
+    if (begin < end) {
+        const std::int32_t first = static_cast<std::int32_t>(position(begin));
+        if (choice.opacity)
+            Slot<BilinearStretchKernelOpacity>(choice.word)(dst + begin, end - begin, row0, row1,
+                                                            fy, first, step, edge.opacity);
+        else
+            Slot<BilinearStretchKernel>(choice.word)(dst + begin, end - begin, row0, row1, fy,
+                                                     first, step);
+    }
+    for (std::int32_t i = 0; i < begin; ++i) putEdge(i);
+    for (std::int32_t i = end; i < count; ++i) putEdge(i);
 }
 
 // The drawn rows of the fixed-point path: destination rows from `first` down, the source

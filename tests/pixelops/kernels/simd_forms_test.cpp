@@ -1071,32 +1071,32 @@ TEST(SimdForms, TwoPairStepsKeepThePairRule) {
     }
 }
 
-// A one-pixel step is a block copy only where the rows do not overlap. Over its own source the
-// portable copy walks forward pixel by pixel, at any step, while the processor forms copy the
-// row as it was, as from a separate picture; a block copy moves exactly `count` pixels.
+// A one-pixel step is a block copy only where the rows do not overlap. Over its own source
+// every form, the portable one included, copies the row as it was, as from a separate picture
+// (the portable copy would walk forward pixel by pixel, at any step, reading what it wrote);
+// mirrored over exactly its own pixels it reverses them. A block copy moves exactly `count`
+// pixels.
 TEST(SimdForms, StretchedCopyOverItsOwnSource) {
     struct Case {
         const char* name;
         int dstAt, srcAt, count;
         std::int32_t x, step;
-        std::vector<Pixel> walked, fromCopy;  // the 12-pixel row afterwards
+        std::vector<Pixel> expected;  // the 12-pixel row afterwards
     };
     const Case cases[] = {
-        {"one pixel past its source", 1, 0, 6, 0, 0x10000,
-         {1, 1, 1, 1, 1, 1, 1, 8, 9, 10, 11, 12},
-         {1, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12}},
+        {"one pixel past its source", 1, 0, 6, 0, 0x10000, {1, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12}},
         {"one pixel before its source", 0, 1, 6, 0, 0x10000,
-         {2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12},
          {2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12}},
         {"half steps one pixel past the source", 1, 0, 8, 0, 0x8000,
-         {1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 11, 12},
          {1, 1, 1, 2, 2, 3, 3, 4, 4, 10, 11, 12}},
         {"the start's fraction dropped", 0, 0, 3, 0x5FFFF, 0x10000,
-         {6, 7, 8, 4, 5, 6, 7, 8, 9, 10, 11, 12},
          {6, 7, 8, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"separate rows, an odd count", 7, 0, 5, 0x1C000, 0x10000,
-         {1, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6},
          {1, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6}},
+        {"mirrored over exactly its own pixels", 2, 2, 8, 0x7FFFF, -0x10000,
+         {1, 2, 10, 9, 8, 7, 6, 5, 4, 3, 11, 12}},
+        {"mirrored from the last pixel's fraction", 0, 0, 5, 0x4C000, -0x10000,
+         {5, 4, 3, 2, 1, 6, 7, 8, 9, 10, 11, 12}},
     };
     for (KernelForm form : {kFormPortable, kFormMmx, kFormMmxExt, kFormSse}) {
         if (!HardwareHas(form)) continue;
@@ -1106,8 +1106,7 @@ TEST(SimdForms, StretchedCopyOverItsOwnSource) {
             std::vector<Pixel> row = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
             As<StretchKernel>(library->Word(137))(&row[c.dstAt], c.count, &row[c.srcAt], c.x,
                                                   c.step);
-            EXPECT_EQ(form == kFormPortable ? c.walked : c.fromCopy, row)
-                << c.name << " (" << FormName(form) << ")";
+            EXPECT_EQ(c.expected, row) << c.name << " (" << FormName(form) << ")";
         }
     }
 }
@@ -1240,26 +1239,62 @@ int OverlapVariants(Shape shape) {
     }
 }
 
+// The portable kernel of every slot that reads a row of pixels, by its signature.
+std::vector<FormCase> PortableReadingCases() {
+    const struct {
+        Shape shape;
+        std::vector<int> words;
+    } groups[] = {
+        {Shape::Row, {27,  28,  31,  32,  36,  37,  40,  76,  109, 110, 113, 114,
+                      117, 118, 121, 122, 125, 126, 129, 130, 133, 134, 147, 148}},
+        {Shape::RowOpacity, {29,  30,  33,  34,  38,  39,  41,  77,  78,  79,  80,  111, 112,
+                             115, 116, 119, 120, 123, 124, 127, 128, 131, 132, 135, 136}},
+        {Shape::Stretch, {44, 45, 48, 49, 52, 54, 58, 81, 137, 142}},
+        {Shape::StretchOpacity, {46, 47, 50, 51, 55, 57, 59, 82, 84, 85, 86}},
+        {Shape::Bilinear, {53, 138}},
+        {Shape::BilinearOpacity, {56, 83}},
+        {Shape::Affine, {60, 61, 64, 65, 68, 69, 70, 74, 87, 143, 144, 145}},
+        {Shape::AffineOpacity, {62, 63, 66, 67, 71, 72, 73, 75, 88, 89, 90, 91, 92}},
+        {Shape::Crossfade, {93, 94, 95}},
+        {Shape::RuleLine, {99, 101, 103}},
+        {Shape::RuleSwitch, {100, 102, 104}},
+        {Shape::LineDouble, {139}},
+        {Shape::LineDoubleBackward, {140}},
+        {Shape::AverageLines, {141}},
+    };
+    std::vector<FormCase> cases;
+    for (const auto& group : groups)
+        for (int word : group.words) cases.push_back(FormCase{word, kFormPortable, group.shape});
+    for (int word = 171; word <= 234; ++word)
+        cases.push_back(
+            FormCase{word, kFormPortable, (word - 171) % 2 ? Shape::RowOpacity : Shape::Row});
+    return cases;
+}
+
 }  // namespace
 
-// Blending a picture onto itself shifted (a scroll, a self-blend a few pixels over) hands a row
-// kernel a destination that shares pixels with its source. Every form then gives the pixels it
-// gives reading a separate copy of the picture, whichever way and however far the rows are
-// shifted.
+// Blending a picture onto itself shifted (a scroll, a self-blend a few pixels over), or
+// stretching a row mirrored onto exactly its own pixels, hands a row kernel a destination that
+// shares pixels with its source. Every form, the portable one included, then gives the pixels
+// it gives reading a separate copy of the picture, whichever way and however far the rows are
+// shifted: the picture does not depend on the processor beyond what the forms themselves
+// define.
 TEST(SimdForms, RowsOverTheirOwnSourceGiveWhatTheFormGivesFromACopy) {
-    for (KernelForm form : {kFormMmx, kFormMmxExt, kFormSse}) {
+    for (KernelForm form : {kFormPortable, kFormMmx, kFormMmxExt, kFormSse}) {
         if (!HardwareHas(form)) continue;
         LibraryPtr library = LibraryFor(form);
         ASSERT_NE(nullptr, library);
-        for (const FormCase& c : AllCases()) {
+        const std::vector<FormCase> cases =
+            form == kFormPortable ? PortableReadingCases() : AllCases();
+        for (const FormCase& c : cases) {
             if (c.form != form) continue;
             const PixelOperation kernel = library->Word(c.word);
             const PixelOperation builder = library->Word(96);
             // The first call that differs, or "".
             const std::string difference = [&]() -> std::string {
                 for (int variant = 0; variant < OverlapVariants(c.shape); ++variant)
-                    for (int shift : {-5, -3, -2, -1, 1, 2, 3, 5})
-                        for (int count : {13, 32}) {
+                    for (int shift = -5; shift <= 5; ++shift)
+                        for (int count : {4, 13, 32}) {
                             const OverlapCall o{shift, count, variant};
                             const std::vector<Pixel> expected =
                                 RunOverlapping(c, kernel, builder, o, true);

@@ -7,6 +7,7 @@
 #include "framework/system/cpu_info.h"
 #include "pixelops/interfaces/pixel_op_words.h"
 #include "pixelops/library/kernel_dispatch.h"
+#include "pixelops/library/overlap_guards.h"
 #include "pixelops/rects/rect_operations.h"
 #include "tests/pixelops/library/canned_probe.h"
 #include "tests/pixelops/kernels/form_library.h"
@@ -212,8 +213,15 @@ TEST_F(LibraryObjectTest, ObjectCarriesTheRectangleAndEveryKernel) {
     ASSERT_NE(nullptr, library);
     const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(library.get());
     EXPECT_EQ(reinterpret_cast<std::uint32_t>(&g_lastUpdatedRect), words[1]);
-    for (int word = kFirstKernelWord; word < kPixelOpWordCount; ++word)
-        EXPECT_EQ(kPortableKernels[word - kFirstKernelWord], library->Word(word)) << word;
+    // A portable kernel that reads a source row is reached through its overlap guard.
+    for (int word = kFirstKernelWord; word < kPixelOpWordCount; ++word) {
+        const PixelOperation guard = OverlapGuard(word, kFormPortable);
+        EXPECT_EQ(guard ? guard : kPortableKernels[word - kFirstKernelWord], library->Word(word))
+            << word;
+    }
+    EXPECT_NE(nullptr, OverlapGuard(27, kFormPortable));
+    EXPECT_NE(nullptr, OverlapGuard(101, kFormPortable));
+    EXPECT_EQ(nullptr, OverlapGuard(150, kFormPortable));
 }
 
 TEST_F(LibraryObjectTest, RectangleWordsHoldTheOperationsAndTheCopyFormOfFillingTime) {

@@ -141,18 +141,22 @@ TEST(SelectSimdKernels, StartsFromPortableEveryTime) {
     const std::uint32_t saved = CpuFeatureFlags;
     CpuFeatureFlags = kCpuMmx | kCpuMmxExt | kCpuSse | kCpuCmov;
     SelectSimdKernels();
-    // Slots whose processor form this build lacks keep their portable kernel; a processor form
-    // that reads a source row is reached through its slot's overlap guard.
+    // Slots whose processor form this build lacks keep their portable kernel; a kernel of any
+    // form that reads a source row is reached through its slot's overlap guard.
     for (int i = 0; i < kKernelSlotCount; ++i) {
         KernelChoice plan[kKernelSlotCount];
         PlanKernelForms(CpuFeatureFlags, plan);
         const PixelOperation form = SimdKernel(plan[i].sourceWord, plan[i].form);
         const PixelOperation guard = OverlapGuard(kFirstKernelWord + i, plan[i].form);
+        const PixelOperation portableGuard = OverlapGuard(kFirstKernelWord + i, kFormPortable);
         if (form && guard) {
             EXPECT_EQ(guard, KernelDispatch[i]) << kFirstKernelWord + i;
             EXPECT_EQ(form, GuardedForms[plan[i].form][i]) << kFirstKernelWord + i;
+        } else if (form) {
+            EXPECT_EQ(form, KernelDispatch[i]) << kFirstKernelWord + i;
         } else {
-            EXPECT_EQ(form ? form : kPortableKernels[i], KernelDispatch[i]) << kFirstKernelWord + i;
+            EXPECT_EQ(portableGuard ? portableGuard : kPortableKernels[i], KernelDispatch[i])
+                << kFirstKernelWord + i;
         }
     }
     CpuFeatureFlags = saved;

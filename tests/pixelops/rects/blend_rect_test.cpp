@@ -194,8 +194,8 @@ TEST_F(BlendRectTest, ChoiceTableCellByCell) {
 }
 
 // A picture blended onto itself a few pixels over (a scroll, a shifted self-blend) hands the
-// row kernels rows that share pixels with their source: a library made for any processor form
-// gives the pixels it gives blending a separate copy of the picture.
+// row kernels rows that share pixels with their source: a library made for any form, the
+// portable one included, gives the pixels it gives blending a separate copy of the picture.
 TEST_F(BlendRectTest, APictureBlendedOntoItselfShiftedGivesWhatACopyGivesInEveryForm) {
     // The source rectangle and where it lands on its own rows: one, two, three and five pixels
     // to either side.
@@ -216,15 +216,18 @@ TEST_F(BlendRectTest, APictureBlendedOntoItselfShiftedGivesWhatACopyGivesInEvery
         EXPECT_EQ(0, blendRect(&picture, source, x, y, &rect, mode, opacity, 0));
         return picture.Pixels();
     };
-    // Blends whose row kernels have processor forms (the kernels with none walk their rows in
-    // place in every library), the four table layer modes among them.
+    // Blends whose row kernels have processor forms, the four table layer modes among them, and
+    // blends whose kernels are portable in every library (the last row).
     const struct {
         int mode;
         std::uint32_t opacity;
     } blends[] = {{2, 255},  {2, 160},  {3, 255},  {4, 255},  {4, 160},  {6, 255},  {6, 160},
                   {10, 255}, {10, 160}, {11, 255}, {11, 160}, {12, 255}, {16, 255}, {16, 160},
-                  {21, 255}, {21, 160}, {23, 255}, {24, 160}, {25, 255}, {26, 160}, {31, 255}};
-    for (const ProcessorForm& form : ProcessorFormsHere()) {
+                  {21, 255}, {21, 160}, {23, 255}, {24, 160}, {25, 255}, {26, 160}, {31, 255},
+                  {1, 160},  {3, 160},  {7, 255},  {7, 160},  {12, 160}, {14, 255}};
+    std::vector<ProcessorForm> forms = {{"portable", CpuInfoRecord{}}};
+    for (const ProcessorForm& form : ProcessorFormsHere()) forms.push_back(form);
+    for (const ProcessorForm& form : forms) {
         CpuFeatureFlags = 0;
         ::PixelOpLibraryDelete(m_library);
         HardwareProcessorProbe probe;

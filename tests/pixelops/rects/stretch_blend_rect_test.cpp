@@ -430,45 +430,51 @@ TEST_F(StretchBlendRectTest, ChoiceTableCellByCell) {
     }
 }
 
-// A picture stretched onto its own rows a few pixels over hands the stretched row kernels rows
-// that share pixels with their source: a library made for any processor form gives the pixels
-// it gives stretching a separate copy of the picture, plain and mirrored. (Nearest samples: a
-// bilinear row's edge pixels are put in by the rectangle operation before its kernel runs.)
+// A picture stretched onto its own rows a few pixels over, or mirrored onto exactly its own
+// pixels, hands the stretched row kernels rows that share pixels with their source: a library
+// made for any form, the portable one included, gives the pixels it gives stretching a separate
+// copy of the picture, nearest and bilinear, plain and mirrored. (A bilinear row's edge pixels,
+// which the rectangle operation puts in itself, are taken from the row as it was too.)
 TEST_F(StretchBlendRectTest, APictureStretchedOntoItsOwnRowsGivesWhatACopyGivesInEveryForm) {
     const struct {
         RECT from;
         std::int32_t size[2];
         std::int32_t x;
-    } moves[] = {{{0, 0, 12, 6}, {17, 6}, 1},  {{2, 0, 22, 6}, {13, 6}, 0},
+    } moves[] = {{{0, 0, 12, 6}, {17, 6}, 1},   {{2, 0, 22, 6}, {13, 6}, 0},
                  {{0, 0, 12, 6}, {-17, 6}, 18}, {{5, 0, 24, 6}, {9, 6}, 3},
-                 {{0, 0, 9, 6}, {23, 6}, 0}};
+                 {{0, 0, 9, 6}, {23, 6}, 0},    {{0, 0, 24, 6}, {-24, 6}, 24},
+                 {{3, 0, 20, 6}, {-17, 6}, 20}};
     auto stretch = [&](const RECT& from, const std::int32_t* size, std::int32_t x, int mode,
-                       std::int32_t opacity, bool fromCopy) {
-        const auto seed = static_cast<std::uint32_t>(mode * 31 + x + opacity);
+                       int type, std::int32_t opacity, bool fromCopy) {
+        const auto seed = static_cast<std::uint32_t>(mode * 31 + type * 7 + x + opacity);
         TestSurface picture(24, 6), copy(24, 6);
         picture.Randomise(seed);
         copy.Randomise(seed);
-        EXPECT_EQ(0, Stretch(picture, fromCopy ? copy : picture, size, x, 0, &from, mode, 0,
+        EXPECT_EQ(0, Stretch(picture, fromCopy ? copy : picture, size, x, 0, &from, mode, type,
                              opacity));
         return picture.Pixels();
     };
-    // The stretches whose row kernels have processor forms: copy, constant opacity, alpha and
-    // additive alpha.
+    // Copy, constant opacity, alpha and additive alpha (nearest and bilinear) have processor
+    // forms; alpha onto alpha and additive alpha onto additive alpha are portable everywhere.
     const struct {
         int mode;
         std::int32_t opacity;
-    } stretches[] = {{0, 255}, {0, 150}, {2, 255}, {11, 255}};
-    for (const ProcessorForm& form : ProcessorFormsHere()) {
+    } stretches[] = {{0, 255}, {0, 150}, {2, 255}, {11, 255}, {11, 150}, {3, 200}, {12, 255}};
+    std::vector<ProcessorForm> forms = {{"portable", CpuInfoRecord{}}};
+    for (const ProcessorForm& form : ProcessorFormsHere()) forms.push_back(form);
+    for (const ProcessorForm& form : forms) {
         CpuFeatureFlags = 0;
         ::PixelOpLibraryDelete(m_library);
         HardwareProcessorProbe probe;
         m_library = CreatePixelOpLibrary(&form.record, probe);
         ASSERT_NE(nullptr, m_library);
         for (const auto& s : stretches)
-            for (const auto& move : moves)
-                EXPECT_EQ(stretch(move.from, move.size, move.x, s.mode, s.opacity, true),
-                          stretch(move.from, move.size, move.x, s.mode, s.opacity, false))
-                    << form.name << ", mode " << s.mode << ", opacity " << s.opacity << ", to "
-                    << move.x << " at " << move.size[0];
+            for (int type : {0, 1})
+                for (const auto& move : moves)
+                    EXPECT_EQ(
+                        stretch(move.from, move.size, move.x, s.mode, type, s.opacity, true),
+                        stretch(move.from, move.size, move.x, s.mode, type, s.opacity, false))
+                        << form.name << ", mode " << s.mode << ", type " << type << ", opacity "
+                        << s.opacity << ", to " << move.x << " at " << move.size[0];
     }
 }
