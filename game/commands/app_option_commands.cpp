@@ -206,8 +206,13 @@ std::uint32_t GetSettingValue(std::uint32_t* a) {
     }
 }
 
-// "？？？" in Shift-JIS.
-const char kUnknownVoiceText[] = "\x81\x48\x81\x48\x81\x48";
+// "？？？" in Shift-JIS, read-only script memory like the table's own texts: scripts read it
+// through the word they get.
+std::uint32_t UnknownVoiceText() {
+    static const char text[] = "\x81\x48\x81\x48\x81\x48";
+    static const ScriptMemoryRegistration region(text, sizeof(text), false);
+    return AddressOf(text);
+}
 
 std::uint32_t SetVoiceEntryValue(std::uint32_t* a) {
     ScriptEngine* const engine = ScriptEngine::Current();
@@ -242,7 +247,7 @@ std::uint32_t GetVoiceEntryValue(std::uint32_t* a) {
     case 4: return second;
     case 5:
         if (entry.marker == 0) return AddressOf(entry.fileName.c_str());
-        return second != 0 ? second : AddressOf(kUnknownVoiceText);
+        return second != 0 ? second : UnknownVoiceText();
     case 6:
         for (const VoiceName& name : table.names) {
             if (name.voice == static_cast<std::uint32_t>(index)) return AddressOf(name.name.c_str());

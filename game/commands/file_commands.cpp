@@ -43,9 +43,15 @@ FileCommandServices& FileServicesOfCommands() {
 namespace {
 
 // A file object's loaded data is script memory while the object holds it, so that scripts may
-// read and change it in place and copy from it.
-std::map<std::uint32_t, ScriptMemoryRegistration>& DataRegions() {
-    static std::map<std::uint32_t, ScriptMemoryRegistration> regions;
+// read and change it in place and copy from it; its name, which a command hands out, is
+// read-only script memory while the object lives.
+struct FileRegions {
+    ScriptMemoryRegistration data;
+    ScriptMemoryRegistration name;
+};
+
+std::map<std::uint32_t, FileRegions>& DataRegions() {
+    static std::map<std::uint32_t, FileRegions> regions;
     return regions;
 }
 
@@ -306,15 +312,18 @@ std::uint32_t CmdGetFileTimeBody(std::uint32_t* w) {
 
 FileStream* FileOf(std::uint32_t word) { return FileStreamList().Find(word); }
 
-// After anything that may load, close or free the object's data.
+// After anything that may load, close, rename or free the object's data, and before its name
+// is handed out.
 void SyncDataRegion(std::uint32_t handle) {
     FileStream* const file = FileOf(handle);
-    void* const data = file ? file->Data() : nullptr;
-    if (!data || file->Size() == 0) {
+    if (!file) {
         DataRegions().erase(handle);
         return;
     }
-    DataRegions()[handle].Reset(data, file->Size(), true);
+    FileRegions& regions = DataRegions()[handle];
+    void* const data = file->Data();
+    regions.data.Reset(data, data ? file->Size() : 0, true);
+    regions.name.Reset(file->FileName(), std::strlen(file->FileName()) + 1, false);
 }
 
 // The result of an operation on the object, its data region brought up to date.
@@ -388,7 +397,9 @@ std::uint32_t CmdFileSizeBody(std::uint32_t* w) {
 
 std::uint32_t CmdFileNameBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
-    return file ? command_args::HandleWord(file->FileName()) : 0;
+    if (!file) return 0;
+    SyncDataRegion(w[0]);
+    return command_args::HandleWord(file->FileName());
 }
 
 std::uint32_t CmdFileTellBody(std::uint32_t* w) {

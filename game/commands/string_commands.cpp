@@ -161,7 +161,12 @@ std::uint32_t SetBase(std::uint32_t* a) {
     return 0;
 }
 
-std::uint32_t GetBase(std::uint32_t*) { return AddressOf(GetBaseDirectory()); }
+std::uint32_t GetBase(std::uint32_t*) {
+    // Scripts read the base directory through the word they get: its buffer, which lives as
+    // long as the program, is read-only script memory from the first time a script asks.
+    static const ScriptMemoryRegistration region(GetBaseDirectory(), kPathCapacity, false);
+    return AddressOf(GetBaseDirectory());
+}
 
 // The guard of this family: a bad word without a null result is the script fault, so is any
 // other escaping exception (a text too large for memory).

@@ -118,17 +118,15 @@ int ScriptCore::LoadUserVar(const std::vector<std::uint8_t>& file, bool keepSave
     default:
         return kInitUserVarDamaged;
     }
-    m_live.Build(contents.area, contents.areaSize, contents.definitions, contents.relocations);
-    if (!m_liveArea.Reset(m_live.Area(), m_live.AreaSize(), true) ||
-        !m_liveSlots.Reset(m_live.PointerSlots(), m_live.PointerSlotCount() * 4, false)) {
+    if (!m_live.Build(contents.area, contents.areaSize, contents.definitions, contents.relocations)) {
         return kInitNoMemory;
     }
     m_save.reset();
     m_autoSave.reset();
     auto buildCopy = [&contents](std::unique_ptr<VariableTable>& copy) {
         copy.reset(new (std::nothrow) VariableTable);
-        if (copy) {
-            copy->Build(contents.area, contents.areaSize, contents.definitions, contents.relocations);
+        if (copy && !copy->Build(contents.area, contents.areaSize, contents.definitions, contents.relocations)) {
+            copy.reset();
         }
         return copy != nullptr;
     };

@@ -209,9 +209,6 @@ private:
     std::vector<NamedSymbol> m_namedSymbols;
     std::vector<ScriptMemoryRegistration> m_symbolRegions;
     VariableTable m_live;
-    // The live area and its text pointer slots as script memory; the slots are read-only.
-    ScriptMemoryRegistration m_liveArea;
-    ScriptMemoryRegistration m_liveSlots;
     std::unique_ptr<VariableTable> m_save;
     std::unique_ptr<VariableTable> m_autoSave;
     bool m_initFilesLoaded = false;

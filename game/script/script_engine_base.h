@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/script/script_core.h"
 #include "game/script/voice_table.h"
@@ -59,7 +60,9 @@ public:
 
     // Reads the voice table (SCRIPT\VOICEINF.DAT at the start) through the virtual file system,
     // freeing the previous one first. A missing or damaged file leaves the table empty and the
-    // scripts go on without voices; the result tells which (see VoiceTableResult).
+    // scripts go on without voices; the result tells which (see VoiceTableResult). The table's
+    // texts are read-only script memory while it holds them: a command hands scripts their
+    // addresses.
     int LoadVoiceTable(const char* path);
     VoiceTable& Voices() { return m_voices; }
 
@@ -100,4 +103,6 @@ private:
     std::uint32_t m_retAppProc = 0;
     std::string m_persistentFileName;
     VoiceTable m_voices;
+    // After the table, so that they are dropped before its texts go.
+    std::vector<ScriptMemoryRegistration> m_voiceTexts;
 };

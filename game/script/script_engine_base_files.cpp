@@ -134,12 +134,27 @@ int ScriptEngineBase::ReadPersistentFile(const char* name) {
 }
 
 int ScriptEngineBase::LoadVoiceTable(const char* path) {
+    m_voiceTexts.clear();
     m_voices.Clear();
     std::vector<std::uint8_t> file;
     if (!path || !ReadWholeFile(path, file)) {
         return kVoiceTableMissing;
     }
-    return ParseVoiceTable(file.data(), file.size(), m_voices);
+    const int result = ParseVoiceTable(file.data(), file.size(), m_voices);
+    auto expose = [this](const std::string& text) {
+        m_voiceTexts.emplace_back(text.c_str(), text.size() + 1, false);
+    };
+    m_voiceTexts.reserve(m_voices.voices.size() * 2 + m_voices.names.size());
+    for (const VoiceEntry& voice : m_voices.voices) {
+        expose(voice.fileName);
+        if (voice.hasSecondText) {
+            expose(voice.secondText);
+        }
+    }
+    for (const VoiceName& name : m_voices.names) {
+        expose(name.name);
+    }
+    return result;
 }
 
 int ScriptEngineBase::WritePersistentData() {

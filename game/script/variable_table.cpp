@@ -4,9 +4,11 @@
 
 #include "game/script/script_address.h"
 
-void VariableTable::Build(const std::uint8_t* area, std::uint32_t areaSize,
+bool VariableTable::Build(const std::uint8_t* area, std::uint32_t areaSize,
                           const std::vector<VariableDefinition>& definitions,
                           const std::vector<AreaRelocation>& relocations) {
+    m_areaRegion.Reset();
+    m_slotRegion.Reset();
     m_area.assign((static_cast<std::size_t>(areaSize) + 3) / 4, 0);
     if (areaSize != 0) {
         std::memcpy(m_area.data(), area, areaSize);
@@ -32,6 +34,8 @@ void VariableTable::Build(const std::uint8_t* area, std::uint32_t areaSize,
         const std::uint32_t target = AddressOf(base + relocation.target);
         std::memcpy(base + relocation.at, &target, sizeof(target));
     }
+    return m_areaRegion.Reset(base, AreaSize(), true) &&
+           m_slotRegion.Reset(m_pointerSlots.data(), m_pointerSlots.size() * sizeof(std::uint32_t), false);
 }
 
 std::uint8_t* VariableTable::Data(std::uint32_t entry) const {

@@ -1,11 +1,17 @@
 // The script variables: one area of bytes laid out by the variable module, the entries that
 // describe each variable in it, and the pointer slots of the texts held through a pointer. The
 // script core keeps a live table and, when asked, a save copy and an auto-save copy built alike.
+//
+// Every table is script memory while it lives, the copies too: the relocations point each
+// table's words into its own area, so a word a restore brings back from a copy points into the
+// copy, and a script reads and writes through it as through any variable.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "game/script/script_memory.h"
 
 // What a variable holds.
 enum VariableKind : std::uint8_t {
@@ -36,9 +42,11 @@ struct AreaRelocation {
 
 class VariableTable {
 public:
-    // Copies the area, builds the entries and pointer slots and applies the relocations. The
-    // definitions and relocations have been checked against the area by the caller.
-    void Build(const std::uint8_t* area, std::uint32_t areaSize, const std::vector<VariableDefinition>& definitions,
+    // Copies the area, builds the entries and pointer slots, applies the relocations and makes the
+    // area (writable) and the slots (read-only: only the program points them) script memory.
+    // False without memory for that. The definitions and relocations have been checked against
+    // the area by the caller.
+    bool Build(const std::uint8_t* area, std::uint32_t areaSize, const std::vector<VariableDefinition>& definitions,
                const std::vector<AreaRelocation>& relocations);
 
     const std::vector<VariableEntry>& Entries() const { return m_entries; }
@@ -55,4 +63,7 @@ private:
     std::vector<std::uint32_t> m_area;
     std::vector<VariableEntry> m_entries;
     std::vector<std::uint32_t> m_pointerSlots;
+    // After the memory they name, so that they are dropped before it is freed.
+    ScriptMemoryRegistration m_areaRegion;
+    ScriptMemoryRegistration m_slotRegion;
 };

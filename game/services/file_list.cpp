@@ -56,6 +56,10 @@ std::uint32_t FileList::List(const char* folder, const char* pattern, std::uint8
         Clear();
         return 0;
     }
+    m_nameRegions.reserve(m_entries.size());
+    for (const FileListEntry& entry : m_entries) {
+        m_nameRegions.emplace_back(entry.name.c_str(), entry.name.size() + 1, false);
+    }
     return Count();
 }
 
@@ -134,5 +138,6 @@ const char* FileList::EntryName(std::uint32_t i) const {
 }
 
 void FileList::Clear() {
+    std::vector<ScriptMemoryRegistration>().swap(m_nameRegions);
     std::vector<FileListEntry>().swap(m_entries);
 }

@@ -1,6 +1,7 @@
 // FileList: the scripts' folder listing. Each entry names a file or folder relative to the listed
 // folder (folders end with '\'), with its last-write time in local time, its size and its
-// attribute flags.
+// attribute flags. The names of a listing are read-only script memory while it holds them: a
+// command hands scripts their addresses.
 //
 // Order: a scan lists the sub-folders first, each followed at once by what the scan of it finds,
 // then the files; within one folder, entries come in the order the file system gives them.
@@ -17,6 +18,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "game/script/script_memory.h"
 
 struct FileListEntry {
     // Flags.
@@ -82,6 +85,8 @@ private:
     void Add(const std::string& name, const WIN32_FIND_DATAA& found, bool folder);
 
     std::vector<FileListEntry> m_entries;
+    // After the entries, so that they are dropped before the names go.
+    std::vector<ScriptMemoryRegistration> m_nameRegions;
     std::uint32_t m_maxLooked;
     std::uint32_t m_looked = 0;
     // The folders the scan is inside, outermost first (those that could be opened).

@@ -1,6 +1,7 @@
 #include "game/script/command_table.h"
 #include "game/script/script_engine.h"
 #include "game/script/script_address.h"
+#include "game/script/script_memory.h"
 #include "game/script/script_start.h"
 #include "tests/game/script/script_game.h"
 #include "tests/game/script/sob_snippet.h"
@@ -461,6 +462,39 @@ TEST(ScriptInitFiles, RelocationsPointIntoEachCopyOfTheArea) {
         std::uint32_t word;
         std::memcpy(&word, table->Data(0), 4);
         EXPECT_EQ(AddressOf(table->Data(1)), word);
+    }
+}
+
+// Each table's area is writable script memory and its text slots readable while the engine lives;
+// once it is gone, a word still pointing there names no script memory.
+TEST(ScriptInitFiles, EachCopyIsScriptMemoryForItsLifeOnly) {
+    ScriptGame game;
+    SobUserVar vars;
+    vars.AddNumber(0);
+    vars.AddText(1, 0, 16, "text");
+    game.Write("USER_VAR.SOB", vars.Bytes());
+    struct Table {
+        std::uint32_t area;
+        std::size_t size;
+        std::uint32_t slot;
+    };
+    std::vector<Table> tables;
+    {
+        ScriptEngine engine;
+        ASSERT_EQ(0, engine.LoadInitFiles(nullptr, "SCRIPT\\USER_VAR.SOB", nullptr, true, true));
+        for (VariableTable* table : {&engine.LiveVariables(), engine.SaveCopy(), engine.AutoSaveCopy()}) {
+            ASSERT_NE(nullptr, table);
+            tables.push_back({AddressOf(table->Area()), table->AreaSize(), AddressOf(table->PointerSlots())});
+        }
+        for (const Table& table : tables) {
+            EXPECT_TRUE(script_memory::IsWritable(table.area, table.size));
+            EXPECT_TRUE(script_memory::IsReadable(table.slot, 4));
+            EXPECT_FALSE(script_memory::IsWritable(table.slot, 4));
+        }
+    }
+    for (const Table& table : tables) {
+        EXPECT_FALSE(script_memory::IsReadable(table.area, 0));
+        EXPECT_FALSE(script_memory::IsReadable(table.slot, 0));
     }
 }
 
