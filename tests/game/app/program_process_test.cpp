@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,19 @@ private:
     bool m_had = false;
 };
 
+// Whether Wine's desktop process runs (natively the shell's explorer.exe, which always does).
+bool DesktopProcessRuns() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    bool found = false;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+        found = lstrcmpiA(entry.szExeFile, "explorer.exe") == 0;
+    CloseHandle(snapshot);
+    return found;
+}
+
 struct ProgramRun {
     DWORD exitCode = 0;
     bool ended = false;
@@ -124,9 +138,12 @@ TEST(GameProgram, AFailedStartEndsTheProcessWithTheStartUpCode) {
 // A MAIN that runs into an instruction the machine does not know ends as an invalid script: the
 // program shows its stop box and, once that is answered, ends with 0, in either thread mode (the
 // threaded one asks for the box from its game thread). Under the emulation the game runs without
-// DirectSound, whose mixing thread beside the game ends a Wine process there, and a run that did
-// not end, or ended without the box, is made once more: a thread of Wine's can die or stop inside
-// the emulator.
+// DirectSound, whose mixing thread beside the game ends a Wine process there. Wine's desktop
+// process (explorer.exe, which the program starts when the session has none) dies inside the
+// emulator as it starts, most often at a thread's end ("Got unexpected trap -1"); a program that
+// asks for a box without it waits in MessageBoxA for good, no box shown. Under the emulation a run
+// that did not end with the box is therefore made once more while the desktop process runs, and
+// a mode whose desktop process has died is reported and skipped.
 TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
     const struct {
         const char* name;
@@ -144,6 +161,7 @@ TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
     if (Emulated()) overrides += overrides.empty() ? "dsound=" : ";dsound=";
     ScopedEnvironment environment("WINEDLLOVERRIDES", overrides);
     const std::vector<std::string> expected = {"不正なスクリプトを実行しました"};
+    std::string skipped;
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.name);
         gameapptest::GameFolder game(std::string("ProgramInvalidScript ") + mode.name);
@@ -156,16 +174,25 @@ TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
         ASSERT_TRUE(CopyFileA(plugintest::BinaryFile("SORAHANE.exe").c_str(), program.c_str(), FALSE));
         ASSERT_TRUE(plugintest::CopyPlugin("qmxgl.dll", game.Game() + "qmxgl.dll"));
 
-        ProgramRun run = RunAnsweringBoxes(program, game.Game(), 300000);
+        // A start under the emulation takes some ten seconds; natively one.
+        const DWORD limitMs = 150000;
+        ProgramRun run = RunAnsweringBoxes(program, game.Game(), limitMs);
         if (Emulated() && !(run.ended && run.boxes == expected)) {
-            std::printf("[ note     ] %s: the run %s with %zu box(es) under the emulation; run again\n", mode.name,
-                        run.ended ? "ended" : "did not end", run.boxes.size());
-            run = RunAnsweringBoxes(program, game.Game(), 300000);
+            const bool desktop = DesktopProcessRuns();
+            std::printf("[ note     ] %s: the run %s with %zu box(es) under the emulation, Wine's desktop process %s\n",
+                        mode.name, run.ended ? "ended" : "did not end", run.boxes.size(),
+                        desktop ? "running: run again" : "gone: no box can be shown");
+            if (!desktop) {
+                skipped += std::string(skipped.empty() ? "" : ", ") + mode.name;
+                continue;
+            }
+            run = RunAnsweringBoxes(program, game.Game(), limitMs);
         }
         ASSERT_TRUE(run.ended) << "the program did not end";
         EXPECT_EQ(expected, run.boxes);
         EXPECT_EQ(0u, run.exitCode);
     }
+    if (!skipped.empty()) GTEST_SKIP() << "Wine's desktop process died inside the emulator (" << skipped << ")";
 }
 
 }  // namespace
