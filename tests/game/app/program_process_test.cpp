@@ -1,9 +1,13 @@
-// SORAHANE.exe itself, started as a process of its own on a game folder whose start-up fails.
-// Any box the program opens is answered and noted, so that nothing waits for a player.
+// SORAHANE.exe itself, started as a process of its own on a game folder whose start-up fails or
+// whose script stops. Any box the program opens is answered and noted, so that nothing waits for a
+// player.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +41,46 @@ struct BoxAnswerer {
     }
 };
 
+bool Emulated() {
+    const char* emulated = std::getenv("SORAHANE_EMULATED_I386");
+    return emulated != nullptr && std::strcmp(emulated, "1") == 0;
+}
+
+// An environment variable of this process (which the programs it starts inherit) set while the
+// object lives, then put back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
+        m_had = Read(name, m_old);
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    ~ScopedEnvironment() { SetEnvironmentVariableA(m_name.c_str(), m_had ? m_old.c_str() : nullptr); }
+    // False when the variable is not set.
+    static bool Read(const char* name, std::string& value) {
+        char text[4096] = "";
+        const DWORD length = GetEnvironmentVariableA(name, text, sizeof(text));
+        value = length < sizeof(text) ? text : "";
+        return length > 0 && length < sizeof(text);
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// Whether the process that owns the desktop window still runs (under Wine its desktop process,
+// explorer.exe).
+bool DesktopProcessRuns() {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(GetDesktopWindow(), &owner);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, owner);
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return runs;
+}
+
 struct ProgramRun {
     DWORD exitCode = 0;
     bool ended = false;
@@ -45,7 +89,7 @@ struct ProgramRun {
 
 // Runs `program` in `folder` until it ends, answering its boxes. A program that has not ended
 // after a generous limit is ended, so that a hang fails the test instead of the run.
-ProgramRun RunAnsweringBoxes(const std::string& program, const std::string& folder) {
+ProgramRun RunAnsweringBoxes(const std::string& program, const std::string& folder, DWORD limitMs = 600000) {
     ProgramRun run;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -56,7 +100,8 @@ ProgramRun RunAnsweringBoxes(const std::string& program, const std::string& fold
         return run;
     BoxAnswerer answerer;
     answerer.process = process.dwProcessId;
-    for (int turn = 0; turn < 6000; ++turn) {
+    const DWORD started = GetTickCount();
+    while (GetTickCount() - started < limitMs) {
         if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) {
             run.ended = true;
             break;
@@ -90,6 +135,74 @@ TEST(GameProgram, AFailedStartEndsTheProcessWithTheStartUpCode) {
     // The start-up's code, not the 0 of a clean end.
     EXPECT_EQ(3u, run.exitCode);
     EXPECT_TRUE(run.boxes.empty()) << run.boxes.front();
+}
+
+// A MAIN that runs into an instruction the machine does not know ends as an invalid script: the
+// program shows its stop box and, once that is answered, ends with 0, in either thread mode (the
+// threaded one asks for the box from its game thread). Under the emulation the game runs without
+// DirectSound, whose mixing thread beside the game ends a Wine process there. Wine's desktop
+// process (explorer.exe, which the program starts when the session has none) dies inside the
+// emulator as it starts, most often at a thread's end ("Got unexpected trap -1"); a program that
+// asks for a box without it waits in MessageBoxA for good, no box shown. Under the emulation a
+// mode is therefore reported and left unchecked when the session has no desktop process, before
+// the run (a program started then only starts one that dies again) or after a run that did not end
+// with the box; a run that failed while the desktop process runs is made once more.
+TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
+    const struct {
+        const char* name;
+        std::uint8_t threaded;
+    } modes[] = {
+        {"single-threaded", 0},
+        {"threaded", 1},
+    };
+    std::string overrides;
+    ScopedEnvironment::Read("WINEDLLOVERRIDES", overrides);
+    if (Emulated()) overrides += overrides.empty() ? "dsound=" : ";dsound=";
+    ScopedEnvironment environment("WINEDLLOVERRIDES", overrides);
+    const std::vector<std::string> expected = {"不正なスクリプトを実行しました"};
+    std::string skipped;  // the modes left unchecked
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        gameapptest::GameFolder game(std::string("ProgramInvalidScript ") + mode.name);
+        game.user.blocks[0][kThreadedMode] = mode.threaded;
+        // No warning box for a machine without sound: the stop box is the only one.
+        game.user.blocks[2][SettingsFiles::Block3::kWarnNoSound] = 0;
+        game.WriteFiles();
+        game.WriteModule("MAIN", "stop\nop 99\n");
+        const std::string program = game.Game() + "SORAHANE.exe";
+        ASSERT_TRUE(CopyFileA(plugintest::BinaryFile("SORAHANE.exe").c_str(), program.c_str(), FALSE));
+        ASSERT_TRUE(plugintest::CopyPlugin("qmxgl.dll", game.Game() + "qmxgl.dll"));
+
+        if (Emulated() && !DesktopProcessRuns()) {
+            std::printf("[ note     ] %s: Wine's desktop process is gone under the emulation: no box can be shown\n",
+                        mode.name);
+            skipped += std::string(skipped.empty() ? "" : ", ") + mode.name;
+            continue;
+        }
+        // A start under the emulation takes some ten seconds; natively one.
+        const DWORD limitMs = 150000;
+        ProgramRun run = RunAnsweringBoxes(program, game.Game(), limitMs);
+        if (Emulated() && !(run.ended && run.boxes == expected)) {
+            const bool desktop = DesktopProcessRuns();
+            std::printf("[ note     ] %s: the run %s with %u box(es) under the emulation, Wine's desktop "
+                        "process %s\n",
+                        mode.name, run.ended ? "ended" : "did not end", static_cast<unsigned>(run.boxes.size()),
+                        desktop ? "running: run again" : "gone: no box can be shown");
+            if (!desktop) {
+                skipped += std::string(skipped.empty() ? "" : ", ") + mode.name;
+                continue;
+            }
+            run = RunAnsweringBoxes(program, game.Game(), limitMs);
+        }
+        ASSERT_TRUE(run.ended) << "the program did not end";
+        EXPECT_EQ(expected, run.boxes);
+        EXPECT_EQ(0u, run.exitCode);
+    }
+    // Reported, not skipped through the framework: under the emulation a test program that ends a
+    // test as skipped dies as it reports it.
+    if (!skipped.empty())
+        std::printf("[ note     ] not checked: Wine's desktop process died inside the emulator (%s)\n",
+                    skipped.c_str());
 }
 
 }  // namespace
