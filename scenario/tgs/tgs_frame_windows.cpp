@@ -71,8 +71,15 @@ std::int32_t TgsFrame::SelectWindow(std::int32_t window) {
         // The pending text goes to the window it was written for, unread from here on.
         m_modes.textRead = 0;
         if (window != m_currentWindow) m_pageNumbering = 1;
-        FlushText();
-        ShowWindows(true, -1);
+        if (m_modes.resuming) {
+            // A loaded game reads its line again only to reach the saved wait: the rebuilt
+            // windows and the loaded history hold this part already, and the current window is
+            // the one the line had reached, not the one this part was written for.
+            ResetOutput();
+        } else {
+            FlushText();
+            ShowWindows(true, -1);
+        }
     }
     SelectCurrentWindow(window);
     if (TgsWindowView* now = parts.windows[window]) {
