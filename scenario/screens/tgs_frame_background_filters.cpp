@@ -127,12 +127,15 @@ std::int32_t TgsFrame::FreezeBackground(bool freeze, std::int32_t page, std::int
     }
     if (!canvas || !canvas->Target()) return 1;
     // A page already frozen is rendered as it shows: its snapshot, with the sprites the snapshot
-    // holds still hidden, so that freezing twice keeps the first picture.
+    // holds still hidden, so that freezing twice keeps the first picture. A second list the first
+    // freeze baked in stays hidden whatever this freeze asks: shown again, it would be drawn
+    // over its own copy in the snapshot.
+    const bool bakeSecondList = hideSecondList != 0 || (layer.frozen && canvas->OverlayHidden());
     Image* target = canvas->Target();
     if (!layer.snapshot.Bits() && layer.snapshot.Create(target->Width(), target->Height(), 32, 0) != 0) return 1;
-    canvas->Render(&layer.snapshot, 2, -1, hideSecondList != 0);
+    canvas->Render(&layer.snapshot, 2, -1, bakeSecondList);
     canvas->SetHideSprites(true);
-    canvas->SetHideOverlay(hideSecondList != 0);
+    canvas->SetHideOverlay(bakeSecondList);
     canvas->SetSource(&layer.snapshot, 0, 0, true);
     layer.frozen = 1;
     return 0;

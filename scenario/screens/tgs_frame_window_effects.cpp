@@ -62,10 +62,10 @@ std::int32_t TgsFrame::AnimateMessageWindow(const char* script, std::int32_t spe
         return result != 0 ? result + 3 : 0;
     }
     Sprite* sprite = view ? view->PartSprite() : nullptr;
-    // The window's sprite shows the window's whole picture and nothing ever stretches it (the
-    // motions zoom and turn it), so it has the window's size already. Setting that size again
-    // would only turn on a stretched copy of the picture, redrawn at each change of the text, for
-    // the motion to zoom instead of the picture itself.
+    // Setting the size drops the zoom and turn an earlier motion left on the sprite, so that each
+    // motion starts from the window as it is. The sprite shows the window's whole picture: its
+    // source is the window's size.
+    if (sprite) sprite->SetSize(sprite->Width(), sprite->Height());
     WindowPlacement& placement = m_placements[window];
     PublishSpriteZRange(kWindowZ, kWindowZ);
     const std::int32_t words[] = {WordOf(sprite), WordOf(script), speed, 0, 1};

@@ -68,11 +68,19 @@ std::int32_t TgsFrame::SelectWindow(std::int32_t window) {
     const WaitParts& parts = Parts();
     if (TgsWindowView* old = parts.windows[m_currentWindow]) old->SetWaitCursorAtEnd(false);
     if (m_executor.outputLength != 0) {
-        // The pending text goes to the window it was written for, unread from here on.
+        // The pending text counts as unread from here on.
         m_modes.textRead = 0;
         if (window != m_currentWindow) m_pageNumbering = 1;
-        FlushText();
-        ShowWindows(true, -1);
+        if (m_modes.resuming) {
+            // A loaded game reads its line again only to reach the saved wait: the rebuilt
+            // windows and the loaded history hold this part already, and the current window is
+            // the one the line had reached, not the one this part was written for.
+            ResetOutput();
+        } else {
+            // It goes to the window it was written for.
+            FlushText();
+            ShowWindows(true, -1);
+        }
     }
     SelectCurrentWindow(window);
     if (TgsWindowView* now = parts.windows[window]) {

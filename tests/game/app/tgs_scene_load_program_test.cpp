@@ -1,10 +1,13 @@
 // A loaded game in the started program resumes where it was saved, once: the resumed run reads
 // its line again only to reach the saved wait, so the line after the load is shown alone, in the
-// window and in the history; a game saved at a choice waits at that choice again.
+// window and in the history, and a line that changes windows before its wait hands none of its
+// parts over again; a game saved at a choice waits at that choice again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/text_history_store.h"
@@ -19,8 +22,8 @@ namespace {
 constexpr int kSettleFrames = 30;
 constexpr int kSettleFramesAfterLoad = 120;
 
-std::string WindowText(TgsFrame& frame) {
-    TgsMessageWindow* const window = frame.MessageWindow(0);
+std::string WindowText(TgsFrame& frame, std::int32_t index = 0) {
+    TgsMessageWindow* const window = frame.MessageWindow(index);
     return window && window->Text() ? std::string(window->Text()) : std::string();
 }
 
@@ -97,6 +100,68 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
     EXPECT_EQ("BBB", nextLine);
     EXPECT_EQ("BBB", nextHistory);
     EXPECT_FALSE(nextHistoryNamed) << "the saved line's speaker does not name the next line";
+}
+
+// The history's text lines, oldest first.
+std::vector<std::string> HistoryLines(TgsFrame& frame) {
+    std::vector<const HistoryEntry*> lines;
+    for (std::int32_t i = 0; i < frame.History().Count(); ++i) {
+        const HistoryEntry* entry = frame.History().Entry(i);
+        if (entry && entry->kind == TextHistoryStore::kTextLine) lines.push_back(entry);
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const HistoryEntry* a, const HistoryEntry* b) { return a->sequence < b->sequence; });
+    std::vector<std::string> texts;
+    for (const HistoryEntry* entry : lines) texts.push_back(entry->message.c_str());
+    return texts;
+}
+
+// A line that hands its first part to window 0 and its second to window 1 is saved at its wait:
+// read again after the load, its first part reaches neither a window nor the history once more.
+TEST(TgsSceneLoadProgram, ALineThatChangesWindowsBeforeItsWaitIsNotHandedOverAgainAfterALoad) {
+    SavedStartupGlobals saved;
+    SceneProgram scene("TgsSceneLoadWindows",
+                       "*start\n.line\n[35 \"BG/FIELD.ELG\", 0]\nAAA[22 1]BBB[16]\n.line\nCCC[16]\n");
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    scene.App().AppCfg().bytes[24] = 1;
+    QuickSaveAndLoad quick(scene);
+    std::vector<std::string> savedWindows;
+    std::vector<std::string> savedHistory;
+    std::vector<std::string> resumedWindows;
+    std::vector<std::string> resumedHistory;
+    int stage = 0;
+    int settled = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        switch (stage) {
+        case 0:  // the line waits with its two parts shown: it is saved and loaded
+            if (WindowText(*frame, 1).empty() || ++settled < kSettleFrames) return false;
+            savedWindows = {WindowText(*frame, 0), WindowText(*frame, 1)};
+            savedHistory = HistoryLines(*frame);
+            break;
+        case 1:
+            if (!quick.Step(*frame)) return false;
+            settled = 0;
+            break;
+        case 2:  // the resumed line waits again: look, then read on to the end
+            if (frame->Modes().resuming || ++settled < kSettleFramesAfterLoad) return false;
+            resumedWindows = {WindowText(*frame, 0), WindowText(*frame, 1)};
+            resumedHistory = HistoryLines(*frame);
+            return ReadToTheEnd(scene, stage);
+        }
+        ++stage;
+        return false;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(3, stage) << "the hand stopped at this stage";
+    ExpectLoadedOnceAndEnded(scene);
+    const std::vector<std::string> parts = {"AAA", "BBB"};
+    EXPECT_EQ(parts, savedWindows);
+    EXPECT_EQ(parts, savedHistory);
+    EXPECT_EQ(parts, resumedWindows) << "each window shows its own part again";
+    EXPECT_EQ(parts, resumedHistory) << "the first part is not in the history twice";
 }
 
 // The choice list is no part the keys reach until one is focused: Down focuses its first row,

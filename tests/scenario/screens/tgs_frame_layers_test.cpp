@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <windows.h>
 
+#include "graphics/sprites/fill_rect_sprite.h"
 #include "tests/scenario/screens/tgs_layer_fixture.h"
 #include "tests/support/animation_file_writer.h"
 #include "tools/content/tob_writer.h"
@@ -159,6 +160,41 @@ TEST_F(TgsLayerBackgroundTest, FreezingAFrozenPageKeepsItsSnapshot) {
     canvas->InvalidateAll();
     canvas->Redraw(nullptr, nullptr, 0, 0);
     EXPECT_TRUE(SamePixels(first.get(), canvas->Target())) << "the moved sprite stays hidden";
+}
+
+// However two freezes ask about the second list, the frozen page shows each of its sprites once:
+// a list the first freeze baked in stays hidden, and one it left live is baked by the second.
+TEST_F(TgsLayerBackgroundTest, TwoFreezesShowTheSecondListOnce) {
+    ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
+    Canvas* canvas = CanvasOf(0);
+    ASSERT_NE(nullptr, canvas->Overlay());
+    FillRectSprite glass;
+    ASSERT_EQ(0, glass.Setup(200, 100, 0x80FFFFFFu, 300, 200));
+    ASSERT_EQ(0, canvas->Overlay()->Add(&glass, 0, 0));
+    auto redraw = [&] {
+        canvas->InvalidateAll();
+        canvas->Redraw(nullptr, nullptr, 0, 0);
+        return CopyOf(canvas->Target());
+    };
+    std::unique_ptr<Image> live = redraw();
+    const struct {
+        std::int32_t first;
+        std::int32_t second;
+    } cases[] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        ASSERT_EQ(0, frame->FreezeBackground(true, 0, c.first));
+        ASSERT_EQ(0, frame->FreezeBackground(true, 0, c.second));
+        EXPECT_TRUE(SamePixels(live.get(), redraw().get())) << "the half-transparent sprite is drawn once";
+        if (c.first || c.second) {
+            glass.SetPosition(600, 400);
+            EXPECT_TRUE(SamePixels(live.get(), redraw().get())) << "a baked sprite moved leaves no ghost";
+            glass.SetPosition(300, 200);
+        }
+        ASSERT_EQ(0, frame->FreezeBackground(false, 0, 0));
+        EXPECT_TRUE(SamePixels(live.get(), redraw().get())) << "thawed";
+    }
+    canvas->Overlay()->Remove(&glass);
 }
 
 TEST_F(TgsLayerBackgroundTest, ScrollRectZoomAndRotation) {

@@ -1,7 +1,8 @@
 // The picture of a history scene snapshot: the background with or without a placement, frozen
 // or not, its blur, colour filter, mirrors and letterbox bands; the sprites opaque, by opacity,
 // filtered, mirrored, blurred, zoomed and turned; and damaged entries, which draw what they can.
-// Expected pictures are made by the graphics core's own operations on copies of the same files.
+// Expected pictures are made by the graphics core's own operations on copies of the same files;
+// a filtered, mirrored and blurred sprite is compared with the picture of a live slot so changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
 #include "scenario/tgs/text_history_store.h"
+#include "tests/scenario/screens/tgs_layer_fixture.h"
 #include "tests/scenario/tgs/tgs_screen_fixture.h"
 #include "tools/content/elg_writer.h"
 #include "tools/content/qpk_writer.h"
@@ -90,21 +92,46 @@ HistorySnapshotSlot Sprite(const char* name, std::int32_t x, std::int32_t y, std
     return slot;
 }
 
+testsupport::QpkWriter SnapshotPictures() {
+    testsupport::QpkWriter qpk;
+    qpk.Add("BG\\FULL.ELG", Picture(kWidth, kHeight, Solid(0xFF3060A0u)));
+    qpk.Add("BG\\PATTERN.ELG", Picture(kWidth, kHeight, Pattern));
+    qpk.Add("BG\\QUAD.ELG", Picture(64, 32, Quadrants(64, 32)));
+    qpk.Add("BG\\EMPTY.ELG", testsupport::ElgFile(32, 0, 0).Bytes());
+    qpk.Add("SP\\BLUE.ELG", Picture(8, 4, Solid(0xFF2040E0u)));
+    qpk.Add("SP\\GLASS.ELG", Picture(8, 4, Solid(0x80E0C040u)));
+    qpk.Add("SP\\QUAD.ELG", Picture(16, 8, Quadrants(16, 8)));
+    qpk.Add("SP\\PATTERN.ELG", Picture(24, 20, Pattern));
+    qpk.Add("SP\\VEIL.ELG", Picture(24, 20, Veil));
+    return qpk;
+}
+
+// Every pixel of a picture against the expected one; the first difference is named.
+::testing::AssertionResult SamePicture(Image& got, Image& want) {
+    if (got.Width() != want.Width() || got.Height() != want.Height())
+        return ::testing::AssertionFailure() << "size " << got.Width() << "x" << got.Height();
+    std::int32_t differences = 0;
+    std::int32_t firstX = 0, firstY = 0;
+    for (std::int32_t y = 0; y < want.Height(); ++y) {
+        for (std::int32_t x = 0; x < want.Width(); ++x) {
+            if (got.GetPixel(x, y) == want.GetPixel(x, y)) continue;
+            if (differences++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+        }
+    }
+    if (differences == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differences << " pixels differ, first at (" << firstX << ", " << firstY
+                                         << "): " << std::hex << got.GetPixel(firstX, firstY) << " for "
+                                         << want.GetPixel(firstX, firstY);
+}
+
 class SceneSnapshotTest : public tgsscreen::TgsScreenTest {
 protected:
     void SetUp() override {
         TgsScreenTest::SetUp();
-        testsupport::QpkWriter qpk;
-        qpk.Add("BG\\FULL.ELG", Picture(kWidth, kHeight, Solid(0xFF3060A0u)));
-        qpk.Add("BG\\PATTERN.ELG", Picture(kWidth, kHeight, Pattern));
-        qpk.Add("BG\\QUAD.ELG", Picture(64, 32, Quadrants(64, 32)));
-        qpk.Add("BG\\EMPTY.ELG", testsupport::ElgFile(32, 0, 0).Bytes());
-        qpk.Add("SP\\BLUE.ELG", Picture(8, 4, Solid(0xFF2040E0u)));
-        qpk.Add("SP\\GLASS.ELG", Picture(8, 4, Solid(0x80E0C040u)));
-        qpk.Add("SP\\QUAD.ELG", Picture(16, 8, Quadrants(16, 8)));
-        qpk.Add("SP\\PATTERN.ELG", Picture(24, 20, Pattern));
-        qpk.Add("SP\\VEIL.ELG", Picture(24, 20, Veil));
-        ASSERT_TRUE(qpk.Write(Game("SNAP.QPK")));
+        ASSERT_TRUE(SnapshotPictures().Write(Game("SNAP.QPK")));
         ASSERT_EQ(0, m_vfs.MountArchive("SNAP.QPK", 0, false, true, nullptr));
         frame = std::make_unique<TgsFrame>(host);
         ASSERT_EQ(0, target.Create(kWidth, kHeight, 32, 0));
@@ -126,26 +153,7 @@ protected:
 
     std::uint32_t At(std::int32_t x, std::int32_t y) { return static_cast<std::uint32_t>(target.GetPixel(x, y)); }
 
-    // Every pixel of the target against the expected picture; the first difference is named.
-    ::testing::AssertionResult TargetIs(Image& want) {
-        if (target.Width() != want.Width() || target.Height() != want.Height())
-            return ::testing::AssertionFailure() << "size " << target.Width() << "x" << target.Height();
-        std::int32_t differences = 0;
-        std::int32_t firstX = 0, firstY = 0;
-        for (std::int32_t y = 0; y < want.Height(); ++y) {
-            for (std::int32_t x = 0; x < want.Width(); ++x) {
-                if (target.GetPixel(x, y) == want.GetPixel(x, y)) continue;
-                if (differences++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                }
-            }
-        }
-        if (differences == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << differences << " pixels differ, first at (" << firstX << ", "
-                                             << firstY << "): " << std::hex << target.GetPixel(firstX, firstY)
-                                             << " for " << want.GetPixel(firstX, firstY);
-    }
+    ::testing::AssertionResult TargetIs(Image& want) { return SamePicture(target, want); }
 
     Image target;
 };
@@ -494,36 +502,53 @@ TEST_F(SceneSnapshotTest, SpritesAreDrawnInOrderOpaqueOrByTheirOpacity) {
     }
 }
 
-// A sprite's picture is filtered, then mirrored, then blurred; the blur weighs the colours by
-// their opacity, as the slot's blur on the screen does.
-TEST_F(SceneSnapshotTest, SpriteMirrorsAndBlurComeAfterTheFilter) {
+// A bound and opened frame whose layers load the snapshot's pictures, to show a scene live.
+class LiveSceneSnapshotTest : public tgsscreen::TgsLayerTest {
+protected:
+    void SetUp() override {
+        TgsLayerTest::SetUp();
+        ASSERT_TRUE(SnapshotPictures().Write(Game("SNAP.QPK")));
+        ASSERT_EQ(0, m_vfs.MountArchive("SNAP.QPK", 0, false, true, nullptr));
+    }
+};
+
+// A slot's picture filtered, then mirrored, then blurred on the screen is the picture the
+// snapshot of that slot shows, the blur weighing the colours by their opacity there too.
+TEST_F(LiveSceneSnapshotTest, SpriteMirrorsAndBlurComeAfterTheFilter) {
+    const std::uint32_t colour = 0x00204020u;
     const struct {
         const char* name;
         std::uint8_t filter, flipH, flipV, blur;
     } cases[] = {{"SP/PATTERN.ELG", 0, 1, 0, 0}, {"SP/PATTERN.ELG", 0, 0, 1, 0}, {"SP/PATTERN.ELG", 3, 1, 1, 0},
                  {"SP/PATTERN.ELG", 0, 0, 0, 2}, {"SP/PATTERN.ELG", 1, 1, 0, 4}, {"SP/PATTERN.ELG", 5, 0, 1, 1},
                  {"SP/VEIL.ELG", 0, 0, 0, 3},    {"SP/VEIL.ELG", 0, 1, 0, 1}};
+    Image snapshot;
+    ASSERT_EQ(0, snapshot.Create(kWidth, kHeight, 32, 0));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " filter " + std::to_string(c.filter) + " flips " +
                      std::to_string(c.flipH) + std::to_string(c.flipV) + " blur " + std::to_string(c.blur));
-        HistoryEntry entry = Snapshot(nullptr, 0x00204020u);
-        entry.slots.push_back(Sprite(c.name, 500, 300));
-        entry.slots.back().fields.filter = c.filter;
-        entry.slots.back().fields.flipH = c.flipH;
-        entry.slots.back().fields.flipV = c.flipV;
-        entry.slots.back().fields.blur = c.blur;
-        frame->RenderSceneSnapshot(entry, &target);
+        ASSERT_EQ(0, frame->ClearSlots(0, 0));
+        ASSERT_EQ(0, frame->SetSlotImage(0, c.name, 0, 0, 0));
+        ASSERT_EQ(0, frame->MoveSlot(0, 500, 300, 0, 0));
+        ASSERT_EQ(0, frame->FilterSlot(0, c.filter, c.flipH, c.flipV, 0, 0));
+        if (c.blur) ASSERT_EQ(0, frame->BlurSlot(0, c.blur, 0, 0));
+        const SpriteSlot& slot = *Slot(0);
+        ASSERT_NE(nullptr, slot.image);
 
-        auto sprite = Loaded(c.name);
-        if (c.filter == 1) sprite->Greyscale(nullptr);
-        if (c.filter == 3) sprite->Invert(0, nullptr);
-        if (c.filter == 5) sprite->ColourBalance(132, 132, 126, 8, 8, -9, nullptr);
-        if (c.flipH) sprite->FlipHorizontal(nullptr);
-        if (c.flipV) sprite->FlipVertical(nullptr);
-        if (c.blur) sprite->BoxBlur(c.blur, c.blur, nullptr, 1);
-        auto want = Filled(0x00204020u);
-        want->AlphaBlend(sprite.get(), 500, 300, nullptr, false);
-        EXPECT_TRUE(TargetIs(*want));
+        HistoryEntry entry = Snapshot(nullptr, colour);
+        entry.slots.push_back(Sprite(c.name, slot.x - slot.anchorX, slot.y - slot.anchorY));
+        entry.slots.back().fields.filter = slot.filter;
+        entry.slots.back().fields.flipH = slot.flipH;
+        entry.slots.back().fields.flipV = slot.flipV;
+        entry.slots.back().fields.blur = slot.blur;
+        snapshot.FillValue(kJunk, nullptr);
+        frame->RenderSceneSnapshot(entry, &snapshot);
+
+        Image want;
+        ASSERT_EQ(0, want.Create(kWidth, kHeight, 32, 0));
+        want.FillValue(colour, nullptr);
+        want.AlphaBlend(slot.image, 500, 300, nullptr, false);
+        EXPECT_TRUE(SamePicture(snapshot, want));
     }
 }
 

@@ -501,5 +501,47 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowMotionWithoutAnEndStateLeavesTheWindowW
     frame->SetWaitParts(TgsFrame::WaitParts());
 }
 
+// A window left zoomed and turned by one motion starts the next at its own size, neither zoomed
+// nor turned: the sprite the motion's effect is given shows the window's picture as it is.
+TEST_F(TgsRecordedSlotEffectTest, AWindowMotionStartsFromTheWindowsOwnSize) {
+    testsupport::TgsScreenLog log;
+    SpriteWindow window(log, 200);
+    TgsFrame::WaitParts parts = frame->Parts();
+    parts.windows[1] = &window;
+    frame->SetWaitParts(parts);
+    effects.SetEndState("sp_panime", {100, 300, 255, 0, Bits(0.0f), Bits(0.0f), 0, 0, Bits(0.0f)});
+    layered.settings[9] = 1;
+    // A half-transparent picture of the window's own opacity at each pixel, as its skin has.
+    for (std::int32_t y = 0; y < 50; ++y)
+        for (std::int32_t x = 0; x < 200; ++x)
+            window.picture.SetPixel(x, y, static_cast<std::uint32_t>((x + y * 3) & 0xFF) << 24 | 0x336699u + x);
+    window.picture.SetHasAlpha(true);
+    ASSERT_EQ(0, window.sprite.SetImage(&window.picture, nullptr, 40, 50));
+    auto shown = [&] {
+        auto screen = std::make_unique<Image>();
+        EXPECT_EQ(0, screen->Create(300, 200, 32, 0));
+        screen->FillValue(0xFF204060u, nullptr);
+        EXPECT_EQ(0, window.sprite.Render(screen.get(), nullptr));
+        return screen;
+    };
+    const std::unique_ptr<Image> plainPicture = shown();
+    ASSERT_EQ(1, window.sprite.SetRotationZoom(64, 2.0)) << "as a motion that ended zoomed and turned leaves it";
+    ASSERT_TRUE(window.sprite.Rotated());
+    ASSERT_EQ(0, frame->AnimateMessageWindow("w.txt", 600, 1));
+    ASSERT_NE(nullptr, effects.LastSetup("sp_panime"));
+    EXPECT_EQ(0, window.sprite.Angle());
+    EXPECT_EQ(1.0, window.sprite.Zoom());
+    EXPECT_FALSE(window.sprite.Rotated());
+    const RECT plain = {40, 50, 240, 100};
+    EXPECT_TRUE(EqualRect(&plain, &window.sprite.BoundsRef())) << "the window's own size at its place";
+    const std::unique_ptr<Image> started = shown();
+    bool same = true;
+    for (std::int32_t y = 0; y < 200; ++y)
+        same = same && std::memcmp(plainPicture->Row(y), started->Row(y), 300 * 4) == 0;
+    EXPECT_TRUE(same) << "the picture shows as it did before any motion";
+    frame->StopWindowEffect(1);
+    frame->SetWaitParts(TgsFrame::WaitParts());
+}
+
 }  // namespace
 }  // namespace tgsscreen

@@ -306,6 +306,7 @@ TEST_F(TgsSystemMenuTestBody, QuickLoadAsksFindsTheSaveAndSetsTheLoad) {
         std::vector<std::string> notices;
         std::vector<std::uint32_t> noticeMs;
         bool asked;
+        bool captionFails = false;  // the newest quick save's caption cannot be read
     };
     const Case cases[] = {
         {"no question, present", 0, true, 1, 0, 6, 2, {"クイックロードを実行しました"}, {850}, false},
@@ -315,6 +316,8 @@ TEST_F(TgsSystemMenuTestBody, QuickLoadAsksFindsTheSaveAndSetsTheLoad) {
         {"asked, Cancel", 1, true, 0, 0, -1, 0, {}, {}, true},
         {"asked, the game quits", 1, true, -1, 0, -2, 0, {}, {}, true},
         {"asking, but missing", 1, false, 1, 0, -1, 0, {"クイックセーブデータは存在しません"}, {100}, false},
+        {"asking, but the caption is unreadable", 1, true, 1, 0, -1, 0, {"クイックセーブデータは存在しません"}, {100},
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,6 +325,7 @@ TEST_F(TgsSystemMenuTestBody, QuickLoadAsksFindsTheSaveAndSetsTheLoad) {
         Waits().settings[173] = c.ask;
         Waits().settings[3] = c.fast;
         Waits().saveExists = c.present;
+        Waits().captionFails = c.captionFails;
         Waits().answer = c.answer;
         Waits().questions.clear();
         Waits().questionPlaces.clear();
@@ -347,25 +351,7 @@ TEST_F(TgsSystemMenuTestBody, QuickLoadAsksFindsTheSaveAndSetsTheLoad) {
         EXPECT_EQ(c.asked && c.result == 6, soundZero) << "system sound 0 after a confirmed load";
         ExpectNothingLeft(c.name);
     }
-    // Asking, but the newest quick save's caption cannot be read: the save is missing.
-    frame->SetPendingRunResult(0);
-    Waits().settings[173] = 1;
-    Waits().settings[3] = 0;
-    Waits().saveExists = true;
-    Waits().captionFails = true;
-    Waits().questions.clear();
-    Waits().notices.clear();
-    Waits().noticeMs.clear();
-    Waits().pendingLoad.clear();
-    ClickItem(8);
-    EXPECT_EQ(-1, Show(500, 300));
-    EXPECT_EQ(0, frame->PendingRunResult());
-    EXPECT_EQ(std::vector<std::string>{"クイックセーブデータは存在しません"}, Waits().notices);
-    EXPECT_EQ(std::vector<std::uint32_t>{100}, Waits().noticeMs);
-    EXPECT_TRUE(Waits().questions.empty());
-    EXPECT_EQ("", Waits().pendingLoad);
     Waits().captionFails = false;
-    ExpectNothingLeft("damaged");
 }
 
 TEST_F(TgsSystemMenuTestBody, ReturnToTheTitleAsks) {
