@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "framework/app/startup_steps.h"
 #include "framework/files/path_utilities.h"
@@ -185,9 +187,9 @@ TEST(FrameworkAppStartup, JoystickSearchGoesOnPastAPadThatFailsToOpen) {
     TestApp app(parts);
     app.Settings().block1[kJoysticks] = 1;
     ASSERT_EQ(0, app.Initialize());
-    ASSERT_EQ(2, app.Input().JoystickCount());
-    EXPECT_EQ("Pad 1", app.Input().GetJoystick(0)->Name());
-    EXPECT_EQ("Pad 2", app.Input().GetJoystick(1)->Name());
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < app.Input().JoystickCount(); ++i) names.push_back(app.Input().GetJoystick(i)->Name());
+    EXPECT_EQ((std::vector<std::string>{"Pad 1", "Pad 2"}), names);
     app.Exit(0);
 }
 

@@ -341,10 +341,10 @@ TEST_F(InputManagerTest, CreateJoysticksPassesOverAControllerThatFailsToOpen) {
             manager.AttachDirectInput(nullptr);
         }
         EXPECT_EQ(static_cast<std::int32_t>(c.slots.size()), manager.CreateJoysticks(nullptr));
-        ASSERT_EQ(static_cast<std::int32_t>(c.slots.size()), manager.JoystickCount());
-        for (std::size_t i = 0; i < c.slots.size(); ++i) {
-            EXPECT_EQ(c.slots[i], manager.GetJoystick(static_cast<std::int32_t>(i))->Slot()) << i;
-        }
+        std::vector<std::int32_t> slots;
+        for (std::int32_t i = 0; i < manager.JoystickCount(); ++i) slots.push_back(manager.GetJoystick(i)->Slot());
+        EXPECT_EQ(c.slots, slots);
+        // Before the fakes go.
         manager.AttachDirectInput(nullptr);
     }
 }
