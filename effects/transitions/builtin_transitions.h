@@ -73,8 +73,8 @@ private:
 };
 
 // Words: 1 step mode, 2 amplitude, 3 step value, 4 edge colour at the start, 5 at the end.
-// Step modes 0 to 2 are read as unsigned: a negative mode acts as mode 3 for the row step and
-// for the start phase alike.
+// The step mode is signed: a negative one keeps the step value as mode 3 does, but being below 3
+// starts its phase from the middle row as modes 0 to 2 do.
 class WaveTransCallback final : public TransCallbackClass<WaveTransCallback> {
 public:
     static constexpr const char* kName = "wave";

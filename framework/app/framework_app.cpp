@@ -5,7 +5,6 @@
 
 #include "framework/app/startup_log.h"
 #include "framework/files/path_utilities.h"
-#include "framework/input/joystick_slot_table.h"
 #include "framework/sound/direct_sound_device.h"
 #include "framework/sound/output_devices.h"
 #include "framework/system/cpu_info.h"
@@ -237,15 +236,7 @@ void FrameworkApp::CreateInputDevices() {
     std::uint8_t& method = m_settings.block1[kInputMethod];
     if (method == 0 && m_input.InitDirectInput(true, ModuleInstance()) != 0) method = 1;
     m_input.CreateDevices(m_mainWindow.Handle(), method, method);
-    if (m_settings.block1[kJoysticks] != 0) {
-        // Each call opens the first free controller that answers, passing over ids that do not,
-        // so every connected pad is opened; the first call that opens none ends the search (its
-        // result cannot tell: it answers the new joystick's index on success).
-        for (std::int32_t opened = 0; opened < JoystickSlotTable::kSlots; ++opened) {
-            m_input.CreateJoystick(-1, m_mainWindow.Handle());
-            if (m_input.JoystickCount() == opened) break;
-        }
-    }
+    if (m_settings.block1[kJoysticks] != 0) m_input.CreateJoysticks(m_mainWindow.Handle());
     if (m_input.Mouse() != nullptr) m_input.Mouse()->SetGamePoint(&gameCursor);
 }
 

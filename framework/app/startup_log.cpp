@@ -40,7 +40,7 @@ StartupLogSources RealStartupLogSources() {
         EnumWindows(&CollectTitle, reinterpret_cast<LPARAM>(&titles));
         return titles;
     };
-    sources.measureClockMhz = &MeasureProcessorClock;
+    sources.measureClockMhz = [](Clock& clock) { return MeasureProcessorClock(clock); };
     return sources;
 }
 
@@ -118,7 +118,7 @@ std::string StartupLog::MachineText() {
     AppendFormat(out, "\r\nVender  : %s\r\n          Type %d / Family %d / Model %d / Stepping %d\r\n", cpu.vendor,
                  cpu.type, cpu.family, cpu.model, cpu.stepping);
     if (m_app.Settings().block1[kMeasureClock] != 0) {
-        const double mhz = sources.measureClockMhz ? sources.measureClockMhz() : 0.0;
+        const double mhz = sources.measureClockMhz ? sources.measureClockMhz(m_app.AppClock()) : 0.0;
         AppendFormat(out, "CpuClock: %s (%d CPU)\r\n", FormatClock(mhz > 0 ? static_cast<std::uint32_t>(mhz) : 0).c_str(),
                      system.ProcessorCount());
     }

@@ -11,6 +11,7 @@
 
 #include "framework/app/app_records.h"
 #include "framework/files/file_stream.h"
+#include "framework/runtime/clock.h"
 #include "framework/system/report_values.h"
 #include "framework/system/drive_source.h"
 
@@ -23,7 +24,8 @@ struct StartupLogSources {
     ProcessSource* processes = &RealProcessSource();
     // Titles of the visible top-level windows without owner.
     std::function<std::vector<std::string>()> windowTitles;
-    std::function<double()> measureClockMhz;
+    // The processor clock in MHz, timed on the application's clock.
+    std::function<double(Clock&)> measureClockMhz;
     // The program's folder; empty: the application's (the base directory when it was made).
     std::string programFolder;
 };

@@ -7,6 +7,7 @@
 #include "framework/input/direct_input_joystick.h"
 #include "framework/input/direct_input_keyboard.h"
 #include "framework/input/direct_input_mouse.h"
+#include "framework/input/joystick_slot_table.h"
 #include "framework/input/message_keyboard.h"
 #include "framework/input/message_mouse.h"
 
@@ -104,6 +105,18 @@ std::int32_t InputManager::CreateJoystick(std::int32_t id, HWND window) {
         m_joysticks.push_back(std::move(joystick));
     }
     return static_cast<std::int32_t>(m_joysticks.size()) - 1;
+}
+
+std::int32_t InputManager::CreateJoysticks(HWND window) {
+    const std::int32_t before = JoystickCount();
+    // By id, not as "the first free one": a present controller whose open failed is still free,
+    // so every later call would choose it again and never reach the ones after it.
+    for (std::int32_t id = 0; id < JoystickSlotTable::kSlots; ++id) {
+        CreateJoystick(id, window);
+        // The first open filled the slot table: no id at or past its count can answer.
+        if (id + 1 >= JoystickSlots().slotCount) break;
+    }
+    return JoystickCount() - before;
 }
 
 JoystickDevice* InputManager::GetJoystick(std::int32_t index) const {

@@ -5,7 +5,7 @@
 //   1. with the player's input kind 0, InitDirectInput(true, instance); when that fails the
 //      input kind becomes 1 (Windows API) for the rest of the run;
 //   2. CreateDevices(main window, kind, kind);
-//   3. with the joystick setting on, CreateJoystick(-1, main window);
+//   3. with the joystick setting on, CreateJoysticks(main window);
 //   4. Mouse()->SetGamePoint(the window's pointer position in game coordinates).
 // The window procedure then feeds it:
 //   WM_KEYDOWN, WM_SYSKEYDOWN      -> OnKeyDown(wParam, lParam)
@@ -60,6 +60,9 @@ public:
     // appends it. Its index in the joysticks, or 1 (DirectInput) or 2 (winmm) when it could
     // not be opened.
     std::int32_t CreateJoystick(std::int32_t id, HWND window);
+    // Opens every controller that answers, in slot order, and appends each; one that is present
+    // but cannot be opened is passed over and the ones after it still open. The number opened.
+    std::int32_t CreateJoysticks(HWND window);
     // Null for a negative index or one past the end.
     JoystickDevice* GetJoystick(std::int32_t index) const;
     std::int32_t JoystickCount() const { return static_cast<std::int32_t>(m_joysticks.size()); }

@@ -488,17 +488,6 @@ std::uint64_t SystemProcessorClock::ReadTimeStamp() {
     return (static_cast<std::uint64_t>(hi) << 32) | lo;
 }
 
-std::int64_t SystemProcessorClock::QueryFrequency() {
-    LARGE_INTEGER f = {};
-    return QueryPerformanceFrequency(&f) ? f.QuadPart : 0;
-}
-
-std::int64_t SystemProcessorClock::QueryCounter() {
-    LARGE_INTEGER c = {};
-    QueryPerformanceCounter(&c);
-    return c.QuadPart;
-}
-
 void SystemProcessorClock::Sleep(std::uint32_t ms) { ::Sleep(ms); }
 
 void DetectProcessorFrom(CpuidSource& source, CpuInfoRecord& r) {
@@ -594,9 +583,9 @@ double MeasureProcessorClockWith(ProcessorClockSource& clock, CpuInfoRecord& rec
     return mhz;
 }
 
-double MeasureProcessorClock() {
+double MeasureProcessorClock(Clock& clock) {
     if (g_cpuClockMeasured) return g_cpuInfo.clockMhz;
     g_cpuClockMeasured = true;
-    SystemProcessorClock clock;
-    return MeasureProcessorClockWith(clock, g_cpuInfo);
+    SystemProcessorClock source(clock);
+    return MeasureProcessorClockWith(source, g_cpuInfo);
 }

@@ -53,8 +53,9 @@ void DetectProcessor();
 // Fills `record` (which the caller zero-fills) from any CPUID source.
 void DetectProcessorFrom(CpuidSource& source, CpuInfoRecord& record);
 
-// Clock rate in MHz; measured on the first call only, 0 without a time-stamp counter.
-double MeasureProcessorClock();
+// Clock rate in MHz; measured on the first call only, 0 without a time-stamp counter. The
+// half-second wait is timed on `clock`: the program's clock, or the application's own.
+double MeasureProcessorClock(Clock& clock = SystemClock());
 
 // The time sources of the clock measurement.
 class ProcessorClockSource {
@@ -68,14 +69,14 @@ public:
     virtual std::uint32_t NowMs() = 0;
 };
 
-// The machine's time sources: the time-stamp counter, the performance counter, Sleep, and the
-// program's millisecond clock (the `Clock` given, the system's CurrentTimeMs by default).
+// The machine's time stamp counter and Sleep, and the performance counter and the millisecond
+// clock of the `Clock` given (the program's clock, CurrentTimeMs, by default).
 class SystemProcessorClock : public ProcessorClockSource {
 public:
     explicit SystemProcessorClock(Clock& milliseconds = SystemClock()) : m_milliseconds(milliseconds) {}
     std::uint64_t ReadTimeStamp() override;
-    std::int64_t QueryFrequency() override;
-    std::int64_t QueryCounter() override;
+    std::int64_t QueryFrequency() override { return m_milliseconds.CounterFrequency(); }
+    std::int64_t QueryCounter() override { return m_milliseconds.Counter(); }
     void Sleep(std::uint32_t ms) override;
     std::uint32_t NowMs() override { return m_milliseconds.Milliseconds(); }
     const Clock& MillisecondClock() const { return m_milliseconds; }

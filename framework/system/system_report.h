@@ -24,7 +24,7 @@ struct SystemReportSources {
     DriveSource* drives = &RealDriveSource();
     ProcessSource* processes = &RealProcessSource();
     // The processor clock in MHz, measured for the detailed report only.
-    std::function<double()> measureClockMhz = &MeasureProcessorClock;
+    std::function<double()> measureClockMhz = [] { return MeasureProcessorClock(); };
 };
 
 // The report's text (Shift-JIS, CR LF). The detailed report first fills an empty sound-device

@@ -31,8 +31,9 @@ public:
     // Skips separators; when `text` follows (no word boundary needed after it) moves past it and
     // returns true, else the cursor stays after the separators.
     bool MatchKeyword(const char* text);
-    // 0; 1 no text; 2 no number at the cursor ('-' without a digit after it is no number).
-    // "0x" starts hexadecimal, "0b" binary digits; the value wraps in 32 bits.
+    // 0; 1 no text; 2 no number at the cursor. A '-' without a digit after it reads 0 and is
+    // passed over, so a field written as a lone '-' counts as 0. "0x" starts hexadecimal, "0b"
+    // binary digits; the value wraps in 32 bits.
     std::int32_t ReadInteger(std::int32_t* out);
     // Digits, an optional '.' and digits after it (no exponent); a leading '.' is no number.
     std::int32_t ReadDouble(double* out);

@@ -228,6 +228,9 @@ struct ApplicationSources {
     std::function<std::string(int csidl)> specialFolder;
     // Frames: the clock of the frame-rate controller and the schedulers.
     Clock* frameClock = &SystemClock();
+    // The wait of a due frame before VSync, in milliseconds. Empty: the threaded frames wait on
+    // the game thread's stop event (a stop cuts the wait short), the single-threaded one sleeps.
+    std::function<void(std::uint32_t ms, bool threaded)> vsyncWait;
     StartupSeams startup;
     GameDialogs dialogs;
 };

@@ -89,8 +89,11 @@ std::int32_t Application::DueFrame(DueFrameCaller caller, bool direct3D) {
     const bool threaded = caller != DueFrameCaller::kSingle;
     const std::int32_t wait = DueFrameVSyncWait(caller, direct3D, m_screenFrame->VSyncMode(),
                                                 Settings().block1[kDisplayCanvas], shortVSyncSleep != 0);
-    if (wait > 0 && threaded) GameThread().WaitStop(static_cast<std::uint32_t>(wait));
-    else if (wait >= 0) Sleep(static_cast<DWORD>(wait));
+    if (wait >= 0) {
+        if (m_sources.vsyncWait) m_sources.vsyncWait(static_cast<std::uint32_t>(wait), threaded);
+        else if (wait > 0 && threaded) GameThread().WaitStop(static_cast<std::uint32_t>(wait));
+        else Sleep(static_cast<DWORD>(wait));
+    }
     TrackCursor();
     {
         ScopedLock lock(ScreenLock());

@@ -98,7 +98,8 @@ std::int32_t Image::LoadThroughHost(const char* name, const std::uint8_t* data,
     std::int32_t originX = 0, originY = 0;
     std::int32_t result;
     // With the cache on, a picture the cache holds is converted from there; any other is decoded
-    // by its full path like an uncached one: a load that misses leaves the cache as it was.
+    // by its full path like an uncached one. A miss enters the cache only where a plug-in decodes
+    // to buffers (answers -2 to the callback decode): the host keeps that picture under its path.
     char path[kPathCapacity] = "";
     DecodedReference decoded;
     if (name && host->Cache().Enabled()) {

@@ -75,7 +75,9 @@ public:
     // The application's frame skipping.
     virtual bool FrameSkipping() { return false; }
     virtual void SetFrameSkipping(bool on) { (void)on; }
-    // Fills the application's font list (the faces installed, vertical forms included).
+    // Fills the application's font list: the installed TrueType faces of the Japanese character
+    // set, without the vertical ('@') forms, which the face resolver makes by putting '@' before
+    // the name it found.
     virtual void FillFontList(FontList& list) { (void)list; }
     // The player's message face and weight from the settings.
     virtual const char* PlayerFace() { return ""; }

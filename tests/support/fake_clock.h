@@ -14,7 +14,12 @@ public:
                        std::int64_t counter = 5000000)
         : m_ms(ms), m_frequency(frequency), m_counter(counter) {}
 
-    std::uint32_t Milliseconds() override { return m_ms; }
+    std::uint32_t Milliseconds() override {
+        ++m_reads;
+        const std::uint32_t now = m_ms;
+        m_ms += m_readStep;
+        return now;
+    }
     std::int64_t CounterFrequency() override { return m_frequency; }
     std::int64_t Counter() override { return m_counter; }
 
@@ -22,11 +27,17 @@ public:
     void AdvanceMs(std::uint32_t ms) { m_ms += ms; }
     void SetCounter(std::int64_t counter) { m_counter = counter; }
     void AdvanceCounter(std::int64_t ticks) { m_counter += ticks; }
+    // Moves the clock `ms` after every reading (0: only by hand), for code that waits on it.
+    void StepEachRead(std::uint32_t ms) { m_readStep = ms; }
+    // How often Milliseconds was read.
+    int Reads() const { return m_reads; }
 
 private:
     std::uint32_t m_ms;
     std::int64_t m_frequency;
     std::int64_t m_counter;
+    std::uint32_t m_readStep = 0;
+    int m_reads = 0;
 };
 
 }  // namespace testsupport

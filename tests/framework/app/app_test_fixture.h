@@ -90,10 +90,13 @@ struct AppParts {
     testsupport::FakeSystemSource system;
     testsupport::FakeDisplaySource display;
     testsupport::FakeScreenDevice screen;
+    // The joysticks' winmm functions; null: the system's.
+    const WinmmJoystickApi* winmm = nullptr;
     AppParts() { display.AddMonitor({0, 0, 1024, 768}); }
     FrameworkAppSources Sources(ImmApi* imm) {
         FrameworkAppSources sources;
         if (imm != nullptr) sources.imm = imm;
+        if (winmm != nullptr) sources.winmm = winmm;
         sources.platform = &platform;
         sources.clock = &clock;
         sources.system = &system;

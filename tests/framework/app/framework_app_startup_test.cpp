@@ -5,13 +5,17 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "framework/app/startup_steps.h"
 #include "framework/files/path_utilities.h"
+#include "framework/input/joystick_slot_table.h"
 #include "framework/system/cpu_info.h"
 #include "tests/framework/app/app_test_fixture.h"
 #include "tests/framework/app/file_settings_app.h"
 #include "tools/content/settings_file_writer.h"
+#include "tests/support/fake_winmm_joystick.h"
 #include "tests/support/win_test_env.h"
 
 using apptest::AppParts;
@@ -154,6 +158,39 @@ TEST(FrameworkAppStartup, Direct3DFailureRetriesAndExitReportsFatalTwo) {
     EXPECT_EQ(2, app.fatalError);
     ASSERT_EQ(1u, parts.platform.boxes.size());
     EXPECT_EQ("予期せぬエラーが発生したため、強制終了しました。ErrorCode：2", parts.platform.boxes[0].text);
+}
+
+// The slot table and the fake winmm controllers, empty for one test and after it.
+struct FreshControllers {
+    FreshControllers() { Clear(); }
+    ~FreshControllers() { Clear(); }
+    static void Clear() {
+        ResetJoystickSlotTable();
+        testsupport::TheFakeWinmm().Reset();
+    }
+};
+
+// With the joystick setting on, start-up opens every pad that answers: one that is connected
+// but cannot be read is passed over, and the pads after it are opened.
+TEST(FrameworkAppStartup, JoystickSearchGoesOnPastAPadThatFailsToOpen) {
+    FreshControllers fresh;
+    testsupport::FakeWinmm& winmm = testsupport::TheFakeWinmm();
+    winmm.deviceCount = 16;
+    for (int id = 0; id < 3; ++id) {
+        winmm.devices[id].capsOk = true;
+        winmm.devices[id].name = "Pad " + std::to_string(id);
+    }
+    winmm.devices[0].positionOk = false;
+    AppParts parts;
+    parts.winmm = &testsupport::FakeWinmmApi();
+    Watchdog watchdog(120000);
+    TestApp app(parts);
+    app.Settings().block1[kJoysticks] = 1;
+    ASSERT_EQ(0, app.Initialize());
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < app.Input().JoystickCount(); ++i) names.push_back(app.Input().GetJoystick(i)->Name());
+    EXPECT_EQ((std::vector<std::string>{"Pad 1", "Pad 2"}), names);
+    app.Exit(0);
 }
 
 TEST(FrameworkAppStartup, LogThatCannotBeCreatedFailsWith6) {

@@ -18,6 +18,7 @@ class LogFixture : public testing::Test {
 protected:
     void SetUp() override {
         saved = g_cpuInfo;
+        savedMeasured = g_cpuClockMeasured;
         CpuInfoRecord cpu = {};
         std::strcpy(cpu.vendor, "GenuineIntel");
         std::strcpy(cpu.brand, "Intel(R) Pentium(R) 4 CPU 2.40GHz");
@@ -36,7 +37,10 @@ protected:
         processes.processes = {{0, "[System Process]", ""}, {4, "System", ""},
                                {100, "explorer.exe", "C:\\WINDOWS\\explorer.exe"}};
     }
-    void TearDown() override { g_cpuInfo = saved; }
+    void TearDown() override {
+        g_cpuInfo = saved;
+        g_cpuClockMeasured = savedMeasured;
+    }
 
     void Arrange(TestApp& app) {
         app.SetTexts("ソラハネ", "ソラハネ", "notice line", "http://example.invalid/");
@@ -60,11 +64,12 @@ protected:
         app.logSources.drives = &drives;
         app.logSources.processes = &processes;
         app.logSources.windowTitles = [] { return std::vector<std::string>{"ソラハネ", "メモ帳"}; };
-        app.logSources.measureClockMhz = [] { return 2394.0; };
+        app.logSources.measureClockMhz = [](Clock&) { return 2394.0; };
         app.logSources.programFolder = "C:\\GAME\\";
     }
 
     CpuInfoRecord saved;
+    bool savedMeasured = false;
     AppParts parts;
     testsupport::FakeDriveSource drives;
     testsupport::FakeProcessSource processes;
@@ -180,9 +185,25 @@ TEST_F(LogFixture, GoldenLog) {
 TEST_F(LogFixture, AnUnmeasuredClockIsWrittenWithQuestionMarks) {
     TestApp app(parts);
     Arrange(app);
-    app.logSources.measureClockMhz = [] { return 0.0; };
+    app.logSources.measureClockMhz = [](Clock&) { return 0.0; };
     const std::string machine = StartupLog(app).MachineText();
     EXPECT_NE(std::string::npos, machine.find("CpuClock: \x81\x48\x81\x48MHz (2 CPU)\r\n"));
+}
+
+// The log's clock measurement is timed on the application's clock, the one every timing of the
+// program reads: without a performance counter it waits until that clock has moved 500 ms.
+TEST_F(LogFixture, TheClockIsMeasuredOnTheApplicationsClock) {
+    g_cpuClockMeasured = false;
+    parts.clock = testsupport::FakeClock(1000, 0);
+    parts.clock.StepEachRead(100);
+    TestApp app(parts);
+    Arrange(app);
+    app.logSources.measureClockMhz = RealStartupLogSources().measureClockMhz;
+    const int reads = parts.clock.Reads();
+    StartupLog(app).MachineText();
+    EXPECT_TRUE(g_cpuClockMeasured);
+    // The start, then one reading every 100 ms until 500 ms have passed.
+    EXPECT_EQ(reads + 6, parts.clock.Reads());
 }
 
 TEST_F(LogFixture, TheFileGoesWhereTheSaveFolderModeSays) {

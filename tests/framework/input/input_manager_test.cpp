@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <thread>
+#include <vector>
 
 #include "framework/input/direct_input_keyboard.h"
 #include "framework/input/joystick_slot_table.h"
@@ -298,6 +299,54 @@ TEST_F(InputManagerTest, CreateJoystickCodes) {
     manager.ReleaseDevices();
     EXPECT_EQ(0, manager.JoystickCount());
     EXPECT_EQ(1, pad.references);
+}
+
+// Every controller that answers is opened, in slot order: one that is present but cannot be
+// opened is passed over and the ones after it still open; when none opens, the search ends with
+// none.
+TEST_F(InputManagerTest, CreateJoysticksPassesOverAControllerThatFailsToOpen) {
+    const struct {
+        const char* what;
+        bool directInput;
+        bool opens[3];
+        std::vector<std::int32_t> slots;
+    } cases[] = {
+        {"DirectInput, the first fails", true, {false, true, true}, {1, 2}},
+        {"DirectInput, the middle one fails", true, {true, false, true}, {0, 2}},
+        {"DirectInput, every one fails", true, {false, false, false}, {}},
+        {"winmm, the first fails", false, {false, true, true}, {1, 2}},
+        {"winmm, the middle one fails", false, {true, false, true}, {0, 2}},
+        {"winmm, every one fails", false, {false, false, false}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetJoystickSlotTable();
+        TheFakeWinmm().Reset();
+        FakeDirectInput own;
+        FakeDirectInputDevice pads[3];
+        if (c.directInput) {
+            for (int i = 0; i < 3; ++i) {
+                pads[i].buttons = 4;
+                if (!c.opens[i]) pads[i].setDataFormatResult = E_FAIL;
+                own.AddJoystick(&pads[i]);
+            }
+            manager.AttachDirectInput(&own);
+        } else {
+            // Windows answers every id it could serve, connected or not.
+            TheFakeWinmm().deviceCount = 16;
+            for (int i = 0; i < 3; ++i) {
+                TheFakeWinmm().devices[i].capsOk = true;
+                TheFakeWinmm().devices[i].positionOk = c.opens[i];
+            }
+            manager.AttachDirectInput(nullptr);
+        }
+        EXPECT_EQ(static_cast<std::int32_t>(c.slots.size()), manager.CreateJoysticks(nullptr));
+        std::vector<std::int32_t> slots;
+        for (std::int32_t i = 0; i < manager.JoystickCount(); ++i) slots.push_back(manager.GetJoystick(i)->Slot());
+        EXPECT_EQ(c.slots, slots);
+        // Before the fakes go.
+        manager.AttachDirectInput(nullptr);
+    }
 }
 
 TEST_F(InputManagerTest, WithoutAJoystickTheRealFunctionsAddNothing) {

@@ -9,6 +9,8 @@
 #include "tests/support/fake_clock.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "game/interfaces/script_settings_targets.h"
 #include "game/script/script_engine.h"
@@ -168,6 +170,58 @@ TEST(GameFrames, VSyncWaitOfADueFrame) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.wait, DueFrameVSyncWait(row.caller, row.direct3D, row.vsync, row.canvas, row.shortSleep));
+    }
+}
+
+// The same wait seen through the frame functions themselves, on a due frame of a started game:
+// the game thread's turn waits like the other frames and skips the wait only while the display
+// canvas is on; the threaded frames wait on the game thread (a stop cuts the wait short).
+TEST(GameFrames, DueFramesWaitForVSyncThroughTheFrameFunctions) {
+    enum class Run { kSingle, kWorker, kTurn };
+    using Waits = std::vector<std::pair<std::uint32_t, bool>>;
+    const struct {
+        const char* name;
+        Run run;
+        bool direct3D;
+        std::uint8_t vsync;
+        std::uint8_t canvas;
+        bool shortSleep;
+        Waits waits;
+    } cases[] = {
+        {"thread's turn", Run::kTurn, false, 1, 0, false, {{3, true}}},
+        {"thread's turn, short sleep", Run::kTurn, false, 1, 0, true, {{0, true}}},
+        {"thread's turn, display canvas", Run::kTurn, false, 1, 1, false, {}},
+        {"thread's turn, VSync off", Run::kTurn, false, 0, 0, false, {}},
+        {"thread's turn, Direct3D", Run::kTurn, true, 1, 0, false, {}},
+        {"thread's frame, display canvas", Run::kWorker, false, 1, 1, false, {{3, true}}},
+        {"single, display canvas", Run::kSingle, false, 1, 1, false, {{3, false}}},
+        {"single, short sleep", Run::kSingle, false, 1, 0, true, {{0, false}}},
+    };
+    int index = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        testsupport::FakeClock clock;
+        GameFolder game("VSyncWait" + std::to_string(index++), Stops(4));
+        GameApp app(game, &clock);
+        Waits waits;
+        app.sources.vsyncWait = [&waits](std::uint32_t ms, bool threaded) { waits.emplace_back(ms, threaded); };
+        app.parts.screen.direct3D = row.direct3D;
+        app.Remake();
+        Application& a = *app.app;
+        ASSERT_EQ(0, a.Startup());
+        StartPaced(a);
+        app.frame.vsyncMode = row.vsync;
+        a.Settings().block1[kDisplayCanvas] = row.canvas;
+        a.shortVSyncSleep = row.shortSleep ? 1 : 0;
+        clock.AdvanceMs(10);
+        switch (row.run) {
+        case Run::kSingle: EXPECT_EQ(-1, a.FrameSingle()); break;
+        case Run::kWorker: EXPECT_EQ(-1, a.FrameWorker()); break;
+        case Run::kTurn: EXPECT_EQ(0, a.FrameStep()); break;
+        }
+        EXPECT_EQ(row.waits, waits);
+        // The frame was due and drawn (or presented) all the same.
+        EXPECT_GE(app.frame.presents + app.frame.draws, 1);
     }
 }
 

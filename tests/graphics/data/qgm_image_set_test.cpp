@@ -249,9 +249,10 @@ TEST_F(QgmImageSetTest, NoBackgroundLeavesTheCanvasAloneAndNoEntriesGiveAnEmptyS
     EXPECT_EQ(old, CanvasBackground());
 }
 
-// Each failure answers its code, and the previous set, canvas, lists and device stay as they
-// were (the previous set is forgotten: Load releases it first).
-TEST_F(QgmImageSetTest, SpriteSetFailuresAnswerTheirCodeAndChangeNothing) {
+// Each failure answers its code and leaves nothing of the set behind: the lists and the device
+// are as they were, and a background the set had already given the canvas is taken off again,
+// leaving the canvas without one (the previous set is forgotten: Load releases it first).
+TEST_F(QgmImageSetTest, SpriteSetFailuresAnswerTheirCodeAndLeaveNothingOfTheSet) {
     Existing();
     ASSERT_EQ(0, LoadSprites(QgmFile().Sprite({"_A.ELG"}).Bytes()));
     const struct {
@@ -511,7 +512,9 @@ TEST_F(QgmImageSetTest, RunsOfOneGroupedKindFormOneGroup) {
     }
 }
 
-TEST_F(QgmImageSetTest, PartSetFailuresRemoveThePartsMadeAndChangeNothing) {
+// Each failure removes the parts it made and leaves nothing of the set behind; a background the set
+// had already given the panel's canvas is taken off again, leaving the canvas without one.
+TEST_F(QgmImageSetTest, PartSetFailuresRemoveThePartsMadeAndLeaveNothingOfTheSet) {
     Existing();
     const struct {
         const char* what;
