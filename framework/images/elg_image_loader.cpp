@@ -157,7 +157,7 @@ std::int32_t XM_METHOD ElgImageLoader::DecodeWithCallbacks(const void* data, std
             auto* pixels = reinterpret_cast<std::uint32_t*>(buffer);
             const std::uint32_t count = width * header.height;
             if (header.depth == 8) {
-                std::uint32_t table[256];
+                std::uint32_t table[256] = {};
                 stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(table), kPaletteBytes);
                 stream = ElgDecodeIndexed32(stream, end, pixels, count, table, 0);
             } else {

@@ -257,7 +257,7 @@ std::int32_t DirectDrawImage::DecodeElgInPlace(const ElgHeader& header, const st
     const std::uint8_t* end = data + size;
     auto* pixels = static_cast<std::uint8_t*>(locked.lpSurface);
     if (header.depth == 8) {
-        std::uint32_t palette[256];
+        std::uint32_t palette[256] = {};
         stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(palette), kPaletteBytes);
         if (stream) {
             stream = ElgDecodeIndexed32(stream, end, reinterpret_cast<std::uint32_t*>(pixels),

@@ -7,6 +7,7 @@
 
 #include "tools/content/elg_writer.h"
 #include "tests/support/image_buffer.h"
+#include "tests/support/stack_garbage.h"
 
 using testsupport::DibPixels;
 using testsupport::ElgExtraBlock;
@@ -393,6 +394,22 @@ TEST(ElgImageLoader, PictureLargerThanItsStreamsCanFillIsRefusedBeforeAllocating
     HGLOBAL info = nullptr, bits = nullptr;
     EXPECT_EQ(3, loader.DecodeToBuffers(huge.data(), size, &info, &bits, nullptr, nullptr));
     EXPECT_EQ(nullptr, info);
+}
+
+// A palette stream that ends after two entries leaves the other 254 at 0: a pixel whose index
+// the stream did not give is 0, not what the stack held where the palette is decoded.
+TEST(ElgImageLoader, PaletteEntriesTheStreamDoesNotGiveAreZero) {
+    // 4 x 1: a palette literal of two entries (blue, green, red, fourth byte), the end code, then
+    // the indices 0, 1, 2 and 255 and the end code.
+    const Bytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
+                        0x07, 0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x00, 0xFF,
+                        0x03, 0, 1, 2, 255, 0xFF};
+    const auto size = static_cast<std::uint32_t>(file.size());
+    ElgImageLoader loader;
+    ImageBuffer out;
+    testsupport::FillStackBelow(0xA5);
+    ASSERT_EQ(0, loader.DecodeWithCallbacks(file.data(), size, ImageBuffer::Allocate, &out, 0, nullptr, nullptr));
+    EXPECT_EQ((Units{0x302010, 0x605040, 0, 0}), out.Pixels());
 }
 
 // Damaged copies of every depth and header form, the same on every run: each decode fails with

@@ -9,6 +9,7 @@
 #include "graphics/image/image.h"
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 #include "tests/support/image_buffer.h"
+#include "tests/support/stack_garbage.h"
 
 namespace {
 
@@ -132,6 +133,23 @@ TEST_F(DirectDrawImageOnFakes, LoadAnswersItsCodesAndLeavesNothingBehind) {
         ASSERT_EQ(0, image.Load(FromData(testsupport::ElgFile(24, 8225, 1).Streams({fill}).Bytes())));
         EXPECT_EQ(0x123456, image.GetPixel(8224, 0));
     }
+}
+
+// A palette stream that ends after two entries: the pixels whose index it did not give are 0,
+// not what the stack held where the palette is decoded.
+TEST_F(DirectDrawImageOnFakes, PaletteEntriesTheElgStreamDoesNotGiveAreZero) {
+    ShimmedDisplay display(m_device.DirectDraw(), Xrgb32(), 32);
+    display.ServeFakes();
+    // 4 x 1: a palette literal of two entries (blue, green, red, fourth byte), the end code, then
+    // the indices 0, 1, 2 and 255 and the end code.
+    const Bytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
+                        0x07, 0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x00, 0xFF,
+                        0x03, 0, 1, 2, 255, 0xFF};
+    DirectDrawImage image;
+    const LoadSource source = FromData(file);
+    testsupport::FillStackBelow(0xA5);
+    ASSERT_EQ(0, image.Load(source));
+    EXPECT_EQ((Units{0x302010, 0x605040, 0, 0}), PixelsOf(image));
 }
 
 // The fault this guards: rebuilding a blank image made a new surface, which forgot the fill
