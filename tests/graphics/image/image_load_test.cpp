@@ -376,6 +376,26 @@ TEST_P(ImageLoadTest, BrokenElgStreamsAnswerFiveAndStayInTheImage) {
     EXPECT_TRUE(OnlyDirtyRect(image, RECT{0, 0, 8, 8}));
 }
 
+// Streams that end early still make the picture, and what they do not give is 0: loaded
+// through the host, and decoded straight into an image that held other pixels.
+TEST_P(ImageLoadTest, ElgStreamsEndingEarlyLeaveTheRestOfThePictureZero) {
+    for (std::uint8_t depth : {8, 24, 32}) {
+        SCOPED_TRACE(int{depth});
+        // 64 x 64, and each stream only its end code.
+        Bytes file = {'E', 'L', 'G', depth, 64, 0, 64, 0, 0xFF};
+        if (depth != 24) file.push_back(0xFF);
+        const auto size = static_cast<std::int32_t>(file.size());
+        Image loaded;
+        ASSERT_EQ(0, loaded.Load(nullptr, file.data(), size, 0));
+        EXPECT_EQ(Units(64 * 64, 0), PixelsOf(loaded));
+        Image decoded;
+        ASSERT_EQ(0, decoded.Create(64, 64, 32, 0));
+        decoded.FillValue(0x01020304u, nullptr);
+        ASSERT_EQ(0, decoded.Decode(nullptr, file.data(), size, 0, 0, false));
+        EXPECT_EQ(Units(64 * 64, 0), PixelsOf(decoded));
+    }
+}
+
 // A palette stream that ends after two entries: the pixels whose index it did not give are 0,
 // not what the stack held where the palette is decoded, through the host and straight in.
 TEST_P(ImageLoadTest, PaletteEntriesTheElgStreamDoesNotGiveAreZero) {

@@ -121,17 +121,38 @@ TEST_F(DirectDrawImageOnFakes, LoadAnswersItsCodesAndLeavesNothingBehind) {
         ExpectEmpty(image);
     }
     {
-        // A header claiming more pixels than its streams could give is refused before a
-        // surface of that size is asked for.
+        // A header claiming more pixels than a block of this process could hold is refused as
+        // a surface that cannot be made, before such a surface is asked for.
         ShimmedDisplay display(m_device.DirectDraw(), Xrgb32(), 32);
         const testsupport::ElgStream fill =
             testsupport::ElgStream(testsupport::ElgStream::kPixelCode).Fill(0x123456, 8225, true).End();
         DirectDrawImage image;
-        EXPECT_EQ(2, image.Load(FromData(testsupport::ElgFile(24, 20000, 20000).Streams({fill}).Bytes())));
+        EXPECT_EQ(3, image.Load(FromData(testsupport::ElgFile(24, 0xFFFF, 0xFFFF).Streams({fill}).Bytes())));
         EXPECT_EQ(0, display.shim.creates);
         ExpectEmpty(image);
         ASSERT_EQ(0, image.Load(FromData(testsupport::ElgFile(24, 8225, 1).Streams({fill}).Bytes())));
         EXPECT_EQ(0x123456, image.GetPixel(8224, 0));
+    }
+}
+
+// Streams that end early still make the picture: what they do not give is 0, not the bytes the
+// new surface held (a fake starts as guard bytes), at every depth and on both roads, straight
+// into the surface and through the host's decoder (rows wider than four bytes a pixel).
+TEST_F(DirectDrawImageOnFakes, ElgStreamsEndingEarlyLeaveTheRestOfThePictureZero) {
+    for (int padding : {0, 4}) {
+        ShimmedDisplay display(m_device.DirectDraw(), Xrgb32(), 32);
+        display.ServeFakes(padding);
+        for (std::uint8_t depth : {8, 24, 32}) {
+            SCOPED_TRACE(testing::Message() << "depth " << int{depth} << (padding ? ", host" : ", direct"));
+            // 64 x 64, and each stream only its end code.
+            Bytes file = {'E', 'L', 'G', depth, 64, 0, 64, 0, 0xFF};
+            if (depth != 24) file.push_back(0xFF);
+            DirectDrawImage image;
+            ASSERT_EQ(0, image.Load(FromData(file)));
+            EXPECT_EQ(Units(64 * 64, 0), PixelsOf(image));
+            image.Free();
+            EXPECT_TRUE(display.DropReleased());
+        }
     }
 }
 
