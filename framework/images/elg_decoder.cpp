@@ -65,6 +65,12 @@ public:
     void Fill(const std::uint8_t* value, std::uint32_t count) {
         for (std::uint32_t i = 0; i < count; ++i) Put(value);
     }
+    // The units the stream did not reach are made from zero bytes, so that a stream that ends
+    // early leaves nothing of what the output held before.
+    void FillRest() {
+        static const std::uint8_t kZeroUnit[3] = {};
+        Fill(kZeroUnit, m_total - m_position);
+    }
     // Copies `count` units one at a time from `distance` units back, so a copy may repeat
     // what it has just written.
     bool Copy(std::uint32_t distance, std::uint32_t count) {
@@ -290,6 +296,7 @@ const std::uint8_t* RunCode(const std::uint8_t* s, const std::uint8_t* end, Out&
             if (!out.Room(n)) return nullptr;
             out.Fill(value, n);
         } else if (b == 0xFF) {
+            out.FillRest();
             return s;
         } else if (!Code::Copy(b, s, left, out)) {
             return nullptr;
@@ -439,12 +446,4 @@ std::int32_t ElgReadHeader(const std::uint8_t* data, std::uint32_t size, ElgHead
     if (h.depth != 8 && h.depth != 24 && h.depth != 32) return 3;
     *header = h;
     return 0;
-}
-
-bool ElgStreamsCanFill(const ElgHeader& header, std::uint32_t size) {
-    // No code yields more units per stream byte than the byte code's long fill (8226 units from
-    // three bytes).
-    constexpr std::uint64_t kMostUnitsPerByte = 8226 / 3;
-    const std::uint64_t units = static_cast<std::uint64_t>(header.width) * header.height;
-    return units <= static_cast<std::uint64_t>(size - header.streamOffset) * kMostUnitsPerByte;
 }

@@ -4,7 +4,8 @@
 // Every decoder takes the stream's first code byte and the end of the data it may read, and
 // produces at most the number of units its output holds. It returns the position after the
 // stream's end code; an end code that comes before the output is full ends the stream there,
-// and the units not reached keep what the output held. It returns null when the stream is
+// and the units not reached are made as if the stream had given zero bytes (index 0, alpha 0,
+// a black pixel), whatever the output held before. It returns null when the stream is
 // broken: it runs past the data, would produce more units than the output holds, copies from
 // before the first unit, or refers to the pixel left of the first column or right of the last
 // one. After a failure the output holds whatever was decoded so far; nothing outside it was
@@ -74,7 +75,3 @@ struct ElgHeader {
 // Reads the header: 0; 1 not an ELG file; 3 the header or its extra-block list does not fit
 // in the data, a block is shorter than its own length word, or the depth is not 8, 24 or 32.
 std::int32_t ElgReadHeader(const std::uint8_t* data, std::uint32_t size, ElgHeader* header);
-// False when the streams after a header read from `size` bytes of data are too short to fill
-// the picture even as the longest fills: such a file is refused before a buffer or surface of
-// the size its header claims is made.
-bool ElgStreamsCanFill(const ElgHeader& header, std::uint32_t size);

@@ -75,8 +75,10 @@ std::int32_t ElgImageLoader::DecodeBlocks(const std::uint8_t* data, std::uint32_
                                           const ElgHeader& header) {
     const std::uint32_t stride = RowStride(header.width, header.depth);
     const std::uint64_t imageBytes = static_cast<std::uint64_t>(stride) * header.height;
+    // A header may claim any size whatever its streams hold, since a stream that ends early
+    // leaves the rest of the picture 0: only a picture larger than any block this process can
+    // hold is refused before it is asked for; the allocation answers for the rest.
     if (imageBytes > kGllMaxImageBytes) return kGllOutOfMemory;
-    if (!ElgStreamsCanFill(header, size)) return kGllBadData;
     const std::uint32_t infoSize = header.depth == 8 ? 40 + kPaletteBytes : 44;
     m_info = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, infoSize);
     if (!m_info) return kGllOutOfMemory;
@@ -136,8 +138,6 @@ std::int32_t XM_METHOD ElgImageLoader::DecodeWithCallbacks(const void* data, std
         code = kGllCancelled;
     } else if (pixelBytes > kGllMaxImageBytes) {
         code = kGllOutOfMemory;
-    } else if (!ElgStreamsCanFill(header, size)) {
-        code = kGllBadData;
     } else {
         std::int32_t stride = static_cast<std::int32_t>(want8Bit ? width : width * 4);
         std::uint32_t* palette = nullptr;
@@ -157,7 +157,7 @@ std::int32_t XM_METHOD ElgImageLoader::DecodeWithCallbacks(const void* data, std
             auto* pixels = reinterpret_cast<std::uint32_t*>(buffer);
             const std::uint32_t count = width * header.height;
             if (header.depth == 8) {
-                std::uint32_t table[256];
+                std::uint32_t table[256] = {};
                 stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(table), kPaletteBytes);
                 stream = ElgDecodeIndexed32(stream, end, pixels, count, table, 0);
             } else {

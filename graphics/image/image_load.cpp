@@ -179,7 +179,7 @@ std::int32_t Image::DecodeElgInPlace(const ElgHeader& header, const std::uint8_t
     if (m_depth == 32) {
         auto* pixels = reinterpret_cast<std::uint32_t*>(m_bits);
         if (header.depth == 8) {
-            std::uint32_t table[256];
+            std::uint32_t table[256] = {};
             stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(table),
                                kPaletteBytes);
             stream = ElgDecodeIndexed32(stream, end, pixels, count, table, 0);

@@ -186,12 +186,11 @@ std::int32_t DirectDrawImage::ReadPicture(const LoadSource& source, PictureSourc
         picture.width = picture.decoded->Width();
         picture.height = picture.decoded->Height();
     } else if (picture.elg) {
-        // The header is checked against the data, and the streams must be able to fill it
-        // before a surface of its size is asked for.
+        // The header is checked against the data; its size need not match what the streams
+        // hold (a stream that ends early leaves the rest of the picture 0), so the surface it
+        // asks for is the caller's to bound.
         picture.header = new ElgHeader;
-        if (ElgReadHeader(picture.data, picture.size, picture.header) != 0 ||
-            !ElgStreamsCanFill(*picture.header, picture.size))
-            return 2;
+        if (ElgReadHeader(picture.data, picture.size, picture.header) != 0) return 2;
         picture.width = static_cast<std::int32_t>(picture.header->width);
         picture.height = static_cast<std::int32_t>(picture.header->height);
     } else {
@@ -221,6 +220,9 @@ std::int32_t DirectDrawImage::LoadUnguarded(const LoadSource& source) {
     PictureSource picture;
     const std::int32_t read = ReadPicture(source, picture);
     if (read != 0) return read;
+    // A surface no block of this process could hold at four bytes a pixel is not asked for.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(picture.width) * picture.height;
+    if (picture.elg && pixels * 4 > kGllMaxImageBytes) return 3;
     if (Create(picture.width, picture.height, source.systemMemory != 0, false, nullptr) != 0)
         return 3;
 
@@ -257,7 +259,7 @@ std::int32_t DirectDrawImage::DecodeElgInPlace(const ElgHeader& header, const st
     const std::uint8_t* end = data + size;
     auto* pixels = static_cast<std::uint8_t*>(locked.lpSurface);
     if (header.depth == 8) {
-        std::uint32_t palette[256];
+        std::uint32_t palette[256] = {};
         stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(palette), kPaletteBytes);
         if (stream) {
             stream = ElgDecodeIndexed32(stream, end, reinterpret_cast<std::uint32_t*>(pixels),

@@ -156,7 +156,7 @@ std::int32_t TextureImage::DecodeElgIntoTexture(const PictureSource& picture) {
     const std::uint32_t count = header.width * header.height;
     const bool withAlpha = m_formatCode == kPixelFormatArgb32;
     if (header.depth == 8) {
-        std::uint32_t palette[256];
+        std::uint32_t palette[256] = {};
         stream = ElgDecode(stream, end, reinterpret_cast<std::uint8_t*>(palette), sizeof(palette));
         if (stream)
             stream = ElgDecodeIndexed32(stream, end, pixels, count, palette, withAlpha ? 0xFF : 0);

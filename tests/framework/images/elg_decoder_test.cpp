@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "tools/content/elg_writer.h"
@@ -326,33 +327,45 @@ TEST(ElgStreams, BrokenStreamsAreRefusedWithinTheirBounds) {
 }
 
 // An end code before the output is full ends the stream: the decoder answers the position after
-// it, and the units it did not reach keep what the output held.
-TEST(ElgStreams, AnEarlyEndCodeEndsTheStream) {
+// it, and the units it did not reach are made from zero bytes in every layout (an index 0 shows
+// palette entry 0), whatever the output held; bytes outside the units stay as they were.
+TEST(ElgStreams, AnEarlyEndCodeEndsTheStreamAndZeroesTheRest) {
+    using Decode = std::function<const std::uint8_t*(const std::uint8_t*, const std::uint8_t*, std::uint8_t*)>;
+    static Units palette(256, 0xEEEEEEEE);
+    palette[0] = 0x11223344;
+    palette[5] = 0xAA010203;
     struct Case {
         const char* name;
-        ElgStream::Code code;
-        std::uint32_t width, height;
+        Decode decode;
         std::vector<std::uint8_t> stream;  // the stream, then bytes the decoder must not read as its own
         std::size_t streamBytes;
         std::vector<std::uint8_t> output;  // the output after the decode (0xCD: untouched)
     };
     const Case cases[] = {
-        {"bytes", ElgStream::kByteCode, 4, 1, {0x01, 1, 2, 0xFF, 0x00, 9, 0xFF}, 4, {1, 2, 0xCD, 0xCD}},
-        {"no bytes at all", ElgStream::kByteCode, 2, 1, {0xFF, 0x00, 9, 0xFF}, 1, {0xCD, 0xCD}},
-        {"pixels", ElgStream::kPixelCode, 2, 1, {0x00, 1, 2, 3, 0xFF, 0x00, 4, 5, 6, 0xFF}, 5,
-         {1, 2, 3, 0, 0xCD, 0xCD, 0xCD, 0xCD}},
+        {"bytes", [](auto s, auto e, auto o) { return ElgDecode(s, e, o, 4); },
+         {0x01, 1, 2, 0xFF, 0x00, 9, 0xFF}, 4, {1, 2, 0, 0}},
+        {"no bytes at all", [](auto s, auto e, auto o) { return ElgDecode(s, e, o, 2); },
+         {0xFF, 0x00, 9, 0xFF}, 1, {0, 0}},
+        {"pixels", [](auto s, auto e, auto o) { return ElgDecodeRgb32(s, e, o, 2, 1, 8); },
+         {0x00, 1, 2, 3, 0xFF, 0x00, 4, 5, 6, 0xFF}, 5, {1, 2, 3, 0, 0, 0, 0, 0}},
+        {"indices through a palette",
+         [](auto s, auto e, auto o) {
+             return ElgDecodeIndexed32(s, e, reinterpret_cast<std::uint32_t*>(o), 2, palette.data(), 0x80);
+         },
+         {0x00, 5, 0xFF, 0x00, 6, 0xFF}, 3, {3, 2, 1, 0x80, 0x44, 0x33, 0x22, 0x80}},
+        {"alpha bytes", [](auto s, auto e, auto o) { return ElgDecodeAlpha(s, e, reinterpret_cast<std::uint32_t*>(o), 2); },
+         {0x00, 7, 0xFF}, 3, {0xCD, 0xCD, 0xCD, 7, 0xCD, 0xCD, 0xCD, 0}},
+        {"a bottom-up 24-bit DIB", [](auto s, auto e, auto o) { return ElgDecodeRgb24Dib(s, e, o, 1, 2, 4); },
+         {0x00, 1, 2, 3, 0xFF}, 5, {0, 0, 0, 0xCD, 1, 2, 3, 0xCD}},
+        {"grey rows", [](auto s, auto e, auto o) { return ElgDecodeGrayRows(s, e, o, 2, 2, 3); },
+         {0x00, 0, 0, 255, 0xFF}, 5, {77 * 255 >> 8, 0, 0xCD, 0, 0, 0xCD}},
     };
     const std::uint32_t kGuard = 16;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::uint32_t count = c.width * c.height;
         const std::uint8_t* end = c.stream.data() + c.stream.size();
         std::vector<std::uint8_t> out(c.output.size() + 2 * kGuard, 0xCD);
-        const std::uint8_t* after =
-            c.code == ElgStream::kByteCode
-                ? ElgDecode(c.stream.data(), end, out.data() + kGuard, count)
-                : ElgDecodeRgb32(c.stream.data(), end, out.data() + kGuard, c.width, c.height,
-                                 static_cast<std::int32_t>(c.width * 4));
+        const std::uint8_t* after = c.decode(c.stream.data(), end, out.data() + kGuard);
         EXPECT_EQ(c.stream.data() + c.streamBytes, after);
         EXPECT_EQ(std::vector<std::uint8_t>(kGuard, 0xCD), std::vector<std::uint8_t>(out.begin(), out.begin() + kGuard));
         EXPECT_EQ(c.output, std::vector<std::uint8_t>(out.begin() + kGuard, out.end() - kGuard));

@@ -7,6 +7,7 @@
 
 #include "tools/content/elg_writer.h"
 #include "tests/support/image_buffer.h"
+#include "tests/support/stack_garbage.h"
 
 using testsupport::DibPixels;
 using testsupport::ElgExtraBlock;
@@ -275,8 +276,8 @@ TEST(ElgImageLoader, IsSupportedNeedsTheMagicAndFourBytes) {
 }
 
 // A picture taller than its streams: each stream's end code ends it, the rows it did not reach
-// keep what the allocator put there, and the picture is decoded.
-TEST(ElgImageLoader, StreamsEndingBeforeThePictureIsFullLeaveTheRestAsMade) {
+// are 0 whatever the allocator put there, and the picture is decoded.
+TEST(ElgImageLoader, StreamsEndingBeforeThePictureIsFullLeaveTheRestZero) {
     const Units picture = Picture();
     const Units palette = Palette();
     const auto indices = Indices();
@@ -292,7 +293,7 @@ TEST(ElgImageLoader, StreamsEndingBeforeThePictureIsFullLeaveTheRestAsMade) {
         for (std::uint32_t y = 0; y <= kH; ++y) {
             for (std::uint32_t x = 0; x < kW; ++x) {
                 const std::uint32_t i = y * kW + x;
-                std::uint32_t expected = 0xCDCDCDCD;
+                std::uint32_t expected = 0;
                 if (y < kH) {
                     expected = depth == 8    ? palette[indices[i]] & 0xFFFFFF
                                : depth == 24 ? picture[i] & 0xFFFFFF
@@ -306,8 +307,9 @@ TEST(ElgImageLoader, StreamsEndingBeforeThePictureIsFullLeaveTheRestAsMade) {
         const Decoded d = DecodeBlocks(loader, taller);
         ASSERT_EQ(0, d.code);
         EXPECT_EQ(kH + 1, d.header.biHeight);
-        for (std::uint32_t i = 0; i < kW * kH; ++i) {
-            const std::uint32_t expected = depth == 8 ? indices[i] : depth == 24 ? picture[i] & 0xFFFFFF : picture[i];
+        for (std::uint32_t i = 0; i < kW * (kH + 1); ++i) {
+            std::uint32_t expected = 0;
+            if (i < kW * kH) expected = depth == 8 ? indices[i] : depth == 24 ? picture[i] & 0xFFFFFF : picture[i];
             ASSERT_EQ(expected, d.pixels[i]) << i;
         }
     }
@@ -371,10 +373,33 @@ TEST(ElgImageLoader, TruncatedAndCorruptedFilesFailCleanly) {
 
 }  // namespace
 
-// A header claiming far more pixels than its streams could produce, even as the longest
-// fills, is refused before a buffer of that size is asked for.
-TEST(ElgImageLoader, PictureLargerThanItsStreamsCanFillIsRefusedBeforeAllocating) {
+// A header may claim more pixels than its streams hold: streams that end at once give a
+// picture of 0 in every output, however the allocator filled it. Only a size no block of this
+// process could hold is refused, with the out-of-memory code, before anything is asked for.
+TEST(ElgImageLoader, AHeaderLargerThanItsStreamsGivesZeroesUpToWhatAProcessCanHold) {
     ElgImageLoader loader;
+    for (std::uint8_t depth : {8, 24, 32}) {
+        SCOPED_TRACE(static_cast<int>(depth));
+        // 64 x 64, and each stream only its end code.
+        Bytes file = {'E', 'L', 'G', depth, 64, 0, 64, 0, 0xFF};
+        if (depth != 24) file.push_back(0xFF);
+        const auto size = static_cast<std::uint32_t>(file.size());
+        for (std::uint8_t want8 : {0, 1}) {
+            ImageBuffer out;
+            ASSERT_EQ(0, loader.DecodeWithCallbacks(file.data(), size, ImageBuffer::Allocate, &out, want8,
+                                                    nullptr, nullptr))
+                << "8-bit output: " << int{want8};
+            EXPECT_EQ(Units(64 * 64, 0), out.Pixels()) << "8-bit output: " << int{want8};
+            EXPECT_TRUE(out.TailIntact());
+        }
+        const Decoded d = DecodeBlocks(loader, file);
+        ASSERT_EQ(0, d.code);
+        EXPECT_EQ(Units(64 * 64, 0), d.pixels);
+        if (depth == 8) {
+            EXPECT_EQ(Units(256, 0), d.colours);
+        }
+    }
+
     const ElgStream fill = ElgStream(ElgStream::kPixelCode).Fill(0x123456, 8225, true).End();
     const Bytes fits = ElgFile(24, 8225, 1).Streams({fill}).Bytes();
     ImageBuffer out;
@@ -382,17 +407,33 @@ TEST(ElgImageLoader, PictureLargerThanItsStreamsCanFillIsRefusedBeforeAllocating
                                             ImageBuffer::Allocate, &out, 0, nullptr, nullptr));
     EXPECT_EQ(Units(8225, 0x123456), out.Pixels());
 
-    const Bytes huge = ElgFile(24, 20000, 20000).Streams({fill}).Bytes();
+    const Bytes huge = ElgFile(24, 0xFFFF, 0xFFFF).Streams({fill}).Bytes();
     const auto size = static_cast<std::uint32_t>(huge.size());
     for (std::uint8_t want8 : {0, 1}) {
         ImageBuffer refused;
-        EXPECT_EQ(3, loader.DecodeWithCallbacks(huge.data(), size, ImageBuffer::Allocate, &refused,
+        EXPECT_EQ(6, loader.DecodeWithCallbacks(huge.data(), size, ImageBuffer::Allocate, &refused,
                                                 want8, nullptr, nullptr));
         EXPECT_EQ(0, refused.allocations);
     }
     HGLOBAL info = nullptr, bits = nullptr;
-    EXPECT_EQ(3, loader.DecodeToBuffers(huge.data(), size, &info, &bits, nullptr, nullptr));
+    EXPECT_EQ(6, loader.DecodeToBuffers(huge.data(), size, &info, &bits, nullptr, nullptr));
     EXPECT_EQ(nullptr, info);
+}
+
+// A palette stream that ends after two entries leaves the other 254 at 0: a pixel whose index
+// the stream did not give is 0, not what the stack held where the palette is decoded.
+TEST(ElgImageLoader, PaletteEntriesTheStreamDoesNotGiveAreZero) {
+    // 4 x 1: a palette literal of two entries (blue, green, red, fourth byte), the end code, then
+    // the indices 0, 1, 2 and 255 and the end code.
+    const Bytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
+                        0x07, 0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x00, 0xFF,
+                        0x03, 0, 1, 2, 255, 0xFF};
+    const auto size = static_cast<std::uint32_t>(file.size());
+    ElgImageLoader loader;
+    ImageBuffer out;
+    testsupport::FillStackBelow(0xA5);
+    ASSERT_EQ(0, loader.DecodeWithCallbacks(file.data(), size, ImageBuffer::Allocate, &out, 0, nullptr, nullptr));
+    EXPECT_EQ((Units{0x302010, 0x605040, 0, 0}), out.Pixels());
 }
 
 // Damaged copies of every depth and header form, the same on every run: each decode fails with

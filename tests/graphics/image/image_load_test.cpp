@@ -17,6 +17,7 @@
 #include "tests/support/dib_writer.h"
 #include "tools/content/elg_writer.h"
 #include "tests/support/image_buffer.h"
+#include "tests/support/stack_garbage.h"
 #include "tools/content/qpk_writer.h"
 
 namespace {
@@ -373,6 +374,47 @@ TEST_P(ImageLoadTest, BrokenElgStreamsAnswerFiveAndStayInTheImage) {
     ASSERT_EQ(0, image.Create(8, 8, 32, kImageDirtyRegion));
     EXPECT_EQ(5, image.Decode(nullptr, cut.data(), static_cast<std::int32_t>(cut.size()), 0, 0, false));
     EXPECT_TRUE(OnlyDirtyRect(image, RECT{0, 0, 8, 8}));
+}
+
+// Streams that end early still make the picture, and what they do not give is 0: loaded
+// through the host, and decoded straight into an image that held other pixels.
+TEST_P(ImageLoadTest, ElgStreamsEndingEarlyLeaveTheRestOfThePictureZero) {
+    for (std::uint8_t depth : {8, 24, 32}) {
+        SCOPED_TRACE(int{depth});
+        // 64 x 64, and each stream only its end code.
+        Bytes file = {'E', 'L', 'G', depth, 64, 0, 64, 0, 0xFF};
+        if (depth != 24) file.push_back(0xFF);
+        const auto size = static_cast<std::int32_t>(file.size());
+        Image loaded;
+        ASSERT_EQ(0, loaded.Load(nullptr, file.data(), size, 0));
+        EXPECT_EQ(Units(64 * 64, 0), PixelsOf(loaded));
+        Image decoded;
+        ASSERT_EQ(0, decoded.Create(64, 64, 32, 0));
+        decoded.FillValue(0x01020304u, nullptr);
+        ASSERT_EQ(0, decoded.Decode(nullptr, file.data(), size, 0, 0, false));
+        EXPECT_EQ(Units(64 * 64, 0), PixelsOf(decoded));
+    }
+}
+
+// A palette stream that ends after two entries: the pixels whose index it did not give are 0,
+// not what the stack held where the palette is decoded, through the host and straight in.
+TEST_P(ImageLoadTest, PaletteEntriesTheElgStreamDoesNotGiveAreZero) {
+    // 4 x 1: a palette literal of two entries (blue, green, red, fourth byte), the end code, then
+    // the indices 0, 1, 2 and 255 and the end code.
+    const Bytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
+                        0x07, 0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x00, 0xFF,
+                        0x03, 0, 1, 2, 255, 0xFF};
+    const auto size = static_cast<std::int32_t>(file.size());
+    const Units expected = {0x302010, 0x605040, 0, 0};
+    Image loaded;
+    testsupport::FillStackBelow(0xA5);
+    ASSERT_EQ(0, loaded.Load(nullptr, file.data(), size, 0));
+    EXPECT_EQ(expected, PixelsOf(loaded));
+    Image decoded;
+    ASSERT_EQ(0, decoded.Create(4, 1, 32, 0));
+    testsupport::FillStackBelow(0xA5);
+    ASSERT_EQ(0, decoded.Decode(nullptr, file.data(), size, 0, 0, false));
+    EXPECT_EQ(expected, PixelsOf(decoded));
 }
 
 TEST_P(ImageLoadTest, SavedBitmapsLoadBackUnchanged) {

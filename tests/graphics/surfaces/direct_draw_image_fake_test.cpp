@@ -9,6 +9,7 @@
 #include "graphics/image/image.h"
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 #include "tests/support/image_buffer.h"
+#include "tests/support/stack_garbage.h"
 
 namespace {
 
@@ -120,18 +121,56 @@ TEST_F(DirectDrawImageOnFakes, LoadAnswersItsCodesAndLeavesNothingBehind) {
         ExpectEmpty(image);
     }
     {
-        // A header claiming more pixels than its streams could give is refused before a
-        // surface of that size is asked for.
+        // A header claiming more pixels than a block of this process could hold is refused as
+        // a surface that cannot be made, before such a surface is asked for.
         ShimmedDisplay display(m_device.DirectDraw(), Xrgb32(), 32);
         const testsupport::ElgStream fill =
             testsupport::ElgStream(testsupport::ElgStream::kPixelCode).Fill(0x123456, 8225, true).End();
         DirectDrawImage image;
-        EXPECT_EQ(2, image.Load(FromData(testsupport::ElgFile(24, 20000, 20000).Streams({fill}).Bytes())));
+        EXPECT_EQ(3, image.Load(FromData(testsupport::ElgFile(24, 0xFFFF, 0xFFFF).Streams({fill}).Bytes())));
         EXPECT_EQ(0, display.shim.creates);
         ExpectEmpty(image);
         ASSERT_EQ(0, image.Load(FromData(testsupport::ElgFile(24, 8225, 1).Streams({fill}).Bytes())));
         EXPECT_EQ(0x123456, image.GetPixel(8224, 0));
     }
+}
+
+// Streams that end early still make the picture: what they do not give is 0, not the bytes the
+// new surface held (a fake starts as guard bytes), at every depth and on both roads, straight
+// into the surface and through the host's decoder (rows wider than four bytes a pixel).
+TEST_F(DirectDrawImageOnFakes, ElgStreamsEndingEarlyLeaveTheRestOfThePictureZero) {
+    for (int padding : {0, 4}) {
+        ShimmedDisplay display(m_device.DirectDraw(), Xrgb32(), 32);
+        display.ServeFakes(padding);
+        for (std::uint8_t depth : {8, 24, 32}) {
+            SCOPED_TRACE(testing::Message() << "depth " << int{depth} << (padding ? ", host" : ", direct"));
+            // 64 x 64, and each stream only its end code.
+            Bytes file = {'E', 'L', 'G', depth, 64, 0, 64, 0, 0xFF};
+            if (depth != 24) file.push_back(0xFF);
+            DirectDrawImage image;
+            ASSERT_EQ(0, image.Load(FromData(file)));
+            EXPECT_EQ(Units(64 * 64, 0), PixelsOf(image));
+            image.Free();
+            EXPECT_TRUE(display.DropReleased());
+        }
+    }
+}
+
+// A palette stream that ends after two entries: the pixels whose index it did not give are 0,
+// not what the stack held where the palette is decoded.
+TEST_F(DirectDrawImageOnFakes, PaletteEntriesTheElgStreamDoesNotGiveAreZero) {
+    ShimmedDisplay display(m_device.DirectDraw(), Xrgb32(), 32);
+    display.ServeFakes();
+    // 4 x 1: a palette literal of two entries (blue, green, red, fourth byte), the end code, then
+    // the indices 0, 1, 2 and 255 and the end code.
+    const Bytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
+                        0x07, 0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x00, 0xFF,
+                        0x03, 0, 1, 2, 255, 0xFF};
+    DirectDrawImage image;
+    const LoadSource source = FromData(file);
+    testsupport::FillStackBelow(0xA5);
+    ASSERT_EQ(0, image.Load(source));
+    EXPECT_EQ((Units{0x302010, 0x605040, 0, 0}), PixelsOf(image));
 }
 
 // The fault this guards: rebuilding a blank image made a new surface, which forgot the fill

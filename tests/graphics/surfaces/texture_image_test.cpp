@@ -8,6 +8,7 @@
 #include "graphics/compose/pixel_format.h"
 #include "graphics/image/image.h"
 #include "tests/graphics/surfaces/texture_fixture.h"
+#include "tests/support/stack_garbage.h"
 
 namespace {
 
@@ -99,6 +100,23 @@ TEST_F(TextureImageOnWine, ElgGoesStraightInWhenThePitchAllowsElseThroughTheHost
             EXPECT_NE(nullptr, texture.FileName());
         }
     }
+}
+
+// A palette stream that ends after two entries: the pixels whose index it did not give are 0,
+// not what the stack held where the palette is decoded straight into the texture.
+TEST_F(TextureImageOnWine, PaletteEntriesTheElgStreamDoesNotGiveAreZero) {
+    Caps(kPow2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
+    // 4 x 1: a palette literal of two entries (blue, green, red, fourth byte), the end code, then
+    // the indices 0, 1, 2 and 255 and the end code.
+    const Bytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
+                        0x07, 0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x00, 0xFF,
+                        0x03, 0, 1, 2, 255, 0xFF};
+    const auto size = static_cast<std::uint32_t>(file.size());
+    TextureImage texture;
+    testsupport::FillStackBelow(0xA5);
+    ASSERT_EQ(0, texture.Load(kPixelFormatXrgb32, nullptr, file.data(), size, false));
+    EXPECT_EQ(4, texture.TextureWidth());
+    EXPECT_EQ((Units{0x302010, 0x605040, 0, 0}), PicturePixels(texture));
 }
 
 TEST_F(TextureImageOnWine, ArgbTexturesGetOpaqueAlphaOrTheAlphaStream) {
