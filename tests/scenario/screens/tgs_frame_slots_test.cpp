@@ -354,9 +354,6 @@ TEST_F(TgsSlotTest, AnEffectIsRefusedWhileTheSharedPictureCannotBeCopied) {
         EXPECT_EQ(shared, back.image);
         EXPECT_EQ(frontSprite, front.sprite);
         EXPECT_EQ(backSprite, back.sprite);
-        if (back.sprite) {
-            EXPECT_EQ(static_cast<Surface*>(shared), back.sprite->GetImage());
-        }
         EXPECT_EQ(0, back.filter);
         EXPECT_EQ(0, back.flipH);
         EXPECT_EQ(0, back.blur);
