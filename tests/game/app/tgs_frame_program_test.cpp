@@ -271,7 +271,7 @@ TEST(TgsFrameProgram, SobCodeTheFrameRunsLetsTheFrameGoWhenTheRunReturns) {
             case kModule:
                 // The block goes on after the module returned: var:2 says so.
                 tob.Inline(testsupport::TobCode::FromSob(testsupport::AssembleSob(
-                    "cmd cmd:0, sub, var:2\nstop\nmov 3, var:2\nret\n.data\nsub: .text \"SUB\"\n")));
+                    "cmd cmd:0, call, var:2\nstop\nmov 3, var:2\nret\n.data\ncall: .word sub\nsub: .text \"SUB\"\n")));
                 break;
             }
             tob.Inline(testsupport::TobCode::FromSob(testsupport::AssembleSob("mov 2, var:1\nret\n")));
