@@ -106,8 +106,6 @@ void TgsFrame::DeleteLeftFrames() {
         }
         *link = frame->m_nextLetGo;
         delete frame;
-        // Closing its screen runs frames: the list is read again from its head.
-        link = &g_letGo;
     }
 }
 
