@@ -181,7 +181,8 @@ std::int32_t TgsFrame::CrossFadeSlot(std::int32_t index, const char* name, std::
     SpriteSlot* slot = GetSlot(index, page, group);
     if (!slot) return 1;
     if (slot->sprite) {
-        UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group));
+        // Still shared, the old picture would go with the other page's sprite showing it.
+        if (!UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group))) return 4;
         if (name && SameNameIgnoringCase(name, slot->name)) {
             if (slot->filter == 0 && preset < 0) return 0;
             // The image is loaded again, without the filter.
@@ -279,7 +280,7 @@ std::int32_t TgsFrame::ChangeSlotImage(std::int32_t index, const char* name, con
     SpriteSlot* slot = GetSlot(index, page, group);
     if (!slot || !name || mode < 0 || mode > 2) return 1;
     if (!slot->sprite) return 2;
-    UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group));
+    if (!UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group))) return 4;
     if (SameNameIgnoringCase(name, slot->name) && slot->filter == 0) return 3;
     char oldName[SpriteSlot::kNameSize];
     std::memcpy(oldName, slot->name, sizeof oldName);

@@ -127,7 +127,7 @@ void TgsFrame::RemoveSlotSprite(SpriteSlot* slot, SpriteSlot* other) {
 }
 
 bool TgsFrame::UnshareSlotImage(std::int32_t page, SpriteSlot* slot, SpriteSlot* other) {
-    if (!slot || !other || !slot->image || slot->image != other->image) return false;
+    if (!slot || !other || !slot->image || slot->image != other->image) return true;
     Image* copy = new (std::nothrow) Image;
     if (!copy || copy->CopyFrom(slot->image, kImageLikeSource) != 0) {
         delete copy;
@@ -252,7 +252,7 @@ std::int32_t TgsFrame::FilterSlot(std::int32_t index, std::int32_t filter, std::
     SpriteSlot* slot = GetSlot(index, page, group);
     if (!slot) return 1;
     if (!slot->image) return 2;
-    UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group));
+    if (!UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group))) return 2;
     StopLayerEffect(&slot->effect);
     slot->animation = 0;
     if (ApplyLayerFilter(*slot->image, filter, &slot->filter, LayerKind::kSlot) != 0) return 2;
@@ -265,7 +265,7 @@ std::int32_t TgsFrame::BlurSlot(std::int32_t index, std::int32_t radius, std::in
     SpriteSlot* slot = GetSlot(index, page, group);
     if (!slot) return 1;
     if (!slot->image) return 2;
-    UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group));
+    if (!UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group))) return 2;
     StopLayerEffect(&slot->effect);
     slot->animation = 0;
     if (slot->blur) return 2;

@@ -95,6 +95,7 @@ bool TgsFrame::LinkBlock(const CodeBlock& block) {
 }
 
 bool TgsFrame::Evaluate(const CodeBlock& block, std::uint32_t& value) {
+    RunScope scope(*this);
     if (!m_machine) {
         Damaged();
         return false;

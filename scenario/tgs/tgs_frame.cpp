@@ -12,6 +12,8 @@
 namespace {
 
 TgsFrame* g_frame = nullptr;
+// The frames let go while they ran, linked through m_nextLetGo.
+TgsFrame* g_letGo = nullptr;
 TgsFileSource& NewFrameFileSource() {
     static TgsFileSource source;
     return source;
@@ -46,6 +48,12 @@ TgsFrame::TgsFrame(TgsHost& host)
 
 TgsFrame::~TgsFrame() {
     if (g_frame == this) g_frame = nullptr;
+    for (TgsFrame** link = &g_letGo; *link; link = &(*link)->m_nextLetGo) {
+        if (*link == this) {
+            *link = m_nextLetGo;
+            break;
+        }
+    }
     UnbindScreen();
     SaveTextLog(nullptr);
 }
@@ -56,6 +64,9 @@ void TgsFrame::SetFileSourceForNewFrames(TgsFileSource source) { NewFrameFileSou
 
 std::int32_t TgsFrame::CreateFrame(TgsHost& host, std::uint32_t screenObject) {
     DestroyFrame();
+    // A frame still running (this command came from SOB code it runs) has its screen's parts
+    // bound in the shared screen services; binding a new frame would free them under it.
+    if (g_letGo) return -1;
     std::unique_ptr<TgsFrame> frame(new (std::nothrow) TgsFrame(host));
     if (!frame) return -1;
     if (frame->BindScreen(screenObject) != 0) return 2;
@@ -73,9 +84,29 @@ std::int32_t TgsFrame::CreateFrame(TgsHost& host, std::uint32_t screenObject) {
 }
 
 std::int32_t TgsFrame::DestroyFrame() {
-    delete g_frame;
+    TgsFrame* const frame = g_frame;
     g_frame = nullptr;
+    if (frame && frame->m_runDepth > 0) {
+        frame->m_letGo = true;
+        frame->m_nextLetGo = g_letGo;
+        g_letGo = frame;
+    } else {
+        delete frame;
+    }
+    DeleteLeftFrames();
     return 0;
+}
+
+void TgsFrame::DeleteLeftFrames() {
+    for (TgsFrame** link = &g_letGo; *link;) {
+        TgsFrame* const frame = *link;
+        if (frame->m_runDepth > 0) {
+            link = &frame->m_nextLetGo;
+            continue;
+        }
+        *link = frame->m_nextLetGo;
+        delete frame;
+    }
 }
 
 std::int32_t TgsFrame::RunScript(TgsHost& host, std::int32_t start, const char* name) {
@@ -84,28 +115,42 @@ std::int32_t TgsFrame::RunScript(TgsHost& host, std::int32_t start, const char* 
         host.ShowStopMessage(kNoFrame);
         return 1;
     }
-    if (start >= 0 && frame->StartScript(name) != 0) {
+    std::int32_t result = 2;
+    if (frame->m_runDepth > 0) {
+        // A second run would close the screen and free the modules the first one stands in.
+        const std::string message = std::string(kLoadFailedHead) + CutName(name) + kLoadFailedTail;
+        host.ShowStopMessage(message.c_str());
+    } else {
+        RunScope scope(*frame);
+        result = frame->RunOpenedScript(host, start, name);
+    }
+    DeleteLeftFrames();
+    return result;
+}
+
+std::int32_t TgsFrame::RunOpenedScript(TgsHost& host, std::int32_t start, const char* name) {
+    if (start >= 0 && StartScript(name) != 0) {
         const std::string message = std::string(kLoadFailedHead) + CutName(name) + kLoadFailedTail;
         host.ShowStopMessage(message.c_str());
         return 2;
     }
-    std::int32_t result = frame->OpenScreen(start < 0);
-    if (result == 0) result = frame->Run();
+    std::int32_t result = OpenScreen(start < 0);
+    if (result == 0) result = Run();
     if (std::uint32_t* symbol = host.Symbol(0)) *symbol = static_cast<std::uint32_t>(result);
     if (result == -1) {
         if (!host.ReturnToTitlePending()) return 1;
-        frame->ClearNotice();
-        frame->RefreshScreen();
-        frame->CloseScreen();
+        ClearNotice();
+        RefreshScreen();
+        CloseScreen();
         return 0;
     }
     if (result <= 0) {
-        frame->CloseScreen();
+        CloseScreen();
         return 0;
     }
-    if (result != 2) frame->ClearNotice();
-    frame->RefreshScreen();
-    frame->CloseScreen();
+    if (result != 2) ClearNotice();
+    RefreshScreen();
+    CloseScreen();
     return 0;
 }
 
@@ -164,8 +209,11 @@ std::int32_t TgsFrame::Run() {
     // A state saved after a jump into a resident module has no call-loaded module but does have
     // a current one: that is enough to run.
     if (!m_modules.current || !m_modules.pc) return -2;
+    RunScope scope(*this);
     m_executor.damaged = false;
     for (;;) {
+        // Let go by SOB code it ran: the text ends here, as if it had reached its end.
+        if (m_letGo) return 0;
         if (m_executor.pendingText) {
             const std::uint8_t* text = reinterpret_cast<const std::uint8_t*>(m_executor.pendingText);
             if (*text != 0) {

@@ -16,10 +16,11 @@
 //   TgsFrameOps forwarder), tgs_frame_state.cpp (the state in save files).
 //
 // Results of a run (Run, and what command 793 stores in retTgsExp): 0 the text ended (or a
-// call, jump or return failed); -1 the game is quitting or SOB code failed; -2 nothing to run;
-// -3 the script is damaged (an opcode above 129, a field, jump, skip or label outside the text,
-// an array or element outside its table, a full return stack or operand area, a bad fixup, SOB
-// code that faults); -4 a handler's result below -1; else a handler's result.
+// call, jump or return failed, or SOB code let the frame go); -1 the game is quitting or SOB
+// code failed; -2 nothing to run; -3 the script is damaged (an opcode above 129, a field, jump,
+// skip or label outside the text, an array or element outside its table, a full return stack
+// or operand area, a bad fixup, SOB code that faults); -4 a handler's result below -1; else a
+// handler's result.
 #pragma once
 
 #include <cstdint>
@@ -124,13 +125,23 @@ public:
     void DropLoadedScreenBlock();
 
     // ---- commands (tgs_frame.cpp) ----
-    // 791: 0; 2 the screen does not bind; 3 TGS_INIT.DAT is damaged; -1 another failure. The
-    // caller has checked the screen object (0 = none).
+    // 791: 0; 2 the screen does not bind; 3 TGS_INIT.DAT is damaged; -1 another failure, also
+    // while a frame's run is under way (the new frame would take the screen's parts from under
+    // it). The caller has checked the screen object (0 = none). The current frame goes in every
+    // case, as DestroyFrame lets it go.
     static std::int32_t CreateFrame(TgsHost& host, std::uint32_t screenObject);
-    // 792.
+    // 792: the current frame is no longer current. A frame whose run is under way (SOB code it
+    // runs may ask this) is deleted only when its outermost run has returned: its machine and
+    // text are still in use further up.
     static std::int32_t DestroyFrame();
-    // 793: 0; 1 no frame, or quitting; 2 the script does not load.
+    // Deletes the frames that were let go during a run and whose runs have all returned.
+    static void DeleteLeftFrames();
+    // 793: 0; 1 no frame, or quitting; 2 the script does not load, or the frame is running one
+    // already (SOB code inside a run asked for another).
     static std::int32_t RunScript(TgsHost& host, std::int32_t start, const char* name);
+    // Whether a run of this frame is under way. A frame let go meanwhile ends its text at the
+    // next step, as if the text ended there.
+    bool Running() const { return m_runDepth > 0; }
     // Where the next frames' files come from (null: the virtual file system). Test seam.
     static void SetFileSourceForNewFrames(TgsFileSource source);
 
@@ -670,7 +681,9 @@ public:
     // The slot's effect stopped, its sprite deleted, its image too unless `other` (the same slot
     // of the other page) shows it.
     void RemoveSlotSprite(SpriteSlot* slot, SpriteSlot* other);
-    // When both slots show one image, `other` gets a copy of its own: whether it did.
+    // When both slots show one image, `other` gets a copy of its own. False only when they
+    // still share it (the copy could not be made): the caller must then leave the image alone,
+    // as a change or deletion would reach the other page's sprite.
     bool UnshareSlotImage(std::int32_t page, SpriteSlot* slot, SpriteSlot* other);
     void ClearSlot(SpriteSlot* slot, SpriteSlot* other);
     // Stops the slot's effect and shows image `name` in it (SetSlotImage) in place of its sprite
@@ -757,6 +770,24 @@ public:
     TgsHost& Host() { return m_host; }
 
 private:
+    // Counts a run of the frame (a script run, or SOB code the frame runs, which nest) while it
+    // lasts; the frame is never deleted inside one.
+    class RunScope {
+    public:
+        explicit RunScope(TgsFrame& frame) : m_frame(frame) { ++m_frame.m_runDepth; }
+        ~RunScope() { --m_frame.m_runDepth; }
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        TgsFrame& m_frame;
+    };
+    std::int32_t RunOpenedScript(TgsHost& host, std::int32_t start, const char* name);
+    std::uint32_t m_runDepth = 0;
+    bool m_letGo = false;
+    // The next frame let go while it ran (a list without allocation: letting go cannot fail).
+    TgsFrame* m_nextLetGo = nullptr;
+
     // ---- run loop ----
     void CopyCharacter(const std::uint8_t*& from, const std::uint8_t* end);
     bool AppendOutput(const void* bytes, std::uint32_t length);

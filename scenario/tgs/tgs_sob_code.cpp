@@ -9,6 +9,7 @@ const char kJumpRefused[] = "システムスクリプト中でJump命令は使�
 }  // namespace
 
 std::uint8_t* TgsFrame::RunInlineSystemScript(std::uint8_t* at) {
+    RunScope scope(*this);
     CodeBlock block;
     if (!m_machine || !ParseBlock(at + 1, true, block) || !LinkBlock(block)) return Damaged();
     const std::uint32_t result = m_machine->Call(reinterpret_cast<std::uint32_t>(block.code));
@@ -95,6 +96,7 @@ std::int32_t TgsFrame::RunSobCode(bool allowJump, bool alreadyStarted) {
 
 std::int32_t TgsFrame::RunSystemScript(const char* name) {
     if (!m_machine) return 1;
+    RunScope scope(*this);
     m_machine->Reset();
     if (m_host.LoadSobModule(name, *m_machine) != 0) return 2;
     m_executor.sobModuleFreed = false;

@@ -9,6 +9,7 @@
 
 #include "framework/images/image_loader_host.h"
 #include "game/app/application.h"
+#include "game/interfaces/settings_files.h"
 #include "game/script/script_engine.h"
 #include "graphics/text/font.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -17,6 +18,7 @@
 #include "tests/support/tgs_screen_archive.h"
 #include "tools/content/content_files.h"
 #include "tools/content/tob_writer.h"
+#include "tests/support/win_test_env.h"
 
 namespace gameapptest {
 namespace {
@@ -222,6 +224,90 @@ TEST(TgsFrameProgram, TheNextRunsWindowsShowAfterATransitionExchangedTheCanvases
     EXPECT_EQ(0u, scene.MainWord("second"));
     EXPECT_TRUE(shown[0]) << "the first run's window";
     EXPECT_TRUE(shown[1]) << "the second run's window, after the exchange";
+}
+
+// SOB code the frame runs lets the frame go in the middle of the frame's run: command 792, or
+// 791 (which lets the current frame go before it makes a new one), from a "[s" block, from an
+// expression block, or from a module a block calls. The frame goes when its run returns: the
+// code after the command still runs on the frame's machine, the text after it does not run, 793
+// answers 0, and the frame has written its text log (as it does when it is deleted) before MAIN
+// goes on. A new frame is not made while the old one runs (791 answers -1). Played with the
+// scripts interpreted and compiled.
+TEST(TgsFrameProgram, SobCodeTheFrameRunsLetsTheFrameGoWhenTheRunReturns) {
+    enum Where { kBlock, kExpression, kModule };
+    const struct {
+        const char* what;
+        Where where;
+        const char* command;  // its result into var:0
+        std::int32_t result;
+    } rows[] = {
+        {"792 from a block", kBlock, "cmd cmd:792, none, var:0\n", 0},
+        {"792 from an expression", kExpression, "cmd cmd:792, none, var:0\n", 0},
+        {"792 from a module the block calls", kModule, "cmd cmd:792, none, var:0\n", 0},
+        {"791 naming no screen from a module", kModule, "cmd cmd:791, noscreen, var:0\n", 1},
+        {"791 of a new frame from a module", kModule, "cmd cmd:791, ownscreens, var:0\n", -1},
+    };
+    const std::string main =
+        "cmd cmd:791, create, made\ncmd cmd:793, run, ran\ncopy sym:0, first\nstop\nret\n.data\n"
+        "made: .word 0x5A5A5A5A\nran: .word 0x5A5A5A5A\nfirst: .word 0x5A5A5A5A\ncreate: .word 0, 0, 0\n"
+        "run: .word 0, scene\nscene: .text \"SCENE\"\n";
+    const std::string data =
+        ".data\nnone: .word 0\nnoscreen: .word 0, 0, 0x41414140\nownscreens: .word 0, 0, 0\n";
+    for (const auto& row : rows) {
+        for (const std::uint8_t compiled : {0, 1}) {
+            SCOPED_TRACE(std::string(row.what) + (compiled ? ", compiled" : ", interpreted"));
+            SavedStartupGlobals saved;
+            // The code after the command marks var:1 with 1; the text after it would mark 2.
+            const std::string code = std::string(row.command) + "mov 1, var:1\nmov 1, sym:0\nret\n" + data;
+            testsupport::TobWriter tob;
+            tob.Label("start");
+            switch (row.where) {
+            case kBlock: tob.Inline(testsupport::TobCode::FromSob(testsupport::AssembleSob(code))); break;
+            case kExpression:
+                tob.Instruction(15, testsupport::TobCondition::Expression(
+                                        testsupport::TobCode::FromSob(testsupport::AssembleSob(code))),
+                                {});
+                break;
+            case kModule:
+                // The block goes on after the module returned: var:2 says so.
+                tob.Inline(testsupport::TobCode::FromSob(testsupport::AssembleSob(
+                    "cmd cmd:0, call, var:2\nstop\nmov 3, var:2\nret\n.data\ncall: .word sub\nsub: .text \"SUB\"\n")));
+                break;
+            }
+            tob.Inline(testsupport::TobCode::FromSob(testsupport::AssembleSob("mov 2, var:1\nret\n")));
+            tob.Text("続き");
+            SceneProgram scene(
+                std::string("TgsFrameLetGo") + std::to_string(&row - rows) + std::to_string(compiled), "*start\n",
+                [&](GameFolder& game) {
+                    game.user.blocks[2][SettingsFiles::Block3::kCompiledScripts] = compiled;
+                    testsupport::SobUserVar vars;
+                    for (int i = 0; i < 3; ++i) vars.AddNumber(0);
+                    testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+                    testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes());
+                    game.WriteModule("SUB", code);
+                },
+                main);
+            ASSERT_EQ(0, scene.program.start);
+            ASSERT_EQ(0, scene.program.scripts);
+            EXPECT_EQ(compiled != 0, scene.Engine().Context().UsesCompiled());
+            const std::string textLog = scene.Engine().SaveFolder() + "TEXT_LOG.DAT";
+            DeleteFileA(textLog.c_str());
+            ASSERT_EQ(kStepYielded, scene.Play());
+            auto number = [&](std::uint32_t entry) {
+                std::int32_t value = 0;
+                std::memcpy(&value, scene.Engine().LiveVariables().Data(entry), sizeof value);
+                return value;
+            };
+            EXPECT_EQ(0u, scene.MainWord("made"));
+            EXPECT_EQ(row.result, number(0)) << "the command's result";
+            EXPECT_EQ(1, number(1)) << "the code after the command ran, the text after it did not";
+            if (row.where == kModule) EXPECT_EQ(3, number(2)) << "the block went on after the module";
+            EXPECT_EQ(0u, scene.MainWord("ran")) << "793";
+            EXPECT_EQ(0u, scene.MainWord("first")) << "retTgsExp: the text ended there";
+            EXPECT_EQ(nullptr, TgsFrame::Current());
+            EXPECT_TRUE(testsupport::FileExists(textLog)) << "the frame was deleted when its run returned";
+        }
+    }
 }
 
 }  // namespace

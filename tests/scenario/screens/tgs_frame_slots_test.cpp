@@ -1,6 +1,7 @@
 // The sprite slots: order inside a group, position presets, characters and their tint, filters
 // against the graphics core's own operations, image sharing between the pages, the frame's own
 // parts at a slot's priority, and what clearing and closing leave behind.
+#include <functional>
 #include <random>
 #include <set>
 
@@ -314,6 +315,54 @@ TEST_F(TgsSlotTest, FilteringTheBackPageLeavesTheFrontsSharedImage) {
     EXPECT_EQ(64, back.image->Width());
     frame->ClearSlots(1, 0);
     EXPECT_EQ(nullptr, back.image);
+}
+
+// While the copy of a picture both pages show cannot be made, the pages keep sharing it, so an
+// effect on one page is refused and touches neither: the picture stays, unfiltered and unblurred,
+// under both pages' sprites, and none of it goes with a cross-fade or an image change. (A
+// picture without pixels stands for one whose copy finds no memory.)
+TEST_F(TgsSlotTest, AnEffectIsRefusedWhileTheSharedPictureCannotBeCopied) {
+    const struct {
+        const char* what;
+        std::int32_t expected;
+        std::function<std::int32_t(TgsFrame&)> effect;
+    } rows[] = {
+        {"filter", 2, [](TgsFrame& f) { return f.FilterSlot(0, 1, 1, 0, 1, 0); }},
+        {"blur", 2, [](TgsFrame& f) { return f.BlurSlot(0, 3, 1, 0); }},
+        {"cross-fade", 4, [](TgsFrame& f) { return f.CrossFadeSlot(0, "CHR/MOB01.ELG", -1, 500, 0, 1, 0); }},
+        {"change", 4,
+         [](TgsFrame& f) { return f.ChangeSlotImage(0, "CHR/MOB01.ELG", nullptr, 0, 500, 0, 0, 1, 0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(0, frame->SetSlotImage(0, "CHR/AKA01.ELG", 0, 0, 0));
+        SpriteSlot& front = *Slot(0, 0);
+        SpriteSlot& back = *Slot(0, 1);
+        Image* const shared = new Image;
+        Image* const loaded = front.image;
+        front.image = shared;
+        front.sprite->SetImage(shared, nullptr, front.sprite->X(), front.sprite->Y());
+        delete loaded;
+        back = front;
+        back.sprite = new Sprite;
+        back.sprite->SetImage(shared, nullptr, front.sprite->X(), front.sprite->Y());
+        CanvasOf(1)->Sprites().Add(back.sprite, back.z, 0);
+        Sprite* const frontSprite = front.sprite;
+        Sprite* const backSprite = back.sprite;
+        EXPECT_EQ(row.expected, row.effect(*frame));
+        EXPECT_EQ(shared, front.image);
+        EXPECT_EQ(shared, back.image);
+        EXPECT_EQ(frontSprite, front.sprite);
+        EXPECT_EQ(backSprite, back.sprite);
+        EXPECT_EQ(0, back.filter);
+        EXPECT_EQ(0, back.flipH);
+        EXPECT_EQ(0, back.blur);
+        // Each page lets go once; the picture goes with the last.
+        frame->ClearSlots(1, 0);
+        frame->ClearSlots(0, 0);
+        EXPECT_EQ(nullptr, front.image);
+        EXPECT_EQ(nullptr, back.image);
+    }
 }
 
 TEST_F(TgsSlotTest, ASlotAtTheWindowsPriorityNeverCoversTheFramesParts) {

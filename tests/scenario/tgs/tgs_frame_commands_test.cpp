@@ -1,8 +1,20 @@
 // The frame's side of commands 791-794, the run loop's ends, and the flag queries.
+#include <functional>
+
 #include "tests/scenario/tgs/tgs_frame_fixture.h"
 
 namespace tgstest {
 namespace {
+
+// What the fake SOB command of the tests below does when SOB code calls it.
+std::function<void()>& CommandAction() {
+    static std::function<void()> action;
+    return action;
+}
+std::uint32_t RunCommandAction(std::uint32_t*) {
+    if (CommandAction()) CommandAction()();
+    return 0;
+}
 
 class TgsFrameCommands : public ::testing::Test {
 protected:
@@ -11,6 +23,7 @@ protected:
         host.files["SCRIPT\\TGS_INIT.DAT"] = testsupport::TgsInitFile({{"START", 4, 1}, {"EMPTY", 0, 0}});
     }
     ~TgsFrameCommands() override {
+        CommandAction() = nullptr;
         TgsFrame::DestroyFrame();
         TgsFrame::SetFileSourceForNewFrames(nullptr);
     }
@@ -114,6 +127,91 @@ TEST_F(TgsFrameCommands, AStateSavedInAResidentModuleResumes) {
     ASSERT_EQ(0, frame.LoadState(&reader));
     EXPECT_EQ(0, frame.Run()) << "no current module would answer -2";
     EXPECT_EQ("R", std::string(frame.Executor().output, frame.Executor().outputLength));
+}
+
+// SOB code the frame runs asks, in the middle of the frame's run, for 792, for 791 (which lets the
+// current frame go before it makes one) or for another run (793): from a "[s" block, or from a
+// system script an op runs. A frame let go stays whole while anything of its run is under way:
+// the code after the command still runs, the text after it does not, and the frame is deleted
+// (writing its log) when its script run returns. A new frame is not made meanwhile (-1): it would
+// take the screen from under the running one. A second run of the running frame is refused with 2
+// and the first goes on.
+TEST_F(TgsFrameCommands, AFrameLetGoWhileItRunsGoesWhenItsRunReturns) {
+    enum Ask { kDestroy, kCreate, kRun };
+    const struct {
+        const char* what;
+        Ask ask;
+        bool fromSystemScript;
+        std::int32_t command;
+        bool letGo;
+    } rows[] = {
+        {"792 from a block", kDestroy, false, 0, true},
+        {"792 from a system script", kDestroy, true, 0, true},
+        {"791 from a block", kCreate, false, -1, true},
+        {"791 from a system script", kCreate, true, -1, true},
+        {"793 from a block", kRun, false, 2, false},
+    };
+    std::uint32_t* const marks = host.arrays[0].data();
+    const std::uint32_t markAddress = reinterpret_cast<std::uint32_t>(marks);
+    // The command, then 1 into the mark; the text after the code marks 2.
+    Bytes code = FakeTgsHost::Op(6, reinterpret_cast<std::uint32_t>(&RunCommandAction));
+    const Bytes store = FakeTgsHost::StoreCode({{markAddress, 1}});
+    code.insert(code.end(), store.begin(), store.end());
+    TobCode block;
+    block.code = code;
+    TobCode after;
+    after.code = FakeTgsHost::StoreCode({{markAddress, 2}});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TobWriter tob;
+        if (row.fromSystemScript) {
+            host.sobModules["SYS"] = code;
+            tob.Instruction(40, TobCondition::Always(), {});
+        } else {
+            tob.Inline(block);
+        }
+        tob.Inline(after).Text("after");
+        AddTob("START", tob.Bytes());
+        ASSERT_EQ(0, TgsFrame::CreateFrame(host, 0));
+        TgsFrame* const frame = TgsFrame::Current();
+        frame->SetOpHandler(40, [](TgsFrame& f, std::uint32_t*) { return f.RunSystemScript("SYS") == 0 ? 0 : 99; });
+        marks[0] = 0;
+        const int writes = host.writes;
+        std::int32_t command = 12345;
+        bool runningAfter = false;
+        int writesAfter = -1;
+        TgsFrame* currentAfter = frame;
+        CommandAction() = [&] {
+            switch (row.ask) {
+            case kDestroy: command = TgsFrame::DestroyFrame(); break;
+            case kCreate: command = TgsFrame::CreateFrame(host, 0); break;
+            case kRun: command = TgsFrame::RunScript(host, -1, ""); break;
+            }
+            currentAfter = TgsFrame::Current();
+            writesAfter = host.writes;
+            runningAfter = frame->Running();
+        };
+        host.symbols[0] = 0x5A5A5A5A;
+        EXPECT_EQ(0, TgsFrame::RunScript(host, 0, "start"));
+        CommandAction() = nullptr;
+        EXPECT_EQ(row.command, command);
+        EXPECT_EQ(0u, host.symbols[0]) << "retTgsExp: the text ended";
+        EXPECT_TRUE(runningAfter);
+        EXPECT_EQ(writes, writesAfter) << "not deleted under its run";
+        if (row.letGo) {
+            EXPECT_EQ(nullptr, currentAfter);
+            EXPECT_EQ(1u, marks[0]) << "the code after the command ran, the text after it did not";
+            EXPECT_EQ(nullptr, TgsFrame::Current());
+            EXPECT_EQ(writes + 1, host.writes) << "deleted when its run returned";
+        } else {
+            EXPECT_EQ(frame, currentAfter);
+            EXPECT_EQ(2u, marks[0]) << "the first run went on to its end";
+            EXPECT_EQ(frame, TgsFrame::Current());
+            EXPECT_FALSE(frame->Running());
+            EXPECT_EQ(writes, host.writes);
+            EXPECT_EQ(std::string("TGSスクリプト「」のロードに失敗。"), host.messages.back());
+        }
+    }
 }
 
 }  // namespace
