@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class FontList;
 class ScreenBuffer;
@@ -77,7 +78,11 @@ public:
     virtual void SetFrameSkipping(bool on) { (void)on; }
     // Fills the application's font list (the faces installed, vertical forms included).
     virtual void FillFontList(FontList& list) { (void)list; }
-    // The player's message face and weight from the settings.
-    virtual const char* PlayerFace() { return ""; }
-    virtual bool PlayerFontBold() { return false; }
+    // The player's message face and the weight of message font 0 (the large) or 1 (the small)
+    // from the settings.
+    virtual std::string PlayerFace() { return std::string(); }
+    virtual bool PlayerFontBold(std::int32_t font) {
+        (void)font;
+        return false;
+    }
 };
