@@ -56,9 +56,10 @@ public:
                                        SettingsTextPart* list, SettingsFont* font, bool applyFont, bool applyHistory);
     // The pop-up hints of the UI part group: shown or not, and their delay.
     void ApplyHintSettings();
-    // The player's font level, shadow and decoration (APP_CFG bytes 68, 69 and 70) on a message
-    // font: the script machine's font and the TGS frame's fonts read them alike.
-    static void ApplyFontEffectSettings(SettingsFont& font, const std::uint8_t* appCfg);
+    // The player's font level and shadow (APP_CFG bytes 68 and 69) on a message font with the
+    // decoration mode given (the script machine's font takes byte 70's, the TGS frame's fonts
+    // their own): both kinds of message font read the bytes alike.
+    static void ApplyFontEffectSettings(SettingsFont& font, const std::uint8_t* appCfg, std::uint8_t decoration);
     ScriptSettingsServices& SettingsServices() { return m_settings; }
     SobMessageText& SobText() { return m_messageText; }
 

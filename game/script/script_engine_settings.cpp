@@ -22,7 +22,9 @@ constexpr std::uint32_t kTextColourFirst = 73;
 constexpr std::uint32_t kTextColourSecond = 74;
 constexpr std::uint32_t kTextColour = 76;  // u32
 
-constexpr std::int32_t kDecorationOffset = 2;
+// The decoration's own size: a shadow's offsets, and the outline's width while the player's
+// shadow setting asks for none other.
+constexpr std::int32_t kDecorationSize = 2;
 constexpr std::int32_t kBoldWeightAbove = 699;
 
 void ApplyTextColours(SettingsTextPart& part, const std::uint8_t* appCfg) {
@@ -31,7 +33,7 @@ void ApplyTextColours(SettingsTextPart& part, const std::uint8_t* appCfg) {
 }
 
 void ApplyFont(SettingsFont& font, const std::uint8_t* appCfg) {
-    ScriptEngine::ApplyFontEffectSettings(font, appCfg);
+    ScriptEngine::ApplyFontEffectSettings(font, appCfg, appCfg[kFontDecoration]);
     // The face field holds its terminator; one that lacks it ends at the field's end.
     char face[SettingsFiles::AppCfg::kFontFaceSize + 1] = {};
     std::memcpy(face, appCfg + SettingsFiles::AppCfg::kFontFace, SettingsFiles::AppCfg::kFontFaceSize);
@@ -88,9 +90,12 @@ std::uint32_t ScriptEngine::ApplyMessageSettings(bool onlyIfChanged, bool clearM
     return mark;
 }
 
-void ScriptEngine::ApplyFontEffectSettings(SettingsFont& font, const std::uint8_t* appCfg) {
-    font.SetDecoration(appCfg[kFontDecoration], kDecorationOffset, kDecorationOffset);
-    font.SetShadow(appCfg[kFontShadow]);
+void ScriptEngine::ApplyFontEffectSettings(SettingsFont& font, const std::uint8_t* appCfg, std::uint8_t decoration) {
+    font.SetDecoration(decoration, kDecorationSize, kDecorationSize);
+    // The shadow setting sizes the decoration; its default, 0, keeps the decoration's own size
+    // (a decoration drawn 0 pixels wide would be no decoration at all).
+    const std::uint8_t shadow = appCfg[kFontShadow];
+    font.SetShadow(shadow != 0 ? shadow : static_cast<std::uint8_t>(kDecorationSize));
     font.SetLevel(appCfg[kFontLevel] * 2u);
 }
 

@@ -63,10 +63,10 @@ const std::uint8_t* TgsGameScreenServices::Settings(std::size_t* size) {
     return block;
 }
 
-void TgsGameScreenServices::ApplyFontEffectSettings(Font& font) {
+void TgsGameScreenServices::ApplyFontEffectSettings(Font& font, std::uint8_t decoration) {
     const std::uint8_t* block = m_engine.SettingsServices().appCfg;
     FontSettingsTarget target(&font);
-    if (block && target.IsAntialiased()) ScriptEngine::ApplyFontEffectSettings(target, block);
+    if (block && target.IsAntialiased()) ScriptEngine::ApplyFontEffectSettings(target, block, decoration);
 }
 
 bool TgsGameScreenServices::SettingsChanged() {

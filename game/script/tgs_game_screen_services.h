@@ -25,7 +25,7 @@ public:
     void UnbindParts() override;
     SoundManager* Sounds() override;
     const std::uint8_t* Settings(std::size_t* size) override;
-    void ApplyFontEffectSettings(Font& font) override;
+    void ApplyFontEffectSettings(Font& font, std::uint8_t decoration) override;
     bool SettingsChanged() override;
     void ClearSettingsChanged() override;
     // The application's save and load menu features.

@@ -868,15 +868,11 @@ private:
         bool FrameSkipping() override;
         void SetFrameSkipping(bool on) override;
         void FillFontList(FontList& list) override;
-        const char* PlayerFace() override { return m_frame.PlayerFace(&m_bold); }
-        bool PlayerFontBold() override {
-            m_frame.PlayerFace(&m_bold);
-            return m_bold;
-        }
+        std::string PlayerFace() override { return m_frame.PlayerFace(); }
+        bool PlayerFontBold(std::int32_t font) override { return m_frame.PlayerFontBold(font); }
 
     private:
         TgsFrame& m_frame;
-        bool m_bold = false;
     };
     // One turn: the frame function (false: quit).
     bool Turn();
@@ -989,10 +985,10 @@ private:
     void EndResume();
     // The frame image for the voice: 0 unknown or empty, the character index + 1, at most 7.
     std::int32_t FrameImageForVoice(const char* voice);
-    // The player's message face from the settings (the screen's own face when none is set) and,
-    // in bold, whether the large font is bold.
-    const char* PlayerFace(bool* bold);
-    std::string m_playerFace;
+    // The player's message face from the settings (the screen's own face when none is set).
+    std::string PlayerFace();
+    // Whether the player's settings make message font 0 (the large) or 1 (the small) bold.
+    bool PlayerFontBold(std::int32_t font);
     WaitStage m_noStage{*this};
     TgsFrameStage* m_stage = &m_noStage;
     TextHistoryStore m_history;

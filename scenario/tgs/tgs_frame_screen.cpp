@@ -38,8 +38,10 @@ constexpr std::size_t kSkipReadOnlyByte = 5;
 constexpr std::size_t kHistoryByte = 29;
 constexpr std::size_t kFaceByte = 36;
 constexpr std::size_t kFaceBytes = 32;
-constexpr std::size_t kBoldLargeByte = 71;
-constexpr std::size_t kBoldSmallByte = 72;
+// The weights of the large and the small message font.
+constexpr std::size_t kBoldBytes[2] = {71, 72};
+// The message fonts are always outlined, whatever the player's decoration setting.
+constexpr std::uint8_t kMessageDecoration = 2;
 
 std::uint8_t ByteAt(const std::uint8_t* block, std::size_t size, std::size_t at) {
     return block && at < size ? block[at] : 0;
@@ -436,21 +438,18 @@ bool TgsFrame::ApplyUserSettings(bool listOption, bool fonts, bool history, bool
         if (TgsChoiceListView* const list = Parts().choices) list->SetMarkRead(m_listOption != 0);
     }
     if (fonts && settings) {
-        bool largeBold = false;
-        const std::string wanted = PlayerFace(&largeBold);
-        const std::uint8_t bold[2] = {ByteAt(settings, size, kBoldLargeByte), ByteAt(settings, size, kBoldSmallByte)};
+        const std::string wanted = PlayerFace();
         const std::int32_t sizes[2] = {kLargeSize, kSmallSize};
         for (int i = 0; i < 2; ++i) {
             Font* const font = m_fonts[i].get();
             if (!font) continue;
             // The colours stay the frame's own: op 28 and the end of each message set them.
-            if (m_screenServices) m_screenServices->ApplyFontEffectSettings(*font);
+            if (m_screenServices) m_screenServices->ApplyFontEffectSettings(*font, kMessageDecoration);
             char current[LF_FACESIZE + 1] = {};
             std::memcpy(current, font->logFont.lfFaceName, LF_FACESIZE);
+            const bool bold = PlayerFontBold(i);
             const bool boldNow = font->logFont.lfWeight >= kBoldWeight;
-            if (wanted != current || (bold[i] != 0) != boldNow) {
-                font->SetFont(sizes[i], bold[i] != 0, 0, wanted.c_str());
-            }
+            if (wanted != current || bold != boldNow) font->SetFont(sizes[i], bold, 0, wanted.c_str());
         }
     }
     if (history) {
@@ -462,16 +461,20 @@ bool TgsFrame::ApplyUserSettings(bool listOption, bool fonts, bool history, bool
     return changed;
 }
 
-const char* TgsFrame::PlayerFace(bool* bold) {
+std::string TgsFrame::PlayerFace() {
     std::size_t size = 0;
     const std::uint8_t* settings = SettingsBlock(&size);
     char face[kFaceBytes + 1] = {};
     for (std::size_t i = 0; settings && i < kFaceBytes && kFaceByte + i < size; ++i) {
         face[i] = static_cast<char>(settings[kFaceByte + i]);
     }
-    m_playerFace = face[0] != 0 ? face : kFace;
-    if (bold) *bold = ByteAt(settings, size, kBoldLargeByte) != 0;
-    return m_playerFace.c_str();
+    return face[0] != 0 ? face : kFace;
+}
+
+bool TgsFrame::PlayerFontBold(std::int32_t font) {
+    std::size_t size = 0;
+    const std::uint8_t* settings = SettingsBlock(&size);
+    return font >= 0 && font < 2 && ByteAt(settings, size, kBoldBytes[font]) != 0;
 }
 
 // ---- views ----

@@ -33,10 +33,11 @@ public:
     virtual SoundManager* Sounds() = 0;
     // The player's settings block (FrameSettings, APP_CFG.DAT) and its size; null when none.
     virtual const std::uint8_t* Settings(std::size_t* size) = 0;
+    // Gives a message font the player's level and shadow settings (bytes 68 and 69 of the
+    // settings block), read as the script machine reads them for its own font, with the
+    // decoration mode the caller chose in place of the player's (byte 70).
+    virtual void ApplyFontEffectSettings(Font& font, std::uint8_t decoration) = 0;
     // The application's settings-changed mark.
-    // Gives a message font the player's level, shadow and decoration settings (bytes 68-70 of
-    // the settings block), read as the script machine reads them for its own font.
-    virtual void ApplyFontEffectSettings(Font& font) = 0;
     virtual bool SettingsChanged() = 0;
     virtual void ClearSettingsChanged() = 0;
     virtual bool SaveAllowed() = 0;

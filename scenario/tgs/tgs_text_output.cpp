@@ -263,10 +263,9 @@ void TgsFrame::RestoreMessageFont() {
     Font* const large = m_currentFonts[0];
     Font* const small = m_currentFonts[1];
     if (m_fontChanged == 2) {
-        const char* face = m_stage->PlayerFace();
-        const bool bold = m_stage->PlayerFontBold();
-        if (large) large->SetFont(kLargeSize, bold, 0, face);
-        if (small) small->SetFont(kSmallSize, bold, 0, face);
+        const std::string face = m_stage->PlayerFace();
+        if (large) large->SetFont(kLargeSize, m_stage->PlayerFontBold(0), 0, face.c_str());
+        if (small) small->SetFont(kSmallSize, m_stage->PlayerFontBold(1), 0, face.c_str());
     } else if (large) {
         large->SetSize(kLargeSize);
     }
@@ -295,7 +294,11 @@ void TgsFrame::ChangeMessageFont(const std::uint32_t* operands, std::uint32_t co
     bool newFace = false;
     if (Given(operands, count, 3) && !history && TgsIsString(operands[6]) && operands[7] != 0) {
         const char* list = reinterpret_cast<const char*>(operands[7]);
-        if (std::strcmp(list, "user") == 0) list = m_stage->PlayerFace();
+        std::string player;
+        if (std::strcmp(list, "user") == 0) {
+            player = m_stage->PlayerFace();
+            list = player.c_str();
+        }
         std::string face;
         const bool vertical = m_activeWindow && m_activeWindow->Vertical();
         if (ResolveFontFace(&face, list, vertical) == 0 && !face.empty() && large) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class FontList;
 class ScreenBuffer;
@@ -79,7 +80,11 @@ public:
     // set, without the vertical ('@') forms, which the face resolver makes by putting '@' before
     // the name it found.
     virtual void FillFontList(FontList& list) { (void)list; }
-    // The player's message face and weight from the settings.
-    virtual const char* PlayerFace() { return ""; }
-    virtual bool PlayerFontBold() { return false; }
+    // The player's message face and the weight of message font 0 (the large) or 1 (the small)
+    // from the settings.
+    virtual std::string PlayerFace() { return std::string(); }
+    virtual bool PlayerFontBold(std::int32_t font) {
+        (void)font;
+        return false;
+    }
 };

@@ -195,8 +195,11 @@ public:
     // The global arrays and the current module's: kind 0 and every other kind.
     static std::pair<std::uint32_t, bool> FlagKey(std::uint32_t bit, std::uint8_t kind) { return {bit, kind == 0}; }
     TgsScreenServices* ScreenServices() override { return screenServices; }
+    TgsFrameStage* FrameStage() override { return frameStage; }
     // Null: frames without a screen.
     TgsScreenServices* screenServices = nullptr;
+    // Null: the frame's neutral answers.
+    TgsFrameStage* frameStage = nullptr;
 
     // The module loader's file source over `files` (copies, which the loader owns).
     TgsFileSource Files() {

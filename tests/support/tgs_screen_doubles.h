@@ -356,7 +356,10 @@ public:
         *size = settings.size();
         return settings.data();
     }
-    void ApplyFontEffectSettings(Font& font) override { effectSettingsFonts.push_back(&font); }
+    void ApplyFontEffectSettings(Font& font, std::uint8_t decoration) override {
+        effectSettingsFonts.push_back(&font);
+        effectSettingsDecorations.push_back(decoration);
+    }
     bool SettingsChanged() override { return changed; }
     void ClearSettingsChanged() override { changed = false; }
     bool SaveAllowed() override { return saveAllowed; }
@@ -371,8 +374,10 @@ public:
     RecordingScreenBuilder builder;
     bool hasGroup = true;
     std::vector<std::uint8_t> settings;
-    // The fonts handed over for the player's level, shadow and decoration, in order.
+    // The fonts handed over for the player's level and shadow, in order, and the decoration
+    // mode each was handed with.
     std::vector<Font*> effectSettingsFonts;
+    std::vector<std::uint8_t> effectSettingsDecorations;
     bool changed = false;
     bool saveAllowed = true;
     bool loadAllowed = true;

@@ -11,6 +11,7 @@
 #include "game/app/application.h"
 #include "game/interfaces/settings_files.h"
 #include "game/script/script_engine.h"
+#include "graphics/text/antialias_font.h"
 #include "graphics/text/font.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/game_app_fixture.h"
@@ -112,9 +113,9 @@ TEST(TgsFrameProgram, TheListOptionIsThePlayersSettingsByte4) {
     }
 }
 
-// The frame's message fonts read the player's bytes 68-70 as the script machine's font does:
-// 68 is the anti-alias level (doubled), 70 the decoration with its fixed offsets and 69 the size
-// of that decoration; the colours stay the frame's own.
+// The frame's message fonts read the player's bytes 68 and 69 as the script machine's font does:
+// 68 is the anti-alias level (doubled) and 69 the size of the decoration (0: its own 2 pixels);
+// they are outlined whatever byte 70 says, and the colours stay the frame's own.
 TEST(TgsFrameProgram, TheMessageFontsTakeTheLevelAndDecorationOfBytes68To70) {
     FrameGame g("TgsFrameFontBytes");
     g.MakeFrame();
@@ -122,21 +123,24 @@ TEST(TgsFrameProgram, TheMessageFontsTakeTheLevelAndDecorationOfBytes68To70) {
     ASSERT_NE(nullptr, frame);
     const struct {
         std::uint8_t level;
+        std::uint8_t shadow;
         std::uint8_t decoration;
-    } rows[] = {{0, 1}, {1, 2}, {0, 0}};
+        std::int32_t width;  // of the outline
+    } rows[] = {{0, 3, 1, 3}, {1, 0, 2, 2}, {0, 1, 0, 1}, {1, 0, 1, 2}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(static_cast<int>(row.level));
+        SCOPED_TRACE(std::to_string(row.level) + " " + std::to_string(row.shadow) + " " +
+                     std::to_string(row.decoration));
         std::uint8_t* const bytes = g.app->app->AppCfg().bytes;
         bytes[68] = row.level;
-        bytes[69] = 2;  // the size of the shadow's offsets (or of the outline)
+        bytes[69] = row.shadow;
         bytes[70] = row.decoration;
         frame->ApplyUserSettings(false, true, false, false, false);
         for (std::int32_t i = 0; i < 2; ++i) {
             Font* const font = frame->ScreenFont(i);
             ASSERT_NE(nullptr, font);
             EXPECT_EQ(row.level * 2, font->level);
-            EXPECT_EQ(2, font->effectOffsetX);
-            EXPECT_EQ(2, font->effectOffsetY);
+            EXPECT_EQ(2, font->effect) << "an outline, whatever byte 70 says";
+            EXPECT_EQ(row.width, static_cast<AntialiasFont*>(font)->outlineWidth);
             EXPECT_EQ(0xFF, font->effectColour[0]) << "the frame's own shadow colour";
             EXPECT_EQ(0xEB, font->effectColour[1]);
         }

@@ -221,6 +221,29 @@ TEST_F(ApplyMessageSettingsTest, WithoutAGivenFontTheGlobalOneAndNeverAGdiFont) 
     EXPECT_EQ(CallLog{}, m_log) << "applyFont not set";
 }
 
+// Byte 70 chooses the decoration, 2 pixels in size, and byte 69 sizes it: its default, 0, asks
+// for no other size, so the decoration keeps its 2 pixels and shows.
+TEST_F(ApplyMessageSettingsTest, TheShadowSettingSizesTheDecorationAndItsDefaultKeepsTheDecorationsOwnSize) {
+    const struct {
+        std::uint8_t decoration, shadow;  // bytes 70 and 69
+        const char* decorationCall;
+        const char* shadowCall;
+    } rows[] = {
+        {2, 0, "given decoration 2 2 2", "given shadow 2"}, {1, 0, "given decoration 1 2 2", "given shadow 2"},
+        {2, 1, "given decoration 2 2 2", "given shadow 1"}, {1, 7, "given decoration 1 2 2", "given shadow 7"},
+        {0, 0, "given decoration 0 2 2", "given shadow 2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.decoration) + " " + std::to_string(row.shadow));
+        m_log.clear();
+        m_appCfg.bytes[70] = row.decoration;
+        m_appCfg.bytes[69] = row.shadow;
+        StubFont font("given", true, kFace, 700, m_log);
+        m_engine.ApplyMessageSettings(false, false, nullptr, nullptr, &font, true, false);
+        EXPECT_EQ((CallLog{row.decorationCall, row.shadowCall, "given level 2"}), m_log);
+    }
+}
+
 TEST_F(ApplyMessageSettingsTest, AFaceFieldWithoutItsTerminatorEndsAtTheField) {
     std::memset(m_appCfg.bytes + 36, 'F', 32);
     // The bytes after the field are no part of the face.

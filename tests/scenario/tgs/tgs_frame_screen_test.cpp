@@ -1,9 +1,12 @@
 // The scenario screen's set-up: binding, opening, closing and the player's settings, on the part
 // doubles with real screens, fonts and (with the archive mounted) pictures.
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "graphics/sprites/canvas.h"
 #include "graphics/surfaces/gdi_screen.h"
+#include "graphics/text/font_list.h"
 #include "tests/scenario/tgs/tgs_screen_fixture.h"
 
 namespace tgsscreen {
@@ -422,8 +425,10 @@ TEST_F(TgsScreenTest, FontsAreMadeAgainOnlyForAnotherFaceOrBoldness) {
     Font* const large = frame->ScreenFont(0);
     Font* const small = frame->ScreenFont(1);
     frame->ApplyUserSettings(false, true, false, false, false);
-    // Bytes 68-70 are the level, shadow and decoration settings the game applies, not a colour.
+    // Bytes 68-70 are the level, shadow and decoration settings the game applies, not a colour;
+    // the message fonts are outlined whatever byte 70 says.
     EXPECT_EQ((std::vector<Font*>{large, small}), services.effectSettingsFonts);
+    EXPECT_EQ((std::vector<std::uint8_t>{2, 2}), services.effectSettingsDecorations);
     EXPECT_EQ(0xFF, large->effectColour[0]);
     EXPECT_EQ(0xEB, large->effectColour[1]);
     EXPECT_EQ(0x00, small->effectColour[2]);
@@ -443,6 +448,51 @@ TEST_F(TgsScreenTest, FontsAreMadeAgainOnlyForAnotherFaceOrBoldness) {
     EXPECT_STREQ("ＭＳ 明朝", large->logFont.lfFaceName);
     EXPECT_STREQ("ＭＳ 明朝", small->logFont.lfFaceName);
     EXPECT_EQ(24, -large->logFont.lfHeight > 0 ? -large->logFont.lfHeight : large->logFont.lfHeight);
+}
+
+// The application's side with the faces installed that op 28 may name.
+class InstalledFaces : public TgsFrameStage {
+public:
+    void FillFontList(FontList& list) override {
+        for (const char* face : {"ＭＳ 明朝", "ＭＳ ゴシック"}) {
+            LOGFONTA font{};
+            lstrcpyA(font.lfFaceName, face);
+            list.Add(font, TRUETYPE_FONTTYPE);
+        }
+    }
+};
+
+// After a message whose op 28 changed the face, both message fonts go back to the player's face,
+// each with its own weight: byte 71 the large font's, byte 72 the small one's.
+TEST_F(TgsScreenTest, AfterAFaceChangeEachFontTakesThePlayersFaceAndItsOwnWeight) {
+    InstalledFaces faces;
+    host.frameStage = &faces;
+    Bind();
+    services.SetFace("ＭＳ ゴシック");
+    Font* const large = frame->ScreenFont(0);
+    Font* const small = frame->ScreenFont(1);
+    const char* const given = "ＭＳ 明朝";
+    // Op 28 with only its face operand (a string).
+    const std::uint32_t operands[] = {0, 0, 0, 0, 0, 0, 3, reinterpret_cast<std::uint32_t>(given)};
+    const struct {
+        std::uint8_t largeBold, smallBold;  // bytes 71 and 72
+    } rows[] = {{0, 1}, {1, 0}, {1, 1}, {0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.largeBold) + " " + std::to_string(row.smallBold));
+        services.settings[71] = row.largeBold;
+        services.settings[72] = row.smallBold;
+        frame->ChangeMessageFont(operands, 4);
+        ASSERT_EQ(2, frame->FontChangedMark());
+        ASSERT_STREQ(given, large->logFont.lfFaceName);
+        ASSERT_STREQ(given, small->logFont.lfFaceName);
+        frame->RestoreMessageFont();
+        EXPECT_STREQ("ＭＳ ゴシック", large->logFont.lfFaceName);
+        EXPECT_STREQ("ＭＳ ゴシック", small->logFont.lfFaceName);
+        EXPECT_EQ(row.largeBold ? FW_BOLD : FW_NORMAL, large->logFont.lfWeight);
+        EXPECT_EQ(row.smallBold ? FW_BOLD : FW_NORMAL, small->logFont.lfWeight);
+        EXPECT_EQ(24, std::abs(large->logFont.lfHeight));
+        EXPECT_EQ(13, std::abs(small->logFont.lfHeight));
+    }
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ public:
             list.Add(font, TRUETYPE_FONTTYPE);
         }
     }
-    const char* PlayerFace() override { return playerFace; }
+    std::string PlayerFace() override { return playerFace; }
 
     std::int32_t msPerChar = 0;
     bool skip = false;

@@ -1,0 +1,176 @@
+// The message text's decoration at the player's default settings (APP_CFG.DAT bytes 68-72 as a
+// new game writes them): in a started game the characters that a SOB message window and the TGS
+// frame's message window draw stand inside an outline of their font's decoration colour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "graphics/image/image.h"
+#include "graphics/text/font.h"
+#include "scenario/interfaces/ui_part.h"
+#include "scenario/text/text_window_part.h"
+#include "scenario/tgs/tgs_frame.h"
+#include "tests/game/app/scene_program.h"
+#include "tests/game/app/started_program.h"
+
+namespace gameapptest {
+namespace {
+
+// How far from a character's own pixels its outline may lie.
+constexpr std::int32_t kOutlineReach = 3;
+
+std::uint32_t Rgb(const std::uint8_t rgb[3]) {
+    return static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 0x20) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a 32-bit image shows of a font's text in a box: the pixels of the text colour, and the
+// pixels of the decoration colour that lie close to one of them (the outline around the text).
+struct TextPixels {
+    int text = 0;
+    int outline = 0;
+};
+
+TextPixels CountTextPixels(Image& image, const RECT& box, const Font& font) {
+    TextPixels counted;
+    if (!image.Bits() || image.Depth() != 32) return counted;
+    const std::uint32_t text = Rgb(font.colour);
+    const std::uint32_t decoration = Rgb(font.effectColour);
+    auto at = [&](std::int32_t x, std::int32_t y) {
+        return reinterpret_cast<const std::uint32_t*>(image.Row(y))[x] & 0xFFFFFF;
+    };
+    const RECT inside = {std::max<LONG>(box.left, 0), std::max<LONG>(box.top, 0),
+                         std::min<LONG>(box.right, image.Width()), std::min<LONG>(box.bottom, image.Height())};
+    for (std::int32_t y = inside.top; y < inside.bottom; ++y) {
+        for (std::int32_t x = inside.left; x < inside.right; ++x) {
+            const std::uint32_t pixel = at(x, y);
+            if (Near(pixel, text)) {
+                ++counted.text;
+                continue;
+            }
+            if (!Near(pixel, decoration)) continue;
+            bool besideText = false;
+            for (std::int32_t dy = -kOutlineReach; dy <= kOutlineReach && !besideText; ++dy) {
+                for (std::int32_t dx = -kOutlineReach; dx <= kOutlineReach && !besideText; ++dx) {
+                    const std::int32_t nx = x + dx;
+                    const std::int32_t ny = y + dy;
+                    besideText = nx >= inside.left && nx < inside.right && ny >= inside.top && ny < inside.bottom &&
+                                 Near(at(nx, ny), text);
+                }
+            }
+            counted.outline += besideText ? 1 : 0;
+        }
+    }
+    return counted;
+}
+
+void ExpectDefaultFontBytes(Application& app) {
+    const std::uint8_t* const bytes = app.AppCfg().bytes;
+    EXPECT_EQ(1, bytes[68]);
+    EXPECT_EQ(0, bytes[69]);
+    EXPECT_EQ(2, bytes[70]);
+    EXPECT_EQ(0, bytes[71]);
+    EXPECT_EQ(0, bytes[72]);
+}
+
+// A SOB script makes an anti-aliased font and a SOB message window with it, gives the font the
+// player's message settings (command 12) and shows a message in the window.
+TEST(MessageOutlineProgram, ASobMessageWindowDrawsItsTextOutlinedAtTheDefaultSettings) {
+    SavedStartupGlobals saved;
+    StartedProgram program("SobOutline", 1, [](GameFolder& game) {
+        game.WriteModule("MAIN",
+                         "cmd cmd:239, screenArgs, bindArgs\n"
+                         "cmd cmd:702, bindArgs, result\n"
+                         "cmd cmd:168, fontArgs, sobArgs+16\n"
+                         "copy sobArgs+16, apply+16\n"
+                         "cmd cmd:697, sobArgs, window\n"
+                         "copy window, back\n"
+                         "cmd cmd:753, back, result\n"
+                         "cmd cmd:12, apply, result\n"
+                         "cmd cmd:468, text, result\n"
+                         "copy window, run\n"
+                         "cmd cmd:773, run, result\n"
+                         "stop\n"
+                         "ret\n"
+                         ".data\n"
+                         "result: .word 0\n"
+                         "screenArgs: .word 640, 480, 32, 1\n"
+                         "bindArgs: .word 0\n"
+                         "fontArgs: .word arial, 32\n"
+                         // x, y, width, height, font, no ruby font or skins (-1)
+                         "sobArgs: .word 10, 10, 300, 100, 0, -1, 0, 0, 0, 0\n"
+                         "window: .word 0\n"
+                         // filled with a dark red, opaque
+                         "back: .word 0, 1, 0x602030, 255\n"
+                         // always: no window or list, the font, applied to the font only
+                         "apply: .word 0, 0, 0, 0, 0, 1, 0\n"
+                         "text: .word block\n"
+                         "run: .word 0\n"
+                         "block: .msgtext 0, 0, \"HHH$\"\n"
+                         "arial: .text \"Arial\"\n");
+    });
+    ASSERT_EQ(0, program.start);
+    ASSERT_EQ(0, program.scripts);
+    ExpectDefaultFontBytes(program.App());
+    ASSERT_EQ(kStepYielded, program.App().Engine()->Step());
+    TextWindowPart* window = nullptr;
+    for (UiPart* part : program.App().Panel().Parts()) {
+        if (part->TypeCode() == kUiSobMessageWindow) window = static_cast<TextWindowPart*>(part);
+    }
+    ASSERT_NE(nullptr, window);
+    Font* const font = window->GetFont();
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ(2, font->effect) << "byte 70: an outline";
+    Image& image = window->WindowImage();
+    const TextPixels seen = CountTextPixels(image, RECT{0, 0, image.Width(), image.Height()}, *font);
+    EXPECT_GT(seen.text, 20) << "the message's characters";
+    EXPECT_GT(seen.outline, 20) << "their outline";
+}
+
+// The TGS frame's message window shows a line of a scene.
+TEST(MessageOutlineProgram, TheTgsFramesMessageWindowDrawsItsTextOutlinedAtTheDefaultSettings) {
+    SavedStartupGlobals saved;
+    SceneProgram scene("TgsOutline", "*start\n.line\n[35 \"BG/FIELD.ELG\", 0]\n[25 \"ソラ\"]「野原に着いた。」[16]\n");
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    ExpectDefaultFontBytes(scene.App());
+    // Text not read yet shows whole at once.
+    scene.App().AppCfg().bytes[24] = 1;
+    // The frames a shown line may take to show its outline.
+    constexpr int kFramesWithText = 120;
+    TextPixels seen;
+    int framesWithText = 0;
+    bool fontOutlined = false;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen() || !frame->Screen()->GetImage()) return false;
+        const Font* const font = frame->ScreenFont(0);
+        if (!font) return false;
+        // The window stands at the screen's bottom.
+        seen = CountTextPixels(*frame->Screen()->GetImage(), RECT{0, 380, 1024, 576}, *font);
+        if (seen.text == 0) return false;
+        fontOutlined = font->effect == 2;
+        if (seen.outline == 0 && ++framesWithText < kFramesWithText) return false;
+        scene.program.KeyDown(kFastForwardKey);
+        return true;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_TRUE(fontOutlined);
+    EXPECT_GT(seen.text, 20) << "the line's characters";
+    EXPECT_GT(seen.outline, 20) << "their outline";
+    EXPECT_EQ(0u, scene.MainWord("first")) << "the text ended";
+}
+
+}  // namespace
+}  // namespace gameapptest
