@@ -113,6 +113,9 @@ protected:
         // The load-names option of QPK archives is process-wide.
         std::uint32_t option[2] = {0, 0};
         QpkSetOption(option);
+        // The objects' script-memory regions go with them, as the program drops them: a stale one
+        // would later drop the region of whatever reuses the memory.
+        DropFileDataRegions();
         FileStreamList().Clear();
     }
     ProgramRun m_run;
@@ -424,6 +427,9 @@ TEST_F(FileCommandPrograms, PrintfCutsAt511BytesAtAWholeCharacter) {
         ASSERT_EQ(kStepEnded, run.Run(p));
         EXPECT_EQ(static_cast<std::int32_t>(row.written.size()), run.Var(0));
         EXPECT_EQ(row.written, ReadFileText(run.File("long.txt")));
+        // The objects' script-memory regions go with them, as the program drops them: a stale one
+        // would later drop the region of whatever reuses the memory.
+        DropFileDataRegions();
         FileStreamList().Clear();
     }
 }
