@@ -20,6 +20,7 @@
 #include "game/commands/command_services.h"
 #include "game/commands/dos_date_time.h"
 #include "game/commands/file_script_words.h"
+#include "game/commands/handed_texts.h"
 #include "game/commands/script_formatter.h"
 #include "game/commands/script_object_lists.h"
 #include "game/commands/script_string_writer.h"
@@ -94,7 +95,10 @@ std::uint32_t CmdRemoveSearchDirBody(std::uint32_t* w) {
 std::uint32_t CmdGetSearchDirBody(std::uint32_t* w) {
     if (!Vfs()) return 0;
     if (Int(w[0]) < -1) return Result(Vfs()->SearchDirCount());
-    return command_args::HandleWord(Vfs()->GetSearchDir(Int(w[0])));
+    // Scripts read the folder through the address they get: they get a copy that is script
+    // memory, one per index.
+    static HandedTexts copies;
+    return command_args::HandleWord(copies.Hand(w[0], Vfs()->GetSearchDir(Int(w[0]))));
 }
 
 std::uint32_t CmdClearSearchDirsBody(std::uint32_t*) {
@@ -179,7 +183,10 @@ std::uint32_t CmdMountEntryNameBody(std::uint32_t* w) {
     if (!archive || w[1] >= archive->EntryCount()) return 0;
     ArchiveEntryTableItem* const table = archive->EntryTable();
     if (!table) return 0;
-    return command_args::HandleWord(table[w[1]].name);
+    // Scripts read the name through the address they get: they get a copy that is script
+    // memory, one per archive tag and entry.
+    static HandedTexts copies;
+    return command_args::HandleWord(copies.Hand(HandedTexts::Key(w[0], w[1]), table[w[1]].name));
 }
 
 std::uint32_t CmdMountEntryInfoBody(std::uint32_t* w) {
@@ -556,7 +563,10 @@ std::uint32_t CmdAcceptDroppedFilesBody(std::uint32_t* w) {
 std::uint32_t CmdGetDroppedFileBody(std::uint32_t* w) {
     if (!Dropped()) return 0;
     if (Int(w[0]) < 0) return Dropped()->Count();
-    return command_args::HandleWord(Dropped()->Get(w[0]));
+    // Scripts read the name through the address they get: they get a copy that is script
+    // memory, one per index.
+    static HandedTexts copies;
+    return command_args::HandleWord(copies.Hand(w[0], Dropped()->Get(w[0])));
 }
 
 std::uint32_t CmdClearDroppedFilesBody(std::uint32_t*) {

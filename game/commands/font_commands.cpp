@@ -9,6 +9,7 @@
 #include "game/commands/command_guard.h"
 #include "game/commands/device_command_services.h"
 #include "game/commands/file_script_words.h"
+#include "game/commands/handed_texts.h"
 #include "game/commands/script_formatter.h"
 #include "game/commands/script_string_writer.h"
 #include "game/commands/surface_resolution.h"
@@ -317,9 +318,13 @@ std::uint32_t CmdGetFontNameBody(std::uint32_t* w) {
     return face ? 1 : 0;
 }
 
+// Scripts read a face name through the address they get: they get a copy that is script memory,
+// one per entry.
 std::uint32_t CmdGetFontNamePointerBody(std::uint32_t* w) {
+    static HandedTexts copies;
     const char* const face = FaceAt(w[0]);
-    return face ? file_script_words::AddressWord(face) : 0;
+    if (!face) return 0;
+    return file_script_words::AddressWord(copies.Hand(w[0], std::string(face, strnlen(face, LF_FACESIZE - 1)).c_str()));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
 #include "game/commands/file_script_words.h"
+#include "game/commands/handed_texts.h"
 #include "game/services/timer_array.h"
 
 using command_args::Byte;
@@ -304,9 +305,11 @@ std::uint32_t CmdIsWheelDownBody(std::uint32_t* w) { return Wheel(w[0], 4); }
 
 // ---- First joystick ----
 
+// Scripts read the name through the address they get: they get a copy that is script memory.
 std::uint32_t CmdGetJoystickNameBody(std::uint32_t*) {
+    static HandedTexts copies;
     JoystickDevice* const joystick = FirstJoystick();
-    return joystick != nullptr ? command_args::HandleWord(joystick->Name().c_str()) : 0;
+    return joystick != nullptr ? command_args::HandleWord(copies.Hand(0, joystick->Name().c_str())) : 0;
 }
 std::uint32_t CmdIsJoystickTriggeredBody(std::uint32_t* w) {
     JoystickDevice* const joystick = FirstJoystick();

@@ -4,6 +4,7 @@
 
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
+#include "game/commands/handed_texts.h"
 #include "game/script/script_memory.h"
 #include "scenario/text/sob_message_text.h"
 
@@ -26,10 +27,13 @@ std::uint32_t CopyChoiceTextBody(std::uint32_t* w) {
     return Result(text->CopyChoice(Int(w[0]), buffer, static_cast<std::uint32_t>(usable)));
 }
 
+// Scripts read a choice through the address they get: they get a copy that is script memory,
+// one per choice number.
 std::uint32_t GetChoiceTextBody(std::uint32_t* w) {
+    static HandedTexts copies;
     SobMessageText* const text = SobMessageText::Current();
     const char* const choice = text ? text->GetChoice(Int(w[0])) : nullptr;
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(choice));
+    return command_args::HandleWord(copies.Hand(w[0], choice));
 }
 
 std::uint32_t SelectChoiceBody(std::uint32_t* w) {

@@ -2,6 +2,8 @@
 
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
+#include "game/commands/command_services.h"
+#include "game/commands/handed_texts.h"
 #include "game/commands/ui_part_operation_words.h"
 #include "game/commands/ui_part_pins.h"
 #include "game/commands/ui_part_routines.h"
@@ -162,7 +164,15 @@ std::uint32_t GetPartSpriteBody(std::uint32_t* w) {
     ScreenDevice* const device = CommandScreenDevice();
     return sprite && device ? device->LendSprite(sprite) : 0;
 }
-std::uint32_t GetPartTextBody(std::uint32_t* w) { return HandleWord(GetPartText(w[0], Int(w[1]))); }
+// Scripts read a part's text through the address they get: they get a copy that is script
+// memory, one per part and row, kept no longer than the part lives.
+std::uint32_t GetPartTextBody(std::uint32_t* w) {
+    static HandedTexts copies;
+    copies.DropWhere([](std::uint64_t key) {
+        return !Services().parts || !Services().parts->FindPart(static_cast<std::uint32_t>(key >> 32));
+    });
+    return HandleWord(copies.Hand(HandedTexts::Key(w[0], w[1]), GetPartText(w[0], Int(w[1]))));
+}
 std::uint32_t SetPartContentBody(std::uint32_t* w) { return Result(SetPartContent(w[0], w[1])); }
 std::uint32_t GetPartStateBody(std::uint32_t* w) { return Result(GetPartState(w[0])); }
 std::uint32_t SetPartFlagBody(std::uint32_t* w) { return Result(SetPartFlag(w[0], w[1])); }

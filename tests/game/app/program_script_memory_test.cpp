@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "framework/archive/qpk_archive_format.h"
 #include "framework/files/path_utilities.h"
 #include "game/interfaces/settings_files.h"
 #include "game/script/script_engine.h"
 #include "tests/game/app/game_app_fixture.h"
+#include "tools/content/qpk_writer.h"
 #include "tools/content/voice_table_writer.h"
 
 namespace gameapptest {
@@ -93,8 +95,9 @@ TEST(ProgramScriptMemory, AWordRestoredFromAVariableCopyIsReadAndWrittenThrough)
 }
 
 // The texts that commands 11 (the voice table's), 95 (the base directory), 135 (a file object's
-// name) and 150 (a listed name) answer: MAIN reads the first word of each through the answered
-// address into variable 0 and keeps the address in variable 1.
+// name), 150 (a listed name), 98 (a search folder), 112 (an archive entry's name) and 506 (a
+// choice) answer: MAIN reads the first word of each through the answered address into variable 0
+// and keeps the address in variable 1.
 TEST(ProgramScriptMemory, TextsTheEngineAnswersAreReadThrough) {
     const struct {
         const char* name;
@@ -109,6 +112,11 @@ TEST(ProgramScriptMemory, TextsTheEngineAnswersAreReadThrough) {
         {"a file object's name",
          "cmd cmd:124, voiceA3, fileArgs\ncmd cmd:127, fileArgs, r\ncmd cmd:135, fileArgs, p\n", "MAIN.SOB"},
         {"a listed name", "cmd cmd:149, listArgs, r\ncmd cmd:150, zero, p\n", "MAIN.SOB"},
+        {"a search folder", "cmd cmd:96, folderArgs, r\ncmd cmd:98, last, p\n", "\\script\\"},
+        {"an archive entry's name",
+         "cmd cmd:106, namesOption, r\ncmd cmd:107, mountArgs, r\ncmd cmd:112, entryArgs, p\n", "dir\\b.txt"},
+        {"a choice", "cmd cmd:501, choiceArgs, r\ncmd cmd:501, otherChoiceArgs, r\ncmd cmd:506, one, p\n",
+         "second choice"},
     };
     int serial = 0;
     for (const bool compiled : {false, true}) {
@@ -126,11 +134,22 @@ TEST(ProgramScriptMemory, TextsTheEngineAnswersAreReadThrough) {
                                      "fileArgs: .word 0, mainFile\n"
                                      "listArgs: .word scriptFolder, mainPattern, 0, 0\n"
                                      "zero: .word 0\n"
+                                     "one: .word 1\n"
+                                     "last: .word -1\n"
+                                     "folderArgs: .word scriptFolder, 1\n"
+                                     "namesOption: .word 1, 0, 1\n"  // QPK archives are type 1 in the program
+                                     "mountArgs: .word packFile, 5, 0, 1\n"
+                                     "entryArgs: .word 5, 1\n"
+                                     "choiceArgs: .word firstChoice\n"
+                                     "otherChoiceArgs: .word secondChoice\n"
                                      "p: .word 0\n"
                                      "r: .word 0\n"
                                      "mainFile: .text \"SCRIPT\\\\MAIN.SOB\"\n"
                                      "scriptFolder: .text \"SCRIPT\"\n"
-                                     "mainPattern: .text \"MAIN.*\"\n";
+                                     "mainPattern: .text \"MAIN.*\"\n"
+                                     "packFile: .text \"SCRIPT\\\\PACK.QPK\"\n"
+                                     "firstChoice: .text \"first choice\"\n"
+                                     "secondChoice: .text \"second choice\"\n";
             RanGame ran("HandedTexts" + std::to_string(serial++), compiled, main, [](GameFolder& game) {
                 testsupport::SobUserVar vars;
                 vars.AddNumber(0);
@@ -141,7 +160,14 @@ TEST(ProgramScriptMemory, TextsTheEngineAnswersAreReadThrough) {
                 voices.voices.push_back({"VOICE_A", 1, "", {"alice"}});
                 voices.voices.push_back({"VOICE_B", -1, "second", {"bob", "robert"}});
                 testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT", voices.Bytes());
+                testsupport::QpkWriter pack;
+                pack.Add("a.txt", std::string("alpha"));
+                pack.Add("dir\\b.txt", std::string("beta"));
+                ASSERT_TRUE(pack.Write(game.Game() + "SCRIPT\\PACK.QPK"));
             });
+            // The load-names option of QPK archives, which MAIN sets, is process-wide.
+            const std::uint32_t noNames[2] = {0, 0};
+            QpkSetOption(noNames);
             EXPECT_TRUE(ran.app->Boxes().empty()) << ran.app->Boxes().front().text;
             ScriptEngine* const engine = ran.Engine();
             ASSERT_NE(nullptr, engine);

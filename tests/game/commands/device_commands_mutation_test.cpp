@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -18,6 +19,7 @@
 #include "effects/register_effects.h"
 #include "effects/objects/effect_base.h"
 #include "framework/interfaces/deleting_destructor.h"
+#include "game/script/script_memory.h"
 #include "graphics/device/state_blocks.h"
 #include "graphics/sprites/sprite.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -163,10 +165,14 @@ TEST_F(DeviceCommandMutation, FontFamilyAnswersListedValuesAndKeepsEveryGuard) {
         {184, OneOf({-2, -1, 0, 1, 2, 3})}, {185, OneOf({-2, -1, 0})},                 {186, stored},
         {187, AtLeast(-1)}, {188, AtLeast(-1)}, {189, drawn}, {190, drawn}, {191, drawn}, {192, drawn},
         {193, AtLeast(0)},  {194, stored},
+        // 0, or a face name of the list in read-only script memory.
         {195, [this](std::int32_t r) {
              if (r == 0) return true;
+             const std::uint32_t word = static_cast<std::uint32_t>(r);
+             if (!script_memory::IsReadable(word, 1) || script_memory::IsWritable(word, 1)) return false;
+             const char* const face = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(word));
              for (std::int32_t i = 0; i < m_fonts.Count(); ++i)
-                 if (WordOf(m_fonts.At(i).lfFaceName) == static_cast<std::uint32_t>(r)) return true;
+                 if (std::strcmp(m_fonts.At(i).lfFaceName, face) == 0) return true;
              return false;
          }},
     };

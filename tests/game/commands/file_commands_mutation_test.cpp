@@ -157,6 +157,9 @@ TEST(FileCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
     const std::uint32_t hostWords[3] = {1, 0, 0};
     QpkSetOption(loadNames);
     QpkSetOption(hostWords);
+    // The objects' script-memory regions go with them, as the program drops them: a stale one
+    // would later drop the region of whatever reuses the memory.
+    DropFileDataRegions();
     FileStreamList().Clear();
     if (g_virtualFileSystem) g_virtualFileSystem->ClearSearchDirs();
 }
@@ -190,6 +193,9 @@ TEST(FileCommandMutation, ProgramsOfHostileCallsEndOrFault) {
         const int step = run.Run(p);
         EXPECT_TRUE(step == kStepEnded || step == kStepInvalidScript) << step;
         ended += step == kStepEnded;
+        // The objects' script-memory regions go with them, as the program drops them: a stale one
+        // would later drop the region of whatever reuses the memory.
+        DropFileDataRegions();
         FileStreamList().Clear();
     }
     EXPECT_GT(ended, 5) << "some programs run through all their calls";

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -112,6 +113,9 @@ protected:
         // The load-names option of QPK archives is process-wide.
         std::uint32_t option[2] = {0, 0};
         QpkSetOption(option);
+        // The objects' script-memory regions go with them, as the program drops them: a stale one
+        // would later drop the region of whatever reuses the memory.
+        DropFileDataRegions();
         FileStreamList().Clear();
     }
     ProgramRun m_run;
@@ -423,6 +427,9 @@ TEST_F(FileCommandPrograms, PrintfCutsAt511BytesAtAWholeCharacter) {
         ASSERT_EQ(kStepEnded, run.Run(p));
         EXPECT_EQ(static_cast<std::int32_t>(row.written.size()), run.Var(0));
         EXPECT_EQ(row.written, ReadFileText(run.File("long.txt")));
+        // The objects' script-memory regions go with them, as the program drops them: a stale one
+        // would later drop the region of whatever reuses the memory.
+        DropFileDataRegions();
         FileStreamList().Clear();
     }
 }
@@ -653,6 +660,7 @@ TEST_F(FileCommandPrograms, DroppedFilesAfterADrop) {
     p.Call(155, {"1"}, Var(0));
     p.Call(156, {"-1"}, Var(1));
     p.Call(156, {"1"}, Var(2));
+    p.Line("copyptr var:2, var:6");  // the script reads the name through the answered address
     p.Call(156, {"2"}, Var(3));
     p.Call(157, {}, Var(4));
     p.Call(156, {"-1"}, Var(5));
@@ -662,7 +670,11 @@ TEST_F(FileCommandPrograms, DroppedFilesAfterADrop) {
     EXPECT_EQ(1, dropped.AcceptFlag());
     EXPECT_EQ(2, m_run.Var(1));
     ASSERT_NE(0, m_run.Var(2));
-    EXPECT_STREQ("C:\\y\\two.txt", reinterpret_cast<const char*>(static_cast<std::uintptr_t>(m_run.Var(2))));
+    EXPECT_STREQ("C:\\y\\two.txt", reinterpret_cast<const char*>(static_cast<std::uintptr_t>(m_run.Var(2))))
+        << "still there after the list was cleared";
+    std::int32_t firstWord = 0;
+    std::memcpy(&firstWord, "C:\\y", 4);
+    EXPECT_EQ(firstWord, m_run.Var(6));
     EXPECT_EQ(0, m_run.Var(3));
     EXPECT_EQ(0, m_run.Var(5));
 }

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "game/script/script_memory.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/gdi_font.h"
@@ -306,7 +308,12 @@ TEST_F(FontCommands, FontListNamesAndPointers) {
     EXPECT_EQ(1, Call(194, {0, end - 3}));
     EXPECT_TRUE(m_region.GuardsIntact());
 
-    EXPECT_EQ(WordOf(m_fonts.At(count - 1).lfFaceName), static_cast<std::uint32_t>(Call(195, {static_cast<std::uint32_t>(count - 1)})));
+    // Scripts read the face name through the address: read-only script memory holding it.
+    const std::uint32_t face = static_cast<std::uint32_t>(Call(195, {static_cast<std::uint32_t>(count - 1)}));
+    ASSERT_NE(0u, face);
+    EXPECT_STREQ(m_fonts.At(count - 1).lfFaceName, reinterpret_cast<const char*>(static_cast<std::uintptr_t>(face)));
+    EXPECT_TRUE(script_memory::IsReadable(face, std::strlen(m_fonts.At(count - 1).lfFaceName) + 1));
+    EXPECT_FALSE(script_memory::IsWritable(face, 1));
     EXPECT_EQ(0, Call(195, {static_cast<std::uint32_t>(count)}));
 }
 

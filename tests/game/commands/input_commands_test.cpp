@@ -418,6 +418,8 @@ TEST(InputCommands, FirstJoystickByName) {
     const char* name = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(g.At(0, 0)));
     ASSERT_NE(nullptr, name);
     EXPECT_STREQ("Test Pad", name);
+    EXPECT_TRUE(script_memory::IsReadable(g.At(0, 0), sizeof "Test Pad")) << "scripts read the name through it";
+    EXPECT_FALSE(script_memory::IsWritable(g.At(0, 0), 1));
     EXPECT_EQ(Series({0, 1, 0}), g.Series(1, 3));
     EXPECT_EQ(Series({0, 1, 1}), g.Series(2, 3));
     EXPECT_EQ(Series({0, 1, 1}), g.Series(3, 3)) << "down: code 1, the low byte of 0x101";

@@ -563,13 +563,14 @@ TEST_F(UiPartOperationTest, PartStateAnswersTheCheckPartsState) {
     EXPECT_EQ(0, Op(739, check)) << "state 6: unchecked while disabled";
 }
 
-// The text box answers its text buffer, the list its current row; 737 reads a list's rows.
+// The text box answers its text buffer, the list its current row; 737 reads the box's text and a
+// list's rows.
 TEST_F(UiPartOperationTest, PartStateAnswersTextBoxesAndLists) {
     UiPart* const box = Make(3);
     EXPECT_EQ(0, Op(738, box, {Text("typed")}));
     const std::int32_t state = Op(739, box);
-    EXPECT_EQ(Op(737, box, {0}), state);
     EXPECT_STREQ("typed", AnsweredText(state));
+    EXPECT_STREQ("typed", AnsweredText(Op(737, box, {0})));
 
     ListPart* const list = static_cast<ListPart*>(Make(6));
     for (const char* row : {"one", "two"})

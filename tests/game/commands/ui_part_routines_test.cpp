@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
+#include "game/commands/ui_part_operation_commands.h"
+#include "game/script/script_memory.h"
 #include "tests/support/command_doubles.h"
 
 namespace {
@@ -80,6 +83,39 @@ TEST_F(UiPartRoutines, ListRowsAreTheRowHeaderAndFooter) {
         EXPECT_EQ(row, list.lastRow);
         GetPartText(WordOf(&list), row + 1);
         EXPECT_EQ(row + 1, list.lastRow);
+    }
+}
+
+// Scripts read a part's text through the address the text command answers: read-only script
+// memory holding the text, which stays as it was while the part's own text changes, until the
+// command is asked again.
+TEST_F(UiPartRoutines, TheTextCommandAnswersReadOnlyScriptMemory) {
+    char text[] = "edited text";
+    char rowText[] = "row text";
+    const struct {
+        std::int32_t type;
+        const char* expected;
+    } rows[] = {{kUiTextBox, "edited text"}, {kUiList, "row text"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        FakeUiPart& part = Part(row.type);
+        part.text = text;
+        part.rowText = rowText;
+        std::uint32_t words[2] = {WordOf(&part), 2};
+        const std::uint32_t answer = CmdGetPartText(words);
+        ASSERT_NE(0u, answer);
+        const char* const read = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(answer));
+        EXPECT_STREQ(row.expected, read);
+        EXPECT_TRUE(script_memory::IsReadable(answer, std::strlen(row.expected) + 1));
+        EXPECT_FALSE(script_memory::IsWritable(answer, 1));
+        text[0] = rowText[0] = 'X';
+        EXPECT_STREQ(row.expected, read);
+        const char* const again = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(CmdGetPartText(words)));
+        ASSERT_NE(nullptr, again);
+        EXPECT_EQ('X', again[0]);
+        EXPECT_STREQ(row.expected + 1, again + 1);
+        text[0] = 'e';
+        rowText[0] = 'r';
     }
 }
 
