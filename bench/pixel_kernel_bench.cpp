@@ -194,6 +194,15 @@ void GuardPass(Picture& p, RowCall call, PixelOperation kernel, std::int32_t pie
     }
 }
 
+void CallRow(PixelOperation kernel, Pixel* dst, const Pixel* src, std::int32_t count) {
+    reinterpret_cast<RowKernel>(kernel)(dst, src, count);
+}
+
+// The opacity kernels at one fixed opacity that neither skips nor copies.
+void CallRowOpacity(PixelOperation kernel, Pixel* dst, const Pixel* src, std::int32_t count) {
+    reinterpret_cast<RowKernelOpacity>(kernel)(dst, src, count, 200);
+}
+
 // The cost of the overlap guards: each kernel through its library word (behind its guard) and
 // called directly, in interleaved rounds, on whole rows apart from their source, on 16-pixel
 // pieces of rows (where the guard's call and comparisons weigh most), and over its own source
@@ -207,42 +216,18 @@ void GuardCost(int runs, const PixelOpLibrary& portable, const PixelOpLibrary& h
         int word;
         RowCall call;
     } rows[] = {
-        {"alpha blend (27)", 27,
-         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
-             reinterpret_cast<RowKernel>(k)(d, s, n);
-         }},
-        {"alpha blend, opacity (29)", 29,
-         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
-             reinterpret_cast<RowKernelOpacity>(k)(d, s, n, 200);
-         }},
-        {"alpha onto alpha (31)", 31,
-         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
-             reinterpret_cast<RowKernel>(k)(d, s, n);
-         }},
-        {"additive-alpha blend (36)", 36,
-         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
-             reinterpret_cast<RowKernel>(k)(d, s, n);
-         }},
-        {"constant-alpha blend (77)", 77,
-         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
-             reinterpret_cast<RowKernelOpacity>(k)(d, s, n, 200);
-         }},
-        {"colour dodge (121)", 121,
-         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
-             reinterpret_cast<RowKernel>(k)(d, s, n);
-         }},
+        {"alpha blend (27)", 27, CallRow},
+        {"alpha blend, opacity (29)", 29, CallRowOpacity},
+        {"alpha onto alpha (31)", 31, CallRow},
+        {"additive-alpha blend (36)", 36, CallRow},
+        {"constant-alpha blend (77)", 77, CallRowOpacity},
+        {"colour dodge (121)", 121, CallRow},
         {"copy (137, step 1)", 137,
          [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
              reinterpret_cast<StretchKernel>(k)(d, n, s, 0, 0x10000);
          }},
-        {"layer normal (171)", 171,
-         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
-             reinterpret_cast<RowKernel>(k)(d, s, n);
-         }},
-        {"layer normal, opacity (172)", 172,
-         [](PixelOperation k, Pixel* d, const Pixel* s, std::int32_t n) {
-             reinterpret_cast<RowKernelOpacity>(k)(d, s, n, 200);
-         }},
+        {"layer normal (171)", 171, CallRow},
+        {"layer normal, opacity (172)", 172, CallRowOpacity},
     };
     const std::int32_t sizes[][2] = {{800, 600}, {1920, 1080}};
     for (const auto& size : sizes) {
