@@ -17,6 +17,7 @@
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/interfaces/graphics_object_lookup.h"
+#include "scenario/tgs/tgs_frame.h"
 
 using command_args::Bool;
 using command_args::Byte;
@@ -36,6 +37,14 @@ namespace {
 constexpr std::size_t kFrameNameLimit = 259;
 
 ScriptEngine* Engine() { return ScriptEngine::Current(); }
+
+// A load that SOB code inside the frame's run made ends the run as a chosen load (2), after which
+// the game's loop reads the pending load file: that must be the save just read (none for the
+// choice snapshot, whose state is in effect already), never an older choice.
+void NameLandedLoad(const char* path) {
+    const TgsFrame* const frame = TgsFrame::Current();
+    if (frame && frame->LoadLanded()) SetPendingLoadFile(path);
+}
 
 // The text at a word kept since an earlier command: only inside a registered region (memory
 // the script may name now), to its terminator there; false when it is not.
@@ -149,7 +158,9 @@ std::uint32_t CmdReadSaveBody(std::uint32_t* w) {
     if (Int(w[0]) < 0) return Result(engine->ReadSaveFile(PendingLoadFile(), 0));
     std::string path;
     if (ExistingSlot(*engine, w[0], w[1], &path) != 0) return Result(-1);
-    return Result(engine->ReadSaveFile(path, 0));
+    const int result = engine->ReadSaveFile(path, 0);
+    if (result == 0) NameLandedLoad(path.c_str());
+    return Result(result);
 }
 
 std::uint32_t CmdGetSaveCaptionBody(std::uint32_t* w) {
@@ -240,7 +251,10 @@ std::uint32_t CmdTakeChoiceSnapshotBody(std::uint32_t*) {
 
 std::uint32_t CmdRestoreChoiceSnapshotBody(std::uint32_t*) {
     ScriptEngine* const engine = Engine();
-    return engine ? Result(engine->ReturnToChoice()) : Result(-1);
+    if (!engine) return Result(-1);
+    const int result = engine->ReturnToChoice();
+    if (result == 0) NameLandedLoad(nullptr);
+    return Result(result);
 }
 
 std::uint32_t CmdHasChoiceSnapshotBody(std::uint32_t*) {

@@ -121,6 +121,11 @@ bool TgsFrame::Evaluate(const CodeBlock& block, std::uint32_t& value) {
             return false;
         }
     }
+    // The instruction of an expression that loaded a game does not run: the run ends there.
+    if (LoadLanded()) {
+        m_executor.result = kRunLoad;
+        return false;
+    }
     const std::uint32_t* symbol = m_host.Symbol(0);
     value = symbol ? *symbol : 0;
     return true;

@@ -214,6 +214,9 @@ std::int32_t TgsFrame::Run() {
     for (;;) {
         // Let go by SOB code it ran: the text ends here, as if it had reached its end.
         if (m_letGo) return 0;
+        // SOB code it ran loaded a game: the loaded state takes the place of the text, as after
+        // a load the player chose.
+        if (LoadLanded()) return kRunLoad;
         if (m_executor.pendingText) {
             const std::uint8_t* text = reinterpret_cast<const std::uint8_t*>(m_executor.pendingText);
             if (*text != 0) {

@@ -16,8 +16,9 @@
 //   TgsFrameOps forwarder), tgs_frame_state.cpp (the state in save files).
 //
 // Results of a run (Run, and what command 793 stores in retTgsExp): 0 the text ended (or a
-// call, jump or return failed, or SOB code let the frame go); -1 the game is quitting or SOB
-// code failed; -2 nothing to run; -3 the script is damaged (an opcode above 129, a field, jump,
+// call, jump or return failed, or SOB code let the frame go); 2 also when SOB code the run ran
+// loaded a game, as for a load the player chose; -1 the game is quitting or SOB code failed;
+// -2 nothing to run; -3 the script is damaged (an opcode above 129, a field, jump,
 // skip or label outside the text, an array or element outside its table, a full return stack
 // or operand area, a bad fixup, SOB code that faults); -4 a handler's result below -1; else a
 // handler's result.
@@ -114,8 +115,13 @@ public:
     // Puts a state this frame parsed in effect; it cannot fail (nothing is allocated or read).
     // The taken-choice place of the old history is forgotten; the run resumes at the parsed
     // resume point; the screen block waits for RebuildAfterLoad. A value parsed by another frame,
-    // or an empty one, changes nothing.
+    // or an empty one, changes nothing. While a run of the frame is under way (SOB code it runs
+    // loaded a game) the state is kept and goes in when the outermost run has returned: the run's
+    // instructions, choice texts and SOB blocks lie in the modules the state replaces. The run
+    // then ends at its next step, and a wait ends as for a load the player chose (result 2).
     void CommitFrameState(TgsFrameStatePending&& pending);
+    // A state committed during the run waits for the run's end.
+    bool LoadLanded() const { return m_landedState.Valid(); }
     // The choice list op 13 set up last (the choices of a loaded state once it is committed).
     const TgsChoiceRecord& ShownChoices() const { return m_shownChoices; }
     void RecordShownChoices(const char* const* choices, std::int32_t count, std::int32_t base);
@@ -490,7 +496,8 @@ public:
         m_choiceEntrySequence = sequence;
     }
     // n 0-11, or below 0 for the keys: the action's code (0 nothing done, -1 done, -2 quit,
-    // 2 history shown, 3/4 skip on/off, 5 previous choice, 6 load, 7 title).
+    // 2 history shown, 3/4 skip on/off, 5 previous choice, 6 load, 7 title). An action during
+    // which SOB code loaded a game (a system script it ran) answers 6, as a chosen load does.
     std::int32_t RunButtonAction(std::int32_t n);
     void StopVoice(bool ifSetting);
     // Whether the pointer moved since the last call.
@@ -775,7 +782,9 @@ private:
     class RunScope {
     public:
         explicit RunScope(TgsFrame& frame) : m_frame(frame) { ++m_frame.m_runDepth; }
-        ~RunScope() { --m_frame.m_runDepth; }
+        ~RunScope() {
+            if (--m_frame.m_runDepth == 0) m_frame.CommitLandedState();
+        }
         RunScope(const RunScope&) = delete;
         RunScope& operator=(const RunScope&) = delete;
 
@@ -783,7 +792,10 @@ private:
         TgsFrame& m_frame;
     };
     std::int32_t RunOpenedScript(TgsHost& host, std::int32_t start, const char* name);
+    void CommitLandedState();
     std::uint32_t m_runDepth = 0;
+    // A state loaded while the frame ran (CommitFrameState).
+    TgsFrameStatePending m_landedState;
     bool m_letGo = false;
     // The next frame let go while it ran (a list without allocation: letting go cannot fail).
     TgsFrame* m_nextLetGo = nullptr;
@@ -898,6 +910,7 @@ private:
     // The voice mode's or auto mode's time for the message has passed.
     bool MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed);
     void EndClickWait(std::int32_t mode, bool freshText, bool endedBySkip);
+    std::int32_t ButtonAction(std::int32_t n);
     std::int32_t QuickSave(std::int32_t slot);
     std::int32_t QuickLoad(std::int32_t slot);
     std::int32_t RunSaveLoad(bool save);

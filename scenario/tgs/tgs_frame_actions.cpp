@@ -63,6 +63,16 @@ std::int32_t TgsFrame::KeyboardAction(bool* edge) {
 }
 
 std::int32_t TgsFrame::RunButtonAction(std::int32_t n) {
+    const std::int32_t result = ButtonAction(n);
+    // The loaded state goes in when the run returns; the wait must not go on showing the text it
+    // replaces.
+    if (result == -2 || !LoadLanded()) return result;
+    ClearNotice();
+    pendingRunResult = kRunLoad;
+    return 6;
+}
+
+std::int32_t TgsFrame::ButtonAction(std::int32_t n) {
     bool edge = false;
     if (n < 0) {
         n = KeyboardAction(&edge);

@@ -543,6 +543,12 @@ void TgsFrame::ApplyRecords(const std::uint8_t* in) {
 
 void TgsFrame::CommitFrameState(TgsFrameStatePending&& pending) {
     if (pending.m_owner != this || !pending.m_modules.Valid()) return;
+    if (m_runDepth > 0) {
+        // A later load in the same run replaces an earlier one, as it would once in effect.
+        m_landedState = std::move(pending);
+        pending.Release();
+        return;
+    }
     CommitState(std::move(pending.m_modules));
     // Nothing of the old run's text may be read on: the pending text pointed into its modules.
     m_executor.pendingText = nullptr;
@@ -583,6 +589,13 @@ bool TgsFrame::KeepScreenBlock(std::vector<std::uint8_t> bytes) {
     if (!ParseScreenBlock(bytes, choices, screen)) return false;
     TakeScreenBlock(bytes, choices, screen);
     return true;
+}
+
+void TgsFrame::CommitLandedState() {
+    if (!m_landedState.Valid()) return;
+    TgsFrameStatePending landed = std::move(m_landedState);
+    m_landedState.Release();
+    CommitFrameState(std::move(landed));
 }
 
 std::int32_t TgsFrame::LoadFrameState(ByteCursor* cursor, bool withHistory) {

@@ -214,5 +214,76 @@ TEST_F(TgsFrameCommands, AFrameLetGoWhileItRunsGoesWhenItsRunReturns) {
     }
 }
 
+// SOB code the frame runs loads a state of the frame (as commands 44 and 51 do) in the middle of
+// the frame's run: from a "[s" block, from an expression, or from a system script an op runs. The
+// modules of the run stay while anything of it is under way: the code after the load still runs,
+// the text after it does not, the op of the expression does not run, and the run ends as for a
+// chosen load (retTgsExp 2). The state goes in when the script run has returned.
+TEST_F(TgsFrameCommands, AStateLoadedWhileTheFrameRunsGoesInWhenItsRunReturns) {
+    enum Where { kBlock, kExpression, kSystemScript };
+    const struct {
+        const char* what;
+        Where where;
+    } rows[] = {{"from a block", kBlock}, {"from an expression", kExpression}, {"from a system script", kSystemScript}};
+    std::uint32_t* const marks = host.arrays[0].data();
+    const std::uint32_t markAddress = reinterpret_cast<std::uint32_t>(marks);
+    // The load, then 1 into the mark; the text after the code marks 2, op 40 marks 3.
+    Bytes code = FakeTgsHost::Op(6, reinterpret_cast<std::uint32_t>(&RunCommandAction));
+    const Bytes store = FakeTgsHost::StoreCode({{markAddress, 1}});
+    code.insert(code.end(), store.begin(), store.end());
+    TobCode block;
+    block.code = code;
+    TobCode after;
+    after.code = FakeTgsHost::StoreCode({{markAddress, 2}});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TobWriter tob;
+        tob.Line().Text("first");
+        switch (row.where) {
+        case kBlock: tob.Inline(block); break;
+        case kExpression: tob.Instruction(41, TobCondition::Expression(block), {}); break;
+        case kSystemScript:
+            host.sobModules["SYS"] = code;
+            tob.Instruction(40, TobCondition::Always(), {});
+            break;
+        }
+        tob.Inline(after).Text("after");
+        AddTob("START", tob.Bytes());
+        ASSERT_EQ(0, TgsFrame::CreateFrame(host, 0));
+        TgsFrame* const frame = TgsFrame::Current();
+        frame->SetOpHandler(40, [](TgsFrame& f, std::uint32_t*) { return f.RunSystemScript("SYS") == 0 ? 0 : 99; });
+        frame->SetOpHandler(41, [marks](TgsFrame&, std::uint32_t*) {
+            marks[0] = 3;
+            return 0;
+        });
+        marks[0] = 0;
+        std::int32_t loaded = 12345;
+        const TgsModule* running = nullptr;
+        const TgsModule* currentAfter = nullptr;
+        CommandAction() = [&] {
+            running = frame->Modules().current;
+            Bytes state(frame->FrameStateSize(false));
+            ByteCursor writer(state.data(), state.size());
+            ASSERT_EQ(0, frame->SaveFrameState(&writer, false));
+            ByteCursor reader(static_cast<const void*>(state.data()), state.size());
+            loaded = frame->LoadFrameState(&reader, false);
+            currentAfter = frame->Modules().current;
+        };
+        host.symbols[0] = 0x5A5A5A5A;
+        EXPECT_EQ(0, TgsFrame::RunScript(host, 0, "start"));
+        CommandAction() = nullptr;
+        EXPECT_EQ(0, loaded);
+        ASSERT_NE(nullptr, running);
+        EXPECT_EQ(running, currentAfter) << "the running module stays while the run is under way";
+        EXPECT_EQ(1u, marks[0]) << "the code after the load ran, the text after it did not";
+        EXPECT_EQ(2u, host.symbols[0]) << "retTgsExp: a load";
+        EXPECT_FALSE(frame->LoadLanded());
+        ASSERT_NE(nullptr, frame->Modules().current) << "the loaded state went in after the run";
+        EXPECT_NE(running, frame->Modules().current);
+        EXPECT_EQ(frame->Modules().current->Text(), frame->Modules().pc) << "at its first line";
+        TgsFrame::DestroyFrame();
+    }
+}
+
 }  // namespace
 }  // namespace tgstest

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "framework/util/byte_cursor.h"
 #include "tests/support/tgs_screen_block_writer.h"
 #include "tests/support/tgs_wait_doubles.h"
 #include "tools/content/tob_writer.h"
@@ -19,6 +20,16 @@ using testsupport::PartGroupDouble;
 using testsupport::TurnHost;
 using testsupport::TurnInput;
 using testsupport::WindowDouble;
+
+// What the fake SOB command of a system script does when its code calls it.
+std::function<void()>& CommandAction() {
+    static std::function<void()> action;
+    return action;
+}
+std::uint32_t RunCommandAction(std::uint32_t*) {
+    if (CommandAction()) CommandAction()();
+    return 0;
+}
 
 TurnInput Click() {
     TurnInput input;
@@ -734,6 +745,56 @@ TEST_F(TgsChoiceWait, QuitReturnsMinusOne) {
     ShowThree();
     host.framesBeforeQuit = 20;
     EXPECT_EQ(-1, frame.ChoiceWait());
+}
+
+// The load button of op 13's wait runs "SaveLoad", whose SOB code loads a state of the frame (as
+// command 44 does). Op 13 holds its choice texts, which lie in the running module, across that
+// wait: the module stays until the run returns, the wait ends as for a chosen load, op 13 sets up
+// no choices, the run ends with 2, and then the loaded state is in effect.
+TEST_F(TgsChoiceWait, ALoadFromTheWaitOfOp13KeepsTheModuleOfItsChoiceTexts) {
+    using testsupport::TobOperand;
+    testsupport::TobWriter tob;
+    tob.Text("Q");
+    tob.Instruction(13, testsupport::TobCondition::Always(),
+                    {TobOperand::Omitted(), TobOperand::String("LEFT"), TobOperand::String("RIGHT"),
+                     TobOperand::Omitted(), TobOperand::Omitted(), TobOperand::Omitted(), TobOperand::Omitted(),
+                     TobOperand::Omitted(), TobOperand::Omitted(), TobOperand::Number(0)});
+    tob.Text("after");
+    host.files["SCRIPT\\START.TOB"] = tob.Bytes();
+    frame.ReleaseModules();
+    ASSERT_EQ(0, frame.StartScript("START"));
+    // Without message windows the text is handed to none; op 13 of a resumed run waits all the same.
+    frame.Modes().resuming = 1;
+    const TgsModule* const running = frame.Modules().current;
+    std::int32_t saved = 12345;
+    std::int32_t loaded = 12345;
+    const TgsModule* currentAfter = nullptr;
+    CommandAction() = [&] {
+        std::vector<std::uint8_t> state(frame.FrameStateSize(false));
+        ByteCursor writer(state.data(), state.size());
+        saved = frame.SaveFrameState(&writer, false);
+        if (saved != 0) return;
+        ByteCursor reader(static_cast<const void*>(state.data()), state.size());
+        loaded = frame.LoadFrameState(&reader, false);
+        currentAfter = frame.Modules().current;
+    };
+    std::vector<std::uint8_t> saveLoad = TurnHost::Op(6, reinterpret_cast<std::uint32_t>(&RunCommandAction));
+    const std::vector<std::uint8_t> end = TurnHost::Op(0);
+    saveLoad.insert(saveLoad.end(), end.begin(), end.end());
+    host.sobModules["SaveLoad"] = saveLoad;
+    host.turns.assign(1, TurnInput{});
+    host.turns[0].partClicked = 4;
+    const std::int32_t result = frame.Run();
+    CommandAction() = nullptr;
+    ASSERT_EQ(0, saved) << "the load button ran the script";
+    EXPECT_EQ(0, loaded);
+    EXPECT_EQ(running, currentAfter) << "the module of the choice texts stays during the wait";
+    EXPECT_EQ(2, result) << "the run ended as for a chosen load";
+    EXPECT_EQ(2, frame.PendingRunResult());
+    EXPECT_TRUE(list.items.empty()) << "op 13 set up no choices";
+    EXPECT_FALSE(frame.LoadLanded());
+    ASSERT_NE(nullptr, frame.Modules().current);
+    EXPECT_NE(running, frame.Modules().current) << "the loaded state went in when the run returned";
 }
 
 }  // namespace
