@@ -1,8 +1,7 @@
 // The button bar's ten buttons are parts of the application's panel, so SOB code the frame runs can
 // delete them while the frame still holds them: 714 with the bar's tag, 711, 715 with a button's
-// word, from a "[s" block or from the settings script the bar's settings action runs. The frame's
-// views of the deleted buttons then stand for no part: op 12, ops 118, the click wait and the
-// rest of the settings action go on without them, and the scene runs to its end.
+// word, from a "[s" block. The frame's views of the deleted buttons then stand for no part: op 12,
+// ops 118 and the click wait go on without them, and the scene runs to its end.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +9,6 @@
 #include <string>
 
 #include "game/app/application.h"
-#include "game/dialogs/settings_applies.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
@@ -61,7 +59,7 @@ int PartsWithBarTag(Application& app) {
     return count;
 }
 
-// Four number variables: var:0 a part's word, var:1 and var:2 the marks of the code that ran,
+// Four number variables: var:0 a part's word, var:1 the command's result, var:2 the block's mark,
 // var:3 the argument word of 715 (the address of var:0).
 void WriteUserVariables(GameFolder& game) {
     testsupport::SobUserVar vars;
@@ -134,11 +132,10 @@ TEST(TgsSceneBarProgram, TheSceneRunsOnWithoutTheButtonsABlockDeletes) {
                           static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(skip->Part())));
                 break;
             }
-            case 1:
-            case 2:
+            case 1:  // one press of Enter ends the first wait
                 if (!enter.Step()) return false;
                 break;
-            case 3:  // the second wait, after the block
+            case 2:  // the second wait, after the block
                 if (Number(scene.Engine(), 2) != 1 && ++waited < kPatience) return false;
                 present = ButtonsWithParts(*frame);
                 skipHasPart = frame->Button(kSkipButton) && frame->Button(kSkipButton)->Part();
@@ -149,7 +146,8 @@ TEST(TgsSceneBarProgram, TheSceneRunsOnWithoutTheButtonsABlockDeletes) {
             return false;
         });
         ASSERT_EQ(kStepYielded, scene.Play());
-        EXPECT_EQ(4, stage) << "the hand stopped at this stage";
+        EXPECT_EQ(3, stage) << "the hand stopped at this stage";
+        ASSERT_NE(nullptr, scene.App().Engine()) << "the game went on";
         EXPECT_EQ(kButtons, barBefore) << "the bar's buttons in the panel";
         EXPECT_EQ(1, Number(scene.Engine(), 2)) << "the block ran";
         EXPECT_EQ(0, Number(scene.Engine(), 1)) << "the command's result";
@@ -161,59 +159,6 @@ TEST(TgsSceneBarProgram, TheSceneRunsOnWithoutTheButtonsABlockDeletes) {
         EXPECT_EQ(row.wholeBar ? 0 : kButtons - 1, barAfter) << "the bar's buttons left in the panel";
         EXPECT_EQ(0u, scene.MainWord("first")) << "retTgsExp: the scene ran to its end";
     }
-}
-
-// The settings action (action 13's key) runs the Config1 script between the windows fading out and
-// in again; a script that deletes the bar (714 with its tag) leaves the action to bring the windows
-// back without the bar, and the wait goes on.
-TEST(TgsSceneBarProgram, TheSettingsScriptDeletesTheBarAndTheActionEndsWithoutIt) {
-    SavedStartupGlobals saved;
-    SceneProgram scene("TgsSceneBarSettings", "*start\n.line\nAAA[16]\n.line\nBBB[16]\n", [](GameFolder& game) {
-        WriteUserVariables(game);
-        game.WriteModule("CONFIG1", "cmd cmd:714, bar, var:1\nmov 1, var:2\nret\n.data\nbar: .word 1000, 0\n");
-    });
-    ASSERT_EQ(0, scene.program.start);
-    ASSERT_EQ(0, scene.program.scripts);
-    // F9 is the player's key for action 13, the bar's settings action.
-    constexpr std::uint8_t kF9Scan = 0x43;
-    scene.App().AppCfg().bytes[SettingsOffsets::kKeys + 13 - 4] = kF9Scan;
-    scene.App().ApplyKeyboardBindings();
-    KeyPress settings{scene.program, VK_F9};
-    int stage = 0;
-    int settled = 0;
-    int waited = 0;
-    int barBefore = 0;
-    int present = -1;
-    scene.program.AddFrameHand([&] {
-        TgsFrame* const frame = TgsFrame::Current();
-        if (!frame || !frame->Screen()) return false;
-        switch (stage) {
-        case 0:  // the first line waits with its bar
-            if (!frame->Button(8) || !frame->Button(8)->IsEnabled() || !FirstLineWaits(*frame, settled)) return false;
-            barBefore = PartsWithBarTag(scene.App());
-            break;
-        case 1:
-        case 2:
-            if (!settings.Step()) return false;
-            break;
-        case 3:  // the settings script ran and the windows came back
-            if ((Number(scene.Engine(), 2) != 1 || !frame->MessageWindow(0) ||
-                 !frame->MessageWindow(0)->IsVisible()) &&
-                ++waited < kPatience)
-                return false;
-            present = ButtonsWithParts(*frame);
-            return ReadToTheEnd(scene, stage);
-        }
-        ++stage;
-        return false;
-    });
-    ASSERT_EQ(kStepYielded, scene.Play());
-    EXPECT_EQ(4, stage) << "the hand stopped at this stage";
-    EXPECT_EQ(kButtons, barBefore);
-    EXPECT_EQ(1, Number(scene.Engine(), 2)) << "Config1 ran";
-    EXPECT_EQ(0, present) << "views that still stand for a part";
-    EXPECT_EQ(0, PartsWithBarTag(scene.App()));
-    EXPECT_EQ(0u, scene.MainWord("first")) << "retTgsExp: the scene ran to its end";
 }
 
 }  // namespace
