@@ -3,6 +3,7 @@
 #include "framework/interfaces/task_scheduling.h"
 #include "game/app/application.h"
 #include "game/commands/device_command_services.h"
+#include "game/commands/ui_part_pins.h"
 #include "game/interfaces/settings_files.h"
 #include "game/script/script_engine.h"
 #include "graphics/device/screen_device.h"
@@ -13,9 +14,34 @@
 #include "scenario/tgs/tgs_screen_adapters.h"
 #include "scenario/ui/ui_panel.h"
 
+namespace {
+
+// The bar's buttons are parts of the application's panel, which scripts may delete under the
+// frame (711, 714, 715): the builder bound now hears the panel's notice, and its views of them
+// let go before the parts go.
+class BuilderNotice final : public UiPartDeletionListener {
+public:
+    void OnUiPartDeleting(UiPart* part) override {
+        if (builder) builder->ForgetPart(part);
+    }
+    RealScreenBuilder* builder = nullptr;
+};
+
+BuilderNotice& Notice() {
+    static BuilderNotice notice;
+    return notice;
+}
+
+// A builder that goes stops hearing the notice.
+void Unhear(const RealScreenBuilder* builder) {
+    if (builder && Notice().builder == builder) Notice().builder = nullptr;
+}
+
+}  // namespace
+
 TgsGameScreenServices::TgsGameScreenServices(ScriptEngine& engine) : m_engine(engine) {}
 
-TgsGameScreenServices::~TgsGameScreenServices() = default;
+TgsGameScreenServices::~TgsGameScreenServices() { Unhear(m_builder.get()); }
 
 GdiScreen* TgsGameScreenServices::ScriptScreen(std::uint32_t word) {
     ScreenDevice* const device = CommandScreenDevice();
@@ -40,12 +66,16 @@ TgsScreenBuilder* TgsGameScreenServices::BindParts(ScreenBuffer* screen) {
     m_canvas = canvas;
     app->PartGroup().BindCanvas(canvas);
     app->Panel().BindCanvas(canvas);
+    Unhear(m_builder.get());
     m_builder = std::make_unique<RealScreenBuilder>(app->Panel(), app->PartGroup(), &app->PartGroup(), canvas,
                                                     &app->SoundScheduler());
+    AddUiPartDeletionListener(&Notice());
+    Notice().builder = m_builder.get();
     return m_builder.get();
 }
 
 void TgsGameScreenServices::UnbindParts() {
+    Unhear(m_builder.get());
     m_builder.reset();
     Application* const app = Application::Current();
     if (app && m_canvas) {

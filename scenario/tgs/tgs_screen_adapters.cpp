@@ -30,15 +30,13 @@ Sprite* SpriteOfPart(UiPart* part) {
     }
 }
 
-// The part-level calls every view shares. Owned: the view deletes the part (which leaves its
-// group in its own destructor).
+// The part-level calls every view of a part it owns shares: the view deletes the part (which
+// leaves its group in its own destructor).
 template <class Base, class PartType>
 class PartViewOf : public Base {
 public:
-    PartViewOf(PartType* part, bool owned) : m_part(part), m_owned(owned) {}
-    ~PartViewOf() override {
-        if (m_owned) delete m_part;
-    }
+    explicit PartViewOf(PartType* part) : m_part(part) {}
+    ~PartViewOf() override { delete m_part; }
     void SetVisible(bool visible) override { m_part->SetVisible(visible); }
     bool IsVisible() override { return m_part->IsVisible(); }
     void SetEnabled(bool enabled) override { m_part->SetEnabled(enabled); }
@@ -50,7 +48,6 @@ public:
 
 protected:
     PartType* m_part;
-    bool m_owned;
 };
 
 using PlainPartView = PartViewOf<TgsPartView, UiPart>;
@@ -58,7 +55,7 @@ using PlainPartView = PartViewOf<TgsPartView, UiPart>;
 class WindowView final : public PartViewOf<TgsWindowView, TgsMessageWindow> {
 public:
     WindowView(Canvas* canvas, TaskScheduler* scheduler)
-        : PartViewOf(new TgsMessageWindow, true), m_canvas(canvas), m_scheduler(scheduler) {}
+        : PartViewOf(new TgsMessageWindow), m_canvas(canvas), m_scheduler(scheduler) {}
     Sprite* PartSprite() override { return &m_part->WindowSprite(); }
     Sprite* NameBoxSprite() override {
         TextWindowPart* box = m_part->NameBox();
@@ -145,7 +142,7 @@ private:
 
 class ChoiceListView final : public PartViewOf<TgsChoiceListView, ListPart> {
 public:
-    explicit ChoiceListView(Canvas* canvas) : PartViewOf(new ListPart, true), m_canvas(canvas) {}
+    explicit ChoiceListView(Canvas* canvas) : PartViewOf(new ListPart), m_canvas(canvas) {}
     // The list shows itself with a sprite per row.
     Sprite* PartSprite() override { return nullptr; }
     std::int32_t Create(std::int32_t priority, std::int32_t x, std::int32_t centreY, std::int32_t spacing,
@@ -196,6 +193,41 @@ private:
 
 }  // namespace
 
+// A button the panel owns: a script may delete it while the frame still holds this view (711,
+// 714, 715 from a block or a system script). From then on the view stands for no part: nothing
+// shows or is hit, it has no sprite, and it keeps the enabled state the frame gives it, so that
+// the bar's actions and their keys follow the frame's button states as before.
+class RealScreenBuilder::ButtonView final : public TgsPartView {
+public:
+    explicit ButtonView(UiPart* part) : m_part(part) {}
+    void Forget() {
+        if (m_part) m_enabled = m_part->IsEnabled();
+        m_part = nullptr;
+    }
+    void SetVisible(bool visible) override {
+        if (m_part) m_part->SetVisible(visible);
+    }
+    bool IsVisible() override { return m_part && m_part->IsVisible(); }
+    void SetEnabled(bool enabled) override {
+        if (m_part) m_part->SetEnabled(enabled);
+        else m_enabled = enabled;
+    }
+    bool IsEnabled() override { return m_part ? m_part->IsEnabled() : m_enabled; }
+    void SetTooltip(const char* text) override {
+        if (m_part) m_part->SetTooltip(text);
+    }
+    UiPart* Part() override { return m_part; }
+    void SetOpacity(std::uint8_t alpha) override {
+        if (m_part) m_part->SetAlpha(alpha);
+    }
+    Sprite* PartSprite() override { return m_part ? SpriteOfPart(m_part) : nullptr; }
+
+private:
+    UiPart* m_part;
+    // The enabled state once the part is gone.
+    bool m_enabled = false;
+};
+
 std::int32_t RealPartGroupView::InsertPart(TgsPartView* part, std::int32_t index) {
     return part && part->Part() ? m_group.InsertPart(part->Part(), index) : 1;
 }
@@ -236,7 +268,7 @@ std::unique_ptr<TgsPartView> RealScreenBuilder::NewClickCatcher(std::int32_t x, 
                                                                 std::int32_t height) {
     std::unique_ptr<HitRectPart> part(new (std::nothrow) HitRectPart);
     if (!part || part->Create(x, y, width, height, -1, -1, true, false, 0) != 0) return nullptr;
-    return std::unique_ptr<TgsPartView>(new (std::nothrow) PlainPartView(part.release(), true));
+    return std::unique_ptr<TgsPartView>(new (std::nothrow) PlainPartView(part.release()));
 }
 
 std::int32_t RealScreenBuilder::LoadButtons(const char* file, std::int32_t tag, std::int32_t priority,
@@ -255,11 +287,16 @@ std::int32_t RealScreenBuilder::LoadButtons(const char* file, std::int32_t tag, 
             if (Sprite* sprite = SpriteOfPart(set.PartAt(i)))
                 list->SetPriorityAfterEquals(sprite, static_cast<std::uint32_t>(priority), false);
         }
-        m_buttons.push_back(TaggedView{tag, std::unique_ptr<TgsPartView>(new (std::nothrow)
-                                                                           PlainPartView(set.PartAt(i), false))});
+        m_buttons.push_back(TaggedView{tag, std::unique_ptr<ButtonView>(new (std::nothrow) ButtonView(set.PartAt(i)))});
         if (m_buttons.back().view) out->push_back(m_buttons.back().view.get());
     }
     return 0;
+}
+
+void RealScreenBuilder::ForgetPart(UiPart* part) {
+    for (TaggedView& button : m_buttons) {
+        if (button.view && button.view->Part() == part) button.view->Forget();
+    }
 }
 
 void RealScreenBuilder::RemoveParts(std::int32_t tag) {

@@ -2,7 +2,9 @@
 // the buttons the panel loads from an image set, and a UiPartGroup. RealScreenBuilder makes them
 // on one canvas: windows and the list in its own sprite list, the bar's buttons through the
 // panel with the overlay list chosen while they load. The panel, group, canvas and scheduler are
-// borrowed and outlive the builder; the builder's button views die with RemoveParts. Game thread.
+// borrowed and outlive the builder; the builder's button views die with RemoveParts. Scripts may
+// delete the buttons themselves at any time (they are the panel's parts): whoever hears the
+// panel's deletion notice passes it on through ForgetPart, and the view lets go. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@ class SpriteList;
 class GamePartGroup;
 class TaskScheduler;
 class UiPanel;
+class UiPart;
 class UiPartGroup;
 
 // The list the frame's own parts (message windows, choice list, history window, bar, history
@@ -57,8 +60,12 @@ public:
                              std::vector<TgsPartView*>* out) override;
     void RemoveParts(std::int32_t tag) override;
     TgsPartGroupView& Group() override { return m_groupView; }
+    // Before the panel deletes `part`: a button view of it stands for no part from then on.
+    // Other parts are left alone.
+    void ForgetPart(UiPart* part);
 
 private:
+    class ButtonView;
     UiPanel& m_panel;
     UiPartGroup& m_group;
     Canvas* m_canvas;
@@ -66,7 +73,7 @@ private:
     RealPartGroupView m_groupView;
     struct TaggedView {
         std::int32_t tag;
-        std::unique_ptr<TgsPartView> view;
+        std::unique_ptr<ButtonView> view;
     };
     std::vector<TaggedView> m_buttons;
 };

@@ -1,0 +1,165 @@
+// The button bar's ten buttons are parts of the application's panel, so SOB code the frame runs can
+// delete them while the frame still holds them: 714 with the bar's tag, 711, 715 with a button's
+// word, from a "[s" block. The frame's views of the deleted buttons then stand for no part: op 12,
+// ops 118 and the click wait go on without them, and the scene runs to its end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "game/app/application.h"
+#include "scenario/text/tgs_message_window.h"
+#include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_screen_parts.h"
+#include "scenario/ui/ui_panel.h"
+#include "scenario/ui/ui_part.h"
+#include "tests/game/app/scene_program.h"
+#include "tools/content/content_files.h"
+#include "tools/content/tob_writer.h"
+
+namespace gameapptest {
+namespace {
+
+constexpr std::int32_t kBarTag = 1000;
+constexpr std::int32_t kButtons = TgsFrame::kButtonCount;
+constexpr std::int32_t kSkipButton = 5;
+// Frames a shown line is left to settle before the first key, and frames a scene's wait is left
+// before the hand gives up on what it waits for.
+constexpr int kSettleFrames = 30;
+constexpr int kPatience = 600;
+
+// The first line waits in window 0 and has settled there (the keys reach the wait, not its start).
+bool FirstLineWaits(TgsFrame& frame, int& settled) {
+    TgsMessageWindow* const window = frame.MessageWindow(0);
+    return window && window->Text() && window->Text()[0] != 0 && ++settled >= kSettleFrames;
+}
+
+// The buttons whose views still stand for a part.
+int ButtonsWithParts(TgsFrame& frame) {
+    int count = 0;
+    for (std::int32_t n = 0; n < kButtons; ++n) count += frame.Button(n) && frame.Button(n)->Part();
+    return count;
+}
+
+std::int32_t Number(ScriptEngine& engine, std::uint32_t entry) {
+    std::int32_t value = 0;
+    std::memcpy(&value, engine.LiveVariables().Data(entry), sizeof value);
+    return value;
+}
+
+void SetNumber(ScriptEngine& engine, std::uint32_t entry, std::uint32_t value) {
+    std::memcpy(engine.LiveVariables().Data(entry), &value, sizeof value);
+}
+
+// The panel's parts that carry the bar's tag.
+int PartsWithBarTag(Application& app) {
+    int count = 0;
+    for (UiPart* part : app.Panel().Parts()) count += part->GetTag() == kBarTag;
+    return count;
+}
+
+// Four number variables: var:0 a part's word, var:1 the command's result, var:2 the block's mark,
+// var:3 the argument word of 715 (the address of var:0).
+void WriteUserVariables(GameFolder& game) {
+    testsupport::SobUserVar vars;
+    for (int i = 0; i < 4; ++i) vars.AddNumber(0);
+    testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+}
+
+// A block deletes buttons of the bar between two waits; what comes after it reaches the buttons.
+// At the first wait the hand puts the skip button's word into var:0, as a script that kept it
+// would hold it.
+TEST(TgsSceneBarProgram, TheSceneRunsOnWithoutTheButtonsABlockDeletes) {
+    const struct {
+        const char* what;
+        const char* code;  // SOB code of the block, its result into var:1
+        bool wholeBar;     // every button goes (else the skip button alone)
+        int reach;         // 0 op 12, 1 ops 118 hiding and showing the windows with the bar
+    } rows[] = {
+        {"714 with the bar's tag, then op 12", "cmd cmd:714, bar, var:1\n", true, 0},
+        {"714 with the bar's tag, then ops 118", "cmd cmd:714, bar, var:1\n", true, 1},
+        {"714 of every other tag, then op 12", "cmd cmd:714, others, var:1\n", true, 0},
+        {"711, then op 12", "cmd cmd:711, none, var:1\n", true, 0},
+        {"711, then ops 118", "cmd cmd:711, none, var:1\n", true, 1},
+        {"715 of the skip button, then op 12", "mov var:0, var:3\ncmd cmd:715, var:3, var:1\n", false, 0},
+        {"715 of the skip button, then ops 118", "mov var:0, var:3\ncmd cmd:715, var:3, var:1\n", false, 1},
+    };
+    const std::string data =
+        ".data\nnone: .word 0\nbar: .word 1000, 0\nothers: .word 0, 1\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        tob.Text("AAA");
+        tob.Instruction(16, testsupport::TobCondition::Always(), {});
+        tob.Inline(testsupport::TobCode::FromSob(
+            testsupport::AssembleSob(std::string(row.code) + "mov 1, var:2\nret\n" + data)));
+        if (row.reach == 0) {
+            tob.Instruction(12, testsupport::TobCondition::Always(), {testsupport::TobOperand::Number(1)});
+        } else {
+            for (std::int32_t show : {0, 1})
+                tob.Instruction(118, testsupport::TobCondition::Always(), {testsupport::TobOperand::Number(show)});
+        }
+        tob.Text("BBB");
+        tob.Instruction(16, testsupport::TobCondition::Always(), {});
+        SceneProgram scene(std::string("TgsSceneBar") + std::to_string(&row - rows), "*start\n", [&](GameFolder& game) {
+            WriteUserVariables(game);
+            testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes());
+        });
+        ASSERT_EQ(0, scene.program.start);
+        ASSERT_EQ(0, scene.program.scripts);
+        // Text not read yet shows whole at once: one press of Enter (action 4) ends a line's wait.
+        scene.App().AppCfg().bytes[24] = 1;
+        KeyPress enter{scene.program, VK_RETURN};
+        int stage = 0;
+        int settled = 0;
+        int waited = 0;
+        int barBefore = 0;
+        int present = -1;
+        bool skipHasPart = true;
+        int barAfter = -1;
+        scene.program.AddFrameHand([&] {
+            TgsFrame* const frame = TgsFrame::Current();
+            if (!frame || !frame->Screen()) return false;
+            switch (stage) {
+            case 0: {  // the first wait: the bar stands; var:0 takes the skip button's word
+                TgsPartView* const skip = frame->Button(kSkipButton);
+                if (!skip || !skip->Part() || !FirstLineWaits(*frame, settled)) return false;
+                barBefore = PartsWithBarTag(scene.App());
+                SetNumber(scene.Engine(), 0,
+                          static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(skip->Part())));
+                break;
+            }
+            case 1:  // one press of Enter ends the first wait
+                if (!enter.Step()) return false;
+                break;
+            case 2:  // the second wait, after the block
+                if (Number(scene.Engine(), 2) != 1 && ++waited < kPatience) return false;
+                present = ButtonsWithParts(*frame);
+                skipHasPart = frame->Button(kSkipButton) && frame->Button(kSkipButton)->Part();
+                barAfter = PartsWithBarTag(scene.App());
+                return ReadToTheEnd(scene, stage);
+            }
+            ++stage;
+            return false;
+        });
+        ASSERT_EQ(kStepYielded, scene.Play());
+        EXPECT_EQ(3, stage) << "the hand stopped at this stage";
+        ASSERT_NE(nullptr, scene.App().Engine()) << "the game went on";
+        EXPECT_EQ(kButtons, barBefore) << "the bar's buttons in the panel";
+        EXPECT_EQ(1, Number(scene.Engine(), 2)) << "the block ran";
+        EXPECT_EQ(0, Number(scene.Engine(), 1)) << "the command's result";
+        if (!row.wholeBar) {
+            EXPECT_EQ(0, Number(scene.Engine(), 0)) << "715 emptied the variable";
+        }
+        EXPECT_FALSE(skipHasPart) << "the view of the deleted skip button";
+        EXPECT_EQ(row.wholeBar ? 0 : kButtons - 1, present) << "the buttons the frame still has";
+        EXPECT_EQ(row.wholeBar ? 0 : kButtons - 1, barAfter) << "the bar's buttons left in the panel";
+        EXPECT_EQ(0u, scene.MainWord("first")) << "retTgsExp: the scene ran to its end";
+    }
+}
+
+}  // namespace
+}  // namespace gameapptest
