@@ -5,6 +5,7 @@
 
 #include "framework/sound/buffer_fade_task.h"
 #include "framework/sound/direct_sound_device.h"
+#include "framework/sound/sound_buffer_going.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ HandleTable<SoundBuffer>& SoundBuffers() {
     return table;
 }
 
+namespace {
+SoundBufferGoingHook g_goingHook = nullptr;
+}  // namespace
+
+void SetSoundBufferGoingHook(SoundBufferGoingHook hook) { g_goingHook = hook; }
+
 SoundBuffer::SoundBuffer(DirectSoundDevice* device) {
     if (device) g_currentSoundDevice = device;
     SoundBuffers().Add(this);
@@ -37,6 +44,7 @@ SoundBuffer::SoundBuffer(DirectSoundDevice* device) {
 
 SoundBuffer::~SoundBuffer() {
     SoundBuffers().Remove(this);
+    if (g_goingHook) g_goingHook(this);
     CancelFade();
 }
 

@@ -6,6 +6,7 @@
 #include "effects/objects/subtractive_random.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/sound/sound_buffer.h"
+#include "framework/sound/sound_buffer_going.h"
 #include "framework/sound/static_sound_buffer.h"
 #include "game/app/application.h"
 #include "game/commands/command_args.h"
@@ -434,7 +435,14 @@ std::uint32_t CmdStartRandomStripAnimationBody(std::uint32_t* w) {
         {w[0]});
 }
 
+// A lip sync reads its buffer at every step: whoever destroys the buffer (602 and 607, 668 with
+// a smaller count, the sound manager at the end of the run), the task reaches its end state and
+// leaves its scheduler first.
+void EndUsersOfGoingBuffer(const SoundBuffer* buffer) { CommandTasks().CancelUsersOf(HandleWord(buffer)); }
+
 std::uint32_t CmdStartLipSyncBody(std::uint32_t* w) {
+    // Lip sync is the one command task that keeps a buffer: no such task exists before the hook.
+    SetSoundBufferGoingHook(EndUsersOfGoingBuffer);
     SoundBuffer* const buffer = SoundBuffers().Find(w[1]);
     if (!buffer || buffer->IsStreaming()) return 0;
     CellImage* const cells = CellImageList().Find(w[0]);

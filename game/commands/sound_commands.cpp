@@ -2,9 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "framework/sound/audio_fade_tasks.h"
 #include "framework/sound/sound_decoder_host.h"
 #include "framework/sound/sound_device.h"
@@ -13,7 +10,6 @@
 #include "framework/sound/wave_export.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
-#include "game/commands/command_task_table.h"
 #include "game/commands/file_script_words.h"
 #include "game/commands/sound_routines.h"
 #include "game/script/script_memory.h"
@@ -113,14 +109,8 @@ std::uint32_t CmdCallSoundPluginAssistBody(std::uint32_t* w) {
     return Result(assist(w + 1));
 }
 
-// Tasks that commands entered with a buffer (lip sync) end before the buffer goes.
-void CancelUsersOf(const SoundBuffer* buffer) { CommandTasks().CancelUsersOf(HandleWord(buffer)); }
-
 std::uint32_t CmdDestroyAllSoundBuffersBody(std::uint32_t*) {
-    if (!Device()) return 0;
-    const std::vector<SoundBuffer*> buffers = Device()->Buffers();
-    for (SoundBuffer* const buffer : buffers) CancelUsersOf(buffer);
-    Device()->DestroyAllBuffers();
+    if (Device()) Device()->DestroyAllBuffers();
     return 0;
 }
 
@@ -161,8 +151,6 @@ std::uint32_t CmdDestroySoundBufferBody(std::uint32_t* w) {
     SoundBuffer* const buffer = Buffer(handle);
     // A word of no live buffer, or of a player's or channel's, is not the device's to delete.
     if (!buffer || !Device()) return 2;
-    const std::vector<SoundBuffer*>& owned = Device()->Buffers();
-    if (std::find(owned.begin(), owned.end(), buffer) != owned.end()) CancelUsersOf(buffer);
     const std::int32_t code = Device()->DestroyBuffer(buffer);
     if (code == 0) script_memory::WriteWord(w[0], 0);
     return Result(code);

@@ -1,8 +1,10 @@
 // LipSyncTask: shows the cell of a CellImage strip that matches the loudness of a playing voice
 // (a talking mouth), once per cell duration, and the strip's end state once the voice stops.
 //
-// The cell image and the voice buffer stay the creator's and must outlive the task; once
-// queued the task belongs to the scheduler. Used on the thread that runs the scheduler.
+// The cell image and the voice buffer stay the creator's and must outlive the task: the creator
+// cancels it before either goes, whoever destroys the buffer (a sound channel's buffer goes with
+// its channel). Once queued the task belongs to the scheduler. Used on the thread that runs the
+// scheduler.
 //
 // Every live task is in LiveLipSyncTasks() from construction to destruction.
 #pragma once
