@@ -536,8 +536,7 @@ std::uint32_t CmdListFolderBody(std::uint32_t* w) {
 const FileListEntry* ListedEntry(std::uint32_t index) { return Listing() ? Listing()->Entry(index) : nullptr; }
 
 std::uint32_t CmdListedNameBody(std::uint32_t* w) {
-    const FileListEntry* const entry = ListedEntry(w[0]);
-    return entry ? command_args::HandleWord(entry->name.c_str()) : 0;
+    return Listing() ? command_args::HandleWord(Listing()->EntryName(w[0])) : 0;
 }
 
 std::uint32_t CmdListedSizeBody(std::uint32_t* w) {

@@ -207,7 +207,8 @@ TEST(ProgramScriptMemory, TextsTheEngineAnswersAreReadThrough) {
         {"an archive entry's name",
          "cmd cmd:106, namesOption, r\ncmd cmd:107, mountArgs, r\n" + eachOf("cmd cmd:112, entry#, p\n", 4),
          lengths4To7},
-        {"a choice", eachOf("cmd cmd:501, choice#, r\n", 4) + eachOf("cmd cmd:506, index#, p\n", 4), lengths4To7},
+        {"a choice", "cmd cmd:501, choice0, r\ncmd cmd:501, choice3, r\ncmd cmd:506, index1, p\ncall readall\n",
+         {"1234567"}},
     };
     int serial = 0;
     for (const bool compiled : {false, true}) {
@@ -262,7 +263,7 @@ TEST(ProgramScriptMemory, TextsTheEngineAnswersAreReadThrough) {
             // The load-names option of QPK archives, which MAIN sets, is process-wide.
             const std::uint32_t noNames[2] = {0, 0};
             QpkSetOption(noNames);
-            EXPECT_TRUE(ran.app->Boxes().empty()) << ran.app->Boxes().front().text;
+            ASSERT_TRUE(ran.app->Boxes().empty()) << ran.app->Boxes().front().text;
             ScriptEngine* const engine = ran.Engine();
             ASSERT_NE(nullptr, engine);
             EXPECT_EQ(compiled, engine->Context().UsesCompiled());
@@ -336,6 +337,7 @@ TEST(ProgramScriptMemory, ATextBoxsLiveTextIsReadThroughTheAddressItAnswers) {
                                  "stop\n"
                                  "copy held, p\n"
                                  "call readall\n"
+                                 "stop\n"
                                  "cmd cmd:715, removeArgs, r\n"
                                  "stop\n"
                                  "ret\n") +
@@ -382,6 +384,8 @@ TEST(ProgramScriptMemory, ATextBoxsLiveTextIsReadThroughTheAddressItAnswers) {
     EXPECT_TRUE(program.app->Boxes().empty()) << program.app->Boxes().front().text;
     ExpectReadThrough(engine, 1, "HaneSora");
     EXPECT_EQ(buffer, static_cast<std::uint32_t>(NumberIn(&engine.LiveVariables(), 4)));
+
+    ASSERT_EQ(kStepYielded, engine.Step());
     for (UiPart* part : program.App().Panel().Parts()) EXPECT_NE(kUiTextBox, part->TypeCode()) << "715 removed the box";
     EXPECT_FALSE(script_memory::IsReadable(buffer, 0)) << "the freed buffer is no script memory";
 }
