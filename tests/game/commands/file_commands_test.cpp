@@ -153,8 +153,9 @@ TEST_F(FileCommandPrograms, QpkMountsRoundTrip) {
     EXPECT_EQ(1, m_run.Var(2));
     EXPECT_EQ(2, m_run.Var(3));
     EXPECT_EQ(0, m_run.Var(4));
+    // The entry's name was handed out while tag 5 was mounted; its copy went with the mount.
     ASSERT_NE(0, m_run.Var(5));
-    EXPECT_STREQ("dir\\b.txt", reinterpret_cast<const char*>(static_cast<std::uintptr_t>(m_run.Var(5))));
+    EXPECT_FALSE(script_memory::IsReadable(static_cast<std::uint32_t>(m_run.Var(5)), 0));
     EXPECT_EQ(4, m_run.Var(7)) << "unpacked size";
     EXPECT_EQ(0, m_run.Var(8)) << "QPK entries have no time";
     EXPECT_EQ(8, m_run.Var(9)) << "QPK kind";
