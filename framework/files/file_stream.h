@@ -26,6 +26,10 @@ public:
 
     // The memory image of a loaded file (still the stream's), else null.
     void* XM_METHOD Data() override;
+    // The bytes of the buffer FileName answers, which lives as long as the object: whole words.
+    static constexpr std::uint32_t kNameCapacity = kPathCapacity;
+    static_assert(kNameCapacity % 4 == 0, "the name buffer is read a word at a time");
+
     // The resolved path of the open file; empty when closed.
     const char* XM_METHOD FileName() override { return m_name; }
     std::uint32_t XM_METHOD Size() override { return m_size; }
@@ -72,7 +76,7 @@ private:
     // Resolves the name and opens a handle for `access`: 0, 5 bad name, 3 cannot open.
     std::int32_t OpenHandle(const char* name, DWORD access, DWORD disposition);
 
-    char m_name[kPathCapacity] = "";
+    char m_name[kNameCapacity] = "";
     std::uint32_t m_size = 0;
     ByteStream* m_stream = nullptr;
     HANDLE m_handle = INVALID_HANDLE_VALUE;

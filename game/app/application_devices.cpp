@@ -12,6 +12,7 @@
 #include "framework/system/cpu_info.h"
 #include "game/app/application.h"
 #include "game/commands/movie_commands.h"
+#include "game/script/script_memory.h"
 #include "graphics/compose/blend_tables.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/text/font.h"
@@ -252,6 +253,8 @@ std::int32_t Application::StartDevices() {
     m_uiPanel.SetTaskScheduler(&m_scheduler2);
     m_uiPanel.SetTextInput(&Ime());
     m_uiPanel.SetSliderPageActions(kPageBackAction, kPageForwardAction);
+    // Commands 737 and 739 hand scripts a text box's own buffer: it is lent to them while it lives.
+    m_uiPanel.SetTextLending(&ProgramTextLending());
     // SOB message windows type at the player's speed, skip as the player chose and take the
     // fast-forward key and the pointer's first button.
     m_uiPanel.SetSobMessagePlayer(&m_sobPlayer, &m_sobPlayer);

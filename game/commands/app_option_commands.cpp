@@ -11,6 +11,7 @@
 #include "game/script/script_address.h"
 #include "game/script/script_engine.h"
 #include "game/script/script_memory.h"
+#include "game/script/script_text_copy.h"
 #include "graphics/text/glyph_cache.h"
 
 const char kGameIdentifier[] = "SORAHANE";
@@ -207,9 +208,9 @@ std::uint32_t GetSettingValue(std::uint32_t* a) {
 }
 
 // "？？？" in Shift-JIS, read-only script memory like the table's own texts: scripts read it
-// through the word they get.
+// through the word they get, a word at a time, so it runs to a whole word.
 std::uint32_t UnknownVoiceText() {
-    static const char text[] = "\x81\x48\x81\x48\x81\x48";
+    static const char text[ScriptTextWords(6)] = "\x81\x48\x81\x48\x81\x48";
     static const ScriptMemoryRegistration region(text, sizeof(text), false);
     return AddressOf(text);
 }
@@ -237,20 +238,23 @@ std::uint32_t GetVoiceEntryValue(std::uint32_t* a) {
     if (index < 0 || static_cast<std::size_t>(index) >= table.voices.size()) {
         return static_cast<std::uint32_t>(table.voices.size());
     }
-    const VoiceEntry& entry = table.voices[static_cast<std::size_t>(index)];
-    const std::uint32_t second = entry.hasSecondText ? AddressOf(entry.secondText.c_str()) : 0;
+    const std::size_t voice = static_cast<std::size_t>(index);
+    const VoiceEntry& entry = table.voices[voice];
+    const std::uint32_t second = AddressOf(engine->VoiceSecondText(voice));
     switch (a[1]) {
     case 0: return Result(entry.volume);
     case 1: return entry.enabled;
     case 2: return entry.marker;
-    case 3: return AddressOf(entry.fileName.c_str());
+    case 3: return AddressOf(engine->VoiceFileNameText(voice));
     case 4: return second;
     case 5:
-        if (entry.marker == 0) return AddressOf(entry.fileName.c_str());
+        if (entry.marker == 0) return AddressOf(engine->VoiceFileNameText(voice));
         return second != 0 ? second : UnknownVoiceText();
     case 6:
-        for (const VoiceName& name : table.names) {
-            if (name.voice == static_cast<std::uint32_t>(index)) return AddressOf(name.name.c_str());
+        for (std::size_t name = 0; name < table.names.size(); ++name) {
+            if (table.names[name].voice == static_cast<std::uint32_t>(index)) {
+                return AddressOf(engine->VoiceNameText(name));
+            }
         }
         return 0;
     default: return 0;

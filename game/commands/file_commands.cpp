@@ -159,8 +159,22 @@ std::uint32_t CmdMountArchiveBody(std::uint32_t* w) {
     return Result(Vfs()->MountArchive(Text(w[0]), Int(w[1]), Bool(w[2]), Bool(w[3]), nullptr));
 }
 
+// Scripts read an entry's name through the address they get: they get a copy that is script
+// memory, one per archive tag and entry, kept while the tag is mounted.
+HandedTexts& EntryNameCopies() {
+    static HandedTexts copies;
+    return copies;
+}
+
+void DropCopiesOfUnmountedTags() {
+    EntryNameCopies().DropWhere([](std::uint64_t key) {
+        return !Vfs() || !Vfs()->GetMountArchive(static_cast<std::int32_t>(key >> 32), -1);
+    });
+}
+
 std::uint32_t CmdRemoveMountBody(std::uint32_t* w) {
     if (Vfs()) Vfs()->RemoveMount(nullptr, Int(w[0]), Int(w[1]));
+    DropCopiesOfUnmountedTags();
     return 0;
 }
 
@@ -168,6 +182,7 @@ std::uint32_t CmdMountCountBody(std::uint32_t*) { return Vfs() ? Result(Vfs()->M
 
 std::uint32_t CmdRemoveAllMountsBody(std::uint32_t*) {
     if (Vfs()) Vfs()->RemoveAllMounts();
+    DropCopiesOfUnmountedTags();
     return 0;
 }
 
@@ -183,10 +198,7 @@ std::uint32_t CmdMountEntryNameBody(std::uint32_t* w) {
     if (!archive || w[1] >= archive->EntryCount()) return 0;
     ArchiveEntryTableItem* const table = archive->EntryTable();
     if (!table) return 0;
-    // Scripts read the name through the address they get: they get a copy that is script
-    // memory, one per archive tag and entry.
-    static HandedTexts copies;
-    return command_args::HandleWord(copies.Hand(HandedTexts::Key(w[0], w[1]), table[w[1]].name));
+    return command_args::HandleWord(EntryNameCopies().Hand(HandedTexts::Key(w[0], w[1]), table[w[1]].name));
 }
 
 std::uint32_t CmdMountEntryInfoBody(std::uint32_t* w) {
@@ -330,7 +342,9 @@ void SyncDataRegion(std::uint32_t handle) {
     FileRegions& regions = DataRegions()[handle];
     void* const data = file->Data();
     regions.data.Reset(data, data ? file->Size() : 0, true);
-    regions.name.Reset(file->FileName(), std::strlen(file->FileName()) + 1, false);
+    // The whole buffer: a script reads the name a word at a time, up to the word of its
+    // terminator, whatever its length (an object with no file has an empty one).
+    regions.name.Reset(file->FileName(), FileStream::kNameCapacity, false);
 }
 
 // The result of an operation on the object, its data region brought up to date.
@@ -522,8 +536,7 @@ std::uint32_t CmdListFolderBody(std::uint32_t* w) {
 const FileListEntry* ListedEntry(std::uint32_t index) { return Listing() ? Listing()->Entry(index) : nullptr; }
 
 std::uint32_t CmdListedNameBody(std::uint32_t* w) {
-    const FileListEntry* const entry = ListedEntry(w[0]);
-    return entry ? command_args::HandleWord(entry->name.c_str()) : 0;
+    return Listing() ? command_args::HandleWord(Listing()->EntryName(w[0])) : 0;
 }
 
 std::uint32_t CmdListedSizeBody(std::uint32_t* w) {

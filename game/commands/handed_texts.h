@@ -15,27 +15,21 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <vector>
 
-#include "game/script/script_memory.h"
+#include "game/script/script_text_copy.h"
 
 class HandedTexts {
 public:
     // The copy of `text` for `key` (null for null, or when it cannot be made script memory).
     const char* Hand(std::uint64_t key, const char* text) {
         if (!text) return nullptr;
-        Copy& copy = m_copies[key];
-        if (copy.region.Registered() && std::strcmp(copy.text.data(), text) == 0) return copy.text.data();
-        copy.region.Reset();
-        // Scripts read texts a word at a time: the copy runs to the next whole word, in zeros.
-        const std::size_t length = std::strlen(text);
-        copy.text.assign((length + 1 + 3) & ~static_cast<std::size_t>(3), '\0');
-        std::memcpy(copy.text.data(), text, length);
-        if (!copy.region.Reset(copy.text.data(), copy.text.size(), false)) {
+        ScriptTextCopy& copy = m_copies[key];
+        if (copy.Text() && std::strcmp(copy.Text(), text) == 0) return copy.Text();
+        if (!copy.Reset(text, std::strlen(text))) {
             m_copies.erase(key);
             return nullptr;
         }
-        return copy.text.data();
+        return copy.Text();
     }
 
     // Drops the copies whose key `gone` says no longer names anything.
@@ -51,10 +45,5 @@ public:
     }
 
 private:
-    struct Copy {
-        std::vector<char> text;
-        // After the text, so that it is dropped before the text goes.
-        ScriptMemoryRegistration region;
-    };
-    std::map<std::uint64_t, Copy> m_copies;
+    std::map<std::uint64_t, ScriptTextCopy> m_copies;
 };

@@ -7,6 +7,8 @@
 #include "game/commands/ui_part_operation_words.h"
 #include "game/commands/ui_part_pins.h"
 #include "game/commands/ui_part_routines.h"
+#include "game/script/script_memory.h"
+#include "game/script/script_text_copy.h"
 #include "graphics/device/screen_device.h"
 #include "game/commands/device_command_services.h"
 #include "scenario/text/text_window_part.h"
@@ -164,14 +166,28 @@ std::uint32_t GetPartSpriteBody(std::uint32_t* w) {
     ScreenDevice* const device = CommandScreenDevice();
     return sprite && device ? device->LendSprite(sprite) : 0;
 }
-// Scripts read a part's text through the address they get: they get a copy that is script
-// memory, one per part and row, kept no longer than the part lives.
+// Scripts read a part's text through the address they get. A part that lends its live text to
+// the scripts (a text box) answers it as it is, so that a script reads what the player has typed
+// so far. The others get a copy that is script memory, one per part (per row of a list, the only
+// type whose text depends on the row), kept no longer than the part lives: their texts are held
+// in strings the part replaces whole as they change (a new caption, a row written anew, the
+// selection moving on), which would leave a script holding freed memory.
 std::uint32_t GetPartTextBody(std::uint32_t* w) {
     static HandedTexts copies;
     copies.DropWhere([](std::uint64_t key) {
         return !Services().parts || !Services().parts->FindPart(static_cast<std::uint32_t>(key >> 32));
     });
-    return HandleWord(copies.Hand(HandedTexts::Key(w[0], w[1]), GetPartText(w[0], Int(w[1]))));
+    const char* const text = GetPartText(w[0], Int(w[1]));
+    if (!text) return 0;
+    const std::uint32_t address = HandleWord(text);
+    std::size_t length = 0;
+    if (script_memory::IsReadable(address, 0) && script_memory::TextLength(address, &length) &&
+        script_memory::IsReadable(address, ScriptTextWords(length))) {
+        return address;
+    }
+    UiPartContent* const part = Services().parts->FindPart(w[0]);
+    const std::uint32_t row = part->TypeCode() == kUiList ? w[1] : 0;
+    return HandleWord(copies.Hand(HandedTexts::Key(w[0], row), text));
 }
 std::uint32_t SetPartContentBody(std::uint32_t* w) { return Result(SetPartContent(w[0], w[1])); }
 std::uint32_t GetPartStateBody(std::uint32_t* w) { return Result(GetPartState(w[0])); }

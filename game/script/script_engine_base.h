@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/script/script_core.h"
+#include "game/script/script_text_copy.h"
 #include "game/script/voice_table.h"
 
 enum ModuleAction : std::uint32_t {
@@ -60,11 +61,15 @@ public:
 
     // Reads the voice table (SCRIPT\VOICEINF.DAT at the start) through the virtual file system,
     // freeing the previous one first. A missing or damaged file leaves the table empty and the
-    // scripts go on without voices; the result tells which (see VoiceTableResult). The table's
-    // texts are read-only script memory while it holds them: a command hands scripts their
-    // addresses.
+    // scripts go on without voices; the result tells which (see VoiceTableResult).
     int LoadVoiceTable(const char* path);
     VoiceTable& Voices() { return m_voices; }
+    // The texts of the table that command 11 hands scripts by address, as copies in read-only
+    // script memory made when the table is read: a voice's file name, its second text (null
+    // when it has none) and name `name` of the table's names. Null past the table's end.
+    const char* VoiceFileNameText(std::size_t voice) const { return TextOf(m_voiceFileNames, voice); }
+    const char* VoiceSecondText(std::size_t voice) const { return TextOf(m_voiceSecondTexts, voice); }
+    const char* VoiceNameText(std::size_t name) const { return TextOf(m_voiceNames, name); }
 
     // The persistent variable file in the save folder: the voice states and the class-2 variables.
     void SetPersistentFileName(const char* name) { m_persistentFileName = name ? name : ""; }
@@ -102,7 +107,12 @@ private:
     std::uint32_t m_scriptBootFlg = 0;
     std::uint32_t m_retAppProc = 0;
     std::string m_persistentFileName;
+    static const char* TextOf(const std::vector<ScriptTextCopy>& texts, std::size_t i) {
+        return i < texts.size() ? texts[i].Text() : nullptr;
+    }
+
     VoiceTable m_voices;
-    // After the table, so that they are dropped before its texts go.
-    std::vector<ScriptMemoryRegistration> m_voiceTexts;
+    std::vector<ScriptTextCopy> m_voiceFileNames;
+    std::vector<ScriptTextCopy> m_voiceSecondTexts;
+    std::vector<ScriptTextCopy> m_voiceNames;
 };

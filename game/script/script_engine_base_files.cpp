@@ -134,25 +134,27 @@ int ScriptEngineBase::ReadPersistentFile(const char* name) {
 }
 
 int ScriptEngineBase::LoadVoiceTable(const char* path) {
-    m_voiceTexts.clear();
+    m_voiceFileNames.clear();
+    m_voiceSecondTexts.clear();
+    m_voiceNames.clear();
     m_voices.Clear();
     std::vector<std::uint8_t> file;
     if (!path || !ReadWholeFile(path, file)) {
         return kVoiceTableMissing;
     }
     const int result = ParseVoiceTable(file.data(), file.size(), m_voices);
-    auto expose = [this](const std::string& text) {
-        m_voiceTexts.emplace_back(text.c_str(), text.size() + 1, false);
+    auto copy = [](std::vector<ScriptTextCopy>& texts, const std::string* text) {
+        texts.emplace_back(text ? text->c_str() : nullptr, text ? text->size() : 0);
     };
-    m_voiceTexts.reserve(m_voices.voices.size() * 2 + m_voices.names.size());
+    m_voiceFileNames.reserve(m_voices.voices.size());
+    m_voiceSecondTexts.reserve(m_voices.voices.size());
+    m_voiceNames.reserve(m_voices.names.size());
     for (const VoiceEntry& voice : m_voices.voices) {
-        expose(voice.fileName);
-        if (voice.hasSecondText) {
-            expose(voice.secondText);
-        }
+        copy(m_voiceFileNames, &voice.fileName);
+        copy(m_voiceSecondTexts, voice.hasSecondText ? &voice.secondText : nullptr);
     }
     for (const VoiceName& name : m_voices.names) {
-        expose(name.name);
+        copy(m_voiceNames, &name.name);
     }
     return result;
 }

@@ -280,11 +280,22 @@ public:
     }
 };
 
+class RegionTextLending final : public ScriptTextLending {
+public:
+    bool Lend(const void* start, std::size_t size) override { return script_memory::Register(start, size, false); }
+    void Withdraw(const void* start) override { script_memory::Unregister(start); }
+};
+
 }  // namespace
 
 ScriptMemory& ProgramScriptMemory() {
     static RegionScriptMemory memory;
     return memory;
+}
+
+ScriptTextLending& ProgramTextLending() {
+    static RegionTextLending lending;
+    return lending;
 }
 
 bool ScriptMemoryRegistration::Reset(const void* start, std::size_t size, bool writable, bool code, bool padded) {

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "game/interfaces/script_memory.h"
+#include "game/interfaces/script_text_lending.h"
 
 struct ScriptMemoryRegion {
     std::uintptr_t start = 0;
@@ -148,6 +149,9 @@ bool WriteWord(std::uint32_t address, std::uint32_t value);
 // The check the scenario's objects ask before writing a word back for a script, answered from
 // the regions above.
 ScriptMemory& ProgramScriptMemory();
+
+// Where the scenario's parts lend their live texts, as regions above.
+ScriptTextLending& ProgramTextLending();
 
 // A registration held for the life of its memory: registers on construction (or Reset), drops
 // on destruction.

@@ -56,9 +56,9 @@ std::uint32_t FileList::List(const char* folder, const char* pattern, std::uint8
         Clear();
         return 0;
     }
-    m_nameRegions.reserve(m_entries.size());
+    m_nameTexts.reserve(m_entries.size());
     for (const FileListEntry& entry : m_entries) {
-        m_nameRegions.emplace_back(entry.name.c_str(), entry.name.size() + 1, false);
+        m_nameTexts.emplace_back(entry.name.c_str(), entry.name.size());
     }
     return Count();
 }
@@ -134,10 +134,10 @@ const FileListEntry* FileList::Entry(std::uint32_t i) const {
 }
 
 const char* FileList::EntryName(std::uint32_t i) const {
-    return i < m_entries.size() ? m_entries[i].name.c_str() : nullptr;
+    return i < m_nameTexts.size() ? m_nameTexts[i].Text() : nullptr;
 }
 
 void FileList::Clear() {
-    std::vector<ScriptMemoryRegistration>().swap(m_nameRegions);
+    std::vector<ScriptTextCopy>().swap(m_nameTexts);
     std::vector<FileListEntry>().swap(m_entries);
 }

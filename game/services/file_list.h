@@ -1,7 +1,6 @@
 // FileList: the scripts' folder listing. Each entry names a file or folder relative to the listed
 // folder (folders end with '\'), with its last-write time in local time, its size and its
-// attribute flags. The names of a listing are read-only script memory while it holds them: a
-// command hands scripts their addresses.
+// attribute flags. A command hands scripts the names by address (EntryName).
 //
 // Order: a scan lists the sub-folders first, each followed at once by what the scan of it finds,
 // then the files; within one folder, entries come in the order the file system gives them.
@@ -19,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "game/script/script_memory.h"
+#include "game/script/script_text_copy.h"
 
 struct FileListEntry {
     // Flags.
@@ -62,6 +61,8 @@ public:
     std::uint32_t List(const char* folder, const char* pattern, std::uint8_t foldersMode, bool recurse);
     // Null when i is not below the count.
     const FileListEntry* Entry(std::uint32_t i) const;
+    // The entry's name as a copy in read-only script memory, which lives as long as the
+    // listing; null when i is not below the count or the copy could not be made.
     const char* EntryName(std::uint32_t i) const;
     std::uint32_t Count() const { return static_cast<std::uint32_t>(m_entries.size()); }
     void Clear();
@@ -85,8 +86,8 @@ private:
     void Add(const std::string& name, const WIN32_FIND_DATAA& found, bool folder);
 
     std::vector<FileListEntry> m_entries;
-    // After the entries, so that they are dropped before the names go.
-    std::vector<ScriptMemoryRegistration> m_nameRegions;
+    // The entries' names as scripts read them, one per entry.
+    std::vector<ScriptTextCopy> m_nameTexts;
     std::uint32_t m_maxLooked;
     std::uint32_t m_looked = 0;
     // The folders the scan is inside, outermost first (those that could be opened).

@@ -130,7 +130,7 @@ void TextBoxPart::Release() {
     m_compositionSprite.Reset();
     m_image.Free();
     m_compositionImage.Free();
-    m_text.reset();
+    FreeText();
     m_lineStarts.reset();
     m_caret = 0;
     m_caretLine = 0;
@@ -200,13 +200,12 @@ std::int32_t TextBoxPart::Build(SpriteList* list, std::int32_t priority, TaskSch
     }
     m_image.FillValue(0, nullptr);
     if (m_bordered) DrawFrame(false);
-    m_text.reset(new (std::nothrow) char[static_cast<std::size_t>(m_capacity) + 1]);
+    const bool made = MakeText();
     if (lineCount > 0) m_lineStarts.reset(new (std::nothrow) std::int32_t[static_cast<std::size_t>(lineCount)]);
-    if (!m_text || (lineCount > 0 && !m_lineStarts)) {
+    if (!made || (lineCount > 0 && !m_lineStarts)) {
         Release();
         return 2;
     }
-    m_text[0] = 0;
     if (lineCount > 0) m_lineStarts[0] = 0;
     output.Read(m_text.get(), m_capacity);
     m_output = output;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "framework/app/ime_context.h"
 #include "framework/input/action_map.h"
 #include "framework/input/mouse_device.h"
 #include "game/interfaces/script_memory.h"
+#include "game/interfaces/script_text_lending.h"
 #include "graphics/text/font.h"
 #include "scenario/ui/ime_mode_indicator_base.h"
 #include "scenario/ui/ui_part_group.h"
@@ -40,6 +42,12 @@ constexpr std::int32_t kCursorVerticalText = 5;
 constexpr std::int32_t kStepMove = 3;
 constexpr std::int32_t kStepBackspace = 5;
 constexpr std::int32_t kStepTyping = 1;
+
+// The bytes of a text buffer for `capacity` characters: the terminator after the last, then on
+// to a whole word, since scripts read the lent buffer a word at a time.
+std::size_t TextBufferSize(std::int32_t capacity) {
+    return (static_cast<std::size_t>(capacity) + 1 + 3) & ~static_cast<std::size_t>(3);
+}
 
 }  // namespace
 
@@ -129,7 +137,37 @@ bool CallerText::Write(const char* text, std::int32_t length) const {
 
 TextBoxPartBase::TextBoxPartBase() = default;
 
-TextBoxPartBase::~TextBoxPartBase() { LeaveGroup(); }
+TextBoxPartBase::~TextBoxPartBase() {
+    LeaveGroup();
+    FreeText();
+}
+
+void TextBoxPartBase::SetTextLending(ScriptTextLending* lending) {
+    if (m_lentTo) {
+        m_lentTo->Withdraw(m_text.get());
+        m_lentTo = nullptr;
+    }
+    m_lending = lending;
+    if (m_text && m_lending && m_lending->Lend(m_text.get(), TextBufferSize(m_capacity))) m_lentTo = m_lending;
+}
+
+bool TextBoxPartBase::MakeText() {
+    FreeText();
+    const std::size_t size = TextBufferSize(m_capacity);
+    m_text.reset(new (std::nothrow) char[size]());
+    if (!m_text) return false;
+    // A box whose text cannot be lent still edits; scripts then cannot read it through its address.
+    if (m_lending && m_lending->Lend(m_text.get(), size)) m_lentTo = m_lending;
+    return true;
+}
+
+void TextBoxPartBase::FreeText() {
+    if (m_lentTo) {
+        m_lentTo->Withdraw(m_text.get());
+        m_lentTo = nullptr;
+    }
+    m_text.reset();
+}
 
 std::int32_t TextBoxPartBase::Length() const {
     return m_text ? static_cast<std::int32_t>(std::strlen(m_text.get())) : 0;

@@ -23,6 +23,7 @@ class Font;
 class ImeContext;
 class ImeModeIndicatorBase;
 class ScriptMemory;
+class ScriptTextLending;
 
 // A text a part writes later for whoever gave it: a buffer of the program, or a script's bytes
 // named by address and written only while ScriptMemory calls them writable script memory.
@@ -99,6 +100,9 @@ public:
     virtual void ShowCaret() = 0;
     virtual void HideCaret() = 0;
 
+    // Where the box lends its text buffer to the scripts while the buffer lives (null: nowhere),
+    // so that the address commands hand out reads as the text is now.
+    void SetTextLending(ScriptTextLending* lending);
     const char* Text() const { return m_text.get(); }
     char* TextBuffer() { return m_text.get(); }
     std::int32_t Length() const;
@@ -138,6 +142,11 @@ protected:
     void CaretGeometry(std::int32_t* cx, std::int32_t* cy);
     // Whether the caret shows in a group's focus.
     bool Focused() const;
+    // Makes the text buffer, empty, for the current capacity: capacity + 1 bytes and on to a
+    // whole word, lent to the scripts; false without memory.
+    bool MakeText();
+    // Ends the buffer's loan, then frees it.
+    void FreeText();
 
     ImeContext* m_imeContext = nullptr;
     std::int32_t m_lastCompositionStart = 0;
@@ -175,6 +184,10 @@ protected:
     std::uint8_t m_cursorHidden = 0;
 
 private:
+    ScriptTextLending* m_lending = nullptr;
+    // The lending the buffer is lent to now; null while it is not lent.
+    ScriptTextLending* m_lentTo = nullptr;
+
     enum class Edit { kBackspace, kDelete };
     void EditAtCaret(Edit edit);
     void MoveCaretChar(bool forward);

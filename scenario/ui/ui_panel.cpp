@@ -393,6 +393,7 @@ void UiPanel::PrepareTextBox(TextBoxPart* box) const {
     box->SetBackColour(m_textBoxBackColour);
     box->SetTextColour(m_textBoxTextColour);
     box->SetCompositionStyle(m_compositionStyle[0], m_compositionStyle[1], m_compositionStyle[2]);
+    box->SetTextLending(m_textLending);
 }
 
 std::int32_t UiPanel::FinishTextBox(TextBoxPart* box, std::int32_t code, UiPart** out) {

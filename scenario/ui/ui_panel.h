@@ -38,6 +38,7 @@ class SobMessageInput;
 class SobMessageSettingsSource;
 class ImeModeIndicator;
 class TaskScheduler;
+class ScriptTextLending;
 class TextBoxPart;
 class Drawable;
 class Font;
@@ -77,6 +78,8 @@ public:
 
     // Copied into each new text box as its IME-on-focus flag.
     void SetTextBoxImeFlag(bool flag) { m_textBoxImeFlag = flag ? 1 : 0; }
+    // Where every new text box lends its text buffer to the scripts (the game's; null: nowhere).
+    void SetTextLending(ScriptTextLending* lending) { m_textLending = lending; }
     // The caret tasks' scheduler and the input context handed to text boxes and the IME
     // indicator (the script engine's, set at its start).
     void SetTaskScheduler(TaskScheduler* scheduler) { m_taskScheduler = scheduler; }
@@ -269,6 +272,7 @@ private:
     GamePartGroup* m_group = nullptr;
     SobMessageSettingsSource* m_sobSettings = nullptr;
     SobMessageInput* m_sobInput = nullptr;
+    ScriptTextLending* m_textLending = nullptr;
     GraphicsObjectLookup* m_lookup = nullptr;
     UiPartDeletionHook* m_deletionHook = nullptr;
     PartAllocator m_allocate;

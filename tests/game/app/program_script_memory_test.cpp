@@ -7,13 +7,19 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "framework/archive/qpk_archive_format.h"
 #include "framework/files/path_utilities.h"
 #include "game/interfaces/settings_files.h"
 #include "game/script/script_engine.h"
+#include "game/script/script_memory.h"
+#include "scenario/interfaces/ui_part.h"
+#include "scenario/ui/text_box_part.h"
 #include "tests/game/app/game_app_fixture.h"
+#include "tests/game/app/started_program.h"
 #include "tools/content/qpk_writer.h"
 #include "tools/content/voice_table_writer.h"
 
@@ -94,95 +100,351 @@ TEST(ProgramScriptMemory, AWordRestoredFromAVariableCopyIsReadAndWrittenThrough)
     }
 }
 
+// How MAIN reads each text it is handed (the address in `p`): word by word, with the machine's
+// own instructions, up to and including the word that holds the terminator, as a script that
+// walks a text does. Per text it keeps three variables from `slot` on: the words it read, the
+// address and the last word. The loop patches its own operands, the machine's only indirection.
+const char kReadTextThrough[] =
+    "readall: copy p, q\n"
+    "mov 0, count\n"
+    "loop: copyptr q, w\n"
+    "inc count\n"
+    "copy w, b0+4\n"
+    "b0: and 0, 0xFF, t\n"
+    "copy t, j0+4\n"
+    "j0: jz 0, done\n"
+    "copy w, b1+4\n"
+    "b1: and 0, 0xFF00, t\n"
+    "copy t, j1+4\n"
+    "j1: jz 0, done\n"
+    "copy w, b2+4\n"
+    "b2: and 0, 0xFF0000, t\n"
+    "copy t, j2+4\n"
+    "j2: jz 0, done\n"
+    "copy w, b3+4\n"
+    "b3: and 0, 0xFF000000, t\n"
+    "copy t, j3+4\n"
+    "j3: jz 0, done\n"
+    "copy q, next+4\n"
+    "next: add 0, 4, q\n"
+    "jmp loop\n"
+    "done: copy count, s0+4\n"
+    "s0: stptr 0, slot\n"
+    "copy slot, a0+4\n"
+    "a0: add 0, 4, slot\n"
+    "copy p, s1+4\n"
+    "s1: stptr 0, slot\n"
+    "copy slot, a1+4\n"
+    "a1: add 0, 4, slot\n"
+    "copy w, s2+4\n"
+    "s2: stptr 0, slot\n"
+    "copy slot, a2+4\n"
+    "a2: add 0, 4, slot\n"
+    "ret\n";
+
+const char kReadTextData[] =
+    "p: .word 0\n"
+    "q: .word 0\n"
+    "w: .word 0\n"
+    "t: .word 0\n"
+    "count: .word 0\n"
+    "slot: .word var:0\n";
+
+// What MAIN read of text `k` through the address it was handed, checked against the text there:
+// every word up to the terminator's, in order, and nothing refused.
+void ExpectReadThrough(ScriptEngine& engine, std::uint32_t k, const std::string& ending) {
+    SCOPED_TRACE("text " + std::to_string(k));
+    const std::uint32_t words = static_cast<std::uint32_t>(NumberIn(&engine.LiveVariables(), 3 * k));
+    const std::uint32_t address = static_cast<std::uint32_t>(NumberIn(&engine.LiveVariables(), 3 * k + 1));
+    const std::uint32_t last = static_cast<std::uint32_t>(NumberIn(&engine.LiveVariables(), 3 * k + 2));
+    ASSERT_NE(0u, address);
+    const char* const at = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address));
+    const std::string text = at;
+    ASSERT_GE(text.size(), ending.size());
+    EXPECT_EQ(ending, text.substr(text.size() - ending.size()));
+    EXPECT_EQ(text.size() / 4 + 1, words) << "the words up to the one holding the terminator";
+    std::uint32_t terminatorWord = 0;
+    std::memcpy(&terminatorWord, at + (text.size() / 4) * 4, 4);
+    EXPECT_EQ(terminatorWord, last);
+}
+
 // The texts that commands 11 (the voice table's), 95 (the base directory), 135 (a file object's
 // name), 150 (a listed name), 98 (a search folder), 112 (an archive entry's name) and 506 (a
-// choice) answer: MAIN reads the first word of each through the answered address into variable 0
-// and keeps the address in variable 1.
+// choice) answer: MAIN reads each through the answered address to its end. Where a command
+// answers texts of the game's choosing, they end at each of the four bytes of a word.
 TEST(ProgramScriptMemory, TextsTheEngineAnswersAreReadThrough) {
+    auto eachOf = [](const std::string& calls, int count) {
+        std::string main;
+        for (int i = 0; i < count; ++i) {
+            std::string call = calls;
+            for (std::size_t at = call.find('#'); at != std::string::npos; at = call.find('#', at + 1)) {
+                call[at] = static_cast<char>('0' + i);
+            }
+            main += call + "call readall\n";
+        }
+        return main;
+    };
+    const std::vector<std::string> lengths4To7 = {"1234", "12345", "123456", "1234567"};
+    // The base directory, whatever it is in the test's game.
+    const std::string kBaseDirectory = "<base>";
     const struct {
         const char* name;
         std::string calls;
-        std::string text;  // how the text ends; empty: the base directory
+        std::vector<std::string> endings;  // how each text ends, in the order MAIN reads them
     } rows[] = {
-        {"a voice's file name", "cmd cmd:11, voiceA3, p\n", "VOICE_A"},
-        {"a voice's second text", "cmd cmd:11, voiceB4, p\n", "second"},
-        {"the text of a marked voice without a second text", "cmd cmd:11, voiceA5, p\n", "\x81\x48\x81\x48\x81\x48"},
-        {"a voice's first name", "cmd cmd:11, voiceB6, p\n", "bob"},
-        {"the base directory", "cmd cmd:95, voiceA3, p\n", ""},
+        {"a voice's file name", eachOf("cmd cmd:11, voice#, p\n", 4), {"V1234", "V12345", "V123456", "V1234567"}},
+        {"a voice's second text", eachOf("cmd cmd:11, voice#+8, p\n", 4), lengths4To7},
+        {"a voice's first name", eachOf("cmd cmd:11, voice#+16, p\n", 4), {"n1234", "n12345", "n123456", "n1234567"}},
+        {"the text of a marked voice without a second text", "cmd cmd:11, voice4+8, p\ncall readall\n",
+         {"\x81\x48\x81\x48\x81\x48"}},
+        {"the base directory", "cmd cmd:95, zero, p\ncall readall\n", {kBaseDirectory}},
         {"a file object's name",
-         "cmd cmd:124, voiceA3, fileArgs\ncmd cmd:127, fileArgs, r\ncmd cmd:135, fileArgs, p\n", "MAIN.SOB"},
-        {"a listed name", "cmd cmd:149, listArgs, r\ncmd cmd:150, zero, p\n", "MAIN.SOB"},
-        {"a search folder", "cmd cmd:96, folderArgs, r\ncmd cmd:98, last, p\n", "\\script\\"},
+         eachOf("cmd cmd:124, zero, file#\ncmd cmd:127, file#, r\ncmd cmd:135, file#, p\n", 4) +
+             "cmd cmd:124, zero, file4\ncmd cmd:135, file4, p\ncall readall\n",
+         {"\\F.TXT", "\\FF.TXT", "\\FFF.TXT", "\\FFFF.TXT", ""}},
+        {"a listed name", "cmd cmd:149, listArgs, r\n" + eachOf("cmd cmd:150, index#, p\n", 4), {"T", "T", "T", "T"}},
+        {"a search folder", "cmd cmd:96, folderArgs, r\ncmd cmd:98, last, p\ncall readall\n", {"\\script\\"}},
         {"an archive entry's name",
-         "cmd cmd:106, namesOption, r\ncmd cmd:107, mountArgs, r\ncmd cmd:112, entryArgs, p\n", "dir\\b.txt"},
-        {"a choice", "cmd cmd:501, choiceArgs, r\ncmd cmd:501, otherChoiceArgs, r\ncmd cmd:506, one, p\n",
-         "second choice"},
+         "cmd cmd:106, namesOption, r\ncmd cmd:107, mountArgs, r\n" + eachOf("cmd cmd:112, entry#, p\n", 4),
+         lengths4To7},
+        {"a choice", "cmd cmd:501, choice0, r\ncmd cmd:501, choice3, r\ncmd cmd:506, index1, p\ncall readall\n",
+         {"1234567"}},
     };
     int serial = 0;
     for (const bool compiled : {false, true}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(row.name) + (compiled ? ", compiled" : ", interpreted"));
-            const std::string main = row.calls +
-                                     "copyptr p, var:0\n"
-                                     "copy p, var:1\n"
-                                     "ret\n"
-                                     ".data\n"
-                                     "voiceA3: .word 0, 3\n"
-                                     "voiceA5: .word 0, 5\n"
-                                     "voiceB4: .word 1, 4\n"
-                                     "voiceB6: .word 1, 6\n"
-                                     "fileArgs: .word 0, mainFile\n"
-                                     "listArgs: .word scriptFolder, mainPattern, 0, 0\n"
-                                     "zero: .word 0\n"
-                                     "one: .word 1\n"
-                                     "last: .word -1\n"
-                                     "folderArgs: .word scriptFolder, 1\n"
-                                     "namesOption: .word 1, 0, 1\n"  // QPK archives are type 1 in the program
-                                     "mountArgs: .word packFile, 5, 0, 1\n"
-                                     "entryArgs: .word 5, 1\n"
-                                     "choiceArgs: .word firstChoice\n"
-                                     "otherChoiceArgs: .word secondChoice\n"
-                                     "p: .word 0\n"
-                                     "r: .word 0\n"
-                                     "mainFile: .text \"SCRIPT\\\\MAIN.SOB\"\n"
-                                     "scriptFolder: .text \"SCRIPT\"\n"
-                                     "mainPattern: .text \"MAIN.*\"\n"
-                                     "packFile: .text \"SCRIPT\\\\PACK.QPK\"\n"
-                                     "firstChoice: .text \"first choice\"\n"
-                                     "secondChoice: .text \"second choice\"\n";
-            RanGame ran("HandedTexts" + std::to_string(serial++), compiled, main, [](GameFolder& game) {
+            std::string main = row.calls + "ret\n" + kReadTextThrough + ".data\n" + kReadTextData +
+                               "zero: .word 0\n"
+                               "last: .word -1\n"
+                               "r: .word 0\n"
+                               "listArgs: .word scriptFolder, textPattern, 0, 0\n"
+                               "folderArgs: .word scriptFolder, 1\n"
+                               "namesOption: .word 1, 0, 1\n"  // QPK archives are type 1 in the program
+                               "mountArgs: .word packFile, 5, 0, 1\n"
+                               "scriptFolder: .text \"SCRIPT\"\n"
+                               "textPattern: .text \"*.TXT\"\n"
+                               "packFile: .text \"SCRIPT\\\\PACK.QPK\"\n"
+                               "file4: .word 0\n";
+            for (int i = 0; i < 4; ++i) {
+                const std::string n = std::to_string(i);
+                const std::string tail = lengths4To7[static_cast<std::size_t>(i)];
+                // Per voice: the arguments of command 11 for fields 3, 4 and 6.
+                main += "voice" + n + ": .word " + n + ", 3, " + n + ", 4, " + n + ", 6\n";
+                main += "index" + n + ": .word " + n + "\n";
+                main += "entry" + n + ": .word 5, " + n + "\n";
+                main += "file" + n + ": .word 0, fileName" + n + "\n";
+                main += "fileName" + n + ": .text \"SCRIPT\\\\" + std::string(static_cast<std::size_t>(i + 1), 'F') +
+                        ".TXT\"\n";
+                main += "choice" + n + ": .word choiceText" + n + "\n";
+                main += "choiceText" + n + ": .text \"" + tail + "\"\n";
+            }
+            main += "voice4: .word 4, 3, 4, 5\n";
+            RanGame ran("HandedTexts" + std::to_string(serial++), compiled, main, [&](GameFolder& game) {
                 testsupport::SobUserVar vars;
-                vars.AddNumber(0);
-                vars.AddNumber(0);
+                for (int i = 0; i < 15; ++i) vars.AddNumber(0);
                 testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
                 testsupport::VoiceInf voices;
                 voices.folder = "VOICE";
-                voices.voices.push_back({"VOICE_A", 1, "", {"alice"}});
-                voices.voices.push_back({"VOICE_B", -1, "second", {"bob", "robert"}});
+                for (const std::string& tail : lengths4To7) {
+                    voices.voices.push_back({"V" + tail, -1, tail, {"n" + tail}});
+                }
+                voices.voices.push_back({"VOICE_E", 1, "", {"eve"}});
                 testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT", voices.Bytes());
                 testsupport::QpkWriter pack;
-                pack.Add("a.txt", std::string("alpha"));
-                pack.Add("dir\\b.txt", std::string("beta"));
+                for (const std::string& tail : lengths4To7) pack.Add(tail, std::string("entry"));
                 ASSERT_TRUE(pack.Write(game.Game() + "SCRIPT\\PACK.QPK"));
+                for (int i = 1; i <= 4; ++i) {
+                    testsupport::WriteFile(game.Game() + "SCRIPT\\" + std::string(static_cast<std::size_t>(i), 'F') +
+                                               ".TXT",
+                                           std::string("text"));
+                }
             });
             // The load-names option of QPK archives, which MAIN sets, is process-wide.
             const std::uint32_t noNames[2] = {0, 0};
             QpkSetOption(noNames);
-            EXPECT_TRUE(ran.app->Boxes().empty()) << ran.app->Boxes().front().text;
+            ASSERT_TRUE(ran.app->Boxes().empty()) << ran.app->Boxes().front().text;
             ScriptEngine* const engine = ran.Engine();
             ASSERT_NE(nullptr, engine);
             EXPECT_EQ(compiled, engine->Context().UsesCompiled());
-            const std::uint32_t address = static_cast<std::uint32_t>(NumberIn(&engine->LiveVariables(), 1));
-            ASSERT_NE(0u, address);
-            const std::string text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address));
-            const std::string ending = row.text.empty() ? std::string(GetBaseDirectory()) : row.text;
-            ASSERT_GE(text.size(), ending.size());
-            EXPECT_EQ(ending, text.substr(text.size() - ending.size()));
-            std::uint32_t firstWord = 0;
-            std::memcpy(&firstWord, text.c_str(), std::min<std::size_t>(4, text.size() + 1));
-            EXPECT_EQ(firstWord, static_cast<std::uint32_t>(NumberIn(&engine->LiveVariables(), 0)));
+            std::set<std::size_t> wordEnds;
+            for (std::uint32_t k = 0; k < row.endings.size(); ++k) {
+                const std::string& ending = row.endings[k];
+                ExpectReadThrough(*engine, k, ending == kBaseDirectory ? std::string(GetBaseDirectory()) : ending);
+                const std::uint32_t address = static_cast<std::uint32_t>(NumberIn(&engine->LiveVariables(), 3 * k + 1));
+                if (address != 0) {
+                    wordEnds.insert(std::strlen(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address))) % 4);
+                }
+            }
+            if (row.endings.size() >= 4) {
+                EXPECT_EQ(4u, wordEnds.size()) << "terminators at each byte of a word";
+            }
         }
     }
+}
+
+// An archive entry's name that command 112 handed out stops being script memory when its tag is
+// unmounted (command 108): the copies of a tag go with it.
+TEST(ProgramScriptMemory, AnArchiveEntrysNameGoesWithItsMount) {
+    const std::string main =
+        "cmd cmd:106, namesOption, r\n"
+        "cmd cmd:107, mountArgs, r\n"
+        "cmd cmd:112, entryArgs, var:0\n"
+        "cmd cmd:108, removeArgs, r\n"
+        "ret\n"
+        ".data\n"
+        "r: .word 0\n"
+        "namesOption: .word 1, 0, 1\n"
+        "mountArgs: .word packFile, 5, 0, 1\n"
+        "entryArgs: .word 5, 0\n"
+        "removeArgs: .word 5, 0\n"
+        "packFile: .text \"SCRIPT\\\\PACK.QPK\"\n";
+    RanGame ran("EntryNameUnmounted", false, main, [](GameFolder& game) {
+        testsupport::SobUserVar vars;
+        vars.AddNumber(0);
+        testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+        testsupport::QpkWriter pack;
+        pack.Add("entry.txt", std::string("entry"));
+        ASSERT_TRUE(pack.Write(game.Game() + "SCRIPT\\PACK.QPK"));
+    });
+    const std::uint32_t noNames[2] = {0, 0};
+    QpkSetOption(noNames);
+    EXPECT_TRUE(ran.app->Boxes().empty()) << ran.app->Boxes().front().text;
+    ASSERT_NE(nullptr, ran.Engine());
+    const std::uint32_t address = static_cast<std::uint32_t>(NumberIn(&ran.Engine()->LiveVariables(), 0));
+    ASSERT_NE(0u, address) << "the name was handed out while mounted";
+    EXPECT_FALSE(script_memory::IsReadable(address, 0));
+}
+
+// A text box made by a script (command 691) with a text set by command 738: command 739 answers
+// the box's own text buffer and 737 the same, whatever row it is asked for. MAIN reads the text
+// through it to its end; the player types, and MAIN reads the new text through the address it
+// kept; the box is removed (715) and the buffer is no longer script memory.
+TEST(ProgramScriptMemory, ATextBoxsLiveTextIsReadThroughTheAddressItAnswers) {
+    SavedStartupGlobals saved;
+    const std::string main = std::string(
+                                 "cmd cmd:239, screenArgs, bindArgs\n"
+                                 "cmd cmd:702, bindArgs, r\n"
+                                 "cmd cmd:168, fontArgs, boxArgs+8\n"
+                                 "cmd cmd:691, boxArgs, box\n"
+                                 "copy box, content\n"
+                                 "cmd cmd:738, content, r\n"
+                                 "cmd cmd:739, box, p\n"
+                                 "copy p, held\n"
+                                 "call readall\n"
+                                 "copy box, textArgs\n"
+                                 "cmd cmd:737, textArgs, var:6\n"
+                                 "stop\n"
+                                 "copy held, p\n"
+                                 "call readall\n"
+                                 "stop\n"
+                                 "cmd cmd:715, removeArgs, r\n"
+                                 "stop\n"
+                                 "ret\n") +
+                             kReadTextThrough +
+                             ".data\n" + kReadTextData +
+                             "r: .word 0\n"
+                             "held: .word 0\n"
+                             "screenArgs: .word 640, 480, 32, 1\n"
+                             "bindArgs: .word 0\n"
+                             "fontArgs: .word arial, 20\n"
+                             // x, y, font, width, the default margin, border and priority
+                             "boxArgs: .word 10, 10, 0, 300, 0xFFFF, 0, 0\n"
+                             "box: .word 0\n"
+                             "content: .word 0, name\n"
+                             "textArgs: .word 0, 7\n"
+                             "removeArgs: .word box\n"
+                             "name: .text \"Sora\"\n"
+                             "arial: .text \"Arial\"\n";
+    StartedProgram program("TextBoxLiveText", 1, [&](GameFolder& game) {
+        game.WriteModule("MAIN", main);
+        testsupport::SobUserVar vars;
+        for (int i = 0; i < 7; ++i) vars.AddNumber(0);
+        testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+    });
+    ASSERT_EQ(0, program.start);
+    ASSERT_EQ(0, program.scripts);
+    ScriptEngine& engine = *program.App().Engine();
+    ASSERT_EQ(kStepYielded, engine.Step());
+    EXPECT_TRUE(program.app->Boxes().empty()) << program.app->Boxes().front().text;
+    TextBoxPart* box = nullptr;
+    for (UiPart* part : program.App().Panel().Parts()) {
+        if (part->TypeCode() == kUiTextBox) box = static_cast<TextBoxPart*>(part);
+    }
+    ASSERT_NE(nullptr, box);
+    const std::uint32_t buffer = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(box->TextBuffer()));
+    EXPECT_EQ(buffer, static_cast<std::uint32_t>(NumberIn(&engine.LiveVariables(), 1))) << "739: the buffer itself";
+    EXPECT_EQ(buffer, static_cast<std::uint32_t>(NumberIn(&engine.LiveVariables(), 6))) << "737: the buffer itself";
+    ExpectReadThrough(engine, 0, "Sora");
+
+    // The player types at the caret, which the set text left at the start.
+    box->OnText("Hane", 4);
+    ASSERT_STREQ("HaneSora", box->Text());
+    ASSERT_EQ(kStepYielded, engine.Step());
+    EXPECT_TRUE(program.app->Boxes().empty()) << program.app->Boxes().front().text;
+    ExpectReadThrough(engine, 1, "HaneSora");
+    EXPECT_EQ(buffer, static_cast<std::uint32_t>(NumberIn(&engine.LiveVariables(), 4)));
+
+    ASSERT_EQ(kStepYielded, engine.Step());
+    for (UiPart* part : program.App().Panel().Parts()) EXPECT_NE(kUiTextBox, part->TypeCode()) << "715 removed the box";
+    EXPECT_FALSE(script_memory::IsReadable(buffer, 0)) << "the freed buffer is no script memory";
+}
+
+// Command 737 on a text button asked for 10,000 different rows answers one copy of its caption:
+// the row means nothing to a part that is not a list.
+TEST(ProgramScriptMemory, APartsTextIsOneCopyWhateverTheRow) {
+    SavedStartupGlobals saved;
+    const std::string main =
+        "cmd cmd:239, screenArgs, bindArgs\n"
+        "cmd cmd:702, bindArgs, r\n"
+        "cmd cmd:168, fontArgs, buttonArgs+24\n"
+        "cmd cmd:685, buttonArgs, textArgs\n"
+        "cmd cmd:737, textArgs, var:1\n"
+        "loop: copy var:2, textArgs+4\n"
+        "cmd cmd:737, textArgs, answer\n"
+        "copy answer, same+4\n"
+        "copy var:1, same+8\n"
+        "same: eq 0, 0, t\n"
+        "copy t, check+4\n"
+        "check: jz 0, differs\n"
+        "jmp counted\n"
+        "differs: inc var:0\n"
+        "counted: inc var:2\n"
+        "copy var:2, more+4\n"
+        "more: lt 0, 10000, t\n"
+        "copy t, again+4\n"
+        "again: jz 0, done\n"
+        "jmp loop\n"
+        "done: stop\n"
+        "ret\n"
+        ".data\n"
+        "r: .word 0\n"
+        "t: .word 0\n"
+        "answer: .word 0\n"
+        "screenArgs: .word 640, 480, 32, 1\n"
+        "bindArgs: .word 0\n"
+        "fontArgs: .word arial, 20\n"
+        // x, y, width, height, no rectangle hit, the caption, the font, priority
+        "buttonArgs: .word 10, 10, 120, 30, 0, caption, 0, 0\n"
+        "textArgs: .word 0, 0\n"
+        "caption: .text \"Start\"\n"
+        "arial: .text \"Arial\"\n";
+    StartedProgram program("PartTextOneCopy", 1, [&](GameFolder& game) {
+        game.WriteModule("MAIN", main);
+        testsupport::SobUserVar vars;
+        for (int i = 0; i < 3; ++i) vars.AddNumber(0);
+        testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+    });
+    ASSERT_EQ(0, program.start);
+    ASSERT_EQ(0, program.scripts);
+    ScriptEngine& engine = *program.App().Engine();
+    ASSERT_EQ(kStepYielded, engine.Step());
+    EXPECT_TRUE(program.app->Boxes().empty()) << program.app->Boxes().front().text;
+    EXPECT_EQ(10000, NumberIn(&engine.LiveVariables(), 2)) << "every row asked";
+    const std::uint32_t first = static_cast<std::uint32_t>(NumberIn(&engine.LiveVariables(), 1));
+    ASSERT_NE(0u, first);
+    EXPECT_STREQ("Start", reinterpret_cast<const char*>(static_cast<std::uintptr_t>(first)));
+    EXPECT_EQ(0, NumberIn(&engine.LiveVariables(), 0)) << "rows answered with another copy";
 }
 
 }  // namespace

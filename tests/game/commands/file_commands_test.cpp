@@ -153,8 +153,9 @@ TEST_F(FileCommandPrograms, QpkMountsRoundTrip) {
     EXPECT_EQ(1, m_run.Var(2));
     EXPECT_EQ(2, m_run.Var(3));
     EXPECT_EQ(0, m_run.Var(4));
+    // The entry's name was handed out while tag 5 was mounted; its copy went with the mount.
     ASSERT_NE(0, m_run.Var(5));
-    EXPECT_STREQ("dir\\b.txt", reinterpret_cast<const char*>(static_cast<std::uintptr_t>(m_run.Var(5))));
+    EXPECT_FALSE(script_memory::IsReadable(static_cast<std::uint32_t>(m_run.Var(5)), 0));
     EXPECT_EQ(4, m_run.Var(7)) << "unpacked size";
     EXPECT_EQ(0, m_run.Var(8)) << "QPK entries have no time";
     EXPECT_EQ(8, m_run.Var(9)) << "QPK kind";
@@ -580,9 +581,6 @@ TEST_F(ListingPrograms, FolderModesAndRecursionAsTheListingTakesThem) {
     p.Call(149, {tree, "0", "2", "0"}, Var(2));           // folders only
     p.Call(149, {tree, txt, "0", "1"}, Var(3));           // files, the folders below too
     p.Call(149, {tree, txt, "0x101", "1"}, Var(4));       // folders and files (low byte), recursing
-    p.Call(150, {"0"}, Var(5));
-    p.Call(150, {"1"}, Var(6));
-    p.Call(150, {"2"}, Var(7));
     p.Call(150, {"3"}, Var(8));                           // out of range
     p.Call(151, {"1"}, Var(9));
     p.Call(151, {"0"}, Var(10));                          // a folder
@@ -593,6 +591,11 @@ TEST_F(ListingPrograms, FolderModesAndRecursionAsTheListingTakesThem) {
     p.Call(154, {}, "0");
     p.Call(150, {"0"}, Var(22));
     p.Call(149, {p.Text(std::string(300, 'n')), "0", "1", "1"}, Var(23));
+    // The names live as long as their listing: read from the last one, made again.
+    p.Call(149, {tree, txt, "0x101", "1"}, "0");
+    p.Call(150, {"0"}, Var(5));
+    p.Call(150, {"1"}, Var(6));
+    p.Call(150, {"2"}, Var(7));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(1, m_run.Var(0));
     EXPECT_EQ(3, m_run.Var(1));

@@ -11,9 +11,11 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/interfaces/task_scheduling.h"
+#include "game/interfaces/script_text_lending.h"
 #include "graphics/sprites/sprite_list.h"
 #include "scenario/ui/ime_mode_indicator.h"
 #include "tests/graphics/poisoning_delete.h"
@@ -157,6 +159,50 @@ TEST_F(TextBoxTest, TheOutputIsReadWholeAndWrittenOnCommit) {
     ASSERT_EQ(0, noOutput.Create(&canvas.Sprites(), 0, nullptr, nullptr, &font, 100, CallerText(), 0, 0, 0, false, 0));
     EXPECT_EQ(1, noOutput.Commit());
     group.Clear();
+}
+
+// Where a box lends its text buffer to the scripts: the loans and their ends, in order.
+class RecordedLending final : public ScriptTextLending {
+public:
+    bool Lend(const void* start, std::size_t size) override {
+        loans.push_back({start, size});
+        return true;
+    }
+    void Withdraw(const void* start) override { withdrawn.push_back(start); }
+
+    std::vector<std::pair<const void*, std::size_t>> loans;
+    std::vector<const void*> withdrawn;
+};
+
+// The buffer is lent once it is made, to a whole word past the last terminator it may hold, and
+// the loan ends before the buffer is made anew or freed with the box.
+TEST_F(TextBoxTest, TheTextBufferIsLentWhileItLives) {
+    RecordedLending lending;
+    const void* second = nullptr;
+    {
+        TextBoxPart box;
+        ASSERT_EQ(0, box.SetCapacity(5));
+        box.SetTextLending(&lending);
+        EXPECT_TRUE(lending.loans.empty()) << "no buffer yet";
+        ASSERT_EQ(0, box.Create(&canvas.Sprites(), 0, nullptr, nullptr, &font, 100, CallerText(), 0, 0, 0, false, 0));
+        const void* const first = box.TextBuffer();
+        ASSERT_EQ(1u, lending.loans.size());
+        EXPECT_EQ(first, lending.loans[0].first);
+        EXPECT_EQ(8u, lending.loans[0].second) << "5 characters and the terminator, to a whole word";
+        EXPECT_TRUE(lending.withdrawn.empty());
+
+        ASSERT_EQ(0, box.CreateMultiLine(&canvas.Sprites(), 0, nullptr, nullptr, &font, 3, 100, CallerText(), 0, 0, 0,
+                                         0, false, 0));
+        second = box.TextBuffer();
+        ASSERT_EQ(1u, lending.withdrawn.size());
+        EXPECT_EQ(first, lending.withdrawn[0]) << "the old buffer's loan ends before it goes";
+        ASSERT_EQ(2u, lending.loans.size());
+        EXPECT_EQ(second, lending.loans[1].first);
+        EXPECT_EQ(0u, lending.loans[1].second % 4);
+        EXPECT_GE(lending.loans[1].second, static_cast<std::size_t>(box.Capacity()) + 1);
+    }
+    ASSERT_EQ(2u, lending.withdrawn.size());
+    EXPECT_EQ(second, lending.withdrawn[1]) << "the box's deletion ends the loan";
 }
 
 TEST_F(TextBoxTest, BackspaceRemovesTheWholeCharacterBeforeTheCaret) {
