@@ -170,7 +170,7 @@ PixelOperation Unguarded(const PixelOpLibrary& library, int word, const char*& f
         if (op == OverlapGuard(word, f)) {
             form = kFormNames[f];
             const int slot = word - kFirstKernelWord;
-            return f == kFormPortable ? kPortableKernels[slot] : GuardedForms[f][slot];
+            return f == kFormPortable ? kPortableKernels[slot].kernel : GuardedForms[f][slot];
         }
     form = "unguarded";
     return op;

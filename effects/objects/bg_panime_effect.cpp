@@ -83,6 +83,10 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
         return 2;
     }
     if (m_mode >= kSnapshot) {
+        // A frozen page hides the lists its picture holds already: the end gives them back as
+        // they were, never drawn a second time over their copy in that picture.
+        m_spritesWereHidden = canvas->SpritesHidden();
+        m_overlayWasHidden = canvas->OverlayHidden();
         canvas->SetHideSprites(true);
         if (m_hideOverlay) canvas->SetHideOverlay(true);
         if (!(m_mode & kCacheBit)) {
@@ -157,8 +161,8 @@ void BgPanimeEffect::DrawCache(Surface* picture, std::int32_t x, std::int32_t y)
 
 void BgPanimeEffect::RestoreCanvas() {
     if (!m_canvas || m_mode == 0) return;
-    m_canvas->SetHideSprites(false);
-    if (m_hideOverlay) m_canvas->SetHideOverlay(false);
+    m_canvas->SetHideSprites(m_spritesWereHidden);
+    if (m_hideOverlay) m_canvas->SetHideOverlay(m_overlayWasHidden);
     if (m_mode == kSnapshot) m_canvas->SetSource(m_savedSource, 0, 0, true);
     m_savedSource = nullptr;
     m_cache.Release(false);

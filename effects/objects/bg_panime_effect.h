@@ -13,7 +13,8 @@
 // when another effect uses it). A refused Setup leaves the canvas as it was.
 // Control (out x, out y): the script's end position; 1 without a script, 2 without an end key.
 // The end (the end of the script without loop, Finish, a duration of 0) gives the canvas back
-// its lists, source and cache and puts the source at the end position.
+// its lists as they were before (a list a frozen page hid stays hidden), its source and cache,
+// and puts the source at the end position.
 //
 // PanimeAssist (screen, script, out x, out y): puts the script's end position on the screen's
 // canvas at once and writes it to the outs that are not null; -1 for a word that names no screen
@@ -75,6 +76,9 @@ private:
     Surface* m_savedSource = nullptr;
     BgLayerCache m_cache;
     std::uint8_t m_hideOverlay = 0;
+    // The canvas's lists as they were before the snapshot hid them.
+    bool m_spritesWereHidden = false;
+    bool m_overlayWasHidden = false;
 };
 
 std::int32_t XM_CDECL PanimeAssist(const std::int32_t* words);

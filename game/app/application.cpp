@@ -199,6 +199,11 @@ const char* Application::ErrorTitle() { return m_appInf.texts[SettingsFiles::App
 
 const char* Application::SaveFolder() { return m_saveFolder.c_str(); }
 
+// Asked for by the thread that steps the scripts (RunOnce, ServeRestart, and FrameStep on the game
+// thread in threaded mode), always with no lock held: the box belongs to the main window, and
+// showing it sends messages to that window and waits until its thread has answered them. That
+// thread serves messages meanwhile, unless it is itself waiting for a lock (its menu commands take
+// the screen lock), so a box asked for under a lock could wait for good.
 void Application::ShowStopMessage(const char* text) { ShowMessageBox(text, 4, nullptr, nullptr); }
 
 bool Application::UseCompiledScripts() { return m_userCfg.block3[B3::kCompiledScripts] != 0; }

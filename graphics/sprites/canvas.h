@@ -119,6 +119,7 @@ public:
     void SetNoBackground(bool on) { m_noBackground = on; }
     void SetHideSprites(bool on) { m_hideSprites = on; }
     void SetHideOverlay(bool on) { m_hideOverlay = on; }
+    bool SpritesHidden() const { return m_hideSprites; }
     bool OverlayHidden() const { return m_hideOverlay; }
     const Image* Scaled() const { return m_scaled.get(); }
     // The cached background for effects that draw into it themselves (a shake that fills what

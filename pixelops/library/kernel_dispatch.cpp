@@ -9,14 +9,39 @@ PixelOperation KernelDispatch[kKernelSlotCount];
 
 namespace {
 
+// The signature of a kernel by its exact type; any other type reads no row of pixels.
+constexpr KernelSignature SignatureOf(RowKernel) { return KernelSignature::Row; }
+constexpr KernelSignature SignatureOf(RowKernelOpacity) { return KernelSignature::RowOpacity; }
+constexpr KernelSignature SignatureOf(StretchKernel) { return KernelSignature::Stretch; }
+constexpr KernelSignature SignatureOf(StretchKernelOpacity) {
+    return KernelSignature::StretchOpacity;
+}
+constexpr KernelSignature SignatureOf(BilinearStretchKernel) { return KernelSignature::Bilinear; }
+constexpr KernelSignature SignatureOf(BilinearStretchKernelOpacity) {
+    return KernelSignature::BilinearOpacity;
+}
+constexpr KernelSignature SignatureOf(AffineKernel) { return KernelSignature::Affine; }
+constexpr KernelSignature SignatureOf(AffineKernelOpacity) {
+    return KernelSignature::AffineOpacity;
+}
+constexpr KernelSignature SignatureOf(CrossfadeKernel) { return KernelSignature::Crossfade; }
+constexpr KernelSignature SignatureOf(RuleLineKernel) { return KernelSignature::RuleLine; }
+constexpr KernelSignature SignatureOf(RuleLineSwitchKernel) { return KernelSignature::RuleSwitch; }
+constexpr KernelSignature SignatureOf(LineDoubleKernel) { return KernelSignature::LineDouble; }
+constexpr KernelSignature SignatureOf(AverageLinesKernel) { return KernelSignature::AverageLines; }
 template <class F>
-PixelOperation Kernel(F* kernel) {
-    return reinterpret_cast<PixelOperation>(kernel);
+constexpr KernelSignature SignatureOf(F) {
+    return KernelSignature::Other;
+}
+
+template <class F>
+PortableKernel Kernel(F* kernel) {
+    return {reinterpret_cast<PixelOperation>(kernel), SignatureOf(kernel)};
 }
 
 }  // namespace
 
-const PixelOperation kPortableKernels[kKernelSlotCount] = {
+const PortableKernel kPortableKernels[kKernelSlotCount] = {
     Kernel(AlphaBlendLine),                                         // 27
     Kernel(AlphaBlendLineHoldAlpha),                                // 28
     Kernel(AlphaBlendLineOpacity),                                  // 29
@@ -228,7 +253,7 @@ const PixelOperation kPortableKernels[kKernelSlotCount] = {
 };
 
 void InitPortableKernels() {
-    for (int i = 0; i < kKernelSlotCount; ++i) KernelDispatch[i] = kPortableKernels[i];
+    for (int i = 0; i < kKernelSlotCount; ++i) KernelDispatch[i] = kPortableKernels[i].kernel;
     BuildCompositeTables();
     BuildBlendCurveTables();
 }

@@ -10,8 +10,34 @@ namespace pixelops {
 
 extern PixelOperation KernelDispatch[kKernelSlotCount];
 
-// The portable kernel of every slot (slot 98 shares 97's builder, slot 151 150's fill).
-extern const PixelOperation kPortableKernels[kKernelSlotCount];
+// What a slot's kernel reads, told by its type (pixel_op_library.h): the rows of pixels a
+// destination row could share, by the kernel's signature, or Other for a kernel that reads none
+// (fills, in-place conversions, tables, sums, byte masks, the swaps that write both rows).
+enum class KernelSignature : std::uint8_t {
+    Other,
+    Row,
+    RowOpacity,
+    Stretch,
+    StretchOpacity,
+    Bilinear,
+    BilinearOpacity,
+    Affine,
+    AffineOpacity,
+    Crossfade,
+    RuleLine,
+    RuleSwitch,
+    LineDouble,
+    AverageLines,
+};
+
+struct PortableKernel {
+    PixelOperation kernel;
+    KernelSignature signature;
+};
+
+// The portable kernel of every slot (slot 98 shares 97's builder, slot 151 150's fill), with
+// its signature.
+extern const PortableKernel kPortableKernels[kKernelSlotCount];
 
 inline PixelOperation& KernelSlot(int word) {
     return KernelDispatch[word - kFirstKernelWord];

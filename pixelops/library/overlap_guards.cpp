@@ -167,7 +167,8 @@ private:
 // The kernel of `form` that the guards of `slot` serve.
 template <class Kernel>
 Kernel FormKernel(int form, int slot) {
-    return As<Kernel>(form == kFormPortable ? kPortableKernels[slot] : GuardedForms[form][slot]);
+    return As<Kernel>(form == kFormPortable ? kPortableKernels[slot].kernel
+                                            : GuardedForms[form][slot]);
 }
 
 // Runs `kernel` on (a copy of dst, args...) and puts the copy back, or, with no room for the
@@ -191,7 +192,7 @@ template <class Kernel, class... Args>
 void RunForm(int form, int slot, bool shared, Pixel* dst, std::int32_t count, Args... args) {
     const Kernel kernel = FormKernel<Kernel>(form, slot);
     if (!shared || count <= 0) return kernel(dst, args...);
-    RunIntoCopy(kernel, As<Kernel>(kPortableKernels[slot]), dst, count, args...);
+    RunIntoCopy(kernel, As<Kernel>(kPortableKernels[slot].kernel), dst, count, args...);
 }
 
 template <int Word, int Form, Reads = ReadsOf(Word)>
@@ -359,7 +360,7 @@ struct RuleInPlace {
     template <class... Rest>
     void operator()(Pixel* dst, const Pixel* src1, const Pixel* src2, const std::uint8_t* rule,
                     const std::int32_t* table, std::int32_t count, Rest... rest) const {
-        const auto portable = As<Kernel>(kPortableKernels[Slot(Word)]);
+        const auto portable = As<Kernel>(kPortableKernels[Slot(Word)].kernel);
         if (Form == kFormPortable) return portable(dst, src1, src2, rule, table, count, rest...);
         const PortableRuleTable converted(table);
         portable(dst, src1, src2, rule, converted.entries, count, rest...);

@@ -116,7 +116,7 @@ void SelectSimdKernels() {
             GuardedForms[form][i] = kernel;
         } else {
             form = kFormPortable;
-            kernel = kPortableKernels[i];
+            kernel = kPortableKernels[i].kernel;
         }
         // The portable kernels too: over its own source a row must come out as from a copy of
         // the picture whatever the processor, also in the slots whose processor forms draw the

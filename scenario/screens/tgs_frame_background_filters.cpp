@@ -33,7 +33,7 @@ std::int32_t Clamped(std::int64_t value) {
 bool TgsFrame::UnshareBackgroundImage(std::int32_t page) {
     BackgroundLayer& layer = Background(page);
     BackgroundLayer& other = Background(PageIndex(page) ^ 1);
-    if (!layer.image || layer.image != other.image) return false;
+    if (!layer.image || layer.image != other.image) return true;
     Image* copy = new (std::nothrow) Image;
     if (!copy || copy->CopyFrom(layer.image, kImageLikeSource) != 0) {
         delete copy;
@@ -59,7 +59,8 @@ std::int32_t TgsFrame::FilterBackground(std::int32_t filter, std::int32_t flipH,
     PreparePage(page, false);
     BackgroundLayer& layer = Background(page);
     if (!layer.image) return 1;
-    UnshareBackgroundImage(page);
+    // Without its own copy the other page would show the filtered picture too.
+    if (!UnshareBackgroundImage(page)) return 2;
     if (ApplyLayerFilter(*layer.image, filter, &layer.filter, LayerKind::kBackground) != 0) return 2;
     ApplyLayerFlips(*layer.image, flipH, flipV, &layer.flipH, &layer.flipV);
     if (letterbox) {
@@ -79,7 +80,7 @@ std::int32_t TgsFrame::BlurBackground(std::int32_t radius, std::int32_t page) {
     BackgroundLayer& layer = Background(page);
     if (!layer.image) return 1;
     if (layer.letterbox || layer.blur) return 2;
-    UnshareBackgroundImage(page);
+    if (!UnshareBackgroundImage(page)) return 2;
     const std::int32_t r = LayerBlurRadius(radius);
     layer.blur = static_cast<std::uint8_t>(r);
     layer.image->BoxBlur(r, r, nullptr, 0);

@@ -128,18 +128,19 @@ void TgsFrame::RemoveSlotSprite(SpriteSlot* slot, SpriteSlot* other) {
 
 bool TgsFrame::UnshareSlotImage(std::int32_t page, SpriteSlot* slot, SpriteSlot* other) {
     if (!slot || !other || !slot->image || slot->image != other->image) return true;
+    // Both are made before the other slot changes: without either, it keeps showing the shared
+    // picture, never a copy without a sprite.
     Image* copy = new (std::nothrow) Image;
-    if (!copy || copy->CopyFrom(slot->image, kImageLikeSource) != 0) {
+    Sprite* sprite = new (std::nothrow) Sprite;
+    if (!copy || !sprite || copy->CopyFrom(slot->image, kImageLikeSource) != 0) {
+        delete sprite;
         delete copy;
         return false;
     }
     StopLayerEffect(&other->effect);
     other->animation = 0;
     delete other->sprite;
-    other->sprite = nullptr;
     other->image = copy;
-    Sprite* sprite = new (std::nothrow) Sprite;
-    if (!sprite) return true;
     sprite->SetImage(copy, nullptr, other->x - other->anchorX, other->y - other->anchorY);
     sprite->SetBlendMode(kSlotBlendMode);
     other->sprite = sprite;

@@ -701,7 +701,9 @@ public:
                                     Image** oldImage);
     // 0; 1 bad index; 2 the image does not load (the slot is reset).
     std::int32_t LoadSlotImage(std::int32_t group, std::int32_t index, std::int32_t page, std::int32_t bringToFront);
-    // When both pages show one background image, the other page gets a copy: whether it did.
+    // When both pages show one background image, the other page gets a copy. False only when
+    // they still share it (the copy could not be made): the caller must then leave the pixels
+    // alone, as a change would show on the other page too.
     bool UnshareBackgroundImage(std::int32_t page);
     // ---- effect handles (scenario/screens/tgs_frame_layer_effects.cpp) ----
     // The effect made by name and set up on the target with the words; the handle then holds it

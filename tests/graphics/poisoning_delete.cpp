@@ -10,6 +10,8 @@ namespace {
 
 // Plain C storage: the graveyard must not allocate through the operators it replaces.
 bool g_poisoning = false;
+std::size_t g_refusedSize = 0;
+std::size_t g_refusedCount = 0;
 void** g_graveyard = nullptr;
 std::size_t g_count = 0;
 std::size_t g_capacity = 0;
@@ -35,6 +37,15 @@ void* Allocate(std::size_t size) {
     return p;
 }
 
+// The no-throw forms, which the program checks, are the ones a test makes run out of memory.
+void* AllocateOrNull(std::size_t size) {
+    if (g_refusedSize != 0 && size == g_refusedSize) {
+        ++g_refusedCount;
+        return nullptr;
+    }
+    return std::malloc(size ? size : 1);
+}
+
 void Free(void* p) {
     if (!p) return;
     if (g_poisoning) {
@@ -48,8 +59,12 @@ void Free(void* p) {
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size);
+}
 void operator delete(void* p) noexcept { Free(p); }
 void operator delete[](void* p) noexcept { Free(p); }
 void operator delete(void* p, std::size_t) noexcept { Free(p); }
@@ -77,5 +92,17 @@ int PoisonFreedMemory::FreedAt(const void* p) const {
         if (g_graveyard[i] == p) return static_cast<int>(i);
     return -1;
 }
+
+RefuseNothrowAllocations::RefuseNothrowAllocations(std::size_t size) {
+    g_refusedSize = size;
+    g_refusedCount = 0;
+}
+
+RefuseNothrowAllocations::~RefuseNothrowAllocations() {
+    g_refusedSize = 0;
+    g_refusedCount = 0;
+}
+
+std::size_t RefuseNothrowAllocations::Refused() const { return g_refusedCount; }
 
 }  // namespace testsupport

@@ -1,7 +1,8 @@
-// While a PoisonFreedMemory lives, every block this test program frees through operator delete
-// is overwritten with 0xDD and kept (not handed back), so that a read of freed memory finds
-// the poison instead of a look-alike object at a reused address. The order of the freed blocks
-// is kept as well (FreedAt). One at a time, on the test's thread.
+// The test program's own allocation operators, which a test can turn to two ends. While a
+// PoisonFreedMemory lives, every block this test program frees through operator delete is
+// overwritten with 0xDD and kept (not handed back), so that a read of freed memory finds the
+// poison instead of a look-alike object at a reused address. The order of the freed blocks is
+// kept as well (FreedAt). One at a time, on the test's thread.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,20 @@ public:
     std::size_t FreedCount() const;
     // Where p was freed in that order, or -1.
     int FreedAt(const void* p) const;
+};
+
+// While a RefuseNothrowAllocations lives, every no-throw allocation of exactly `size` bytes
+// (the size of one kind of object) answers null, as when memory runs out, so that a test can
+// make that kind of object impossible to create. One at a time, on the test's thread.
+class RefuseNothrowAllocations {
+public:
+    explicit RefuseNothrowAllocations(std::size_t size);
+    ~RefuseNothrowAllocations();
+    RefuseNothrowAllocations(const RefuseNothrowAllocations&) = delete;
+    RefuseNothrowAllocations& operator=(const RefuseNothrowAllocations&) = delete;
+
+    // How many allocations were refused so far.
+    std::size_t Refused() const;
 };
 
 }  // namespace testsupport

@@ -616,9 +616,9 @@ TEST(SimdForms, EveryFormMatchesItsPortableKernelOrDocumentedRule) {
             if (c.form != form) continue;
             const PixelOperation kernel = library->Word(c.word);
             SCOPED_TRACE(::testing::Message() << "word " << c.word << ", " << FormName(form));
-            ASSERT_NE(kPortableKernels[c.word - kFirstKernelWord], kernel);
+            ASSERT_NE(kPortableKernels[c.word - kFirstKernelWord].kernel, kernel);
             PixelOperation reference = SimdModel(c.word, form);
-            if (!reference) reference = kPortableKernels[c.word - kFirstKernelWord];
+            if (!reference) reference = kPortableKernels[c.word - kFirstKernelWord].kernel;
             Checker checker(c, kernel, reference);
             for (const Trial& t : trials) {
                 const std::string difference = checker.Run(t);
@@ -1125,8 +1125,10 @@ struct OverlapCall {
 // `builder` makes the rule transition's table in the format `kernel` reads.
 std::vector<Pixel> RunOverlapping(const FormCase& c, PixelOperation kernel, PixelOperation builder,
                                   const OverlapCall& o, bool fromCopy) {
-    constexpr int kPitch = 64;  // pixels per picture row for the two-row and affine reads
-    constexpr int kSize = 8 * kPitch;
+    // Pixels per picture row for the two-row and affine reads: room for the row, its shift and
+    // the stretched walks' reach.
+    const int kPitch = o.count <= 32 ? 64 : 2 * o.count + 16;
+    const int kSize = 8 * kPitch;
     Buffer<Pixel> buffer(kSize, 0), copy(kSize, 0);
     Random random(static_cast<std::uint32_t>(c.word * 131 + o.shift * 7 + o.count));
     for (int i = 0; i < kSize; ++i) buffer.data[i] = copy.data[i] = MixedPixel(random);
@@ -1166,11 +1168,13 @@ std::vector<Pixel> RunOverlapping(const FormCase& c, PixelOperation kernel, Pixe
         }
         case Shape::Affine:
         case Shape::AffineOpacity: {
-            // Along the destination's own row, or down a picture whose second row it is.
+            // Along the destination's own row, or down a picture whose second row it is. A
+            // long row steps down as far in all as a row of 32 pixels does.
             const bool below = o.variant >= 4;
             const void* src = below ? shifted - kPitch : shifted;
             const std::int32_t v = below ? 0xC000 : 0;
-            const std::int32_t dv = below ? 0x1000 : o.variant % 2 ? 0x800 : 0;
+            const std::int32_t down = below ? 0x1000 : o.variant % 2 ? 0x800 : 0;
+            const std::int32_t dv = n <= 32 ? down : down * 32 / n;
             const std::int32_t pitch = kPitch * sizeof(Pixel);
             if (c.shape == Shape::Affine)
                 As<AffineKernel>(kernel)(dst, n, src, x, v, step, dv, pitch);
@@ -1183,7 +1187,8 @@ std::vector<Pixel> RunOverlapping(const FormCase& c, PixelOperation kernel, Pixe
                                         o.variant ? shifted : apart, n, 0x5A);
             break;
         case Shape::LineDouble:
-            As<LineDoubleKernel>(kernel)(dst, n, shifted);
+            // Read from the shifted pixel, or from the middle of the row on.
+            As<LineDoubleKernel>(kernel)(dst, n, shifted + (o.variant ? n / 2 : 0));
             break;
         case Shape::LineDoubleBackward:
             As<LineDoubleKernel>(kernel)(dst, n, shifted + n / 2);
@@ -1228,10 +1233,10 @@ int OverlapVariants(Shape shape) {
         case Shape::AverageLines:
         case Shape::RuleLine:
         case Shape::RuleSwitch:
+        case Shape::LineDouble:
             return 2;
         case Shape::Row:
         case Shape::RowOpacity:
-        case Shape::LineDouble:
         case Shape::LineDoubleBackward:
             return 1;
         default:
@@ -1239,35 +1244,38 @@ int OverlapVariants(Shape shape) {
     }
 }
 
-// The portable kernel of every slot that reads a row of pixels, by its signature.
+// How the overlap calls run a kernel of each signature; Value for one that reads no row of
+// pixels. A doubling kernel is run from the shifted pixel and from the row's middle, so the
+// forward and the backward one each meet their reads over the destination.
+Shape OverlapShapeOf(KernelSignature signature) {
+    switch (signature) {
+        case KernelSignature::Row: return Shape::Row;
+        case KernelSignature::RowOpacity: return Shape::RowOpacity;
+        case KernelSignature::Stretch: return Shape::Stretch;
+        case KernelSignature::StretchOpacity: return Shape::StretchOpacity;
+        case KernelSignature::Bilinear: return Shape::Bilinear;
+        case KernelSignature::BilinearOpacity: return Shape::BilinearOpacity;
+        case KernelSignature::Affine: return Shape::Affine;
+        case KernelSignature::AffineOpacity: return Shape::AffineOpacity;
+        case KernelSignature::Crossfade: return Shape::Crossfade;
+        case KernelSignature::RuleLine: return Shape::RuleLine;
+        case KernelSignature::RuleSwitch: return Shape::RuleSwitch;
+        case KernelSignature::LineDouble: return Shape::LineDouble;
+        case KernelSignature::AverageLines: return Shape::AverageLines;
+        case KernelSignature::Other: break;
+    }
+    return Shape::Value;
+}
+
+// The portable kernel of every slot whose kernel reads a row of pixels, as the kernel table
+// gives it, so that a slot the guards leave out shows here.
 std::vector<FormCase> PortableReadingCases() {
-    const struct {
-        Shape shape;
-        std::vector<int> words;
-    } groups[] = {
-        {Shape::Row, {27,  28,  31,  32,  36,  37,  40,  76,  109, 110, 113, 114,
-                      117, 118, 121, 122, 125, 126, 129, 130, 133, 134, 147, 148}},
-        {Shape::RowOpacity, {29,  30,  33,  34,  38,  39,  41,  77,  78,  79,  80,  111, 112,
-                             115, 116, 119, 120, 123, 124, 127, 128, 131, 132, 135, 136}},
-        {Shape::Stretch, {44, 45, 48, 49, 52, 54, 58, 81, 137, 142}},
-        {Shape::StretchOpacity, {46, 47, 50, 51, 55, 57, 59, 82, 84, 85, 86}},
-        {Shape::Bilinear, {53, 138}},
-        {Shape::BilinearOpacity, {56, 83}},
-        {Shape::Affine, {60, 61, 64, 65, 68, 69, 70, 74, 87, 143, 144, 145}},
-        {Shape::AffineOpacity, {62, 63, 66, 67, 71, 72, 73, 75, 88, 89, 90, 91, 92}},
-        {Shape::Crossfade, {93, 94, 95}},
-        {Shape::RuleLine, {99, 101, 103}},
-        {Shape::RuleSwitch, {100, 102, 104}},
-        {Shape::LineDouble, {139}},
-        {Shape::LineDoubleBackward, {140}},
-        {Shape::AverageLines, {141}},
-    };
     std::vector<FormCase> cases;
-    for (const auto& group : groups)
-        for (int word : group.words) cases.push_back(FormCase{word, kFormPortable, group.shape});
-    for (int word = 171; word <= 234; ++word)
-        cases.push_back(
-            FormCase{word, kFormPortable, (word - 171) % 2 ? Shape::RowOpacity : Shape::Row});
+    for (int slot = 0; slot < kKernelSlotCount; ++slot) {
+        const Shape shape = OverlapShapeOf(kPortableKernels[slot].signature);
+        if (OverlapVariants(shape) > 0)
+            cases.push_back(FormCase{kFirstKernelWord + slot, kFormPortable, shape});
+    }
     return cases;
 }
 
@@ -1308,6 +1316,35 @@ TEST(SimdForms, RowsOverTheirOwnSourceGiveWhatTheFormGivesFromACopy) {
                 return "";
             }();
             EXPECT_EQ("", difference) << "word " << c.word << " (" << FormName(form) << ")";
+        }
+    }
+}
+
+// The guard's copy of a destination row lies on the stack up to 2048 pixels and on the heap
+// beyond: rows of 2048 and 2049 pixels meet either side of that limit, and one of 5000 a copy
+// far past it. The copy is the same for every kernel a guard serves, so one kernel of each
+// signature stands for the others (long rows are slow under emulation).
+TEST(SimdForms, LongRowsOverTheirOwnSourceGiveWhatTheFormGivesFromACopy) {
+    for (KernelForm form : {kFormPortable, kFormMmx, kFormMmxExt, kFormSse}) {
+        if (!HardwareHas(form)) continue;
+        LibraryPtr library = LibraryFor(form);
+        ASSERT_NE(nullptr, library);
+        std::vector<Shape> seen;
+        for (const FormCase& c : form == kFormPortable ? PortableReadingCases() : AllCases()) {
+            if (c.form != form || OverlapVariants(c.shape) == 0) continue;
+            if (std::find(seen.begin(), seen.end(), c.shape) != seen.end()) continue;
+            seen.push_back(c.shape);
+            const PixelOperation kernel = library->Word(c.word);
+            const PixelOperation builder = library->Word(96);
+            for (int variant = 0; variant < OverlapVariants(c.shape); ++variant)
+                for (int shift : {-3, 3})
+                    for (int count : {2048, 2049, 5000}) {
+                        const OverlapCall o{shift, count, variant};
+                        EXPECT_TRUE(RunOverlapping(c, kernel, builder, o, true) ==
+                                    RunOverlapping(c, kernel, builder, o, false))
+                            << "word " << c.word << " (" << FormName(form) << "), shift "
+                            << shift << ", count " << count << ", walk " << variant;
+                    }
         }
     }
 }

@@ -216,8 +216,8 @@ TEST_F(LibraryObjectTest, ObjectCarriesTheRectangleAndEveryKernel) {
     // A portable kernel that reads a source row is reached through its overlap guard.
     for (int word = kFirstKernelWord; word < kPixelOpWordCount; ++word) {
         const PixelOperation guard = OverlapGuard(word, kFormPortable);
-        EXPECT_EQ(guard ? guard : kPortableKernels[word - kFirstKernelWord], library->Word(word))
-            << word;
+        const PixelOperation portable = kPortableKernels[word - kFirstKernelWord].kernel;
+        EXPECT_EQ(guard ? guard : portable, library->Word(word)) << word;
     }
     EXPECT_NE(nullptr, OverlapGuard(27, kFormPortable));
     EXPECT_NE(nullptr, OverlapGuard(101, kFormPortable));

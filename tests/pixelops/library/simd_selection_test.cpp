@@ -136,8 +136,10 @@ TEST(PlanKernelForms, HoldAlphaOpacityAddAndSubtractShareTheirNeighboursMmxForm)
 
 TEST(SelectSimdKernels, StartsFromPortableEveryTime) {
     InitPortableKernels();
-    EXPECT_EQ(kPortableKernels[150 - kFirstKernelWord], kPortableKernels[151 - kFirstKernelWord]);
-    EXPECT_EQ(kPortableKernels[97 - kFirstKernelWord], kPortableKernels[98 - kFirstKernelWord]);
+    EXPECT_EQ(kPortableKernels[150 - kFirstKernelWord].kernel,
+              kPortableKernels[151 - kFirstKernelWord].kernel);
+    EXPECT_EQ(kPortableKernels[97 - kFirstKernelWord].kernel,
+              kPortableKernels[98 - kFirstKernelWord].kernel);
     const std::uint32_t saved = CpuFeatureFlags;
     CpuFeatureFlags = kCpuMmx | kCpuMmxExt | kCpuSse | kCpuCmov;
     SelectSimdKernels();
@@ -155,7 +157,7 @@ TEST(SelectSimdKernels, StartsFromPortableEveryTime) {
         } else if (form) {
             EXPECT_EQ(form, KernelDispatch[i]) << kFirstKernelWord + i;
         } else {
-            EXPECT_EQ(portableGuard ? portableGuard : kPortableKernels[i], KernelDispatch[i])
+            EXPECT_EQ(portableGuard ? portableGuard : kPortableKernels[i].kernel, KernelDispatch[i])
                 << kFirstKernelWord + i;
         }
     }

@@ -65,7 +65,7 @@ protected:
 // Runs a portable row kernel (as in the kernel slot tables) over copies of rows.
 template <class Kernel>
 Kernel Portable(int word) {
-    return reinterpret_cast<Kernel>(pixelops::kPortableKernels[word - ::kFirstKernelWord]);
+    return reinterpret_cast<Kernel>(pixelops::kPortableKernels[word - ::kFirstKernelWord].kernel);
 }
 
 // Points every kernel slot at a marker kernel that writes 0xABCD0000 | its word into each

@@ -1,12 +1,18 @@
 // The background operations after the picture: filters against the graphics core's own
-// operations, sharing with the other page, letterbox and blur, the frozen snapshot, source
-// rectangle, zoom and rotation, and the background animation over the stand-in "bg_anime".
+// operations, sharing with the other page, letterbox and blur, the frozen snapshot (and a motion
+// over it), source rectangle, zoom and rotation, and the background animation over the stand-in
+// "bg_anime".
 #include <malloc.h>
 #include <windows.h>
 
+#include "effects/objects/bg_panime_effect.h"
+#include "framework/runtime/clock.h"
 #include "graphics/sprites/fill_rect_sprite.h"
+#include "tests/graphics/poisoning_delete.h"
 #include "tests/scenario/screens/tgs_layer_fixture.h"
 #include "tests/support/animation_file_writer.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/tgs_wait_doubles.h"
 #include "tools/content/tob_writer.h"
 
 namespace tgsscreen {
@@ -114,6 +120,39 @@ TEST_F(TgsLayerBackgroundTest, FilteringTheBackPageLeavesTheFrontsPicture) {
     EXPECT_EQ(nullptr, Picture(1));
 }
 
+// While the copy of a picture both pages show cannot be made, a filter or a blur on the back page
+// is refused and changes neither page: each goes on painting what it painted.
+TEST_F(TgsLayerBackgroundTest, AChangeIsRefusedWhileTheSharedPictureCannotBeCopied) {
+    ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
+    ASSERT_EQ(0, frame->CopyFrontToBack());
+    ASSERT_EQ(Picture(0), Picture(1));
+    const std::unique_ptr<Image> front = Painted(0);
+    const std::unique_ptr<Image> back = Painted(1);
+    const struct {
+        const char* what;
+        std::function<std::int32_t(TgsFrame&)> change;
+    } rows[] = {
+        {"filter", [](TgsFrame& f) { return f.FilterBackground(3, 1, 0, 1, 1); }},
+        {"blur", [](TgsFrame& f) { return f.BlurBackground(4, 1); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            testsupport::RefuseNothrowAllocations noPictures(sizeof(Image));
+            EXPECT_EQ(2, row.change(*frame));
+            EXPECT_LT(0u, noPictures.Refused());
+        }
+        EXPECT_EQ(Picture(0), Picture(1));
+        EXPECT_TRUE(SamePixels(front.get(), Painted(0).get())) << "the front page";
+        EXPECT_TRUE(SamePixels(back.get(), Painted(1).get())) << "the back page";
+    }
+    // With memory for the copy, the blur reaches the back page only.
+    EXPECT_EQ(0, frame->BlurBackground(4, 1));
+    EXPECT_NE(Picture(0), Picture(1));
+    EXPECT_TRUE(SamePixels(front.get(), Painted(0).get()));
+    EXPECT_FALSE(SamePixels(back.get(), Painted(1).get()));
+}
+
 TEST_F(TgsLayerBackgroundTest, FreezingShowsTheRenderedPageWithoutDrawingSpritesTwice) {
     ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
     ASSERT_EQ(0, frame->SetSlotImage(0, "CHR/GLASS.ELG", 0, 0, 0));
@@ -195,6 +234,70 @@ TEST_F(TgsLayerBackgroundTest, TwoFreezesShowTheSecondListOnce) {
         EXPECT_TRUE(SamePixels(live.get(), redraw().get())) << "thawed";
     }
     canvas->Overlay()->Remove(&glass);
+}
+
+EffectObject* XM_CDECL CreateBgPanime(std::int32_t) { return new (std::nothrow) BgPanimeEffect; }
+
+// The page with the program's own motion effect, and screen effects turned on.
+class TgsFrozenPageMotionTest : public TgsLayerBackgroundTest {
+protected:
+    void SetUp() override {
+        TgsLayerBackgroundTest::SetUp();
+        ASSERT_EQ(0, registry.RegisterBuiltin(&CreateBgPanime, "bg_panime", 0, nullptr, nullptr, 0));
+        waits.settings[9] = 1;
+        frame->SetWaitServices(&waits);
+    }
+    void TearDown() override {
+        frame.reset();
+        TgsLayerBackgroundTest::TearDown();
+    }
+
+    testsupport::FakeClock clock;
+    testsupport::WaitServicesDouble waits{clock};
+};
+
+// A motion that shows its own snapshot of a frozen page gives the page back its lists as the
+// freeze left them: those the frozen picture holds stay hidden, so a half-transparent sprite is
+// not drawn over its copy and a moved one leaves no ghost, whether the freeze baked the second
+// list in or left it live.
+TEST_F(TgsFrozenPageMotionTest, AMotionOnAFrozenPageDrawsEachSpriteOnce) {
+    ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
+    ASSERT_EQ(0, frame->SetSlotImage(0, "CHR/GLASS.ELG", 0, 0, 0));
+    ASSERT_EQ(0, frame->PlaceSlot(0, 0, 0, 0, 0));
+    Canvas* canvas = CanvasOf(0);
+    ASSERT_NE(nullptr, canvas->Overlay());
+    FillRectSprite glass;
+    ASSERT_EQ(0, glass.Setup(200, 100, 0x80FFFFFFu, 300, 200));
+    ASSERT_EQ(0, canvas->Overlay()->Add(&glass, 0, 0));
+    // The sprite leaves the list before it goes, however the test ends.
+    struct RemoveOnExit {
+        SpriteList* list;
+        FillRectSprite* sprite;
+        ~RemoveOnExit() { list->Remove(sprite); }
+    } removeOnExit{canvas->Overlay(), &glass};
+    TaskScheduler& scheduler = layered.layers.scheduler;
+    const std::unique_ptr<Image> live = Painted(0);
+    for (std::int32_t baked = 0; baked < 2; ++baked) {
+        SCOPED_TRACE(baked ? "second list baked in" : "second list live");
+        ASSERT_EQ(0, frame->FreezeBackground(true, 0, baked));
+        // Snapshot and hidden second list, timed on the page.
+        ASSERT_EQ(0, frame->StartBgPanime(0, "P0,0", 100, 0, 1, 1, -1));
+        void* const motion = frame->Background(0).effect;
+        ASSERT_TRUE(motion && scheduler.Contains(motion));
+        // The scheduler's clock is the system's: the steps come at times counted from its reading.
+        const std::uint32_t start = SystemClock().Milliseconds();
+        for (std::uint32_t t = 1000; scheduler.Contains(motion) && t <= 10000; t += 500) scheduler.RunDue(start + t);
+        ASSERT_FALSE(scheduler.Contains(motion)) << "the motion ended";
+        EXPECT_TRUE(SamePixels(live.get(), Painted(0).get())) << "each sprite drawn once";
+        // The baked sprites moved: the frozen picture stays as it was.
+        ASSERT_EQ(0, frame->PlaceSlot(0, 2, 0, 0, 0));
+        if (baked) glass.SetPosition(600, 400);
+        EXPECT_TRUE(SamePixels(live.get(), Painted(0).get())) << "the moved sprites leave no ghost";
+        ASSERT_EQ(0, frame->PlaceSlot(0, 0, 0, 0, 0));
+        glass.SetPosition(300, 200);
+        ASSERT_EQ(0, frame->FreezeBackground(false, 0, 0));
+        EXPECT_TRUE(SamePixels(live.get(), Painted(0).get())) << "thawed";
+    }
 }
 
 TEST_F(TgsLayerBackgroundTest, ScrollRectZoomAndRotation) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "scenario/tgs/background_list.h"
+#include "tests/graphics/poisoning_delete.h"
 #include "tests/scenario/screens/tgs_layer_fixture.h"
 #include "tools/content/tob_writer.h"
 
@@ -362,6 +363,41 @@ TEST_F(TgsSlotTest, AnEffectIsRefusedWhileTheSharedPictureCannotBeCopied) {
         frame->ClearSlots(0, 0);
         EXPECT_EQ(nullptr, front.image);
         EXPECT_EQ(nullptr, back.image);
+    }
+}
+
+// A shared slot picture whose copy can be made while the copy's sprite cannot: the pages keep
+// sharing it, each slot keeps its sprite, and the filter or blur on the back page is refused, so
+// both pages paint what they painted.
+TEST_F(TgsSlotTest, AnEffectIsRefusedWhileTheCopysSpriteCannotBeMade) {
+    ASSERT_NE(sizeof(Image), sizeof(Sprite)) << "only the sprite is refused";
+    ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
+    ASSERT_EQ(0, frame->SetSlotImage(0, "CHR/AKA01.ELG", 0, 0, 0));
+    ASSERT_EQ(0, frame->CopyFrontToBack());
+    SpriteSlot& front = *Slot(0, 0);
+    SpriteSlot& back = *Slot(0, 1);
+    ASSERT_EQ(front.image, back.image);
+    ASSERT_NE(nullptr, back.sprite);
+    const std::unique_ptr<Image> painted[2] = {Painted(0), Painted(1)};
+    const struct {
+        const char* what;
+        std::function<std::int32_t(TgsFrame&)> effect;
+    } rows[] = {
+        {"filter", [](TgsFrame& f) { return f.FilterSlot(0, 3, 1, 0, 1, 0); }},
+        {"blur", [](TgsFrame& f) { return f.BlurSlot(0, 3, 1, 0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            testsupport::RefuseNothrowAllocations noSprites(sizeof(Sprite));
+            EXPECT_EQ(2, row.effect(*frame));
+            EXPECT_LT(0u, noSprites.Refused());
+        }
+        EXPECT_EQ(front.image, back.image);
+        ASSERT_NE(nullptr, front.sprite);
+        EXPECT_EQ(static_cast<Surface*>(front.image), front.sprite->GetImage());
+        for (std::int32_t page = 0; page < 2; ++page)
+            EXPECT_TRUE(SamePixels(painted[page].get(), Painted(page).get())) << "page " << page;
     }
 }
 

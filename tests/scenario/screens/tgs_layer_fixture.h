@@ -52,6 +52,13 @@ protected:
         EXPECT_EQ(0, copy->CopyFrom(image, kImageLikeSource));
         return copy;
     }
+    // What the page's canvas paints into its screen now, all of it drawn again.
+    std::unique_ptr<Image> Painted(std::int32_t page) {
+        Canvas* canvas = CanvasOf(page);
+        canvas->InvalidateAll();
+        canvas->Redraw(nullptr, nullptr, 0, 0);
+        return CopyOf(canvas->Target());
+    }
     static bool SamePixels(Image* a, Image* b) {
         if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height()) return false;
         for (std::int32_t y = 0; y < a->Height(); ++y) {
