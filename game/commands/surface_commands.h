@@ -13,7 +13,8 @@
 // - 222 makes its image in video memory, as the driver places it.
 // - 240 answers 0, changing nothing, for a word that names no software image.
 // - 242 attaches only a GDI screen (kind 9): any other word answers 1 and the game screen stays.
-// - 243 passes the device's 3 for a pinned surface (the display canvas, a lent one), and its 2
+// - 243 passes the device's 3 for a pinned surface (the display canvas, a lent one, the screen a
+//   TGS frame draws into and that screen's transition partner while the frame lives), and its 2
 //   for an image another owner keeps whose word the device's tables know (259's work image,
 //   540's strip): the owner deletes it, not the script.
 #pragma once

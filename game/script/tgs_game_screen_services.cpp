@@ -37,6 +37,10 @@ void Unhear(const RealScreenBuilder* builder) {
     if (builder && Notice().builder == builder) Notice().builder = nullptr;
 }
 
+std::uint32_t WordOf(const void* object) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
+}
+
 }  // namespace
 
 TgsGameScreenServices::TgsGameScreenServices(ScriptEngine& engine) : m_engine(engine) {}
@@ -83,6 +87,29 @@ void TgsGameScreenServices::UnbindParts() {
         if (app->Panel().BoundCanvas() == m_canvas) app->Panel().BindCanvas(nullptr);
     }
     m_canvas = nullptr;
+}
+
+bool TgsGameScreenServices::HoldScreen(ScreenBuffer* screen) {
+    ScreenDevice* const device = CommandScreenDevice();
+    if (!device || !screen) return false;
+    std::uint32_t word = 0;
+    device->ForEachSurface([&](Surface* surface) {
+        if (word == 0 && device->FindScreenBuffer(WordOf(surface)) == screen) word = WordOf(surface);
+    });
+    if (word == 0 || !device->Pin(word)) return false;
+    m_holds.push_back(Hold{device, screen, word});
+    return true;
+}
+
+void TgsGameScreenServices::LetGoScreen(ScreenBuffer* screen) {
+    for (auto it = m_holds.begin(); it != m_holds.end(); ++it) {
+        if (it->screen != screen) continue;
+        const Hold hold = *it;
+        m_holds.erase(it);
+        // A device that has since gone took its pins with it.
+        if (hold.device == CommandScreenDevice()) hold.device->Unpin(hold.word);
+        return;
+    }
 }
 
 SoundManager* TgsGameScreenServices::Sounds() { return &m_engine.Sound(); }

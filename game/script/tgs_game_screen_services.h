@@ -1,17 +1,21 @@
 // The game's side of the TGS frame's screen: script screens and the game image through the
-// command screen device, the application's part group and panel on the frame's canvas (their
-// builder on the sound scheduler, which also runs the wait cursors), the script engine's sound
-// manager, APP_CFG's block and its changed mark, and the system clock. The game has no
-// save or load lock yet: both are always allowed. Used only while an Application exists.
+// command screen device, pins there on the script screens the frame draws into, the
+// application's part group and panel on the frame's canvas (their builder on the sound
+// scheduler, which also runs the wait cursors), the script engine's sound manager, APP_CFG's
+// block and its changed mark, and the system clock. The game has no save or load lock yet:
+// both are always allowed. Used only while an Application exists.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/script/tgs_game_layer_services.h"
 #include "scenario/tgs/tgs_screen_services.h"
 
 class Canvas;
 class RealScreenBuilder;
+class ScreenDevice;
 class ScriptEngine;
 
 class TgsGameScreenServices : public TgsScreenServices {
@@ -33,10 +37,21 @@ public:
     bool LoadAllowed() override;
     std::uint32_t Now() override;
     TgsLayerServices* LayerServices() override { return &m_layers; }
+    // A pin on the screen's entry in the command screen device, when the device lists it.
+    bool HoldScreen(ScreenBuffer* screen) override;
+    void LetGoScreen(ScreenBuffer* screen) override;
 
 private:
+    // The screen is only a key here: while held it cannot be released.
+    struct Hold {
+        ScreenDevice* device;
+        ScreenBuffer* screen;
+        std::uint32_t word;
+    };
+
     ScriptEngine& m_engine;
     Canvas* m_canvas = nullptr;
     std::unique_ptr<RealScreenBuilder> m_builder;
     TgsGameLayerServices m_layers{m_engine};
+    std::vector<Hold> m_holds;
 };

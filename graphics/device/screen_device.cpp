@@ -8,6 +8,7 @@
 #include "graphics/device/state_blocks.h"
 #include "graphics/device/surface_sprites.h"
 #include "graphics/image/image.h"
+#include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/fill_rect_sprite.h"
 #include "graphics/sprites/sprite.h"
@@ -95,22 +96,21 @@ void ScreenDevice::AddSprite(Drawable* sprite) {
 }
 
 void ScreenDevice::DetachSurface(const SurfaceEntry& entry) {
-    Surface* surface = entry.surface;
-    for (SpriteEntry& e : m_sprites) {
-        if (e.sprite->Kind() != 0) continue;
-        auto* sprite = static_cast<Sprite*>(e.sprite);
-        if (sprite->GetImage() != surface) continue;
+    Surface* const surface = entry.surface;
+    // A screen is named by its own word, but sprites and canvas backgrounds made on that word
+    // hold its back-buffer picture, a member the screen deletes with itself.
+    Surface* const picture = entry.screen ? static_cast<Surface*>(entry.screen->GetImage()) : nullptr;
+    auto shows = [&](const Surface* held) { return held && (held == surface || held == picture); };
+    auto forgetPicture = [&](Drawable* drawable) {
+        if (drawable->Kind() != 0) return;
+        auto* sprite = static_cast<Sprite*>(drawable);
+        if (!shows(sprite->GetImage())) return;
         // Dirty with its old bounds: the canvas repaints the area the picture covered.
         sprite->Reset();
         sprite->SetDirty(1);
-    }
-    for (Drawable* const lent : m_lentSprites) {
-        if (lent->Kind() != 0) continue;
-        auto* sprite = static_cast<Sprite*>(lent);
-        if (sprite->GetImage() != surface) continue;
-        sprite->Reset();
-        sprite->SetDirty(1);
-    }
+    };
+    for (SpriteEntry& e : m_sprites) forgetPicture(e.sprite);
+    for (Drawable* const lent : m_lentSprites) forgetPicture(lent);
     for (DrawableEntry& e : m_drawables) e.drawable->ForgetSurface(surface, entry.texture);
     for (SurfaceEntry& e : m_surfaces) {
         if (!e.screen || e.surface == surface) continue;
@@ -118,7 +118,7 @@ void ScreenDevice::DetachSurface(const SurfaceEntry& entry) {
         if (!canvas) continue;
         Surface* background = nullptr;
         canvas->GetBackground(&background, nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (background == surface) canvas->SetSource(nullptr, 0, 0, true);
+        if (shows(background)) canvas->SetSource(nullptr, 0, 0, true);
     }
 }
 

@@ -1035,6 +1035,10 @@ private:
     std::int32_t MakeFonts();
     // Fonts, images and our own screens go; DefaultFont is cleared first (the frame's end).
     void UnbindScreen();
+    // Holds the screen and its transition partner as they are now, letting go of those held
+    // before (the partner may change between runs).
+    void KeepScreens();
+    void KeepScreen(int slot, ScreenBuffer* screen);
     // Windows, list, catcher, bar and buttons go (the first half of CloseScreen).
     void ReleaseScreenParts();
     std::int32_t BuildScreenParts();
@@ -1050,6 +1054,9 @@ private:
     std::int32_t m_screenWidth = 0;
     std::int32_t m_screenHeight = 0;
     GdiScreen* m_ownScreens[2] = {nullptr, nullptr};
+    // The screen and its partner while the screen services hold them for us (null: no hold),
+    // so that a script's release cannot take them while we draw into them.
+    ScreenBuffer* m_heldScreens[2] = {nullptr, nullptr};
     SoundManager* m_sounds = nullptr;
     std::unique_ptr<Font> m_fonts[4];
     std::unique_ptr<Image> m_frameImageStore[8];

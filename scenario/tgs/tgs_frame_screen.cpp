@@ -97,6 +97,7 @@ std::int32_t TgsFrame::BindScreen(std::uint32_t screenWord) {
     }
     m_screenServices->AttachScreen(shown);
     m_screen = shown;
+    KeepScreens();
     m_screenWidth = shown->Width();
     m_screenHeight = shown->Height();
     ReadBackgroundList();
@@ -108,6 +109,18 @@ std::int32_t TgsFrame::BindScreen(std::uint32_t screenWord) {
     ResetLayers();
     m_screenBound = true;
     return 0;
+}
+
+void TgsFrame::KeepScreens() {
+    KeepScreen(0, m_screen);
+    KeepScreen(1, m_screen ? m_screen->GetAlternate() : nullptr);
+}
+
+void TgsFrame::KeepScreen(int slot, ScreenBuffer* screen) {
+    ScreenBuffer*& held = m_heldScreens[slot];
+    if (held == screen || !m_screenServices) return;
+    if (held) m_screenServices->LetGoScreen(held);
+    held = screen && m_screenServices->HoldScreen(screen) ? screen : nullptr;
 }
 
 std::int32_t TgsFrame::MakeFonts() {
@@ -162,6 +175,8 @@ void TgsFrame::UnbindScreen() {
         m_screenServices->UnbindParts();
         if (m_ownScreens[0] && m_screen == m_ownScreens[0]) m_screenServices->AttachScreen(nullptr);
     }
+    KeepScreen(0, nullptr);
+    KeepScreen(1, nullptr);
     for (GdiScreen*& own : m_ownScreens) {
         if (own) own->DeletingDestructor(1);
         own = nullptr;
@@ -194,6 +209,7 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
     if (m_builder && m_screenServices && m_screen) {
         if (TgsScreenBuilder* const builder = m_screenServices->BindParts(m_screen)) m_builder = builder;
     }
+    KeepScreens();
     if (m_builder) {
         const std::int32_t built = BuildScreenParts();
         if (built != 0) {

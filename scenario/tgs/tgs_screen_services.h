@@ -46,4 +46,11 @@ public:
     virtual std::uint32_t Now() = 0;
     // The effects and characters of the layer operations; null when the game offers none.
     virtual TgsLayerServices* LayerServices() { return nullptr; }
+    // Keeps a screen the frame draws into (its script's screen, that screen's transition
+    // partner) from a script's release until LetGoScreen: the release then answers that the
+    // screen is held. True when a hold was taken; a screen no script can release (the frame's
+    // own) needs none and answers false.
+    virtual bool HoldScreen(ScreenBuffer* screen) = 0;
+    // Undoes one hold HoldScreen took on the screen.
+    virtual void LetGoScreen(ScreenBuffer* screen) = 0;
 };

@@ -365,6 +365,15 @@ public:
     bool SaveAllowed() override { return saveAllowed; }
     bool LoadAllowed() override { return loadAllowed; }
     std::uint32_t Now() override { return now; }
+    bool HoldScreen(ScreenBuffer* screen) override {
+        if (!screen || !holdsScreens) return false;
+        held.push_back(screen);
+        return true;
+    }
+    void LetGoScreen(ScreenBuffer* screen) override {
+        const auto it = std::find(held.begin(), held.end(), screen);
+        if (it != held.end()) held.erase(it);
+    }
 
     void SetFace(const char* face) {
         std::fill(settings.begin() + 36, settings.begin() + 68, 0);
@@ -387,6 +396,9 @@ public:
     GdiScreen* attached = nullptr;
     std::int32_t attaches = 0;
     ScreenBuffer* boundScreen = nullptr;
+    // Whether holds are taken, and the screens held now (one entry a hold).
+    bool holdsScreens = true;
+    std::vector<ScreenBuffer*> held;
 };
 
 }  // namespace testsupport

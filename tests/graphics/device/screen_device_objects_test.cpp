@@ -596,6 +596,72 @@ TEST_F(ScreenDeviceObjects, ReleasedImageAndFontLeaveNothingPointingAtThem) {
     }
 }
 
+// A screen's own picture (its back buffer, a member of the screen) is what a sprite made on the
+// screen's word, its clone and a canvas background set from that word show. Every path that
+// deletes the screen resets them as it does for a released image, and the canvas that showed
+// them draws its background colour there.
+TEST_F(ScreenDeviceObjects, ReleasedScreenLeavesNoSpriteOrBackgroundOnItsPicture) {
+    for (const std::string& path : {"ReleaseImage", "by owner", "destroy all"}) {
+        SCOPED_TRACE(path);
+        ScreenDevice device;
+        MemoryScreen* shown = nullptr;
+        device.objectOwnerKey = 1;
+        ASSERT_EQ(0, device.CreateGdiScreenSimple(&shown, 32, 32, 32, 1));
+        ASSERT_TRUE(device.Pin(W(static_cast<Surface*>(shown))));
+        device.objectOwnerKey = 2;
+        MemoryScreen* second = nullptr;
+        ASSERT_EQ(0, device.CreateGdiScreenSimple(&second, 32, 32, 32, 1));
+        Image* const picture = second->GetImage();
+        ASSERT_NE(nullptr, picture);
+        picture->FillValue(0xFFFF0000, nullptr);
+
+        Canvas* const canvas = shown->GetCanvas();
+        ASSERT_NE(nullptr, canvas);
+        canvas->SetBackgroundColour(0x00336699, false);
+        Sprite* sprite = nullptr;
+        const RECT quarter = {0, 0, 16, 16};
+        ASSERT_EQ(0, device.CreateSprite(&sprite, picture, &quarter, 0, 0));
+        Sprite* clone = nullptr;
+        ASSERT_EQ(0, device.CloneSprite(&clone, sprite));
+        clone->SetPosition(16, 16);
+        ASSERT_EQ(0, canvas->Sprites().Add(sprite, 1, 0));
+        ASSERT_EQ(0, canvas->Sprites().Add(clone, 2, 0));
+        ASSERT_EQ(0, canvas->InvalidateAll());
+        ASSERT_EQ(0, canvas->Redraw(nullptr, nullptr, 0, 0));
+        ASSERT_EQ(0xFF0000u, shown->GetImage()->GetPixel(8, 8) & 0xFFFFFFu) << "the sprite";
+        ASSERT_EQ(0xFF0000u, shown->GetImage()->GetPixel(24, 24) & 0xFFFFFFu) << "the clone";
+
+        // The same picture as the background of another screen's canvas.
+        MemoryScreen* backed = nullptr;
+        device.objectOwnerKey = 1;
+        ASSERT_EQ(0, device.CreateGdiScreenSimple(&backed, 32, 32, 32, 1));
+        ASSERT_TRUE(device.Pin(W(static_cast<Surface*>(backed))));
+        ASSERT_TRUE(backed->GetCanvas()->SetSource(picture, 0, 0, false));
+
+        if (path == "ReleaseImage") {
+            EXPECT_EQ(0, device.ReleaseImage(second));
+        } else if (path == "by owner") {
+            device.ReleaseDrawablesByOwner(2, 1);
+        } else {
+            device.DestroyAllObjects();
+        }
+        ASSERT_NE(-1, m_poison.FreedAt(second));
+
+        Surface* background = reinterpret_cast<Surface*>(1);
+        backed->GetCanvas()->GetBackground(&background, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(nullptr, background);
+        EXPECT_EQ(0, backed->GetCanvas()->InvalidateAll());
+        EXPECT_EQ(0, backed->GetCanvas()->Redraw(nullptr, nullptr, 0, 0));
+        EXPECT_EQ(0, canvas->InvalidateAll());
+        EXPECT_EQ(0, canvas->Redraw(nullptr, nullptr, 0, 0));
+        EXPECT_EQ(0x336699u, shown->GetImage()->GetPixel(8, 8) & 0xFFFFFFu);
+        EXPECT_EQ(0x336699u, shown->GetImage()->GetPixel(24, 24) & 0xFFFFFFu);
+        for (Sprite* held : {sprite, clone}) {
+            if (m_poison.FreedAt(held) == -1) EXPECT_EQ(nullptr, held->GetImage());
+        }
+    }
+}
+
 TEST_F(ScreenDeviceObjects, RestoreOnEmptyListsAnswersTheStatePass) {
     ScreenDevice device;
     EXPECT_EQ(0, device.RestoreObjects(true));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/sprites/canvas.h"
 #include "graphics/surfaces/gdi_screen.h"
@@ -60,6 +61,30 @@ TEST_F(TgsScreenTest, AScriptScreenIsShownAsItIs) {
     EXPECT_EQ(static_cast<ScreenBuffer*>(&given), frame->Screen());
     frame.reset();
     EXPECT_EQ(&given, services.attached) << "a script's screen stays shown";
+}
+
+// The frame draws into its script's screen and that screen's transition partner: the screen
+// services hold both from the binding, the partner as it is at each opening, until the frame
+// goes, so that a script's release cannot take them from under it.
+TEST_F(TgsScreenTest, AScriptScreenAndItsPartnerAreHeldWhileTheFrameDrawsIntoThem) {
+    using Held = std::vector<ScreenBuffer*>;
+    GdiScreen given, partner, next;
+    for (GdiScreen* screen : {&given, &partner, &next}) ASSERT_EQ(0, screen->Create(1024, 576, 32, 2));
+    ASSERT_EQ(0, given.SetAlternate(&partner));
+    services.scriptScreen = &given;
+    services.scriptScreenWord = 5;
+    frame = std::make_unique<TgsFrame>(host);
+    ASSERT_EQ(0, frame->BindScreen(5));
+    EXPECT_EQ((Held{&given, &partner}), services.held);
+    ASSERT_EQ(0, given.SetAlternate(&next));
+    ASSERT_EQ(0, frame->OpenScreen(false));
+    EXPECT_EQ((Held{&given, &next}), services.held) << "the partner of this opening";
+    frame->CloseScreen();
+    ASSERT_EQ(0, given.SetAlternate(nullptr));
+    ASSERT_EQ(0, frame->OpenScreen(false));
+    EXPECT_EQ((Held{&given}), services.held) << "no partner";
+    frame.reset();
+    EXPECT_TRUE(services.held.empty()) << "the frame let go of what it held";
 }
 
 TEST_F(TgsScreenTest, FontsAreTheMessageAndHistoryPairs) {
