@@ -70,8 +70,11 @@ TEST_F(TgsScreenTest, FontsAreTheMessageAndHistoryPairs) {
         Font* const font = frame->ScreenFont(i);
         ASSERT_NE(nullptr, font);
         EXPECT_EQ(sizes[i], font->logFont.lfHeight < 0 ? -font->logFont.lfHeight : font->logFont.lfHeight);
+        // The message pair's text takes the first colour of its shadow pair; the history's is white.
         EXPECT_EQ(255, font->colour[0]);
-        EXPECT_EQ(255, font->colour[2]);
+        EXPECT_EQ(i < 2 ? 0xEB : 0xFF, font->colour[1]);
+        EXPECT_EQ(i < 2 ? 0x00 : 0xFF, font->colour[2]);
+        EXPECT_EQ(i < 2 ? 0x46 : 0x3E, font->effectColour[1]);
     }
 }
 
