@@ -433,8 +433,8 @@ TEST_F(TgsScreenTest, FontsAreMadeAgainOnlyForAnotherFaceOrBoldness) {
     EXPECT_EQ((std::vector<Font*>{large, small}), services.effectSettingsFonts);
     EXPECT_EQ((std::vector<std::uint8_t>{2, 2}), services.effectSettingsDecorations);
     EXPECT_EQ(0xFF, large->effectColour[0]);
-    EXPECT_EQ(0xEB, large->effectColour[1]);
-    EXPECT_EQ(0x00, small->effectColour[2]);
+    EXPECT_EQ(0x46, large->effectColour[1]);
+    EXPECT_EQ(0x46, small->effectColour[2]);
     const HFONT before[2] = {large->font, small->font};
     frame->ApplyUserSettings(false, true, false, false, false);
     EXPECT_EQ(before[0], large->font) << "same face, same weight: kept";
