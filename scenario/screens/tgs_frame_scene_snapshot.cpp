@@ -4,7 +4,8 @@
 // The entry may come from a loaded save, so nothing in it is trusted: unknown filter values
 // change nothing, pictures that fail to load (or have no pixels) are left out, and positions,
 // rectangles and zooms are checked before they reach a blit. Everything is drawn through the
-// image operations, which clip to the images they are given.
+// image operations, which clip to the images they are given, and the sprites cut to the
+// surface's clip rectangle.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
+#include "graphics/sprites/sprite.h"
 #include "scenario/screens/layer_filters.h"
 #include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -78,64 +80,54 @@ bool Touches(Image& surface, std::int64_t x, std::int64_t y, std::int64_t width,
     return x < surface.Width() && y < surface.Height() && x + width > 0 && y + height > 0;
 }
 
-// Full opacity shows the picture by its own alpha, as the slot's sprite does; a lower one
-// scales that alpha.
-void Compose(Image& surface, Image& picture, std::int32_t x, std::int32_t y, std::uint8_t alpha) {
-    if (alpha == 255)
-        surface.AlphaBlend(&picture, x, y, nullptr, false);
-    else
-        surface.BlendOpacity(&picture, alpha, x, y, nullptr);
-}
+// The page's slot sprites draw in blend mode 1: opaque at full opacity, the picture's alpha byte
+// set to 255; below it blended with that opacity.
+constexpr std::uint8_t kSlotBlendMode = 1;
+// Sprite::SetPivot's type for a point of its own.
+constexpr std::int32_t kPivotAtPoint = 5;
+// The turned copy a sprite keeps holds its whole turned box; a box larger than this (128 MB) is
+// beyond any zoom a page shows and is taken for a damaged entry's, which leaves the sprite
+// unturned.
+constexpr std::int64_t kTurnedPixelLimit = std::int64_t{1} << 25;
 
-// A zoomed and turned sprite: the quad RotateQuad reports is drawn into an intermediate picture
-// that holds only the part landing on the surface (a large zoom would otherwise ask for a
-// picture of any size), which is then put in place. False when the transform cannot be computed.
-bool DrawTurned(Image& surface, Image& picture, const HistorySnapshotSlot& slot, float zoom) {
+// Whether the sprite may be turned with this zoom: the turned box exists and is not too large.
+bool TurnsWithin(Image& picture, const HistorySnapshotSlot& slot, float zoom) {
     QuadPoint quad[4];
-    std::int32_t width = 0, height = 0, left = 0, top = 0;
-    if (!RotateQuad(quad, slot.x, slot.y, static_cast<std::int32_t>(slot.fields.effectState[1]), zoom,
-                    picture.Width(), picture.Height(), static_cast<std::int32_t>(slot.fields.effectState[2]),
-                    static_cast<std::int32_t>(slot.fields.effectState[3]), &width, &height, &left, &top)) {
+    std::int32_t width = 0, height = 0;
+    if (!RotateQuad(quad, 0, 0, static_cast<std::int32_t>(slot.fields.effectState[1]), zoom, picture.Width(),
+                    picture.Height(), static_cast<std::int32_t>(slot.fields.effectState[2]),
+                    static_cast<std::int32_t>(slot.fields.effectState[3]), &width, &height, nullptr, nullptr)) {
         return false;
     }
-    if (width <= 0 || height <= 0 || !Touches(surface, left, top, width, height)) return true;
-    const std::int64_t shownLeft = left < 0 ? 0 : left;
-    const std::int64_t shownTop = top < 0 ? 0 : top;
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{left} + width, surface.Width());
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{top} + height, surface.Height());
-    Image turned;
-    if (turned.Create(static_cast<std::int32_t>(right - shownLeft), static_cast<std::int32_t>(bottom - shownTop),
-                      32, 0) != 0) {
-        return true;
-    }
-    turned.FillValue(0, nullptr);
-    turned.SetHasAlpha(true);
-    // The reported corners stand on pixel centres; the quad kernels take pixel edges.
-    POINT corners[4];
-    for (int i = 0; i < 4; ++i) {
-        corners[i].x = Clamped(std::floor(quad[i].x + 0.5) + static_cast<double>(left - shownLeft));
-        corners[i].y = Clamped(std::floor(quad[i].y + 0.5) + static_cast<double>(top - shownTop));
-    }
-    if (turned.BlitRectToQuad(&picture, corners, nullptr, nullptr) != 0) return true;
-    Compose(surface, turned, static_cast<std::int32_t>(shownLeft), static_cast<std::int32_t>(shownTop),
-            slot.fields.alpha);
-    return true;
+    return width > 0 && height > 0 && std::int64_t{width} * height <= kTurnedPixelLimit;
 }
 
+// The sprite is drawn by a sprite set up as the page's slot sprite was: the same blend mode and
+// opacity, and a zoom and turn about the recorded pivot as the page's effects and a loaded
+// save's rebuild give it, so the snapshot shows the pixels the page showed.
 void DrawSprite(Image& surface, const HistorySnapshotSlot& slot) {
+    if (slot.fields.alpha == 0) return;
     std::unique_ptr<Image> picture = LoadPicture(slot.name);
     if (!picture) return;
     ApplyFilter(*picture, slot.fields.filter, kLastSlotFilter, LayerKind::kSlot);
     ApplyFlips(*picture, slot.fields.flipH, slot.fields.flipV);
     // Weighed by opacity, as the slot's blur on the screen was (BlurSlot).
     if (slot.fields.blur) picture->BoxBlur(slot.fields.blur, slot.fields.blur, nullptr, 1);
+    Sprite sprite;
+    if (sprite.SetImage(picture.get(), nullptr, slot.x, slot.y) != 0) return;
+    sprite.SetBlendMode(kSlotBlendMode);
+    sprite.SetAlpha(slot.fields.alpha);
     float zoom = 0.0f;
     std::memcpy(&zoom, &slot.fields.effectState[0], sizeof zoom);
-    // A zoom that cannot be turned (the identity, or a damaged one that is not finite or too
-    // large) leaves the sprite unturned at its corner.
-    if (zoom != 0.0f && DrawTurned(surface, *picture, slot, zoom)) return;
-    if (!Touches(surface, slot.x, slot.y, picture->Width(), picture->Height())) return;
-    Compose(surface, *picture, slot.x, slot.y, slot.fields.alpha);
+    // A zoom that cannot be turned (0 for none, the identity, or a damaged one) leaves the
+    // sprite unturned at its corner, as the page's sprite stays when its turn cannot be made.
+    if (zoom != 0.0f && TurnsWithin(*picture, slot, zoom)) {
+        sprite.SetPivot(kPivotAtPoint, static_cast<std::int32_t>(slot.fields.effectState[2]),
+                        static_cast<std::int32_t>(slot.fields.effectState[3]));
+        sprite.SetRotationZoom(static_cast<std::int32_t>(slot.fields.effectState[1]), zoom);
+    }
+    // Cut to the surface's clip rectangle, as everything the snapshot draws is.
+    sprite.RenderClipped(&surface, *surface.ClipRectPtr());
 }
 
 // Puts the background picture into the target as the page's canvas showed it: a source

@@ -130,9 +130,19 @@ std::int32_t TgsFrame::MakeFonts() {
         std::unique_ptr<AntialiasFont> font(new (std::nothrow) AntialiasFont);
         if (!font) return -1;
         font->SetFont(sizes[i], false, 0, kFace);
-        SetRgb(font->colour, 0xFFFFFF);
         font->effect = 1;
-        SetRgb(font->effectColour, i < 2 ? 0xFFEB00 : 0x543E28);
+        if (i < 2) {
+            // The message pair starts white and then takes its shadow setting, whose two colours
+            // are the text's and the edge's (as a font's shadow setting always reads them, and as
+            // the choice list reads the same pair for its normal rows in the same large font):
+            // the message text is 0xFFEB00 edged in 0xFF4646 until an in-text change (op 28) sets
+            // colours of its own.
+            SetRgb(font->colour, 0xFFEB00);
+            SetRgb(font->effectColour, 0xFF4646);
+        } else {
+            SetRgb(font->colour, 0xFFFFFF);
+            SetRgb(font->effectColour, 0x543E28);
+        }
         m_fonts[i] = std::move(font);
     }
     SetMessageFonts(m_fonts[0].get(), m_fonts[1].get());

@@ -42,11 +42,9 @@ struct TextPixels {
     int outline = 0;
 };
 
-TextPixels CountTextPixels(Image& image, const RECT& box, const Font& font) {
+TextPixels CountTextPixels(Image& image, const RECT& box, std::uint32_t text, std::uint32_t decoration) {
     TextPixels counted;
     if (!image.Bits() || image.Depth() != 32) return counted;
-    const std::uint32_t text = Rgb(font.colour);
-    const std::uint32_t decoration = Rgb(font.effectColour);
     auto at = [&](std::int32_t x, std::int32_t y) {
         return reinterpret_cast<const std::uint32_t*>(image.Row(y))[x] & 0xFFFFFF;
     };
@@ -73,6 +71,10 @@ TextPixels CountTextPixels(Image& image, const RECT& box, const Font& font) {
         }
     }
     return counted;
+}
+
+TextPixels CountTextPixels(Image& image, const RECT& box, const Font& font) {
+    return CountTextPixels(image, box, Rgb(font.colour), Rgb(font.effectColour));
 }
 
 void ExpectDefaultFontBytes(Application& app) {
@@ -169,6 +171,39 @@ TEST(MessageOutlineProgram, TheTgsFramesMessageWindowDrawsItsTextOutlinedAtTheDe
     EXPECT_TRUE(fontOutlined);
     EXPECT_GT(seen.text, 20) << "the line's characters";
     EXPECT_GT(seen.outline, 20) << "their outline";
+    EXPECT_EQ(0u, scene.MainWord("first")) << "the text ended";
+}
+
+// The frame's message text at the player's default settings shows the message fonts' pair as
+// text and edge: characters of 0xFFEB00 inside an outline of 0xFF4646, as the choice list's
+// normal rows show the same pair.
+TEST(MessageOutlineProgram, TheTgsFramesMessageTextIsTheYellowOfThePairEdgedInItsRed) {
+    SavedStartupGlobals saved;
+    SceneProgram scene("TgsTextColours", "*start\n.line\n[35 \"BG/FIELD.ELG\", 0]\n[25 \"ソラ\"]「野原に着いた。」[16]\n");
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    ExpectDefaultFontBytes(scene.App());
+    // Text not read yet shows whole at once.
+    scene.App().AppCfg().bytes[24] = 1;
+    constexpr std::uint32_t kText = 0xFFEB00;
+    constexpr std::uint32_t kEdge = 0xFF4646;
+    // The frames the line is given to show its edge once its characters show.
+    constexpr int kFramesToShow = 120;
+    const RECT window = {0, 380, 1024, 576};
+    TextPixels seen;
+    int frames = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen() || !frame->Screen()->GetImage()) return false;
+        seen = CountTextPixels(*frame->Screen()->GetImage(), window, kText, kEdge);
+        if (seen.text == 0) return false;
+        if (seen.outline == 0 && ++frames < kFramesToShow) return false;
+        scene.program.KeyDown(kFastForwardKey);
+        return true;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_GT(seen.text, 20) << "the line's characters in 0xFFEB00";
+    EXPECT_GT(seen.outline, 20) << "their edge in 0xFF4646";
     EXPECT_EQ(0u, scene.MainWord("first")) << "the text ended";
 }
 

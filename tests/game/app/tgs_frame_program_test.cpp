@@ -141,8 +141,9 @@ TEST(TgsFrameProgram, TheMessageFontsTakeTheLevelAndDecorationOfBytes68To70) {
             EXPECT_EQ(row.level * 2, font->level);
             EXPECT_EQ(2, font->effect) << "an outline, whatever byte 70 says";
             EXPECT_EQ(row.width, static_cast<AntialiasFont*>(font)->outlineWidth);
-            EXPECT_EQ(0xFF, font->effectColour[0]) << "the frame's own shadow colour";
-            EXPECT_EQ(0xEB, font->effectColour[1]);
+            EXPECT_EQ(0xEB, font->colour[1]) << "the frame's own text colour";
+            EXPECT_EQ(0xFF, font->effectColour[0]) << "the frame's own edge colour";
+            EXPECT_EQ(0x46, font->effectColour[1]);
         }
     }
 }

@@ -1,8 +1,10 @@
 // The picture of a history scene snapshot: the background with or without a placement, frozen
 // or not, its blur, colour filter, mirrors and letterbox bands; the sprites opaque, by opacity,
 // filtered, mirrored, blurred, zoomed and turned; and damaged entries, which draw what they can.
-// Expected pictures are made by the graphics core's own operations on copies of the same files;
-// a filtered, mirrored and blurred sprite is compared with the picture of a live slot so changed.
+// Expected pictures are made by the graphics core's own operations on copies of the same files,
+// a sprite drawn as a slot's sprite is on the page; the live tests compare the snapshot with the
+// page's own picture of the same slots (translucent, at an opacity, turned, filtered, mirrored
+// and blurred).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +92,20 @@ HistorySnapshotSlot Sprite(const char* name, std::int32_t x, std::int32_t y, std
     slot.y = y;
     slot.fields.alpha = alpha;
     return slot;
+}
+
+// A picture as a slot's sprite shows it on the page (blend mode 1): at full opacity a copy whose
+// alpha bytes are 255, so its own alpha shows nothing through; below it blended with the
+// opacity. The live tests below compare the snapshot with the page's own picture.
+void DrawAsSlot(Image& want, Image* picture, std::int32_t x, std::int32_t y, std::uint8_t alpha = 255) {
+    if (alpha != 255) {
+        want.BlendRect(picture, 1, alpha, 0, x, y, nullptr);
+        return;
+    }
+    Image opaque;
+    ASSERT_EQ(0, opaque.CopyFrom(picture, kImageLikeSource));
+    ASSERT_EQ(0, opaque.SetAlpha(255, nullptr));
+    want.Blit(&opaque, x, y, nullptr, false);
 }
 
 testsupport::QpkWriter SnapshotPictures() {
@@ -181,7 +197,7 @@ TEST_F(SceneSnapshotTest, ABackgroundWithoutPlacementStandsAtTheCornerOverItsCol
         frame->RenderSceneSnapshot(entry, &target);
         auto want = Filled(colour);
         if (c.name && *c.name) want->Blit(Loaded(c.name).get(), 0, 0, nullptr, false);
-        want->AlphaBlend(Loaded("SP/BLUE.ELG").get(), 40, 20, nullptr, false);
+        DrawAsSlot(*want, Loaded("SP/BLUE.ELG").get(), 40, 20);
         EXPECT_TRUE(TargetIs(*want));
     }
 }
@@ -249,7 +265,7 @@ TEST_F(SceneSnapshotTest, ColourFiltersFollowTheColumnsOfTheLayerTables) {
             entry.slots.back().fields.filter = c.filter;
             auto sprite = Loaded("SP/PATTERN.ELG");
             c.op(*sprite);
-            want->AlphaBlend(sprite.get(), 30, 40, nullptr, false);
+            DrawAsSlot(*want, sprite.get(), 30, 40);
         } else {
             entry.layer.filter = c.filter;
             auto picture = Loaded("BG/QUAD.ELG");
@@ -409,8 +425,8 @@ TEST_F(SceneSnapshotTest, SpritesFollowAFrozenPlacementOnly) {
         auto picture = Filled(colour);
         auto loaded = Loaded(c.name);
         if (loaded->Bits()) picture->Blit(loaded.get(), 0, 0, nullptr, false);
-        picture->AlphaBlend(Loaded("SP/BLUE.ELG").get(), 200, 100, nullptr, false);
-        picture->AlphaBlend(Loaded("SP/GLASS.ELG").get(), 204, 102, nullptr, false);
+        DrawAsSlot(*picture, Loaded("SP/BLUE.ELG").get(), 200, 100);
+        DrawAsSlot(*picture, Loaded("SP/GLASS.ELG").get(), 204, 102);
         auto want = Filled(colour);
         c.place(*want, *picture);
         EXPECT_TRUE(TargetIs(*want));
@@ -434,7 +450,7 @@ TEST_F(SceneSnapshotTest, SpritesFollowAFrozenPlacementOnly) {
         auto want = Filled(colour);
         auto loaded = Loaded(c.name);
         if (loaded->Bits()) want->Blit(loaded.get(), -100, -50, nullptr, false);
-        want->AlphaBlend(Loaded("SP/BLUE.ELG").get(), 200, 100, nullptr, false);
+        DrawAsSlot(*want, Loaded("SP/BLUE.ELG").get(), 200, 100);
         EXPECT_TRUE(TargetIs(*want));
     }
 }
@@ -461,10 +477,10 @@ TEST_F(SceneSnapshotTest, SpritesAreDrawnInOrderOpaqueOrByTheirOpacity) {
     const std::uint32_t colour = 0x00335577u;
     using Draw = std::function<void(Image& want)>;
     const auto blend = [](const char* name, std::int32_t x, std::int32_t y) {
-        return [=](Image& w) { w.AlphaBlend(Loaded(name).get(), x, y, nullptr, false); };
+        return [=](Image& w) { DrawAsSlot(w, Loaded(name).get(), x, y); };
     };
     const auto fade = [](const char* name, std::uint8_t alpha, std::int32_t x, std::int32_t y) {
-        return [=](Image& w) { w.BlendOpacity(Loaded(name).get(), alpha, x, y, nullptr); };
+        return [=](Image& w) { DrawAsSlot(w, Loaded(name).get(), x, y, alpha); };
     };
     const struct {
         const char* what;
@@ -472,7 +488,7 @@ TEST_F(SceneSnapshotTest, SpritesAreDrawnInOrderOpaqueOrByTheirOpacity) {
         std::vector<Draw> draws;
     } cases[] = {
         {"opaque", {Sprite("SP/BLUE.ELG", 10, 20)}, {blend("SP/BLUE.ELG", 10, 20)}},
-        {"opaque by the picture's own alpha", {Sprite("SP/GLASS.ELG", 10, 20)}, {blend("SP/GLASS.ELG", 10, 20)}},
+        {"opaque whatever the picture's own alpha", {Sprite("SP/GLASS.ELG", 10, 20)}, {blend("SP/GLASS.ELG", 10, 20)}},
         {"by opacity", {Sprite("SP/BLUE.ELG", 10, 20, 100)}, {fade("SP/BLUE.ELG", 100, 10, 20)}},
         {"by opacity over the picture's alpha", {Sprite("SP/GLASS.ELG", 10, 20, 7)}, {fade("SP/GLASS.ELG", 7, 10, 20)}},
         {"the later one in front",
@@ -510,7 +526,99 @@ protected:
         ASSERT_TRUE(SnapshotPictures().Write(Game("SNAP.QPK")));
         ASSERT_EQ(0, m_vfs.MountArchive("SNAP.QPK", 0, false, true, nullptr));
     }
+
+    // The rows of the scene above the button bar; the bar and its buttons are no slots.
+    static constexpr RECT kBelowScene = {0, 540, kWidth, kHeight};
+
+    // The front page as its canvas draws it, below the scene blanked.
+    std::unique_ptr<Image> PageShown() {
+        Canvas* const canvas = CanvasOf(0);
+        canvas->InvalidateAll();
+        canvas->Redraw(nullptr, nullptr, 0, 0);
+        std::unique_ptr<Image> shown = CopyOf(canvas->Target());
+        shown->FillValue(kJunk, &kBelowScene);
+        return shown;
+    }
+
+    // The snapshot of the front page's group-0 slots 0 to count - 1, as the history keeps them.
+    std::unique_ptr<Image> SnapshotShown(std::int32_t count) {
+        HistoryEntry entry = Snapshot(nullptr, frame->Background(0).colour);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const SpriteSlot& slot = *Slot(i);
+            HistorySnapshotSlot kept = Sprite(slot.name, slot.x - slot.anchorX, slot.y - slot.anchorY, slot.alpha);
+            kept.fields.filter = slot.filter;
+            kept.fields.flipH = slot.flipH;
+            kept.fields.flipV = slot.flipV;
+            kept.fields.blur = slot.blur;
+            kept.fields.effectState[0] = Bits(slot.effectZoom);
+            kept.fields.effectState[1] = static_cast<std::uint32_t>(slot.effectAngle);
+            kept.fields.effectState[2] = static_cast<std::uint32_t>(slot.effectPivotX);
+            kept.fields.effectState[3] = static_cast<std::uint32_t>(slot.effectPivotY);
+            entry.slots.push_back(kept);
+        }
+        auto shown = std::make_unique<Image>();
+        EXPECT_EQ(0, shown->Create(kWidth, kHeight, 32, 0));
+        shown->FillValue(kJunk, nullptr);
+        frame->RenderSceneSnapshot(entry, shown.get());
+        shown->FillValue(kJunk, &kBelowScene);
+        return shown;
+    }
 };
+
+// The snapshot shows each slot as the page showed it: an opaque picture; pictures whose own
+// pixels are translucent, which the page shows opaque; pictures at slot opacity 128; and turned
+// and zoomed ones, at full opacity and at 128. The page is rebuilt from the slots' records as a
+// loaded save's is, which gives the sprites their opacity and their turn.
+TEST_F(LiveSceneSnapshotTest, SlotsShowAsThePageShowedThem) {
+    const std::uint32_t colour = 0x00204020u;
+    struct Shown {
+        const char* name;
+        std::int32_t left, top;
+        std::uint8_t alpha;
+        float zoom;
+        std::int32_t angle, pivotX, pivotY;
+    };
+    const struct {
+        const char* what;
+        std::vector<Shown> slots;
+    } cases[] = {
+        {"an opaque picture", {{"SP/PATTERN.ELG", 100, 80, 255, 0.0f, 0, 0, 0}}},
+        {"translucent pixels",
+         {{"SP/VEIL.ELG", 100, 80, 255, 0.0f, 0, 0, 0}, {"SP/GLASS.ELG", 300, 80, 255, 0.0f, 0, 0, 0}}},
+        {"slot opacity 128",
+         {{"SP/PATTERN.ELG", 100, 80, 128, 0.0f, 0, 0, 0}, {"SP/VEIL.ELG", 300, 80, 128, 0.0f, 0, 0, 0}}},
+        {"turned and zoomed",
+         {{"SP/QUAD.ELG", 300, 200, 255, 3.0f, 64, 8, 4},
+          {"SP/VEIL.ELG", 600, 200, 255, 2.5f, 400, 12, 10},
+          {"SP/PATTERN.ELG", 150, 350, 128, 2.0f, -37, 3, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, frame->ClearSlots(0, 0));
+        ASSERT_EQ(0, frame->ClearBackground(colour, 0));
+        for (std::size_t i = 0; i < c.slots.size(); ++i) {
+            const Shown& shown = c.slots[i];
+            const std::int32_t index = static_cast<std::int32_t>(i);
+            ASSERT_EQ(0, frame->SetSlotImage(index, shown.name, 0, 0, 0));
+            ASSERT_EQ(0, frame->MoveSlot(index, shown.left, shown.top, 0, 0));
+            SpriteSlot& slot = *Slot(index);
+            slot.alpha = shown.alpha;
+            slot.effectZoom = shown.zoom;
+            slot.effectAngle = shown.angle;
+            slot.effectPivotX = shown.pivotX;
+            slot.effectPivotY = shown.pivotY;
+        }
+        ASSERT_EQ(0, frame->RebuildAfterLoad());
+        const std::int32_t count = static_cast<std::int32_t>(c.slots.size());
+        for (std::int32_t i = 0; i < count; ++i) {
+            ASSERT_NE(nullptr, Slot(i)->sprite);
+            EXPECT_EQ(c.slots[i].alpha, Slot(i)->sprite->Alpha());
+            EXPECT_EQ(c.slots[i].zoom != 0.0f, Slot(i)->sprite->Rotated());
+        }
+        std::unique_ptr<Image> page = PageShown();
+        EXPECT_TRUE(SamePicture(*SnapshotShown(count), *page));
+    }
+}
 
 // A slot's picture filtered, then mirrored, then blurred on the screen is the picture the
 // snapshot of that slot shows, the blur weighing the colours by their opacity there too.
@@ -522,33 +630,17 @@ TEST_F(LiveSceneSnapshotTest, SpriteMirrorsAndBlurComeAfterTheFilter) {
     } cases[] = {{"SP/PATTERN.ELG", 0, 1, 0, 0}, {"SP/PATTERN.ELG", 0, 0, 1, 0}, {"SP/PATTERN.ELG", 3, 1, 1, 0},
                  {"SP/PATTERN.ELG", 0, 0, 0, 2}, {"SP/PATTERN.ELG", 1, 1, 0, 4}, {"SP/PATTERN.ELG", 5, 0, 1, 1},
                  {"SP/VEIL.ELG", 0, 0, 0, 3},    {"SP/VEIL.ELG", 0, 1, 0, 1}};
-    Image snapshot;
-    ASSERT_EQ(0, snapshot.Create(kWidth, kHeight, 32, 0));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " filter " + std::to_string(c.filter) + " flips " +
                      std::to_string(c.flipH) + std::to_string(c.flipV) + " blur " + std::to_string(c.blur));
         ASSERT_EQ(0, frame->ClearSlots(0, 0));
+        ASSERT_EQ(0, frame->ClearBackground(colour, 0));
         ASSERT_EQ(0, frame->SetSlotImage(0, c.name, 0, 0, 0));
         ASSERT_EQ(0, frame->MoveSlot(0, 500, 300, 0, 0));
         ASSERT_EQ(0, frame->FilterSlot(0, c.filter, c.flipH, c.flipV, 0, 0));
         if (c.blur) ASSERT_EQ(0, frame->BlurSlot(0, c.blur, 0, 0));
-        const SpriteSlot& slot = *Slot(0);
-        ASSERT_NE(nullptr, slot.image);
-
-        HistoryEntry entry = Snapshot(nullptr, colour);
-        entry.slots.push_back(Sprite(c.name, slot.x - slot.anchorX, slot.y - slot.anchorY));
-        entry.slots.back().fields.filter = slot.filter;
-        entry.slots.back().fields.flipH = slot.flipH;
-        entry.slots.back().fields.flipV = slot.flipV;
-        entry.slots.back().fields.blur = slot.blur;
-        snapshot.FillValue(kJunk, nullptr);
-        frame->RenderSceneSnapshot(entry, &snapshot);
-
-        Image want;
-        ASSERT_EQ(0, want.Create(kWidth, kHeight, 32, 0));
-        want.FillValue(colour, nullptr);
-        want.AlphaBlend(slot.image, 500, 300, nullptr, false);
-        EXPECT_TRUE(SamePicture(snapshot, want));
+        ASSERT_NE(nullptr, Slot(0)->image);
+        EXPECT_TRUE(SamePicture(*SnapshotShown(1), *PageShown()));
     }
 }
 
@@ -590,10 +682,7 @@ TEST_F(SceneSnapshotTest, AZoomedSpriteIsTurnedThroughRotateQuad) {
             Image quadrant;
             ASSERT_EQ(0, quadrant.Create(1, 1, 32, 0));
             quadrant.FillValue(kQuadrants[i], nullptr);
-            if (c.alpha == 255)
-                pixel.AlphaBlend(&quadrant, 0, 0, nullptr, false);
-            else
-                pixel.BlendOpacity(&quadrant, c.alpha, 0, 0, nullptr);
+            DrawAsSlot(pixel, &quadrant, 0, 0, c.alpha);
             EXPECT_EQ(static_cast<std::uint32_t>(pixel.GetPixel(0, 0)), At(px, py)) << "corner " << i;
         }
         // Nothing beyond the reported box.
@@ -620,7 +709,7 @@ TEST_F(SceneSnapshotTest, AZoomThatCannotTurnLeavesTheSpriteUnturned) {
         target.FillValue(kJunk, nullptr);
         frame->RenderSceneSnapshot(entry, &target);
         auto want = Filled(0x00102030u);
-        want->AlphaBlend(Loaded("SP/QUAD.ELG").get(), slot.x, slot.y, nullptr, false);
+        DrawAsSlot(*want, Loaded("SP/QUAD.ELG").get(), slot.x, slot.y);
         EXPECT_TRUE(TargetIs(*want));
     }
 }

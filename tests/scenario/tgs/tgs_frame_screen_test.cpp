@@ -95,8 +95,11 @@ TEST_F(TgsScreenTest, FontsAreTheMessageAndHistoryPairs) {
         Font* const font = frame->ScreenFont(i);
         ASSERT_NE(nullptr, font);
         EXPECT_EQ(sizes[i], font->logFont.lfHeight < 0 ? -font->logFont.lfHeight : font->logFont.lfHeight);
+        // The message pair's text takes the first colour of its shadow pair; the history's is white.
         EXPECT_EQ(255, font->colour[0]);
-        EXPECT_EQ(255, font->colour[2]);
+        EXPECT_EQ(i < 2 ? 0xEB : 0xFF, font->colour[1]);
+        EXPECT_EQ(i < 2 ? 0x00 : 0xFF, font->colour[2]);
+        EXPECT_EQ(i < 2 ? 0x46 : 0x3E, font->effectColour[1]);
     }
 }
 
@@ -455,8 +458,8 @@ TEST_F(TgsScreenTest, FontsAreMadeAgainOnlyForAnotherFaceOrBoldness) {
     EXPECT_EQ((std::vector<Font*>{large, small}), services.effectSettingsFonts);
     EXPECT_EQ((std::vector<std::uint8_t>{2, 2}), services.effectSettingsDecorations);
     EXPECT_EQ(0xFF, large->effectColour[0]);
-    EXPECT_EQ(0xEB, large->effectColour[1]);
-    EXPECT_EQ(0x00, small->effectColour[2]);
+    EXPECT_EQ(0x46, large->effectColour[1]);
+    EXPECT_EQ(0x46, small->effectColour[2]);
     const HFONT before[2] = {large->font, small->font};
     frame->ApplyUserSettings(false, true, false, false, false);
     EXPECT_EQ(before[0], large->font) << "same face, same weight: kept";
