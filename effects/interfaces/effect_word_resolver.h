@@ -3,6 +3,8 @@
 // sprite, a screen's back buffer (screen surfaces, kinds 7 to 10), a QAD animation, a readable
 // text, a writable out-word or a picture; every answer is null when the word names no such object, and an
 // effect treats a refused word as a missing one (a refused out-word is skipped).
+// An effect that keeps an object it did not get by a word (a canvas background it puts back at
+// its end) says so, so that a checking resolver's holder can end it before the object goes.
 //
 // The trusting resolver, in place unless another is installed, takes the words as the
 // addresses they are (the frame and the tests hand over live objects) and lets every sprite be
@@ -21,6 +23,7 @@ class Image;
 class QadAnimation;
 class ScreenBuffer;
 class Sprite;
+class Surface;
 
 class EffectWordResolver {
 public:
@@ -39,6 +42,9 @@ public:
     virtual bool XM_METHOD CanTakeOver(Sprite* sprite) = 0;
     // Passes them over; asked only after CanTakeOver agreed.
     virtual void XM_METHOD TakeOver(Sprite* sprite) = 0;
+    // The asking effect keeps the surface beyond this call, to put back at its end (a canvas
+    // background it covered): the effect is ended before the surface goes.
+    virtual void XM_METHOD KeepSurface(Surface* surface) = 0;
 
 protected:
     EffectWordResolver() = default;

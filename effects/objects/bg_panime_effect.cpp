@@ -92,6 +92,8 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
         if (!(m_mode & kCacheBit)) {
             std::int32_t x = 0, y = 0;
             canvas->GetBackground(&m_savedSource, &x, &y, nullptr, nullptr, nullptr);
+            // Put back at the end, so the effect must end before it goes.
+            if (m_savedSource) EffectWords()->KeepSurface(m_savedSource);
             canvas->SetSource(m_snapshot.get(), 0, 0, true);
         }
         canvas->InvalidateAll();

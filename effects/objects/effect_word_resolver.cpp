@@ -31,6 +31,7 @@ public:
     }
     bool XM_METHOD CanTakeOver(Sprite*) override { return true; }
     void XM_METHOD TakeOver(Sprite*) override {}
+    void XM_METHOD KeepSurface(Surface*) override {}
 };
 
 TrustingWordResolver g_trusting;

@@ -39,7 +39,8 @@ std::uint32_t WordOf(const void* object) {
 }
 
 // Hands the device's deletion notices to the command task table: the object by either face and,
-// for a screen, its back buffer (effects hold screens by their buffers); then to the scripts'
+// for a screen, its back buffer (effects hold screens by their buffers) and the buffer's picture
+// (a canvas background an effect keeps to put back); then to the scripts'
 // cell images, which draw on images and report to sprites.
 class DeletionRelay final : public ObjectDeletionListener {
 public:
@@ -51,6 +52,8 @@ public:
             if (family != ListedObjectFamily::kSurface || !device) continue;
             if (ScreenBuffer* const buffer = device->FindScreenBuffer(WordOf(face))) {
                 CommandTasks().CancelUsersOf(WordOf(buffer));
+                if (Image* const picture = buffer->GetImage())
+                    CommandTasks().CancelUsersOf(WordOf(static_cast<Surface*>(picture)));
             }
         }
         CellImagesOnObjectDeleting(family, object);

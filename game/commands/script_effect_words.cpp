@@ -60,6 +60,8 @@ void XM_METHOD ScriptEffectWords::TakeOver(Sprite* sprite) {
     if (ScreenDevice* const device = CommandScreenDevice()) device->HandOverSprite(sprite, true);
 }
 
+void XM_METHOD ScriptEffectWords::KeepSurface(Surface* surface) { Record(surface, WordOf(surface)); }
+
 void ScriptEffectWords::Record(const void* object, std::uint32_t word) {
     if (object && m_task) CommandTasks().AddObject(m_task, word);
 }

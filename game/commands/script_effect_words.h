@@ -30,6 +30,8 @@ public:
     // they stay findable until the effect deletes them, so their users are cancelled then.
     bool XM_METHOD CanTakeOver(Sprite* sprite) override;
     void XM_METHOD TakeOver(Sprite* sprite) override;
+    // Recorded by the surface's address: a screen's deletion ends the users of its picture too.
+    void XM_METHOD KeepSurface(Surface* surface) override;
 
 private:
     void Record(const void* object, std::uint32_t word);

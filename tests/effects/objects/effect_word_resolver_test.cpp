@@ -26,6 +26,7 @@ public:
     Image* XM_METHOD Picture(std::uint32_t) override { return nullptr; }
     bool XM_METHOD CanTakeOver(Sprite*) override { return false; }
     void XM_METHOD TakeOver(Sprite*) override {}
+    void XM_METHOD KeepSurface(Surface*) override {}
 };
 
 using EffectWordResolverTest = effecttest::ScreenEffectTest;

@@ -132,6 +132,7 @@ public:
     Image* XM_METHOD Picture(std::uint32_t) override { return nullptr; }
     bool XM_METHOD CanTakeOver(Sprite*) override { return false; }
     void XM_METHOD TakeOver(Sprite*) override {}
+    void XM_METHOD KeepSurface(Surface*) override {}
 };
 
 struct Releaser {

@@ -2,7 +2,7 @@
 // MAIN would play it and under the delete that poisons freed memory, so that whatever still
 // reads the released screen shows: the TGS frame made on the screen keeps it while the frame
 // lives, and sprites, their clones and canvas backgrounds that show the screen's picture let go
-// of it.
+// of it, also at the end of an effect that froze such a canvas.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -155,6 +155,79 @@ TEST(ProgramScreenRelease, ASpriteCloneOrBackgroundOnAReleasedScreensPictureLets
         EXPECT_EQ(0u, scene.MainWord("after")) << "the redraw";
         EXPECT_EQ(0x336699u, pixel()) << "the canvas's own colour where the picture was";
     }
+}
+
+// A layer effect that freezes a canvas (bg_panime in snapshot mode) keeps the canvas's background
+// to give it back at its end. That background is a second screen's picture (418), and the second
+// screen is released (243) while the effect runs: the effect ends before the picture goes, so
+// whatever ends it later puts nothing back, and the canvas drawn again shows its own colour.
+TEST(ProgramScreenRelease, AFrozenCanvasWhoseBackgroundIsReleasedGetsNothingBackAtTheEffectsEnd) {
+    SavedStartupGlobals saved;
+    const std::string main =
+        "cmd cmd:238, shownArgs, shown\n"
+        "cmd cmd:242, shown, result\n"
+        "copy shown, colourArgs\n"
+        "cmd cmd:419, colourArgs, result\n"
+        "cmd cmd:238, pictureArgs, second\n"
+        "copy second, fillArgs\n"
+        "cmd cmd:251, fillArgs, result\n"
+        "copy shown, backArgs\n"
+        "copy second, backArgs+4\n"
+        "cmd cmd:418, backArgs, put\n"
+        "copy shown, effectArgs\n"
+        "cmd cmd:218, effectArgs, effect\n"
+        "cmd cmd:425, shown, result\n"
+        "cmd cmd:428, shown, before\n"
+        "stop\n"
+        "cmd cmd:243, release, released\n"
+        "cmd cmd:212, effectVar, cancelled\n"
+        "cmd cmd:425, shown, result\n"
+        "cmd cmd:428, shown, after\n"
+        "stop\n"
+        "ret\n"
+        ".data\n"
+        "result: .word 0\n"
+        "shown: .word 0\n"
+        "second: .word 0\n"
+        "effect: .word 0\n"
+        "put: .word 0x5A5A5A5A\n"
+        "before: .word 0x5A5A5A5A\n"
+        "released: .word 0x5A5A5A5A\n"
+        "cancelled: .word 0x5A5A5A5A\n"
+        "after: .word 0x5A5A5A5A\n"
+        "shownArgs: .word 640, 480, 32, 1\n"
+        "colourArgs: .word 0, 0x336699, 0\n"
+        "pictureArgs: .word 64, 64, 32, 0\n"
+        "fillArgs: .word 0, 255, 0, 0\n"
+        "backArgs: .word 0, 0, 0, 0, 0\n"
+        // Snapshot mode without the cache, a long move, not looped, not counted as busy.
+        "effectArgs: .word 0, effectName, motion, 100000, 0, 1, 0, 0, 0\n"
+        "effectVar: .word effect\n"
+        "release: .word second\n"
+        "effectName: .text \"bg_panime\"\n"
+        "motion: .text \"P0,0\"\n";
+    SceneProgram scene("ScreenReleaseFrozenCanvas", "*start\n", nullptr, main);
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    auto pixel = [&] {
+        ScreenDevice* const device = CommandScreenDevice();
+        ScreenBuffer* const screen = device ? device->FindScreenBuffer(scene.MainWord("shown")) : nullptr;
+        Image* const image = screen ? screen->GetImage() : nullptr;
+        return image ? image->GetPixel(10, 10) & 0xFFFFFFu : 0xFFFFFFFFu;
+    };
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(1u, scene.MainWord("put"));
+    EXPECT_NE(0u, scene.MainWord("effect")) << "218 started the effect";
+    EXPECT_EQ(0u, scene.MainWord("before"));
+    EXPECT_EQ(0xFF0000u, pixel()) << "the frozen page shows the picture";
+    {
+        testsupport::PoisonFreedMemory poison;
+        ASSERT_EQ(kStepYielded, scene.Play());
+    }
+    EXPECT_EQ(0u, scene.MainWord("released"));
+    EXPECT_EQ(0u, scene.MainWord("cancelled")) << "the release already ended the effect";
+    EXPECT_EQ(0u, scene.MainWord("after")) << "the redraw";
+    EXPECT_EQ(0x336699u, pixel()) << "the canvas's own colour where the picture was";
 }
 
 }  // namespace
