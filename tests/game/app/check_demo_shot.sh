@@ -4,8 +4,9 @@
 # both top corners and at the left, the sun, the field near both sides) and the message window
 # (its inside colour in the margin under the text, at the middle and a little to either side),
 # each within a small tolerance. No point lies on the text, the name or the button bar. The text
-# line is checked coarsely: its band inside the window must hold light (white text) pixels, and
-# the band above the window none, so any legible rendering passes.
+# line is checked coarsely: its band inside the window must hold pixels of the message font's text
+# colour (0xFFEB00) and of its edge (0xFF4646), and the band above the window none of either, so
+# any legible rendering in those colours passes.
 #   check_demo_shot.sh <screenshot.png>
 set -uo pipefail
 SHOT="$1"
@@ -31,9 +32,13 @@ near "the field at the right" 1003 420 $field
 near "the message window's middle" 512 528 $window
 near "the message window left of the middle" 412 528 $window
 near "the message window right of the middle" 612 528 $window
-n="$(shot_light_pixels 175 496 670 28 78)"
-[ "$n" -ge 400 ] || { echo "check_demo_shot: the text line's band has $n light pixels, at least 400 expected"; status=1; }
-n="$(shot_light_pixels 175 440 670 28 78)"
-[ "$n" = 0 ] || { echo "check_demo_shot: the field above the window has $n light pixels, none expected"; status=1; }
+for colour in text:#FFEB00 edge:#FF4646; do
+  n="$(shot_colour_pixels 175 496 670 28 "${colour#*:}")"
+  [ "$n" -ge 400 ] ||
+    { echo "check_demo_shot: the text line's band has $n pixels of the ${colour%%:*} colour, at least 400 expected"; status=1; }
+  n="$(shot_colour_pixels 175 440 670 28 "${colour#*:}")"
+  [ "$n" = 0 ] ||
+    { echo "check_demo_shot: the field above the window has $n pixels of the ${colour%%:*} colour, none expected"; status=1; }
+done
 [ "$status" = 0 ] && echo "check_demo_shot: the scene's background, its message window and its text line show"
 exit "$status"
