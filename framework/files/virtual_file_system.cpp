@@ -14,6 +14,11 @@
 
 VirtualFileSystem* g_virtualFileSystem = nullptr;
 
+AdlFormatSource::~AdlFormatSource() {
+    DeleteDecoder(decoder);
+    if (library) FreeLibrary(library);
+}
+
 namespace {
 
 // Operations in a byte stream's table.
@@ -217,8 +222,8 @@ ByteStream* VirtualFileSystem::OpenInMounts(const char* lowerPath, bool allowExt
         result = record.archive->OpenStreamByName(entry, &code);
         if (result) {
             // A plug-in's stream belongs to the caller and may outlive the plug-in's format.
-            if (record.library &&
-                !PluginObjectTracker::Track(result, record.library, kByteStreamSlots)) {
+            if (record.source && !PluginObjectTracker::Track(result, record.source->library,
+                                                             kByteStreamSlots, record.source)) {
                 ReleaseObject(result);
                 result = nullptr;
                 throw kAdlOutOfMemory;
@@ -381,7 +386,7 @@ std::int32_t VirtualFileSystem::MountArchive(const char* name, std::int32_t tag,
     try {
         // Every decoder reads from the start, and one that reports nothing has failed.
         std::int32_t code = kAdlBadFormat;
-        HMODULE library = nullptr;
+        std::shared_ptr<AdlFormatSource> source;
         auto tryOpen = [&](ArchiveDecoder* decoder) {
             code = kAdlBadFormat;
             SetFilePointer(file, 0, nullptr, FILE_BEGIN);
@@ -389,12 +394,12 @@ std::int32_t VirtualFileSystem::MountArchive(const char* name, std::int32_t tag,
             if (!archive && code == kAdlOk) code = kAdlBadFormat;
             return archive != nullptr;
         };
-        if (ArchiveDecoder* decoder = FindDecoderLocked(path, &library)) {
+        if (ArchiveDecoder* decoder = FindDecoderLocked(path, &source)) {
             tryOpen(decoder);
         } else {
             for (const ArchiveFormatRecord& format : m_formats) {
                 if (tryOpen(format.decoder)) {
-                    library = format.library;
+                    source = format.source;
                     break;
                 }
             }
@@ -413,7 +418,7 @@ std::int32_t VirtualFileSystem::MountArchive(const char* name, std::int32_t tag,
         } else {
             SplitFileName(prefix, nullptr);
         }
-        InsertMount(MountRecord{archive, LowerCopy(prefix), tag, 0, library}, atEnd);
+        InsertMount(MountRecord{archive, LowerCopy(prefix), tag, 0, source}, atEnd);
     } catch (...) {
         // Until an archive exists, the handle is still ours to close.
         if (archive) ReleaseObject(archive);
@@ -601,20 +606,21 @@ std::int32_t VirtualFileSystem::LocateFile(char* outPath, const char* name,
 void VirtualFileSystem::UnloadFormatsWhere(bool all, std::int32_t type) {
     ScopedLock guard(m_lock);
     for (std::size_t i = 0; i < m_formats.size();) {
-        const ArchiveFormatRecord format = m_formats[i];
-        if (!all && format.type != type) {
+        if (!all && m_formats[i].type != type) {
             ++i;
             continue;
         }
-        // Archives that the library made go before the library does.
-        if (format.library) {
-            for (std::size_t k = m_mounts.size(); k-- > 0;) {
-                if (m_mounts[k].library == format.library) RemoveMountAt(k);
-            }
-        }
+        const ArchiveFormatRecord format = std::move(m_formats[i]);
         m_formats.erase(m_formats.begin() + i);
-        DeleteDecoder(format.decoder);
-        if (format.library) FreeLibrary(format.library);
+        if (!format.source) {
+            DeleteDecoder(format.decoder);
+            continue;
+        }
+        // The plug-in's archives leave the mount list now; the source goes with the last of
+        // them and of their streams.
+        for (std::size_t k = m_mounts.size(); k-- > 0;) {
+            if (m_mounts[k].source == format.source) RemoveMountAt(k);
+        }
     }
 }
 
@@ -632,7 +638,7 @@ std::int32_t VirtualFileSystem::RegisterBuiltinDecoder(ArchiveDecoder* decoder,
     try {
         ScopedLock guard(m_lock);
         m_formats.push_back(ArchiveFormatRecord{type, typeString, ReadExtensionList(extensions), decoder, nullptr,
-                                                assist, assist2, configDlg});
+                                                assist, assist2, configDlg, nullptr});
     } catch (...) {
         DeleteDecoder(decoder);
         return 2;
@@ -648,10 +654,15 @@ std::int32_t VirtualFileSystem::LoadAdlPlugin(const char* path) {
         path, kNames,
         [this](const FormatPluginEntry<ArchiveDecoder>& entry) {
             ScopedLock guard(m_lock);
-            m_formats.push_back(ArchiveFormatRecord{
+            ArchiveFormatRecord record{
                 entry.type, entry.typeString, entry.extensions, entry.object, entry.library,
                 ExportAs<AdlAssistFunc>(entry.assist), ExportAs<AdlAssistFunc2>(entry.assist2),
-                ExportAs<AdlConfigDlgFunc>(entry.configDlg)});
+                ExportAs<AdlConfigDlgFunc>(entry.configDlg), nullptr};
+            m_formats.reserve(m_formats.size() + 1);
+            // The source owns the decode object and the library reference once it exists, and
+            // nothing after it throws, so the loader never releases them a second time.
+            record.source = std::make_shared<AdlFormatSource>(entry.object, entry.library);
+            m_formats.push_back(std::move(record));
         },
         [](ArchiveDecoder* decoder) { DeleteDecoder(decoder); });
 }
@@ -660,7 +671,8 @@ std::int32_t VirtualFileSystem::ScanAdlFolder(const char* folder) {
     return ScanPluginFolder(folder, "*.ADL", [this](const char* path) { return LoadAdlPlugin(path); });
 }
 
-ArchiveDecoder* VirtualFileSystem::FindDecoderLocked(const char* path, HMODULE* outLibrary) {
+ArchiveDecoder* VirtualFileSystem::FindDecoderLocked(const char* path,
+                                                     std::shared_ptr<AdlFormatSource>* outSource) {
     char extension[kPathCapacity];
     GetExtensionPart(path, extension);
     if (extension[0] == '\0') return nullptr;
@@ -668,7 +680,7 @@ ArchiveDecoder* VirtualFileSystem::FindDecoderLocked(const char* path, HMODULE* 
     for (const ArchiveFormatRecord& format : m_formats) {
         for (const std::string& item : format.extensions) {
             if (item == extension) {
-                if (outLibrary) *outLibrary = format.library;
+                if (outSource) *outSource = format.source;
                 return format.decoder;
             }
         }
@@ -692,7 +704,10 @@ AdlAssistFunc2 VirtualFileSystem::FindAdlAssistFunc2(std::int32_t type) {
 
 std::vector<ArchiveFormatRecord> VirtualFileSystem::Formats() {
     ScopedLock guard(m_lock);
-    return m_formats;
+    std::vector<ArchiveFormatRecord> formats = m_formats;
+    // A description only: it keeps no plug-in loaded.
+    for (ArchiveFormatRecord& format : formats) format.source.reset();
+    return formats;
 }
 
 std::vector<std::int32_t> VirtualFileSystem::MountMarkers() {

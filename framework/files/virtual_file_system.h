@@ -7,8 +7,11 @@
 // shares the path's first character, in order, so an archive mounted in front overrides and
 // one mounted at the end fills gaps. Archive formats are built-in decoders or *.ADL plug-ins.
 //
-// Streams that an ADL plug-in's archive hands out keep the plug-in loaded until they are
-// destroyed, so unloading a format never leaves a caller with a stream into a freed DLL.
+// Unloading an ADL format takes it out of the list at once (no new mounts or assist lookups)
+// and removes the mounts of its archives, but its decode object and library stay until the last
+// stream that one of its archives handed out is destroyed: a streaming buffer's refill or a
+// file object may still be reading one, and the plug-in's stream may call into its archive and
+// its decode object. Each such stream and each mount holds the format's source for that.
 //
 // Threads: the preload thread and the game thread load through one instance at once. An
 // internal lock guards the lists and every call into a mounted archive (archives of plug-ins
@@ -19,21 +22,35 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/interfaces/adl_plugin.h"
 #include "framework/runtime/recursive_lock.h"
 
+// The decode object of an ADL plug-in with its library: both go when the last format record,
+// mount or stream holding them goes, the decode object first.
+struct AdlFormatSource {
+    AdlFormatSource(ArchiveDecoder* decoder, HMODULE library) : decoder(decoder), library(library) {}
+    ~AdlFormatSource();
+    AdlFormatSource(const AdlFormatSource&) = delete;
+    AdlFormatSource& operator=(const AdlFormatSource&) = delete;
+
+    ArchiveDecoder* const decoder;
+    const HMODULE library;
+};
+
 struct ArchiveFormatRecord {
     std::int32_t type;
     const char* typeString;
     std::vector<std::string> extensions;  // upper-case, without dots
-    ArchiveDecoder* decoder;  // owned
+    ArchiveDecoder* decoder;  // owned: a built-in's directly, a plug-in's through `source`
     HMODULE library;          // null for a built-in format
     AdlAssistFunc assist;
     AdlAssistFunc2 assist2;
     AdlConfigDlgFunc configDlg;
+    std::shared_ptr<AdlFormatSource> source;  // null for a built-in format
 };
 
 struct MountRecord {
@@ -41,7 +58,7 @@ struct MountRecord {
     std::string prefix;      // lower-case absolute folder ending in '\'
     std::int32_t tag;
     std::int32_t marker;     // 0 alone or middle, > 0 group head (shared length), -1 group end
-    HMODULE library;         // the library of the format that opened the archive, or null
+    std::shared_ptr<AdlFormatSource> source;  // the plug-in format that opened it, or null
 };
 
 class VirtualFileSystem {
@@ -89,7 +106,8 @@ public:
     virtual Archive* GetMountArchive(std::int32_t tag, std::int32_t index);
     // 0 plain file, -1 inside a mounted archive, 1 bad path, 2 missing.
     virtual std::int32_t LocateFile(char* outPath, const char* name, WIN32_FIND_DATAA* outData);
-    // Removes the formats of the type (and first the mounts whose archives they opened).
+    // Removes the formats of the type (and first the mounts whose archives they opened); a
+    // plug-in's decode object and library stay while a stream of its archives is alive.
     virtual void UnloadAdlByType(std::int32_t type);
     virtual void UnloadAllAdl();
     // 0; 1 null decoder; 2 failure. The decoder is owned from now on (also on failure).
@@ -120,7 +138,7 @@ private:
     void UnlinkMountMarkers(std::size_t index);
     void RemoveMountAt(std::size_t index);
     MountRecord* FindMount(std::int32_t tag, std::int32_t index);
-    ArchiveDecoder* FindDecoderLocked(const char* path, HMODULE* outLibrary);
+    ArchiveDecoder* FindDecoderLocked(const char* path, std::shared_ptr<AdlFormatSource>* outSource);
     void UnloadFormatsWhere(bool all, std::int32_t type);
     std::vector<std::string> SearchDirsSnapshot();
 

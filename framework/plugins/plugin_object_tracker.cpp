@@ -26,6 +26,7 @@ struct HostTable {
 struct TrackedObject {
     HostTable* table;
     HMODULE module;
+    std::shared_ptr<void> keeper;
 };
 
 struct TrackerState {
@@ -82,12 +83,14 @@ void* __thiscall DestroyTracked(void* self, std::uint32_t flags) {
     TrackerState& state = State();
     void** original = nullptr;
     HMODULE module = nullptr;
+    std::shared_ptr<void> keeper;
     {
         ScopedLock guard(state.lock);
         auto found = state.objects.find(self);
         if (found != state.objects.end()) {
             original = found->second.table->original;
             module = found->second.module;
+            keeper = std::move(found->second.keeper);
             ReleaseTable(state, found->second.table);
             state.objects.erase(found);
         } else {
@@ -102,6 +105,8 @@ void* __thiscall DestroyTracked(void* self, std::uint32_t flags) {
     if (!original) return self;
     *static_cast<void***>(self) = original;
     void* result = reinterpret_cast<DeletingDestructorFunc>(original[0])(self, flags);
+    // The keeper may run the module's code as it goes, so the module reference is dropped last.
+    keeper.reset();
     if (module) FreeLibrary(module);
     return result;
 }
@@ -110,7 +115,7 @@ void* __thiscall DestroyTracked(void* self, std::uint32_t flags) {
 
 namespace PluginObjectTracker {
 
-bool Track(void* object, HMODULE module, std::uint32_t slotCount) {
+bool Track(void* object, HMODULE module, std::uint32_t slotCount, std::shared_ptr<void> keeper) {
     if (!object || !module) return false;
     HMODULE reference = nullptr;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
@@ -119,6 +124,7 @@ bool Track(void* object, HMODULE module, std::uint32_t slotCount) {
     }
     TrackerState& state = State();
     HMODULE staleModule = nullptr;
+    std::shared_ptr<void> staleKeeper;
     try {
         ScopedLock guard(state.lock);
         void** original = *static_cast<void***>(object);
@@ -135,11 +141,12 @@ bool Track(void* object, HMODULE module, std::uint32_t slotCount) {
             // A new object at a recorded address: the one recorded there is gone without
             // passing through its table, so its module reference is released now.
             staleModule = stale->second.module;
+            staleKeeper = std::move(stale->second.keeper);
             ReleaseTable(state, stale->second.table);
             state.objects.erase(stale);
         }
         try {
-            state.objects[object] = TrackedObject{table, reference};
+            state.objects[object] = TrackedObject{table, reference, keeper};
         } catch (const std::bad_alloc&) {
             ReleaseTable(state, table);
             throw;
@@ -149,6 +156,7 @@ bool Track(void* object, HMODULE module, std::uint32_t slotCount) {
         FreeLibrary(reference);
         return false;
     }
+    staleKeeper.reset();
     if (staleModule) FreeLibrary(staleModule);
     return true;
 }

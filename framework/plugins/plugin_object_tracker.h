@@ -12,12 +12,16 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace PluginObjectTracker {
 
 // Starts tracking `object` (its first word points to its table of `slotCount` operations),
-// made by code of `module`. Returns false, leaving the object untouched, when the module
-// reference or the memory cannot be had. Tracking an object twice changes nothing.
-bool Track(void* object, HMODULE module, std::uint32_t slotCount);
+// made by code of `module`. `keeper`, when given, is held until the object is destroyed and
+// let go before the module reference: what the plug-in's object may call besides its own code
+// (the format object that made it). Returns false, leaving the object untouched, when the
+// module reference or the memory cannot be had. Tracking an object twice changes nothing.
+bool Track(void* object, HMODULE module, std::uint32_t slotCount,
+           std::shared_ptr<void> keeper = nullptr);
 
 }  // namespace PluginObjectTracker

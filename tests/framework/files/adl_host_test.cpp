@@ -101,21 +101,33 @@ TEST_F(AdlHostTest, PluginArchivesMountByExtensionOrByTryingEveryFormat) {
     EXPECT_EQ("<code 3>", Load("extra.txt"));
 }
 
+// A streaming buffer's refill or a file object may still read a stream of a plug-in archive
+// when a script unloads the format; the plug-in's stream writes to its decode object as it reads.
 TEST_F(AdlHostTest, StreamsOfAPluginArchiveOutliveItsFormat) {
     ASSERT_EQ(0, m_vfs.LoadAdlPlugin(plugintest::BinaryFile(kPlugin).c_str()));
-    ASSERT_TRUE(WriteArchive(Game("MAIN.TAD"), {{"voice.ogg", "voice data"}}));
+    ASSERT_TRUE(WriteArchive(Game("MAIN.TAD"), {{"voice.ogg", "voice data"}, {"bgm.ogg", "music"}}));
     ASSERT_EQ(0, m_vfs.MountArchive("MAIN.TAD", 1, false, true, nullptr));
     std::int32_t code = -1;
-    ByteStream* stream = m_vfs.OpenFile("voice.ogg", nullptr, &code, false);
-    ASSERT_NE(nullptr, stream);
+    ByteStream* voice = m_vfs.OpenFile("voice.ogg", nullptr, &code, false);
+    ASSERT_NE(nullptr, voice);
+    ByteStream* music = m_vfs.OpenFile("bgm.ogg", nullptr, &code, false);
+    ASSERT_NE(nullptr, music);
 
     m_vfs.UnloadAllAdl();
     EXPECT_EQ(0, m_vfs.MountCount());
+    EXPECT_EQ(0u, m_vfs.Formats().size());
     ASSERT_TRUE(plugintest::IsModuleLoaded(kPlugin));
+    EXPECT_EQ(1, CallPluginCounter(kPlugin, "TestLiveDecoders"));
     char text[16] = "";
-    EXPECT_EQ(10u, stream->Read(text, sizeof text));
+    EXPECT_EQ(10u, voice->Read(text, sizeof text));
     EXPECT_EQ("voice data", std::string(text, 10));
-    ReleaseObject(stream);
+    ReleaseObject(voice);
+    // The other stream still holds the format.
+    ASSERT_TRUE(plugintest::IsModuleLoaded(kPlugin));
+    EXPECT_EQ(1, CallPluginCounter(kPlugin, "TestLiveDecoders"));
+    EXPECT_EQ(5u, music->Read(text, sizeof text));
+    EXPECT_EQ("music", std::string(text, 5));
+    ReleaseObject(music);
     EXPECT_FALSE(plugintest::IsModuleLoaded(kPlugin));
 }
 

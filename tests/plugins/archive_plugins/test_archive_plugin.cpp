@@ -1,7 +1,9 @@
 // An ADL plug-in for the trivial "TADL" archive format (see tests/support/test_archive_writer.h),
 // built as a third party would build one. Its archives read entries through the one file handle
 // they keep, so two extractions at once would mix their file positions: TestOverlaps (not part
-// of the plug-in interface) counts calls that found another one still running.
+// of the plug-in interface) counts calls that found another one still running. The decode object
+// keeps the format's own bookkeeping, which every archive and entry stream it made writes to, as
+// a plug-in may; TestLiveDecoders and TestLiveObjects count the decode objects and archives alive.
 // Variants: TEST_PLUGIN_WITHOUT_ASSIST2 lacks AdlAssistFunc2; TEST_PLUGIN_NULL_DECODER returns
 // no decode object.
 #include <windows.h>
@@ -21,6 +23,12 @@ namespace {
 volatile LONG g_running = 0;
 volatile LONG g_overlaps = 0;
 volatile LONG g_liveArchives = 0;
+volatile LONG g_liveDecoders = 0;
+
+// Kept by the decode object, reached by everything it made.
+struct FormatBookkeeping {
+    volatile LONG bytesStreamed = 0;
+};
 
 // Entry times (time_t, UTC): 1980-01-01 00:00:00, 2001-09-09 01:46:41 (odd seconds), 1970-01-02
 // (before the DOS epoch) and one before 1970 (no local time).
@@ -37,7 +45,8 @@ public:
 
 class EntryStream final : public WithDeletingDestructor<EntryStream, ByteStream> {
 public:
-    explicit EntryStream(std::string data) : m_data(std::move(data)) {}
+    EntryStream(std::string data, FormatBookkeeping* bookkeeping)
+        : m_data(std::move(data)), m_bookkeeping(bookkeeping) {}
 
     std::uint32_t XM_METHOD Size() override { return static_cast<std::uint32_t>(m_data.size()); }
     std::uint32_t XM_METHOD Tell() override { return m_position; }
@@ -60,12 +69,14 @@ public:
         if (count > left) count = left;
         std::memcpy(destination, m_data.data() + m_position, count);
         m_position += count;
+        InterlockedExchangeAdd(&m_bookkeeping->bytesStreamed, static_cast<LONG>(count));
         return count;
     }
 
 private:
     std::string m_data;
     std::uint32_t m_position = 0;
+    FormatBookkeeping* m_bookkeeping;
 };
 
 struct Entry {
@@ -82,7 +93,9 @@ bool ReadExact(HANDLE file, void* destination, DWORD count) {
 
 class TestArchive final : public WithDeletingDestructor<TestArchive, Archive> {
 public:
-    explicit TestArchive(HANDLE file) : m_file(file) { InterlockedIncrement(&g_liveArchives); }
+    TestArchive(HANDLE file, FormatBookkeeping* bookkeeping) : m_file(file), m_bookkeeping(bookkeeping) {
+        InterlockedIncrement(&g_liveArchives);
+    }
     ~TestArchive() {
         if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file);
         InterlockedDecrement(&g_liveArchives);
@@ -168,7 +181,7 @@ public:
             return nullptr;
         }
         *outCode = kAdlOk;
-        return new EntryStream(data);
+        return new EntryStream(data, m_bookkeeping);
     }
     ByteStream* XM_METHOD OpenStreamByIndex(std::int32_t, std::int32_t* outCode) override {
         *outCode = kAdlNotSupported;
@@ -206,12 +219,16 @@ private:
     }
 
     HANDLE m_file;
+    FormatBookkeeping* m_bookkeeping;
     std::vector<Entry> m_entries;
     ArchiveEntryInfo m_info{};
 };
 
 class TestDecoder final : public WithDeletingDestructor<TestDecoder, ArchiveDecoder> {
 public:
+    TestDecoder() { InterlockedIncrement(&g_liveDecoders); }
+    ~TestDecoder() { InterlockedDecrement(&g_liveDecoders); }
+
     Archive* XM_METHOD Open(const char* path, HANDLE handle, std::int32_t* outCode) override {
         const bool ownHandle = handle == INVALID_HANDLE_VALUE;
         if (ownHandle) {
@@ -222,7 +239,7 @@ public:
                 return nullptr;
             }
         }
-        TestArchive* archive = new TestArchive(handle);
+        TestArchive* archive = new TestArchive(handle, &m_bookkeeping);
         if (!archive->ReadIndex()) {
             if (!ownHandle) archive->Disown();
             archive->DeletingDestructor(xm::kDeleteMemory);
@@ -233,6 +250,9 @@ public:
         return archive;
     }
     std::int32_t XM_METHOD Assist(ArchiveOptionRecord) override { return 0; }
+
+private:
+    FormatBookkeeping m_bookkeeping;
 };
 
 }  // namespace
@@ -251,3 +271,4 @@ PLUGIN_EXPORT ArchiveDecoder* XM_CDECL GetAdlDecodeObject() {
 
 PLUGIN_EXPORT std::int32_t XM_CDECL TestOverlaps() { return g_overlaps; }
 PLUGIN_EXPORT std::int32_t XM_CDECL TestLiveObjects() { return g_liveArchives; }
+PLUGIN_EXPORT std::int32_t XM_CDECL TestLiveDecoders() { return g_liveDecoders; }
