@@ -210,8 +210,7 @@ void ScreenDevice::LentObjectGone(const void* object) {
         Image* const gone = *image;
         m_lentImages.erase(image);
         Surface* const surface = gone;
-        NotifyDeleting(ListedObjectFamily::kSurface, surface, nullptr);
-        DetachSurface(SurfaceEntry{surface, nullptr, nullptr, gone, 0});
+        PictureGoing(surface);
         m_surfaceHandles.Remove(surface);
         m_imageHandles.Remove(gone);
         return;
@@ -222,6 +221,12 @@ void ScreenDevice::LentObjectGone(const void* object) {
     m_lentSprites.erase(sprite);
     NotifyDeleting(ListedObjectFamily::kSprite, gone, nullptr);
     m_spriteHandles.Remove(gone);
+}
+
+void ScreenDevice::PictureGoing(Surface* picture) {
+    if (!picture) return;
+    NotifyDeleting(ListedObjectFamily::kSurface, picture, nullptr);
+    DetachSurface(SurfaceEntry{picture, nullptr, nullptr, nullptr, 0});
 }
 
 bool ScreenDevice::HandOverSprite(Sprite* sprite, bool commit) {

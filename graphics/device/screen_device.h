@@ -187,6 +187,12 @@ public:
     // The same for a drawable in the sprite table.
     std::uint32_t LendSprite(Drawable* sprite);
     void LentObjectGone(const void* object) override;
+    // Tells every holder that a picture living inside another object (a part's own image, a
+    // frame page's image, a screen's back buffer) is about to be freed or handed away: the
+    // deletion listeners hear it as a surface going (tasks and effects filed under its word
+    // end), and sprites, clones and canvas backgrounds showing it let go of it. The picture
+    // itself is not deleted here; its owner frees it afterwards.
+    void PictureGoing(Surface* picture);
     // Gives a listed image sprite and its listed software image to another owner, which deletes
     // them itself (the image first): from then on they are lent, as by LendSprite and LendImage.
     // Their words still find them until they go, so the tasks that use them are cancelled when
