@@ -256,7 +256,8 @@ std::uint32_t CmdStartCelAnimationBody(std::uint32_t* w) {
             return task.Start(scheduler, canvas, qag, Int(w[2]), Int(w[3]), priority, x, y, catchUp, finishWhenHeld,
                               false, delay);
         },
-        {w[0], w[1]});
+        // The canvas by its own word too: a canvas swap moves it to another screen.
+        {w[0], w[1], HandleWord(canvas)});
 }
 
 std::uint32_t CmdGetCelAnimationValueBody(std::uint32_t* w) {

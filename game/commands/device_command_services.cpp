@@ -39,9 +39,11 @@ std::uint32_t WordOf(const void* object) {
 }
 
 // Hands the device's deletion notices to the command task table: the object by either face and,
-// for a screen, its back buffer (effects hold screens by their buffers) and the buffer's picture
-// (a canvas background an effect keeps to put back); then to the scripts'
-// cell images, which draw on images and report to sprites.
+// for a screen, the objects it takes with it as it holds them now: its back buffer (effects hold
+// screens by their buffers), the buffer's picture (a canvas background an effect keeps to put
+// back) and its canvas, which may have come from another screen through a canvas swap, so a task
+// filed under the canvas it keeps is ended wherever that canvas went; then to the scripts' cell
+// images, which draw on images and report to sprites.
 class DeletionRelay final : public ObjectDeletionListener {
 public:
     void OnObjectDeleting(ListedObjectFamily family, const void* object, const void* otherFace) override {
@@ -54,6 +56,7 @@ public:
                 CommandTasks().CancelUsersOf(WordOf(buffer));
                 if (Image* const picture = buffer->GetImage())
                     CommandTasks().CancelUsersOf(WordOf(static_cast<Surface*>(picture)));
+                CommandTasks().CancelUsersOf(WordOf(buffer->GetCanvas()));
             }
         }
         CellImagesOnObjectDeleting(family, object);

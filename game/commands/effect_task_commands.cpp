@@ -100,12 +100,16 @@ std::uint32_t CmdCreateEffectBody(std::uint32_t* w) {
     if (!effect) return 0;
     if (CommandDeviceSettings()->ContinuousRedrawOff() && effect->BusyState() == 1) effect->SetBusyState(0);
 
+    // Filed under the screens and under the canvases they hold now: an effect keeps a canvas,
+    // which a canvas swap moves to another screen, whose deletion then ends the effect.
     CommandTaskTable& tasks = CommandTasks();
     tasks.EnterTask(*scheduler, effect, true);
     tasks.AddObject(effect, w[0]);
-    tasks.AddObject(effect, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target)));
+    tasks.AddObject(effect, HandleWord(target));
+    tasks.AddObject(effect, HandleWord(target->GetCanvas()));
     if (ScreenBuffer* const linked = target->GetAlternate()) {
-        tasks.AddObject(effect, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(linked)));
+        tasks.AddObject(effect, HandleWord(linked));
+        tasks.AddObject(effect, HandleWord(linked->GetCanvas()));
     }
     std::int32_t code;
     {

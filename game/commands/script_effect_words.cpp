@@ -9,6 +9,7 @@
 #include "game/script/script_memory.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/interfaces/graphics_object_lookup.h"
+#include "graphics/interfaces/screen_buffer.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ ScreenBuffer* XM_METHOD ScriptEffectWords::ScreenBufferOf(std::uint32_t word) {
     ScreenBuffer* const buffer = BackBufferOfScreen(word);
     Record(buffer, word);
     if (buffer) Record(buffer, WordOf(buffer));
+    // An effect may keep the screen's canvas, which a canvas swap moves to another screen.
+    if (buffer) Record(buffer->GetCanvas(), WordOf(buffer->GetCanvas()));
     return buffer;
 }
 

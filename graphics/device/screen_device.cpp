@@ -201,7 +201,19 @@ std::uint32_t ScreenDevice::LendSprite(Drawable* sprite) {
     sprite->SetLender(this);
     m_lentSprites.push_back(sprite);
     m_spriteHandles.Add(sprite);
+    LendPictureOf(sprite);
     return word;
+}
+
+void ScreenDevice::LendPictureOf(const Drawable* sprite) {
+    if (!sprite || sprite->Kind() != 0) return;
+    Surface* const surface = static_cast<const Sprite*>(sprite)->GetImage();
+    Image* const picture = dynamic_cast<Image*>(surface);
+    if (!picture || m_surfaceHandles.Find(Word(surface)) == surface) return;
+    for (const SurfaceEntry& e : m_surfaces) {
+        if (e.image == picture || (e.screen && e.screen->GetImage() == picture)) return;
+    }
+    LendImage(picture);
 }
 
 void ScreenDevice::LentObjectGone(const void* object) {
@@ -648,7 +660,10 @@ std::int32_t ScreenDevice::CloneSprite(Sprite** out, const Sprite* source) {
     const std::int32_t code = MakeObject(
         out, 2, [] { return Allocate<Sprite>(); }, [&](Sprite* sprite) { return sprite->CopyFrom(source); },
         DeletePlain<Sprite>);
-    if (code == 0) AddSprite(*out);
+    if (code == 0) {
+        AddSprite(*out);
+        LendPictureOf(*out);
+    }
     return code;
 }
 

@@ -184,7 +184,8 @@ public:
     // (the deletion notice, sprites reset, drawables and canvas backgrounds forget it) and its
     // word is gone. No release command deletes a lent image (2: not in the list).
     std::uint32_t LendImage(Image* image);
-    // The same for a drawable in the sprite table.
+    // The same for a drawable in the sprite table; an image sprite's picture is lent with it
+    // (LendPictureOf).
     std::uint32_t LendSprite(Drawable* sprite);
     void LentObjectGone(const void* object) override;
     // Tells every holder that a picture living inside another object (a part's own image, a
@@ -411,6 +412,12 @@ private:
     void DeleteFont(Font* font);
     void DeleteSprite(Drawable* sprite);
     void DetachSurface(const SurfaceEntry& entry);
+    // A sprite lent out or cloned shows its picture where the picture's owner cannot see (a
+    // clone copies the pointer): a software image the device neither lists nor lends yet is lent
+    // too, so that the image tells the device when its owner frees it, and every sprite, clone,
+    // canvas background and task holding it lets go first. Nothing for the device's own
+    // pictures, a screen's back buffer among them.
+    void LendPictureOf(const Drawable* sprite);
     std::list<SurfaceEntry>::iterator FindSurfaceEntry(const void* face);
     void DeleteEverything(bool includingPinned);
     bool SetPinned(std::uint32_t word, bool pinned);

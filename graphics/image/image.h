@@ -26,6 +26,8 @@ class DecodedImage;
 struct ElgHeader;
 class Font;
 
+// Who may hold a picture by plain pointer, and how it hears that the picture goes: see the rule
+// at the head of graphics/sprites/canvas.h.
 class Image final : public WithDeletingDestructor<Image, PixelBuffer> {
 public:
     Image();

@@ -7,6 +7,20 @@
 //
 // Redraw and the presents paint a snapshot of the dirty region: whatever drawing adds to it
 // meanwhile stays for the next frame. Used from the drawing thread only.
+//
+// Who may hold a canvas or a picture by plain pointer. A canvas lives inside a screen, and a
+// swap of canvases moves it to another screen; a picture (an Image) lives in the device's lists
+// or inside another object (a screen's back buffer, a UI part, a cell image, a frame page), and
+// its owner frees or replaces it when it likes. Anything else keeps one only in one of these
+// ways, each of which hears of the object itself wherever it lives now:
+// - a task a command started: filed in the command task table under the word of the canvas and
+//   of the picture it keeps, besides the screen it came from. A screen's deletion notice ends the
+//   users of the canvas and back buffer that screen holds at that moment, and an owner that
+//   frees a picture living inside it calls ScreenDevice::PictureGoing first;
+// - a sprite, clone or canvas background showing a picture: the device lets go of it when the
+//   picture goes (ScreenDevice::DetachSurface). A picture that a lent or cloned sprite shows is
+//   lent to the device with it, so the picture tells the device itself when its owner frees it;
+// - anything else: a pin on the screen or picture, which refuses its release while held.
 #pragma once
 
 #include <windows.h>

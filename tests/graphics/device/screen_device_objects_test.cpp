@@ -500,6 +500,49 @@ TEST_F(ScreenDeviceObjects, HandOverSpriteGivesASpriteAndItsImageAway) {
     EXPECT_EQ(1, device.LentCount());
 }
 
+// A picture that lives inside another owner (a part's own image) and that a lent sprite or a
+// clone of one shows: the owner frees it without any release, and the clone copied the pointer.
+// The device takes the picture into its lent objects when the sprite is lent or cloned, so the
+// picture's own deletion reaches every sprite showing it; pictures of its own it leaves as they
+// are.
+TEST_F(ScreenDeviceObjects, ALentOrClonedSpriteTakesItsOwnersPictureIntoTheLentObjects) {
+    ScreenDevice device;
+    Image* const listed = NewImage(device);
+    MemoryScreen* screen = nullptr;
+    ASSERT_EQ(0, device.CreateGdiScreenSimple(&screen, 16, 16, 32, 0));
+    const struct {
+        const char* name;
+        bool ownersPicture;  // else one of the device's own
+        bool lend;           // else a listed sprite is cloned
+    } rows[] = {
+        {"a lent sprite of an owner's picture", true, true},
+        {"a clone of a sprite of an owner's picture", true, false},
+        {"a lent sprite of a listed picture", false, true},
+        {"a clone of a sprite of a screen", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::int32_t lentBefore = device.LentCount();
+        auto owned = std::make_unique<Image>();
+        ASSERT_EQ(0, owned->Create(8, 8, 32, 0));
+        Surface* const shown = row.ownersPicture ? static_cast<Surface*>(owned.get())
+                               : row.lend         ? static_cast<Surface*>(listed)
+                                                  : static_cast<Surface*>(screen);
+        Sprite ownersSprite;
+        ASSERT_EQ(0, ownersSprite.SetImage(shown, nullptr, 0, 0));
+        Sprite* const source = row.lend ? &ownersSprite : NewSprite(device, shown);
+        if (row.lend) ASSERT_NE(0u, device.LendSprite(source));
+        Sprite* clone = nullptr;
+        ASSERT_EQ(0, device.CloneSprite(&clone, source));
+        Surface* const held = clone->GetImage();
+        ASSERT_NE(nullptr, held);
+        EXPECT_EQ(lentBefore + (row.lend ? 1 : 0) + (row.ownersPicture ? 1 : 0), device.LentCount());
+        owned.reset();
+        EXPECT_EQ(row.ownersPicture ? nullptr : held, clone->GetImage());
+        EXPECT_EQ(lentBefore + (row.lend ? 1 : 0), device.LentCount()) << "the freed picture is forgotten";
+    }
+}
+
 TEST_F(ScreenDeviceObjects, PinsCountPerHolder) {
     ScreenDevice device;
     Image* image = NewImage(device);
