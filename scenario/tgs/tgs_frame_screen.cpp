@@ -136,8 +136,8 @@ std::int32_t TgsFrame::MakeFonts() {
             // 0xFF4646, but only up to the first message holding an in-text font change (op 28):
             // undoing that change (RestoreMessageFont, after the message is measured and again
             // after it is drawn) sets white text edged in black, and nothing sets the pair back.
-            // That message is drawn white on black unless op 28 names colours, and every later
-            // line is white edged in black.
+            // That message is drawn white edged in black but for colours its op 28 names, and so
+            // is every later line.
             SetRgb(font->colour, 0xFFEB00);
             SetRgb(font->effectColour, 0xFF4646);
         } else {
