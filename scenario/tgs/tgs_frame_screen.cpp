@@ -132,14 +132,18 @@ std::int32_t TgsFrame::MakeFonts() {
         font->SetFont(sizes[i], false, 0, kFace);
         font->effect = 1;
         if (i < 2) {
-            // The message pair starts white and then takes its shadow setting, whose two colours
-            // are the text's and the edge's (as a font's shadow setting always reads them, and as
-            // the choice list reads the same pair for its normal rows in the same large font):
-            // the message text is 0xFFEB00 edged in 0xFF4646 until an in-text change (op 28) sets
-            // colours of its own.
+            // The message pair takes the choice list's pair for its normal rows, 0xFFEB00 edged in
+            // 0xFF4646, but only up to the first message holding an in-text font change (op 28):
+            // undoing that change (RestoreMessageFont, after the message is measured and again
+            // after it is drawn) sets white text edged in black, and nothing sets the pair back.
+            // That message is drawn white edged in black but for colours its op 28 names, and so
+            // is every later line.
             SetRgb(font->colour, 0xFFEB00);
             SetRgb(font->effectColour, 0xFF4646);
         } else {
+            // The history pair starts as undoing an in-text change leaves it while the history
+            // lays a line out (white edged in 0x543E28, also op 28's default edge there), so a
+            // line looks the same in the history whether or not its message changed the font.
             SetRgb(font->colour, 0xFFFFFF);
             SetRgb(font->effectColour, 0x543E28);
         }

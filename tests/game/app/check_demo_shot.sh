@@ -4,9 +4,11 @@
 # both top corners and at the left, the sun, the field near both sides) and the message window
 # (its inside colour in the margin under the text, at the middle and a little to either side),
 # each within a small tolerance. No point lies on the text, the name or the button bar. The text
-# line is checked coarsely: its band inside the window must hold pixels of the message font's text
-# colour (0xFFEB00) and of its edge (0xFF4646), and the band above the window none of either, so
-# any legible rendering in those colours passes.
+# line (the scene's first, drawn before any in-text font change) must show the message fonts' pair
+# in its shape, yellow text (0xFFEB00) edged in red (0xFF4646): its band inside the window holds
+# pixels of both, hardly any yellow pixel touches the window's dark inside (a pixel whose red
+# channel is below half) while many red ones do, and the band above the window holds neither.
+# Red text edged in yellow, or yellow text over a red drop shadow, puts yellow on the rim.
 #   check_demo_shot.sh <screenshot.png>
 set -uo pipefail
 SHOT="$1"
@@ -32,13 +34,31 @@ near "the field at the right" 1003 420 $field
 near "the message window's middle" 512 528 $window
 near "the message window left of the middle" 412 528 $window
 near "the message window right of the middle" 612 528 $window
+# The pixels of the colour (#RRGGBB, within 3 %) in the w x h box at (x, y) that have a neighbour
+# (left, right, above or below) whose red channel is below half: the rim of ink on a dark ground.
+#   rim_pixels x y w h colour
+rim_pixels() {
+  convert "$SHOT" -crop "$3x$4+$1+$2" +repage \
+    \( -clone 0 -fuzz 3% -fill black +opaque "$5" -fill white -opaque "$5" \) \
+    \( -clone 0 -channel R -separate +channel -threshold 50% -negate -morphology Dilate Diamond:1 \) \
+    -delete 0 -compose Multiply -composite -colorspace gray -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+declare -A inBand
 for colour in text:#FFEB00 edge:#FF4646; do
   n="$(shot_colour_pixels 175 496 670 28 "${colour#*:}")"
+  inBand[${colour%%:*}]="$n"
   [ "$n" -ge 400 ] ||
     { echo "check_demo_shot: the text line's band has $n pixels of the ${colour%%:*} colour, at least 400 expected"; status=1; }
   n="$(shot_colour_pixels 175 440 670 28 "${colour#*:}")"
   [ "$n" = 0 ] ||
     { echo "check_demo_shot: the field above the window has $n pixels of the ${colour%%:*} colour, none expected"; status=1; }
 done
+# An anti-aliased corner may leave a yellow pixel beside the ground: at most one in 20.
+n="$(rim_pixels 175 496 670 28 '#FFEB00')"
+[ $((n * 20)) -le "${inBand[text]}" ] ||
+  { echo "check_demo_shot: $n of the text line's ${inBand[text]} yellow pixels touch the window's inside, the red edge should lie between"; status=1; }
+n="$(rim_pixels 175 496 670 28 '#FF4646')"
+[ "$n" -ge 100 ] ||
+  { echo "check_demo_shot: $n of the text line's red pixels touch the window's inside, at least 100 expected around the yellow"; status=1; }
 [ "$status" = 0 ] && echo "check_demo_shot: the scene's background, its message window and its text line show"
 exit "$status"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "graphics/image/image.h"
 #include "graphics/text/font.h"
@@ -75,6 +76,69 @@ TextPixels CountTextPixels(Image& image, const RECT& box, std::uint32_t text, st
 
 TextPixels CountTextPixels(Image& image, const RECT& box, const Font& font) {
     return CountTextPixels(image, box, Rgb(font.colour), Rgb(font.effectColour));
+}
+
+// Where a text colour and its edge colour lie in a box: the pixels of each, and those of each
+// on the rim of the ink, beside a pixel far from both colours (what the text stands on). Text
+// edged in its pair keeps its own colour inside, every rim pixel of the edge's colour; a pair
+// the other way round, or a drop shadow whose text still meets what it stands on, puts pixels
+// of the text's colour on the rim.
+struct PairShape {
+    int text = 0;
+    int edge = 0;
+    int textOnRim = 0;
+    int edgeOnRim = 0;
+};
+
+PairShape MeasurePairShape(Image& image, const RECT& box, std::uint32_t text, std::uint32_t edge) {
+    PairShape shape;
+    if (!image.Bits() || image.Depth() != 32) return shape;
+    const RECT inside = {std::max<LONG>(box.left, 0), std::max<LONG>(box.top, 0),
+                         std::min<LONG>(box.right, image.Width()), std::min<LONG>(box.bottom, image.Height())};
+    auto at = [&](std::int32_t x, std::int32_t y) {
+        return reinterpret_cast<const std::uint32_t*>(image.Row(y))[x] & 0xFFFFFF;
+    };
+    // The ground: no blend of the two colours in which either still carries half its weight.
+    auto ground = [&](std::uint32_t pixel) {
+        auto apart = [&](std::uint32_t colour) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int d = static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF);
+                if (std::abs(d) > 0x80) return true;
+            }
+            return false;
+        };
+        return apart(text) && apart(edge);
+    };
+    for (std::int32_t y = inside.top; y < inside.bottom; ++y) {
+        for (std::int32_t x = inside.left; x < inside.right; ++x) {
+            const std::uint32_t pixel = at(x, y);
+            const bool isText = Near(pixel, text);
+            if (!isText && !Near(pixel, edge)) continue;
+            bool onRim = false;
+            constexpr std::int32_t kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& step : kSteps) {
+                const std::int32_t nx = x + step[0];
+                const std::int32_t ny = y + step[1];
+                onRim = onRim || (nx >= inside.left && nx < inside.right && ny >= inside.top && ny < inside.bottom &&
+                                  ground(at(nx, ny)));
+            }
+            (isText ? shape.text : shape.edge) += 1;
+            (isText ? shape.textOnRim : shape.edgeOnRim) += onRim ? 1 : 0;
+        }
+    }
+    return shape;
+}
+
+// Legible text of the pair: enough of both colours, hardly any of the text's colour on the rim
+// (an anti-aliased corner may put a pixel there), and the edge's colour along it.
+::testing::AssertionResult EdgedInPair(const PairShape& shape) {
+    if (shape.text <= 20 || shape.edge <= 20)
+        return ::testing::AssertionFailure() << shape.text << " text and " << shape.edge << " edge pixels";
+    if (shape.textOnRim * 20 > shape.text)
+        return ::testing::AssertionFailure() << shape.textOnRim << " of " << shape.text << " text pixels on the rim";
+    if (shape.edgeOnRim <= 20)
+        return ::testing::AssertionFailure() << "only " << shape.edgeOnRim << " edge pixels on the rim";
+    return ::testing::AssertionSuccess();
 }
 
 void ExpectDefaultFontBytes(Application& app) {
@@ -174,6 +238,53 @@ TEST(MessageOutlineProgram, TheTgsFramesMessageWindowDrawsItsTextOutlinedAtTheDe
     EXPECT_EQ(0u, scene.MainWord("first")) << "the text ended";
 }
 
+constexpr std::uint32_t kPairText = 0xFFEB00;
+constexpr std::uint32_t kPairEdge = 0xFF4646;
+
+// Pictures made by hand on the message window's inside colour: a row of glyphs of bars, once
+// edged in the pair, once with its colours the other way round (red text edged in yellow), once
+// as yellow text over a red drop shadow three pixels down and to the right.
+TEST(MessagePairShape, TellsTextEdgedInThePairFromSwappedColoursAndADropShadow) {
+    enum class Drawn { Edged, Swapped, DropShadow };
+    const struct {
+        const char* name;
+        Drawn drawn;
+        bool edged;
+    } cases[] = {{"edged", Drawn::Edged, true},
+                 {"red edged in yellow", Drawn::Swapped, false},
+                 {"yellow over a red drop shadow", Drawn::DropShadow, false}};
+    for (const auto& c : cases) {
+        Image picture;
+        ASSERT_EQ(0, picture.Create(200, 40, 32, 0));
+        auto fill = [&](std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                        std::uint32_t colour) {
+            for (std::int32_t y = top; y < bottom; ++y) {
+                std::uint32_t* const row = reinterpret_cast<std::uint32_t*>(picture.Row(y));
+                for (std::int32_t x = left; x < right; ++x) row[x] = colour;
+            }
+        };
+        fill(0, 0, 200, 40, 0x1C2C48);
+        const std::uint32_t inner = c.drawn == Drawn::Swapped ? kPairEdge : kPairText;
+        const std::uint32_t outer = c.drawn == Drawn::Swapped ? kPairText : kPairEdge;
+        std::vector<RECT> bars;
+        for (std::int32_t x = 8; x + 24 < 200; x += 30) {
+            bars.push_back(RECT{x + 8, 6, x + 11, 30});
+            bars.push_back(RECT{x, 15, x + 20, 18});
+            bars.push_back(RECT{x + 2, 25, x + 16, 28});
+        }
+        for (const RECT& bar : bars) {
+            if (c.drawn == Drawn::DropShadow) {
+                fill(bar.left + 3, bar.top + 3, bar.right + 3, bar.bottom + 3, outer);
+            } else {
+                fill(bar.left - 2, bar.top - 2, bar.right + 2, bar.bottom + 2, outer);
+            }
+        }
+        for (const RECT& bar : bars) fill(bar.left, bar.top, bar.right, bar.bottom, inner);
+        const PairShape shape = MeasurePairShape(picture, RECT{0, 0, 200, 40}, kPairText, kPairEdge);
+        EXPECT_EQ(c.edged, static_cast<bool>(EdgedInPair(shape))) << c.name;
+    }
+}
+
 // The frame's message text at the player's default settings shows the message fonts' pair as
 // text and edge: characters of 0xFFEB00 inside an outline of 0xFF4646, as the choice list's
 // normal rows show the same pair.
@@ -185,25 +296,22 @@ TEST(MessageOutlineProgram, TheTgsFramesMessageTextIsTheYellowOfThePairEdgedInIt
     ExpectDefaultFontBytes(scene.App());
     // Text not read yet shows whole at once.
     scene.App().AppCfg().bytes[24] = 1;
-    constexpr std::uint32_t kText = 0xFFEB00;
-    constexpr std::uint32_t kEdge = 0xFF4646;
     // The frames the line is given to show its edge once its characters show.
     constexpr int kFramesToShow = 120;
     const RECT window = {0, 380, 1024, 576};
-    TextPixels seen;
+    PairShape seen;
     int frames = 0;
     scene.program.AddFrameHand([&] {
         TgsFrame* const frame = TgsFrame::Current();
         if (!frame || !frame->Screen() || !frame->Screen()->GetImage()) return false;
-        seen = CountTextPixels(*frame->Screen()->GetImage(), window, kText, kEdge);
+        seen = MeasurePairShape(*frame->Screen()->GetImage(), window, kPairText, kPairEdge);
         if (seen.text == 0) return false;
-        if (seen.outline == 0 && ++frames < kFramesToShow) return false;
+        if (seen.edge == 0 && ++frames < kFramesToShow) return false;
         scene.program.KeyDown(kFastForwardKey);
         return true;
     });
     ASSERT_EQ(kStepYielded, scene.Play());
-    EXPECT_GT(seen.text, 20) << "the line's characters in 0xFFEB00";
-    EXPECT_GT(seen.outline, 20) << "their edge in 0xFF4646";
+    EXPECT_TRUE(EdgedInPair(seen)) << "the line's characters in 0xFFEB00 edged in 0xFF4646";
     EXPECT_EQ(0u, scene.MainWord("first")) << "the text ended";
 }
 

@@ -15,6 +15,7 @@
 #include "pixelops/library/cpu_features.h"
 #include "pixelops/library/kernel_dispatch.h"
 #include "pixelops/library/library_object.h"
+#include "pixelops/library/overlap_guards.h"
 #include "pixelops/library/simd_selection.h"
 #include "tests/pixelops/kernels/form_library.h"
 #include "tests/pixelops/kernels/kernel_reference.h"
@@ -1280,6 +1281,20 @@ std::vector<FormCase> PortableReadingCases() {
 }
 
 }  // namespace
+
+// The overlap tests below take the portable kernels from the kernel table's signatures. A table
+// that classed a reading kernel as reading nothing would leave its slot out of them unseen, so
+// the derived cases are held against the slots the guards serve, which the guards class by word.
+TEST(SimdForms, TheOverlapCasesHoldEverySlotTheGuardsServe) {
+    std::vector<int> guarded;
+    for (int word = kFirstKernelWord; word < kFirstKernelWord + kKernelSlotCount; ++word)
+        if (OverlapGuard(word, kFormPortable)) guarded.push_back(word);
+    std::vector<int> derived;
+    for (const FormCase& c : PortableReadingCases()) derived.push_back(c.word);
+    EXPECT_FALSE(guarded.empty());
+    // As many cases as guarded slots, and the same words.
+    EXPECT_EQ(guarded, derived);
+}
 
 // Blending a picture onto itself shifted (a scroll, a self-blend a few pixels over), or
 // stretching a row mirrored onto exactly its own pixels, hands a row kernel a destination that
