@@ -14,6 +14,8 @@ FileStream::~FileStream() { Close(); }
 
 void* XM_METHOD FileStream::Data() { return m_stream ? m_stream->Detach(0) : nullptr; }
 
+std::uint32_t FileStream::DataBytes() const { return m_loadedBlock ? WholeWordBytes(m_size) : m_size; }
+
 void XM_METHOD FileStream::Release() { Close(); }
 
 void XM_METHOD FileStream::Close() {
@@ -25,6 +27,7 @@ void XM_METHOD FileStream::Close() {
     m_deleteOnClose = false;
     m_name[0] = '\0';
     m_size = 0;
+    m_loadedBlock = false;
 }
 
 std::int32_t FileStream::FinishLoad(std::int32_t code, void* block, std::uint32_t size) {
@@ -42,6 +45,7 @@ std::int32_t FileStream::FinishLoad(std::int32_t code, void* block, std::uint32_
     if (block) stream->Attach(block, size);
     m_stream = stream;
     m_size = size;
+    m_loadedBlock = block != nullptr;
     return kAdlOk;
 }
 

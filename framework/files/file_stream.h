@@ -26,6 +26,10 @@ public:
 
     // The memory image of a loaded file (still the stream's), else null.
     void* XM_METHOD Data() override;
+    // The bytes that may be read at Data: a loaded file's block runs on to whole words, its tail
+    // zero, so that memory read a word at a time reaches the last byte; other memory is the
+    // stream's size.
+    std::uint32_t DataBytes() const;
     // The bytes of the buffer FileName answers, which lives as long as the object: whole words.
     static constexpr std::uint32_t kNameCapacity = kPathCapacity;
     static_assert(kNameCapacity % 4 == 0, "the name buffer is read a word at a time");
@@ -81,4 +85,5 @@ private:
     ByteStream* m_stream = nullptr;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     bool m_deleteOnClose = false;
+    bool m_loadedBlock = false;  // m_stream holds a block from GlobalAllocBlock
 };

@@ -1,5 +1,7 @@
 // The file layer's own allocator pair for archive extraction and whole-file loading: the data
 // lands in a GlobalAlloc block, recorded with its size in a GlobalBlock that the caller owns.
+// The block runs on to whole words with a zero tail: scripts read loaded data a word at a time,
+// and the word that holds a file's last byte must lie in the block.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +10,16 @@
 
 struct GlobalBlock {
     void* block = nullptr;
-    std::uint32_t size = 0;
+    std::uint32_t size = 0;  // the data's own size, without the tail
 };
 
+// The bytes of a block that holds `size` bytes of data: `size` up to a multiple of four (less
+// than `size` when that does not fit in 32 bits).
+constexpr std::uint32_t WholeWordBytes(std::uint32_t size) { return (size + 3u) & ~3u; }
+
 // ArchiveAllocator over a GlobalBlock (`argument`): null for size 0; otherwise adopts `block`
-// when one is given, else takes a new GlobalAlloc(GMEM_FIXED) block; records block and size.
+// when one is given and `size` is whole words, else takes a new GlobalAlloc(GMEM_FIXED) block of
+// WholeWordBytes(size); zeroes the tail past `size`; records block and size.
 void* XM_CDECL GlobalAllocBlock(std::uint32_t size, void* argument, void* block);
 // ArchiveReleaser over a GlobalBlock: frees the block with GlobalFree and clears the record.
 void XM_CDECL GlobalFreeBlock(void* argument);

@@ -75,7 +75,7 @@ void PreloadSlots::LoadBatch(const std::function<bool(std::uint16_t slot)>& keep
         if (!keepGoing(static_cast<std::uint16_t>(slot))) break;
         m_files[slot].LoadFile(m_paths[slot].c_str());
         if (m_watcher && m_files[slot].Data())
-            m_watcher->Loaded(static_cast<std::uint16_t>(slot), m_files[slot].Data(), m_files[slot].Size());
+            m_watcher->Loaded(static_cast<std::uint16_t>(slot), m_files[slot].Data(), m_files[slot].DataBytes());
         m_busy[slot].store(0, std::memory_order_release);
     }
     for (; slot < end; ++slot) {

@@ -24,8 +24,9 @@
 
 // Told of every slot's data while it lives. Allocated runs when the slots are replaced (false:
 // the slots cannot be watched, and none are made); Loaded runs on the loader thread before the
-// slot is handed over; Released and Freed run on the owner's thread before the data can go.
-// The watcher outlives the slots it watches.
+// slot is handed over, with the bytes readable at the data (FileStream::DataBytes: whole
+// words); Released and Freed run on the owner's thread before the data can go. The watcher
+// outlives the slots it watches.
 class PreloadSlotWatcher {
 public:
     virtual bool Allocated(std::uint16_t count) = 0;

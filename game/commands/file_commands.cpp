@@ -128,6 +128,19 @@ std::uint32_t CmdGetFileSizeBody(std::uint32_t* w) {
     return 1;
 }
 
+// Scripts read an entry's name through the address they get: they get a copy that is script
+// memory, one per archive tag and entry, kept while the tag is mounted.
+HandedTexts& EntryNameCopies() {
+    static HandedTexts copies;
+    return copies;
+}
+
+void DropCopiesOfUnmountedTags() {
+    EntryNameCopies().DropWhere([](std::uint64_t key) {
+        return !Vfs() || !Vfs()->GetMountArchive(static_cast<std::int32_t>(key >> 32), -1);
+    });
+}
+
 std::uint32_t CmdLoadAdlPluginBody(std::uint32_t* w) {
     if (!Vfs()) return 5;
     return Result(Vfs()->LoadAdlPlugin(Text(w[0])));
@@ -145,6 +158,8 @@ std::uint32_t CmdUnloadAdlPluginsBody(std::uint32_t* w) {
     } else {
         Vfs()->UnloadAdlByType(Int(w[0]));
     }
+    // The plug-ins' archives left the mount list with them.
+    DropCopiesOfUnmountedTags();
     return 0;
 }
 
@@ -157,19 +172,6 @@ std::uint32_t CmdCallAdlAssistBody(std::uint32_t* w) {
 std::uint32_t CmdMountArchiveBody(std::uint32_t* w) {
     if (!Vfs()) return 3;
     return Result(Vfs()->MountArchive(Text(w[0]), Int(w[1]), Bool(w[2]), Bool(w[3]), nullptr));
-}
-
-// Scripts read an entry's name through the address they get: they get a copy that is script
-// memory, one per archive tag and entry, kept while the tag is mounted.
-HandedTexts& EntryNameCopies() {
-    static HandedTexts copies;
-    return copies;
-}
-
-void DropCopiesOfUnmountedTags() {
-    EntryNameCopies().DropWhere([](std::uint64_t key) {
-        return !Vfs() || !Vfs()->GetMountArchive(static_cast<std::int32_t>(key >> 32), -1);
-    });
 }
 
 std::uint32_t CmdRemoveMountBody(std::uint32_t* w) {
@@ -341,14 +343,27 @@ void SyncDataRegion(std::uint32_t handle) {
     }
     FileRegions& regions = DataRegions()[handle];
     void* const data = file->Data();
-    regions.data.Reset(data, data ? file->Size() : 0, true);
+    regions.data.Reset(data, data ? file->DataBytes() : 0, true);
     // The whole buffer: a script reads the name a word at a time, up to the word of its
     // terminator, whatever its length (an object with no file has an empty one).
     regions.name.Reset(file->FileName(), FileStream::kNameCapacity, false);
 }
 
-// The result of an operation on the object, its data region brought up to date.
-std::uint32_t Synced(std::uint32_t handle, std::uint32_t result) {
+// Before anything that may free the object's data. The region goes first: the preload thread
+// registers its slots meanwhile, and a block freed while its region stood could be loaded into
+// and registered at the same start, a registration the late drop would take away.
+void DropDataRegion(std::uint32_t handle) {
+    const auto found = DataRegions().find(handle);
+    if (found != DataRegions().end()) found->second.data.Reset();
+}
+
+// Runs an operation that may close, load or replace the object's data, the data region dropped
+// before and brought up to date after; the operation's result. The script's words are read
+// before: a bad one then leaves the object and its region as they were.
+template <class Operation>
+std::uint32_t Synced(std::uint32_t handle, FileStream* file, Operation operation) {
+    DropDataRegion(handle);
+    const std::uint32_t result = operation(*file);
     SyncDataRegion(handle);
     return result;
 }
@@ -362,6 +377,9 @@ std::uint32_t CmdDeleteFileObjectBody(std::uint32_t* w) {
     if (w[0] == 0) return 1;
     std::uint32_t handle = 0;
     if (!ReadWord(w[0], &handle)) return 1;
+    // The object's regions go before it does (its name lies in it); one that stays answers
+    // them again.
+    DataRegions().erase(handle);
     const std::int32_t code = FileStreamList().Remove(handle);
     SyncDataRegion(handle);
     if (code == 0) PutOptionalOut<std::uint32_t>(w[0], 0);
@@ -378,32 +396,49 @@ constexpr std::uint32_t kNoFileHandle = 5;
 
 std::uint32_t CmdLoadFileBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
-    return file ? Synced(w[0], Result(file->LoadFile(Text(w[1])))) : kNoFileHandle;
+    if (!file) return kNoFileHandle;
+    const char* const name = Text(w[1]);
+    return Synced(w[0], file, [&](FileStream& f) { return Result(f.LoadFile(name)); });
 }
 
 std::uint32_t CmdLoadFileFromMountBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
-    return file ? Synced(w[0], Result(file->LoadFromMount(Int(w[1]), Int(w[2]), Text(w[3])))) : kNoFileHandle;
+    if (!file) return kNoFileHandle;
+    const char* const name = Text(w[3]);
+    return Synced(w[0], file, [&](FileStream& f) { return Result(f.LoadFromMount(Int(w[1]), Int(w[2]), name)); });
 }
 
 std::uint32_t CmdOpenFileStreamBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
-    return file ? Synced(w[0], Result(file->OpenStream(Text(w[1])))) : kNoFileHandle;
+    if (!file) return kNoFileHandle;
+    const char* const name = Text(w[1]);
+    return Synced(w[0], file, [&](FileStream& f) { return Result(f.OpenStream(name)); });
 }
 
 std::uint32_t CmdCreateFileBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
-    return file ? Synced(w[0], Result(file->Create(Text(w[1]), Bool(w[2])))) : kNoFileHandle;
+    if (!file) return kNoFileHandle;
+    const char* const name = Text(w[1]);
+    return Synced(w[0], file, [&](FileStream& f) { return Result(f.Create(name, Bool(w[2]))); });
 }
 
 std::uint32_t CmdOpenFileReadWriteBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
-    return file ? Synced(w[0], Result(file->OpenReadWrite(Text(w[1])))) : kNoFileHandle;
+    if (!file) return kNoFileHandle;
+    const char* const name = Text(w[1]);
+    return Synced(w[0], file, [&](FileStream& f) { return Result(f.OpenReadWrite(name)); });
 }
 
 std::uint32_t CmdCloseFileBody(std::uint32_t* w) {
-    if (FileStream* const file = FileOf(w[0])) file->Close();
-    return Synced(w[0], 0);
+    FileStream* const file = FileOf(w[0]);
+    if (!file) {
+        SyncDataRegion(w[0]);
+        return 0;
+    }
+    return Synced(w[0], file, [](FileStream& f) {
+        f.Close();
+        return 0u;
+    });
 }
 
 std::uint32_t CmdFileDataBody(std::uint32_t* w) {

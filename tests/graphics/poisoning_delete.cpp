@@ -12,6 +12,8 @@ namespace {
 bool g_poisoning = false;
 std::size_t g_refusedSize = 0;
 std::size_t g_refusedCount = 0;
+void (*g_observer)(const void*, void*) = nullptr;
+void* g_observerContext = nullptr;
 void** g_graveyard = nullptr;
 std::size_t g_count = 0;
 std::size_t g_capacity = 0;
@@ -49,6 +51,7 @@ void* AllocateOrNull(std::size_t size) {
 void Free(void* p) {
     if (!p) return;
     if (g_poisoning) {
+        if (g_observer) g_observer(p, g_observerContext);
         Bury(p);
     } else {
         std::free(p);
@@ -81,6 +84,8 @@ PoisonFreedMemory::PoisonFreedMemory() {
 
 PoisonFreedMemory::~PoisonFreedMemory() {
     g_poisoning = false;
+    g_observer = nullptr;
+    g_observerContext = nullptr;
     for (std::size_t i = 0; i < g_count; ++i) std::free(g_graveyard[i]);
     g_count = 0;
 }
@@ -91,6 +96,11 @@ int PoisonFreedMemory::FreedAt(const void* p) const {
     for (std::size_t i = 0; i < g_count; ++i)
         if (g_graveyard[i] == p) return static_cast<int>(i);
     return -1;
+}
+
+void PoisonFreedMemory::ObserveFrees(void (*observer)(const void* block, void* context), void* context) {
+    g_observer = observer;
+    g_observerContext = context;
 }
 
 RefuseNothrowAllocations::RefuseNothrowAllocations(std::size_t size) {

@@ -20,6 +20,10 @@ public:
     std::size_t FreedCount() const;
     // Where p was freed in that order, or -1.
     int FreedAt(const void* p) const;
+
+    // Calls `observer(block, context)` as each block is freed, before it is poisoned, until it is
+    // called again (null: no observer) or this ends; the observer must not free.
+    void ObserveFrees(void (*observer)(const void* block, void* context), void* context);
 };
 
 // While a RefuseNothrowAllocations lives, every no-throw allocation of exactly `size` bytes

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/global_alloc_block.h"
 #include "tests/framework/vfs_test_fixture.h"
 
 namespace {
@@ -56,6 +57,47 @@ TEST_F(FileStreamTest, ReadLineCases) {
         }
         EXPECT_EQ(c.lines, lines);
         EXPECT_EQ(c.stoppedAt, static_cast<std::uint32_t>(file.Tell()));
+    }
+}
+
+// Memory read a word at a time must reach a loaded file's last byte: the block runs on to whole
+// words past the file, on zeros, while the size stays the file's own.
+TEST_F(FileStreamTest, LoadedDataRunsOnToWholeWordsWithAZeroTail) {
+    const std::string content = "\x11\x22\x33\x44\x55\x66";
+    for (std::uint32_t size = 0; size <= 6; ++size) {
+        SCOPED_TRACE(size);
+        FileStream file;
+        LoadText(file, content.substr(0, size));
+        EXPECT_EQ(size, file.Size());
+        EXPECT_EQ(WholeWordBytes(size), file.DataBytes());
+        const auto* const data = static_cast<const std::uint8_t*>(file.Data());
+        if (size == 0) {
+            EXPECT_EQ(nullptr, data) << "an empty file has no block";
+            continue;
+        }
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(WholeWordBytes(size), GlobalSize(const_cast<std::uint8_t*>(data)));
+        EXPECT_EQ(content.substr(0, size), std::string(reinterpret_cast<const char*>(data), size));
+        for (std::uint32_t i = size; i < WholeWordBytes(size); ++i) EXPECT_EQ(0, data[i]) << i;
+    }
+}
+
+// A block an archive offers is adopted when it is whole words long; a ragged one is answered with
+// a block of the allocator's own, since the tail cannot be added in place.
+TEST(GlobalAllocBlockTest, AdoptsOnlyBlocksOfWholeWords) {
+    for (const std::uint32_t size : {8u, 6u}) {
+        SCOPED_TRACE(size);
+        void* const offered = GlobalAlloc(GMEM_FIXED, size);
+        ASSERT_NE(nullptr, offered);
+        GlobalBlock pair;
+        void* const answered = GlobalAllocBlock(size, &pair, offered);
+        ASSERT_NE(nullptr, answered);
+        EXPECT_EQ(answered, pair.block);
+        EXPECT_EQ(size, pair.size);
+        EXPECT_EQ(size % 4 == 0, answered == offered);
+        EXPECT_EQ(WholeWordBytes(size), GlobalSize(answered));
+        if (answered != offered) GlobalFree(offered);
+        GlobalFreeBlock(&pair);
     }
 }
 

@@ -283,6 +283,84 @@ TEST(ProgramScriptMemory, TextsTheEngineAnswersAreReadThrough) {
     }
 }
 
+// Files of 1 to 6 bytes, loaded by a file object (127, its data answered by 133) and by the
+// preloader (its slots' data answered by 147): MAIN reads the word that holds each file's last
+// byte through the answered address. That word runs past the file on a zero tail; 134 and 148
+// still answer the file's own size.
+TEST(ProgramScriptMemory, AFilesLastWordIsReadThrough) {
+    const std::string content = "abcdef";
+    std::string main =
+        "cmd cmd:143, slotCount, r\n"
+        "cmd cmd:144, queueArgs, r\n"
+        "cmd cmd:145, zero, r\n";
+    std::string data =
+        "r: .word 0\n"
+        "p: .word 0\n"
+        "q: .word 0\n"
+        "zero: .word 0\n"
+        "slotCount: .word 6\n"
+        "queueArgs: .word 0, 6, name1, name2, name3, name4, name5, name6\n"
+        "freeArgs: .word 0, 0\n";
+    for (int k = 1; k <= 6; ++k) {
+        const std::string n = std::to_string(k);
+        const std::string lastWord = std::to_string((k - 1) / 4 * 4);
+        auto varAt = [&](int i) { return "var:" + std::to_string(4 * (k - 1) + i); };
+        main += "cmd cmd:124, zero, file" + n + "\n"
+                "copy file" + n + ", load" + n + "\n"
+                "cmd cmd:127, load" + n + ", r\n"
+                "copy file" + n + ", fileArg" + n + "\n"
+                "cmd cmd:133, fileArg" + n + ", p\n"
+                "cmd cmd:134, fileArg" + n + ", " + varAt(2) + "\n"
+                "copy p, a" + n + "+4\n"
+                "a" + n + ": add 0, " + lastWord + ", q\n"
+                "copyptr q, " + varAt(0) + "\n"
+                "cmd cmd:147, slot" + n + ", p\n"
+                "cmd cmd:148, slot" + n + ", " + varAt(3) + "\n"
+                "copy p, b" + n + "+4\n"
+                "b" + n + ": add 0, " + lastWord + ", q\n"
+                "copyptr q, " + varAt(1) + "\n";
+        data += "file" + n + ": .word 0\n"
+                "fileArg" + n + ": .word 0\n"
+                "load" + n + ": .word 0, name" + n + "\n"
+                "slot" + n + ": .word " + std::to_string(k - 1) + "\n"
+                "name" + n + ": .text \"SCRIPT\\\\B" + n + ".BIN\"\n";
+    }
+    main += "cmd cmd:146, freeArgs, r\n"
+            "cmd cmd:126, zero, r\n"
+            "ret\n"
+            ".data\n" + data;
+    int serial = 0;
+    for (const bool compiled : {false, true}) {
+        SCOPED_TRACE(compiled ? "compiled" : "interpreted");
+        RanGame ran("LastWords" + std::to_string(serial++), compiled, main, [&](GameFolder& game) {
+            testsupport::SobUserVar vars;
+            for (int i = 0; i < 24; ++i) vars.AddNumber(0);
+            testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+            for (int k = 1; k <= 6; ++k) {
+                testsupport::WriteFile(game.Game() + "SCRIPT\\B" + std::to_string(k) + ".BIN",
+                                       content.substr(0, static_cast<std::size_t>(k)));
+            }
+        });
+        EXPECT_TRUE(ran.app->Boxes().empty()) << ran.app->Boxes().front().text;
+        ScriptEngine* const engine = ran.Engine();
+        ASSERT_NE(nullptr, engine);
+        EXPECT_EQ(compiled, engine->Context().UsesCompiled());
+        for (int k = 1; k <= 6; ++k) {
+            SCOPED_TRACE(std::to_string(k) + " bytes");
+            const std::size_t from = static_cast<std::size_t>((k - 1) / 4 * 4);
+            std::uint8_t bytes[4] = {};
+            std::memcpy(bytes, content.data() + from, static_cast<std::size_t>(k) - from);
+            std::int32_t word = 0;
+            std::memcpy(&word, bytes, sizeof word);
+            const std::uint32_t base = 4 * static_cast<std::uint32_t>(k - 1);
+            EXPECT_EQ(word, NumberIn(&engine->LiveVariables(), base)) << "133";
+            EXPECT_EQ(word, NumberIn(&engine->LiveVariables(), base + 1)) << "147";
+            EXPECT_EQ(k, NumberIn(&engine->LiveVariables(), base + 2)) << "134";
+            EXPECT_EQ(k, NumberIn(&engine->LiveVariables(), base + 3)) << "148";
+        }
+    }
+}
+
 // An archive entry's name that command 112 handed out stops being script memory when its tag is
 // unmounted (command 108): the copies of a tag go with it.
 TEST(ProgramScriptMemory, AnArchiveEntrysNameGoesWithItsMount) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/script/script_memory.h"
 #include "game/services/file_list.h"
 #include "tests/framework/plugin_test_files.h"
+#include "tests/graphics/poisoning_delete.h"
 #include "tests/game/commands/script_call_program.h"
 #include "tests/support/hdrop_builder.h"
 #include "tests/support/test_archive_writer.h"
@@ -134,6 +136,8 @@ TEST_F(FileCommandPrograms, QpkMountsRoundTrip) {
     p.Call(111, {"5"}, Var(3));
     p.Call(112, {"5", "2"}, Var(4));                                // index = count
     p.Call(112, {"5", "1"}, Var(5));
+    const std::string entryName = p.Buffer(32);
+    p.Call(59, {entryName, "@var:5"}, "0");                          // read while the tag is mounted
     p.Call(113, {"5", "1", Var(6), Var(7), Var(8), Var(9), Var(10)}, Var(11));
     p.Call(113, {"6", "0", "0", "0", "0", "0", "0"}, Var(12));     // no such tag
     p.Call(113, {"5", "7", "0", "0", "0", "0", "0"}, Var(13));     // no such entry
@@ -155,6 +159,7 @@ TEST_F(FileCommandPrograms, QpkMountsRoundTrip) {
     EXPECT_EQ(0, m_run.Var(4));
     // The entry's name was handed out while tag 5 was mounted; its copy went with the mount.
     ASSERT_NE(0, m_run.Var(5));
+    EXPECT_EQ("dir\\b.txt", m_run.TextAt(entryName)) << "the name whole, its folder part too";
     EXPECT_FALSE(script_memory::IsReadable(static_cast<std::uint32_t>(m_run.Var(5)), 0));
     EXPECT_EQ(4, m_run.Var(7)) << "unpacked size";
     EXPECT_EQ(0, m_run.Var(8)) << "QPK entries have no time";
@@ -207,6 +212,31 @@ TEST_F(FileCommandPrograms, AdlPlugInsGetTheRestOfTheBlockAndReportEntryTimes) {
     EXPECT_EQ(0, m_run.Var(13));
     EXPECT_EQ(0, m_run.Var(14)) << "the plug-in's mounts went with it";
     EXPECT_EQ(-2, m_run.Var(15));
+}
+
+// A script that mounts with a new tag each round and unloads the plug-in (105, by its type or
+// all) leaves no entry-name copies behind: they went with the plug-in's mounts.
+TEST_F(FileCommandPrograms, UnloadingAPlugInDropsItsMountsEntryNames) {
+    ASSERT_TRUE(plugintest::CopyPlugin("test_archive.ADL", m_run.File("TEST.ADL")));
+    testsupport::WriteFile(m_run.File("T.TAD"), testsupport::BuildTestArchive({{"e0", "zero"}}));
+    CallProgram p;
+    const std::string plugIn = p.Text("TEST.ADL");
+    const std::string archive = p.Text("T.TAD");
+    const char* const unloads[] = {"77", "-1", "77"};
+    for (int round = 0; round < 3; ++round) {
+        const std::string tag = std::to_string(20 + round);
+        p.Call(103, {plugIn}, "0");
+        p.Call(107, {archive, tag, "0", "1"}, Var(3 + round));
+        p.Call(112, {tag, "0"}, Var(round));
+        p.Call(105, {unloads[round]}, "0");
+    }
+    ASSERT_EQ(kStepEnded, m_run.Run(p));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(0, m_run.Var(3 + round)) << "mounted";
+        ASSERT_NE(0, m_run.Var(round)) << "the name was handed out";
+        EXPECT_FALSE(script_memory::IsReadable(static_cast<std::uint32_t>(m_run.Var(round)), 0));
+    }
 }
 
 TEST_F(FileCommandPrograms, AssistOfATypeWithoutOneAnswersMinusTwo) {
@@ -367,8 +397,9 @@ TEST_F(FileCommandPrograms, FileObjectsLoadSeekReadAndReadLines) {
     ASSERT_NE(0, m_run.Var(11));
     EXPECT_EQ("in the archive",
               std::string(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(m_run.Var(11))), 14));
-    EXPECT_TRUE(script_memory::IsWritable(m_run.Var(11), 14)) << "loaded data is script memory";
-    EXPECT_FALSE(script_memory::IsReadable(m_run.Var(11), 15));
+    EXPECT_TRUE(script_memory::IsWritable(m_run.Var(11), 16)) << "loaded data is script memory, to whole words";
+    EXPECT_FALSE(script_memory::IsReadable(m_run.Var(11), 17));
+    EXPECT_EQ(0, reinterpret_cast<const char*>(static_cast<std::uintptr_t>(m_run.Var(11)))[14]) << "a zero tail";
     ASSERT_NE(0, m_run.Var(12));
     EXPECT_NE(std::string::npos, LowerCopy(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(m_run.Var(12))))
                                      .find("packed.txt"));
@@ -455,6 +486,90 @@ TEST_F(FileCommandPrograms, LoadedDataStopsBeingScriptMemoryWhenItGoes) {
     for (int k = 0; k < 4; ++k) {
         ASSERT_NE(0, m_run.Var(k)) << k;
         EXPECT_FALSE(script_memory::IsReadable(m_run.Var(k), 1)) << k;
+    }
+}
+
+// What the frees during one command found of a file object's script-memory regions.
+struct RegionsAtFrees {
+    std::uint32_t data = 0;  // the data region as it was registered: its start and end
+    std::uint32_t dataEnd = 0;
+    std::uint32_t name = 0;  // the name's address, or 0 when the name stays
+    int frees = 0;
+    int withData = 0;  // frees that found the data region still there
+    int withName = 0;
+
+    static void Note(const void*, void* context) {
+        RegionsAtFrees& seen = *static_cast<RegionsAtFrees*>(context);
+        ++seen.frees;
+        ScriptMemoryRegion region;
+        if (script_memory::Lookup(seen.data, &region) && region.start == seen.data && region.end == seen.dataEnd) {
+            ++seen.withData;
+        }
+        if (seen.name != 0 && script_memory::IsReadable(seen.name, 0)) ++seen.withName;
+    }
+};
+
+// A command that frees an object's data (and 125 the object with its name) drops the regions
+// first: the preload thread registers its slots meanwhile, and a block freed under a standing
+// region may be loaded into and registered at the same start, which the late drop would undo.
+// The stream that holds the data goes right after its block, so no free of the command may find
+// the old regions still there.
+TEST_F(FileCommandPrograms, AnObjectsRegionsGoBeforeItsMemory) {
+    struct Row {
+        const char* what;
+        int opcode;
+        std::function<std::vector<std::string>(CallProgram&)> words;  // after the handle
+        bool objectGoes;
+    };
+    const auto text = [](const char* name) {
+        return [name](CallProgram& p) { return std::vector<std::string>{p.Text(name)}; };
+    };
+    const auto none = [](CallProgram&) { return std::vector<std::string>{}; };
+    const Row rows[] = {
+        {"127 loads another file", 127, text("thirteen.txt"), false},
+        {"128 loads from a mount (none: closed)", 128,
+         [](CallProgram& p) { return std::vector<std::string>{"9", "-1", p.Text("thirteen.txt")}; }, false},
+        {"129 opens a stream", 129, text("thirteen.txt"), false},
+        {"130 creates a file", 130, [](CallProgram& p) { return std::vector<std::string>{p.Text("made.txt"), "1"}; },
+         false},
+        {"131 opens a file to read and write", 131, text("thirteen.txt"), false},
+        {"132 closes", 132, none, false},
+        {"125 deletes the object", 125, none, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ProgramRun run;
+        testsupport::WriteFile(run.File("six.txt"), Bytes("sixsix"));
+        testsupport::WriteFile(run.File("thirteen.txt"), Bytes("thirteen byte"));  // another whole-word size
+        CallProgram p;
+        p.Call(124, {}, Var(0));
+        p.Call(127, {"@var:0", p.Text("six.txt")}, "0");
+        p.Call(133, {"@var:0"}, Var(1));
+        p.Call(135, {"@var:0"}, Var(2));
+        p.Line("stop");
+        std::vector<std::string> words = {row.objectGoes ? Var(0) : "@var:0"};
+        for (const std::string& word : row.words(p)) words.push_back(word);
+        p.Call(row.opcode, words, "0");
+        p.Line("stop");
+        ASSERT_TRUE(run.Load(p));
+        ASSERT_EQ(kStepYielded, run.Engine().Step());
+        RegionsAtFrees seen;
+        seen.data = static_cast<std::uint32_t>(run.Var(1));
+        ScriptMemoryRegion region;
+        ASSERT_TRUE(script_memory::Lookup(seen.data, &region));
+        seen.dataEnd = static_cast<std::uint32_t>(region.end);
+        if (row.objectGoes) seen.name = static_cast<std::uint32_t>(run.Var(2));
+        {
+            testsupport::PoisonFreedMemory poison;
+            poison.ObserveFrees(&RegionsAtFrees::Note, &seen);
+            ASSERT_EQ(kStepYielded, run.Engine().Step());
+        }
+        EXPECT_GT(seen.frees, 0) << "the data's stream went";
+        EXPECT_EQ(0, seen.withData);
+        EXPECT_EQ(0, seen.withName);
+        ASSERT_EQ(kStepEnded, run.Engine().Step());
+        DropFileDataRegions();
+        FileStreamList().Clear();
     }
 }
 

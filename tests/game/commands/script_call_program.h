@@ -102,18 +102,25 @@ public:
         m_game.Write("SOB_INIT.DAT", testsupport::SobInitFile({{"MAIN", 8, 8}}));
     }
 
-    // Assembles and runs the program to its end; the last step result (kStepEnded when it ran
-    // through, kStepInvalidScript when a command raised the script fault).
-    int Run(const CallProgram& program) {
+    // Assembles and loads the program without running it; false when it does not load. A test
+    // that looks between its parts runs it with Engine().Step(), a `stop` at a time.
+    bool Load(const CallProgram& program) {
         m_module = testsupport::AssembleSob(program.Source());
         m_game.Write("MAIN.SOB", m_module.Sob0());
         m_engine = std::make_unique<ScriptEngine>();
         if (m_engine->LoadInitFiles("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true,
                                     true) != 0 ||
             m_engine->LoadModule("MAIN", nullptr) != 0) {
-            return -1;
+            return false;
         }
         m_image = m_engine->CurrentCode();
+        return true;
+    }
+
+    // Assembles and runs the program to its end; the last step result (kStepEnded when it ran
+    // through, kStepInvalidScript when a command raised the script fault).
+    int Run(const CallProgram& program) {
+        if (!Load(program)) return -1;
         int step = kStepYielded;
         for (int i = 0; i < 64 && step == kStepYielded; ++i) step = m_engine->Step();
         return step;

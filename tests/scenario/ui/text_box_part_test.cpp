@@ -162,22 +162,32 @@ TEST_F(TextBoxTest, TheOutputIsReadWholeAndWrittenOnCommit) {
 }
 
 // Where a box lends its text buffer to the scripts: the loans and their ends, in order.
+// Records the loans and, under the poisoning delete, whether a withdrawn buffer was already freed.
 class RecordedLending final : public ScriptTextLending {
 public:
+    explicit RecordedLending(const testsupport::PoisonFreedMemory& poison) : m_poison(poison) {}
     bool Lend(const void* start, std::size_t size) override {
         loans.push_back({start, size});
         return true;
     }
-    void Withdraw(const void* start) override { withdrawn.push_back(start); }
+    void Withdraw(const void* start) override {
+        withdrawn.push_back(start);
+        if (m_poison.FreedAt(start) != -1) ++withdrawnAfterFree;
+    }
 
     std::vector<std::pair<const void*, std::size_t>> loans;
     std::vector<const void*> withdrawn;
+    int withdrawnAfterFree = 0;
+
+private:
+    const testsupport::PoisonFreedMemory& m_poison;
 };
 
 // The buffer is lent once it is made, to a whole word past the last terminator it may hold, and
 // the loan ends before the buffer is made anew or freed with the box.
 TEST_F(TextBoxTest, TheTextBufferIsLentWhileItLives) {
-    RecordedLending lending;
+    testsupport::PoisonFreedMemory poison;
+    RecordedLending lending(poison);
     const void* second = nullptr;
     {
         TextBoxPart box;
@@ -203,6 +213,8 @@ TEST_F(TextBoxTest, TheTextBufferIsLentWhileItLives) {
     }
     ASSERT_EQ(2u, lending.withdrawn.size());
     EXPECT_EQ(second, lending.withdrawn[1]) << "the box's deletion ends the loan";
+    EXPECT_EQ(0, lending.withdrawnAfterFree) << "each loan ends while its buffer lives";
+    EXPECT_NE(-1, poison.FreedAt(second)) << "the buffer went with the box";
 }
 
 TEST_F(TextBoxTest, BackspaceRemovesTheWholeCharacterBeforeTheCaret) {
