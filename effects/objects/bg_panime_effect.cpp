@@ -87,6 +87,7 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
         // they were, never drawn a second time over their copy in that picture.
         m_spritesWereHidden = canvas->SpritesHidden();
         m_overlayWasHidden = canvas->OverlayHidden();
+        m_frozen = true;
         canvas->SetHideSprites(true);
         if (m_hideOverlay) canvas->SetHideOverlay(true);
         if (!(m_mode & kCacheBit)) {
@@ -163,9 +164,14 @@ void BgPanimeEffect::DrawCache(Surface* picture, std::int32_t x, std::int32_t y)
 
 void BgPanimeEffect::RestoreCanvas() {
     if (!m_canvas || m_mode == 0) return;
-    m_canvas->SetHideSprites(m_spritesWereHidden);
-    if (m_hideOverlay) m_canvas->SetHideOverlay(m_overlayWasHidden);
-    if (m_mode == kSnapshot) m_canvas->SetSource(m_savedSource, 0, 0, true);
+    // A duration of 0 ends before the lists were hidden or the source taken: what was never
+    // taken is not given back, or the canvas would lose its source and draw a baked list twice.
+    if (m_frozen) {
+        m_canvas->SetHideSprites(m_spritesWereHidden);
+        if (m_hideOverlay) m_canvas->SetHideOverlay(m_overlayWasHidden);
+        if (m_mode == kSnapshot) m_canvas->SetSource(m_savedSource, 0, 0, true);
+        m_frozen = false;
+    }
     m_savedSource = nullptr;
     m_cache.Release(false);
     m_snapshot.reset();

@@ -76,6 +76,8 @@ private:
     Surface* m_savedSource = nullptr;
     BgLayerCache m_cache;
     std::uint8_t m_hideOverlay = 0;
+    // Whether the snapshot hid the lists (and, without the cache, took the source).
+    bool m_frozen = false;
     // The canvas's lists as they were before the snapshot hid them.
     bool m_spritesWereHidden = false;
     bool m_overlayWasHidden = false;

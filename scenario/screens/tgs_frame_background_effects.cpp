@@ -209,6 +209,8 @@ static std::int32_t StartBlur(TgsFrame& frame, const TgsBgBlurArgs& args, bool p
                                       keepGeometry ? 0 : args.startDelay,
                                       keepGeometry ? 1 : 0};
     for (std::int32_t w : common) words[k++] = w;
+    // Drawn into the picture, the blur would show on the other page too while both share it.
+    if (!keepGeometry && !frame.UnshareBackgroundImage(args.page)) return 1;
     BackgroundLayer& layer = frame.Background(args.page);
     if (frame.CreateLayerEffect(&layer.effect, "bg_blur", frame.PageScreen(args.page), words) != 0) return 1;
     if (keepGeometry) {

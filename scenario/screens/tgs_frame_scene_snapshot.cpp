@@ -15,6 +15,7 @@
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
+#include "pixelops/interfaces/pixel_op_rect_operations.h"
 #include "scenario/screens/layer_filters.h"
 #include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -83,28 +84,88 @@ bool Touches(Image& surface, std::int64_t x, std::int64_t y, std::int64_t width,
 // The page's slot sprites draw in blend mode 1: opaque at full opacity, the picture's alpha byte
 // set to 255; below it blended with that opacity.
 constexpr std::uint8_t kSlotBlendMode = 1;
-// Sprite::SetPivot's type for a point of its own.
-constexpr std::int32_t kPivotAtPoint = 5;
-// The turned copy a sprite keeps holds its whole turned box; a box larger than this (128 MB) is
-// beyond any zoom a page shows and is taken for a damaged entry's, which leaves the sprite
-// unturned.
-constexpr std::int64_t kTurnedPixelLimit = std::int64_t{1} << 25;
+// The pixel library reads the corners of a turn in 16.16 within 32 bits.
+constexpr std::int64_t kFixedOne = 65536;
+constexpr std::int64_t kFixedEnd = std::int64_t{1} << 31;
 
-// Whether the sprite may be turned with this zoom: the turned box exists and is not too large.
-bool TurnsWithin(Image& picture, const HistorySnapshotSlot& slot, float zoom) {
-    QuadPoint quad[4];
-    std::int32_t width = 0, height = 0;
-    if (!RotateQuad(quad, 0, 0, static_cast<std::int32_t>(slot.fields.effectState[1]), zoom, picture.Width(),
-                    picture.Height(), static_cast<std::int32_t>(slot.fields.effectState[2]),
-                    static_cast<std::int32_t>(slot.fields.effectState[3]), &width, &height, nullptr, nullptr)) {
-        return false;
-    }
-    return width > 0 && height > 0 && std::int64_t{width} * height <= kTurnedPixelLimit;
+// A corner as the pixel library reads it: 16.16, truncated; false out of its range.
+bool FixedCorner(double value, std::int64_t* fixed) {
+    const double scaled = value * static_cast<double>(kFixedOne);
+    if (!(scaled > -static_cast<double>(kFixedEnd) && scaled < static_cast<double>(kFixedEnd))) return false;
+    *fixed = static_cast<std::int64_t>(scaled);
+    return true;
 }
 
-// The sprite is drawn by a sprite set up as the page's slot sprite was: the same blend mode and
-// opacity, and a zoom and turn about the recorded pivot as the page's effects and a loaded
-// save's rebuild give it, so the snapshot shows the pixels the page showed.
+// The box a page's slot sprite turns its picture into, with the corners of the picture in it in
+// 16.16 and the box's corner relative to the sprite's position.
+struct TurnedBox {
+    std::int64_t x[3], y[3];
+    std::int32_t width, height, left, top;
+};
+
+// The page's sprite builds its whole turned box as one picture, which may be as large as any
+// picture (the pixel buffer's limit), and turns only where the pixel library takes the corners.
+// False wherever the page's sprite stays unturned.
+bool PageTurns(Image& picture, const HistorySnapshotSlot& slot, float zoom, TurnedBox* box) {
+    const auto angle = static_cast<std::int32_t>(slot.fields.effectState[1]);
+    if ((angle & 511) == 0 && zoom == 1.0f) return false;
+    QuadPoint quad[4];
+    if (!RotateQuad(quad, 0, 0, angle, zoom, picture.Width(), picture.Height(),
+                    static_cast<std::int32_t>(slot.fields.effectState[2]),
+                    static_cast<std::int32_t>(slot.fields.effectState[3]), &box->width, &box->height, &box->left,
+                    &box->top)) {
+        return false;
+    }
+    if (box->width <= 0 || box->height <= 0 || std::int64_t{box->width} * box->height * 4 > kMaxPixelBytes)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!FixedCorner(quad[i].x, &box->x[i]) || !FixedCorner(quad[i].y, &box->y[i])) return false;
+    const std::int64_t lastX = box->x[1] + box->x[2] - box->x[0];
+    const std::int64_t lastY = box->y[1] + box->y[2] - box->y[0];
+    return lastX > -kFixedEnd && lastX < kFixedEnd && lastY > -kFixedEnd && lastY < kFixedEnd;
+}
+
+// Turns the picture as the page's sprite does, but renders only the part of its box that falls
+// within the surface's clip rectangle: a zoomed box may be far larger than the screen. The
+// corners move by whole pixels in their 16.16 form, so every pixel of the part is the one the
+// whole box holds there.
+void DrawTurned(Image& surface, Image& picture, const HistorySnapshotSlot& slot, const TurnedBox& box) {
+    const RECT bounds = {SaturatingAdd(slot.x, box.left), SaturatingAdd(slot.y, box.top),
+                         SaturatingAdd(SaturatingAdd(slot.x, box.left), box.width),
+                         SaturatingAdd(SaturatingAdd(slot.y, box.top), box.height)};
+    const RECT& clip = *surface.ClipRectPtr();
+    const RECT drawn = {std::max(bounds.left, clip.left), std::max(bounds.top, clip.top),
+                        std::min(bounds.right, clip.right), std::min(bounds.bottom, clip.bottom)};
+    if (drawn.left >= drawn.right || drawn.top >= drawn.bottom) return;
+    const std::int64_t shiftX = (std::int64_t{drawn.left} - bounds.left) * kFixedOne;
+    const std::int64_t shiftY = (std::int64_t{drawn.top} - bounds.top) * kFixedOne;
+    // Whole 16.16 values: the library reads them back unchanged.
+    const auto at = [](std::int64_t fixed, std::int64_t shift) {
+        return static_cast<double>(fixed - shift) / static_cast<double>(kFixedOne);
+    };
+    const pixelops::AffineBlendPoints points = {at(box.x[0], shiftX), at(box.y[0], shiftY),
+                                                at(box.x[1], shiftX), at(box.y[1], shiftY),
+                                                at(box.x[2], shiftX), at(box.y[2], shiftY)};
+    Image part;
+    if (part.Create(drawn.right - drawn.left, drawn.bottom - drawn.top, 32, 0) != 0) return;
+    part.FillValue(0, nullptr);
+    const std::int32_t key = picture.ColourKey();
+    part.SetColourKeyValue(key);
+    const RECT whole = {0, 0, part.Width(), part.Height()};
+    // The part may hold none of the turned picture (a corner of the box), which the library
+    // answers as a failure: the part then stays as the box's empty corner is.
+    part.AffineBlendRect(&picture, &points, picture.ClipRectPtr(), 0, 0, 255, 0, 1,
+                         key == -1 ? 0 : static_cast<std::uint32_t>(key), &whole);
+    Sprite sprite;
+    if (sprite.SetImage(&part, nullptr, drawn.left, drawn.top) != 0) return;
+    sprite.SetBlendMode(kSlotBlendMode);
+    sprite.SetAlpha(slot.fields.alpha);
+    sprite.RenderClipped(&surface, clip);
+}
+
+// The sprite is drawn as the page's slot sprite was: the same blend mode and opacity, and a zoom
+// and turn about the recorded pivot as the page's effects and a loaded save's rebuild give it,
+// so the snapshot shows the pixels the page showed.
 void DrawSprite(Image& surface, const HistorySnapshotSlot& slot) {
     if (slot.fields.alpha == 0) return;
     std::unique_ptr<Image> picture = LoadPicture(slot.name);
@@ -113,19 +174,19 @@ void DrawSprite(Image& surface, const HistorySnapshotSlot& slot) {
     ApplyFlips(*picture, slot.fields.flipH, slot.fields.flipV);
     // Weighed by opacity, as the slot's blur on the screen was (BlurSlot).
     if (slot.fields.blur) picture->BoxBlur(slot.fields.blur, slot.fields.blur, nullptr, 1);
-    Sprite sprite;
-    if (sprite.SetImage(picture.get(), nullptr, slot.x, slot.y) != 0) return;
-    sprite.SetBlendMode(kSlotBlendMode);
-    sprite.SetAlpha(slot.fields.alpha);
     float zoom = 0.0f;
     std::memcpy(&zoom, &slot.fields.effectState[0], sizeof zoom);
     // A zoom that cannot be turned (0 for none, the identity, or a damaged one) leaves the
     // sprite unturned at its corner, as the page's sprite stays when its turn cannot be made.
-    if (zoom != 0.0f && TurnsWithin(*picture, slot, zoom)) {
-        sprite.SetPivot(kPivotAtPoint, static_cast<std::int32_t>(slot.fields.effectState[2]),
-                        static_cast<std::int32_t>(slot.fields.effectState[3]));
-        sprite.SetRotationZoom(static_cast<std::int32_t>(slot.fields.effectState[1]), zoom);
+    TurnedBox box;
+    if (zoom != 0.0f && PageTurns(*picture, slot, zoom, &box)) {
+        DrawTurned(surface, *picture, slot, box);
+        return;
     }
+    Sprite sprite;
+    if (sprite.SetImage(picture.get(), nullptr, slot.x, slot.y) != 0) return;
+    sprite.SetBlendMode(kSlotBlendMode);
+    sprite.SetAlpha(slot.fields.alpha);
     // Cut to the surface's clip rectangle, as everything the snapshot draws is.
     sprite.RenderClipped(&surface, *surface.ClipRectPtr());
 }

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <windows.h>
 
+#include "effects/objects/bg_blur_effect.h"
 #include "effects/objects/bg_panime_effect.h"
 #include "framework/runtime/clock.h"
 #include "graphics/sprites/fill_rect_sprite.h"
@@ -297,6 +298,61 @@ TEST_F(TgsFrozenPageMotionTest, AMotionOnAFrozenPageDrawsEachSpriteOnce) {
         glass.SetPosition(300, 200);
         ASSERT_EQ(0, frame->FreezeBackground(false, 0, 0));
         EXPECT_TRUE(SamePixels(live.get(), Painted(0).get())) << "thawed";
+    }
+}
+
+EffectObject* XM_CDECL CreateBgBlur(std::int32_t) { return new (std::nothrow) BgBlurEffect; }
+
+// The page with the program's own blur effect, and screen effects turned on.
+class TgsDrawnBlurTest : public TgsLayerBackgroundTest {
+protected:
+    void SetUp() override {
+        TgsLayerBackgroundTest::SetUp();
+        ASSERT_EQ(0, registry.RegisterBuiltin(&CreateBgBlur, "bg_blur", 0, nullptr, nullptr, 0));
+        waits.settings[9] = 1;
+        frame->SetWaitServices(&waits);
+    }
+    void TearDown() override {
+        frame.reset();
+        TgsLayerBackgroundTest::TearDown();
+    }
+
+    testsupport::FakeClock clock;
+    testsupport::WaitServicesDouble waits{clock};
+};
+
+// After the front page was copied to the back page (op 93), a blur drawn into the back page's
+// picture (ops 52-55, both forms) draws into that page's own copy: the front page goes on
+// showing the picture as it was, however much of it is drawn again.
+TEST_F(TgsDrawnBlurTest, ABlurDrawnIntoTheBackPagesPictureLeavesTheFrontPageAlone) {
+    const struct {
+        const char* what;
+        bool pathForm;
+    } rows[] = {{"centre form", false}, {"path form", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
+        ASSERT_EQ(0, frame->CopyFrontToBack());
+        ASSERT_EQ(Picture(0), Picture(1));
+        const std::unique_ptr<Image> front = Painted(0);
+        const std::unique_ptr<Image> back = Painted(1);
+        TgsBgBlurArgs args;
+        // Zoomed to 2 at the start, so that the first step already draws.
+        args.startZoom = "2";
+        args.endZoom = "1";
+        args.path = "(512,288,2)(512,288,1)";
+        args.alpha = 255;
+        args.duration = 600;
+        args.intoImage = true;
+        args.page = 1;
+        ASSERT_EQ(0, row.pathForm ? frame->StartBgBlurPath(args) : frame->StartBgBlur(args));
+        ASSERT_NE(nullptr, frame->Background(1).effect);
+        EXPECT_NE(Picture(0), Picture(1));
+        EXPECT_TRUE(SamePixels(front.get(), Painted(0).get())) << "the front page";
+        EXPECT_FALSE(SamePixels(back.get(), Painted(1).get())) << "the blur on the back page";
+        frame->StopPageEffect(1);
+        frame->ClearBackground(0, 1);
+        frame->ClearBackground(0, 0);
     }
 }
 

@@ -567,7 +567,7 @@ protected:
 
 // The snapshot shows each slot as the page showed it: an opaque picture; pictures whose own
 // pixels are translucent, which the page shows opaque; pictures at slot opacity 128; and turned
-// and zoomed ones, at full opacity and at 128. The page is rebuilt from the slots' records as a
+// and zoomed ones, at full opacity and at 128, also far larger than the screen. The page is rebuilt from the slots' records as a
 // loaded save's is, which gives the sprites their opacity and their turn.
 TEST_F(LiveSceneSnapshotTest, SlotsShowAsThePageShowedThem) {
     const std::uint32_t colour = 0x00204020u;
@@ -591,6 +591,10 @@ TEST_F(LiveSceneSnapshotTest, SlotsShowAsThePageShowedThem) {
          {{"SP/QUAD.ELG", 300, 200, 255, 3.0f, 64, 8, 4},
           {"SP/VEIL.ELG", 600, 200, 255, 2.5f, 400, 12, 10},
           {"SP/PATTERN.ELG", 150, 350, 128, 2.0f, -37, 3, 2}}},
+        // A box of more than 2^25 pixels, which the page's sprite still turns; the screen shows a
+        // small part of it.
+        {"a screen-sized picture zoomed eight times",
+         {{"BG/PATTERN.ELG", -40, 30, 255, 8.0f, 5, 512, 288}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
