@@ -34,8 +34,9 @@ constexpr std::int32_t kLongMove = 100000;
 // The settings byte that lets the frame animate its page effects.
 constexpr std::size_t kScreenEffectsByte = 9;
 
-testsupport::TobCode Block(const std::string& source) {
-    return testsupport::TobCode::FromSob(testsupport::AssembleSob(source + "ret\n"));
+// SOB code of a "[s" block; `data` goes after its end.
+testsupport::TobCode Block(const std::string& source, const std::string& data = "") {
+    return testsupport::TobCode::FromSob(testsupport::AssembleSob(source + "ret\n" + data));
 }
 
 // MAIN: `prepare` makes the screens and fills the variables (var:0 is the frame's screen), then
@@ -57,9 +58,7 @@ std::string FrameMain(const std::string& prepare) {
            "pictureArgs: .word 64, 64, 32, 0\n"
            "create: .word 0, 0, 0\n"
            "run: .word 0, scene\n"
-           "scene: .text \"SCENE\"\n"
-           "effectName: .text \"bg_panime\"\n"
-           "motion: .text \"P0,0\"\n";
+           "scene: .text \"SCENE\"\n";
 }
 
 struct FrameScene {
@@ -179,8 +178,9 @@ TEST(ProgramFramePictures, AFrozenPageEndsBeforeThePictureItKeepsGoes) {
          "cmd cmd:238, pictureArgs, var:1\nmov var:1, var:5\n", "cmd cmd:418, var:0, var:11\n",
          "cmd cmd:243, var:5, var:7\n", nullptr},
         {"218 keeps the frame's page picture, the frame changes the page",
-         "mov effectName, var:1\nmov motion, var:2\nmov 100000, var:3\nmov 1, var:5\nmov var:9, var:10\n",
-         "cmd cmd:218, var:0, var:9\nmov 1, var:11\n", nullptr, "cmd cmd:212, var:10, var:7\n"},
+         "mov 100000, var:3\nmov 1, var:5\nmov var:9, var:10\n",
+         "mov effectName, var:1\nmov motion, var:2\ncmd cmd:218, var:0, var:9\nmov 1, var:11\n", nullptr,
+         "cmd cmd:212, var:10, var:7\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -189,7 +189,8 @@ TEST(ProgramFramePictures, AFrozenPageEndsBeforeThePictureItKeepsGoes) {
         testsupport::TobWriter tob;
         tob.Label("start");
         tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
-        tob.Inline(Block(row.start));
+        // The block's texts are its own: the code the frame runs reads no words of MAIN's.
+        tob.Inline(Block(row.start, ".data\neffectName: .text \"bg_panime\"\nmotion: .text \"P0,0\"\n"));
         if (frameEffect) {
             tob.Instruction(48, TobCondition::Always(),
                             {TobOperand::String("P0,0"), TobOperand::Number(kLongMove), TobOperand::Number(0),
