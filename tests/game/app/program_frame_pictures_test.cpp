@@ -207,7 +207,9 @@ TEST(ProgramFramePictures, AFrozenPageEndsBeforeThePictureItKeepsGoes) {
         frame.Play();
         EXPECT_EQ(0u, frame.scene.MainWord("made"));
         EXPECT_EQ(1, frame.Var(11)) << "the frozen page's start";
-        if (!frameEffect) EXPECT_NE(0, frame.Var(9)) << "218 made the effect";
+        if (!frameEffect) {
+            EXPECT_NE(0, frame.Var(9)) << "218 made the effect";
+        }
         EXPECT_EQ(0, frame.Var(7)) << (frameEffect ? "243 of the picture's screen" : "212: already ended");
         EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
     }
