@@ -55,3 +55,6 @@ protected:
 EffectWordResolver* EffectWords();
 // Installs resolver (null: the trusting one) and returns the one it replaces.
 EffectWordResolver* InstallEffectWordResolver(EffectWordResolver* resolver);
+// The trusting resolver itself, for a resolver that takes words as addresses but also hears
+// what the effect keeps (the game's around the frame's own effects).
+EffectWordResolver* TrustingEffectWords();

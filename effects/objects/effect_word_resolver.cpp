@@ -41,6 +41,8 @@ EffectWordResolver* g_installed = &g_trusting;
 
 EffectWordResolver* EffectWords() { return g_installed; }
 
+EffectWordResolver* TrustingEffectWords() { return &g_trusting; }
+
 EffectWordResolver* InstallEffectWordResolver(EffectWordResolver* resolver) {
     EffectWordResolver* previous = g_installed;
     g_installed = resolver ? resolver : &g_trusting;

@@ -30,6 +30,26 @@ void CommandTaskTable::EnterTask(TaskScheduler& scheduler, ScheduledTask* task, 
     task->SetOwner(&entry.task);
 }
 
+void CommandTaskTable::EnterHeldTask(TaskScheduler& scheduler, ScheduledTask* task, void* const* heldAt) {
+    if (!task || !heldAt || !*heldAt) return;
+    // A slot holds one task at a time: an entry through it is of an earlier task, which may have
+    // had this task's address.
+    ForgetHolder(heldAt);
+    DropEnded();
+    if (Live(WordOf(task))) return;
+    m_entries.emplace_back();
+    Entry& entry = m_entries.back();
+    entry.task = task;
+    entry.scheduler = &scheduler;
+    entry.heldAt = heldAt;
+    entry.heldValue = *heldAt;
+}
+
+void CommandTaskTable::ForgetHolder(const void* heldAt) {
+    if (!heldAt) return;
+    m_entries.remove_if([heldAt](const Entry& entry) { return entry.heldAt == heldAt; });
+}
+
 void CommandTaskTable::AddObject(const ScheduledTask* task, std::uint32_t objectWord) {
     if (objectWord == 0) return;
     Entry* const entry = Live(WordOf(task));
@@ -42,7 +62,7 @@ void CommandTaskTable::AddObject(const ScheduledTask* task, std::uint32_t object
 void CommandTaskTable::ForgetTask(const ScheduledTask* task) {
     Entry* const entry = Live(WordOf(task));
     if (!entry) return;
-    if (entry->task->IsOwnedThrough(&entry->task)) entry->task->DropOwner();
+    if (!entry->heldAt && entry->task->IsOwnedThrough(&entry->task)) entry->task->DropOwner();
     entry->task = nullptr;
     DropEnded();
 }
@@ -54,7 +74,7 @@ std::int32_t CommandTaskTable::CancelUsersOf(std::uint32_t objectWord) {
     // other tasks.
     std::vector<std::pair<TaskScheduler*, ScheduledTask*>> users;
     for (const Entry& entry : m_entries) {
-        if (entry.task && std::find(entry.objects.begin(), entry.objects.end(), objectWord) != entry.objects.end()) {
+        if (Alive(entry) && std::find(entry.objects.begin(), entry.objects.end(), objectWord) != entry.objects.end()) {
             users.emplace_back(entry.scheduler, entry.task);
         }
     }
@@ -89,7 +109,7 @@ std::int32_t CommandTaskTable::LiveCount() {
 
 void CommandTaskTable::Clear() {
     for (Entry& entry : m_entries) {
-        if (entry.task && entry.task->IsOwnedThrough(&entry.task)) entry.task->DropOwner();
+        if (!entry.heldAt && entry.task && entry.task->IsOwnedThrough(&entry.task)) entry.task->DropOwner();
     }
     m_entries.clear();
 }
@@ -97,13 +117,17 @@ void CommandTaskTable::Clear() {
 CommandTaskTable::Entry* CommandTaskTable::Live(std::uint32_t taskWord) {
     if (taskWord == 0) return nullptr;
     for (Entry& entry : m_entries) {
-        if (entry.task && WordOf(entry.task) == taskWord) return &entry;
+        if (Alive(entry) && WordOf(entry.task) == taskWord) return &entry;
     }
     return nullptr;
 }
 
+bool CommandTaskTable::Alive(const Entry& entry) {
+    return entry.task && (!entry.heldAt || *entry.heldAt == entry.heldValue);
+}
+
 void CommandTaskTable::DropEnded() {
-    m_entries.remove_if([](const Entry& entry) { return entry.task == nullptr; });
+    m_entries.remove_if([](const Entry& entry) { return !Alive(entry); });
 }
 
 CommandTaskTable& CommandTasks() {

@@ -11,6 +11,11 @@
 // at a freed task's address never inherits the old entry. A task has one owner slot: a command
 // enters only tasks nobody else holds through SetOwner.
 //
+// A task another holder keeps through its own owner slot (the scenario frame's layer effects,
+// each in the frame's handle) is entered as held there: the table never becomes its owner, and
+// its entry lives while that slot still names the task. The holder forgets its slot
+// (ForgetHolder) before the slot's storage goes.
+//
 // Entries also say whether the task is an effect that command 218 made, which is how the effect
 // commands tell an effect word from any other task's.
 //
@@ -34,6 +39,11 @@ public:
     // Enters a task that a command started (or is about to start) on the scheduler; entering
     // it again only adds what is new. isEffect marks an effect of command 218.
     void EnterTask(TaskScheduler& scheduler, ScheduledTask* task, bool isEffect = false);
+    // Enters a task whose owner slot (ScheduledTask::SetOwner) is heldAt, which names the task
+    // now; the entry ends when the slot no longer holds what it holds now.
+    void EnterHeldTask(TaskScheduler& scheduler, ScheduledTask* task, void* const* heldAt);
+    // Drops the entries held through that slot, without reading it.
+    void ForgetHolder(const void* heldAt);
     // Records that the task uses the object with that word: a listed object's address (either
     // face of a texture) or a screen's back buffer. Nothing for 0 or a task not entered.
     void AddObject(const ScheduledTask* task, std::uint32_t objectWord);
@@ -60,7 +70,13 @@ private:
         TaskScheduler* scheduler = nullptr;
         bool isEffect = false;
         std::vector<std::uint32_t> objects;
+        // A held entry: its holder's slot, and what the slot held when the task was entered.
+        void* const* heldAt = nullptr;
+        const void* heldValue = nullptr;
     };
+    // Whether the entry's task has not ended: a held entry's task may be gone with only its
+    // holder's slot emptied, so the task is not read before the slot was.
+    static bool Alive(const Entry& entry);
     Entry* Live(std::uint32_t taskWord);
     void DropEnded();
 

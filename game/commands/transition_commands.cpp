@@ -14,6 +14,7 @@
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/surfaces/gdi_screen.h"
+#include "scenario/tgs/tgs_frame.h"
 
 using command_args::Bool;
 using command_args::Byte;
@@ -64,7 +65,9 @@ std::uint32_t CmdSetTransitionPartnerBody(std::uint32_t* w) {
     ScreenBuffer* const screen = BackBufferOfScreen(w[0]);
     ScreenBuffer* const partner = BackBufferOfScreen(w[1]);
     if (!screen || !partner) return Result(-1);
-    return Result(screen->SetAlternate(partner));
+    const std::int32_t code = screen->SetAlternate(partner);
+    if (code == 0) TgsFrame::ScreenPartnerChanged(screen);
+    return Result(code);
 }
 
 std::uint32_t CmdGetTransitionPartnerBody(std::uint32_t* w) {

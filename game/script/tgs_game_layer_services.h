@@ -1,7 +1,11 @@
 // The game's side of the TGS frame's layer operations: the command services' effect registry and
 // effect scheduler (the application's, unless a test put others there), the setting that turns
 // busy counting off, and the script engine's voice table, whose names form the character list.
+// The frame's effects go into the command task table beside the commands' own.
 #pragma once
+
+#include <utility>
+#include <vector>
 
 #include "scenario/screens/tgs_layer_services.h"
 
@@ -16,7 +20,14 @@ public:
     bool KeepThreadPriority() override;
     std::int32_t CharacterCount() override;
     const char* CharacterName(std::int32_t index) override;
+    // Enters the effect, held through the handle, with its page screen (both faces of the pair
+    // it may draw on and the canvases they show) and what it keeps through the word resolver.
+    std::int32_t SetupEffect(const void* holder, EffectObject* effect, void** handle, ScreenBuffer* target,
+                             const std::int32_t* words) override;
+    void ForgetEffects(const void* holder) override;
 
 private:
     ScriptEngine& m_engine;
+    // Every handle the task table may still read, with its holder; a handle is listed once.
+    std::vector<std::pair<const void*, void**>> m_handles;
 };

@@ -7,6 +7,7 @@
 #include "game/interfaces/settings_files.h"
 #include "game/script/script_engine.h"
 #include "graphics/device/screen_device.h"
+#include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "scenario/text/game_part_group.h"
@@ -110,6 +111,10 @@ void TgsGameScreenServices::LetGoScreen(ScreenBuffer* screen) {
         if (hold.device == CommandScreenDevice()) hold.device->Unpin(hold.word);
         return;
     }
+}
+
+void TgsGameScreenServices::PictureGoing(Image* picture) {
+    if (ScreenDevice* const device = CommandScreenDevice()) device->PictureGoing(picture);
 }
 
 SoundManager* TgsGameScreenServices::Sounds() { return &m_engine.Sound(); }

@@ -40,6 +40,8 @@ public:
     // A pin on the screen's entry in the command screen device, when the device lists it.
     bool HoldScreen(ScreenBuffer* screen) override;
     void LetGoScreen(ScreenBuffer* screen) override;
+    // Through the command screen device, as a listed picture's deletion.
+    void PictureGoing(Image* picture) override;
 
 private:
     // The screen is only a key here: while held it cannot be released.

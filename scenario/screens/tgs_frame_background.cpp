@@ -8,6 +8,7 @@
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_screen_services.h"
 
 namespace {
 
@@ -91,7 +92,12 @@ void TgsFrame::FreeBackgroundImage(std::int32_t page) {
     if (ScreenBuffer* screen = PageScreen(page)) {
         if (Canvas* canvas = screen->GetCanvas()) canvas->SetSource(nullptr, 0, 0, false);
     }
-    if (layer.image != Background(page ^ 1).image) delete layer.image;
+    if (layer.image != Background(page ^ 1).image) {
+        // A script may have moved the canvas that shows it to another screen (255), or an effect
+        // of its own may keep it to put back: they hear of it as of a script's release.
+        if (m_screenServices) m_screenServices->PictureGoing(layer.image);
+        delete layer.image;
+    }
     layer.image = nullptr;
 }
 

@@ -8,6 +8,11 @@
 #include "scenario/tgs/tgs_screen_services.h"
 #include "scenario/tgs/tgs_frame.h"
 
+std::int32_t TgsLayerServices::SetupEffect(const void*, EffectObject* effect, void**, ScreenBuffer* target,
+                                          const std::int32_t* words) {
+    return effect->Setup(EffectScheduler(), target, words);
+}
+
 // The host's services until a screen is bound (ops run on the windows before that).
 TgsLayerServices* TgsFrame::LayerServices() const {
     TgsScreenServices* const services = m_screenServices ? m_screenServices : m_host.ScreenServices();
@@ -34,11 +39,13 @@ std::int32_t TgsFrame::CreateLayerEffect(void** handle, const char* name, Screen
     EffectObject* effect = registry && name ? registry->CreateByName(name) : nullptr;
     if (!effect) return 1;
     if (services->KeepThreadPriority() && effect->BusyState() == 1) effect->SetBusyState(0);
-    if (effect->Setup(services->EffectScheduler(), target, words) == 0) {
-        *handle = effect;
-        effect->SetOwner(handle);
-        return 0;
-    }
+    // Owned through the handle before Setup: Setup queues the effect, and the game enters it in
+    // its task table as held there.
+    *handle = effect;
+    effect->SetOwner(handle);
+    if (services->SetupEffect(this, effect, handle, target, words) == 0) return 0;
+    effect->DropOwner();
+    *handle = nullptr;
     ReleaseObject(effect);
     return 2;
 }

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
+class EffectObject;
 class EffectRegistry;
+class ScreenBuffer;
 class TaskScheduler;
 class TransitionRegistry;
 
@@ -28,4 +30,13 @@ public:
     virtual std::int32_t CharacterCount() = 0;
     // Name i of the list (0 <= i < CharacterCount()), null when there is none.
     virtual const char* CharacterName(std::int32_t index) = 0;
+    // Sets up an effect the frame made for EffectScheduler(); the frame's handle already owns it
+    // and names it. The game enters it in the program's task table, held through the handle,
+    // with the page screen it draws on and whatever it keeps to put back, so that a script's
+    // release of any of them ends the effect first. Without a game behind the frame, Setup
+    // alone. Setup's answer.
+    virtual std::int32_t SetupEffect(const void* holder, EffectObject* effect, void** handle, ScreenBuffer* target,
+                                     const std::int32_t* words);
+    // The holder's handles go (the frame ends): nothing may read them after this.
+    virtual void ForgetEffects(const void* holder) { (void)holder; }
 };

@@ -7,6 +7,7 @@
 #include "game/interfaces/script_memory.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
+#include "scenario/screens/tgs_layer_services.h"
 #include "scenario/tgs/tgs_wait_services.h"
 
 namespace {
@@ -55,10 +56,20 @@ TgsFrame::~TgsFrame() {
         }
     }
     UnbindScreen();
+    // The game's task table keeps our effects through their handles, which go with us.
+    if (TgsLayerServices* layers = LayerServices()) layers->ForgetEffects(this);
     SaveTextLog(nullptr);
 }
 
 TgsFrame* TgsFrame::Current() { return g_frame; }
+
+void TgsFrame::ScreenPartnerChanged(const ScreenBuffer* screen) {
+    if (!screen) return;
+    if (g_frame && g_frame->m_screen == screen) g_frame->KeepScreens();
+    for (TgsFrame* frame = g_letGo; frame; frame = frame->m_nextLetGo) {
+        if (frame->m_screen == screen) frame->KeepScreens();
+    }
+}
 
 void TgsFrame::SetFileSourceForNewFrames(TgsFileSource source) { NewFrameFileSource() = std::move(source); }
 

@@ -93,6 +93,13 @@ public:
     ~TgsFrame() override;
 
     static TgsFrame* Current();
+    // A script gave the screen another transition partner (253): every frame drawing on that
+    // screen holds the new partner in place of the old one. The frame reads its page 1 as the
+    // screen's partner afresh on every op, so a partner it no longer held could be released
+    // under it, and the screen's link would then name a freed screen: no ending of effects can
+    // mend that, only the hold. An effect already running on the old partner is in the game's
+    // task table and ends if a script releases that one.
+    static void ScreenPartnerChanged(const ScreenBuffer* screen);
 
     // ---- the frame state in save files (tgs_frame_state.cpp; layout in tgs_frame_state.h) ----
     // Exactly the bytes SaveFrameState writes.

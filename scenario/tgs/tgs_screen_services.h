@@ -11,6 +11,7 @@
 
 class Font;
 class GdiScreen;
+class Image;
 class ScreenBuffer;
 class SoundManager;
 class TgsLayerServices;
@@ -53,4 +54,8 @@ public:
     virtual bool HoldScreen(ScreenBuffer* screen) = 0;
     // Undoes one hold HoldScreen took on the screen.
     virtual void LetGoScreen(ScreenBuffer* screen) = 0;
+    // A picture the frame owns (a page's background) is about to be deleted: whatever the game
+    // shows it in or keeps it for lets go of it first, as for a script's release (a canvas a
+    // script moved to another screen, an effect that keeps it to put back).
+    virtual void PictureGoing(Image* picture) { (void)picture; }
 };

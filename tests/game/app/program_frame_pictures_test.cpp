@@ -1,0 +1,219 @@
+// The TGS frame's pages next to what SOB code does to the same screens and pictures, in a started
+// game under the delete that poisons freed memory: a partner a "[s" block gives the frame's
+// screen (253) and then releases, a canvas a block moves to the partner (255) that still shows
+// the picture the frame's page change deletes, and the picture a frozen page keeps to put back
+// (bg_panime in snapshot mode, the frame's own op 48 or a block's 218) when that picture goes by
+// a script's release or by the frame's page change. Nothing reads a freed screen, canvas or
+// picture, and the scene runs to its end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/script/script_engine.h"
+#include "scenario/tgs/tgs_frame.h"
+#include "tests/game/app/scene_program.h"
+#include "tests/graphics/poisoning_delete.h"
+#include "tools/content/content_files.h"
+#include "tools/content/tob_writer.h"
+
+namespace gameapptest {
+namespace {
+
+using testsupport::TobCondition;
+using testsupport::TobOperand;
+
+// Number variables var:0 to var:15: consecutive words of the variable area, so that a run of
+// them is the argument block of a command a block calls.
+constexpr int kVariables = 16;
+constexpr std::uint32_t kOtherField = 0x00996633;
+// Long enough that an effect still runs when the block after it is reached.
+constexpr std::int32_t kLongMove = 100000;
+// The settings byte that lets the frame animate its page effects.
+constexpr std::size_t kScreenEffectsByte = 9;
+
+// SOB code of a "[s" block; `data` goes after its end.
+testsupport::TobCode Block(const std::string& source, const std::string& data = "") {
+    return testsupport::TobCode::FromSob(testsupport::AssembleSob(source + "ret\n" + data));
+}
+
+// MAIN: `prepare` makes the screens and fills the variables (var:0 is the frame's screen), then
+// the frame is made on var:0 and runs the scene; `first` holds the run's retTgsExp.
+std::string FrameMain(const std::string& prepare) {
+    return prepare +
+           "copy var:0, create+8\n"
+           "cmd cmd:791, create, made\n"
+           "cmd cmd:793, run, result\n"
+           "copy sym:0, first\n"
+           "stop\n"
+           "ret\n"
+           ".data\n"
+           "result: .word 0\n"
+           "made: .word 0x5A5A5A5A\n"
+           "first: .word 0x5A5A5A5A\n"
+           "pair: .word 0, 0\n"
+           "screenArgs: .word 1024, 576, 32, 2\n"
+           "pictureArgs: .word 64, 64, 32, 0\n"
+           "create: .word 0, 0, 0\n"
+           "run: .word 0, scene\n"
+           "scene: .text \"SCENE\"\n";
+}
+
+struct FrameScene {
+    FrameScene(const std::string& title, const std::string& prepare, const testsupport::TobWriter& tob)
+        : scene(title, "*start\n",
+                [&](GameFolder& game) {
+                    testsupport::SobUserVar vars;
+                    for (int i = 0; i < kVariables; ++i) vars.AddNumber(0);
+                    testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+                    testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes());
+                    testsupport::WriteFile(game.Game() + "BG\\OTHER.ELG",
+                                           testsupport::TgsScreenArchive::Solid(1024, 576, 0xFF000000u | kOtherField));
+                },
+                FrameMain(prepare)) {
+        scene.App().AppCfg().bytes[kScreenEffectsByte] = 1;
+    }
+    // Plays MAIN to its stop under the poisoning delete.
+    void Play() {
+        ASSERT_EQ(0, scene.program.start);
+        ASSERT_EQ(0, scene.program.scripts);
+        testsupport::PoisonFreedMemory poison;
+        ASSERT_EQ(kStepYielded, scene.Play());
+    }
+    std::int32_t Var(std::uint32_t entry) {
+        std::int32_t value = 0;
+        std::memcpy(&value, scene.Engine().LiveVariables().Data(entry), sizeof value);
+        return value;
+    }
+
+    SceneProgram scene;
+};
+
+// 253 from a block gives the frame's screen S a partner P while the scene runs, and the zoom of
+// page 1 draws on P; a later block releases P (243). The frame now holds P as it held the partner
+// it opened with, so the release answers 3 (held) and the zoom runs to its end. The partner the
+// frame held before (Q) is let go by the change: its release goes through, and the zoom the frame
+// started on it ends with it instead of drawing on the freed screen.
+TEST(ProgramFramePictures, APartnerABlockGivesTheFramesScreenIsHeldAndTheOldOneEndsItsEffects) {
+    const std::string makeScreens =
+        "cmd cmd:238, screenArgs, var:0\n"
+        "cmd cmd:238, screenArgs, var:1\n"
+        "cmd cmd:238, screenArgs, var:5\n";
+    const TobOperand zoomOfPage1[] = {TobOperand::String("2.0"), TobOperand::Number(512), TobOperand::Number(288),
+                                      TobOperand::Number(400), TobOperand::Omitted(), TobOperand::Number(1)};
+    const std::vector<TobOperand> zoom(std::begin(zoomOfPage1), std::end(zoomOfPage1));
+    const struct {
+        const char* what;
+        const char* prepare;  // after the screens: var:2 the address of the screen to release
+        bool zoomFirst;       // the zoom starts before the block's 253 (on the old partner)
+        std::int32_t release;
+    } rows[] = {
+        {"the new partner, whose zoom runs on", "mov var:1, var:2\n", false, 3},
+        {"the old partner, whose zoom ends",
+         "copy var:0, pair\ncopy var:5, pair+4\ncmd cmd:253, pair, result\nmov var:5, var:2\n", true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        if (row.zoomFirst) tob.Instruction(46, TobCondition::Always(), zoom);
+        tob.Inline(Block("cmd cmd:253, var:0, var:3\n"));
+        if (!row.zoomFirst) tob.Instruction(46, TobCondition::Always(), zoom);
+        tob.Inline(Block("cmd cmd:243, var:2, var:4\n"));
+        // Waits for page 1's zoom, which steps on every frame meanwhile.
+        tob.Instruction(57, TobCondition::Always(), {TobOperand::Number(1)});
+        tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(1)});
+        FrameScene frame(std::string("FramePartner") + std::to_string(&row - rows),
+                         makeScreens + row.prepare, tob);
+        frame.Play();
+        EXPECT_EQ(0u, frame.scene.MainWord("made"));
+        EXPECT_EQ(0, frame.Var(3)) << "253 in the block";
+        EXPECT_EQ(row.release, frame.Var(4)) << "243 in the block";
+        EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
+    }
+}
+
+// The frame's screen S and its partner P (253 before the run). Page 0 shows FIELD, a block swaps
+// S's canvas with P's (255), and page 0 then shows OTHER: the frame deletes FIELD, which the
+// canvas now on P still shows. That canvas lets go of it first, and the cross of the pages (96)
+// with its closing swap draws no freed picture.
+TEST(ProgramFramePictures, TheFramesPageChangeTakesItsPictureOffACanvasABlockMoved) {
+    SavedStartupGlobals saved;
+    testsupport::TobWriter tob;
+    tob.Label("start");
+    tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
+    tob.Inline(Block("cmd cmd:255, var:2, var:4\n"));
+    tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/OTHER.ELG"), TobOperand::Number(0)});
+    tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+    FrameScene frame("FrameMovedCanvas",
+                     "cmd cmd:238, screenArgs, var:0\n"
+                     "cmd cmd:238, screenArgs, var:1\n"
+                     "cmd cmd:253, var:0, result\n"
+                     "copy var:0, var:2\n"
+                     "mov 1, var:3\n",
+                     tob);
+    frame.Play();
+    EXPECT_EQ(0u, frame.scene.MainWord("made"));
+    EXPECT_EQ(1, frame.Var(4)) << "255 in the block";
+    EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
+}
+
+// bg_panime in snapshot mode freezes page 0 and keeps the canvas's background to put back at its
+// end. The picture it keeps goes while it runs: a second screen's picture (418 from a block) that
+// a block releases while the frame's own op 48 runs, or the frame's page picture that its page
+// change deletes while a block's 218 runs. The effect ends before the picture goes, and nothing
+// that ends it later puts the freed picture back.
+TEST(ProgramFramePictures, AFrozenPageEndsBeforeThePictureItKeepsGoes) {
+    const struct {
+        const char* what;
+        const char* prepare;
+        const char* start;    // block: the frozen page; what it answered into var:11
+        const char* release;  // block while the frame's op 48 runs, or null: the page change
+        const char* end;      // block at the scene's end, or null
+    } rows[] = {
+        {"op 48 keeps a second screen's picture, a block releases it",
+         "cmd cmd:238, pictureArgs, var:1\nmov var:1, var:5\n", "cmd cmd:418, var:0, var:11\n",
+         "cmd cmd:243, var:5, var:7\n", nullptr},
+        {"218 keeps the frame's page picture, the frame changes the page",
+         "mov 100000, var:3\nmov 1, var:5\nmov var:9, var:10\n",
+         "mov effectName, var:1\nmov motion, var:2\ncmd cmd:218, var:0, var:9\nmov 1, var:11\n", nullptr,
+         "cmd cmd:212, var:10, var:7\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        const bool frameEffect = row.release != nullptr;
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
+        // The block's texts are its own: the code the frame runs reads no words of MAIN's.
+        tob.Inline(Block(row.start, ".data\neffectName: .text \"bg_panime\"\nmotion: .text \"P0,0\"\n"));
+        if (frameEffect) {
+            tob.Instruction(48, TobCondition::Always(),
+                            {TobOperand::String("P0,0"), TobOperand::Number(kLongMove), TobOperand::Number(0),
+                             TobOperand::Number(1), TobOperand::Number(0), TobOperand::Number(0),
+                             TobOperand::Number(-1)});
+            tob.Inline(Block(row.release));
+        } else {
+            tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/OTHER.ELG"), TobOperand::Number(0)});
+        }
+        tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(1)});
+        if (row.end) tob.Inline(Block(row.end));
+        FrameScene frame(std::string("FrameFrozenPage") + std::to_string(&row - rows),
+                         std::string("cmd cmd:238, screenArgs, var:0\n") + row.prepare, tob);
+        frame.Play();
+        EXPECT_EQ(0u, frame.scene.MainWord("made"));
+        EXPECT_EQ(1, frame.Var(11)) << "the frozen page's start";
+        if (!frameEffect) {
+            EXPECT_NE(0, frame.Var(9)) << "218 made the effect";
+        }
+        EXPECT_EQ(0, frame.Var(7)) << (frameEffect ? "243 of the picture's screen" : "212: already ended");
+        EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
+    }
+}
+
+}  // namespace
+}  // namespace gameapptest
