@@ -114,6 +114,11 @@ TgsFrame* ProgramSaveServices::Frame() const {
     return frame && &frame->Host() == &m_tgsHost ? frame : nullptr;
 }
 
+bool ProgramSaveServices::LoadHeld() {
+    const TgsFrame* const frame = Frame();
+    return frame && frame->LoadLanded();
+}
+
 bool ProgramSaveServices::SaveTgsState(std::vector<std::uint8_t>& out, bool withHistory) {
     TgsFrame* const frame = Frame();
     if (!frame) return false;

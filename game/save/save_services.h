@@ -46,6 +46,9 @@ public:
     virtual bool ReadHistory(const std::uint8_t*& cursor, const std::uint8_t* end, bool keepHistory) = 0;
 
     virtual bool HasTgsFrame() = 0;
+    // True while a game loaded inside the frame's run waits for the run to return: the variables
+    // and the message history are the loaded game's already, the frame's part is not yet.
+    virtual bool LoadHeld() = 0;
     // The frame's state, with its text history when `withHistory` (the snapshot's history byte).
     virtual bool SaveTgsState(std::vector<std::uint8_t>& out, bool withHistory) = 0;
     virtual bool ReadTgsState(const std::uint8_t*& cursor, const std::uint8_t* end, bool withHistory) = 0;
@@ -85,6 +88,7 @@ public:
     bool SaveHistory(std::vector<std::uint8_t>& out) override;
     bool ReadHistory(const std::uint8_t*& cursor, const std::uint8_t* end, bool keepHistory) override;
     bool HasTgsFrame() override { return Frame() != nullptr; }
+    bool LoadHeld() override;
     // False when the frame cannot write its state (no module current).
     bool SaveTgsState(std::vector<std::uint8_t>& out, bool withHistory) override;
     bool ReadTgsState(const std::uint8_t*& cursor, const std::uint8_t* end, bool withHistory) override;

@@ -101,9 +101,9 @@ public:
     void SetLoadFileName(const std::string& path) { m_loadFileName = path; }
 
     // Writes DATAbbss.SAV, slot -1 the next slot of a rotating bank: 0; 1 no screen; 2 or 3 no
-    // thumbnail; 5 the file cannot be written; 6 the snapshot failed; -1 another failure. The file
-    // is built whole first and replaces the old one only once written whole; the rotation and
-    // the marks of APP_CFG change only then.
+    // thumbnail; 5 the file cannot be written; 6 the snapshot failed (a load is held, see
+    // BuildStateSnapshot); -1 another failure. The file is built whole first and replaces the old
+    // one only once written whole; the rotation and the marks of APP_CFG change only then.
     int WriteSaveFile(std::int32_t bank, std::int32_t slot);
     // -1 when no name can be formed, else ReadSaveFile.
     int LoadSaveSlot(std::int32_t bank, std::int32_t slot);
@@ -113,13 +113,15 @@ public:
 
     // The state snapshot: the class-1 variables; byte H; with H = 1 the history, u32 m and the
     // choice snapshot's m bytes; with a TGS frame its state. H is 1 when `withHistory` is asked
-    // and APP_CFG byte 30 is set. False when a part cannot be saved.
+    // and APP_CFG byte 30 is set. False when a part cannot be saved, or while a load the frame's
+    // run made waits for the run to return.
     bool BuildStateSnapshot(bool withHistory, std::vector<std::uint8_t>& snapshot);
     // 0; 1 no data; 2 the variables do not match; 3 the history, the choice snapshot or the TGS
     // state do not read. Every part is read before anything changes.
     int RestoreStateSnapshot(const std::uint8_t* data, std::size_t size);
 
-    // 0 taken; 1 the snapshot could not be built (the old one is gone all the same).
+    // 0 taken; 1 the snapshot could not be built (the old one is gone all the same), or a load is
+    // held (the old one, the loaded game's, stays).
     int TakeChoiceSnapshot();
     // -1 without a choice snapshot, else RestoreStateSnapshot's result. The snapshot is taken out
     // of the engine before the restore (which replaces the engine's copy) and is freed after it,

@@ -156,7 +156,17 @@ int ScriptEngine::ReadSaveFileBytes(const std::uint8_t* file, std::size_t size, 
     }
 }
 
+// While a load that the frame's run made is held, the game has no whole state: the variables,
+// the message history and the choice snapshot are the loaded game's, the frame's part (its
+// line, history, title, screen) still the scene's before the load, and the screen the thumbnail,
+// title and comment come from is not yet the loaded scene's. A snapshot of that would be a state
+// that was never the game's, so every snapshot (a save of any kind, the choice snapshot) is
+// refused until the run has returned and the load is in effect whole, rather than writing the
+// loaded frame part beside a picture and a title of the scene that is going.
 bool ScriptEngine::BuildStateSnapshot(bool withHistory, std::vector<std::uint8_t>& snapshot) {
+    if (m_saveServices->LoadHeld()) {
+        return false;
+    }
     try {
         snapshot.assign(SerializedVariablesSize(kSnapshotSelector, false), 0);
         std::uint8_t* cursor = snapshot.data();
@@ -225,6 +235,10 @@ int ScriptEngine::RestoreStateSnapshot(const std::uint8_t* data, std::size_t siz
 }
 
 int ScriptEngine::TakeChoiceSnapshot() {
+    // The snapshot there now is the held load's own, which goes in with it.
+    if (m_saveServices->LoadHeld()) {
+        return 1;
+    }
     DropChoiceSnapshot();
     std::vector<std::uint8_t> snapshot;
     if (!BuildStateSnapshot(false, snapshot)) {

@@ -90,5 +90,81 @@ TEST(TgsFrameLoadProgram, ALoadFromSobCodeTheFrameRunsGoesInWhenTheRunReturns) {
     }
 }
 
+// While a load made inside the frame's run waits for the run to return, the variables are the
+// loaded game's and the frame is still the scene's before the load: a save (43) or a choice
+// snapshot (50) in the same block answers its failure and writes nothing, and once the run has
+// returned the loaded game is in effect whole. The scene goes through the states (11, "saved")
+// (slot 0 is written here), (22, "saved"), (22, "later"), then loads slot 0: variable 2 is 11
+// and the title "later" only in a state the game never was in.
+TEST(TgsFrameLoadProgram, ASaveWhileTheLoadIsHeldWritesNothing) {
+    const struct {
+        const char* what;
+        const char* save;
+        std::int32_t refused;  // the save's failure result
+    } rows[] = {
+        {"43 into slot 1", "cmd cmd:43, slot1, var:4\n", 6},
+        {"50, the choice snapshot", "cmd cmd:50, none, var:4\n", 1},
+    };
+    const std::string data = ".data\nslot0: .word 0, 0\nslot1: .word 0, 1\nnone: .word 0\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        const auto code = [&](const std::string& source) {
+            return testsupport::TobCode::FromSob(testsupport::AssembleSob(source + data));
+        };
+        const auto title = [](const char* text) {
+            return std::vector<testsupport::TobOperand>{testsupport::TobOperand::String(text)};
+        };
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        tob.Instruction(18, testsupport::TobCondition::Always(), title("saved"));
+        tob.Inline(code("mov 11, var:2\ncmd cmd:43, slot0, var:3\nret\n"));
+        tob.Inline(code("mov 22, var:2\nret\n"));
+        tob.Instruction(18, testsupport::TobCondition::Always(), title("later"));
+        tob.Inline(code(std::string("cmd cmd:44, slot0, var:0\n") + row.save + "mov 1, var:1\nret\n"));
+        tob.Text("続き");
+        SceneProgram scene(std::string("TgsHeldLoadSave") + std::to_string(&row - rows), "*start\n",
+                           [&](GameFolder& game) {
+                               testsupport::SobUserVar vars;
+                               for (int i = 0; i < 5; ++i) vars.AddNumber(0);
+                               testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+                               testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes());
+                           });
+        ASSERT_EQ(0, scene.program.start);
+        ASSERT_EQ(0, scene.program.scripts);
+        const std::string slot0 = scene.Engine().Saves().FilePath(0, 0);
+        const std::string slot1 = scene.Engine().Saves().FilePath(0, 1);
+        DeleteFileA(slot0.c_str());
+        DeleteFileA(slot1.c_str());
+        ASSERT_EQ(kStepYielded, scene.Play());
+        const auto number = [&](std::uint32_t entry) {
+            std::int32_t value = 0;
+            std::memcpy(&value, scene.Engine().LiveVariables().Data(entry), sizeof value);
+            return value;
+        };
+        // The game as it stands: variable 2 and the frame's title.
+        const auto game = [&] {
+            return std::to_string(number(2)) + " \"" + TgsFrame::Current()->SceneTitle() + "\"";
+        };
+        ASSERT_NE(nullptr, TgsFrame::Current());
+        EXPECT_EQ(0, number(3)) << "slot 0 was written";
+        EXPECT_EQ(0, number(0)) << "the load's result";
+        EXPECT_EQ(row.refused, number(4)) << "the save's result while the load is held";
+        EXPECT_EQ(1, number(1)) << "the code after the save ran";
+        EXPECT_EQ(2u, scene.MainWord("first"));
+        EXPECT_EQ(0u, scene.MainWord("loaded"));
+        EXPECT_EQ(2u, scene.MainWord("second"));
+        EXPECT_EQ("11 \"saved\"", game()) << "the loaded game is in effect whole";
+        // What a save written anyway holds, read back: slot 0's variables beside the frame's
+        // title from before the load.
+        EXPECT_FALSE(testsupport::FileExists(slot1))
+            << "slot 1 reads back as " << (scene.Engine().LoadSaveSlot(0, 1) == 0 ? game() : "nothing");
+        EXPECT_FALSE(scene.Engine().HasChoiceSnapshot())
+            << "the choice snapshot restores " << (scene.Engine().ReturnToChoice() == 0 ? game() : "nothing");
+        DeleteFileA(slot0.c_str());
+        DeleteFileA(slot1.c_str());
+    }
+}
+
 }  // namespace
 }  // namespace gameapptest

@@ -260,17 +260,20 @@ TEST_F(SaveFiles, FailedWritesLeaveTheOldFileAndTheRotation) {
         int renderResult;
         bool refuseHistory;
         bool noScreen;
+        bool loadHeld;
         int expected;
     } cases[] = {
-        {"no thumbnail image", 2, false, false, 2},
-        {"no work image", 3, false, false, 3},
-        {"the history does not save", 0, true, false, 6},
-        {"no screen", 0, false, true, 1},
+        {"no thumbnail image", 2, false, false, false, 2},
+        {"no work image", 3, false, false, false, 3},
+        {"the history does not save", 0, true, false, false, 6},
+        {"no screen", 0, false, true, false, 1},
+        {"a load waits for the frame's run to return", 0, false, false, true, 6},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         m_services.renderResult = row.renderResult;
         m_services.refuseHistorySave = row.refuseHistory;
+        m_services.loadHeld = row.loadHeld;
         m_engine->SetSaveSource(row.noScreen ? noPixels.picture : m_screen.picture, "", "Title");
         Fill(0, 0x99);
         EXPECT_EQ(row.expected, m_engine->WriteSaveFile(10, -1));
@@ -281,6 +284,20 @@ TEST_F(SaveFiles, FailedWritesLeaveTheOldFileAndTheRotation) {
         EXPECT_EQ(0, m_appCfg.bytes[186]);
         EXPECT_EQ(0, m_appCfg.bytes[187]);
     }
+}
+
+// The choice snapshot there while a load is held came with the load: a new one would join the
+// loaded variables to the frame's state from before the load.
+TEST_F(SaveFiles, WhileALoadIsHeldTheChoiceSnapshotStays) {
+    Fill(0, 0x11);
+    ASSERT_EQ(0, m_engine->TakeChoiceSnapshot());
+    Fill(0, 0x22);
+    m_services.loadHeld = true;
+    EXPECT_EQ(1, m_engine->TakeChoiceSnapshot());
+    m_services.loadHeld = false;
+    ASSERT_TRUE(m_engine->HasChoiceSnapshot());
+    ASSERT_EQ(0, m_engine->ReturnToChoice());
+    EXPECT_EQ(std::vector<std::uint8_t>(64, 0x11), Value(0));
 }
 
 TEST_F(SaveFiles, SysImageIsTheThumbnailOnlyWhenItHoldsOne) {

@@ -50,6 +50,7 @@ public:
     bool refuseHistorySave = false;
     bool refuseHistoryRead = false;
     bool refuseTgsRead = false;
+    bool loadHeld = false;
     int releasedBuffers = 0;
     std::vector<bool> keepHistoryFlags;
     // The history byte each frame-state save and read was given.
@@ -85,6 +86,7 @@ public:
         return true;
     }
     bool HasTgsFrame() override { return hasFrame; }
+    bool LoadHeld() override { return loadHeld; }
     bool SaveTgsState(std::vector<std::uint8_t>& out, bool withHistory) override {
         tgsHistoryFlags.push_back(withHistory);
         out.insert(out.end(), {'T', 'G', 'S', tgsState});
