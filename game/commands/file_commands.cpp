@@ -377,8 +377,9 @@ std::uint32_t CmdDeleteFileObjectBody(std::uint32_t* w) {
     if (w[0] == 0) return 1;
     std::uint32_t handle = 0;
     if (!ReadWord(w[0], &handle)) return 1;
-    // The object's regions go before it does (its name lies in it); one that stays answers
-    // them again.
+    // The object's regions go before it does (its name lies in it), the data's first; one that
+    // stays answers them again.
+    DropDataRegion(handle);
     DataRegions().erase(handle);
     const std::int32_t code = FileStreamList().Remove(handle);
     SyncDataRegion(handle);

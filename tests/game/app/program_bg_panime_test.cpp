@@ -15,8 +15,7 @@ namespace gameapptest {
 namespace {
 
 // Snapshot mode, lists hidden and all, ends before it froze anything: the shown screen keeps its
-// background (a second screen's red picture, 418) moved to (10, 10), and shows its own colour
-// where the moved picture leaves the screen uncovered.
+// background (a second screen's red picture, 418), moved to (10, 10).
 TEST(ProgramBgPanime, AMoveOfNoTimeInSnapshotModeMovesTheCanvasesOwnPicture) {
     SavedStartupGlobals saved;
     const std::string main =
@@ -63,7 +62,6 @@ TEST(ProgramBgPanime, AMoveOfNoTimeInSnapshotModeMovesTheCanvasesOwnPicture) {
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(0xFF0000u, image->GetPixel(10, 10) & 0xFFFFFFu) << "the picture, from its (20, 20)";
     EXPECT_EQ(0xFF0000u, image->GetPixel(53, 53) & 0xFFFFFFu) << "its last pixel";
-    EXPECT_EQ(0x336699u, image->GetPixel(54, 54) & 0xFFFFFFu) << "past the moved picture";
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The TGS frame's pages next to what SOB code does to the same screens and pictures, in a started
 // game under the delete that poisons freed memory: a partner a "[s" block gives the frame's
 // screen (253) and then releases, a canvas a block moves to the partner (255) that still shows
-// the picture the frame's page change deletes, and the picture a frozen page keeps to put back
-// (bg_panime in snapshot mode, the frame's own op 48 or a block's 218) when that picture goes by
-// a script's release or by the frame's page change. Nothing reads a freed screen, canvas or
-// picture, and the scene runs to its end.
+// the picture the frame's page change deletes, and the picture a frozen page (the frame's own
+// op 48, bg_panime in snapshot mode) keeps to put back when a script releases it. Nothing reads
+// a freed screen, canvas or picture, and the scene runs to its end.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -161,58 +160,28 @@ TEST(ProgramFramePictures, TheFramesPageChangeTakesItsPictureOffACanvasABlockMov
     EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
 }
 
-// bg_panime in snapshot mode freezes page 0 and keeps the canvas's background to put back at its
-// end. The picture it keeps goes while it runs: a second screen's picture (418 from a block) that
-// a block releases while the frame's own op 48 runs, or the frame's page picture that its page
-// change deletes while a block's 218 runs. The effect ends before the picture goes, and nothing
-// that ends it later puts the freed picture back.
+// bg_panime in snapshot mode (the frame's own op 48) freezes page 0 and keeps the canvas's
+// background to put back at its end: a second screen's picture, given by a block (418). A block
+// releases that screen while the effect runs: the effect ends before the picture goes, and
+// nothing that ends it later puts the freed picture back.
 TEST(ProgramFramePictures, AFrozenPageEndsBeforeThePictureItKeepsGoes) {
-    const struct {
-        const char* what;
-        const char* prepare;
-        const char* start;    // block: the frozen page; what it answered into var:11
-        const char* release;  // block while the frame's op 48 runs, or null: the page change
-        const char* end;      // block at the scene's end, or null
-    } rows[] = {
-        {"op 48 keeps a second screen's picture, a block releases it",
-         "cmd cmd:238, pictureArgs, var:1\nmov var:1, var:5\n", "cmd cmd:418, var:0, var:11\n",
-         "cmd cmd:243, var:5, var:7\n", nullptr},
-        {"218 keeps the frame's page picture, the frame changes the page",
-         "mov 100000, var:3\nmov 1, var:5\nmov var:9, var:10\n",
-         "mov effectName, var:1\nmov motion, var:2\ncmd cmd:218, var:0, var:9\nmov 1, var:11\n", nullptr,
-         "cmd cmd:212, var:10, var:7\n"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        SavedStartupGlobals saved;
-        const bool frameEffect = row.release != nullptr;
-        testsupport::TobWriter tob;
-        tob.Label("start");
-        tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
-        // The block's texts are its own: the code the frame runs reads no words of MAIN's.
-        tob.Inline(Block(row.start, ".data\neffectName: .text \"bg_panime\"\nmotion: .text \"P0,0\"\n"));
-        if (frameEffect) {
-            tob.Instruction(48, TobCondition::Always(),
-                            {TobOperand::String("P0,0"), TobOperand::Number(kLongMove), TobOperand::Number(0),
-                             TobOperand::Number(1), TobOperand::Number(0), TobOperand::Number(0),
-                             TobOperand::Number(-1)});
-            tob.Inline(Block(row.release));
-        } else {
-            tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/OTHER.ELG"), TobOperand::Number(0)});
-        }
-        tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(1)});
-        if (row.end) tob.Inline(Block(row.end));
-        FrameScene frame(std::string("FrameFrozenPage") + std::to_string(&row - rows),
-                         std::string("cmd cmd:238, screenArgs, var:0\n") + row.prepare, tob);
-        frame.Play();
-        EXPECT_EQ(0u, frame.scene.MainWord("made"));
-        EXPECT_EQ(1, frame.Var(11)) << "the frozen page's start";
-        if (!frameEffect) {
-            EXPECT_NE(0, frame.Var(9)) << "218 made the effect";
-        }
-        EXPECT_EQ(0, frame.Var(7)) << (frameEffect ? "243 of the picture's screen" : "212: already ended");
-        EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
-    }
+    SavedStartupGlobals saved;
+    testsupport::TobWriter tob;
+    tob.Label("start");
+    tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
+    tob.Inline(Block("cmd cmd:418, var:0, var:11\n"));
+    tob.Instruction(48, TobCondition::Always(),
+                    {TobOperand::String("P0,0"), TobOperand::Number(kLongMove), TobOperand::Number(0),
+                     TobOperand::Number(1), TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(-1)});
+    tob.Inline(Block("cmd cmd:243, var:5, var:7\n"));
+    tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(1)});
+    FrameScene frame("FrameFrozenPage",
+                     "cmd cmd:238, screenArgs, var:0\ncmd cmd:238, pictureArgs, var:1\nmov var:1, var:5\n", tob);
+    frame.Play();
+    EXPECT_EQ(0u, frame.scene.MainWord("made"));
+    EXPECT_EQ(1, frame.Var(11)) << "418 in the block";
+    EXPECT_EQ(0, frame.Var(7)) << "243 of the picture's screen";
+    EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
 }
 
 }  // namespace

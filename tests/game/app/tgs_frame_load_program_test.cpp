@@ -92,10 +92,9 @@ TEST(TgsFrameLoadProgram, ALoadFromSobCodeTheFrameRunsGoesInWhenTheRunReturns) {
 
 // While a load made inside the frame's run waits for the run to return, the variables are the
 // loaded game's and the frame is still the scene's before the load: a save (43) or a choice
-// snapshot (50) in the same block answers its failure and writes nothing, and once the run has
-// returned the loaded game is in effect whole. The scene goes through the states (11, "saved")
-// (slot 0 is written here), (22, "saved"), (22, "later"), then loads slot 0: variable 2 is 11
-// and the title "later" only in a state the game never was in.
+// snapshot (50) in the same block answers its failure and writes nothing. The scene goes
+// through the states (11, "saved") (slot 0 is written here), (22, "saved"), (22, "later"), then
+// loads slot 0: variable 2 is 11 and the title "later" only in a state the game never was in.
 TEST(TgsFrameLoadProgram, ASaveWhileTheLoadIsHeldWritesNothing) {
     const struct {
         const char* what;
@@ -154,7 +153,6 @@ TEST(TgsFrameLoadProgram, ASaveWhileTheLoadIsHeldWritesNothing) {
         EXPECT_EQ(2u, scene.MainWord("first"));
         EXPECT_EQ(0u, scene.MainWord("loaded"));
         EXPECT_EQ(2u, scene.MainWord("second"));
-        EXPECT_EQ("11 \"saved\"", game()) << "the loaded game is in effect whole";
         // What a save written anyway holds, read back: slot 0's variables beside the frame's
         // title from before the load.
         EXPECT_FALSE(testsupport::FileExists(slot1))

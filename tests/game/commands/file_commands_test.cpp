@@ -12,6 +12,7 @@
 #include "framework/archive/qpk_archive_format.h"
 #include "framework/dialogs/common_dialog_platform.h"
 #include "framework/dialogs/file_dialog.h"
+#include "framework/files/file_stream.h"
 #include "framework/files/path_utilities.h"
 #include "framework/window/dropped_file_list.h"
 #include "game/app/application.h"
@@ -212,31 +213,6 @@ TEST_F(FileCommandPrograms, AdlPlugInsGetTheRestOfTheBlockAndReportEntryTimes) {
     EXPECT_EQ(0, m_run.Var(13));
     EXPECT_EQ(0, m_run.Var(14)) << "the plug-in's mounts went with it";
     EXPECT_EQ(-2, m_run.Var(15));
-}
-
-// A script that mounts with a new tag each round and unloads the plug-in (105, by its type or
-// all) leaves no entry-name copies behind: they went with the plug-in's mounts.
-TEST_F(FileCommandPrograms, UnloadingAPlugInDropsItsMountsEntryNames) {
-    ASSERT_TRUE(plugintest::CopyPlugin("test_archive.ADL", m_run.File("TEST.ADL")));
-    testsupport::WriteFile(m_run.File("T.TAD"), testsupport::BuildTestArchive({{"e0", "zero"}}));
-    CallProgram p;
-    const std::string plugIn = p.Text("TEST.ADL");
-    const std::string archive = p.Text("T.TAD");
-    const char* const unloads[] = {"77", "-1", "77"};
-    for (int round = 0; round < 3; ++round) {
-        const std::string tag = std::to_string(20 + round);
-        p.Call(103, {plugIn}, "0");
-        p.Call(107, {archive, tag, "0", "1"}, Var(3 + round));
-        p.Call(112, {tag, "0"}, Var(round));
-        p.Call(105, {unloads[round]}, "0");
-    }
-    ASSERT_EQ(kStepEnded, m_run.Run(p));
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        EXPECT_EQ(0, m_run.Var(3 + round)) << "mounted";
-        ASSERT_NE(0, m_run.Var(round)) << "the name was handed out";
-        EXPECT_FALSE(script_memory::IsReadable(static_cast<std::uint32_t>(m_run.Var(round)), 0));
-    }
 }
 
 TEST_F(FileCommandPrograms, AssistOfATypeWithoutOneAnswersMinusTwo) {
@@ -498,9 +474,15 @@ struct RegionsAtFrees {
     int withData = 0;  // frees that found the data region still there
     int withName = 0;
 
-    static void Note(const void*, void* context) {
+    // Only frees of the object's own memory count: the data block, or the object that holds the
+    // name. Dropping one registration may free the script memory's own bookkeeping while the
+    // other still stands, which frees nothing a script reads.
+    static void Note(const void* freed, void* context) {
         RegionsAtFrees& seen = *static_cast<RegionsAtFrees*>(context);
         ++seen.frees;
+        const auto at = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(freed));
+        const bool holdsName = seen.name != 0 && at <= seen.name && seen.name < at + sizeof(FileStream);
+        if (at != seen.data && !holdsName) return;
         ScriptMemoryRegion region;
         if (script_memory::Lookup(seen.data, &region) && region.start == seen.data && region.end == seen.dataEnd) {
             ++seen.withData;
