@@ -335,6 +335,8 @@ void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
                                .bytes);
 }
 
+constexpr UINT kCrashExit = 86;
+
 // What a crashing child last played, for the crash report.
 char g_playing[64] = "start-up";
 
@@ -362,15 +364,22 @@ constexpr DWORD kChildDeadlineMs = 30 * 60 * 1000;
 std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock) {
     if (program.start != 0 || program.scripts != 0) return "the game did not start";
     Application& app = program.App();
+    // The game window takes part in the frames as the player's active window does.
+    app.active = 1;
     for (;;) {
         const int step = app.Engine()->Step();
         if (step != kStepYielded) return "MAIN stopped with " + std::to_string(step);
         std::int32_t frames = 0;
         std::memcpy(&frames, app.Engine()->CurrentCode() + main.Label("frames"), sizeof frames);
         if (frames < 0) return "";
+        // Whole frames of the program's own frame function: the layer tasks step and the screen
+        // is drawn.
         for (std::int32_t i = 0; i < frames; ++i) {
-            if (clock) clock->AdvanceMs(100);
-            app.LayerScheduler().RunDue(clock ? clock->Milliseconds() : GetTickCount());
+            if (clock) {
+                clock->AdvanceMs(100);
+                clock->AdvanceCounter(100000);
+            }
+            app.RunFrame();
         }
     }
 }
@@ -431,46 +440,52 @@ int ServeChild(const std::string& request) {
     SetUnhandledExceptionFilter(ReportCrash);
     std::istringstream in(request);
     std::string form;
-    in >> form;
+    std::string outcome;
+    in >> form >> outcome;
+    // The outcome file says what is being played, and at the end how it went: under the emulation
+    // a crash can end the process with a clean exit code, so the parent trusts only this file.
+    const auto tell = [&](const std::string& line) { std::ofstream(outcome, std::ios::trunc) << line << "\n"; };
+    std::string failure;
     if (form == "seeds") {
         std::uint32_t first = 0, count = 0;
         int steps = 0;
-        std::string progress;
-        in >> first >> count >> steps >> progress;
-        for (std::uint32_t seed = first; seed < first + count; ++seed) {
-            std::ofstream(progress, std::ios::trunc) << seed << "\n";
+        in >> first >> count >> steps;
+        for (std::uint32_t seed = first; seed < first + count && failure.empty(); ++seed) {
+            tell("seed " + std::to_string(seed));
             std::snprintf(g_playing, sizeof g_playing, "seed %u", seed);
-            const std::string failure = Play("Soak" + std::to_string(seed), Generate(seed, steps));
-            if (!failure.empty()) {
-                std::fprintf(stderr, "SOAK seed %u: %s\n", seed, failure.c_str());
-                return 1;
-            }
+            failure = Play("Soak" + std::to_string(seed), Generate(seed, steps));
+            if (!failure.empty()) failure = "seed " + std::to_string(seed) + ": " + failure;
         }
-        return 0;
-    }
-    if (form == "file") {
+    } else if (form == "file") {
         std::string path;
         in >> path;
         std::ifstream file(path);
         Sequence sequence;
         for (std::string line; std::getline(file, line);)
             if (!Trim(line).empty()) sequence.push_back(Trim(line));
+        tell("sequence");
         std::snprintf(g_playing, sizeof g_playing, "a given sequence");
-        const std::string failure = Play("SoakSequence", sequence);
-        if (failure.empty()) return 0;
-        std::fprintf(stderr, "SOAK sequence: %s\n", failure.c_str());
+        failure = Play("SoakSequence", sequence);
+    } else {
+        failure = "no such request: " + request;
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "SOAK %s\n", failure.c_str());
+        tell("failed " + failure);
         return 1;
     }
-    std::fprintf(stderr, "SOAK: no such request: %s\n", request.c_str());
-    return 2;
+    tell("clean");
+    return 0;
 }
 
-int RunChild(const std::string& request) {
+ChildOutcome RunChild(const std::string& form, const std::string& arguments) {
+    const std::string outcome = TempFile("outcome");
+    DeleteFileA(outcome.c_str());
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string command = std::string("\"") + path + "\" --gtest_color=no --gtest_filter=CommandSoakChild.*";
     // The child inherits the variable; this program goes on without it.
-    SetEnvironmentVariableA(kChildVariable, request.c_str());
+    SetEnvironmentVariableA(kChildVariable, (form + " " + outcome + " " + arguments).c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -481,45 +496,56 @@ int RunChild(const std::string& request) {
     const BOOL made =
         CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     SetEnvironmentVariableA(kChildVariable, nullptr);
-    if (!made) return -1;
-    DWORD code = kHungExit;
-    if (WaitForSingleObject(process.hProcess, kChildDeadlineMs) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
-    } else {
-        TerminateProcess(process.hProcess, kHungExit);
+    ChildOutcome result;
+    if (!made) {
+        result.kind = ChildOutcome::kFailed;
+        result.last = "the child did not start";
+        return result;
+    }
+    const bool ended = WaitForSingleObject(process.hProcess, kChildDeadlineMs) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);
     }
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+    std::ifstream file(outcome);
+    std::getline(file, result.last);
+    file.close();
+    DeleteFileA(outcome.c_str());
+    if (!ended) result.kind = ChildOutcome::kHung;
+    else if (result.last == "clean" && code == 0) result.kind = ChildOutcome::kClean;
+    else if (result.last.rfind("failed", 0) == 0) result.kind = ChildOutcome::kFailed;
+    else result.kind = ChildOutcome::kCrashed;
+    return result;
 }
 
-int PlayInChild(const Sequence& sequence) {
+ChildOutcome::Kind PlayInChild(const Sequence& sequence) {
     const std::string path = TempFile("sequence");
     {
         std::ofstream file(path, std::ios::trunc);
         for (const std::string& step : sequence) file << step << "\n";
     }
-    const int code = RunChild("file " + path);
+    const ChildOutcome outcome = RunChild("file", path);
     DeleteFileA(path.c_str());
-    return code;
+    return outcome.kind;
 }
 
-Sequence Shrink(Sequence sequence, int exitCode, int tries) {
+Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries) {
     for (std::size_t chunk = sequence.size() / 2; chunk >= 1 && tries > 0; chunk /= 2) {
         for (std::size_t at = 0; at < sequence.size() && tries > 0;) {
             Sequence shorter(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(at));
             const std::size_t end = std::min(sequence.size(), at + chunk);
             shorter.insert(shorter.end(), sequence.begin() + static_cast<std::ptrdiff_t>(end), sequence.end());
             --tries;
-            if (PlayInChild(shorter) == exitCode) sequence = shorter;
+            if (PlayInChild(shorter) == kind) sequence = shorter;
             else at += chunk;
         }
     }
     return sequence;
 }
-
-std::string ProgressFile() { return TempFile("progress"); }
 
 }  // namespace soak
 }  // namespace gameapptest

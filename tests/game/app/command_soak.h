@@ -33,27 +33,28 @@ std::string Describe(const Sequence& sequence);
 // wrong apart from a crash (a step the assembler refused, a start-up that failed).
 std::string Play(const std::string& title, const Sequence& sequence);
 
-// The environment variable that makes this test program a soak child, and its request forms:
-//   "seeds FIRST COUNT STEPS PROGRESS"  plays Generate(seed, STEPS) for COUNT seeds from FIRST,
-//                                       writing each seed to the file PROGRESS before it plays
-//   "file PATH"                         plays the sequence in the file PATH (a step a line)
+// The environment variable that makes this test program a soak child: a request
+// "FORM OUTCOME ARGUMENTS", where OUTCOME is a file in which the child keeps what it plays and,
+// at its end, "clean" or "failed" and why. The forms:
+//   seeds OUTCOME FIRST COUNT STEPS  plays Generate(seed, STEPS) for COUNT seeds from FIRST
+//   file OUTCOME PATH                plays the sequence in the file PATH (a step a line)
 constexpr const char kChildVariable[] = "SORAHANE_SOAK_CHILD";
-// Serves a request in this process: 0 when every sequence played cleanly. A crash ends the
-// process with kCrashExit after printing the fault's code and address.
+// Serves a request in this process: 0 when every sequence played cleanly. A crash caught in
+// the process prints the fault's code and address first.
 int ServeChild(const std::string& request);
-constexpr int kCrashExit = 86;
-// Exit code reported for a child that did not end within its deadline.
-constexpr int kHungExit = 87;
 
-// Runs this test program again as a soak child for `request` and answers its exit code.
-int RunChild(const std::string& request);
-// Plays `sequence` in a child and answers its exit code.
-int PlayInChild(const Sequence& sequence);
-// Drops steps while the sequence still fails with the same exit code (a crash stays a crash, a
-// sequence that no longer makes sense does not count), at most `tries` child runs.
-Sequence Shrink(Sequence sequence, int exitCode, int tries);
-// A fresh name for a child's progress file.
-std::string ProgressFile();
+struct ChildOutcome {
+    enum Kind { kClean, kFailed, kCrashed, kHung } kind = kCrashed;
+    // The outcome file's line: with a crash, what was being played ("seed N").
+    std::string last;
+};
+// Runs this test program again as a soak child for FORM and its ARGUMENTS.
+ChildOutcome RunChild(const std::string& form, const std::string& arguments);
+// Plays `sequence` in a child.
+ChildOutcome::Kind PlayInChild(const Sequence& sequence);
+// Drops steps while the sequence still ends the same way (a crash stays a crash; a sequence that
+// no longer makes sense does not count), at most `tries` child runs.
+Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries);
 
 }  // namespace soak
 }  // namespace gameapptest

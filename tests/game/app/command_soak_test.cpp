@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "tests/game/app/command_soak.h"
@@ -39,30 +38,37 @@ TEST(CommandSoakChild, PlaysTheRequestedSequences) {
     EXPECT_EQ(0, soak::ServeChild(request));
 }
 
+const char* Says(soak::ChildOutcome::Kind kind) {
+    switch (kind) {
+    case soak::ChildOutcome::kClean: return "played cleanly";
+    case soak::ChildOutcome::kFailed: return "failed";
+    case soak::ChildOutcome::kCrashed: return "crashed";
+    default: return "did not end";
+    }
+}
+
 TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     const std::uint32_t first = Setting("SORAHANE_SOAK_FIRST", kCiFirstSeed);
     const std::uint32_t count = Setting("SORAHANE_SOAK_SEEDS", kCiSeeds);
     const int steps = static_cast<int>(Setting("SORAHANE_SOAK_STEPS", kCiSteps));
     const int shrinkTries = static_cast<int>(Setting("SORAHANE_SOAK_SHRINK", 40));
-    const std::string progress = soak::ProgressFile();
     for (std::uint32_t seed = first; seed < first + count;) {
         const std::uint32_t batch = std::min(kBatch, first + count - seed);
-        DeleteFileA(progress.c_str());
-        const int code = soak::RunChild("seeds " + std::to_string(seed) + " " + std::to_string(batch) + " " +
-                                        std::to_string(steps) + " " + progress);
-        if (code == 0) {
+        const soak::ChildOutcome outcome = soak::RunChild(
+            "seeds", std::to_string(seed) + " " + std::to_string(batch) + " " + std::to_string(steps));
+        if (outcome.kind == soak::ChildOutcome::kClean) {
             seed += batch;
             continue;
         }
         std::uint32_t failing = seed;
-        std::ifstream(progress) >> failing;
-        const soak::Sequence shortest = soak::Shrink(soak::Generate(failing, steps), code, shrinkTries);
-        ADD_FAILURE() << "seed " << failing << " (" << steps << " steps) fails, the child's exit code " << code
-                      << "; the shortest sequence found that still fails:\n"
+        const std::size_t named = outcome.last.find("seed ");
+        if (named != std::string::npos) failing = static_cast<std::uint32_t>(std::stoul(outcome.last.substr(named + 5)));
+        const soak::Sequence shortest = soak::Shrink(soak::Generate(failing, steps), outcome.kind, shrinkTries);
+        ADD_FAILURE() << "seed " << failing << " (" << steps << " steps) " << Says(outcome.kind)
+                      << "; the shortest sequence found that still does:\n"
                       << soak::Describe(shortest);
         seed = failing + 1;
     }
-    DeleteFileA(progress.c_str());
 }
 
 // Sequences that found a freed object still held, shrunk, each with what it found.
@@ -80,7 +86,7 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
           "p1 = 403(p0)", "409(x0, p1, -1, 0, 0)", "715(&u0)", "425(x0)", "428(x0)", "frames(1)"}},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(0, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
+        EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
     }
 }
 
