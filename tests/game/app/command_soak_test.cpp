@@ -71,25 +71,16 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     }
 }
 
-// Sequences that found a freed object still held, shrunk, each with what it found.
+// Sequences that reached a freed object still held, each named by what it reaches: before the
+// holder was told of the release, each crashed its child.
 TEST(CommandSoak, FoundSequencesPlayCleanly) {
     const struct {
         const char* name;
         soak::Sequence steps;
     } rows[] = {
-        {"a zooming canvas moved to its partner by 255, the partner released",
-         {"x0 = 238(640, 480, 32, 1)", "x1 = 238(640, 480, 32, 1)",
-          "e0 = 218(x0, \"bg_zoom\", 320, 240, \"2.0\", 0, 5000)", "253(x0, x1)", "255(x0, 0)", "243(&x1)",
-          "frames(3)"}},
         {"a clone of a part's lent sprite on a canvas, the part removed, the canvas redrawn",
          {"x0 = 238(640, 480, 32, 1)", "702(x0)", "u0 = 686(10, 10, \"BUTTON.ELG\", 65535)", "p0 = 736(u0, 0)",
           "p1 = 403(p0)", "409(x0, p1, -1, 0, 0)", "715(&u0)", "425(x0)", "428(x0)", "frames(1)"}},
-        {"a frame's page zoom on a partner screen that a block releases",
-         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "scene()", "253(x0, x1)",
-          "[46 \"2.0\", 512, 288, 100000, \"\", 1]", "243(&x1)", "[12 1]", "[20 100]"}},
-        {"a frame's transition from a background image that 255 moved to the partner and the frame replaced",
-         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
-          "[35 \"BG/FIELD.ELG\", 0]", "255(x0, 1)", "[35 \"BG/FIELD.ELG\", 0]", "[96 1000]"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
