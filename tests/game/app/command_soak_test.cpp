@@ -78,9 +78,17 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
         const char* name;
         soak::Sequence steps;
     } rows[] = {
+        {"a zooming canvas moved to its partner by 255, the partner released, frames drawn",
+         {"x0 = 238(640, 480, 32, 1)", "x1 = 238(640, 480, 32, 1)", "x2 = 238(64, 64, 32, 0)", "418(x0, x2, 0, 0, 0)",
+          "e0 = 218(x0, \"bg_zoom\", 320, 240, \"2.0\", 0, 5000)", "253(x0, x1)", "255(x0, 0)", "243(&x1)",
+          "frames(3)"}},
         {"a clone of a part's lent sprite on a canvas, the part removed, the canvas redrawn",
          {"x0 = 238(640, 480, 32, 1)", "702(x0)", "u0 = 686(10, 10, \"BUTTON.ELG\", 65535)", "p0 = 736(u0, 0)",
           "p1 = 403(p0)", "409(x0, p1, -1, 0, 0)", "715(&u0)", "425(x0)", "428(x0)", "frames(1)"}},
+        {"a frame's page zoom on the partner screen's page, the partner released by a block",
+         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "scene()", "253(x0, x1)",
+          "[35 \"BG/FIELD.ELG\", 1]", "[46 \"2.0\", 512, 288, 100000, \"\", 1]", "243(&x1)", "[12 1]",
+          "[20 100]"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
