@@ -99,7 +99,12 @@ public:
     std::string Address(char letter) { return "&" + Word(letter); }
 
     std::string Step() {
-        switch (m_random.Below(27)) {
+        // Backgrounds, effects and swaps come more often: what a canvas shows and where it lives
+        // is what its holders lose.
+        static const int kMoreOften[] = {7, 13, 16, 7, 13};
+        int pick = m_random.Below(32);
+        if (pick >= 27) pick = kMoreOften[pick - 27];
+        switch (pick) {
         case 0:
         case 1:
         case 2: {
