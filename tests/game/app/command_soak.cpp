@@ -82,14 +82,19 @@ std::string Join(std::initializer_list<std::string> pieces) {
     return text;
 }
 
+// Steps are drawn one at a time, yet the faults sit behind orders a uniform draw rarely meets: a
+// zoom needs a canvas with a background, a lent sprite needs its part and a clone of it, and a
+// release shows only when something draws or steps afterwards. So a step that makes an object
+// often brings what the object commonly gets next, and a release is often followed by a draw;
+// those follow-ups wait in a queue and come out as the next steps.
 class StepMaker {
 public:
     explicit StepMaker(std::uint32_t seed) : m_random(seed) {}
 
-    // A slot of the kind; a quarter of the time its last word, which may be released already.
+    // A slot of the kind; an eighth of the time its last word, which may be released already.
     std::string Word(char letter) {
         const std::string slot = Slot(letter);
-        return m_random.Below(4) == 0 ? slot + "'" : slot;
+        return m_random.Below(8) == 0 ? slot + "'" : slot;
     }
     std::string Slot(char letter) {
         for (const SlotKind& kind : kKinds)
@@ -99,10 +104,15 @@ public:
     std::string Address(char letter) { return "&" + Word(letter); }
 
     std::string Step() {
-        // Backgrounds, effects and swaps come more often: what a canvas shows and where it lives
-        // is what its holders lose.
-        static const int kMoreOften[] = {7, 13, 16, 7, 13};
-        int pick = m_random.Below(32);
+        if (!m_queued.empty()) {
+            const std::string next = m_queued.front();
+            m_queued.erase(m_queued.begin());
+            return next;
+        }
+        // Links and releases come more often: what a canvas shows, where it lives and what holds
+        // it are what its holders lose.
+        static const int kMoreOften[] = {7, 13, 16, 14, 21, 13, 12, 9, 24, 19, 16, 7, 21, 14, 6};
+        int pick = m_random.Below(27 + static_cast<int>(sizeof kMoreOften / sizeof kMoreOften[0]));
         if (pick >= 27) pick = kMoreOften[pick - 27];
         switch (pick) {
         case 0:
@@ -110,7 +120,11 @@ public:
         case 2: {
             static const char* const kScreens[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "64, 64, 32, 0",
                                                    "640, 480, 32, 2"};
-            return Join({Slot('x'), " = 238(", kScreens[m_random.Below(4)], ")"});
+            const int shape = m_random.Below(4);
+            const std::string screen = Slot('x');
+            // A canvas mostly gets a background: effects refuse a canvas without one.
+            if (shape != 2 && m_random.Below(3) != 0) Queue(Join({"418(", screen, ", ", Word('x'), ", 0, 0, 0)"}));
+            return Join({screen, " = 238(", kScreens[shape], ")"});
         }
         case 3: return Join({Slot('x'), " = 231(64, 64, 32, 0)"});
         case 4: return Join({Slot('p'), " = 402(", Word('x'), ", 65535, 0, 0, 0, 0, 0)"});
@@ -119,9 +133,26 @@ public:
             return Join({"409(", Word('x'), ", ", Word('p'), (m_random.Below(2) ? ", -1, 0, 0)" : ", 1, 0, 1)")});
         case 7: return Join({"418(", Word('x'), ", ", Word('x'), ", 0, 0, 0)"});
         case 8: return Join({"702(", Word('x'), ")"});
-        case 9: return Join({Slot('u'), " = 686(10, 10, \"BUTTON.ELG\", 65535)"});
+        case 9: {
+            const std::string part = Slot('u');
+            // A part's lent sprite, often cloned onto a canvas.
+            if (m_random.Below(3) != 0) {
+                const std::string lent = Slot('p');
+                Queue(Join({lent, " = 736(", part, ", 0)"}));
+                if (m_random.Below(2)) {
+                    const std::string clone = Slot('p');
+                    Queue(Join({clone, " = 403(", lent, ")"}));
+                    Queue(Join({"409(", Word('x'), ", ", clone, ", -1, 0, 0)"}));
+                }
+            }
+            return Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"});
+        }
         case 10: return Join({Slot('p'), " = 736(", Word('u'), ", 0)"});
-        case 11: return Join({Slot('q'), " = 510(\"CEL.QAG\", 0)"});
+        case 11: {
+            const std::string qag = Slot('q');
+            if (m_random.Below(2)) Queue(Join({Slot('c'), " = 514(", Word('x'), ", ", qag, ", 0, -1, 65535, 0, 0, 0, 0, 0)"}));
+            return Join({qag, " = 510(\"CEL.QAG\", 0)"});
+        }
         case 12: return Join({Slot('c'), " = 514(", Word('x'), ", ", Word('q'), ", 0, -1, 65535, 0, 0, 0, 0, 0)"});
         case 13:
             if (m_random.Below(2))
@@ -133,16 +164,16 @@ public:
         case 17: return Join({"425(", Word('x'), ")"});
         case 18: return Join({"428(", Word('x'), ")"});
         case 19:
-        case 20: return Join({"frames(", std::to_string(1 + m_random.Below(4)), ")"});
+        case 20: return Frames();
         case 21:
-        case 22: return Join({"243(", Address('x'), ")"});
-        case 23: return Join({"408(", Address('p'), ")"});
+        case 22: return Released(Join({"243(", Address('x'), ")"}));
+        case 23: return Released(Join({"408(", Address('p'), ")"}));
         case 24: {
             static const char* const kWholesale[] = {"405()", "200()", "202(0, 0)", "212(&e0)"};
-            return kWholesale[m_random.Below(4)];
+            return Released(kWholesale[m_random.Below(4)]);
         }
-        case 25: return Join({"715(", Address('u'), ")"});
-        default: return Join({"511(", Address('q'), ")"});
+        case 25: return Released(Join({"715(", Address('u'), ")"}));
+        default: return Released(Join({"511(", Address('q'), ")"}));
         }
     }
 
@@ -151,12 +182,13 @@ public:
     std::string SceneStep() {
         static const char* const kFrameOps[] = {
             "[35 \"BG/FIELD.ELG\", 0]", "[35 \"BG/FIELD.ELG\", 1]", "[46 \"2.0\", 512, 288, 100000, \"\", 1]",
-            "[46 \"1.5\", 512, 288, 2000, \"\", 0]", "[96 300]", "[12 1]", "[20 100]",
+            "[46 \"1.5\", 512, 288, 2000, \"\", 0]", "[96 300]", "[96 1000]", "[12 1]", "[20 100]",
         };
+        if (!m_queued.empty()) return Step();
         switch (m_random.Below(8)) {
         case 0:
         case 1:
-        case 2: return kFrameOps[m_random.Below(7)];
+        case 2: return kFrameOps[m_random.Below(8)];
         case 3:
             if (m_random.Below(8) == 0) return "792(0)";
             return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
@@ -164,8 +196,21 @@ public:
         }
     }
 
+    // A page gets a background before anything moves or changes it.
+    std::string SceneStart() { return Join({"[35 \"BG/FIELD.ELG\", ", std::to_string(m_random.Below(2)), "]"}); }
+
 private:
+    void Queue(const std::string& step) { m_queued.push_back(step); }
+    std::string Frames() { return Join({"frames(", std::to_string(1 + m_random.Below(4)), ")"}); }
+    // Half the time a release is followed by a redraw or frames, where a holder of the freed
+    // object shows it.
+    std::string Released(const std::string& release) {
+        if (m_random.Below(2)) Queue(m_random.Below(3) ? Frames() : Join({"425(", Word('x'), ")"}));
+        return release;
+    }
+
     SoakRandom m_random;
+    std::vector<std::string> m_queued;
 };
 
 std::string Trim(const std::string& text) {
@@ -394,12 +439,13 @@ std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main
 Sequence Generate(std::uint32_t seed, int steps) {
     StepMaker maker(seed);
     Sequence sequence;
-    // Every fourth seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
-    const bool scene = seed % 4 == 0;
+    // Every third seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
+    const bool scene = seed % 3 == 0;
     if (scene) {
         sequence = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)"};
         for (int i = 0; i < steps / 8; ++i) sequence.push_back(maker.Step());
         sequence.push_back(kSceneMark);
+        sequence.push_back(maker.SceneStart());
     }
     for (int i = static_cast<int>(sequence.size()); i < steps; ++i)
         sequence.push_back(scene ? maker.SceneStep() : maker.Step());
