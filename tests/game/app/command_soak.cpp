@@ -159,7 +159,20 @@ public:
                 return Join({Slot('e'), " = 218(", Word('x'), ", \"bg_zoom\", 320, 240, \"2.0\", 0, 5000)"});
             return Join({Slot('e'), " = 218(", Word('x'), ", \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)"});
         case 14:
-        case 15: return Join({"253(", Word('x'), ", ", Word('x'), ")"});
+        case 15: {
+            // A link is mostly used: the screen swaps to its partner, and the partner may go while
+            // the screen still draws.
+            const std::string screen = Word('x');
+            const std::string partner = Word('x');
+            if (m_random.Below(2)) {
+                Queue(Join({"255(", screen, ", ", std::to_string(m_random.Below(3)), ")"}));
+                if (m_random.Below(2)) {
+                    Queue(Join({"243(&", partner, ")"}));
+                    Queue(Frames());
+                }
+            }
+            return Join({"253(", screen, ", ", partner, ")"});
+        }
         case 16: return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
         case 17: return Join({"425(", Word('x'), ")"});
         case 18: return Join({"428(", Word('x'), ")"});
@@ -194,6 +207,19 @@ public:
             return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
         default: return Step();
         }
+    }
+
+    // Two screens with canvases, mostly with a background from a small picture screen, so that
+    // links between screens and effects on canvases meet live objects from the first step.
+    Sequence Pool() {
+        static const char* const kCanvases[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "640, 480, 32, 2"};
+        Sequence pool = {"x2 = 238(64, 64, 32, 0)"};
+        for (const char* const screen : {"x0", "x1"}) {
+            pool.push_back(Join({screen, " = 238(", kCanvases[m_random.Below(3)], ")"}));
+            if (m_random.Below(3) != 0) pool.push_back(Join({"418(", screen, ", x2, 0, 0, 0)"}));
+            if (m_random.Below(3) == 0) pool.push_back(Join({"702(", screen, ")"}));
+        }
+        return pool;
     }
 
     // A page gets a background before anything moves or changes it.
@@ -446,6 +472,8 @@ Sequence Generate(std::uint32_t seed, int steps) {
         for (int i = 0; i < steps / 8; ++i) sequence.push_back(maker.Step());
         sequence.push_back(kSceneMark);
         sequence.push_back(maker.SceneStart());
+    } else {
+        sequence = maker.Pool();
     }
     for (int i = static_cast<int>(sequence.size()); i < steps; ++i)
         sequence.push_back(scene ? maker.SceneStep() : maker.Step());
