@@ -162,8 +162,11 @@ public:
         case 15: {
             // A link is mostly used: the screen swaps to its partner, and the partner may go while
             // the screen still draws.
-            const std::string screen = Word('x');
-            const std::string partner = Word('x');
+            // A screen is rarely its own partner.
+            const std::string slot = Slot('x');
+            const std::string screen = m_random.Below(8) == 0 ? slot + "'" : slot;
+            const std::string other = "x" + std::to_string((slot[1] - '0' + 1 + m_random.Below(2)) % 3);
+            const std::string partner = m_random.Below(8) == 0 ? other + "'" : other;
             if (m_random.Below(2)) {
                 Queue(Join({"255(", screen, ", ", std::to_string(m_random.Below(3)), ")"}));
                 if (m_random.Below(2)) {
@@ -213,10 +216,12 @@ public:
     // links between screens and effects on canvases meet live objects from the first step.
     Sequence Pool() {
         static const char* const kCanvases[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "640, 480, 32, 2"};
+        // Partners take a screen of the same shape.
+        const char* const canvas = kCanvases[m_random.Below(3)];
         Sequence pool = {"x2 = 238(64, 64, 32, 0)"};
         for (const char* const screen : {"x0", "x1"}) {
-            pool.push_back(Join({screen, " = 238(", kCanvases[m_random.Below(3)], ")"}));
-            if (m_random.Below(3) != 0) pool.push_back(Join({"418(", screen, ", x2, 0, 0, 0)"}));
+            pool.push_back(Join({screen, " = 238(", canvas, ")"}));
+            if (m_random.Below(4) != 0) pool.push_back(Join({"418(", screen, ", x2, 0, 0, 0)"}));
             if (m_random.Below(3) == 0) pool.push_back(Join({"702(", screen, ")"}));
         }
         return pool;
