@@ -19,10 +19,12 @@
 namespace gameapptest {
 namespace {
 
-// The seeds CI plays: a bounded run, well within the ctest entry's time under emulation.
-constexpr std::uint32_t kCiFirstSeed = 1;
-constexpr std::uint32_t kCiSeeds = 20;
-constexpr int kCiSteps = 40;
+// The seeds CI plays: a bounded run, well within the ctest entry's time under emulation, chosen
+// so that before the holders were told of releases it crashed (seed 184: a zooming canvas moved
+// to its partner's page, the partner released, frames drawn).
+constexpr std::uint32_t kCiFirstSeed = 172;
+constexpr std::uint32_t kCiSeeds = 24;
+constexpr int kCiSteps = 30;
 // Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.
 constexpr std::uint32_t kBatch = 8;
 
@@ -82,6 +84,10 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
          {"x0 = 238(640, 480, 32, 1)", "x1 = 238(640, 480, 32, 1)", "x2 = 238(64, 64, 32, 0)", "418(x0, x2, 0, 0, 0)",
           "e0 = 218(x0, \"bg_zoom\", 320, 240, \"2.0\", 0, 5000)", "253(x0, x1)", "255(x0, 0)", "243(&x1)",
           "frames(3)"}},
+        {"a zooming canvas of two pages moved to its partner's second page, the partner released, frames drawn",
+         {"x2 = 238(64, 64, 32, 0)", "x0 = 238(640, 480, 32, 2)", "x1 = 238(640, 480, 32, 2)", "418(x0, x2, 0, 0, 0)",
+          "e0 = 218(x0, \"bg_zoom\", 320, 240, \"2.0\", 0, 5000)", "253(x0, x1)", "255(x0, 2)", "243(&x1)",
+          "frames(4)"}},
         {"a clone of a part's lent sprite on a canvas, the part removed, the canvas redrawn",
          {"x0 = 238(640, 480, 32, 1)", "702(x0)", "u0 = 686(10, 10, \"BUTTON.ELG\", 65535)", "p0 = 736(u0, 0)",
           "p1 = 403(p0)", "409(x0, p1, -1, 0, 0)", "715(&u0)", "425(x0)", "428(x0)", "frames(1)"}},
