@@ -1,0 +1,635 @@
+#include "tests/game/app/command_soak.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <stdexcept>
+
+#include "game/script/script_engine.h"
+#include "tests/game/app/scene_program.h"
+#include "tests/game/app/started_program.h"
+#include "tests/graphics/poisoning_delete.h"
+#include "tests/support/animation_file_writer.h"
+#include "tests/support/fake_clock.h"
+#include "tools/content/content_files.h"
+#include "tools/content/elg_writer.h"
+#include "tools/content/sob_assembler.h"
+#include "tools/content/tob_writer.h"
+
+namespace gameapptest {
+namespace soak {
+namespace {
+
+// The pool: a few slots a kind, so that commands meet the same objects often.
+struct SlotKind {
+    char letter;
+    int count;
+};
+constexpr SlotKind kKinds[] = {{'x', 3}, {'p', 3}, {'u', 2}, {'q', 2}, {'e', 2}, {'c', 2}};
+
+// Slot `letter``index` lives in script variable 2n and its last word ever in 2n + 1.
+int SlotNumber(const std::string& slot) {
+    int base = 0;
+    for (const SlotKind& kind : kKinds) {
+        if (slot.size() >= 2 && slot[0] == kind.letter) {
+            const int index = std::atoi(slot.c_str() + 1);
+            if (index < 0 || index >= kind.count) break;
+            return base + index;
+        }
+        base += kind.count;
+    }
+    throw std::invalid_argument("no slot " + slot);
+}
+int SlotTotal() {
+    int total = 0;
+    for (const SlotKind& kind : kKinds) total += kind.count;
+    return total;
+}
+std::string VariableOf(const std::string& reference) {
+    const bool last = reference.back() == '\'';
+    const int number = SlotNumber(last ? reference.substr(0, reference.size() - 1) : reference);
+    return "var:" + std::to_string(2 * number + (last ? 1 : 0));
+}
+
+// A small generator of its own (splitmix32), so that a seed means the same sequence anywhere.
+class SoakRandom {
+public:
+    explicit SoakRandom(std::uint32_t seed) : m_state(seed) {}
+    std::uint32_t Next() {
+        m_state += 0x9E3779B9u;
+        std::uint32_t z = m_state;
+        z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+        z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+        return z ^ (z >> 16);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
+
+private:
+    std::uint32_t m_state;
+};
+
+// Pieces joined in the order given: a braced list is evaluated left to right, so each draw of
+// the generator lands where it is written, on every compiler.
+std::string Join(std::initializer_list<std::string> pieces) {
+    std::string text;
+    for (const std::string& piece : pieces) text += piece;
+    return text;
+}
+
+// Steps are drawn one at a time, yet the faults sit behind orders a uniform draw rarely meets: a
+// zoom needs a canvas with a background, a lent sprite needs its part and a clone of it, and a
+// release shows only when something draws or steps afterwards. So a step that makes an object
+// often brings what the object commonly gets next, and a release is often followed by a draw;
+// those follow-ups wait in a queue and come out as the next steps.
+class StepMaker {
+public:
+    explicit StepMaker(std::uint32_t seed) : m_random(seed) {}
+
+    // A slot of the kind; an eighth of the time its last word, which may be released already.
+    std::string Word(char letter) {
+        const std::string slot = Slot(letter);
+        return m_random.Below(8) == 0 ? slot + "'" : slot;
+    }
+    std::string Slot(char letter) {
+        for (const SlotKind& kind : kKinds)
+            if (kind.letter == letter) return std::string(1, letter) + std::to_string(m_random.Below(kind.count));
+        throw std::invalid_argument("no kind");
+    }
+    std::string Address(char letter) { return "&" + Word(letter); }
+
+    std::string Step() {
+        if (!m_queued.empty()) {
+            const std::string next = m_queued.front();
+            m_queued.erase(m_queued.begin());
+            return next;
+        }
+        // Links and releases come more often: what a canvas shows, where it lives and what holds
+        // it are what its holders lose.
+        static const int kMoreOften[] = {7, 13, 16, 14, 21, 13, 12, 9, 24, 19, 16, 7, 21, 14, 6};
+        int pick = m_random.Below(27 + static_cast<int>(sizeof kMoreOften / sizeof kMoreOften[0]));
+        if (pick >= 27) pick = kMoreOften[pick - 27];
+        switch (pick) {
+        case 0:
+        case 1:
+        case 2: {
+            static const char* const kScreens[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "64, 64, 32, 0",
+                                                   "640, 480, 32, 2"};
+            const int shape = m_random.Below(4);
+            const std::string screen = Slot('x');
+            // A canvas mostly gets a background: effects refuse a canvas without one.
+            if (shape != 2 && m_random.Below(3) != 0) Queue(Join({"418(", screen, ", ", Word('x'), ", 0, 0, 0)"}));
+            return Join({screen, " = 238(", kScreens[shape], ")"});
+        }
+        case 3: return Join({Slot('x'), " = 231(64, 64, 32, 0)"});
+        case 4: return Join({Slot('p'), " = 402(", Word('x'), ", 65535, 0, 0, 0, 0, 0)"});
+        case 5: return Join({Slot('p'), " = 403(", Word('p'), ")"});
+        case 6:
+            return Join({"409(", Word('x'), ", ", Word('p'), (m_random.Below(2) ? ", -1, 0, 0)" : ", 1, 0, 1)")});
+        case 7: return Join({"418(", Word('x'), ", ", Word('x'), ", 0, 0, 0)"});
+        case 8: return Join({"702(", Word('x'), ")"});
+        case 9: {
+            const std::string part = Slot('u');
+            // A part's lent sprite, often cloned onto a canvas.
+            if (m_random.Below(3) != 0) {
+                const std::string lent = Slot('p');
+                Queue(Join({lent, " = 736(", part, ", 0)"}));
+                if (m_random.Below(2)) {
+                    const std::string clone = Slot('p');
+                    Queue(Join({clone, " = 403(", lent, ")"}));
+                    Queue(Join({"409(", Word('x'), ", ", clone, ", -1, 0, 0)"}));
+                }
+            }
+            return Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"});
+        }
+        case 10: return Join({Slot('p'), " = 736(", Word('u'), ", 0)"});
+        case 11: {
+            const std::string qag = Slot('q');
+            if (m_random.Below(2)) Queue(Join({Slot('c'), " = 514(", Word('x'), ", ", qag, ", 0, -1, 65535, 0, 0, 0, 0, 0)"}));
+            return Join({qag, " = 510(\"CEL.QAG\", 0)"});
+        }
+        case 12: return Join({Slot('c'), " = 514(", Word('x'), ", ", Word('q'), ", 0, -1, 65535, 0, 0, 0, 0, 0)"});
+        case 13:
+            if (m_random.Below(2))
+                return Join({Slot('e'), " = 218(", Word('x'), ", \"bg_zoom\", 320, 240, \"2.0\", 0, 5000)"});
+            return Join({Slot('e'), " = 218(", Word('x'), ", \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)"});
+        case 14:
+        case 15: {
+            // A link is mostly used: the screen swaps to its partner, and the partner may go while
+            // the screen still draws.
+            // A screen is rarely its own partner.
+            const std::string slot = Slot('x');
+            const std::string screen = m_random.Below(8) == 0 ? slot + "'" : slot;
+            const std::string other = "x" + std::to_string((slot[1] - '0' + 1 + m_random.Below(2)) % 3);
+            const std::string partner = m_random.Below(8) == 0 ? other + "'" : other;
+            if (m_random.Below(2)) {
+                Queue(Join({"255(", screen, ", ", std::to_string(m_random.Below(3)), ")"}));
+                if (m_random.Below(2)) {
+                    Queue(Join({"243(&", partner, ")"}));
+                    Queue(Frames());
+                }
+            }
+            return Join({"253(", screen, ", ", partner, ")"});
+        }
+        case 16: return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
+        case 17: return Join({"425(", Word('x'), ")"});
+        case 18: return Join({"428(", Word('x'), ")"});
+        case 19:
+        case 20: return Frames();
+        case 21:
+        case 22: return Released(Join({"243(", Address('x'), ")"}));
+        case 23: return Released(Join({"408(", Address('p'), ")"}));
+        case 24: {
+            static const char* const kWholesale[] = {"405()", "200()", "202(0, 0)", "212(&e0)"};
+            return Released(kWholesale[m_random.Below(4)]);
+        }
+        case 25: return Released(Join({"715(", Address('u'), ")"}));
+        default: return Released(Join({"511(", Address('q'), ")"}));
+        }
+    }
+
+    // Inside the scene: frame instructions that show backgrounds, move pages and change them
+    // with transitions, among the command steps.
+    std::string SceneStep() {
+        static const char* const kFrameOps[] = {
+            "[35 \"BG/FIELD.ELG\", 0]", "[35 \"BG/FIELD.ELG\", 1]", "[46 \"2.0\", 512, 288, 100000, \"\", 1]",
+            "[46 \"1.5\", 512, 288, 2000, \"\", 0]", "[96 300]", "[96 1000]", "[12 1]", "[20 100]",
+        };
+        if (!m_queued.empty()) return Step();
+        switch (m_random.Below(8)) {
+        case 0:
+        case 1:
+        case 2: return kFrameOps[m_random.Below(8)];
+        case 3:
+            if (m_random.Below(8) == 0) return "792(0)";
+            return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
+        default: return Step();
+        }
+    }
+
+    // Two screens with canvases, mostly with a background from a small picture screen, so that
+    // links between screens and effects on canvases meet live objects from the first step.
+    Sequence Pool() {
+        static const char* const kCanvases[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "640, 480, 32, 2"};
+        // Partners take a screen of the same shape.
+        const char* const canvas = kCanvases[m_random.Below(3)];
+        Sequence pool = {"x2 = 238(64, 64, 32, 0)"};
+        for (const char* const screen : {"x0", "x1"}) {
+            pool.push_back(Join({screen, " = 238(", canvas, ")"}));
+            if (m_random.Below(4) != 0) pool.push_back(Join({"418(", screen, ", x2, 0, 0, 0)"}));
+            if (m_random.Below(3) == 0) pool.push_back(Join({"702(", screen, ")"}));
+        }
+        return pool;
+    }
+
+    // A page gets a background before anything moves or changes it.
+    std::string SceneStart() { return Join({"[35 \"BG/FIELD.ELG\", ", std::to_string(m_random.Below(2)), "]"}); }
+
+private:
+    void Queue(const std::string& step) { m_queued.push_back(step); }
+    std::string Frames() { return Join({"frames(", std::to_string(1 + m_random.Below(4)), ")"}); }
+    // Half the time a release is followed by a redraw or frames, where a holder of the freed
+    // object shows it.
+    std::string Released(const std::string& release) {
+        if (m_random.Below(2)) Queue(m_random.Below(3) ? Frames() : Join({"425(", Word('x'), ")"}));
+        return release;
+    }
+
+    SoakRandom m_random;
+    std::vector<std::string> m_queued;
+};
+
+std::string Trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+struct ParsedStep {
+    std::string slot;  // where the result goes, or empty
+    std::string command;
+    std::vector<std::string> arguments;
+};
+
+ParsedStep Parse(const std::string& line) {
+    ParsedStep step;
+    const std::size_t open = line.find('(');
+    const std::size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        throw std::invalid_argument("not a step: " + line);
+    std::string head = line.substr(0, open);
+    const std::size_t equals = head.find('=');
+    if (equals != std::string::npos) {
+        step.slot = Trim(head.substr(0, equals));
+        head = head.substr(equals + 1);
+    }
+    step.command = Trim(head);
+    std::string argument;
+    bool quoted = false;
+    for (std::size_t i = open + 1; i < close; ++i) {
+        const char c = line[i];
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted) {
+            step.arguments.push_back(Trim(argument));
+            argument.clear();
+        } else {
+            argument += c;
+        }
+    }
+    if (!Trim(argument).empty()) step.arguments.push_back(Trim(argument));
+    return step;
+}
+
+struct StepSource {
+    std::string code;
+    std::string data;
+};
+
+// The SOB lines of one command step `n`: its argument block in the data, the slots' words copied
+// into it, the command, and the slot's last word kept when the command gave one.
+StepSource CommandSource(const ParsedStep& step, const std::string& n) {
+    StepSource source;
+    std::string words;
+    for (std::size_t k = 0; k < step.arguments.size(); ++k) {
+        const std::string& argument = step.arguments[k];
+        std::string word;
+        if (argument[0] == '"') {
+            word = "t" + n + "_" + std::to_string(k);
+            source.data += word + ": .text " + argument + "\n";
+        } else if (argument[0] == '&') {
+            word = VariableOf(argument.substr(1));
+        } else if (std::isalpha(static_cast<unsigned char>(argument[0]))) {
+            word = "0";
+            source.code += "copy " + VariableOf(argument) + ", a" + n + "+" + std::to_string(4 * k) + "\n";
+        } else {
+            word = argument;
+        }
+        words += (k ? ", " : "") + word;
+    }
+    source.data += "a" + n + ": .word " + (words.empty() ? "0" : words) + "\n";
+    if (step.slot.empty()) {
+        source.code += "cmd cmd:" + step.command + ", a" + n + ", r\n";
+        return source;
+    }
+    // The slot's last word follows every word it is given, and outlives its release.
+    const std::string live = VariableOf(step.slot);
+    source.code += "cmd cmd:" + step.command + ", a" + n + ", " + live + "\n" + "copy " + live + ", z" + n +
+                   "+4\nz" + n + ": jz 0, k" + n + "\ncopy " + live + ", " + VariableOf(step.slot + "'") + "\nk" +
+                   n + ":\n";
+    return source;
+}
+
+constexpr const char kSceneMark[] = "scene()";
+
+// MAIN plays the steps before the scene mark in order; a frames step stops with the count in
+// `frames`, and the end stops with -1 there. With a scene, MAIN then makes the frame on slot x0's
+// screen (791) and runs the scene (793).
+std::string MainSource(const Sequence& sequence) {
+    std::string code;
+    std::string data = ".data\nframes: .word 0\nr: .word 0\nmake: .word 0, 0, 0\nrun: .word 0, scene\n"
+                       "scene: .text \"SCENE\"\n";
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        if (sequence[i] == kSceneMark) {
+            code += "copy " + VariableOf("x0") + ", make+8\ncmd cmd:791, make, r\ncmd cmd:793, run, r\n";
+            break;
+        }
+        const ParsedStep step = Parse(sequence[i]);
+        if (step.command == "frames") {
+            code += "mov " + step.arguments.at(0) + ", frames\nstop\n";
+            continue;
+        }
+        const StepSource source = CommandSource(step, std::to_string(i));
+        code += source.code;
+        data += source.data;
+    }
+    return code + "mov -1, frames\nstop\nret\n" + data;
+}
+
+// A frame instruction in the scene source's form, `[op operand, ...]`.
+void AddInstruction(const std::string& line, testsupport::TobWriter& tob) {
+    const std::size_t space = line.find(' ');
+    const std::string op = line.substr(1, (space == std::string::npos ? line.size() - 1 : space) - 1);
+    std::vector<testsupport::TobOperand> operands;
+    if (space != std::string::npos) {
+        for (const std::string& operand : Parse("op(" + line.substr(space + 1, line.size() - space - 2) + ")").arguments) {
+            if (operand[0] == '"') operands.push_back(testsupport::TobOperand::String(operand.substr(1, operand.size() - 2)));
+            else operands.push_back(testsupport::TobOperand::Number(std::atoi(operand.c_str())));
+        }
+    }
+    tob.Instruction(static_cast<std::uint32_t>(std::atoi(op.c_str())), testsupport::TobCondition::Always(), operands);
+}
+
+// The scene plays the steps after the scene mark: a command step is a "[s" block, a frames step
+// a timed wait of the frame, and a frame instruction itself.
+std::vector<std::uint8_t> SceneFile(const Sequence& sequence) {
+    testsupport::TobWriter tob;
+    tob.Label("start");
+    bool inScene = false;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        if (sequence[i] == kSceneMark) {
+            inScene = true;
+            continue;
+        }
+        if (!inScene) continue;
+        if (sequence[i][0] == '[') {
+            AddInstruction(sequence[i], tob);
+            continue;
+        }
+        const ParsedStep step = Parse(sequence[i]);
+        if (step.command == "frames") {
+            tob.Instruction(20, testsupport::TobCondition::Always(),
+                            {testsupport::TobOperand::Number(50 * std::atoi(step.arguments.at(0).c_str()))});
+            continue;
+        }
+        const StepSource source = CommandSource(step, std::to_string(i));
+        tob.Inline(testsupport::TobCode::FromSob(
+            testsupport::AssembleSob(source.code + "ret\n.data\nr: .word 0\n" + source.data)));
+    }
+    return tob.Bytes();
+}
+
+bool HasScene(const Sequence& sequence) {
+    return std::find(sequence.begin(), sequence.end(), kSceneMark) != sequence.end();
+}
+
+void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
+    testsupport::SobUserVar variables;
+    for (int i = 0; i < 2 * SlotTotal(); ++i) variables.AddNumber(0);
+    testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", variables.Bytes());
+    testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
+    // The button's three states one above the other.
+    std::vector<std::uint32_t> button(24 * 36);
+    for (std::size_t i = 0; i < button.size(); ++i) button[i] = 0xFF000000u | static_cast<std::uint32_t>(i / 288 + 1) * 0x404040u;
+    testsupport::WriteFile(game.Game() + "BUTTON.ELG", testsupport::EncodeElgPicture(32, 24, 36, button));
+    const std::vector<testsupport::QagItemSpec> items = {{0, 100, 1, 2}, {1, 100, 3, 4}, {-1, 0, 0, 0}};
+    const std::vector<std::uint32_t> red(4 * 3, 0xFFFF0000u);
+    const std::vector<std::uint32_t> blue(4 * 3, 0xFF0000FFu);
+    testsupport::WriteFile(game.Game() + "CEL.QAG",
+                           testsupport::WriteQag(0, 0, 1, 0, items,
+                                                 {{testsupport::EncodeElgPicture(32, 4, 3, red), -1, 0},
+                                                  {testsupport::EncodeElgPicture(32, 4, 3, blue), -1, 0}})
+                               .bytes);
+}
+
+constexpr UINT kCrashExit = 86;
+
+// What a crashing child last played, for the crash report.
+char g_playing[64] = "start-up";
+
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers) {
+    std::fprintf(stderr, "SOAK CRASH while playing %s: exception 0x%08lX at %p\n", g_playing,
+                 pointers->ExceptionRecord->ExceptionCode, pointers->ExceptionRecord->ExceptionAddress);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), kCrashExit);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+std::string TempFile(const char* what) {
+    static int serial = 0;
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + "sorahane_soak_" + std::to_string(GetCurrentProcessId()) + "_" + what +
+           std::to_string(serial++) + ".txt";
+}
+
+// A child that neither ends nor crashes is stopped after this long.
+constexpr DWORD kChildDeadlineMs = 30 * 60 * 1000;
+
+// Runs MAIN to its end, with the frames its frames steps ask for between its stops; on the
+// frames' own clock when it has one.
+std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock) {
+    if (program.start != 0 || program.scripts != 0) return "the game did not start";
+    Application& app = program.App();
+    // The game window takes part in the frames as the player's active window does.
+    app.active = 1;
+    for (;;) {
+        const int step = app.Engine()->Step();
+        if (step != kStepYielded) return "MAIN stopped with " + std::to_string(step);
+        std::int32_t frames = 0;
+        std::memcpy(&frames, app.Engine()->CurrentCode() + main.Label("frames"), sizeof frames);
+        if (frames < 0) return "";
+        // Whole frames of the program's own frame function: the layer tasks step and the screen
+        // is drawn.
+        for (std::int32_t i = 0; i < frames; ++i) {
+            if (clock) {
+                clock->AdvanceMs(100);
+                clock->AdvanceCounter(100000);
+            }
+            app.RunFrame();
+        }
+    }
+}
+
+}  // namespace
+
+Sequence Generate(std::uint32_t seed, int steps) {
+    StepMaker maker(seed);
+    Sequence sequence;
+    // Every third seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
+    const bool scene = seed % 3 == 0;
+    if (scene) {
+        sequence = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)"};
+        for (int i = 0; i < steps / 8; ++i) sequence.push_back(maker.Step());
+        sequence.push_back(kSceneMark);
+        sequence.push_back(maker.SceneStart());
+    } else {
+        sequence = maker.Pool();
+    }
+    for (int i = static_cast<int>(sequence.size()); i < steps; ++i)
+        sequence.push_back(scene ? maker.SceneStep() : maker.Step());
+    sequence.push_back("frames(3)");
+    return sequence;
+}
+
+std::string Describe(const Sequence& sequence) {
+    std::string text;
+    for (const std::string& step : sequence) text += "  " + step + "\n";
+    return text;
+}
+
+std::string Play(const std::string& title, const Sequence& sequence) {
+    SavedStartupGlobals saved;
+    std::string mainSource;
+    testsupport::SobModule main;
+    std::vector<std::uint8_t> scene;
+    try {
+        mainSource = MainSource(sequence);
+        main = testsupport::AssembleSob(mainSource);
+        if (HasScene(sequence)) scene = SceneFile(sequence);
+    } catch (const std::exception& mistake) {
+        return mistake.what();
+    }
+    const auto prepare = [&](GameFolder& game) {
+        WriteGameFiles(game, main);
+        if (!scene.empty()) testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", scene);
+    };
+    // Declared before the program so that its end, which frees everything, is poisoned too.
+    testsupport::PoisonFreedMemory poison;
+    if (!scene.empty()) {
+        SceneProgram program(title, "*start\n", prepare, mainSource);
+        return PlayMain(program.program, main, nullptr);
+    }
+    testsupport::FakeClock clock{1000};
+    StartedProgram program(title, 1, prepare, &clock);
+    return PlayMain(program, main, &clock);
+}
+
+int ServeChild(const std::string& request) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(ReportCrash);
+    std::istringstream in(request);
+    std::string form;
+    std::string outcome;
+    in >> form >> outcome;
+    // The outcome file says what is being played, and at the end how it went: under the emulation
+    // a crash can end the process with a clean exit code, so the parent trusts only this file.
+    const auto tell = [&](const std::string& line) { std::ofstream(outcome, std::ios::trunc) << line << "\n"; };
+    std::string failure;
+    if (form == "seeds") {
+        std::uint32_t first = 0, count = 0;
+        int steps = 0;
+        in >> first >> count >> steps;
+        for (std::uint32_t seed = first; seed < first + count && failure.empty(); ++seed) {
+            tell("seed " + std::to_string(seed));
+            std::snprintf(g_playing, sizeof g_playing, "seed %u", seed);
+            failure = Play("Soak" + std::to_string(seed), Generate(seed, steps));
+            if (!failure.empty()) failure = "seed " + std::to_string(seed) + ": " + failure;
+        }
+    } else if (form == "file") {
+        std::string path;
+        in >> path;
+        std::ifstream file(path);
+        Sequence sequence;
+        for (std::string line; std::getline(file, line);)
+            if (!Trim(line).empty()) sequence.push_back(Trim(line));
+        tell("sequence");
+        std::snprintf(g_playing, sizeof g_playing, "a given sequence");
+        failure = Play("SoakSequence", sequence);
+    } else {
+        failure = "no such request: " + request;
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "SOAK %s\n", failure.c_str());
+        tell("failed " + failure);
+        return 1;
+    }
+    tell("clean");
+    return 0;
+}
+
+ChildOutcome RunChild(const std::string& form, const std::string& arguments) {
+    const std::string outcome = TempFile("outcome");
+    DeleteFileA(outcome.c_str());
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string command = std::string("\"") + path + "\" --gtest_color=no --gtest_filter=CommandSoakChild.*";
+    // The child inherits the variable; this program goes on without it.
+    SetEnvironmentVariableA(kChildVariable, (form + " " + outcome + " " + arguments).c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    const BOOL made =
+        CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(kChildVariable, nullptr);
+    ChildOutcome result;
+    if (!made) {
+        result.kind = ChildOutcome::kFailed;
+        result.last = "the child did not start";
+        return result;
+    }
+    const bool ended = WaitForSingleObject(process.hProcess, kChildDeadlineMs) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::ifstream file(outcome);
+    std::getline(file, result.last);
+    file.close();
+    DeleteFileA(outcome.c_str());
+    if (!ended) result.kind = ChildOutcome::kHung;
+    else if (result.last == "clean" && code == 0) result.kind = ChildOutcome::kClean;
+    else if (result.last.rfind("failed", 0) == 0) result.kind = ChildOutcome::kFailed;
+    else result.kind = ChildOutcome::kCrashed;
+    return result;
+}
+
+ChildOutcome::Kind PlayInChild(const Sequence& sequence) {
+    const std::string path = TempFile("sequence");
+    {
+        std::ofstream file(path, std::ios::trunc);
+        for (const std::string& step : sequence) file << step << "\n";
+    }
+    const ChildOutcome outcome = RunChild("file", path);
+    DeleteFileA(path.c_str());
+    return outcome.kind;
+}
+
+Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries) {
+    for (std::size_t chunk = sequence.size() / 2; chunk >= 1 && tries > 0; chunk /= 2) {
+        for (std::size_t at = 0; at < sequence.size() && tries > 0;) {
+            Sequence shorter(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(at));
+            const std::size_t end = std::min(sequence.size(), at + chunk);
+            shorter.insert(shorter.end(), sequence.begin() + static_cast<std::ptrdiff_t>(end), sequence.end());
+            --tries;
+            if (PlayInChild(shorter) == kind) sequence = shorter;
+            else at += chunk;
+        }
+    }
+    return sequence;
+}
+
+}  // namespace soak
+}  // namespace gameapptest

@@ -1,0 +1,105 @@
+// The soak (command_soak.h): seeded sequences over every kind of object a script makes and links,
+// played by the started program under the poisoning delete, each batch in a child process; and
+// the sequences that once found an object freed while still held, played every time.
+//
+// By hand, a longer run: SORAHANE_SOAK_FIRST (first seed), SORAHANE_SOAK_SEEDS (how many),
+// SORAHANE_SOAK_STEPS (steps a sequence) and SORAHANE_SOAK_SHRINK (child runs a shrink may take)
+// change the run; docs/testing.md says how.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "tests/game/app/command_soak.h"
+
+namespace gameapptest {
+namespace {
+
+// The seeds CI plays: a bounded run, well within the ctest entry's time under emulation, chosen
+// so that before the holders were told of releases it crashed (seed 184: a zooming canvas moved
+// to its partner's page, the partner released, frames drawn).
+constexpr std::uint32_t kCiFirstSeed = 172;
+constexpr std::uint32_t kCiSeeds = 24;
+constexpr int kCiSteps = 30;
+// Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.
+constexpr std::uint32_t kBatch = 8;
+
+std::uint32_t Setting(const char* name, std::uint32_t fallback) {
+    const char* const value = std::getenv(name);
+    return value && *value ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+// The child side: a test that plays what the parent asked for, and is skipped in any other run.
+TEST(CommandSoakChild, PlaysTheRequestedSequences) {
+    const char* const request = std::getenv(soak::kChildVariable);
+    if (!request) GTEST_SKIP() << "played only as a soak child";
+    EXPECT_EQ(0, soak::ServeChild(request));
+}
+
+const char* Says(soak::ChildOutcome::Kind kind) {
+    switch (kind) {
+    case soak::ChildOutcome::kClean: return "played cleanly";
+    case soak::ChildOutcome::kFailed: return "failed";
+    case soak::ChildOutcome::kCrashed: return "crashed";
+    default: return "did not end";
+    }
+}
+
+TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
+    const std::uint32_t first = Setting("SORAHANE_SOAK_FIRST", kCiFirstSeed);
+    const std::uint32_t count = Setting("SORAHANE_SOAK_SEEDS", kCiSeeds);
+    const int steps = static_cast<int>(Setting("SORAHANE_SOAK_STEPS", kCiSteps));
+    const int shrinkTries = static_cast<int>(Setting("SORAHANE_SOAK_SHRINK", 40));
+    for (std::uint32_t seed = first; seed < first + count;) {
+        const std::uint32_t batch = std::min(kBatch, first + count - seed);
+        const soak::ChildOutcome outcome = soak::RunChild(
+            "seeds", std::to_string(seed) + " " + std::to_string(batch) + " " + std::to_string(steps));
+        if (outcome.kind == soak::ChildOutcome::kClean) {
+            seed += batch;
+            continue;
+        }
+        std::uint32_t failing = seed;
+        const std::size_t named = outcome.last.find("seed ");
+        if (named != std::string::npos) failing = static_cast<std::uint32_t>(std::stoul(outcome.last.substr(named + 5)));
+        const soak::Sequence shortest = soak::Shrink(soak::Generate(failing, steps), outcome.kind, shrinkTries);
+        ADD_FAILURE() << "seed " << failing << " (" << steps << " steps) " << Says(outcome.kind)
+                      << "; the shortest sequence found that still does:\n"
+                      << soak::Describe(shortest);
+        seed = failing + 1;
+    }
+}
+
+// Sequences that reached a freed object still held, each named by what it reaches: before the
+// holder was told of the release, each crashed its child.
+TEST(CommandSoak, FoundSequencesPlayCleanly) {
+    const struct {
+        const char* name;
+        soak::Sequence steps;
+    } rows[] = {
+        {"a zooming canvas moved to its partner by 255, the partner released, frames drawn",
+         {"x0 = 238(640, 480, 32, 1)", "x1 = 238(640, 480, 32, 1)", "x2 = 238(64, 64, 32, 0)", "418(x0, x2, 0, 0, 0)",
+          "e0 = 218(x0, \"bg_zoom\", 320, 240, \"2.0\", 0, 5000)", "253(x0, x1)", "255(x0, 0)", "243(&x1)",
+          "frames(3)"}},
+        {"a zooming canvas of two pages moved to its partner's second page, the partner released, frames drawn",
+         {"x2 = 238(64, 64, 32, 0)", "x0 = 238(640, 480, 32, 2)", "x1 = 238(640, 480, 32, 2)", "418(x0, x2, 0, 0, 0)",
+          "e0 = 218(x0, \"bg_zoom\", 320, 240, \"2.0\", 0, 5000)", "253(x0, x1)", "255(x0, 2)", "243(&x1)",
+          "frames(4)"}},
+        {"a clone of a part's lent sprite on a canvas, the part removed, the canvas redrawn",
+         {"x0 = 238(640, 480, 32, 1)", "702(x0)", "u0 = 686(10, 10, \"BUTTON.ELG\", 65535)", "p0 = 736(u0, 0)",
+          "p1 = 403(p0)", "409(x0, p1, -1, 0, 0)", "715(&u0)", "425(x0)", "428(x0)", "frames(1)"}},
+        {"a frame's page zoom on the partner screen's page, the partner released by a block",
+         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "scene()", "253(x0, x1)",
+          "[35 \"BG/FIELD.ELG\", 1]", "[46 \"2.0\", 512, 288, 100000, \"\", 1]", "243(&x1)", "[12 1]",
+          "[20 100]"}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
+    }
+}
+
+}  // namespace
+}  // namespace gameapptest
