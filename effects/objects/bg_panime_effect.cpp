@@ -1,6 +1,7 @@
 #include "effects/objects/bg_panime_effect.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/motion/bounce.h"
@@ -28,9 +29,22 @@ void PlaceSource(Canvas* canvas, std::int32_t x, std::int32_t y) {
     canvas->SetSource(source, x, y, true);
 }
 
+// The effects that froze a canvas and have not given it back yet.
+std::vector<BgPanimeEffect*>& FreezingEffects() {
+    static std::vector<BgPanimeEffect*> effects;
+    return effects;
+}
+
 }  // namespace
 
 BgPanimeEffect::~BgPanimeEffect() { RestoreCanvas(); }
+
+BgPanimeEffect* BgPanimeEffect::FrozenOn(const Canvas* canvas) const {
+    for (BgPanimeEffect* const other : FreezingEffects()) {
+        if (other != this && other->m_canvas == canvas && (other->m_frozen || other->m_tookSource)) return other;
+    }
+    return nullptr;
+}
 
 std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                              const std::int32_t* params) {
@@ -83,20 +97,38 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
         return 2;
     }
     if (m_mode >= kSnapshot) {
+        // A canvas another of these effects froze already is taken over with what that one is
+        // to give back: its lists as they were before either froze them and, when this one
+        // takes the source too, the picture shown before its snapshot, which is the other's
+        // own and goes with it. The other then gives back nothing of what was passed on.
+        BgPanimeEffect* const earlier = FrozenOn(canvas);
         // A frozen page hides the lists its picture holds already: the end gives them back as
         // they were, never drawn a second time over their copy in that picture.
-        m_spritesWereHidden = canvas->SpritesHidden();
-        m_overlayWasHidden = canvas->OverlayHidden();
+        m_spritesWereHidden = earlier ? earlier->m_spritesWereHidden : canvas->SpritesHidden();
+        m_overlayWasHidden = earlier ? earlier->m_overlayWasHidden : canvas->OverlayHidden();
+        if (earlier) {
+            if (!m_hideOverlay && earlier->m_hideOverlay) canvas->SetHideOverlay(earlier->m_overlayWasHidden);
+            earlier->m_frozen = false;
+        }
         m_frozen = true;
         canvas->SetHideSprites(true);
         if (m_hideOverlay) canvas->SetHideOverlay(true);
         if (!(m_mode & kCacheBit)) {
             std::int32_t x = 0, y = 0;
-            canvas->GetBackground(&m_savedSource, &x, &y, nullptr, nullptr, nullptr);
+            Surface* shown = nullptr;
+            canvas->GetBackground(&shown, &x, &y, nullptr, nullptr, nullptr);
+            if (earlier && earlier->m_tookSource && shown == earlier->m_snapshot.get()) {
+                shown = earlier->m_savedSource;
+                earlier->m_tookSource = false;
+                earlier->m_savedSource = nullptr;
+            }
+            m_savedSource = shown;
+            m_tookSource = true;
             // Put back at the end, so the effect must end before it goes.
             if (m_savedSource) EffectWords()->KeepSurface(m_savedSource);
             canvas->SetSource(m_snapshot.get(), 0, 0, true);
         }
+        FreezingEffects().push_back(this);
         canvas->InvalidateAll();
     }
     // The cache shows the start position until the first step moves it.
@@ -169,9 +201,14 @@ void BgPanimeEffect::RestoreCanvas() {
     if (m_frozen) {
         m_canvas->SetHideSprites(m_spritesWereHidden);
         if (m_hideOverlay) m_canvas->SetHideOverlay(m_overlayWasHidden);
-        if (m_mode == kSnapshot) m_canvas->SetSource(m_savedSource, 0, 0, true);
         m_frozen = false;
     }
+    if (m_tookSource) {
+        m_canvas->SetSource(m_savedSource, 0, 0, true);
+        m_tookSource = false;
+    }
+    auto& freezing = FreezingEffects();
+    freezing.erase(std::remove(freezing.begin(), freezing.end(), this), freezing.end());
     m_savedSource = nullptr;
     m_cache.Release(false);
     m_snapshot.reset();

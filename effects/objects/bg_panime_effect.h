@@ -66,6 +66,8 @@ private:
     void DrawCache(Surface* picture, std::int32_t x, std::int32_t y);
     // Gives the canvas back what the modes took (lists, source, cache).
     void RestoreCanvas();
+    // Another effect of this kind that froze the canvas and still has something to give back.
+    BgPanimeEffect* FrozenOn(const Canvas* canvas) const;
     void ApplyEnd();
 
     MotionPath m_path;
@@ -76,8 +78,10 @@ private:
     Surface* m_savedSource = nullptr;
     BgLayerCache m_cache;
     std::uint8_t m_hideOverlay = 0;
-    // Whether the snapshot hid the lists (and, without the cache, took the source).
+    // Whether the snapshot hid the lists, and whether (without the cache) it took the canvas's
+    // source, to be given back at the end; a later freeze of the canvas may take either over.
     bool m_frozen = false;
+    bool m_tookSource = false;
     // The canvas's lists as they were before the snapshot hid them.
     bool m_spritesWereHidden = false;
     bool m_overlayWasHidden = false;

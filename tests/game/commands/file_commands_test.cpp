@@ -215,6 +215,31 @@ TEST_F(FileCommandPrograms, AdlPlugInsGetTheRestOfTheBlockAndReportEntryTimes) {
     EXPECT_EQ(-2, m_run.Var(15));
 }
 
+// A script that mounts with a new tag each round and unloads the plug-in (105, by its type or
+// all) leaves no entry-name copies behind: they went with the plug-in's mounts.
+TEST_F(FileCommandPrograms, UnloadingAPlugInDropsItsMountsEntryNames) {
+    ASSERT_TRUE(plugintest::CopyPlugin("test_archive.ADL", m_run.File("TEST.ADL")));
+    testsupport::WriteFile(m_run.File("T.TAD"), testsupport::BuildTestArchive({{"e0", "zero"}}));
+    CallProgram p;
+    const std::string plugIn = p.Text("TEST.ADL");
+    const std::string archive = p.Text("T.TAD");
+    const char* const unloads[] = {"77", "-1", "77"};
+    for (int round = 0; round < 3; ++round) {
+        const std::string tag = std::to_string(20 + round);
+        p.Call(103, {plugIn}, "0");
+        p.Call(107, {archive, tag, "0", "1"}, Var(3 + round));
+        p.Call(112, {tag, "0"}, Var(round));
+        p.Call(105, {unloads[round]}, "0");
+    }
+    ASSERT_EQ(kStepEnded, m_run.Run(p));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(0, m_run.Var(3 + round)) << "mounted";
+        ASSERT_NE(0, m_run.Var(round)) << "the name was handed out";
+        EXPECT_FALSE(script_memory::IsReadable(static_cast<std::uint32_t>(m_run.Var(round)), 0));
+    }
+}
+
 TEST_F(FileCommandPrograms, AssistOfATypeWithoutOneAnswersMinusTwo) {
     // A format of type 5 registered without a second assist function.
     ASSERT_EQ(0, m_run.Game().FileSystem().RegisterBuiltinDecoder(new QpkArchiveFormat, "QPX\0", "no assist", 5, nullptr,

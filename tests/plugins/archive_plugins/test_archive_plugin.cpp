@@ -123,13 +123,20 @@ public:
             entry.packed = packed != 0;
             m_entries.push_back(entry);
         }
+        // The entry table points into the finished entry list.
+        m_infos.resize(m_entries.size());
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const char* name = nullptr;
+            m_infos[i] = *EntryInfo(static_cast<std::int32_t>(i), &name);
+            m_table.push_back(ArchiveEntryTableItem{name, &m_infos[i]});
+        }
         return true;
     }
 
     std::uint32_t XM_METHOD EntryCount() override {
         return static_cast<std::uint32_t>(m_entries.size());
     }
-    ArchiveEntryTableItem* XM_METHOD EntryTable() override { return nullptr; }
+    ArchiveEntryTableItem* XM_METHOD EntryTable() override { return m_table.empty() ? nullptr : m_table.data(); }
     bool XM_METHOD Contains(const char* name) override { return Find(name) != nullptr; }
     ArchiveEntryInfo* XM_METHOD FindEntry(const char*) override { return nullptr; }
     // Entry i carries time kEntryTimes[i % 4], kind 3 and its packed flag as its entry flags.
@@ -221,6 +228,8 @@ private:
     HANDLE m_file;
     FormatBookkeeping* m_bookkeeping;
     std::vector<Entry> m_entries;
+    std::vector<ArchiveEntryInfo> m_infos;
+    std::vector<ArchiveEntryTableItem> m_table;
     ArchiveEntryInfo m_info{};
 };
 
