@@ -207,7 +207,18 @@ std::uint32_t ScreenDevice::LendSprite(Drawable* sprite) {
 
 void ScreenDevice::LendPictureOf(const Drawable* sprite) {
     if (!sprite || sprite->Kind() != 0) return;
-    Surface* const surface = static_cast<const Sprite*>(sprite)->GetImage();
+    LendOwnedPicture(static_cast<const Sprite*>(sprite)->GetImage());
+}
+
+void ScreenDevice::LendCanvasPicture(ScreenBuffer* screen) {
+    Canvas* const canvas = screen ? screen->GetCanvas() : nullptr;
+    if (!canvas) return;
+    Surface* background = nullptr;
+    canvas->GetBackground(&background, nullptr, nullptr, nullptr, nullptr, nullptr);
+    LendOwnedPicture(background);
+}
+
+void ScreenDevice::LendOwnedPicture(Surface* surface) {
     Image* const picture = dynamic_cast<Image*>(surface);
     if (!picture || m_surfaceHandles.Find(Word(surface)) == surface) return;
     for (const SurfaceEntry& e : m_surfaces) {

@@ -201,6 +201,12 @@ public:
     // changes) unless both are listed and unpinned and the image is a plain software image.
     // With commit false it only answers whether it would be done.
     bool HandOverSprite(Sprite* sprite, bool commit);
+    // A canvas background moved to another screen's canvas (255, a transition that exchanges
+    // the backgrounds) may be a picture its owner keeps for that canvas alone, such as an
+    // effect's frozen snapshot, which it frees when it ends: the picture the screen's canvas
+    // shows is lent as a sprite's picture is (LendPictureOf), so every canvas showing it lets go
+    // of it when its owner frees it.
+    void LendCanvasPicture(ScreenBuffer* screen);
     std::int32_t LentCount() const { return static_cast<std::int32_t>(m_lentImages.size() + m_lentSprites.size()); }
 
     // Listeners hear of every listed object before it is deleted (see ObjectDeletionListener).
@@ -418,6 +424,7 @@ private:
     // canvas background and task holding it lets go first. Nothing for the device's own
     // pictures, a screen's back buffer among them.
     void LendPictureOf(const Drawable* sprite);
+    void LendOwnedPicture(Surface* surface);
     std::list<SurfaceEntry>::iterator FindSurfaceEntry(const void* face);
     void DeleteEverything(bool includingPinned);
     bool SetPinned(std::uint32_t word, bool pinned);

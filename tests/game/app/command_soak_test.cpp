@@ -103,6 +103,14 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
         {"a block's bg_panime freezing the frame's partner page, whose picture the frame deletes",
          {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
           "[35 \"BG/FIELD.ELG\", 1]", "e1 = 218(x1, \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)"}},
+        {"a frozen canvas's snapshot moved to its partner's canvas by 255, the effect cancelled, the partner redrawn",
+         {"x2 = 238(64, 64, 32, 0)", "x0 = 238(640, 480, 32, 1)", "x1 = 238(640, 480, 32, 1)", "418(x1, x2, 0, 0, 0)",
+          "e0 = 218(x1, \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)", "253(x0, x1)", "255(x0, 1)", "212(&e0)",
+          "425(x0)", "428(x0)", "frames(2)"}},
+        {"a block's bg_panime on the frame's partner page, its snapshot moved onto the frame's screen by 255",
+         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
+          "[35 \"BG/FIELD.ELG\", 1]", "[96 1000]", "e0 = 218(x1, \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)",
+          "255(x0, 1)", "[46 \"2.0\", 512, 288, 100000, \"\", 1]"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);

@@ -1,15 +1,18 @@
-// The background motion effect made by a script's command 218 in a started game, with a move of
-// no time: it puts the canvas's own picture at the script's end position at once.
+// The background motion effect made by a script's command 218 in a started game: a move of no
+// time puts the canvas's own picture at the script's end position at once; the snapshot a frozen
+// canvas shows goes with the effect, wherever a script moved it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "game/commands/device_command_services.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "tests/game/app/scene_program.h"
+#include "tests/graphics/poisoning_delete.h"
 
 namespace gameapptest {
 namespace {
@@ -62,6 +65,116 @@ TEST(ProgramBgPanime, AMoveOfNoTimeInSnapshotModeMovesTheCanvasesOwnPicture) {
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(0xFF0000u, image->GetPixel(10, 10) & 0xFFFFFFu) << "the picture, from its (20, 20)";
     EXPECT_EQ(0xFF0000u, image->GetPixel(53, 53) & 0xFFFFFFu) << "its last pixel";
+}
+
+// A frozen canvas shows the effect's snapshot; a swap with the partner (255 mode 1 or 2) or a
+// transition that exchanges the backgrounds at its end moves that snapshot to the shown screen's
+// canvas. When the effect ends (212) and frees its snapshot, the shown screen lets go of it and
+// draws its own fill, never the freed picture.
+TEST(ProgramBgPanime, ASnapshotMovedToAnotherCanvasLeavesItWhenTheEffectEnds) {
+    // What each screen shows at (10, 10) afterwards: a background carries its fill along; the
+    // effect puts the red picture back on its own canvas, wherever that canvas is by then.
+    constexpr std::uint32_t kShownFill = 0x336699, kFrozenFill = 0x00FF00, kRed = 0xFF0000;
+    const struct {
+        const char* name;
+        const char* move;
+        std::uint32_t shown;
+        std::uint32_t frozen;
+    } rows[] = {
+        {"255, backgrounds exchanged", "cmd cmd:255, swapBackgrounds, result\n", kFrozenFill, kRed},
+        {"255, canvases swapped and backgrounds exchanged", "cmd cmd:255, swapBoth, result\n", kRed, kFrozenFill},
+        {"a transition exchanging the backgrounds, ended by 257",
+         "cmd cmd:256, transition, started\ncmd cmd:257, shown, result\n", kFrozenFill, kRed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SavedStartupGlobals saved;
+        const std::string main =
+            std::string("cmd cmd:238, shownArgs, shown\n"
+                        "cmd cmd:242, shown, result\n"
+                        "copy shown, colourArgs\n"
+                        "cmd cmd:419, colourArgs, result\n"
+                        "cmd cmd:238, wholeArgs, blue\n"
+                        "copy blue, blueArgs\n"
+                        "cmd cmd:251, blueArgs, result\n"
+                        "copy shown, shownBackArgs\n"
+                        "copy blue, shownBackArgs+4\n"
+                        "cmd cmd:418, shownBackArgs, result\n"
+                        "cmd cmd:238, shownArgs, frozen\n"
+                        "copy frozen, frozenColourArgs\n"
+                        "cmd cmd:419, frozenColourArgs, result\n"
+                        "cmd cmd:238, pictureArgs, red\n"
+                        "copy red, fillArgs\n"
+                        "cmd cmd:251, fillArgs, result\n"
+                        "copy frozen, backArgs\n"
+                        "copy red, backArgs+4\n"
+                        "cmd cmd:418, backArgs, result\n"
+                        "copy frozen, effectArgs\n"
+                        "cmd cmd:218, effectArgs, effect\n"
+                        "copy shown, linkArgs\n"
+                        "copy frozen, linkArgs+4\n"
+                        "cmd cmd:253, linkArgs, linked\n"
+                        "copy shown, swapBackgrounds\n"
+                        "copy shown, swapBoth\n"
+                        "copy shown, transition\n") +
+            row.move +
+            "cmd cmd:212, effectVar, ended\n"
+            "cmd cmd:425, shown, result\n"
+            "cmd cmd:428, shown, drawn\n"
+            "cmd cmd:425, frozen, result\n"
+            "cmd cmd:428, frozen, result\n"
+            "stop\n"
+            "ret\n"
+            ".data\n"
+            "result: .word 0\n"
+            "shown: .word 0\n"
+            "frozen: .word 0\n"
+            "red: .word 0\n"
+            "blue: .word 0\n"
+            "started: .word 0\n"
+            "effect: .word 0\n"
+            "effectVar: .word effect\n"
+            "linked: .word 0x5A5A5A5A\n"
+            "ended: .word 0x5A5A5A5A\n"
+            "drawn: .word 0x5A5A5A5A\n"
+            "shownArgs: .word 640, 480, 32, 1\n"
+            "colourArgs: .word 0, 0x336699, 0\n"
+            "frozenColourArgs: .word 0, 0x00FF00, 0\n"
+            "pictureArgs: .word 64, 64, 32, 0\n"
+            "wholeArgs: .word 640, 480, 32, 0\n"
+            "blueArgs: .word 0, 0, 0, 255\n"
+            "shownBackArgs: .word 0, 0, 0, 0, 0\n"
+            "fillArgs: .word 0, 255, 0, 0\n"
+            "backArgs: .word 0, 0, 0, 0, 0\n"
+            "linkArgs: .word 0, 0\n"
+            "swapBackgrounds: .word 0, 1\n"
+            "swapBoth: .word 0, 2\n"
+            // Backgrounds mode, exchanged at the end; the routine of a plain cross-fade over a second.
+            "transition: .word 0, transitionName, 2, 1, 1000, 0, 0\n"
+            "transitionName: .text \"trans\"\n"
+            // A long move, no cache, snapshot, lists shown, not looped, not counted as busy.
+            "effectArgs: .word 0, effectName, motion, 100000, 0, 1, 0, 0, 0\n"
+            "effectName: .text \"bg_panime\"\n"
+            "motion: .text \"P0,0\"\n";
+        // Declared before the program: what its end frees is poisoned too.
+        testsupport::PoisonFreedMemory poison;
+        SceneProgram scene(std::string("BgPanimeSnapshotMoved") + std::to_string(&row - rows), "*start\n", nullptr, main);
+        ASSERT_EQ(0, scene.program.start);
+        ASSERT_EQ(0, scene.program.scripts);
+        ASSERT_EQ(kStepYielded, scene.Play());
+        EXPECT_EQ(0u, scene.MainWord("linked"));
+        EXPECT_EQ(0u, scene.MainWord("started")) << "the transition started, or none was asked for";
+        EXPECT_EQ(1u, scene.MainWord("ended")) << "the effect was running";
+        EXPECT_EQ(0u, scene.MainWord("drawn"));
+        ScreenDevice* const device = CommandScreenDevice();
+        ASSERT_NE(nullptr, device);
+        for (const auto& [word, expected] : {std::pair{"shown", row.shown}, std::pair{"frozen", row.frozen}}) {
+            ScreenBuffer* const screen = device->FindScreenBuffer(scene.MainWord(word));
+            Image* const image = screen ? screen->GetImage() : nullptr;
+            ASSERT_NE(nullptr, image) << word;
+            EXPECT_EQ(expected, image->GetPixel(10, 10) & 0xFFFFFFu) << word;
+        }
+    }
 }
 
 }  // namespace
