@@ -135,10 +135,10 @@ TEST(ProgramFramePictures, APartnerABlockGivesTheFramesScreenIsHeldAndTheOldOneE
     }
 }
 
-// The frame's screen S and its partner P (253 before the run). Page 0 shows FIELD, a block swaps
-// S's canvas with P's (255), and page 0 then shows OTHER: the frame deletes FIELD, which the
-// canvas now on P still shows. That canvas lets go of it first, and the cross of the pages (96)
-// with its closing swap draws no freed picture.
+// The frame's screen S, shown, and its partner P (253 before the run). Page 0 shows FIELD, a
+// block exchanges S's background with P's (255 mode 1), and page 0 then shows OTHER: the frame
+// deletes FIELD, which P's canvas now shows. That canvas lets go of it first, and the cross of
+// the pages (96), drawn to its end, draws no freed picture.
 TEST(ProgramFramePictures, TheFramesPageChangeTakesItsPictureOffACanvasABlockMoved) {
     SavedStartupGlobals saved;
     testsupport::TobWriter tob;
@@ -147,10 +147,13 @@ TEST(ProgramFramePictures, TheFramesPageChangeTakesItsPictureOffACanvasABlockMov
     tob.Inline(Block("cmd cmd:255, var:2, var:4\n"));
     tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/OTHER.ELG"), TobOperand::Number(0)});
     tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+    // The cross is drawn frame by frame, from both pages' canvases.
+    tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
     FrameScene frame("FrameMovedCanvas",
                      "cmd cmd:238, screenArgs, var:0\n"
                      "cmd cmd:238, screenArgs, var:1\n"
                      "cmd cmd:253, var:0, result\n"
+                     "cmd cmd:242, var:0, result\n"
                      "copy var:0, var:2\n"
                      "mov 1, var:3\n",
                      tob);
