@@ -18,8 +18,10 @@
 //   users of the canvas and back buffer that screen holds at that moment, and an owner that
 //   frees a picture living inside it calls ScreenDevice::PictureGoing first;
 // - a sprite, clone or canvas background showing a picture: the device lets go of it when the
-//   picture goes (ScreenDevice::DetachSurface). A picture that a lent or cloned sprite shows is
-//   lent to the device with it, so the picture tells the device itself when its owner frees it;
+//   picture goes (ScreenDevice::DetachSurface). A picture that a lent or cloned sprite shows,
+//   or a canvas background moved to another screen's canvas (255, a transition that exchanges
+//   the backgrounds), is lent to the device, so the picture tells the device itself when its
+//   owner (a part, an effect's snapshot, a frame page) frees it;
 // - anything else: a pin on the screen or picture, which refuses its release while held.
 #pragma once
 
