@@ -567,7 +567,7 @@ ChildOutcome RunChild(const std::string& form, const std::string& arguments) {
     DeleteFileA(outcome.c_str());
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string command = std::string("\"") + path + "\" --gtest_color=no --gtest_filter=CommandSoakChild.*";
+    std::string command = std::string("\"") + path + "\" --gtest_color=no --gtest_also_run_disabled_tests --gtest_filter=DISABLED_CommandSoakChild.*";
     // The child inherits the variable; this program goes on without it.
     SetEnvironmentVariableA(kChildVariable, (form + " " + outcome + " " + arguments).c_str());
     STARTUPINFOA startup = {};

@@ -33,10 +33,11 @@ std::uint32_t Setting(const char* name, std::uint32_t fallback) {
     return value && *value ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10)) : fallback;
 }
 
-// The child side: a test that plays what the parent asked for, and is skipped in any other run.
-TEST(CommandSoakChild, PlaysTheRequestedSequences) {
+// The child side: a test that plays what the parent asked for. Disabled, so that only a child
+// started for it runs it (with the disabled tests asked for).
+TEST(DISABLED_CommandSoakChild, PlaysTheRequestedSequences) {
     const char* const request = std::getenv(soak::kChildVariable);
-    if (!request) GTEST_SKIP() << "played only as a soak child";
+    ASSERT_NE(nullptr, request) << "played only as a soak child";
     EXPECT_EQ(0, soak::ServeChild(request));
 }
 
@@ -95,6 +96,13 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
          {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "scene()", "253(x0, x1)",
           "[35 \"BG/FIELD.ELG\", 1]", "[46 \"2.0\", 512, 288, 100000, \"\", 1]", "243(&x1)", "[12 1]",
           "[20 100]"}},
+        {"a canvas frozen twice by bg_panime, the second keeping the first's snapshot to put back",
+         {"x2 = 238(64, 64, 32, 0)", "x0 = 238(1024, 576, 32, 2)", "418(x0, x2, 0, 0, 0)",
+          "e0 = 218(x0, \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)",
+          "e1 = 218(x0, \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)"}},
+        {"a block's bg_panime freezing the frame's partner page, whose picture the frame deletes",
+         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
+          "[35 \"BG/FIELD.ELG\", 1]", "e1 = 218(x1, \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
