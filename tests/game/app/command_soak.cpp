@@ -135,17 +135,28 @@ public:
         case 8: return Join({"702(", Word('x'), ")"});
         case 9: {
             const std::string part = Slot('u');
-            // A part's lent sprite, often cloned onto a canvas.
+            const std::string screen = Word('x');
+            // Parts live on a canvas bound for them.
+            std::vector<std::string> chain;
+            if (m_random.Below(2)) chain.push_back(Join({"702(", screen, ")"}));
+            chain.push_back(m_random.Below(3) ? Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"})
+                                              : Join({part, " = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}));
+            // A part's lent sprite, often cloned onto a canvas; the part then often goes while the
+            // clone still shows what it lent.
             if (m_random.Below(3) != 0) {
                 const std::string lent = Slot('p');
-                Queue(Join({lent, " = 736(", part, ", 0)"}));
+                chain.push_back(Join({lent, " = 736(", part, ", 0)"}));
                 if (m_random.Below(2)) {
                     const std::string clone = Slot('p');
-                    Queue(Join({clone, " = 403(", lent, ")"}));
-                    Queue(Join({"409(", Word('x'), ", ", clone, ", -1, 0, 0)"}));
+                    chain.push_back(Join({clone, " = 403(", lent, ")"}));
+                    chain.push_back(Join({"409(", screen, ", ", clone, ", -1, 0, 0)"}));
+                    if (m_random.Below(3) != 0) {
+                        chain.push_back(Join({"715(&", part, ")"}));
+                        chain.push_back(Redraw(screen));
+                    }
                 }
             }
-            return Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"});
+            return Chain(chain);
         }
         case 10: return Join({Slot('p'), " = 736(", Word('u'), ", 0)"});
         case 11: {
@@ -201,13 +212,30 @@ public:
             "[46 \"1.5\", 512, 288, 2000, \"\", 0]", "[96 300]", "[96 1000]", "[12 1]", "[20 100]",
         };
         if (!m_queued.empty()) return Step();
-        switch (m_random.Below(8)) {
+        switch (m_random.Below(10)) {
         case 0:
         case 1:
         case 2: return kFrameOps[m_random.Below(8)];
         case 3:
             if (m_random.Below(8) == 0) return "792(0)";
             return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
+        case 4: {
+            // A page effect on the page that a block's link lends from another screen, the
+            // partner released by a later block while the effect still runs.
+            const std::string partner = m_random.Below(4) ? "x1" : "x2";
+            return Chain({Join({"253(", Word('x'), ", ", partner, ")"}),
+                          Join({"[46 \"2.0\", 512, 288, ", m_random.Below(2) ? "100000" : "2000", ", \"\", ",
+                                std::to_string(m_random.Below(4) ? 1 : 0), "]"}),
+                          Join({"243(&", partner, ")"}), m_random.Below(2) ? "[12 1]" : "[20 100]"});
+        }
+        case 5: {
+            // A swap of the frame's screen between two backgrounds, then a transition that
+            // shows the page the swap gave away.
+            const std::string page = std::to_string(m_random.Below(3) ? 0 : 1);
+            return Chain({Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
+                          Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(4) ? 1 : 2), ")"}),
+                          Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}), m_random.Below(2) ? "[96 1000]" : "[96 300]"});
+        }
         default: return Step();
         }
     }
@@ -232,6 +260,18 @@ public:
 
 private:
     void Queue(const std::string& step) { m_queued.push_back(step); }
+    // The first step now, the others queued after it.
+    std::string Chain(const std::vector<std::string>& steps) {
+        for (std::size_t i = 1; i < steps.size(); ++i) Queue(steps[i]);
+        return steps.front();
+    }
+    std::string Redraw(const std::string& screen) {
+        switch (m_random.Below(3)) {
+        case 0: return Join({"425(", screen, ")"});
+        case 1: return Join({"428(", screen, ")"});
+        default: return Frames();
+        }
+    }
     std::string Frames() { return Join({"frames(", std::to_string(1 + m_random.Below(4)), ")"}); }
     // Half the time a release is followed by a redraw or frames, where a holder of the freed
     // object shows it.
@@ -440,6 +480,10 @@ std::string TempFile(const char* what) {
 // A child that neither ends nor crashes is stopped after this long.
 constexpr DWORD kChildDeadlineMs = 30 * 60 * 1000;
 
+// How far the scene's clock moves at each reading: a frame reads it a few times, so a frame
+// comes at every turn of the loop, about as often as sixty a second would.
+constexpr std::uint32_t kSceneMsPerRead = 6;
+
 // Runs MAIN to its end, with the frames its frames steps ask for between its stops; on the
 // frames' own clock when it has one.
 std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock) {
@@ -470,8 +514,8 @@ std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main
 Sequence Generate(std::uint32_t seed, int steps) {
     StepMaker maker(seed);
     Sequence sequence;
-    // Every third seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
-    const bool scene = seed % 3 == 0;
+    // Every other seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
+    const bool scene = seed % 2 == 0;
     if (scene) {
         sequence = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)"};
         for (int i = 0; i < steps / 8; ++i) sequence.push_back(maker.Step());
@@ -511,8 +555,13 @@ std::string Play(const std::string& title, const Sequence& sequence) {
     // Declared before the program so that its end, which frees everything, is poisoned too.
     testsupport::PoisonFreedMemory poison;
     if (!scene.empty()) {
-        SceneProgram program(title, "*start\n", prepare, mainSource);
-        return PlayMain(program.program, main, nullptr);
+        // The scene's frames come from the frame loop, which asks the clock until a frame is due:
+        // a clock that moves at every reading lets them come at once, at a pace set by what
+        // the frames read, the same on every run. Without a counter the loop paces by it alone.
+        testsupport::FakeClock clock{1000, 0};
+        clock.StepEachRead(kSceneMsPerRead);
+        SceneProgram program(title, "*start\n", prepare, mainSource, &clock);
+        return PlayMain(program.program, main, &clock);
     }
     testsupport::FakeClock clock{1000};
     StartedProgram program(title, 1, prepare, &clock);
