@@ -135,10 +135,10 @@ public:
         case 8: return Join({"702(", Word('x'), ")"});
         case 9: {
             const std::string part = Slot('u');
-            const std::string screen = Word('x');
-            // Parts live on a canvas bound for them.
+            const std::string screen = Slot('x');
+            // Parts are made only on a canvas bound for them.
             std::vector<std::string> chain;
-            if (m_random.Below(2)) chain.push_back(Join({"702(", screen, ")"}));
+            if (m_random.Below(4) != 0) chain.push_back(Join({"702(", screen, ")"}));
             chain.push_back(m_random.Below(3) ? Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"})
                                               : Join({part, " = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}));
             // A part's lent sprite, often cloned onto a canvas; the part then often goes while the
@@ -222,10 +222,11 @@ public:
         case 4: {
             // A page effect on the page that a block's link lends from another screen, the
             // partner released by a later block while the effect still runs.
+            const std::string screen = m_random.Below(4) ? "x0" : Word('x');
             const std::string partner = m_random.Below(4) ? "x1" : "x2";
-            return Chain({Join({"253(", Word('x'), ", ", partner, ")"}),
-                          Join({"[46 \"2.0\", 512, 288, ", m_random.Below(2) ? "100000" : "2000", ", \"\", ",
-                                std::to_string(m_random.Below(4) ? 1 : 0), "]"}),
+            const std::string page = std::to_string(m_random.Below(4) ? 1 : 0);
+            return Chain({Join({"253(", screen, ", ", partner, ")"}), Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
+                          Join({"[46 \"2.0\", 512, 288, ", m_random.Below(2) ? "100000" : "2000", ", \"\", ", page, "]"}),
                           Join({"243(&", partner, ")"}), m_random.Below(2) ? "[12 1]" : "[20 100]"});
         }
         case 5: {
@@ -233,7 +234,8 @@ public:
             // shows the page the swap gave away.
             const std::string page = std::to_string(m_random.Below(3) ? 0 : 1);
             return Chain({Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
-                          Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(4) ? 1 : 2), ")"}),
+                          Join({"255(", m_random.Below(4) ? "x0" : Word('x'), ", ",
+                                std::to_string(m_random.Below(4) ? 1 : 2), ")"}),
                           Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}), m_random.Below(2) ? "[96 1000]" : "[96 300]"});
         }
         default: return Step();
@@ -518,7 +520,9 @@ Sequence Generate(std::uint32_t seed, int steps) {
     const bool scene = seed % 2 == 0;
     if (scene) {
         sequence = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)"};
-        for (int i = 0; i < steps / 8; ++i) sequence.push_back(maker.Step());
+        // Half of them change the pool before the frame is made (its screen may go, too).
+        const int before = seed % 4 == 0 ? steps / 8 : 0;
+        for (int i = 0; i < before; ++i) sequence.push_back(maker.Step());
         sequence.push_back(kSceneMark);
         sequence.push_back(maker.SceneStart());
     } else {
@@ -672,6 +676,12 @@ Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries) {
             Sequence shorter(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(at));
             const std::size_t end = std::min(sequence.size(), at + chunk);
             shorter.insert(shorter.end(), sequence.begin() + static_cast<std::ptrdiff_t>(end), sequence.end());
+            // Frame instructions outside a scene are no sequence at all: not worth a child.
+            if (!HasScene(shorter) && std::any_of(shorter.begin(), shorter.end(),
+                                                  [](const std::string& step) { return step[0] == '['; })) {
+                at += chunk;
+                continue;
+            }
             --tries;
             if (PlayInChild(shorter) == kind) sequence = shorter;
             else at += chunk;
