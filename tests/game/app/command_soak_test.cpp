@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -55,6 +56,9 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     const std::uint32_t count = Setting("SORAHANE_SOAK_SEEDS", kCiSeeds);
     const int steps = static_cast<int>(Setting("SORAHANE_SOAK_STEPS", kCiSteps));
     const int shrinkTries = static_cast<int>(Setting("SORAHANE_SOAK_SHRINK", 40));
+    // The finds are told as they come and failed once at the end: under the emulation a test
+    // program may not live past its first failure report, and the later finds would be lost.
+    std::string finds;
     for (std::uint32_t seed = first; seed < first + count;) {
         const std::uint32_t batch = std::min(kBatch, first + count - seed);
         const soak::ChildOutcome outcome = soak::RunChild(
@@ -67,11 +71,15 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         const std::size_t named = outcome.last.find("seed ");
         if (named != std::string::npos) failing = static_cast<std::uint32_t>(std::stoul(outcome.last.substr(named + 5)));
         const soak::Sequence shortest = soak::Shrink(soak::Generate(failing, steps), outcome.kind, shrinkTries);
-        ADD_FAILURE() << "seed " << failing << " (" << steps << " steps) " << Says(outcome.kind)
-                      << "; the shortest sequence found that still does:\n"
-                      << soak::Describe(shortest);
+        const std::string find = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " +
+                                 Says(outcome.kind) + "; the shortest sequence found that still does:\n" +
+                                 soak::Describe(shortest);
+        std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
+        std::fflush(stderr);
+        finds += find;
         seed = failing + 1;
     }
+    if (!finds.empty()) ADD_FAILURE() << finds;
 }
 
 // Sequences that reached a freed object still held, each named by what it reaches: before the
