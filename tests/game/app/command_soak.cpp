@@ -12,11 +12,13 @@
 #include <stdexcept>
 
 #include "game/script/script_engine.h"
+#include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/scene_program.h"
 #include "tests/game/app/started_program.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/animation_file_writer.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/tsnd_writer.h"
 #include "tools/content/content_files.h"
 #include "tools/content/elg_writer.h"
 #include "tools/content/sob_assembler.h"
@@ -31,7 +33,8 @@ struct SlotKind {
     char letter;
     int count;
 };
-constexpr SlotKind kKinds[] = {{'x', 3}, {'p', 3}, {'u', 2}, {'q', 2}, {'e', 2}, {'c', 2}};
+constexpr SlotKind kKinds[] = {{'x', 3}, {'p', 3}, {'u', 2}, {'q', 2}, {'e', 2}, {'c', 2},
+                               {'b', 2}, {'i', 1}, {'l', 2}, {'f', 2}};
 
 // Slot `letter``index` lives in script variable 2n and its last word ever in 2n + 1.
 int SlotNumber(const std::string& slot) {
@@ -257,6 +260,52 @@ public:
         return pool;
     }
 
+    // Sounds and fonts, drawn by a maker of their own between the other steps. A sound buffer
+    // often gets lip sync, and a channel's buffer goes with its channels; a font is often the
+    // default one, and text is drawn after its release.
+    bool WantsSideStep() { return !m_queued.empty() || m_random.Below(5) == 0; }
+    std::string SideStep() {
+        if (!m_queued.empty()) return Step();
+        switch (m_random.Below(9)) {
+        case 0: {
+            const std::string buffer = Slot('b');
+            Queue("672(3, \"VOICE.TSN\")");
+            Queue("675(3, 1)");
+            Queue(Join({buffer, " = 682(3)"}));
+            if (m_random.Below(2)) LipSync(buffer);
+            return "668(4)";
+        }
+        case 1: {
+            const std::string buffer = Slot('b');
+            Queue(Join({"609(", buffer, ")"}));
+            if (m_random.Below(2)) LipSync(buffer);
+            return Join({buffer, " = 603(\"VOICE.TSN\", 0)"});
+        }
+        case 2: return Join({"539(", Word('l'), ", ", Word('b'), ")"});
+        case 3:
+            switch (m_random.Below(3)) {
+            case 0: return Released("668(1)");
+            case 1: return Released("602(0)");
+            default: return Released(Join({"607(", Address('b'), ")"}));
+            }
+        case 4: {
+            const std::string font = Slot('f');
+            if (m_random.Below(2)) Queue(Join({"170(", font, ")"}));
+            return Join({font, m_random.Below(2) ? " = 167(" : " = 168(", "\"MS Gothic\", 16)"});
+        }
+        case 5:
+        case 6: return Text();
+        case 7: {
+            const std::string font = Slot('f');
+            Queue(Text());
+            return Join({"169(&", font, ")"});
+        }
+        default:
+            Queue(Text());
+            return "166()";
+        }
+    }
+
     // A page gets a background before anything moves or changes it.
     std::string SceneStart() { return Join({"[35 \"BG/FIELD.ELG\", ", std::to_string(m_random.Below(2)), "]"}); }
 
@@ -266,6 +315,18 @@ private:
     std::string Chain(const std::vector<std::string>& steps) {
         for (std::size_t i = 1; i < steps.size(); ++i) Queue(steps[i]);
         return steps.front();
+    }
+    // Lip sync of a cel strip on a small picture, following the buffer's voice.
+    void LipSync(const std::string& buffer) {
+        const std::string cells = Slot('l');
+        Queue("i0 = 231(40, 12, 32, 0)");
+        Queue(Join({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}));
+        Queue(Join({"539(", cells, ", ", buffer, ")"}));
+        Queue(Frames());
+    }
+    // Text on a canvas in a font of the pool, or in the default font.
+    std::string Text() {
+        return Join({"191(", Word('x'), ", 10, 10, \"SOAK\", ", m_random.Below(2) ? Word('f') : "0", ")"});
     }
     std::string Redraw(const std::string& screen) {
         switch (m_random.Below(3)) {
@@ -444,6 +505,14 @@ void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     for (int i = 0; i < 2 * SlotTotal(); ++i) variables.AddNumber(0);
     testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", variables.Bytes());
     testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
+    // Sounds decoded by the test decoder: a one-second voice. Lip sync's strip of four cells.
+    CreateDirectoryA((game.Game() + "plugin").c_str(), nullptr);
+    plugintest::CopyPlugin("test_sound.SLL", game.Game() + "plugin\\test_sound.SLL");
+    testsupport::WriteFile(game.Game() + "VOICE.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
+    std::vector<std::uint32_t> strip(20 * 4);
+    for (std::size_t i = 0; i < strip.size(); ++i)
+        strip[i] = 0xFF000000u | static_cast<std::uint32_t>(((i % 20) / 5 + 1) * 0x303030);
+    testsupport::WriteFile(game.Game() + "STRIP.ELG", testsupport::EncodeElgPicture(32, 20, 4, strip));
     // The button's three states one above the other.
     std::vector<std::uint32_t> button(24 * 36);
     for (std::size_t i = 0; i < button.size(); ++i) button[i] = 0xFF000000u | static_cast<std::uint32_t>(i / 288 + 1) * 0x404040u;
@@ -528,8 +597,13 @@ Sequence Generate(std::uint32_t seed, int steps) {
     } else {
         sequence = maker.Pool();
     }
-    for (int i = static_cast<int>(sequence.size()); i < steps; ++i)
+    // Sounds and fonts come from a maker of their own, so that the other steps stay what the
+    // seed gave before there were any.
+    StepMaker side(seed ^ 0x50F7D5EEu);
+    for (int i = static_cast<int>(sequence.size()); i < steps; ++i) {
         sequence.push_back(scene ? maker.SceneStep() : maker.Step());
+        if (side.WantsSideStep()) sequence.push_back(side.SideStep());
+    }
     sequence.push_back("frames(3)");
     return sequence;
 }
