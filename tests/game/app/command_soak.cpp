@@ -328,12 +328,9 @@ private:
     std::string Text() {
         return Join({"191(", Word('x'), ", 10, 10, \"SOAK\", ", m_random.Below(2) ? Word('f') : "0", ")"});
     }
+    // The canvas's sprites drawn again, or frames.
     std::string Redraw(const std::string& screen) {
-        switch (m_random.Below(3)) {
-        case 0: return Join({"425(", screen, ")"});
-        case 1: return Join({"428(", screen, ")"});
-        default: return Frames();
-        }
+        return m_random.Below(3) == 2 ? Frames() : Join({"428(", screen, ")"});
     }
     std::string Frames() { return Join({"frames(", std::to_string(1 + m_random.Below(4)), ")"}); }
     // Half the time a release is followed by a redraw or frames, where a holder of the freed

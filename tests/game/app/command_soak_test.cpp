@@ -111,6 +111,9 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
         {"a block's bg_panime freezing the frame's partner page, whose picture the frame deletes",
          {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
           "[35 \"BG/FIELD.ELG\", 1]", "e1 = 218(x1, \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)"}},
+        {"a block's swap of the frame's screen after a background, then a page zoom on the page swapped",
+         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
+          "[35 \"BG/FIELD.ELG\", 0]", "255(x0, 1)", "[46 \"2.0\", 512, 288, 2000, \"\", 1]"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
