@@ -226,7 +226,8 @@ public:
             // A page effect on the page that a block's link lends from another screen, the
             // partner released by a later block while the effect still runs.
             const std::string screen = m_random.Below(4) ? "x0" : Word('x');
-            const std::string partner = m_random.Below(4) ? "x1" : "x2";
+            // Mostly a partner the frame's screen has not had yet.
+            const std::string partner = m_random.Below(4) ? "x2" : "x1";
             const std::string page = std::to_string(m_random.Below(4) ? 1 : 0);
             return Chain({Join({"253(", screen, ", ", partner, ")"}), Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
                           Join({"[46 \"2.0\", 512, 288, ", m_random.Below(2) ? "100000" : "2000", ", \"\", ", page, "]"}),
@@ -585,7 +586,9 @@ Sequence Generate(std::uint32_t seed, int steps) {
     // Every other seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
     const bool scene = seed % 2 == 0;
     if (scene) {
-        sequence = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)"};
+        // x2 is a screen of the frame's shape too, a partner a block may give the frame's screen.
+        sequence = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "x2 = 238(1024, 576, 32, 2)",
+                    "253(x0, x1)"};
         // Half of them change the pool before the frame is made (its screen may go, too).
         const int before = seed % 4 == 0 ? steps / 8 : 0;
         for (int i = 0; i < before; ++i) sequence.push_back(maker.Step());
@@ -742,6 +745,17 @@ ChildOutcome::Kind PlayInChild(const Sequence& sequence) {
 }
 
 Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries) {
+    // First the shortest beginning that still ends so: what the sequence met first, which later
+    // steps might otherwise stand in for once earlier ones are dropped.
+    std::size_t shortest = sequence.size();
+    for (std::size_t least = 1; least < shortest && tries > 0; --tries) {
+        const std::size_t middle = (least + shortest) / 2;
+        if (PlayInChild(Sequence(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(middle))) == kind)
+            shortest = middle;
+        else
+            least = middle + 1;
+    }
+    sequence.resize(shortest);
     for (std::size_t chunk = sequence.size() / 2; chunk >= 1 && tries > 0; chunk /= 2) {
         for (std::size_t at = 0; at < sequence.size() && tries > 0;) {
             Sequence shorter(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(at));

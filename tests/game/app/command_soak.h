@@ -53,8 +53,9 @@ struct ChildOutcome {
 ChildOutcome RunChild(const std::string& form, const std::string& arguments);
 // Plays `sequence` in a child.
 ChildOutcome::Kind PlayInChild(const Sequence& sequence);
-// Drops steps while the sequence still ends the same way (a crash stays a crash; a sequence that
-// no longer makes sense does not count), at most `tries` child runs.
+// Cuts the sequence to its shortest beginning that still ends the same way, then drops steps
+// while it still does (a crash stays a crash; a sequence that no longer makes sense does not
+// count), at most `tries` child runs in all.
 Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries);
 
 }  // namespace soak
