@@ -20,10 +20,13 @@
 namespace gameapptest {
 namespace {
 
-// The seeds CI plays: a bounded run, well within the ctest entry's time under emulation, chosen
-// so that before the holders were told of releases it crashed (seed 184: a zooming canvas moved
-// to its partner's page, the partner released, frames drawn).
-constexpr std::uint32_t kCiFirstSeed = 172;
+// The seeds CI plays: a bounded run, within about four minutes of the ctest entry under
+// emulation, chosen so that before the holders were told of releases it crashed on three kinds
+// of freed object still held: seed 121 (a cel animation on a screen moved by 255 to its
+// partner, the partner released), 127 (a clone of a part's lent sprite on a canvas, the part
+// removed, the canvas's sprites redrawn), 136 and 142 (a frame's page zoom on the page of a
+// partner a block linked, the partner released by a block).
+constexpr std::uint32_t kCiFirstSeed = 121;
 constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
 // Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.
