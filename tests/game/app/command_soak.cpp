@@ -597,8 +597,8 @@ Sequence Generate(std::uint32_t seed, int steps) {
     } else {
         sequence = maker.Pool();
     }
-    // Sounds and fonts come from a maker of their own, so that the other steps stay what the
-    // seed gave before there were any.
+    // Sounds and fonts come from a maker of their own, so that they leave the other steps as the
+    // seed draws them.
     StepMaker side(seed ^ 0x50F7D5EEu);
     for (int i = static_cast<int>(sequence.size()); i < steps; ++i) {
         sequence.push_back(scene ? maker.SceneStep() : maker.Step());
@@ -633,9 +633,11 @@ std::string Play(const std::string& title, const Sequence& sequence) {
     // Declared before the program so that its end, which frees everything, is poisoned too.
     testsupport::PoisonFreedMemory poison;
     if (!scene.empty()) {
-        // The scene's frames come from the frame loop, which asks the clock until a frame is due:
-        // a clock that moves at every reading lets them come at once, at a pace set by what
-        // the frames read, the same on every run. Without a counter the loop paces by it alone.
+        // The scene's frames come from the frame loop, which asks the clock until a frame is due
+        // and sleeps between asks: a clock that moves at every reading (and no counter, so that
+        // the loop paces by it alone) lets them come at once, and the layer tasks step by the
+        // same amounts on every run. The scene's timed waits and the transitions still read the
+        // system's clock, so how many frames they last follows the machine's speed.
         testsupport::FakeClock clock{1000, 0};
         clock.StepEachRead(kSceneMsPerRead);
         SceneProgram program(title, "*start\n", prepare, mainSource, &clock);
