@@ -12,11 +12,13 @@
 #include <stdexcept>
 
 #include "game/script/script_engine.h"
+#include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/scene_program.h"
 #include "tests/game/app/started_program.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/animation_file_writer.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/tsnd_writer.h"
 #include "tools/content/content_files.h"
 #include "tools/content/elg_writer.h"
 #include "tools/content/sob_assembler.h"
@@ -31,7 +33,8 @@ struct SlotKind {
     char letter;
     int count;
 };
-constexpr SlotKind kKinds[] = {{'x', 3}, {'p', 3}, {'u', 2}, {'q', 2}, {'e', 2}, {'c', 2}};
+constexpr SlotKind kKinds[] = {{'x', 3}, {'p', 3}, {'u', 2}, {'q', 2}, {'e', 2}, {'c', 2},
+                               {'b', 2}, {'i', 1}, {'l', 2}, {'f', 2}};
 
 // Slot `letter``index` lives in script variable 2n and its last word ever in 2n + 1.
 int SlotNumber(const std::string& slot) {
@@ -135,17 +138,28 @@ public:
         case 8: return Join({"702(", Word('x'), ")"});
         case 9: {
             const std::string part = Slot('u');
-            // A part's lent sprite, often cloned onto a canvas.
+            const std::string screen = Slot('x');
+            // Parts are made only on a canvas bound for them.
+            std::vector<std::string> chain;
+            if (m_random.Below(4) != 0) chain.push_back(Join({"702(", screen, ")"}));
+            chain.push_back(m_random.Below(3) ? Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"})
+                                              : Join({part, " = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}));
+            // A part's lent sprite, often cloned onto a canvas; the part then often goes while the
+            // clone still shows what it lent.
             if (m_random.Below(3) != 0) {
                 const std::string lent = Slot('p');
-                Queue(Join({lent, " = 736(", part, ", 0)"}));
+                chain.push_back(Join({lent, " = 736(", part, ", 0)"}));
                 if (m_random.Below(2)) {
                     const std::string clone = Slot('p');
-                    Queue(Join({clone, " = 403(", lent, ")"}));
-                    Queue(Join({"409(", Word('x'), ", ", clone, ", -1, 0, 0)"}));
+                    chain.push_back(Join({clone, " = 403(", lent, ")"}));
+                    chain.push_back(Join({"409(", screen, ", ", clone, ", -1, 0, 0)"}));
+                    if (m_random.Below(3) != 0) {
+                        chain.push_back(Join({"715(&", part, ")"}));
+                        chain.push_back(Redraw(screen));
+                    }
                 }
             }
-            return Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"});
+            return Chain(chain);
         }
         case 10: return Join({Slot('p'), " = 736(", Word('u'), ", 0)"});
         case 11: {
@@ -201,13 +215,33 @@ public:
             "[46 \"1.5\", 512, 288, 2000, \"\", 0]", "[96 300]", "[96 1000]", "[12 1]", "[20 100]",
         };
         if (!m_queued.empty()) return Step();
-        switch (m_random.Below(8)) {
+        switch (m_random.Below(10)) {
         case 0:
         case 1:
         case 2: return kFrameOps[m_random.Below(8)];
         case 3:
             if (m_random.Below(8) == 0) return "792(0)";
             return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
+        case 4: {
+            // A page effect on the page that a block's link lends from another screen, the
+            // partner released by a later block while the effect still runs.
+            const std::string screen = m_random.Below(4) ? "x0" : Word('x');
+            // Mostly a partner the frame's screen has not had yet.
+            const std::string partner = m_random.Below(4) ? "x2" : "x1";
+            const std::string page = std::to_string(m_random.Below(4) ? 1 : 0);
+            return Chain({Join({"253(", screen, ", ", partner, ")"}), Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
+                          Join({"[46 \"2.0\", 512, 288, ", m_random.Below(2) ? "100000" : "2000", ", \"\", ", page, "]"}),
+                          Join({"243(&", partner, ")"}), m_random.Below(2) ? "[12 1]" : "[20 100]"});
+        }
+        case 5: {
+            // A swap of the frame's screen between two backgrounds, then a transition that
+            // shows the page the swap gave away.
+            const std::string page = std::to_string(m_random.Below(3) ? 0 : 1);
+            return Chain({Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
+                          Join({"255(", m_random.Below(4) ? "x0" : Word('x'), ", ",
+                                std::to_string(m_random.Below(4) ? 1 : 2), ")"}),
+                          Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}), m_random.Below(2) ? "[96 1000]" : "[96 300]"});
+        }
         default: return Step();
         }
     }
@@ -227,11 +261,78 @@ public:
         return pool;
     }
 
+    // Sounds and fonts, drawn by a maker of their own between the other steps. A sound buffer
+    // often gets lip sync, and a channel's buffer goes with its channels; a font is often the
+    // default one, and text is drawn after its release.
+    bool WantsSideStep() { return !m_queued.empty() || m_random.Below(5) == 0; }
+    std::string SideStep() {
+        if (!m_queued.empty()) return Step();
+        switch (m_random.Below(9)) {
+        case 0: {
+            const std::string buffer = Slot('b');
+            Queue("672(3, \"VOICE.TSN\")");
+            Queue("675(3, 1)");
+            Queue(Join({buffer, " = 682(3)"}));
+            if (m_random.Below(2)) LipSync(buffer);
+            return "668(4)";
+        }
+        case 1: {
+            const std::string buffer = Slot('b');
+            Queue(Join({"609(", buffer, ")"}));
+            if (m_random.Below(2)) LipSync(buffer);
+            return Join({buffer, " = 603(\"VOICE.TSN\", 0)"});
+        }
+        case 2: return Join({"539(", Word('l'), ", ", Word('b'), ")"});
+        case 3:
+            switch (m_random.Below(3)) {
+            case 0: return Released("668(1)");
+            case 1: return Released("602(0)");
+            default: return Released(Join({"607(", Address('b'), ")"}));
+            }
+        case 4: {
+            const std::string font = Slot('f');
+            if (m_random.Below(2)) Queue(Join({"170(", font, ")"}));
+            return Join({font, m_random.Below(2) ? " = 167(" : " = 168(", "\"MS Gothic\", 16)"});
+        }
+        case 5:
+        case 6: return Text();
+        case 7: {
+            const std::string font = Slot('f');
+            Queue(Text());
+            return Join({"169(&", font, ")"});
+        }
+        default:
+            Queue(Text());
+            return "166()";
+        }
+    }
+
     // A page gets a background before anything moves or changes it.
     std::string SceneStart() { return Join({"[35 \"BG/FIELD.ELG\", ", std::to_string(m_random.Below(2)), "]"}); }
 
 private:
     void Queue(const std::string& step) { m_queued.push_back(step); }
+    // The first step now, the others queued after it.
+    std::string Chain(const std::vector<std::string>& steps) {
+        for (std::size_t i = 1; i < steps.size(); ++i) Queue(steps[i]);
+        return steps.front();
+    }
+    // Lip sync of a cel strip on a small picture, following the buffer's voice.
+    void LipSync(const std::string& buffer) {
+        const std::string cells = Slot('l');
+        Queue("i0 = 231(40, 12, 32, 0)");
+        Queue(Join({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}));
+        Queue(Join({"539(", cells, ", ", buffer, ")"}));
+        Queue(Frames());
+    }
+    // Text on a canvas in a font of the pool, or in the default font.
+    std::string Text() {
+        return Join({"191(", Word('x'), ", 10, 10, \"SOAK\", ", m_random.Below(2) ? Word('f') : "0", ")"});
+    }
+    // The canvas's sprites drawn again, or frames.
+    std::string Redraw(const std::string& screen) {
+        return m_random.Below(3) == 2 ? Frames() : Join({"428(", screen, ")"});
+    }
     std::string Frames() { return Join({"frames(", std::to_string(1 + m_random.Below(4)), ")"}); }
     // Half the time a release is followed by a redraw or frames, where a holder of the freed
     // object shows it.
@@ -402,6 +503,14 @@ void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     for (int i = 0; i < 2 * SlotTotal(); ++i) variables.AddNumber(0);
     testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", variables.Bytes());
     testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
+    // Sounds decoded by the test decoder: a one-second voice. Lip sync's strip of four cells.
+    CreateDirectoryA((game.Game() + "plugin").c_str(), nullptr);
+    plugintest::CopyPlugin("test_sound.SLL", game.Game() + "plugin\\test_sound.SLL");
+    testsupport::WriteFile(game.Game() + "VOICE.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
+    std::vector<std::uint32_t> strip(20 * 4);
+    for (std::size_t i = 0; i < strip.size(); ++i)
+        strip[i] = 0xFF000000u | static_cast<std::uint32_t>(((i % 20) / 5 + 1) * 0x303030);
+    testsupport::WriteFile(game.Game() + "STRIP.ELG", testsupport::EncodeElgPicture(32, 20, 4, strip));
     // The button's three states one above the other.
     std::vector<std::uint32_t> button(24 * 36);
     for (std::size_t i = 0; i < button.size(); ++i) button[i] = 0xFF000000u | static_cast<std::uint32_t>(i / 288 + 1) * 0x404040u;
@@ -440,6 +549,10 @@ std::string TempFile(const char* what) {
 // A child that neither ends nor crashes is stopped after this long.
 constexpr DWORD kChildDeadlineMs = 30 * 60 * 1000;
 
+// How far the scene's clock moves at each reading: a frame reads it a few times, so a frame
+// comes at every turn of the loop, about as often as sixty a second would.
+constexpr std::uint32_t kSceneMsPerRead = 6;
+
 // Runs MAIN to its end, with the frames its frames steps ask for between its stops; on the
 // frames' own clock when it has one.
 std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock) {
@@ -470,18 +583,27 @@ std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main
 Sequence Generate(std::uint32_t seed, int steps) {
     StepMaker maker(seed);
     Sequence sequence;
-    // Every third seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
-    const bool scene = seed % 3 == 0;
+    // Every other seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
+    const bool scene = seed % 2 == 0;
     if (scene) {
-        sequence = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)"};
-        for (int i = 0; i < steps / 8; ++i) sequence.push_back(maker.Step());
+        // x2 is a screen of the frame's shape too, a partner a block may give the frame's screen.
+        sequence = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "x2 = 238(1024, 576, 32, 2)",
+                    "253(x0, x1)"};
+        // Half of them change the pool before the frame is made (its screen may go, too).
+        const int before = seed % 4 == 0 ? steps / 8 : 0;
+        for (int i = 0; i < before; ++i) sequence.push_back(maker.Step());
         sequence.push_back(kSceneMark);
         sequence.push_back(maker.SceneStart());
     } else {
         sequence = maker.Pool();
     }
-    for (int i = static_cast<int>(sequence.size()); i < steps; ++i)
+    // Sounds and fonts come from a maker of their own, so that they leave the other steps as the
+    // seed draws them.
+    StepMaker side(seed ^ 0x50F7D5EEu);
+    for (int i = static_cast<int>(sequence.size()); i < steps; ++i) {
         sequence.push_back(scene ? maker.SceneStep() : maker.Step());
+        if (side.WantsSideStep()) sequence.push_back(side.SideStep());
+    }
     sequence.push_back("frames(3)");
     return sequence;
 }
@@ -511,8 +633,15 @@ std::string Play(const std::string& title, const Sequence& sequence) {
     // Declared before the program so that its end, which frees everything, is poisoned too.
     testsupport::PoisonFreedMemory poison;
     if (!scene.empty()) {
-        SceneProgram program(title, "*start\n", prepare, mainSource);
-        return PlayMain(program.program, main, nullptr);
+        // The scene's frames come from the frame loop, which asks the clock until a frame is due
+        // and sleeps between asks: a clock that moves at every reading (and no counter, so that
+        // the loop paces by it alone) lets them come at once, and the layer tasks step by the
+        // same amounts on every run. The scene's timed waits and the transitions still read the
+        // system's clock, so how many frames they last follows the machine's speed.
+        testsupport::FakeClock clock{1000, 0};
+        clock.StepEachRead(kSceneMsPerRead);
+        SceneProgram program(title, "*start\n", prepare, mainSource, &clock);
+        return PlayMain(program.program, main, &clock);
     }
     testsupport::FakeClock clock{1000};
     StartedProgram program(title, 1, prepare, &clock);
@@ -618,11 +747,28 @@ ChildOutcome::Kind PlayInChild(const Sequence& sequence) {
 }
 
 Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries) {
+    // First the shortest beginning that still ends so: what the sequence met first, which later
+    // steps might otherwise stand in for once earlier ones are dropped.
+    std::size_t shortest = sequence.size();
+    for (std::size_t least = 1; least < shortest && tries > 0; --tries) {
+        const std::size_t middle = (least + shortest) / 2;
+        if (PlayInChild(Sequence(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(middle))) == kind)
+            shortest = middle;
+        else
+            least = middle + 1;
+    }
+    sequence.resize(shortest);
     for (std::size_t chunk = sequence.size() / 2; chunk >= 1 && tries > 0; chunk /= 2) {
         for (std::size_t at = 0; at < sequence.size() && tries > 0;) {
             Sequence shorter(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(at));
             const std::size_t end = std::min(sequence.size(), at + chunk);
             shorter.insert(shorter.end(), sequence.begin() + static_cast<std::ptrdiff_t>(end), sequence.end());
+            // Frame instructions outside a scene are no sequence at all: not worth a child.
+            if (!HasScene(shorter) && std::any_of(shorter.begin(), shorter.end(),
+                                                  [](const std::string& step) { return step[0] == '['; })) {
+                at += chunk;
+                continue;
+            }
             --tries;
             if (PlayInChild(shorter) == kind) sequence = shorter;
             else at += chunk;

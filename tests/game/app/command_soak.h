@@ -8,7 +8,8 @@
 //   218(x0, "bg_zoom", 320, 240, "2.0", 0, 5000)
 //   frames(3)                     MAIN stops and the layer scheduler runs three frames
 // Slots are script variables: x surfaces, p sprites, u UI parts, q QAGs, e effects, c cel
-// animations. The same form is what a failure prints and what the found cases keep.
+// animations, b sound buffers, i pictures, l cel strips for lip sync, f fonts. The same form is
+// what a failure prints and what the found cases keep.
 //
 // Sequences run in a child process (this test program started again), since a freed read
 // usually ends the process: a batch of seeds per child, and on a failure the parent finds the
@@ -52,8 +53,9 @@ struct ChildOutcome {
 ChildOutcome RunChild(const std::string& form, const std::string& arguments);
 // Plays `sequence` in a child.
 ChildOutcome::Kind PlayInChild(const Sequence& sequence);
-// Drops steps while the sequence still ends the same way (a crash stays a crash; a sequence that
-// no longer makes sense does not count), at most `tries` child runs.
+// Cuts the sequence to its shortest beginning that still ends the same way, then drops steps
+// while it still does (a crash stays a crash; a sequence that no longer makes sense does not
+// count), at most `tries` child runs in all.
 Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries);
 
 }  // namespace soak

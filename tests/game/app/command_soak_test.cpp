@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,10 +20,13 @@
 namespace gameapptest {
 namespace {
 
-// The seeds CI plays: a bounded run, well within the ctest entry's time under emulation, chosen
-// so that before the holders were told of releases it crashed (seed 184: a zooming canvas moved
-// to its partner's page, the partner released, frames drawn).
-constexpr std::uint32_t kCiFirstSeed = 172;
+// The seeds CI plays: a bounded run, within about four minutes of the ctest entry under
+// emulation, chosen so that before the holders were told of releases it crashed on three kinds
+// of freed object still held: seed 121 (a cel animation on a screen moved by 255 to its
+// partner, the partner released), 127 (a clone of a part's lent sprite on a canvas, the part
+// removed, the canvas's sprites redrawn), 136 and 142 (a frame's page zoom on the page of a
+// partner a block linked, the partner released by a block).
+constexpr std::uint32_t kCiFirstSeed = 121;
 constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
 // Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.
@@ -55,6 +59,9 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     const std::uint32_t count = Setting("SORAHANE_SOAK_SEEDS", kCiSeeds);
     const int steps = static_cast<int>(Setting("SORAHANE_SOAK_STEPS", kCiSteps));
     const int shrinkTries = static_cast<int>(Setting("SORAHANE_SOAK_SHRINK", 40));
+    // The finds are told as they come and failed once at the end: under the emulation a test
+    // program may not live past its first failure report, and the later finds would be lost.
+    std::string finds;
     for (std::uint32_t seed = first; seed < first + count;) {
         const std::uint32_t batch = std::min(kBatch, first + count - seed);
         const soak::ChildOutcome outcome = soak::RunChild(
@@ -67,11 +74,15 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         const std::size_t named = outcome.last.find("seed ");
         if (named != std::string::npos) failing = static_cast<std::uint32_t>(std::stoul(outcome.last.substr(named + 5)));
         const soak::Sequence shortest = soak::Shrink(soak::Generate(failing, steps), outcome.kind, shrinkTries);
-        ADD_FAILURE() << "seed " << failing << " (" << steps << " steps) " << Says(outcome.kind)
-                      << "; the shortest sequence found that still does:\n"
-                      << soak::Describe(shortest);
+        const std::string find = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " +
+                                 Says(outcome.kind) + "; the shortest sequence found that still does:\n" +
+                                 soak::Describe(shortest);
+        std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
+        std::fflush(stderr);
+        finds += find;
         seed = failing + 1;
     }
+    if (!finds.empty()) ADD_FAILURE() << finds;
 }
 
 // Sequences that reached a freed object still held, each named by what it reaches: before the
@@ -111,6 +122,9 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
          {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
           "[35 \"BG/FIELD.ELG\", 1]", "[96 1000]", "e0 = 218(x1, \"bg_panime\", \"P0,0\", 100000, 0, 1, 0, 0, 0)",
           "255(x0, 1)", "[46 \"2.0\", 512, 288, 100000, \"\", 1]"}},
+        {"a block's swap of the frame's screen after a background, then a page zoom on the page swapped",
+         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
+          "[35 \"BG/FIELD.ELG\", 0]", "255(x0, 1)", "[46 \"2.0\", 512, 288, 2000, \"\", 1]"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);

@@ -64,10 +64,11 @@ inline const char* SceneMain() {
 }
 
 struct SceneProgram {
-    // `scene`: the scene's readable source; `prepare` may add files; `mainSource`: another MAIN.
+    // `scene`: the scene's readable source; `prepare` may add files; `mainSource`: another MAIN;
+    // `clock`: the frames' clock (the system's when null).
     explicit SceneProgram(const std::string& title, const std::string& scene,
                           const std::function<void(GameFolder&)>& prepare = nullptr,
-                          const std::string& mainSource = SceneMain())
+                          const std::string& mainSource = SceneMain(), Clock* clock = nullptr)
         : main(testsupport::AssembleSob(mainSource)),
           program(title, 1, [&](GameFolder& game) {
               testsupport::TgsScreenArchive().ForEachFile(
@@ -81,7 +82,7 @@ struct SceneProgram {
               testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", testsupport::CompileTgsScene(scene));
               testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
               if (prepare) prepare(game);
-          }) {
+          }, clock) {
         // The game window takes the keys; the history keeps ten lines and goes into saves; a
         // quick load asks nothing.
         App().active = 1;
