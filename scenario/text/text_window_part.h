@@ -144,12 +144,12 @@ private:
     std::int32_t m_priority = 0;
     Image m_image;
     Sprite m_sprite;
-    Image* m_frameImage = nullptr;  // held: pin
+    Image* m_frameImage = nullptr;  // held: panel-listener
     bool m_ownsFrame = false;
-    Image* m_decorationImage = nullptr;  // held: pin
+    Image* m_decorationImage = nullptr;  // held: panel-listener
     bool m_ownsDecoration = false;
-    Image* m_maskA = nullptr;  // held: pin
-    Image* m_maskB = nullptr;  // held: pin
+    Image* m_maskA = nullptr;  // held: panel-listener
+    Image* m_maskB = nullptr;  // held: panel-listener
     bool m_ownsMasks = false;
     std::string m_decorationName;
     std::string m_maskAName;
