@@ -28,8 +28,8 @@
 //   canvas (255, a transition that exchanges the backgrounds), is lent to the device, so the
 //   picture tells the device itself when its owner (a part, an effect's snapshot, a frame page)
 //   frees it (ScreenDevice::PictureGoing).
-// - held: pin   a pin on the screen or picture (ScreenDevice::Pin, the UI parts' KeepPinned),
-//   which refuses its release while the holder keeps it.
+// - held: pin   a pin on the screen (ScreenDevice::Pin, the frame's holds through the screen
+//   services), which refuses its release while the holder keeps it.
 // - held: pinned-word   the message text's target and font are pinned under the message
 //   text, and the device's deletion notice lets go of both when the dying object's word is the
 //   pinned word (PinnedWord): the pin and the word must name the same object.
@@ -48,7 +48,8 @@
 // - held: owner-slot   the task writes null into its owner's slot (ScheduledTask::SetOwner,
 //   TaskPointer) when it is cancelled, cleared or deleted.
 // - held: back-pointer   the two objects point at each other, and whichever goes first clears
-//   the other's pointer (a canvas and its overlay list, a drawable and its list).
+//   the other's pointer (a canvas and its overlay list, a drawable and its list, a part and its
+//   group, the check parts of one radio group).
 // - held: owner-ends   the object (or the owner of both) ends the holder before the object
 //   goes: a sound buffer or channel cancels its fade task, a text box its caret's blink task.
 // - held: key   kept only as a word or key: compared, or handed to a script as a handle word,
