@@ -70,8 +70,8 @@ protected:
     std::uint8_t OpacityAt(std::int32_t s, double f) const;
     static bool InMainList(Drawable* sprite);
 
-    DeviceDrawable* m_object = nullptr;
-    Drawable* m_sprite = nullptr;
+    DeviceDrawable* m_object = nullptr;  // held: task-table
+    Drawable* m_sprite = nullptr;  // held: task-table
     std::uint8_t m_mainListFlag = 0;
     std::uint8_t m_running = 0;
     std::uint8_t m_busyMode;

@@ -108,8 +108,8 @@ private:
 
     std::unique_ptr<PreloadThread> m_preload;
     Image m_composite;
-    Canvas* m_canvas = nullptr;
-    QadAnimation* m_animation = nullptr;
+    Canvas* m_canvas = nullptr;  // held: task-table
+    QadAnimation* m_animation = nullptr;  // held: task-table
     std::int32_t m_imagesPerRow = 0;
     std::int32_t m_mapLength = 0;
     std::vector<const char*> m_names[2];

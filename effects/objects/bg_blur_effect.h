@@ -79,11 +79,11 @@ private:
     bool SameAsLast(double a, double b, double c, double d);
     void EndGeometry();
 
-    Canvas* m_canvas = nullptr;
+    Canvas* m_canvas = nullptr;  // held: task-table
     Image m_own;
-    Surface* m_picture = nullptr;
+    Surface* m_picture = nullptr;  // held: task-table
     bool m_pictureAlpha = false;
-    Image* m_directTarget = nullptr;
+    Image* m_directTarget = nullptr;  // held: task-table
     BgLayerCache m_cache;
     Form m_form = Form::ZoomOnly;
     std::int32_t m_x = 0;

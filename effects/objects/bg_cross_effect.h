@@ -56,8 +56,8 @@ public:
 private:
     void Draw(std::int64_t level);
 
-    Canvas* m_drawing = nullptr;
-    Canvas* m_other = nullptr;
+    Canvas* m_drawing = nullptr;  // held: task-table
+    Canvas* m_other = nullptr;  // held: task-table
     BgLayerCache m_cache;
     Image m_own;
     std::uint8_t m_mode = 0;

@@ -40,7 +40,7 @@ public:
     Canvas* Owner() const { return m_canvas; }
 
 private:
-    Canvas* m_canvas = nullptr;
+    Canvas* m_canvas = nullptr;  // held: task-table
     // The canvas's serial of the copy this effect made; 0 none.
     std::uint32_t m_serial = 0;
 };

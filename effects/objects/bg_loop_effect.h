@@ -53,7 +53,7 @@ private:
     bool Horizontal() const { return m_direction < 2; }
     void Draw(std::int64_t offset);
 
-    Canvas* m_canvas = nullptr;
+    Canvas* m_canvas = nullptr;  // held: task-table
     BgLayerCache m_cache;
     std::uint8_t m_direction = 0;
     std::int64_t m_period = 1;

@@ -71,11 +71,11 @@ private:
     void ApplyEnd();
 
     MotionPath m_path;
-    Canvas* m_canvas = nullptr;
+    Canvas* m_canvas = nullptr;  // held: task-table
     MotionCursor m_cursor;
     std::uint8_t m_mode = 0;
     std::unique_ptr<Image> m_snapshot;
-    Surface* m_savedSource = nullptr;
+    Surface* m_savedSource = nullptr;  // held: task-table
     BgLayerCache m_cache;
     std::uint8_t m_hideOverlay = 0;
     // Whether the snapshot hid the lists, and whether (without the cache) it took the canvas's

@@ -40,7 +40,7 @@ public:
 private:
     void Show(const LayerTurn& turn);
 
-    Canvas* m_canvas = nullptr;
+    Canvas* m_canvas = nullptr;  // held: task-table
     LayerTurn m_start = {0, 0, 0, 1.0};
     LayerTurn m_end = {0, 0, 0, 1.0};
     std::uint32_t m_duration = 0;

@@ -52,8 +52,8 @@ private:
 
 // The cache and the part of the source it shows, read afresh for one draw.
 struct BgSourceWindow {
-    Image* cache = nullptr;
-    Image* source = nullptr;
+    Image* cache = nullptr;  // held: call
+    Image* source = nullptr;  // held: call
     std::int32_t x = 0;  // the window's position in the source
     std::int32_t y = 0;
     std::int32_t width = 0;  // the cache's size
@@ -98,7 +98,7 @@ protected:
     // Draws the picture for effect time t at the envelope's value.
     virtual void DrawAt(std::int64_t t, std::int64_t value) = 0;
 
-    Canvas* m_canvas = nullptr;
+    Canvas* m_canvas = nullptr;  // held: task-table
     BgLayerCache m_cache;
     BgFadeEnvelope m_envelope;
     bool m_edgeFill = false;

@@ -65,7 +65,7 @@ public:
 private:
     void Show(const RECT& rect);
 
-    Canvas* m_canvas = nullptr;
+    Canvas* m_canvas = nullptr;  // held: task-table
     std::int32_t m_targetWidth = 0;
     std::int32_t m_targetHeight = 0;
     ZoomRect m_start = {};

@@ -44,7 +44,7 @@ CrossFadeBands BuildCrossFadeBands(const RECT& old, const RECT& fresh);
 
 // The picture shown at a rectangle of a surface.
 struct PicturePart {
-    Surface* picture = nullptr;
+    Surface* picture = nullptr;  // held: task-table
     RECT source = {};
 };
 

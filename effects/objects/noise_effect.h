@@ -45,7 +45,7 @@ public:
 private:
     void Render();
 
-    ScreenBuffer* m_target = nullptr;
+    ScreenBuffer* m_target = nullptr;  // held: task-table
     // The images come before the sprites, which must go first.
     Image m_noise;
     Image m_working;

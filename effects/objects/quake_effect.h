@@ -45,7 +45,7 @@ private:
     void Restore();
     bool Shakes(int n) const { return m_shake[n]; }
 
-    Canvas* m_canvas[2] = {nullptr, nullptr};
+    Canvas* m_canvas[2] = {nullptr, nullptr};  // held: task-table
     bool m_fill = false;
     bool m_shake[2] = {false, false};
     std::uint32_t m_duration = 0;

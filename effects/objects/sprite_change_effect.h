@@ -59,8 +59,8 @@ private:
                                        std::int32_t priority);
     double Progress() const;
 
-    Sprite* m_old = nullptr;
-    Sprite* m_new = nullptr;
+    Sprite* m_old = nullptr;  // held: task-table
+    Sprite* m_new = nullptr;  // held: task-table
     bool m_owned = false;
     bool m_completed = false;
     std::uint8_t m_mode = 0;

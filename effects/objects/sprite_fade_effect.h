@@ -68,7 +68,7 @@ public:
 
 private:
     struct Entry {
-        Sprite* sprite = nullptr;
+        Sprite* sprite = nullptr;  // held: part-notice
         std::uint8_t startOpacity = 0;
         std::uint8_t targetOpacity = 0;
         bool move = false;
@@ -117,8 +117,8 @@ public:
 private:
     void Render(std::uint32_t elapsed);
 
-    Sprite* m_old = nullptr;
-    Sprite* m_new = nullptr;
+    Sprite* m_old = nullptr;  // held: task-table
+    Sprite* m_new = nullptr;  // held: task-table
     bool m_oldShows = false;
     bool m_newShows = false;
     bool m_owned = false;

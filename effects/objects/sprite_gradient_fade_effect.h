@@ -44,7 +44,7 @@ private:
     // Puts back the alpha kept from the last strip.
     void RestoreStrip();
 
-    Sprite* m_sprite = nullptr;
+    Sprite* m_sprite = nullptr;  // held: task-table
     std::uint32_t m_duration = 0;
     std::uint8_t m_direction = 0;
     std::uint16_t m_width = 0;

@@ -61,7 +61,7 @@ private:
 
     // The picture comes before the sprites, which must go first.
     Image m_ownImage;
-    Image* m_image = nullptr;
+    Image* m_image = nullptr;  // held: task-table
     Sprite m_sprite[2];
     std::int32_t m_x = 0;
     std::int32_t m_y = 0;

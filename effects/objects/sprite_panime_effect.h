@@ -92,7 +92,7 @@ protected:
 
     MotionPath m_path;
     MotionCursor m_cursor;
-    Sprite* m_sprite = nullptr;
+    Sprite* m_sprite = nullptr;  // held: task-table
     std::uint8_t m_transform = 0;
     std::int32_t m_priorityA = 0;
     std::int32_t m_priorityB = 0;

@@ -225,7 +225,7 @@ struct DefinitionContext {
     double scale;
     std::int32_t x, y;
     SpritePartsObjects* objects;
-    Canvas* canvases[2];
+    Canvas* canvases[2];  // held: call
     int canvasCount;
     const std::uint8_t* show;
 };

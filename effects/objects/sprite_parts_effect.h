@@ -75,8 +75,8 @@ public:
     bool Moves() const { return m_recordCount >= 2; }
 
     SpritePartsObjects* m_objects;
-    Image* m_image = nullptr;
-    Sprite* m_sprite[2] = {nullptr, nullptr};
+    Image* m_image = nullptr;  // held: own
+    Sprite* m_sprite[2] = {nullptr, nullptr};  // held: own
     // -1 for a looped part.
     std::int32_t m_recordCount = 0;
     std::unique_ptr<MotionRecord[]> m_records;
@@ -88,7 +88,7 @@ public:
     bool m_zoomUsed = false;
     bool m_rotationUsed = false;
     bool m_enabled = true;
-    SpriteLoopEffect* m_loop[2] = {nullptr, nullptr};
+    SpriteLoopEffect* m_loop[2] = {nullptr, nullptr};  // held: own
     // The definition line that opened the part.
     std::int32_t m_line = 0;
 };
@@ -155,10 +155,10 @@ private:
     // The player moves sprite 0 between the priorities: the twin takes the same layer.
     static void FollowLayer(Sprite& twin, const Sprite& sprite);
 
-    ScreenBuffer* m_target = nullptr;
-    Canvas* m_canvas[2] = {nullptr, nullptr};
+    ScreenBuffer* m_target = nullptr;  // held: task-table
+    Canvas* m_canvas[2] = {nullptr, nullptr};  // held: task-table
     std::deque<std::unique_ptr<SpritePart>> m_parts;
-    std::vector<SpritePanimeEffect*> m_player;
+    std::vector<SpritePanimeEffect*> m_player;  // held: own
     std::vector<std::uint8_t> m_state;
     std::uint8_t m_show[2] = {1, 1};
     bool m_twin = false;

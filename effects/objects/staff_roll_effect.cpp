@@ -293,8 +293,8 @@ private:
         }
     }
 
-    StaffRollEffect& m_roll;
-    Canvas& m_canvas;
+    StaffRollEffect& m_roll;  // held: call
+    Canvas& m_canvas;  // held: call
     AntialiasFont m_font;
     char m_face[32];
     std::int32_t m_fontSize = 24;

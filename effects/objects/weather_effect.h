@@ -108,7 +108,7 @@ private:
     void ApplyShown(WeatherParticleBase& p);
 
     WeatherKind m_kind;
-    ScreenBuffer* m_target = nullptr;
+    ScreenBuffer* m_target = nullptr;  // held: task-table
     std::vector<std::unique_ptr<Image>> m_images;
     // After the images: the particles' sprites go first.
     std::vector<std::unique_ptr<WeatherParticleBase>> m_particles;

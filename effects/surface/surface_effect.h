@@ -76,12 +76,12 @@ private:
     std::uint32_t m_kind = 0;
     std::uint32_t m_duration = 1;
     std::uint32_t m_start = 0;
-    Image* m_destination = nullptr;
+    Image* m_destination = nullptr;  // held: task-table
     RECT m_destRect = {};
     std::int32_t m_done = 0;
     std::int32_t m_destX = 0;
     std::int32_t m_destY = 0;
-    Image* m_source = nullptr;
+    Image* m_source = nullptr;  // held: task-table
     RECT m_srcRect = {};
     std::uint8_t m_mode = 0;
     std::uint8_t m_red = 0;

@@ -70,8 +70,8 @@ private:
     std::optional<TileDrawer> m_pieces;  // modes 0 and 1
     bool m_dirtyPaused = false;
     RECT m_drawn = {0, 0, 0, 0};
-    Image* m_image = nullptr;
-    Surface* m_source = nullptr;
+    Image* m_image = nullptr;  // held: call
+    Surface* m_source = nullptr;  // held: call
     IDirectDrawSurface7* m_target = nullptr;
     IDirectDrawSurface7* m_sourceSurface = nullptr;
     RECT m_clip = {0, 0, 0, 0};

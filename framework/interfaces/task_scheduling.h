@@ -177,6 +177,6 @@ private:
     static void Delete(ScheduledTask* task);
 
     Clock& m_clock;
-    TaskList m_tasks;
+    TaskList m_tasks;  // held: own
     std::int32_t m_walkDepth = 0;
 };

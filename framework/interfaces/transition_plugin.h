@@ -25,12 +25,13 @@ struct TransitionBlit {
     std::int32_t areaY;
     std::int32_t width;
     std::int32_t height;
-    Image* target;
+    Image* target;  // held: call
     std::int32_t targetX;
     std::int32_t targetY;
-    Image* from;
+    Image* from;  // held: call
     std::int32_t fromX;
     std::int32_t fromY;
+    // held: call
     Image* to;  // null for filters
     std::int32_t toX;
     std::int32_t toY;

@@ -173,7 +173,7 @@ protected:
     void SetVolume(std::int32_t volume);
     void ClearFadeState();
 
-    SoundBuffer* m_buffer = nullptr;
+    SoundBuffer* m_buffer = nullptr;  // held: owner-ends
     std::int32_t m_channel = -1;
     std::uint32_t m_duration;
 };

@@ -24,7 +24,7 @@ protected:
     // Takes the start time (and, for a fade-in, the target) at the first step.
     void BeginAt(std::uint32_t now);
 
-    SoundBuffer* m_buffer;
+    SoundBuffer* m_buffer;  // held: owner-ends
     std::uint32_t m_duration;
     bool m_firstStep = true;
     std::uint32_t m_start = 0;

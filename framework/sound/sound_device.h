@@ -60,7 +60,7 @@ private:
     std::int32_t AddLoaded(SoundBuffer** outBuffer, std::int32_t outOfMemory, Load load);
 
     IDirectSoundBuffer* m_primary = nullptr;
-    std::vector<SoundBuffer*> m_buffers;
+    std::vector<SoundBuffer*> m_buffers;  // held: own
 };
 
 // The rate in samples per second for a rate code of SetPrimaryFormat.

@@ -80,7 +80,7 @@ struct BgmPlayer {
 
 struct SoundChannel {
     // The streaming or static buffer that holds the loaded sound, null when none.
-    SoundBuffer* active = nullptr;
+    SoundBuffer* active = nullptr;  // held: own
     StreamingSoundBuffer streaming;
     StaticSoundBuffer staticBuffer;
     // The name the sound was loaded with and, for a static sound, its level-data mode.

@@ -64,7 +64,7 @@ class UiPartGroup;
 // and part group.
 struct QgmPartPlace {
     UiPanelServices* panel = nullptr;
-    UiPartGroup* group = nullptr;
+    UiPartGroup* group = nullptr;  // held: outlives
 };
 QgmPartPlace& QgmPartServices();
 

@@ -66,7 +66,7 @@ public:
 private:
     struct Entry {
         // Written null by the task when it is cancelled, cleared or deleted.
-        ScheduledTask* task = nullptr;
+        ScheduledTask* task = nullptr;  // held: owner-slot
         TaskScheduler* scheduler = nullptr;
         bool isEffect = false;
         std::vector<std::uint32_t> objects;

@@ -68,7 +68,7 @@ private:
         return IsQuadKind(m_drawable->Kind()) ? static_cast<TexturedQuadSprite*>(m_drawable) : nullptr;
     }
 
-    DeviceDrawable* m_drawable;
+    DeviceDrawable* m_drawable;  // held: deletion-listener
 };
 
 MouseDevice* Mouse() {

@@ -198,8 +198,8 @@ MotionSetup ValueSetup(const std::uint32_t* w, std::size_t at) {
 // ---- The steps every command runs ----
 
 struct Target {
-    DeviceDrawable* object = nullptr;
-    Drawable* sprite = nullptr;
+    DeviceDrawable* object = nullptr;  // held: call
+    Drawable* sprite = nullptr;  // held: call
     std::uint32_t word = 0;
 };
 

@@ -90,8 +90,8 @@ std::uint32_t WordOf(const void* object) { return static_cast<std::uint32_t>(rei
 // The three script movies, and the device whose sprite table lists the sprite movie.
 class ScriptMovies final : private ObjectDeletionListener {
 public:
-    PrimMovie* prim = nullptr;
-    SpriteMovie* sprite = nullptr;
+    PrimMovie* prim = nullptr;  // held: deletion-listener
+    SpriteMovie* sprite = nullptr;  // held: deletion-listener
     WindowMovie* window = nullptr;
 
     void DeleteWindow() {

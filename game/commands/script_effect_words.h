@@ -36,7 +36,7 @@ public:
 private:
     void Record(const void* object, std::uint32_t word);
 
-    const ScheduledTask* m_task;
+    const ScheduledTask* m_task;  // held: call
 };
 
 // Installs a ScriptEffectWords for the task for its lifetime, then puts back the resolver that

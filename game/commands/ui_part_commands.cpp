@@ -200,8 +200,8 @@ std::uint32_t NewSliderPartExBody(std::uint32_t* w) {
 
 // 696 and 697: the words from w5 on are left out when w5 is -1.
 struct TextWindowWords {
-    Font* font = nullptr;
-    Font* rubyFont = nullptr;
+    Font* font = nullptr;  // held: call
+    Font* rubyFont = nullptr;  // held: call
     std::uint32_t rubyWord = 0;
     const char* names[3] = {nullptr, nullptr, nullptr};
     std::int32_t priority = 0;

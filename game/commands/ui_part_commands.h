@@ -188,7 +188,7 @@ private:
 // put here, else the running application's (null parts give each command's "nothing" result).
 struct UiPartCommandServices {
     UiPanelPort* panel = nullptr;
-    GamePartGroup* group = nullptr;
+    GamePartGroup* group = nullptr;  // held: outlives
     // Whose text capture 719 attaches, and the window it attaches (null: the application's
     // main window).
     FrameworkApp* app = nullptr;

@@ -28,7 +28,7 @@ public:
     void SetListOption(std::uint8_t option) override;
 
 private:
-    UiPart* m_part;
+    UiPart* m_part;  // held: call
 };
 
 class FontSettingsTarget : public SettingsFont {
@@ -53,7 +53,7 @@ protected:
     virtual Font* Target() { return m_font; }
 
 private:
-    Font* m_font;
+    Font* m_font;  // held: call
 };
 
 // The global text font (DefaultFont) of the moment; nothing while there is none.

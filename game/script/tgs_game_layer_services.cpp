@@ -53,7 +53,7 @@ private:
     }
     void Record(std::uint32_t word) { CommandTasks().AddObject(m_task, word); }
 
-    const ScheduledTask* m_task;
+    const ScheduledTask* m_task;  // held: call
     EffectWordResolver* m_words;
     EffectWordResolver* m_previous;
 };

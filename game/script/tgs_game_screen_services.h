@@ -47,12 +47,12 @@ private:
     // The screen is only a key here: while held it cannot be released.
     struct Hold {
         ScreenDevice* device;
-        ScreenBuffer* screen;
+        ScreenBuffer* screen;  // held: pin
         std::uint32_t word;
     };
 
     ScriptEngine& m_engine;
-    Canvas* m_canvas = nullptr;
+    Canvas* m_canvas = nullptr;  // held: key
     std::unique_ptr<RealScreenBuilder> m_builder;
     TgsGameLayerServices m_layers{m_engine};
     std::vector<Hold> m_holds;

@@ -70,16 +70,16 @@ public:
 
 private:
     Image m_image;
-    Surface* m_borrowed = nullptr;
+    Surface* m_borrowed = nullptr;  // held: same-owner
     std::int32_t m_cellCount = 0;
     std::int32_t m_frameTime = 0;
     std::uint8_t m_playMode = 0;
     std::uint8_t m_drawMode = 0;
-    Surface* m_target = nullptr;
+    Surface* m_target = nullptr;  // held: cell-listener
     std::int32_t m_x = 0;
     std::int32_t m_y = 0;
     std::int32_t m_state = 1;
     std::int32_t m_cellWidth = 0;
     std::unique_ptr<Image> m_scratch;
-    std::deque<Sprite*> m_targets;
+    std::deque<Sprite*> m_targets;  // held: cell-listener
 };

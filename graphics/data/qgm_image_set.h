@@ -74,9 +74,9 @@ public:
     const QgmEntryInfo& Info(std::int32_t i) const { return m_info[i]; }
 
 private:
-    Image* m_background = nullptr;
-    std::vector<Image*> m_images;
-    std::vector<Sprite*> m_sprites;
+    Image* m_background = nullptr;  // held: key
+    std::vector<Image*> m_images;  // held: key
+    std::vector<Sprite*> m_sprites;  // held: key
     std::vector<QgmEntryInfo> m_info;
 };
 
@@ -129,7 +129,7 @@ public:
     const QgmEntryInfo& Info(std::int32_t i) const { return m_info[i]; }
 
 private:
-    Image* m_background = nullptr;
-    std::vector<UiPart*> m_parts;
+    Image* m_background = nullptr;  // held: key
+    std::vector<UiPart*> m_parts;  // held: key
     std::vector<QgmEntryInfo> m_info;
 };

@@ -104,7 +104,7 @@ public:
 
 private:
     struct Node {
-        DeviceDrawable* drawable;
+        DeviceDrawable* drawable;  // held: same-owner
         Node* previous;
         Node* next;
         std::uint32_t priority;

@@ -101,7 +101,7 @@ protected:
     std::int32_t DisplayedWidth() const;
     std::int32_t DisplayedHeight() const;
 
-    Texture* m_texture = nullptr;
+    Texture* m_texture = nullptr;  // held: device-detach
     std::uint8_t m_blend[3] = {};
     // colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2.
     std::uint8_t m_stage[6] = {};

@@ -389,22 +389,25 @@ public:
 
 private:
     struct SurfaceEntry {
-        Surface* surface;
+        Surface* surface;  // held: own
+        // held: own
         Texture* texture;      // the texture face, or null
+        // held: own
         ScreenBuffer* screen;  // the screen face, or null
+        // held: own
         Image* image;          // a software image, or null
         std::int32_t pins;
     };
     struct DrawableEntry {
-        DeviceDrawable* drawable;
+        DeviceDrawable* drawable;  // held: own
         std::int32_t pins;
     };
     struct FontEntry {
-        Font* font;
+        Font* font;  // held: own
         std::int32_t pins;
     };
     struct SpriteEntry {
-        Drawable* sprite;
+        Drawable* sprite;  // held: own
         std::int32_t pins;
     };
 
@@ -432,7 +435,7 @@ private:
     std::vector<ObjectDeletionListener*> m_deletionListeners;
 
     DeviceDrawableList m_drawingList;
-    GdiScreen* m_gameImage = nullptr;
+    GdiScreen* m_gameImage = nullptr;  // held: pin
     bool m_transferWhole = false;
     std::vector<MonitorModeEntry> m_monitors;
     const MonitorModeEntry* m_currentMonitor = nullptr;
@@ -476,6 +479,6 @@ private:
     HandleTable<DeviceDrawable> m_drawableHandles;
     HandleTable<Font> m_fontHandles;
     HandleTable<Drawable> m_spriteHandles;
-    std::vector<Image*> m_lentImages;
-    std::vector<Drawable*> m_lentSprites;
+    std::vector<Image*> m_lentImages;  // held: device-detach
+    std::vector<Drawable*> m_lentSprites;  // held: device-detach
 };

@@ -91,7 +91,7 @@ public:
 protected:
     virtual bool Accepts(Surface* image) const;
 
-    Surface* m_image = nullptr;
+    Surface* m_image = nullptr;  // held: device-detach
 };
 
 class SurfaceSpriteEx final : public SurfaceSprite {
@@ -157,8 +157,8 @@ public:
 
 private:
     ScreenDevice* m_device;
-    Surface* m_source = nullptr;
-    Surface* m_target = nullptr;
+    Surface* m_source = nullptr;  // held: device-detach
+    Surface* m_target = nullptr;  // held: device-detach
     std::int32_t m_routine = 0;
     std::int32_t m_progress = 0;
     std::int32_t m_param1 = 0;

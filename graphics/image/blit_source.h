@@ -12,7 +12,8 @@
 // What the blits need of a source: its rows, depth and key. Only the program's own pictures
 // can be 8-bit; every other surface with pixel rows holds 32-bit pixels.
 struct BlitSource {
-    Surface* surface;
+    Surface* surface;  // held: call
+    // held: call
     PixelBuffer* buffer;  // null for other kinds of surface
     const std::uint8_t* bits;
     std::int32_t pitch;

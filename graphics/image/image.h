@@ -27,7 +27,7 @@ struct ElgHeader;
 class Font;
 
 // Who may hold a picture by plain pointer, and how it hears that the picture goes: see the rule
-// at the head of graphics/sprites/canvas.h.
+// in graphics/sprites/holders.h.
 class Image final : public WithDeletingDestructor<Image, PixelBuffer> {
 public:
     Image();

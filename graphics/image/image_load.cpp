@@ -19,7 +19,7 @@ constexpr std::uint32_t kPaletteBytes = 256 * 4;
 
 // What the allocation and release callbacks of a load work on.
 struct ImageLoadContext {
-    Image* image;
+    Image* image;  // held: call
     std::uint8_t flags;
     std::uint32_t* palette;
 };

@@ -28,8 +28,8 @@ public:
     void Draw(const RECT& rect, std::int32_t x, std::int32_t y);
 
 private:
-    Image* m_destination;
-    Surface* m_source;
+    Image* m_destination;  // held: call
+    Surface* m_source;  // held: call
     bool m_alphaBlend;
     bool m_quick = false;
     bool m_mmx = false;

@@ -26,7 +26,7 @@ public:
     void XM_METHOD Unlock() override;
 
 private:
-    MemoryPixelSurface& m_surface;
+    MemoryPixelSurface& m_surface;  // held: parent
     volatile LONG& m_unlocks;
 };
 
@@ -42,5 +42,5 @@ public:
     void XM_METHOD Unlock() override;
 
 private:
-    VideoFrameSurface* m_surface = nullptr;
+    VideoFrameSurface* m_surface = nullptr;  // held: same-owner
 };

@@ -76,7 +76,7 @@ private:
     void ReleaseFrames();
 
     ScreenDevice* m_device = nullptr;
-    VideoFrameSurface* m_frames[2] = {nullptr, nullptr};
+    VideoFrameSurface* m_frames[2] = {nullptr, nullptr};  // held: own
     VideoFrameBuffer m_views[2];
     MovieControlHolder m_control;
     std::int32_t m_videoWidth = 0;

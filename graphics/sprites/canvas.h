@@ -8,21 +8,12 @@
 // Redraw and the presents paint a snapshot of the dirty region: whatever drawing adds to it
 // meanwhile stays for the next frame. Used from the drawing thread only.
 //
-// Who may hold a canvas or a picture by plain pointer. A canvas lives inside a screen, and a
-// swap of canvases moves it to another screen; a picture (an Image) lives in the device's lists
-// or inside another object (a screen's back buffer, a UI part, a cell image, a frame page), and
-// its owner frees or replaces it when it likes. Anything else keeps one only in one of these
-// ways, each of which hears of the object itself wherever it lives now:
-// - a task a command started: filed in the command task table under the word of the canvas and
-//   of the picture it keeps, besides the screen it came from. A screen's deletion notice ends the
-//   users of the canvas and back buffer that screen holds at that moment, and an owner that
-//   frees a picture living inside it calls ScreenDevice::PictureGoing first;
-// - a sprite, clone or canvas background showing a picture: the device lets go of it when the
-//   picture goes (ScreenDevice::DetachSurface). A picture that a lent or cloned sprite shows,
-//   or a canvas background moved to another screen's canvas (255, a transition that exchanges
-//   the backgrounds), is lent to the device, so the picture tells the device itself when its
-//   owner (a part, an effect's snapshot, a frame page) frees it;
-// - anything else: a pin on the screen or picture, which refuses its release while held.
+// Who may hold a canvas or a picture by plain pointer: a canvas lives inside a screen, and a
+// swap of canvases moves it to another screen, so a holder hears of the canvas itself, wherever
+// it lives now. Every way of hearing that a canvas, picture, sprite list or any other object
+// someone else frees goes is listed once in graphics/sprites/holders.h, and every member that
+// keeps one names its way there ("held: <tag>"); scripts/check_holders finds a member that
+// does not.
 #pragma once
 
 #include <windows.h>
@@ -189,11 +180,11 @@ private:
     // The SetSource offset as drawing uses it (the offset switches applied).
     POINT BackgroundOffset() const;
 
-    Image* m_target = nullptr;
+    Image* m_target = nullptr;  // held: same-owner
     SpriteList m_sprites;
-    SpriteList* m_overlay = nullptr;
+    SpriteList* m_overlay = nullptr;  // held: back-pointer
     DirtyRegion m_dirty;
-    Surface* m_background = nullptr;
+    Surface* m_background = nullptr;  // held: device-detach
     POINT m_backgroundOffset = {0, 0};
     std::uint32_t m_colour = 0;
     bool m_frozen = false;

@@ -102,6 +102,6 @@ protected:
 
 private:
     friend class SpriteList;
-    SpriteList* m_list = nullptr;
+    SpriteList* m_list = nullptr;  // held: back-pointer
     ObjectLender* m_lender = nullptr;
 };

@@ -117,7 +117,7 @@ private:
     // 0, 2 or 3.
     std::int32_t DrawWithin(Image* target, const RECT* area);
 
-    Surface* m_image = nullptr;
+    Surface* m_image = nullptr;  // held: device-detach
     std::shared_ptr<Image> m_cache;
     RECT m_source = {0, 0, 0, 0};
     POINT m_scroll = {0, 0};

@@ -17,14 +17,14 @@ class Drawable;
 
 struct SpriteListNode {
     // Null once removed while a walk runs; such nodes are skipped and freed later.
-    Drawable* drawable;
+    Drawable* drawable;  // held: back-pointer
     // Where the drawable was last drawn (its clipped bounds); left = -1 when not drawn since it
     // was added or invalidated.
     RECT lastRect;
     std::uint32_t priority;
     std::uint32_t tag;
-    SpriteListNode* prev;
-    SpriteListNode* next;
+    SpriteListNode* prev;  // held: same-owner
+    SpriteListNode* next;  // held: same-owner
 };
 
 class SpriteList {
@@ -92,7 +92,7 @@ private:
         }
 
     private:
-        SpriteList& m_list;
+        SpriteList& m_list;  // held: call
     };
 
     std::int32_t Insert(Drawable* drawable, std::uint32_t priority, std::uint32_t tag,
@@ -106,9 +106,9 @@ private:
     template <class Match>
     void RemoveWhere(Match match);
 
-    SpriteListNode* m_head = nullptr;
-    SpriteListNode* m_tail = nullptr;
-    Canvas* m_canvas = nullptr;
+    SpriteListNode* m_head = nullptr;  // held: own
+    SpriteListNode* m_tail = nullptr;  // held: own
+    Canvas* m_canvas = nullptr;  // held: back-pointer
     std::int32_t m_walks = 0;
     bool m_hasRemoved = false;
 };

@@ -121,9 +121,9 @@ protected:
     std::unique_ptr<Canvas> m_canvas;
     std::unique_ptr<SpriteList> m_overlay;
     bool m_useCanvas = false;
-    ScreenBuffer* m_alternate = nullptr;
+    ScreenBuffer* m_alternate = nullptr;  // held: deletion-listener
     std::unique_ptr<Image> m_transitionImage;
-    TransCallback* m_transition = nullptr;
+    TransCallback* m_transition = nullptr;  // held: own
     TransitionMode m_mode = kTransitionPictures;
     bool m_swapAtEnd = false;
     bool m_notifyHooks = false;

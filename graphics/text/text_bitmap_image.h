@@ -45,7 +45,7 @@ protected:
     void FreeText();
 
     char* m_text = nullptr;
-    Font* m_font = nullptr;
+    Font* m_font = nullptr;  // held: device-detach
 
 private:
     std::int32_t RenderUnguarded(Font* font);

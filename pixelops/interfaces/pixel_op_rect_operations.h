@@ -69,8 +69,8 @@ constexpr std::uint32_t kCopyPixels = 3;
 
 // StretchBlendRect's argument, passed by value as ten words.
 struct StretchBlendParams {
-    Surface* dest;
-    Surface* src;
+    Surface* dest;  // held: call
+    Surface* src;  // held: call
     const std::int32_t* destSize;  // width, height; negative mirrors; null: the whole destination
     std::int32_t destX;
     std::int32_t destY;

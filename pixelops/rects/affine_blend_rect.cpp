@@ -108,8 +108,8 @@ struct Bounds {
 
 // Everything a row needs.
 struct AffineJob {
-    Surface* dest;
-    Surface* src;
+    Surface* dest;  // held: call
+    Surface* src;  // held: call
     AffineChoice choice;
     std::int32_t mode;
     std::uint32_t opacity;

@@ -163,7 +163,7 @@ void BilinearRow(const StretchChoice& choice, const EdgeRow& edge, Pixel* dst, s
 // The drawn rows of the fixed-point path: destination rows from `first` down, the source
 // walked from (x, y) in 16.16 steps.
 struct StretchRows {
-    Surface* src;
+    Surface* src;  // held: call
     Pixel* first;
     std::int32_t destPitch;
     std::int32_t count, rows;

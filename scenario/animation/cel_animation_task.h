@@ -69,8 +69,8 @@ private:
     // Entries from the range's first to its end mark.
     std::int32_t RangeLength() const;
 
-    QagAnimation* m_animation = nullptr;
-    Canvas* m_canvas = nullptr;
+    QagAnimation* m_animation = nullptr;  // held: task-table
+    Canvas* m_canvas = nullptr;  // held: task-table
     Sprite m_sprite;
     std::int32_t m_first = 0;
     std::int32_t m_current = 0;

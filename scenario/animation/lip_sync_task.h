@@ -42,9 +42,9 @@ public:
     const CellImage* Cells() const { return m_cells; }
 
 private:
-    CellImage* m_cells = nullptr;
+    CellImage* m_cells = nullptr;  // held: task-table
     std::int32_t m_lastCell = -1;
-    StaticSoundBuffer* m_voice = nullptr;
+    StaticSoundBuffer* m_voice = nullptr;  // held: task-table
 };
 
 HandleTable<LipSyncTask>& LiveLipSyncTasks();

@@ -85,9 +85,9 @@ private:
     void Draw(std::int32_t cell);
 
     Clock& m_clock;
-    CellImage* m_cells = nullptr;
-    Sprite* m_sprite = nullptr;
-    Surface* m_target = nullptr;
+    CellImage* m_cells = nullptr;  // held: task-table
+    Sprite* m_sprite = nullptr;  // held: task-table
+    Surface* m_target = nullptr;  // held: task-table
     std::uint32_t m_basePause = 0;
     std::uint32_t m_pauseRange = 0;
     SubtractiveRandom* m_generator = nullptr;

@@ -40,14 +40,14 @@ struct BackgroundLayer {
     std::int32_t animeRange = 0;
     std::int32_t animeFrame = 0;
     // The decoded background; may be the same object as the other page's image.
-    Image* image = nullptr;
+    Image* image = nullptr;  // held: own
     // 1024 x 576, made on the first freeze.
     Image snapshot;
     // Effect handles: a live effect or null; the effect clears its handle when it ends.
     void* effect = nullptr;
     void* quakeEffect = nullptr;
     void* animeEffect = nullptr;
-    QadAnimation* anime = nullptr;
+    QadAnimation* anime = nullptr;  // held: own
 };
 
 struct SpriteSlot {
@@ -78,8 +78,8 @@ struct SpriteSlot {
     std::int32_t animation = 0;
     std::int32_t animationArg = 0;
     char animationName[kAnimationNameSize] = {};
-    Image* image = nullptr;
-    Sprite* sprite = nullptr;
+    Image* image = nullptr;  // held: own
+    Sprite* sprite = nullptr;  // held: own
     void* effect = nullptr;
 };
 

@@ -114,7 +114,7 @@ struct TgsFrame::SystemMenuRun {
     bool statePushed = false;
     std::unique_ptr<Image> baseImage;
     std::unique_ptr<Sprite> baseSprite;
-    SpriteList* baseList = nullptr;
+    SpriteList* baseList = nullptr;  // held: call
     // The fade effect's handle (empty: none, or byte 189 asks for none).
     void* fade = nullptr;
     std::int32_t left = 0;

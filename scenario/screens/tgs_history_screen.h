@@ -65,7 +65,7 @@ public:
     // snapshot screen. Safe to call twice.
     void Release();
 
-    UiPartGroup* group = nullptr;
+    UiPartGroup* group = nullptr;  // held: call
     Image baseImage;
     Image lineImage;
     Image voiceImage;
@@ -83,7 +83,7 @@ public:
     // The scroll position the page shows.
     std::int32_t shown = 0;
     // The voice's scene: a screen of its own, shown in place of the frame's.
-    GdiScreen* snapshotScreen = nullptr;
+    GdiScreen* snapshotScreen = nullptr;  // held: own
     std::unique_ptr<Image> snapshotImage;
     // The snapshot screen's last picture, fading out over the frame's screen on the way out.
     Image fadeImage;
@@ -98,6 +98,6 @@ public:
     bool featureDisabled[4] = {false, false, false, false};
     bool barWasShown = false;
     // Where the history window's sprite was before the screen took it to priority 4500.
-    SpriteList* windowList = nullptr;
+    SpriteList* windowList = nullptr;  // held: call
     std::uint32_t windowPriority = 0;
 };

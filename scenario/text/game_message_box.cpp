@@ -249,8 +249,8 @@ public:
     std::vector<std::unique_ptr<FrameButtonPart>> buttons;
 
 private:
-    GamePartGroup& m_group;
-    Sprite*& m_shown;
+    GamePartGroup& m_group;  // held: call
+    Sprite*& m_shown;  // held: call
     bool m_pushed = false;
 };
 

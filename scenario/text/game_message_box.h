@@ -135,7 +135,7 @@ private:
     Sprite m_noticeSprite;
     // Null once the scheduler deleted the motion.
     TaskPointer<ScheduledTask> m_noticeMotion;
-    GamePartGroup* m_group = nullptr;
+    GamePartGroup* m_group = nullptr;  // held: outlives
     GameMessageBoxHost* m_host = nullptr;
-    Sprite* m_shownBox = nullptr;
+    Sprite* m_shownBox = nullptr;  // held: call
 };

@@ -121,7 +121,7 @@ private:
         void ValueChanged(UiPart* slider, std::int32_t value) override;
 
     private:
-        GamePartGroup& m_group;
+        GamePartGroup& m_group;  // held: parent
     };
 
     // Hands what the application captured to one part for the length of one delivery.
@@ -132,15 +132,15 @@ private:
         std::uint8_t TakeText(const char* text, std::uint32_t length) override;
 
     private:
-        UiPart* m_part;
+        UiPart* m_part;  // held: call
     };
 
     // Puts the tooltip sprite at the pointer plus the offset, kept on the screen.
     void PlaceTooltip(std::int32_t x, std::int32_t y);
 
     FrameworkApp& m_app;
-    Canvas* m_display = nullptr;
-    Font* m_tooltipFont = nullptr;
+    Canvas* m_display = nullptr;  // held: panel-listener
+    Font* m_tooltipFont = nullptr;  // held: panel-listener
     Image m_tooltipImage;
     Sprite m_tooltipSprite;
     std::int32_t m_cursorKind = 0;

@@ -107,10 +107,10 @@ public:
 private:
     // Where a drawing goes and where its pen stands.
     struct Pen {
-        Image* image;
-        Font* font;
+        Image* image;  // held: call
+        Font* font;  // held: call
         bool useDrawText;
-        Drawable* dirtyTarget;
+        Drawable* dirtyTarget;  // held: call
         std::int32_t startX;
         std::int32_t x;
         std::int32_t y;
@@ -134,9 +134,9 @@ private:
     static SobMessageText* s_current;
 
     TgsHost& m_host;
-    Image* m_target = nullptr;
-    Drawable* m_dirtyTarget = nullptr;
-    Font* m_font = nullptr;
+    Image* m_target = nullptr;  // held: pinned-word
+    Drawable* m_dirtyTarget = nullptr;  // held: deletion-listener
+    Font* m_font = nullptr;  // held: pinned-word
     bool m_useDrawText = false;
     bool m_centreDoubleByte = false;
     std::int32_t m_letterSpacing = 0;

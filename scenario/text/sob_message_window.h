@@ -57,7 +57,7 @@ public:
     std::int32_t savedFontSize = 0;
 
 private:
-    SobMessageWindow& m_window;
+    SobMessageWindow& m_window;  // held: parent
 };
 
 class SobMessageWindow : public TextWindowPart {
@@ -165,9 +165,9 @@ private:
     TaskPointer<RandomStripAnimationTask> m_waitAnimation;
     std::uint8_t m_clickCompletesPage = 1;
     char m_nameTag[kNameTagSize] = {};
-    CellImage* m_waitAnimationSource = nullptr;
-    TextWindowPart* m_nameBox = nullptr;
-    CheckPart* m_modePart = nullptr;
+    CellImage* m_waitAnimationSource = nullptr;  // held: cell-listener
+    TextWindowPart* m_nameBox = nullptr;  // held: panel-listener
+    CheckPart* m_modePart = nullptr;  // held: panel-listener
     std::uint8_t m_nameAlign = 0;
     std::uint8_t m_nameShown = 0;
     std::uint8_t m_waitAnimationShown = 0;
@@ -175,5 +175,5 @@ private:
     std::uint8_t m_newPageDue = 0;
     SobMessageSettingsSource* m_settings = nullptr;
     SobMessageInput* m_input = nullptr;
-    UiPartGroup* m_inputGroup = nullptr;
+    UiPartGroup* m_inputGroup = nullptr;  // held: outlives
 };

@@ -140,16 +140,16 @@ private:
     // Sets the face (with or without the leading "@") and escapement; false when it fails.
     static bool TurnFont(Font* font, bool vertical);
 
-    SpriteList* m_spriteList = nullptr;
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
     std::int32_t m_priority = 0;
     Image m_image;
     Sprite m_sprite;
-    Image* m_frameImage = nullptr;
+    Image* m_frameImage = nullptr;  // held: panel-listener
     bool m_ownsFrame = false;
-    Image* m_decorationImage = nullptr;
+    Image* m_decorationImage = nullptr;  // held: panel-listener
     bool m_ownsDecoration = false;
-    Image* m_maskA = nullptr;
-    Image* m_maskB = nullptr;
+    Image* m_maskA = nullptr;  // held: panel-listener
+    Image* m_maskB = nullptr;  // held: panel-listener
     bool m_ownsMasks = false;
     std::string m_decorationName;
     std::string m_maskAName;
@@ -161,7 +161,7 @@ private:
     std::int32_t m_sliceRight = 0;
     std::int32_t m_sliceBottom = 0;
     std::int32_t m_lastCharPos = 0;
-    Image* m_itemMap = nullptr;
-    std::deque<FillRectSprite*> m_highlights;
+    Image* m_itemMap = nullptr;  // held: own
+    std::deque<FillRectSprite*> m_highlights;  // held: own
     std::int32_t m_shownHighlights = 0;
 };

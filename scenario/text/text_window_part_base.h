@@ -176,8 +176,8 @@ protected:
     // Ends the keyboard or pointer highlight (tooltip closed first when the group hovers us).
     void DropHover();
 
-    Font* m_font = nullptr;
-    Font* m_rubyFont = nullptr;
+    Font* m_font = nullptr;  // held: panel-listener
+    Font* m_rubyFont = nullptr;  // held: panel-listener
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::uint32_t m_backgroundColour = 0;

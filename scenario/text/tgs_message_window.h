@@ -198,7 +198,7 @@ private:
     void DirtyLayerPiece(const Piece& piece);
     std::int32_t LineLength(const Line& line) const;
 
-    TextWindowPart* m_nameBox = nullptr;
+    TextWindowPart* m_nameBox = nullptr;  // held: panel-listener
     std::uint8_t m_rubySpanOpen = 0;
     std::int32_t m_rubySpanStart = 0;
     Image m_layer;
@@ -224,7 +224,7 @@ private:
     char m_speakerName[kSpeakerNameSize] = {};
     char m_speakerName2[kSpeakerName2Size] = {};
     TaskScheduler* m_waitCursorScheduler = nullptr;
-    CellImage* m_waitCursorSource = nullptr;
+    CellImage* m_waitCursorSource = nullptr;  // held: same-owner
     TaskPointer<RandomStripAnimationTask> m_waitCursorTask;
     std::int32_t m_waitCursorReserve = 0;
     std::uint8_t m_waitCursorFollowsText = 0;

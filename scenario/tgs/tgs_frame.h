@@ -970,7 +970,7 @@ private:
     std::int32_t m_keySlot = -1;
     // The system menu's sprites (items 0-11, the base picture last) while it is open, and
     // whether FadeSystemMenu last showed them.
-    Sprite* m_menuSprites[13] = {};
+    Sprite* m_menuSprites[13] = {};  // held: same-owner
     bool m_menuShown = false;
     // The remembered pointer position (-1, -1: none).
     std::int32_t m_pointerX = -1;
@@ -1014,17 +1014,17 @@ private:
     WaitStage m_noStage{*this};
     TgsFrameStage* m_stage = &m_noStage;
     TextHistoryStore m_history;
-    TgsMessageWindow* m_windows[kWindowCount] = {};
+    TgsMessageWindow* m_windows[kWindowCount] = {};  // held: same-owner
     WindowPlacement m_placements[kWindowCount];
     std::int32_t m_currentWindow = 0;
-    TgsMessageWindow* m_historyWindow = nullptr;
+    TgsMessageWindow* m_historyWindow = nullptr;  // held: same-owner
     // The window and fonts in-text commands act on: the current message window, or the history
     // window while the history lays text out.
-    TgsMessageWindow* m_activeWindow = nullptr;
-    Font* m_messageFonts[2] = {nullptr, nullptr};
-    Font* m_historyFonts[2] = {nullptr, nullptr};
-    Font* m_currentFonts[2] = {nullptr, nullptr};
-    Image* m_frameImages[8] = {};
+    TgsMessageWindow* m_activeWindow = nullptr;  // held: same-owner
+    Font* m_messageFonts[2] = {nullptr, nullptr};  // held: same-owner
+    Font* m_historyFonts[2] = {nullptr, nullptr};  // held: same-owner
+    Font* m_currentFonts[2] = {nullptr, nullptr};  // held: same-owner
+    Image* m_frameImages[8] = {};  // held: same-owner
     char m_speakerName[kSpeakerNameSize] = {};
     char m_voiceName[kVoiceNameSize] = {};
     std::string m_pendingVoice;
@@ -1057,13 +1057,13 @@ private:
     bool m_screenBound = false;
     bool m_screenOpen = false;
     // The script's screen, or the first of our own two.
-    ScreenBuffer* m_screen = nullptr;
+    ScreenBuffer* m_screen = nullptr;  // held: pin
     std::int32_t m_screenWidth = 0;
     std::int32_t m_screenHeight = 0;
-    GdiScreen* m_ownScreens[2] = {nullptr, nullptr};
+    GdiScreen* m_ownScreens[2] = {nullptr, nullptr};  // held: own
     // The screen and its partner while the screen services hold them for us (null: no hold),
     // so that a script's release cannot take them while we draw into them.
-    ScreenBuffer* m_heldScreens[2] = {nullptr, nullptr};
+    ScreenBuffer* m_heldScreens[2] = {nullptr, nullptr};  // held: pin
     SoundManager* m_sounds = nullptr;
     std::unique_ptr<Font> m_fonts[4];
     std::unique_ptr<Image> m_frameImageStore[8];
@@ -1075,6 +1075,7 @@ private:
     std::vector<TgsPartView*> m_buttons;
     std::unique_ptr<Image> m_barImage;
     std::unique_ptr<Sprite> m_barSprite;
+    // held: deletion-listener
     SpriteList* m_barList = nullptr;  // the list the bar sprite was added to
     std::vector<std::int32_t> m_backgroundList;
     TgsScreenEffectSlot m_screenEffects[3];

@@ -133,7 +133,7 @@ public:
     TgsMessageWindow* Window() override { return m_part; }
 
 private:
-    Canvas* m_canvas;
+    Canvas* m_canvas;  // held: deletion-listener
     TaskScheduler* m_scheduler;
     std::unique_ptr<CellImage> m_cells;
     // The window's own nine-slice test is not public: the view remembers what it set.
@@ -188,7 +188,7 @@ public:
     }
 
 private:
-    Canvas* m_canvas;
+    Canvas* m_canvas;  // held: deletion-listener
 };
 
 }  // namespace
@@ -223,7 +223,7 @@ public:
     Sprite* PartSprite() override { return m_part ? SpriteOfPart(m_part) : nullptr; }
 
 private:
-    UiPart* m_part;
+    UiPart* m_part;  // held: part-notice
     // The enabled state once the part is gone.
     bool m_enabled = false;
 };

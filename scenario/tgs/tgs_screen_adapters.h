@@ -43,8 +43,8 @@ public:
     std::int32_t FocusPart(TgsPartView* part) override;
 
 private:
-    UiPartGroup& m_group;
-    GamePartGroup* m_game;
+    UiPartGroup& m_group;  // held: outlives
+    GamePartGroup* m_game;  // held: outlives
 };
 
 class RealScreenBuilder : public TgsScreenBuilder {
@@ -67,8 +67,8 @@ public:
 private:
     class ButtonView;
     UiPanel& m_panel;
-    UiPartGroup& m_group;
-    Canvas* m_canvas;
+    UiPartGroup& m_group;  // held: outlives
+    Canvas* m_canvas;  // held: deletion-listener
     TaskScheduler* m_scheduler;
     RealPartGroupView m_groupView;
     struct TaggedView {

@@ -69,10 +69,10 @@ private:
                         std::uint8_t alpha, std::int32_t priority, std::int32_t tag);
     void TakeList(SpriteList* list);
 
-    SpriteList* m_spriteList = nullptr;
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
     std::int32_t m_priority = 0;
     std::string m_fileName;
     Image m_image;
-    Image* m_externalImage = nullptr;
+    Image* m_externalImage = nullptr;  // held: panel-listener
     Sprite m_sprite;
 };

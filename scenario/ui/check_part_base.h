@@ -137,6 +137,6 @@ private:
     std::uint8_t m_locked = 0;
     std::uint32_t m_keyDeadline = 0;
     std::uint32_t m_now = 0;
-    std::unique_ptr<std::vector<CheckPartBase*>> m_followers;
-    CheckPartBase* m_leader = nullptr;
+    std::unique_ptr<std::vector<CheckPartBase*>> m_followers;  // held: back-pointer
+    CheckPartBase* m_leader = nullptr;  // held: back-pointer
 };

@@ -47,7 +47,7 @@ public:
     SpriteList* List() const { return m_spriteList; }
 
 private:
-    SpriteList* m_spriteList = nullptr;
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
     std::int32_t m_priority = 0;
     std::int32_t m_tag = 0;
     bool m_listDropped = false;

@@ -27,5 +27,5 @@ public:
     Sprite* Icon() const { return m_icon; }
 
 private:
-    Sprite* m_icon;
+    Sprite* m_icon;  // held: same-owner
 };

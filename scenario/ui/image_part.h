@@ -41,7 +41,7 @@ public:
     SpriteList* List() const { return m_spriteList; }
 
 protected:
-    SpriteList* m_spriteList = nullptr;
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
     std::int32_t m_priority = 0;
     std::int32_t m_tag = 0;
     Image m_image;

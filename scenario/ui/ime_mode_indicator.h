@@ -34,7 +34,7 @@ private:
     // The outline width of the font (0 for fonts without one).
     std::int32_t Edge() const;
 
-    SpriteList* m_spriteList = nullptr;
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
     Image m_image;
     Sprite m_sprite;
     std::int32_t m_tag = 0;

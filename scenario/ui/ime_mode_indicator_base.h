@@ -67,7 +67,7 @@ protected:
     std::uint32_t m_lastSentenceMode = 0;
     std::uint32_t m_textColour = 0xffffff;
     std::uint32_t m_effectColour = 0;
-    Font* m_font = nullptr;
+    Font* m_font = nullptr;  // held: panel-listener
     std::int32_t m_x = 0;
     std::int32_t m_y = 0;
     std::uint8_t m_rightAligned = 0;

@@ -125,9 +125,9 @@ private:
         std::unique_ptr<Image> face;
         // The face is a picture used as it is: restyling leaves it alone.
         bool direct = false;
-        Image* overlay = nullptr;
-        Image* overlayMask = nullptr;
-        Image* plainMask = nullptr;
+        Image* overlay = nullptr;  // held: panel-listener
+        Image* overlayMask = nullptr;  // held: panel-listener
+        Image* plainMask = nullptr;  // held: panel-listener
         // The pictures loaded from files (the others are image objects, borrowed).
         std::unique_ptr<Image> loaded[3];
         std::string faceFile;
@@ -179,7 +179,7 @@ private:
     // Puts a sprite into the sprite list (at the list's priority and tag) when it is in none.
     void Place(Sprite& sprite);
 
-    SpriteList* m_spriteList = nullptr;
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
     std::int32_t m_priority = 0;
     std::int32_t m_cells = 1;
     bool m_multiCell = false;

@@ -154,7 +154,7 @@ protected:
     // Play a row sound: by its id, or the group's default when the id is negative.
     void Play(const std::string& name, std::int32_t id, std::int32_t fallback);
 
-    Font* m_font = nullptr;
+    Font* m_font = nullptr;  // held: panel-listener
     std::int32_t m_x = 0;
     std::int32_t m_centreY = 0;
     std::int32_t m_spacing = 0;

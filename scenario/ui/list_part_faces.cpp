@@ -80,7 +80,7 @@ private:
         rgb[2] = static_cast<std::uint8_t>(colour);
     }
 
-    Font& m_font;
+    Font& m_font;  // held: call
     std::uint8_t m_colour[3];
     std::uint8_t m_effect;
     std::uint8_t m_effectColour[3];

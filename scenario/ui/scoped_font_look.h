@@ -35,7 +35,7 @@ public:
     ScopedFontLook& operator=(const ScopedFontLook&) = delete;
 
 private:
-    Font& m_font;
+    Font& m_font;  // held: call
     std::uint8_t m_colour[3];
     std::uint8_t m_effectColour[3];
     std::uint8_t m_effect;

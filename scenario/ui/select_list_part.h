@@ -112,7 +112,7 @@ private:
         void ValueChanged(UiPart* slider, std::int32_t value) override;
 
     private:
-        SelectListPart& m_list;
+        SelectListPart& m_list;  // held: parent
     };
 
     bool HasMarks() { return m_markImage.Bits() && m_flags && m_texts; }
@@ -123,7 +123,7 @@ private:
     void SetCursor(std::int32_t cursor);
     void Notify();
 
-    Font* m_font = nullptr;
+    Font* m_font = nullptr;  // held: panel-listener
     std::unique_ptr<StringList> m_texts;
     std::unique_ptr<StringList> m_faces;
     std::int32_t m_rowHeight = 0;

@@ -40,7 +40,7 @@ public:
                              std::int32_t dx, std::int32_t dy);
 
 private:
-    SliderPartBase* m_slider;
+    SliderPartBase* m_slider;  // held: parent
     std::uint8_t m_direction;
     std::uint32_t m_repeatDeadline = 0;
     std::uint32_t m_arrowColour;

@@ -108,7 +108,7 @@ private:
                            std::int32_t keyX, std::int32_t keyY);
     std::int32_t LaidOutNotScrollable();
 
-    SpriteList* m_spriteList = nullptr;
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
     std::int32_t m_priority = 0;
     std::int32_t m_tag = 0;
     std::int32_t m_thumbBreadth = 0;

@@ -149,8 +149,8 @@ protected:
     std::string m_trackFileName;
     std::int32_t m_trackStartCap = 0;
     std::int32_t m_trackEndCap = 0;
-    SliderArrowButton* m_decArrow = nullptr;
-    SliderArrowButton* m_incArrow = nullptr;
+    SliderArrowButton* m_decArrow = nullptr;  // held: own
+    SliderArrowButton* m_incArrow = nullptr;  // held: own
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::uint8_t m_vertical = 0;

@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    Font& m_font;
+    Font& m_font;  // held: call
     std::uint8_t m_colour[3];
     std::uint8_t m_effect;
     std::int32_t m_offsetX;

@@ -36,7 +36,7 @@ public:
     bool Blinking() const { return m_blinking != 0; }
 
 private:
-    FillRectSprite* m_caret;
+    FillRectSprite* m_caret;  // held: owner-ends
     std::uint8_t m_blinking = 0;
 };
 
@@ -97,7 +97,7 @@ private:
     void DrawString(Image* image, std::int32_t x, std::int32_t y, const char* text, std::int32_t pen[2]);
     void DrawFrame(bool farEdgesOnly);
 
-    SpriteList* m_spriteList = nullptr;
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
     std::int32_t m_priority = 0;
     TaskScheduler* m_scheduler = nullptr;
     TaskPointer<CaretBlinkTask> m_caretTask;

@@ -155,7 +155,7 @@ protected:
     std::uint32_t m_compositionTextColour = 0x0000ff;
     std::uint32_t m_compositionBackColour = 0xffffff;
     ImeModeIndicatorBase* m_imeIndicator = nullptr;
-    Font* m_font = nullptr;
+    Font* m_font = nullptr;  // held: panel-listener
     CallerText m_output;
     std::unique_ptr<char[]> m_text;
     std::int32_t m_width = 0;

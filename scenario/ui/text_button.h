@@ -84,7 +84,7 @@ private:
     std::int32_t DrawFaces(const char* caption, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, bool withDisabledFace);
 
-    SpriteList* m_spriteList = nullptr;
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
     std::int32_t m_priority = 0;
     std::int32_t m_tag = 0;
     std::uint8_t m_blendMode = 0;
@@ -94,6 +94,6 @@ private:
     // The sprite list was dropped while the sprite was in it.
     bool m_listDropped = false;
     Image m_image;
-    Image* m_externalImage = nullptr;
+    Image* m_externalImage = nullptr;  // held: panel-listener
     Sprite m_sprite;
 };

@@ -76,7 +76,7 @@ public:
     static std::int32_t FaceIndex(std::uint8_t state, bool withDisabledFace, bool withPressedFace);
 
 protected:
-    Font* m_font = nullptr;
+    Font* m_font = nullptr;  // held: panel-listener
     std::string m_caption;
     std::string m_fileName;
     std::int32_t m_width = 0;

@@ -149,7 +149,7 @@ private:
         return m_part->TypeCode() == kUiList ? static_cast<ListPart*>(m_part) : nullptr;
     }
 
-    UiPart* m_part;
+    UiPart* m_part;  // held: own
     bool m_owned;
 };
 

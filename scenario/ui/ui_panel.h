@@ -248,9 +248,9 @@ private:
     std::vector<std::unique_ptr<Entry>> m_innerParts;
     std::unique_ptr<ArrowRegistry> m_arrowRegistry;
     HandleTable<UiPartContent> m_handles;
-    Canvas* m_canvas = nullptr;
-    SpriteList* m_spriteList = nullptr;
-    SpriteList* m_secondList = nullptr;
+    Canvas* m_canvas = nullptr;  // held: panel-listener
+    SpriteList* m_spriteList = nullptr;  // held: panel-listener
+    SpriteList* m_secondList = nullptr;  // held: panel-listener
     std::int32_t m_tag = 0;
     bool m_useSecondList = false;
     std::uint32_t m_buttonFaceColour = 0xd4d0c8;
@@ -269,7 +269,7 @@ private:
     TaskScheduler* m_taskScheduler = nullptr;
     ImeContext* m_textInput = nullptr;
     std::unique_ptr<ImeModeIndicator> m_imeIndicator;
-    GamePartGroup* m_group = nullptr;
+    GamePartGroup* m_group = nullptr;  // held: outlives
     SobMessageSettingsSource* m_sobSettings = nullptr;
     SobMessageInput* m_sobInput = nullptr;
     ScriptTextLending* m_textLending = nullptr;

@@ -109,8 +109,8 @@ private:
 
     bool m_enabled;
     std::unique_ptr<char[]> m_tooltip;
-    UiPartGroup* m_group;
-    UiPart* m_neighbours[4];
+    UiPartGroup* m_group;  // held: back-pointer
+    UiPart* m_neighbours[4];  // held: panel-listener
     std::int32_t m_tag;
     std::int32_t m_id;
 };

@@ -147,7 +147,7 @@ public:
 
 protected:
     struct Node {
-        UiPart* part;
+        UiPart* part;  // held: back-pointer
         Node* previous;
         Node* next;
     };
@@ -208,5 +208,5 @@ private:
     // The focus chain: how deep OnFocus calls are nested, and the parts offered the focus since
     // the outermost began.
     std::int32_t m_focusDepth;
-    std::vector<const UiPart*> m_offered;
+    std::vector<const UiPart*> m_offered;  // held: back-pointer
 };

@@ -1,0 +1,68 @@
+// Who may keep a pointer or reference to an object someone else frees: a picture or any
+// surface, a canvas, a screen, a sprite list, a sprite or any drawable, a cell image, animation
+// or image-set data, a font, a sound buffer, a transition, a UI part, a task or an effect.
+//
+// Every member that keeps one (a field, an array, a container of pointers) names at its
+// declaration, in a comment on that line or the line just above, the one way it hears that the
+// object goes: "held: <tag>", a tag from the list below. scripts/check_holders finds every such
+// member by its type and fails on one without a tag, on a tag this list does not have, and on
+// "held: UNHEARD", which marks a holder that nothing tells yet and that waits for a mend.
+//
+// A canvas lives inside a screen, and a swap of canvases moves it to another screen; a picture
+// lives in the screen device's lists or inside another object (a screen's back buffer, a UI
+// part, a cell image, a frame page), and its owner frees or replaces it when it likes. So a way
+// that names the object by where it lived when taken hears nothing once it moves: each way
+// below hears of the object itself, wherever it lives now.
+//
+// - held: task-table   a task a command started (or a task another holder keeps through its
+//   owner slot) is filed in the command task table under the word of each listed object it
+//   uses, besides the screen it came from. Before the screen device deletes one (the deletion
+//   notice), the table cancels every task that uses it: a screen's notice ends the users of the
+//   canvas and back buffer that screen holds at that moment, and an owner that frees a picture
+//   living inside it calls ScreenDevice::PictureGoing first. The task reaches its end state
+//   while the object is still whole and never reads it again.
+// - held: device-detach   a sprite, clone, device drawable, text picture or canvas background
+//   showing a picture, texture or font: the device lets go of it when the object goes
+//   (ScreenDevice::DetachSurface, the drawables' ForgetSurface, the text pictures' ForgetFont).
+//   A picture a lent or cloned sprite shows, or a canvas background moved to another screen's
+//   canvas (255, a transition that exchanges the backgrounds), is lent to the device, so the
+//   picture tells the device itself when its owner (a part, an effect's snapshot, a frame page)
+//   frees it (ScreenDevice::PictureGoing).
+// - held: pin   a pin on the screen (ScreenDevice::Pin, the frame's holds through the screen
+//   services), which refuses its release while the holder keeps it.
+// - held: pinned-word   the message text's target and font are pinned under the message
+//   text, and the device's deletion notice lets go of both when the dying object's word is the
+//   pinned word (PinnedWord): the pin and the word must name the same object.
+// - held: panel-listener   the UI panel hears the screen device's deletion notice and its own
+//   parts' deletions, and drops the object from every part (UiPart::DropReferencesTo), from its
+//   part group and from its own bound canvas and lists (UiPanel::OnObjectDeleting).
+// - held: part-notice   a UI part's deletion notice (UiPartDeletionHook, the game's
+//   UiPartDeletionListener): the panel raises it on every path that deletes a part, and the
+//   holder forgets the part while it is still whole.
+// - held: cell-listener   the cell images hear the screen device's deletion notice (a deleted
+//   sprite leaves their targets, a deleted target image ends their tasks and is forgotten), and
+//   a cell image's users forget it before the script's lists delete it
+//   (UiPartsForgetCellImage).
+// - held: deletion-listener   the holder, or the object that keeps it, is itself a listener of
+//   the screen device's deletion notice (ObjectDeletionListener) and lets go there.
+// - held: owner-slot   the task writes null into its owner's slot (ScheduledTask::SetOwner,
+//   TaskPointer) when it is cancelled, cleared or deleted.
+// - held: back-pointer   the two objects point at each other, and whichever goes first clears
+//   the other's pointer (a canvas and its overlay list, a drawable and its list, a part and its
+//   group, the check parts of one radio group).
+// - held: owner-ends   the object (or the owner of both) ends the holder before the object
+//   goes: a sound buffer or channel cancels its fade task, a text box its caret's blink task.
+// - held: key   kept only as a word or key: compared, or handed to a script as a handle word,
+//   never read through. Every use of a handle word goes through the device's or the panel's
+//   handle tables, which refuse a word whose object went.
+// - held: outlives   the object belongs to the application (its panel, its part group) and lives
+//   until the program ends, after every holder.
+// - held: own   the member is the owner: it frees the object itself (a raw owning pointer kept
+//   for layout or for a custom release).
+// - held: parent   the object owns the holder (directly or through its members), so the holder
+//   goes before or with it.
+// - held: same-owner   one owner keeps both the holder and the object and frees them in an
+//   order that ends the holder's use first; no command or other owner frees the object alone.
+// - held: call   the holder lives for one call only (a record on the stack, a guard, a job),
+//   and the caller keeps the object for that call.
+#pragma once
