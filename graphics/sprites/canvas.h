@@ -19,9 +19,17 @@
 //   frees a picture living inside it calls ScreenDevice::PictureGoing first;
 // - a sprite, clone or canvas background showing a picture: the device lets go of it when the
 //   picture goes (ScreenDevice::DetachSurface). A picture that a lent or cloned sprite shows,
-//   or a canvas background moved to another screen's canvas (255, a transition that exchanges
-//   the backgrounds), is lent to the device, so the picture tells the device itself when its
-//   owner (a part, an effect's snapshot, a frame page) frees it;
+//   or a canvas background moved to another screen, alone or with its canvas (255 in every
+//   mode, a transition that exchanges the backgrounds), is lent to the device, so the picture
+//   tells the device itself when its owner (a part, an effect's snapshot, a frame page) deletes
+//   it; an owner that only frees its pixels (a frame page's snapshot when the page thaws) calls
+//   ScreenDevice::PictureGoing first;
+// - the TGS frame's windows, choice list and bar sprite, in the sprite list of the canvas its
+//   screen showed at the opening (the canvas's own list when it has no overlay, which a canvas
+//   swap takes to another screen): the device's deletion notice of a screen, relayed by the
+//   command services to TgsFrame::ScreenGoing, takes them out of the lists that go with it;
+// - the bar fade's entries, which hold the bar buttons' sprites the panel owns: the fade ends
+//   before any SOB code the frame runs and when its screen closes;
 // - anything else: a pin on the screen or picture, which refuses its release while held.
 #pragma once
 
