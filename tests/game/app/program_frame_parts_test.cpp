@@ -12,6 +12,9 @@
 #include "graphics/device/screen_device.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
+#include "graphics/sprites/sprite.h"
+#include "scenario/text/tgs_message_window.h"
+#include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/frame_scene.h"
 #include "tools/content/tob_writer.h"
 
@@ -20,6 +23,28 @@ namespace {
 
 using testsupport::TobCondition;
 using testsupport::TobOperand;
+
+// Frames a shown line is left to settle, and frames the hand waits for it at most.
+constexpr int kSettleFrames = 30;
+constexpr int kPatience = 600;
+
+// The priority the frame gives its own parts.
+constexpr std::int32_t kOwnPartsPriority = 9900;
+
+// The frame's parts that stand in a sprite list or would go back into one: the windows (the five
+// and the history window) that take a priority, which only a window with a list does, and the bar
+// sprite.
+int FramePartsWithAList(TgsFrame& frame) {
+    int count = 0;
+    auto window = [&count](TgsWindowView* view) {
+        TgsMessageWindow* const part = view ? view->Window() : nullptr;
+        count += part && part->SetPriority(kOwnPartsPriority, 0, false) == 0;
+    };
+    for (std::int32_t i = 0; i < TgsFrame::kWindowCount; ++i) window(frame.WindowView(i));
+    window(frame.HistoryWindowView());
+    count += frame.BarSprite() && frame.BarSprite()->List() != nullptr;
+    return count;
+}
 
 // MAIN's screens: S (var:0, the frame's) with partner P (var:1), and Q (var:5). The blocks' words:
 // 255 (S, mode) from var:2, 253 (S, Q) from var:4, 243 of P through var:6 (P's address).
@@ -36,7 +61,8 @@ std::string ThreeScreens(const char* args, std::int32_t swapMode) {
 // The frame's screen S has a canvas without an overlay list, so the frame's windows, choice list
 // and bar go into the canvas's own list. A block swaps S's canvas with P's, a block gives S
 // another partner (the frame lets go of P) and a block releases P, and with P the canvas that
-// holds the frame's parts. The end of the scene takes the parts down.
+// holds the frame's parts, which leave it first: at the line after the blocks none of them stands
+// in a list or goes back into the freed one. The end of the scene takes the parts down.
 TEST(ProgramFrameParts, TheFramesPartsLeaveACanvasThatGoesWithAScreenABlockReleases) {
     const struct {
         const char* what;
@@ -53,9 +79,23 @@ TEST(ProgramFrameParts, TheFramesPartsLeaveACanvasThatGoesWithAScreenABlockRelea
         tob.Inline(Block("cmd cmd:255, var:2, var:8\n"));
         tob.Inline(Block("cmd cmd:253, var:4, var:9\n"));
         tob.Inline(Block("cmd cmd:243, var:6, var:7\n"));
+        tob.Text("AAA");
+        tob.Instruction(16, TobCondition::Always(), {});
         FrameScene frame(std::string("FramePartsList") + std::to_string(row.swapMode),
                          ThreeScreens("canvasOnlyArgs", row.swapMode), tob);
+        int stage = 0;
+        int waited = 0;
+        int inLists = -1;
+        frame.scene.program.AddFrameHand([&] {
+            TgsFrame* const current = TgsFrame::Current();
+            TgsMessageWindow* const window = current ? current->MessageWindow(0) : nullptr;
+            const bool shown = window && window->Text() && window->Text()[0] != 0;
+            if (!current || (!shown && ++waited < kPatience) || ++waited < kSettleFrames) return false;
+            inLists = FramePartsWithAList(*current);
+            return ReadToTheEnd(frame.scene, stage);
+        });
         frame.Play();
+        EXPECT_EQ(0, inLists) << "the frame's sprites in a list at the line after the blocks";
         EXPECT_EQ(0u, frame.scene.MainWord("made"));
         EXPECT_EQ(1, frame.Var(8)) << "255 in the block";
         EXPECT_EQ(0, frame.Var(9)) << "253 in the block";
