@@ -15,6 +15,7 @@
 #include "graphics/sprites/sprite.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "scenario/ui/ui_part.h"
 #include "tests/game/app/frame_scene.h"
 #include "tools/content/tob_writer.h"
 
@@ -32,8 +33,8 @@ constexpr int kPatience = 600;
 constexpr std::int32_t kOwnPartsPriority = 9900;
 
 // The frame's parts that stand in a sprite list or would go back into one: the windows (the five
-// and the history window) that take a priority, which only a window with a list does, and the bar
-// sprite.
+// and the history window) and the choice list that take a priority, which only a part with a list
+// does, and the bar sprite.
 int FramePartsWithAList(TgsFrame& frame) {
     int count = 0;
     auto window = [&count](TgsWindowView* view) {
@@ -42,6 +43,8 @@ int FramePartsWithAList(TgsFrame& frame) {
     };
     for (std::int32_t i = 0; i < TgsFrame::kWindowCount; ++i) window(frame.WindowView(i));
     window(frame.HistoryWindowView());
+    UiPart* const choices = frame.ChoiceList() ? frame.ChoiceList()->Part() : nullptr;
+    count += choices && choices->SetPriority(kOwnPartsPriority, 0, false) == 0;
     count += frame.BarSprite() && frame.BarSprite()->List() != nullptr;
     return count;
 }
