@@ -68,7 +68,9 @@ public:
 
 private:
     struct Entry {
-        Sprite* sprite = nullptr;  // held: part-notice
+        // held: owner-ends (a script's fade is its own task, filed in the command task table;
+        // the TGS frame ends its bar fade before it runs any SOB code that could delete buttons)
+        Sprite* sprite = nullptr;
         std::uint8_t startOpacity = 0;
         std::uint8_t targetOpacity = 0;
         bool move = false;

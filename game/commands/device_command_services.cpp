@@ -11,6 +11,7 @@
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "graphics/text/font_list.h"
+#include "scenario/tgs/tgs_frame.h"
 
 namespace {
 
@@ -42,8 +43,9 @@ std::uint32_t WordOf(const void* object) {
 // for a screen, the objects it takes with it as it holds them now: its back buffer (effects hold
 // screens by their buffers), the buffer's picture (a canvas background an effect keeps to put
 // back) and its canvas, which may have come from another screen through a canvas swap, so a task
-// filed under the canvas it keeps is ended wherever that canvas went; then to the scripts' cell
-// images, which draw on images and report to sprites.
+// filed under the canvas it keeps is ended wherever that canvas went, and the TGS frame takes its
+// own parts out of the canvas's lists; then to the scripts' cell images, which draw on images and
+// report to sprites.
 class DeletionRelay final : public ObjectDeletionListener {
 public:
     void OnObjectDeleting(ListedObjectFamily family, const void* object, const void* otherFace) override {
@@ -57,6 +59,7 @@ public:
                 if (Image* const picture = buffer->GetImage())
                     CommandTasks().CancelUsersOf(WordOf(static_cast<Surface*>(picture)));
                 CommandTasks().CancelUsersOf(WordOf(buffer->GetCanvas()));
+                TgsFrame::ScreenGoing(buffer);
             }
         }
         CellImagesOnObjectDeleting(family, object);

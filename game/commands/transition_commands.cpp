@@ -102,7 +102,11 @@ std::uint32_t CmdSwapWithPartnerBody(std::uint32_t* w) {
         screen->ExchangeBackgrounds(partner);
         LendCanvasPictures(screen);
         break;
-    default: screen->SwapCanvases(partner); break;
+    default:
+        // Each canvas takes its background to the other screen, where its owner cannot find it.
+        screen->SwapCanvases(partner);
+        LendCanvasPictures(screen);
+        break;
     }
     return 1;
 }

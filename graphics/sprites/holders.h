@@ -24,10 +24,11 @@
 // - held: device-detach   a sprite, clone, device drawable, text picture or canvas background
 //   showing a picture, texture or font: the device lets go of it when the object goes
 //   (ScreenDevice::DetachSurface, the drawables' ForgetSurface, the text pictures' ForgetFont).
-//   A picture a lent or cloned sprite shows, or a canvas background moved to another screen's
-//   canvas (255, a transition that exchanges the backgrounds), is lent to the device, so the
-//   picture tells the device itself when its owner (a part, an effect's snapshot, a frame page)
-//   frees it (ScreenDevice::PictureGoing).
+//   A picture a lent or cloned sprite shows, or a canvas background moved to another screen,
+//   alone or with its canvas (255 in every mode, a transition that exchanges the backgrounds),
+//   is lent to the device, so the picture tells the device itself when its owner (a part, an
+//   effect's snapshot, a frame page) deletes it (ScreenDevice::PictureGoing); an owner that only
+//   frees its pixels (a frame page's snapshot when the page thaws) calls PictureGoing first.
 // - held: pin   a pin on the screen (ScreenDevice::Pin, the frame's holds through the screen
 //   services), which refuses its release while the holder keeps it.
 // - held: pinned-word   the message text's target and font are pinned under the message
@@ -44,14 +45,20 @@
 //   a cell image's users forget it before the script's lists delete it
 //   (UiPartsForgetCellImage).
 // - held: deletion-listener   the holder, or the object that keeps it, is itself a listener of
-//   the screen device's deletion notice (ObjectDeletionListener) and lets go there.
+//   the screen device's deletion notice (ObjectDeletionListener) and lets go there, or the
+//   notice is relayed to it: the TGS frame's windows, choice list and bar sprite sit in the list
+//   of the canvas its screen showed at the opening (the canvas's own list when it has no overlay,
+//   which a canvas swap takes to another screen), and the command services relay a screen's
+//   deletion to TgsFrame::ScreenGoing, which takes them out of the lists that go with it.
 // - held: owner-slot   the task writes null into its owner's slot (ScheduledTask::SetOwner,
 //   TaskPointer) when it is cancelled, cleared or deleted.
 // - held: back-pointer   the two objects point at each other, and whichever goes first clears
 //   the other's pointer (a canvas and its overlay list, a drawable and its list, a part and its
 //   group, the check parts of one radio group).
 // - held: owner-ends   the object (or the owner of both) ends the holder before the object
-//   goes: a sound buffer or channel cancels its fade task, a text box its caret's blink task.
+//   goes: a sound buffer or channel cancels its fade task, a text box its caret's blink task,
+//   the TGS frame its bar fade (which shows the bar buttons' sprites, owned by the panel) before
+//   any SOB code it runs and when its screen closes.
 // - held: key   kept only as a word or key: compared, or handed to a script as a handle word,
 //   never read through. Every use of a handle word goes through the device's or the panel's
 //   handle tables, which refuse a word whose object went.

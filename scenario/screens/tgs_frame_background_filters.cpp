@@ -122,6 +122,9 @@ std::int32_t TgsFrame::FreezeBackground(bool freeze, std::int32_t page, std::int
             // The canvas lets go of the snapshot before its pixels go.
             canvas->SetSource(layer.image, layer.x, layer.y, true);
         }
+        // A script may have moved the canvas that shows it to another screen (255): that one lets
+        // go of it too.
+        if (m_screenServices) m_screenServices->PictureGoing(&layer.snapshot);
         layer.snapshot.Free();
         layer.frozen = 0;
         return 0;

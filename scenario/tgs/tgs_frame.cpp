@@ -71,6 +71,18 @@ void TgsFrame::ScreenPartnerChanged(const ScreenBuffer* screen) {
     }
 }
 
+void TgsFrame::ScreenGoing(ScreenBuffer* screen) {
+    Canvas* const canvas = screen ? screen->GetCanvas() : nullptr;
+    if (!canvas) return;
+    auto goes = [canvas](const TgsFrame* frame) {
+        return frame->m_partsList && (frame->m_partsList == &canvas->Sprites() || frame->m_partsList == canvas->Overlay());
+    };
+    if (g_frame && goes(g_frame)) g_frame->LetGoOfPartsList();
+    for (TgsFrame* frame = g_letGo; frame; frame = frame->m_nextLetGo) {
+        if (goes(frame)) frame->LetGoOfPartsList();
+    }
+}
+
 void TgsFrame::SetFileSourceForNewFrames(TgsFileSource source) { NewFrameFileSource() = std::move(source); }
 
 std::int32_t TgsFrame::CreateFrame(TgsHost& host, std::uint32_t screenObject) {

@@ -100,6 +100,11 @@ public:
     // mend that, only the hold. An effect already running on the old partner is in the game's
     // task table and ends if a script releases that one.
     static void ScreenPartnerChanged(const ScreenBuffer* screen);
+    // A script's release is about to delete the screen (the device's deletion notice): a frame
+    // whose own parts stand in a list that goes with it takes them out first. A canvas without
+    // an overlay keeps those parts in its own list, and a canvas swap (255, a transition) may
+    // have moved that canvas to another screen, which the frame does not hold.
+    static void ScreenGoing(ScreenBuffer* screen);
 
     // ---- the frame state in save files (tgs_frame_state.cpp; layout in tgs_frame_state.h) ----
     // Exactly the bytes SaveFrameState writes.
@@ -1049,6 +1054,8 @@ private:
     // Windows, list, catcher, bar and buttons go (the first half of CloseScreen).
     void ReleaseScreenParts();
     std::int32_t BuildScreenParts();
+    // Takes the parts out of m_partsList, which goes with the canvas's screen.
+    void LetGoOfPartsList();
     void ResetScenarioState();
     void FreeBackgroundImage(std::int32_t page);
     const std::uint8_t* SettingsBlock(std::size_t* size);
@@ -1075,8 +1082,9 @@ private:
     std::vector<TgsPartView*> m_buttons;
     std::unique_ptr<Image> m_barImage;
     std::unique_ptr<Sprite> m_barSprite;
-    // held: deletion-listener
-    SpriteList* m_barList = nullptr;  // the list the bar sprite was added to
+    // The list the windows, the choice list and the bar sprite were put in at the opening; null
+    // once it went with a screen a script released (ScreenGoing), the parts then left in none.
+    SpriteList* m_partsList = nullptr;  // held: deletion-listener
     std::vector<std::int32_t> m_backgroundList;
     TgsScreenEffectSlot m_screenEffects[3];
     // The window that becomes current when the screen opens.

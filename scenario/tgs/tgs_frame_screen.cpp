@@ -13,6 +13,7 @@
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_adapters.h"
 #include "scenario/tgs/tgs_wait_services.h"
+#include "scenario/ui/ui_part.h"
 
 namespace {
 
@@ -283,6 +284,8 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
 
 std::int32_t TgsFrame::BuildScreenParts() {
     TgsPartGroupView& group = m_builder->Group();
+    // The builder makes the windows and the list on the canvas the screen shows now.
+    m_partsList = m_screen ? OwnPartsList(m_screen->GetCanvas()) : nullptr;
     for (int i = 0; i < kWindowCount; ++i) {
         std::unique_ptr<TgsWindowView> window = m_builder->NewWindow();
         if (!window) return 1;
@@ -316,16 +319,14 @@ std::int32_t TgsFrame::BuildScreenParts() {
     m_choiceList->SetVisible(false);
     group.InsertPart(m_choiceList.get(), -1);
 
-    if (Canvas* canvas = m_screen ? m_screen->GetCanvas() : nullptr) {
+    if (m_partsList) {
         std::unique_ptr<Image> bar(new (std::nothrow) Image);
         if (bar && bar->Load("SYS/MS_BAR.ELG", nullptr, 0, 0) == 0) {
             std::unique_ptr<Sprite> sprite(new (std::nothrow) Sprite);
             if (sprite) {
                 sprite->SetImage(bar.get(), nullptr, 0, kBarY);
-                // Beside the windows, in the list that stays with the shown screen.
-                SpriteList* const list = OwnPartsList(canvas);
-                list->Add(sprite.get(), kOwnPartsPriority, 0);
-                m_barList = list;
+                // Beside the windows.
+                m_partsList->Add(sprite.get(), kOwnPartsPriority, 0);
                 m_barImage = std::move(bar);
                 m_barSprite = std::move(sprite);
             }
@@ -419,11 +420,24 @@ void TgsFrame::ReleaseScreenParts() {
     m_historyView.reset();
     m_buttons.clear();
     if (m_builder) m_builder->RemoveParts(kButtonTag);
-    if (m_barSprite && m_barList) m_barList->Remove(m_barSprite.get());
-    m_barList = nullptr;
+    if (m_barSprite && m_partsList) m_partsList->Remove(m_barSprite.get());
+    m_partsList = nullptr;
     m_barSprite.reset();
     m_barImage.reset();
     m_barShown = false;
+}
+
+void TgsFrame::LetGoOfPartsList() {
+    SpriteList* const list = m_partsList;
+    m_partsList = nullptr;
+    if (m_barSprite) list->Remove(m_barSprite.get());
+    // The parts stay whole and go on without a list: their sprites show nowhere.
+    auto drop = [list](TgsPartView* view) {
+        if (UiPart* const part = view ? view->Part() : nullptr) part->DropReferencesTo(list);
+    };
+    for (const auto& window : m_windowViews) drop(window.get());
+    drop(m_historyView.get());
+    drop(m_choiceList.get());
 }
 
 void TgsFrame::CloseScreen() {

@@ -15,6 +15,7 @@
 #include "scenario/ui/ui_panel.h"
 #include "scenario/ui/ui_part.h"
 #include "tests/game/app/scene_program.h"
+#include "tests/graphics/poisoning_delete.h"
 #include "tools/content/content_files.h"
 #include "tools/content/tob_writer.h"
 
@@ -28,6 +29,11 @@ constexpr std::int32_t kSkipButton = 5;
 // before the hand gives up on what it waits for.
 constexpr int kSettleFrames = 30;
 constexpr int kPatience = 600;
+// The settings byte that makes the bar hide itself until the pointer comes down to it, and a
+// pointer above and one in the bar's zone.
+constexpr std::size_t kBarHidesItselfByte = 11;
+constexpr POINT kAboveTheBar = {400, 100};
+constexpr POINT kInTheBarsZone = {400, 560};
 
 // The first line waits in window 0 and has settled there (the keys reach the wait, not its start).
 bool FirstLineWaits(TgsFrame& frame, int& settled) {
@@ -157,6 +163,94 @@ TEST(TgsSceneBarProgram, TheSceneRunsOnWithoutTheButtonsABlockDeletes) {
         EXPECT_FALSE(skipHasPart) << "the view of the deleted skip button";
         EXPECT_EQ(row.wholeBar ? 0 : kButtons - 1, present) << "the buttons the frame still has";
         EXPECT_EQ(row.wholeBar ? 0 : kButtons - 1, barAfter) << "the bar's buttons left in the panel";
+        EXPECT_EQ(0u, scene.MainWord("first")) << "retTgsExp: the scene ran to its end";
+    }
+}
+
+// The bar hides itself, and the first line waits with the pointer above it. Then the pointer comes
+// down into the bar's zone and Enter goes down in the same turn: the click wait starts the bar's
+// fade on the buttons' own sprites, and Enter ends the wait while the fade runs. The block after
+// the line deletes buttons of the bar. The fade lets go of their sprites before they go: no later
+// step of it reaches a freed sprite, and the scene runs to its end.
+TEST(TgsSceneBarProgram, TheBarsFadeLetsGoOfTheButtonsABlockDeletes) {
+    const struct {
+        const char* what;
+        const char* code;  // SOB code of the block, its result into var:1
+        int left;          // buttons the frame still has after it
+    } rows[] = {
+        {"714 with the bar's tag", "cmd cmd:714, bar, var:1\n", 0},
+        {"711", "cmd cmd:711, none, var:1\n", 0},
+        {"715 of the skip button", "mov var:0, var:3\ncmd cmd:715, var:3, var:1\n", kButtons - 1},
+    };
+    const std::string data = ".data\nnone: .word 0\nbar: .word 1000, 0\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        tob.Text("AAA");
+        tob.Instruction(16, testsupport::TobCondition::Always(), {});
+        tob.Inline(testsupport::TobCode::FromSob(
+            testsupport::AssembleSob(std::string(row.code) + "mov 1, var:2\nret\n" + data)));
+        tob.Text("BBB");
+        tob.Instruction(16, testsupport::TobCondition::Always(), {});
+        SceneProgram scene(std::string("TgsSceneBarFade") + std::to_string(&row - rows), "*start\n",
+                           [&](GameFolder& game) {
+                               WriteUserVariables(game);
+                               testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes());
+                           });
+        ASSERT_EQ(0, scene.program.start);
+        ASSERT_EQ(0, scene.program.scripts);
+        scene.App().AppCfg().bytes[24] = 1;
+        scene.App().AppCfg().bytes[kBarHidesItselfByte] = 1;
+        KeyPress enter{scene.program, VK_RETURN};
+        int stage = 0;
+        int settled = 0;
+        int waited = 0;
+        int afterBlock = 0;
+        bool hiddenAtFirst = false;
+        bool shownAtBlock = false;
+        int present = -1;
+        scene.program.AddFrameHand([&] {
+            TgsFrame* const frame = TgsFrame::Current();
+            if (!frame || !frame->Screen()) return false;
+            switch (stage) {
+            case 0: {  // the first wait, the pointer above the bar; then down into its zone with Enter
+                scene.App().gameCursor = kAboveTheBar;
+                TgsPartView* const skip = frame->Button(kSkipButton);
+                if (!skip || !skip->Part() || !FirstLineWaits(*frame, settled)) return false;
+                hiddenAtFirst = !frame->BarShown();
+                SetNumber(scene.Engine(), 0,
+                          static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(skip->Part())));
+                scene.App().gameCursor = kInTheBarsZone;
+                enter.Step();
+                break;
+            }
+            case 1:  // Enter comes up
+                scene.App().gameCursor = kInTheBarsZone;
+                enter.Step();
+                break;
+            case 2:  // after the block, the fade's later steps
+                scene.App().gameCursor = kInTheBarsZone;
+                if (Number(scene.Engine(), 2) != 1 && ++waited < kPatience) return false;
+                if (++afterBlock == 1) shownAtBlock = frame->BarShown();
+                if (afterBlock < kSettleFrames) return false;
+                present = ButtonsWithParts(*frame);
+                return ReadToTheEnd(scene, stage);
+            }
+            ++stage;
+            return false;
+        });
+        {
+            testsupport::PoisonFreedMemory poison;
+            ASSERT_EQ(kStepYielded, scene.Play());
+        }
+        EXPECT_EQ(3, stage) << "the hand stopped at this stage";
+        EXPECT_TRUE(hiddenAtFirst) << "the bar at the first wait, the pointer above it";
+        EXPECT_TRUE(shownAtBlock) << "the bar after the pointer came into its zone";
+        EXPECT_EQ(1, Number(scene.Engine(), 2)) << "the block ran";
+        EXPECT_EQ(0, Number(scene.Engine(), 1)) << "the command's result";
+        EXPECT_EQ(row.left, present) << "the buttons the frame still has";
         EXPECT_EQ(0u, scene.MainWord("first")) << "retTgsExp: the scene ran to its end";
     }
 }

@@ -1,0 +1,90 @@
+// A started game whose MAIN makes screens of its own and a TGS frame on one of them, and runs a
+// scene compiled from a TOB the test writes; "[s" blocks of that scene reach the same screens
+// through sixteen number variables. Played under the delete that poisons freed memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "game/script/script_engine.h"
+#include "tests/game/app/scene_program.h"
+#include "tests/graphics/poisoning_delete.h"
+#include "tools/content/content_files.h"
+#include "tools/content/tob_writer.h"
+
+namespace gameapptest {
+
+// Number variables var:0 to var:15: consecutive words of the variable area, so that a run of
+// them is the argument block of a command a block calls.
+constexpr int kFrameSceneVariables = 16;
+constexpr std::uint32_t kOtherField = 0x00996633;
+
+// SOB code of a "[s" block; `data` goes after its end.
+inline testsupport::TobCode Block(const std::string& source, const std::string& data = "") {
+    return testsupport::TobCode::FromSob(testsupport::AssembleSob(source + "ret\n" + data));
+}
+
+// MAIN: `prepare` makes the screens and fills the variables (var:0 is the frame's screen), then
+// the frame is made on var:0 and runs the scene; `first` holds the run's retTgsExp, and `after`
+// runs once the scene has ended. Screens are made with screenArgs (a canvas and an overlay list)
+// or canvasOnlyArgs (a canvas alone), pictures with pictureArgs.
+inline std::string FrameMain(const std::string& prepare, const std::string& after = "") {
+    return prepare +
+           "copy var:0, create+8\n"
+           "cmd cmd:791, create, made\n"
+           "cmd cmd:793, run, result\n"
+           "copy sym:0, first\n" +
+           after +
+           "stop\n"
+           "ret\n"
+           ".data\n"
+           "result: .word 0\n"
+           "made: .word 0x5A5A5A5A\n"
+           "first: .word 0x5A5A5A5A\n"
+           "pair: .word 0, 0\n"
+           "screenArgs: .word 1024, 576, 32, 2\n"
+           "canvasOnlyArgs: .word 1024, 576, 32, 1\n"
+           "pictureArgs: .word 64, 64, 32, 0\n"
+           "create: .word 0, 0, 0\n"
+           "run: .word 0, scene\n"
+           "scene: .text \"SCENE\"\n";
+}
+
+struct FrameScene {
+    // The settings byte that lets the frame animate its page effects.
+    static constexpr std::size_t kScreenEffectsByte = 9;
+
+    FrameScene(const std::string& title, const std::string& prepare, const testsupport::TobWriter& tob,
+               const std::string& after = "")
+        : scene(title, "*start\n",
+                [&](GameFolder& game) {
+                    testsupport::SobUserVar vars;
+                    for (int i = 0; i < kFrameSceneVariables; ++i) vars.AddNumber(0);
+                    testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+                    testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes());
+                    testsupport::WriteFile(game.Game() + "BG\\OTHER.ELG",
+                                           testsupport::TgsScreenArchive::Solid(1024, 576, 0xFF000000u | kOtherField));
+                },
+                FrameMain(prepare, after)) {
+        scene.App().AppCfg().bytes[kScreenEffectsByte] = 1;
+    }
+    // Plays MAIN to its stop under the poisoning delete.
+    void Play() {
+        ASSERT_EQ(0, scene.program.start);
+        ASSERT_EQ(0, scene.program.scripts);
+        testsupport::PoisonFreedMemory poison;
+        ASSERT_EQ(kStepYielded, scene.Play());
+    }
+    std::int32_t Var(std::uint32_t entry) {
+        std::int32_t value = 0;
+        std::memcpy(&value, scene.Engine().LiveVariables().Data(entry), sizeof value);
+        return value;
+    }
+
+    SceneProgram scene;
+};
+
+}  // namespace gameapptest
