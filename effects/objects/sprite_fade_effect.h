@@ -68,8 +68,8 @@ public:
 
 private:
     struct Entry {
-        // held: owner-ends (a script's fade is its own task, filed in the command task table;
-        // the TGS frame ends its bar fade before it runs any SOB code that could delete buttons)
+        // A script's fade is its own task, filed in the command task table; the TGS frame ends
+        // its bar fade before it runs any SOB code that could delete the buttons. held: owner-ends
         Sprite* sprite = nullptr;
         std::uint8_t startOpacity = 0;
         std::uint8_t targetOpacity = 0;
