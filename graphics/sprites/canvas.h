@@ -18,10 +18,19 @@
 //   users of the canvas and back buffer that screen holds at that moment, and an owner that
 //   frees a picture living inside it calls ScreenDevice::PictureGoing first;
 // - a sprite, clone or canvas background showing a picture: the device lets go of it when the
-//   picture goes (ScreenDevice::DetachSurface). A picture that a lent or cloned sprite shows,
-//   or a canvas background moved to another screen's canvas (255, a transition that exchanges
-//   the backgrounds), is lent to the device, so the picture tells the device itself when its
-//   owner (a part, an effect's snapshot, a frame page) frees it;
+//   picture goes (ScreenDevice::DetachSurface). A picture that a lent or cloned sprite shows is
+//   lent to the device, and so is every canvas background an exchange of backgrounds moves to
+//   another screen's canvas: the exchange itself lends both (ScreenCore::ExchangeBackgrounds,
+//   through the CanvasPictureLender the device gives each screen it lists), whatever reached it
+//   (255, 257, the next 256, a transition's last frame, the frame's end of it). The picture then
+//   tells the device itself when its owner (a part, an effect's snapshot or composite, a frame
+//   page) frees it;
+// - a UI part keeping the sprite list it was made on: the UI panel's deletion listener
+//   (UiPanel::OnObjectDeleting) makes every part let go of each list that lives in a screen that
+//   goes (its canvas's own list and overlay), whatever canvas the panel is bound to by then;
+// - the message text's target and font: the deletion notice names them by the words 470 kept
+//   (MessageTargetsOnObjectDeleting), also for a lent picture its owner frees; a listed target
+//   and the font carry a pin besides, so that no release command frees them meanwhile;
 // - anything else: a pin on the screen or picture, which refuses its release while held.
 #pragma once
 

@@ -276,7 +276,7 @@ TEST(ProgramBgPanime, ASnapshotShownAfterTheTransitionStartedLeavesThePartnerWhe
             DeleteDC(dc);
         }
         ASSERT_EQ(kStepYielded, scene.Play());
-        EXPECT_EQ(!row.presentsToTheEnd, a->InTransition()) << "the next 256 runs a transition of its own";
+        EXPECT_EQ(row.end == rows[0].end, a->InTransition()) << "only the next 256 runs a transition of its own";
         Surface* moved = nullptr;
         c->GetCanvas()->GetBackground(&moved, nullptr, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(nullptr, moved);
