@@ -24,8 +24,13 @@ using command_args::Result;
 
 namespace {
 
-// The sprite 470 named as the dirty target, forgotten when the device deletes it. The target
-// and the font are pinned under the message text as holder (PinnedWord names them).
+// The surface and the sprite 470 named as the target and the dirty target, each forgotten (with
+// the rest of the targets) when the device deletes it or its owner frees it. A listed target and
+// the font are also pinned under the message text as holder (PinnedWord names them), so that no
+// release command frees them under the text. A picture another owner keeps (540's strip, 259's
+// work image, a lent background 424 names) takes no pin, as no pin would stop its owner: the
+// text hears it go by the word kept here.
+std::uint32_t g_target = 0;
 std::uint32_t g_dirtyTarget = 0;
 
 std::uint32_t WordOf(const void* object) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object)); }
@@ -107,6 +112,7 @@ std::uint32_t CmdSetMessageTargetsBody(std::uint32_t* w) {
     if (result != 0) return Result(result);
     KeepPinned(text, PinSlot::kMessageTarget, w[0]);
     KeepPinned(text, PinSlot::kFont, w[4]);
+    g_target = w[0];
     g_dirtyTarget = w[1];
     return 0;
 }
@@ -385,6 +391,7 @@ void ReleaseMessageTargets() {
         text->DropTargets();
         ReleaseAllPins(text);
     }
+    g_target = 0;
     g_dirtyTarget = 0;
 }
 
@@ -397,7 +404,7 @@ void MessageTargetsOnObjectDeleting(ListedObjectFamily family, const void* objec
         g_dirtyTarget = 0;
         return;
     }
-    const bool kept = (family == ListedObjectFamily::kSurface && word == PinnedWord(text, PinSlot::kMessageTarget)) ||
+    const bool kept = (family == ListedObjectFamily::kSurface && word == g_target) ||
                       (family == ListedObjectFamily::kFont && word == PinnedWord(text, PinSlot::kFont));
     if (kept) ReleaseMessageTargets();
 }

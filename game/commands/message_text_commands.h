@@ -14,8 +14,10 @@
 //
 // Kept objects: the target image's surface and the font that 470 hands the message text are
 // pinned in the screen device while it keeps them (release by handle then answers 3) and
-// unpinned when 470 sets others or the engine ends (ReleaseMessageTargets). A kept object the
-// device deletes all the same (every object at the end of the device) is forgotten first
+// unpinned when 470 sets others or the engine ends (ReleaseMessageTargets). A target another
+// owner keeps and frees (540's strip, 259's work image, a lent canvas background 424 names) is
+// one the device lends and cannot pin. A kept object that goes all the same (its owner frees a
+// lent one; the device deletes every object at its end) is forgotten first
 // (MessageTargetsOnObjectDeleting: the message text then has no targets); a dirty-target sprite
 // that goes is forgotten alone (the characters still draw into the target).
 //

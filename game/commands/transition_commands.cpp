@@ -43,16 +43,6 @@ Surface* PictureOf(std::uint32_t word) {
     return image ? static_cast<Surface*>(image) : nullptr;
 }
 
-// A background that moves to the partner's canvas (or will, at a transition's end) leaves the
-// owner that frees it unaware of where it went: the device lends it, so every canvas showing it
-// lets go of it when it is freed.
-void LendCanvasPictures(ScreenBuffer* screen) {
-    ScreenDevice* const device = CommandScreenDevice();
-    if (!device) return;
-    device->LendCanvasPicture(screen);
-    device->LendCanvasPicture(screen->GetAlternate());
-}
-
 std::uint32_t CmdDrawTransitionBody(std::uint32_t* w) {
     Surface* const target = FindSurface(w[2]);
     if (!target) return Result(-1);
@@ -95,17 +85,18 @@ std::uint32_t CmdSwapWithPartnerBody(std::uint32_t* w) {
     switch (Byte(w[1])) {
     case 1:
         screen->ExchangeBackgrounds(partner);
-        LendCanvasPictures(screen);
         break;
     case 2:
         screen->SwapCanvases(partner);
         screen->ExchangeBackgrounds(partner);
-        LendCanvasPictures(screen);
         break;
     default:
         // Each canvas takes its background to the other screen, where its owner cannot find it.
         screen->SwapCanvases(partner);
-        LendCanvasPictures(screen);
+        if (ScreenDevice* const device = CommandScreenDevice()) {
+            device->LendCanvasPicture(screen);
+            device->LendCanvasPicture(partner);
+        }
         break;
     }
     return 1;
@@ -131,15 +122,12 @@ std::uint32_t CmdStartScreenTransitionBody(std::uint32_t* w) {
     const TransitionMode mode = type <= kTransitionBackgrounds ? static_cast<TransitionMode>(type) : kTransitionPictures;
     const std::int32_t code = screen->BeginTransition(transition, mode, Bool(w[3]), !ContinuousRedrawOff());
     if (code != 0) ReleaseObject(transition);
-    // The end of this mode exchanges the two backgrounds, wherever that end comes from.
-    else if (mode == kTransitionBackgrounds) LendCanvasPictures(screen);
     return Result(code);
 }
 
 std::uint32_t CmdEndScreenTransitionBody(std::uint32_t* w) {
     ScreenBuffer* const screen = BackBufferOfScreen(w[0]);
     if (!screen) return 0;
-    LendCanvasPictures(screen);
     screen->EndTransition(screen->SwapsAtEnd());
     return 1;
 }

@@ -74,6 +74,8 @@ void ScreenDevice::AddSurface(Surface* surface, Texture* texture, ScreenBuffer* 
     if (screen) {
         m_screenHandles.AddAs(Word(surface), screen, objectOwnerKey);
         if (texture) m_screenHandles.AddAs(Word(texture), screen, objectOwnerKey);
+        // The device deletes every screen it lists before it goes.
+        if (ScreenCore* const core = dynamic_cast<ScreenCore*>(screen)) core->SetPictureLender(this);
     }
     if (image) m_imageHandles.Add(image, objectOwnerKey);
 }

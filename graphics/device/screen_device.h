@@ -82,7 +82,10 @@ private:
     IDirectDrawClipper* m_clipper = nullptr;
 };
 
-class ScreenDevice : public Direct3DDevice, public GraphicsObjectLookup, public ObjectLender {
+class ScreenDevice : public Direct3DDevice,
+                     public GraphicsObjectLookup,
+                     public ObjectLender,
+                     public CanvasPictureLender {
 public:
     ScreenDevice();
     ~ScreenDevice() override;
@@ -205,8 +208,9 @@ public:
     // the backgrounds) may be a picture its owner keeps for that canvas alone, such as an
     // effect's frozen snapshot, which it frees when it ends: the picture the screen's canvas
     // shows is lent as a sprite's picture is (LendPictureOf), so every canvas showing it lets go
-    // of it when its owner frees it.
-    void LendCanvasPicture(ScreenBuffer* screen);
+    // of it when its owner frees it. Every screen the device lists asks for it itself at each
+    // exchange of backgrounds (ScreenCore::SetPictureLender).
+    void LendCanvasPicture(ScreenBuffer* screen) override;
     std::int32_t LentCount() const { return static_cast<std::int32_t>(m_lentImages.size() + m_lentSprites.size()); }
 
     // Listeners hear of every listed object before it is deleted (see ObjectDeletionListener).

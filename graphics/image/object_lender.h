@@ -6,6 +6,8 @@
 // word, so a word kept by a script is refused from then on instead of naming freed memory.
 #pragma once
 
+class ScreenBuffer;
+
 class ObjectLender {
 public:
     // object: the image (its Surface side is the word) or the drawable; still whole.
@@ -13,4 +15,15 @@ public:
 
 protected:
     ~ObjectLender() = default;
+};
+
+// Lends the picture a screen's canvas shows the same way (the screen device, for the screens it
+// lists): a background an exchange moved to another screen's canvas is one its owner no longer
+// knows there, and lent, every canvas showing it lets go of it when its owner frees it.
+class CanvasPictureLender {
+public:
+    virtual void LendCanvasPicture(ScreenBuffer* screen) = 0;
+
+protected:
+    ~CanvasPictureLender() = default;
 };

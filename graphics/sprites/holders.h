@@ -24,19 +24,25 @@
 // - held: device-detach   a sprite, clone, device drawable, text picture or canvas background
 //   showing a picture, texture or font: the device lets go of it when the object goes
 //   (ScreenDevice::DetachSurface, the drawables' ForgetSurface, the text pictures' ForgetFont).
-//   A picture a lent or cloned sprite shows, or a canvas background moved to another screen,
-//   alone or with its canvas (255 in every mode, a transition that exchanges the backgrounds),
-//   is lent to the device, so the picture tells the device itself when its owner (a part, an
-//   effect's snapshot, a frame page) deletes it (ScreenDevice::PictureGoing); an owner that only
-//   frees its pixels (a frame page's snapshot when the page thaws) calls PictureGoing first.
+//   A picture a lent or cloned sprite shows is lent to the device, and so is every canvas
+//   background moved to another screen: an exchange of backgrounds lends both itself
+//   (ScreenCore::ExchangeBackgrounds, through the CanvasPictureLender the device gives each
+//   screen it lists), whatever reached it (255, 257, the next 256, a transition's last frame,
+//   the frame's end of it), and 255's swap of canvases lends what they show. The picture then
+//   tells the device itself when its owner (a part, an effect's snapshot or composite, a frame
+//   page) deletes it (ScreenDevice::PictureGoing); an owner that only frees its pixels (a frame
+//   page's snapshot when the page thaws) calls PictureGoing first.
 // - held: pin   a pin on the screen (ScreenDevice::Pin, the frame's holds through the screen
 //   services), which refuses its release while the holder keeps it.
-// - held: pinned-word   the message text's target and font are pinned under the message
-//   text, and the device's deletion notice lets go of both when the dying object's word is the
-//   pinned word (PinnedWord): the pin and the word must name the same object.
+// - held: pinned-word   the message text's target and font: the device's deletion notice lets
+//   go of both when the dying object's word is one 470 kept (MessageTargetsOnObjectDeleting),
+//   also for a lent picture its owner frees; a listed target and the font carry a pin besides,
+//   so that no release command frees them meanwhile.
 // - held: panel-listener   the UI panel hears the screen device's deletion notice and its own
 //   parts' deletions, and drops the object from every part (UiPart::DropReferencesTo), from its
-//   part group and from its own bound canvas and lists (UiPanel::OnObjectDeleting).
+//   part group and from its own bound canvas and lists (UiPanel::OnObjectDeleting). When a
+//   screen goes, every part lets go of each list that lives in it (its canvas's own list and
+//   overlay), whatever canvas the panel is bound to by then.
 // - held: part-notice   a UI part's deletion notice (UiPartDeletionHook, the game's
 //   UiPartDeletionListener): the panel raises it on every path that deletes a part, and the
 //   holder forgets the part while it is still whole.

@@ -161,6 +161,15 @@ bool ScreenCore::SetFullRedraw(bool on) {
 void ScreenCore::ExchangeBackgrounds(ScreenBuffer* other) {
     if (!m_canvas || !other || !other->GetCanvas()) return;
     m_canvas->SwapBackground(other->GetCanvas(), true);
+    // Each background now shows on a canvas its owner does not know of (an effect lets go of its
+    // snapshot on its own canvas alone). Lent here, whoever asked for the exchange (255, 257, the
+    // next 256, a transition's last frame, the frame's end of it), what the exchange moved is let
+    // go of by every canvas when it is freed.
+    ScreenCore* const core = AsCore(other);
+    CanvasPictureLender* const lender = m_pictureLender ? m_pictureLender : core ? core->m_pictureLender : nullptr;
+    if (!lender) return;
+    lender->LendCanvasPicture(this);
+    lender->LendCanvasPicture(other);
 }
 
 HDC ScreenCore::PresentSourceDC() {

@@ -16,6 +16,7 @@
 #include "framework/runtime/clock.h"
 #include "graphics/image/clipped_surface.h"
 #include "graphics/image/image.h"
+#include "graphics/image/object_lender.h"
 #include "graphics/interfaces/screen_buffer.h"
 
 class Canvas;
@@ -63,6 +64,8 @@ public:
                         std::int32_t canvasMode);
     // Ends a running transition (without swap) and frees everything Create made.
     void Release();
+    // Who lends the backgrounds an exchange moves (null: nobody); it must outlive the screen.
+    void SetPictureLender(CanvasPictureLender* lender) { m_pictureLender = lender; }
 
     TransitionMode Mode() const { return m_mode; }
     // The clock whose milliseconds each transition frame hands to the transition's Update. The
@@ -134,6 +137,7 @@ protected:
 private:
     std::uint8_t m_imageFlags;
     bool m_dibScreen;
+    CanvasPictureLender* m_pictureLender = nullptr;
 };
 
 // The Surface face of a screen over one of the surface bases (ClippedSurface for the software

@@ -655,18 +655,21 @@ bool UiPanel::Owns(const UiPart* part) const {
 void UiPanel::OnObjectDeleting(ListedObjectFamily family, const void* object, const void* otherFace) {
     const std::uint32_t word = HandleTable<UiPartContent>::WordOf(object);
     if (family == ListedObjectFamily::kSurface && m_lookup) {
-        // A screen takes its canvas, the canvas's lists and its back buffer with it.
+        // A screen takes its canvas, the canvas's lists and its back buffer with it. Every part
+        // keeps the list it was made on, whatever canvas the panel was bound to since: each one
+        // lets go of a list that lives in the screen, bound or not.
         if (ScreenBuffer* const screen = m_lookup->FindScreenBuffer(word)) {
             Canvas* const canvas = screen->GetCanvas();
-            if (canvas && canvas == m_canvas) {
-                if (m_spriteList) DropFromParts(m_spriteList);
-                if (m_secondList) DropFromParts(m_secondList);
-                if (m_imeIndicator) {
-                    m_imeIndicator->DropList(m_spriteList);
-                    m_imeIndicator->DropList(m_secondList);
-                }
-                BindCanvas(nullptr);
+            SpriteList* const going[] = {canvas ? &canvas->Sprites() : nullptr, canvas ? canvas->Overlay() : nullptr,
+                                         screen->GetOverlayList()};
+            for (SpriteList* const list : going) {
+                if (!list) continue;
+                DropFromParts(list);
+                if (m_imeIndicator) m_imeIndicator->DropList(list);
+                if (list == m_spriteList) m_spriteList = nullptr;
+                if (list == m_secondList) m_secondList = nullptr;
             }
+            if (canvas && canvas == m_canvas) BindCanvas(nullptr);
             if (m_group && canvas) m_group->DropReferencesTo(canvas);
             if (m_group) m_group->DropReferencesTo(screen->GetImage());
         }

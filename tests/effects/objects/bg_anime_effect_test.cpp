@@ -9,6 +9,7 @@
 
 #include "framework/files/preload_thread.h"
 #include "graphics/data/qad_animation.h"
+#include "graphics/device/screen_device.h"
 #include "tests/effects/screen_effect_fixture.h"
 #include "tests/support/animation_file_writer.h"
 #include "tools/content/qpk_writer.h"
@@ -417,6 +418,29 @@ TEST_F(BgAnimeTest, SetupCodes) {
     Surface* source = nullptr;
     CanvasOf(0)->GetBackground(&source, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(nullptr, source) << "Finish hides the animation";
+}
+
+// The composite shows on the canvas of a screen the device lists; an exchange of backgrounds with
+// the partner (255, the end of a transition that exchanges them) moves it to the partner's
+// canvas, where the effect does not look for it. When the effect goes and frees it, the partner's
+// canvas lets go of it.
+TEST_F(BgAnimeTest, ACompositeAnExchangeMovedLeavesThePartnersCanvasWhenTheEffectGoes) {
+    ScreenDevice device;
+    MemoryScreen* shown = nullptr;
+    MemoryScreen* partner = nullptr;
+    ASSERT_EQ(0, device.CreateGdiScreenSimple(&shown, kWidth, kHeight, 32, 1));
+    ASSERT_EQ(0, device.CreateGdiScreenSimple(&partner, kWidth, kHeight, 32, 1));
+    Load({Pic('A', 100), Pic('B', 100), kEnd});
+    auto* const effect = new BgAnimeEffect(std::make_unique<InlinePreload>());
+    const std::int32_t words[6] = {Word(&m_qad), TextWord("ANIME"), 0, 0, 1, 1};
+    ASSERT_EQ(0, effect->Setup(&m_scheduler, shown, words));
+    shown->ExchangeBackgrounds(partner);
+    Surface* background = nullptr;
+    partner->GetCanvas()->GetBackground(&background, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(&effect->Composite(), background);
+    m_scheduler.Clear();
+    partner->GetCanvas()->GetBackground(&background, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(nullptr, background) << "the partner let go of the freed composite";
 }
 
 }  // namespace

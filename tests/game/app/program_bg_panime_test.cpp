@@ -11,8 +11,11 @@
 #include "graphics/device/screen_device.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
+#include "graphics/sprites/canvas.h"
+#include "graphics/surfaces/gdi_screen.h"
 #include "tests/game/app/scene_program.h"
 #include "tests/graphics/poisoning_delete.h"
+#include "tests/support/fake_clock.h"
 
 namespace gameapptest {
 namespace {
@@ -174,6 +177,117 @@ TEST(ProgramBgPanime, ASnapshotMovedToAnotherCanvasLeavesItWhenTheEffectEnds) {
             ASSERT_NE(nullptr, image) << word;
             EXPECT_EQ(expected, image->GetPixel(10, 10) & 0xFFFFFFu) << word;
         }
+    }
+}
+
+// A transition that exchanges the backgrounds at its end starts first; only then the effect
+// freezes screen A's canvas and shows its snapshot there. Whatever ends the transition (the next
+// 256, 257, or its own last frame) moves that snapshot to the partner C's canvas. When the effect
+// ends (212) and frees its snapshot, C lets go of it: C's redraw draws no freed picture.
+TEST(ProgramBgPanime, ASnapshotShownAfterTheTransitionStartedLeavesThePartnerWhenTheEffectEnds) {
+    const struct {
+        const char* name;
+        const char* end;  // the script's part that ends the transition
+        bool presentsToTheEnd;  // the transition's own last frame ends it, between the two parts
+    } rows[] = {
+        {"the next 256", "copy a, nextTransition\ncmd cmd:256, nextTransition, restarted\n", false},
+        {"257", "cmd cmd:257, a, restarted\n", false},
+        {"its own last frame", "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SavedStartupGlobals saved;
+        const std::string main =
+            std::string("cmd cmd:238, screenArgs, a\n"
+                        "cmd cmd:238, screenArgs, c\n"
+                        "cmd cmd:231, pictureArgs, pa\n"
+                        "cmd cmd:231, pictureArgs, pc\n"
+                        "copy a, backArgs\n"
+                        "copy pa, backArgs+4\n"
+                        "cmd cmd:418, backArgs, result\n"
+                        "copy c, backArgs\n"
+                        "copy pc, backArgs+4\n"
+                        "cmd cmd:418, backArgs, result\n"
+                        "copy a, linkArgs\n"
+                        "copy c, linkArgs+4\n"
+                        "cmd cmd:253, linkArgs, linked\n"
+                        "copy a, transition\n"
+                        "cmd cmd:256, transition, started\n"
+                        "copy a, effectArgs\n"
+                        "cmd cmd:218, effectArgs, effect\n"
+                        "stop\n") +
+            row.end +
+            "stop\n"
+            "cmd cmd:212, effectVar, ended\n"
+            "cmd cmd:425, c, result\n"
+            "cmd cmd:428, c, drawn\n"
+            "stop\n"
+            "ret\n"
+            ".data\n"
+            "result: .word 0\n"
+            "a: .word 0\n"
+            "c: .word 0\n"
+            "pa: .word 0\n"
+            "pc: .word 0\n"
+            "effect: .word 0\n"
+            "effectVar: .word effect\n"
+            "linked: .word 0x5A5A5A5A\n"
+            "started: .word 0x5A5A5A5A\n"
+            "restarted: .word 0x5A5A5A5A\n"
+            "ended: .word 0x5A5A5A5A\n"
+            "drawn: .word 0x5A5A5A5A\n"
+            "screenArgs: .word 640, 480, 32, 1\n"
+            "pictureArgs: .word 640, 480, 32, 0\n"
+            "backArgs: .word 0, 0, 0, 0, 0\n"
+            "linkArgs: .word 0, 0\n"
+            // Backgrounds mode, exchanged at the end, a minute long; then pictures mode.
+            "transition: .word 0, transitionName, 2, 1, 60000, 0, 0\n"
+            "nextTransition: .word 0, transitionName, 0, 0, 1000, 0, 0\n"
+            "transitionName: .text \"trans\"\n"
+            // A long move, no cache, snapshot, lists shown, not looped, not counted as busy.
+            "effectArgs: .word 0, effectName, motion, 100000, 0, 1, 0, 0, 0\n"
+            "effectName: .text \"bg_panime\"\n"
+            "motion: .text \"P0,0\"\n";
+        // Screen A's transition frames read it; it outlives the program.
+        testsupport::FakeClock clock;
+        testsupport::PoisonFreedMemory poison;
+        SceneProgram scene(std::string("BgPanimeAfterTransition") + std::to_string(&row - rows), "*start\n", nullptr,
+                           main);
+        ASSERT_EQ(0, scene.program.start);
+        ASSERT_EQ(0, scene.program.scripts);
+        ASSERT_EQ(kStepYielded, scene.Play());
+        EXPECT_EQ(0u, scene.MainWord("linked"));
+        ASSERT_EQ(0u, scene.MainWord("started"));
+        ASSERT_NE(0u, scene.MainWord("effect"));
+        ScreenDevice* const device = CommandScreenDevice();
+        ASSERT_NE(nullptr, device);
+        auto* const a = dynamic_cast<GdiScreen*>(device->FindScreenBuffer(scene.MainWord("a")));
+        ScreenBuffer* const c = device->FindScreenBuffer(scene.MainWord("c"));
+        ASSERT_NE(nullptr, a);
+        ASSERT_NE(nullptr, c);
+        a->SetClock(clock);
+        if (row.presentsToTheEnd) {
+            // The first frame starts the transition's time; the next, past its minute, is its last.
+            HDC dc = CreateCompatibleDC(nullptr);
+            ASSERT_NE(nullptr, dc);
+            EXPECT_EQ(0, a->Present(nullptr, dc, nullptr, 0, false));
+            clock.AdvanceMs(60001);
+            EXPECT_EQ(0, a->Present(nullptr, dc, nullptr, 0, false));
+            DeleteDC(dc);
+        }
+        ASSERT_EQ(kStepYielded, scene.Play());
+        EXPECT_EQ(row.end == rows[0].end, a->InTransition()) << "only the next 256 runs a transition of its own";
+        Surface* moved = nullptr;
+        c->GetCanvas()->GetBackground(&moved, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, moved);
+        EXPECT_NE(static_cast<Surface*>(device->FindImage(scene.MainWord("pc"))), moved)
+            << "the exchange moved A's snapshot to C";
+        ASSERT_EQ(kStepYielded, scene.Play());
+        EXPECT_EQ(1u, scene.MainWord("ended")) << "the effect was running";
+        EXPECT_EQ(0u, scene.MainWord("drawn"));
+        Surface* shown = moved;
+        c->GetCanvas()->GetBackground(&shown, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(nullptr, shown) << "C let go of the freed snapshot";
     }
 }
 
