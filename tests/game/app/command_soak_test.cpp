@@ -48,7 +48,11 @@ TEST(DISABLED_CommandSoakChild, PlaysTheRequestedSequences) {
 std::string Says(const soak::ChildOutcome& outcome) {
     switch (outcome.kind) {
     case soak::ChildOutcome::kClean: return "played cleanly";
-    case soak::ChildOutcome::kFailed: return "failed (" + outcome.last.substr(7) + ")";
+    case soak::ChildOutcome::kFailed: {
+        // The failure without the seed it names, which the find names already.
+        const std::size_t seed = outcome.last.rfind(" (seed ");
+        return "failed (" + outcome.last.substr(7, seed == std::string::npos ? seed : seed - 7) + ")";
+    }
     case soak::ChildOutcome::kCrashed: return "crashed (exception " + outcome.what + ")";
     case soak::ChildOutcome::kHung: return "did not end within its deadline";
     default: return "ended without a word";
