@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -14,8 +16,11 @@
 #include "game/script/script_engine.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/scene_program.h"
+#include "tests/game/app/soak_oracle.h"
+#include "tests/game/app/soak_step.h"
 #include "tests/game/app/started_program.h"
 #include "tests/graphics/poisoning_delete.h"
+#include "tests/graphics/poisoning_frees.h"
 #include "tests/support/animation_file_writer.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/tsnd_writer.h"
@@ -345,47 +350,6 @@ private:
     std::vector<std::string> m_queued;
 };
 
-std::string Trim(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-struct ParsedStep {
-    std::string slot;  // where the result goes, or empty
-    std::string command;
-    std::vector<std::string> arguments;
-};
-
-ParsedStep Parse(const std::string& line) {
-    ParsedStep step;
-    const std::size_t open = line.find('(');
-    const std::size_t close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open)
-        throw std::invalid_argument("not a step: " + line);
-    std::string head = line.substr(0, open);
-    const std::size_t equals = head.find('=');
-    if (equals != std::string::npos) {
-        step.slot = Trim(head.substr(0, equals));
-        head = head.substr(equals + 1);
-    }
-    step.command = Trim(head);
-    std::string argument;
-    bool quoted = false;
-    for (std::size_t i = open + 1; i < close; ++i) {
-        const char c = line[i];
-        if (c == '"') quoted = !quoted;
-        if (c == ',' && !quoted) {
-            step.arguments.push_back(Trim(argument));
-            argument.clear();
-        } else {
-            argument += c;
-        }
-    }
-    if (!Trim(argument).empty()) step.arguments.push_back(Trim(argument));
-    return step;
-}
-
 struct StepSource {
     std::string code;
     std::string data;
@@ -427,6 +391,11 @@ StepSource CommandSource(const ParsedStep& step, const std::string& n) {
 
 constexpr const char kSceneMark[] = "scene()";
 
+// The oracle's script variables come after the slots'.
+int OracleBase() { return 2 * SlotTotal(); }
+// Where a command step's answer lands.
+std::string AnswerWord(const ParsedStep& step) { return step.slot.empty() ? "r" : VariableOf(step.slot); }
+
 // MAIN plays the steps before the scene mark in order; a frames step stops with the count in
 // `frames`, and the end stops with -1 there. With a scene, MAIN then makes the frame on slot x0's
 // screen (791) and runs the scene (793).
@@ -436,19 +405,21 @@ std::string MainSource(const Sequence& sequence) {
                        "scene: .text \"SCENE\"\n";
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         if (sequence[i] == kSceneMark) {
-            code += "copy " + VariableOf("x0") + ", make+8\ncmd cmd:791, make, r\ncmd cmd:793, run, r\n";
+            code += SceneMarkCode(VariableOf("x0"), OracleBase(), &data);
             break;
         }
-        const ParsedStep step = Parse(sequence[i]);
+        StatedAnswer stated;
+        const ParsedStep step = Parse(SplitStatedAnswer(sequence[i], &stated));
         if (step.command == "frames") {
             code += "mov " + step.arguments.at(0) + ", frames\nstop\n";
             continue;
         }
         const StepSource source = CommandSource(step, std::to_string(i));
-        code += source.code;
+        code += source.code + AnswerCode(stated, AnswerWord(step), std::to_string(i), static_cast<int>(i) + 1,
+                                         OracleBase(), &data);
         data += source.data;
     }
-    return code + "mov -1, frames\nstop\nret\n" + data;
+    return code + MainEndCode(OracleBase(), &data) + data;
 }
 
 // A frame instruction in the scene source's form, `[op operand, ...]`.
@@ -481,15 +452,19 @@ std::vector<std::uint8_t> SceneFile(const Sequence& sequence) {
             AddInstruction(sequence[i], tob);
             continue;
         }
-        const ParsedStep step = Parse(sequence[i]);
+        StatedAnswer stated;
+        const ParsedStep step = Parse(SplitStatedAnswer(sequence[i], &stated));
         if (step.command == "frames") {
             tob.Instruction(20, testsupport::TobCondition::Always(),
                             {testsupport::TobOperand::Number(50 * std::atoi(step.arguments.at(0).c_str()))});
             continue;
         }
         const StepSource source = CommandSource(step, std::to_string(i));
+        std::string data = source.data;
+        const std::string check =
+            AnswerCode(stated, AnswerWord(step), std::to_string(i), static_cast<int>(i) + 1, OracleBase(), &data);
         tob.Inline(testsupport::TobCode::FromSob(
-            testsupport::AssembleSob(source.code + "ret\n.data\nr: .word 0\n" + source.data)));
+            testsupport::AssembleSob(source.code + check + "ret\n.data\nr: .word 0\n" + data)));
     }
     return tob.Bytes();
 }
@@ -500,7 +475,7 @@ bool HasScene(const Sequence& sequence) {
 
 void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     testsupport::SobUserVar variables;
-    for (int i = 0; i < 2 * SlotTotal(); ++i) variables.AddNumber(0);
+    for (int i = 0; i < OracleBase() + kOracleVariables; ++i) variables.AddNumber(0);
     testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", variables.Bytes());
     testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
     // Sounds decoded by the test decoder: a one-second voice. Lip sync's strip of four cells.
@@ -527,13 +502,27 @@ void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
 
 constexpr UINT kCrashExit = 86;
 
-// What a crashing child last played, for the crash report.
+// What a crashing child last played, and the file it tells its outcome in, for the crash report.
 char g_playing[64] = "start-up";
+char g_outcomeFile[MAX_PATH] = "";
 
+// The crash's line goes into the outcome file too, written without the heap, which the fault may
+// have broken: a child that ends without any line died some other way (the emulator ending the
+// process, or a fault past this report), which must not stand in for a crash.
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers) {
-    std::fprintf(stderr, "SOAK CRASH while playing %s: exception 0x%08lX at %p\n", g_playing,
-                 pointers->ExceptionRecord->ExceptionCode, pointers->ExceptionRecord->ExceptionAddress);
+    const unsigned long code = pointers->ExceptionRecord->ExceptionCode;
+    std::fprintf(stderr, "SOAK CRASH while playing %s: exception 0x%08lX at %p\n", g_playing, code,
+                 pointers->ExceptionRecord->ExceptionAddress);
     std::fflush(stderr);
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "crashed 0x%08lX %s\n", code, g_playing);
+    const HANDLE file =
+        CreateFileA(g_outcomeFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+        CloseHandle(file);
+    }
     TerminateProcess(GetCurrentProcess(), kCrashExit);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -546,8 +535,50 @@ std::string TempFile(const char* what) {
            std::to_string(serial++) + ".txt";
 }
 
-// A child that neither ends nor crashes is stopped after this long.
-constexpr DWORD kChildDeadlineMs = 30 * 60 * 1000;
+// A seed that plays longer than this is stopped and named as one that did not end: well below
+// the test's time limit (1,200 s under the emulation, 300 s natively), far above the 5 to 10 s a
+// seed takes under the emulation. The first seed's time takes in the child's start.
+constexpr DWORD kSeedDeadlineMs = 180 * 1000;
+// The variable that hands a child the event it sets as each seed or sequence begins.
+constexpr char kProgressVariable[] = "SORAHANE_SOAK_PROGRESS";
+
+// Frames a soak scene may take before it counts as one that never ends: far more than a scene
+// of the soak takes (about 1,200 for 30 steps under the emulation), since its waits still follow
+// the machine's speed; under the emulation the seed's deadline comes first.
+constexpr int kSoakSceneFrameLimit = 30000;
+
+// The deadline given, else SORAHANE_SOAK_SEED_SECONDS, else the usual one.
+DWORD SeedDeadlineMs(unsigned seedSeconds) {
+    const char* const setting = std::getenv("SORAHANE_SOAK_SEED_SECONDS");
+    if (seedSeconds == 0 && setting && *setting) seedSeconds = static_cast<unsigned>(std::strtoul(setting, nullptr, 10));
+    return seedSeconds ? seedSeconds * 1000 : kSeedDeadlineMs;
+}
+
+// Tells the parent that a seed or sequence begins.
+void Progress() {
+    const char* const handle = std::getenv(kProgressVariable);
+    if (handle && *handle) SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoul(handle, nullptr, 10))));
+}
+
+// The outcome file's last line taken apart.
+ChildOutcome ReadOutcome(const std::string& last, bool ended, DWORD code) {
+    ChildOutcome result;
+    result.last = last;
+    if (!ended) {
+        result.kind = ChildOutcome::kHung;
+    } else if (last == "clean" && code == 0) {
+        result.kind = ChildOutcome::kClean;
+    } else if (last.rfind("failed ", 0) == 0) {
+        result.kind = ChildOutcome::kFailed;
+        result.what = last.substr(7, last.find(':') == std::string::npos ? std::string::npos : last.find(':') - 7);
+    } else if (last.rfind("crashed ", 0) == 0) {
+        result.kind = ChildOutcome::kCrashed;
+        result.what = last.substr(8, last.find(' ', 8) - 8);
+    } else {
+        result.kind = ChildOutcome::kDied;
+    }
+    return result;
+}
 
 // How far the scene's clock moves at each reading: a frame reads it a few times, so a frame
 // comes at every turn of the loop, about as often as sixty a second would.
@@ -556,13 +587,13 @@ constexpr std::uint32_t kSceneMsPerRead = 6;
 // Runs MAIN to its end, with the frames its frames steps ask for between its stops; on the
 // frames' own clock when it has one.
 std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock) {
-    if (program.start != 0 || program.scripts != 0) return "the game did not start";
+    if (program.start != 0 || program.scripts != 0) return "start: the game did not start";
     Application& app = program.App();
     // The game window takes part in the frames as the player's active window does.
     app.active = 1;
     for (;;) {
         const int step = app.Engine()->Step();
-        if (step != kStepYielded) return "MAIN stopped with " + std::to_string(step);
+        if (step != kStepYielded) return "main: MAIN stopped with " + std::to_string(step);
         std::int32_t frames = 0;
         std::memcpy(&frames, app.Engine()->CurrentCode() + main.Label("frames"), sizeof frames);
         if (frames < 0) return "";
@@ -597,12 +628,23 @@ Sequence Generate(std::uint32_t seed, int steps) {
     } else {
         sequence = maker.Pool();
     }
+    const int drawnAlready = static_cast<int>(sequence.size());
+    // The oracle's checks of what a step makes held follow it, and count as no drawn step: the
+    // frame's screen after its first background.
+    const auto checks = [&sequence](const std::string& holding) {
+        for (const std::string& check : HeldReleaseChecks(holding)) sequence.push_back(check);
+    };
+    if (scene) checks(kSceneMark);
     // Sounds and fonts come from a maker of their own, so that they leave the other steps as the
     // seed draws them.
     StepMaker side(seed ^ 0x50F7D5EEu);
-    for (int i = static_cast<int>(sequence.size()); i < steps; ++i) {
+    for (int i = drawnAlready; i < steps; ++i) {
         sequence.push_back(scene ? maker.SceneStep() : maker.Step());
-        if (side.WantsSideStep()) sequence.push_back(side.SideStep());
+        checks(sequence.back());
+        if (side.WantsSideStep()) {
+            sequence.push_back(side.SideStep());
+            checks(sequence.back());
+        }
     }
     sequence.push_back("frames(3)");
     return sequence;
@@ -614,7 +656,8 @@ std::string Describe(const Sequence& sequence) {
     return text;
 }
 
-std::string Play(const std::string& title, const Sequence& sequence) {
+std::string Play(const std::string& title, const Sequence& sequence, int sceneFrameLimit) {
+    if (sceneFrameLimit <= 0) sceneFrameLimit = kSoakSceneFrameLimit;
     SavedStartupGlobals saved;
     std::string mainSource;
     testsupport::SobModule main;
@@ -624,14 +667,16 @@ std::string Play(const std::string& title, const Sequence& sequence) {
         main = testsupport::AssembleSob(mainSource);
         if (HasScene(sequence)) scene = SceneFile(sequence);
     } catch (const std::exception& mistake) {
-        return mistake.what();
+        return std::string("refused: ") + mistake.what();
     }
     const auto prepare = [&](GameFolder& game) {
         WriteGameFiles(game, main);
         if (!scene.empty()) testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", scene);
     };
-    // Declared before the program so that its end, which frees everything, is poisoned too.
+    // Declared before the program so that its end, which frees everything, is poisoned too; the
+    // stores after the delete's, so that the delete's own end frees its blocks for real.
     testsupport::PoisonFreedMemory poison;
+    testsupport::PoisonFreedStores poisonStores;
     if (!scene.empty()) {
         // The scene's frames come from the frame loop, which asks the clock until a frame is due
         // and sleeps between asks: a clock that moves at every reading (and no counter, so that
@@ -640,12 +685,15 @@ std::string Play(const std::string& title, const Sequence& sequence) {
         // system's clock, so how many frames they last follows the machine's speed.
         testsupport::FakeClock clock{1000, 0};
         clock.StepEachRead(kSceneMsPerRead);
-        SceneProgram program(title, "*start\n", prepare, mainSource, &clock);
-        return PlayMain(program.program, main, &clock);
+        SceneProgram program(title, "*start\n", prepare, mainSource, &clock, sceneFrameLimit);
+        const std::string failure = PlayMain(program.program, main, &clock);
+        if (!failure.empty()) return failure;
+        return EndVerdict(program.Engine(), main, sequence, program.frames, sceneFrameLimit);
     }
     testsupport::FakeClock clock{1000};
     StartedProgram program(title, 1, prepare, &clock);
-    return PlayMain(program, main, &clock);
+    const std::string failure = PlayMain(program, main, &clock);
+    return failure.empty() ? EndVerdict(*program.App().Engine(), main, sequence, 0, 1) : failure;
 }
 
 int ServeChild(const std::string& request) {
@@ -655,6 +703,7 @@ int ServeChild(const std::string& request) {
     std::string form;
     std::string outcome;
     in >> form >> outcome;
+    std::snprintf(g_outcomeFile, sizeof g_outcomeFile, "%s", outcome.c_str());
     // The outcome file says what is being played, and at the end how it went: under the emulation
     // a crash can end the process with a clean exit code, so the parent trusts only this file.
     const auto tell = [&](const std::string& line) { std::ofstream(outcome, std::ios::trunc) << line << "\n"; };
@@ -666,8 +715,9 @@ int ServeChild(const std::string& request) {
         for (std::uint32_t seed = first; seed < first + count && failure.empty(); ++seed) {
             tell("seed " + std::to_string(seed));
             std::snprintf(g_playing, sizeof g_playing, "seed %u", seed);
+            Progress();
             failure = Play("Soak" + std::to_string(seed), Generate(seed, steps));
-            if (!failure.empty()) failure = "seed " + std::to_string(seed) + ": " + failure;
+            if (!failure.empty()) failure += " (seed " + std::to_string(seed) + ")";
         }
     } else if (form == "file") {
         std::string path;
@@ -678,9 +728,10 @@ int ServeChild(const std::string& request) {
             if (!Trim(line).empty()) sequence.push_back(Trim(line));
         tell("sequence");
         std::snprintf(g_playing, sizeof g_playing, "a given sequence");
+        Progress();
         failure = Play("SoakSequence", sequence);
     } else {
-        failure = "no such request: " + request;
+        failure = "refused: no such request: " + request;
     }
     if (!failure.empty()) {
         std::fprintf(stderr, "SOAK %s\n", failure.c_str());
@@ -691,14 +742,18 @@ int ServeChild(const std::string& request) {
     return 0;
 }
 
-ChildOutcome RunChild(const std::string& form, const std::string& arguments) {
+ChildOutcome RunChild(const std::string& form, const std::string& arguments, unsigned seedSeconds) {
     const std::string outcome = TempFile("outcome");
     DeleteFileA(outcome.c_str());
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string command = std::string("\"") + path + "\" --gtest_color=no --gtest_also_run_disabled_tests --gtest_filter=DISABLED_CommandSoakChild.*";
-    // The child inherits the variable; this program goes on without it.
+    // The child inherits the variables and the event; this program goes on without them.
     SetEnvironmentVariableA(kChildVariable, (form + " " + outcome + " " + arguments).c_str());
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    const HANDLE progress = CreateEventA(&inherited, FALSE, FALSE, nullptr);
+    SetEnvironmentVariableA(kProgressVariable,
+                            std::to_string(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(progress))).c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -709,13 +764,18 @@ ChildOutcome RunChild(const std::string& form, const std::string& arguments) {
     const BOOL made =
         CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     SetEnvironmentVariableA(kChildVariable, nullptr);
-    ChildOutcome result;
+    SetEnvironmentVariableA(kProgressVariable, nullptr);
     if (!made) {
-        result.kind = ChildOutcome::kFailed;
-        result.last = "the child did not start";
-        return result;
+        CloseHandle(progress);
+        return ReadOutcome("failed refused: the child did not start", true, 1);
     }
-    const bool ended = WaitForSingleObject(process.hProcess, kChildDeadlineMs) == WAIT_OBJECT_0;
+    const DWORD deadline = SeedDeadlineMs(seedSeconds);
+    // Each seed begun gives the child the whole deadline again.
+    const HANDLE waits[] = {process.hProcess, progress};
+    DWORD waited = WAIT_OBJECT_0 + 1;
+    while (waited == WAIT_OBJECT_0 + 1) waited = WaitForMultipleObjects(2, waits, FALSE, deadline);
+    CloseHandle(progress);
+    const bool ended = waited == WAIT_OBJECT_0;
     if (!ended) {
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);
@@ -724,35 +784,32 @@ ChildOutcome RunChild(const std::string& form, const std::string& arguments) {
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    std::string last;
     std::ifstream file(outcome);
-    std::getline(file, result.last);
+    std::getline(file, last);
     file.close();
     DeleteFileA(outcome.c_str());
-    if (!ended) result.kind = ChildOutcome::kHung;
-    else if (result.last == "clean" && code == 0) result.kind = ChildOutcome::kClean;
-    else if (result.last.rfind("failed", 0) == 0) result.kind = ChildOutcome::kFailed;
-    else result.kind = ChildOutcome::kCrashed;
-    return result;
+    return ReadOutcome(last, ended, code);
 }
 
-ChildOutcome::Kind PlayInChild(const Sequence& sequence) {
+ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds) {
     const std::string path = TempFile("sequence");
     {
         std::ofstream file(path, std::ios::trunc);
         for (const std::string& step : sequence) file << step << "\n";
     }
-    const ChildOutcome outcome = RunChild("file", path);
+    const ChildOutcome outcome = RunChild("file", path, seedSeconds);
     DeleteFileA(path.c_str());
-    return outcome.kind;
+    return outcome;
 }
 
-Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries) {
+Sequence Shrink(Sequence sequence, const ChildOutcome& found, int tries) {
     // First the shortest beginning that still ends so: what the sequence met first, which later
     // steps might otherwise stand in for once earlier ones are dropped.
     std::size_t shortest = sequence.size();
     for (std::size_t least = 1; least < shortest && tries > 0; --tries) {
         const std::size_t middle = (least + shortest) / 2;
-        if (PlayInChild(Sequence(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(middle))) == kind)
+        if (PlayInChild(Sequence(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(middle))).SameFind(found))
             shortest = middle;
         else
             least = middle + 1;
@@ -770,7 +827,7 @@ Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries) {
                 continue;
             }
             --tries;
-            if (PlayInChild(shorter) == kind) sequence = shorter;
+            if (PlayInChild(shorter).SameFind(found)) sequence = shorter;
             else at += chunk;
         }
     }

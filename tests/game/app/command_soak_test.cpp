@@ -45,12 +45,17 @@ TEST(DISABLED_CommandSoakChild, PlaysTheRequestedSequences) {
     EXPECT_EQ(0, soak::ServeChild(request));
 }
 
-const char* Says(soak::ChildOutcome::Kind kind) {
-    switch (kind) {
+std::string Says(const soak::ChildOutcome& outcome) {
+    switch (outcome.kind) {
     case soak::ChildOutcome::kClean: return "played cleanly";
-    case soak::ChildOutcome::kFailed: return "failed";
-    case soak::ChildOutcome::kCrashed: return "crashed";
-    default: return "did not end";
+    case soak::ChildOutcome::kFailed: {
+        // The failure without the seed it names, which the find names already.
+        const std::size_t seed = outcome.last.rfind(" (seed ");
+        return "failed (" + outcome.last.substr(7, seed == std::string::npos ? seed : seed - 7) + ")";
+    }
+    case soak::ChildOutcome::kCrashed: return "crashed (exception " + outcome.what + ")";
+    case soak::ChildOutcome::kHung: return "did not end within its deadline";
+    default: return "ended without a word";
     }
 }
 
@@ -71,16 +76,31 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
             continue;
         }
         std::uint32_t failing = seed;
-        const std::size_t named = outcome.last.find("seed ");
+        const std::size_t named = outcome.last.rfind("seed ");
         if (named != std::string::npos) failing = static_cast<std::uint32_t>(std::stoul(outcome.last.substr(named + 5)));
-        const soak::Sequence shortest = soak::Shrink(soak::Generate(failing, steps), outcome.kind, shrinkTries);
+        seed = failing + 1;
+        const soak::Sequence sequence = soak::Generate(failing, steps);
+        // A child the emulator ended says nothing, as one that a fault ended past its report: the
+        // sequence is played once more, and what it does then is the find (a fault comes again,
+        // an emulator death seldom does).
+        soak::ChildOutcome found = outcome;
+        if (outcome.kind == soak::ChildOutcome::kDied) {
+            found = soak::PlayInChild(sequence);
+            if (found.kind == soak::ChildOutcome::kClean) {
+                std::fprintf(stderr, "SOAK seed %u ended without a word once and played cleanly again: not a find\n",
+                             failing);
+                continue;
+            }
+        }
+        // A hang is not shrunk: each try would wait for the whole deadline.
+        const soak::Sequence shortest =
+            found.kind == soak::ChildOutcome::kHung ? sequence : soak::Shrink(sequence, found, shrinkTries);
         const std::string find = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " +
-                                 Says(outcome.kind) + "; the shortest sequence found that still does:\n" +
+                                 Says(found) + "; the shortest sequence found that still does so:\n" +
                                  soak::Describe(shortest);
         std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
         std::fflush(stderr);
         finds += find;
-        seed = failing + 1;
     }
     if (!finds.empty()) ADD_FAILURE() << finds;
 }
@@ -127,7 +147,9 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
           "[35 \"BG/FIELD.ELG\", 0]", "255(x0, 1)", "[46 \"2.0\", 512, 288, 2000, \"\", 1]"}},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
+        const soak::ChildOutcome outcome = soak::PlayInChild(row.steps);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(row.steps);
     }
 }
 
