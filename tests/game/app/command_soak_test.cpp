@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/game/app/command_soak.h"
+#include "tests/game/app/command_soak_maker.h"
 
 namespace gameapptest {
 namespace {
@@ -35,6 +37,30 @@ constexpr std::uint32_t kBatch = 8;
 std::uint32_t Setting(const char* name, std::uint32_t fallback) {
     const char* const value = std::getenv(name);
     return value && *value ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+// The build folder's soak-coverage.txt: the test program sits in the build's bin folder.
+std::string CoveragePath() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    for (int up = 0; up < 2; ++up) folder.erase(folder.find_last_of("\\/"));
+    return folder + "\\soak-coverage.txt";
+}
+
+// Writes what the run's sequences issue, and checks that the CI seeds reach every command of the
+// table that takes or answers an object.
+void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps) {
+    soak::Coverage coverage;
+    for (std::uint32_t seed = first; seed < first + count; ++seed) coverage.Add(soak::Generate(seed, steps));
+    const std::string report = coverage.Report();
+    std::ofstream(CoveragePath(), std::ios::trunc) << report;
+    std::printf("%s", report.substr(0, report.find('\n') + 1).c_str());
+    if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) {
+        std::string missed;
+        for (const int op : coverage.ObjectCommandsMissed()) missed += " " + std::to_string(op);
+        EXPECT_EQ("", missed) << "commands with object words the CI seeds never issue";
+    }
 }
 
 // The child side: a test that plays what the parent asked for. Disabled, so that only a child
@@ -61,6 +87,7 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     const int shrinkTries = static_cast<int>(Setting("SORAHANE_SOAK_SHRINK", 40));
     // The finds are told as they come and failed once at the end: under the emulation a test
     // program may not live past its first failure report, and the later finds would be lost.
+    WriteCoverage(first, count, steps);
     std::string finds;
     for (std::uint32_t seed = first; seed < first + count;) {
         const std::uint32_t batch = std::min(kBatch, first + count - seed);
