@@ -424,7 +424,7 @@ private:
             return kShapes[m_random.Below(4)];
         }
         if (token == "te") return Effect();
-        if (token == "tt") return TransitionWords(m_random.Below(3));
+        if (token == "tt") return TransitionWords(m_random.Below(3), m_random.Below(2));
         return Quoted(token);
     }
 
@@ -473,8 +473,8 @@ private:
     }
 
     // A transition's name, type, flag and own words (its duration first).
-    std::string TransitionWords(int type) {
-        const std::string head = Join({", ", std::to_string(type), ", ", std::to_string(m_random.Below(2)), ", ",
+    std::string TransitionWords(int type, int flag) {
+        const std::string head = Join({", ", std::to_string(type), ", ", std::to_string(flag), ", ",
                                        std::to_string(m_random.Between(50, 300))});
         switch (m_random.Below(6)) {
         case 0: return Join({"\"cross\"", head});
@@ -511,19 +511,20 @@ private:
                      Join({"418(", screen, ", ", picture, ", 0, 0, 0)"}), Join({"418(", partner, ", i0, 0, 0, 0)"})};
         }
         chain.push_back(Join({"253(", screen, ", ", partner, ")"}));
-        chain.push_back(Join({"256(", screen, ", ", TransitionWords(m_random.Below(4) ? 2 : m_random.Below(2)), ")"}));
+        chain.push_back(Join({"256(", screen, ", ", TransitionWords(m_random.Below(4) ? 2 : m_random.Below(2), m_random.Below(4) ? 1 : 0), ")"}));
         const std::string effect = Slot('e');
-        if (m_random.Below(3) != 0)
+        if (m_random.Below(4) != 0)
             chain.push_back(Join({effect, " = 218(", screen, ", \"bg_panime\", \"P0,0\", ", std::to_string(m_random.Between(50, 300)), ", 0, 1, 0, 0, 0)"}));
-        switch (m_random.Below(5)) {
-        case 0: chain.push_back(Frames()); break;
-        case 1: chain.push_back(Join({"257(", screen, ")"})); break;
-        case 2: chain.push_back(Join({"253(", screen, ", ", Word('x'), ")"})); break;
-        default: chain.push_back(Join({"256(", screen, ", ", TransitionWords(m_random.Below(3)), ")"})); break;
+        switch (m_random.Below(8)) {
+        case 0:
+        case 1: chain.push_back(Frames()); break;
+        case 2: chain.push_back(Join({"257(", screen, ")"})); break;
+        case 3: chain.push_back(Join({"253(", screen, ", ", Word('x'), ")"})); break;
+        default: chain.push_back(Join({"256(", screen, ", ", TransitionWords(m_random.Below(3), m_random.Below(2)), ")"})); break;
         }
-        if (m_random.Below(3) != 0) chain.push_back(Join({"212(&", effect, ")"}));
+        if (m_random.Below(4) != 0) chain.push_back(Join({"212(&", effect, ")"}));
         chain.push_back(Join({"425(", partner, ")"}));
-        chain.push_back(Redraw(partner));
+        chain.push_back(Join({"428(", partner, ")"}));
         return Chain(chain);
     }
 

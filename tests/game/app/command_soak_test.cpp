@@ -22,13 +22,14 @@
 namespace gameapptest {
 namespace {
 
-// The seeds CI plays: a bounded run, within about four minutes of the ctest entry under
-// emulation, chosen so that before the holders were told of releases it crashed on three kinds
-// of freed object still held: seed 121 (a cel animation on a screen moved by 255 to its
-// partner, the partner released), 127 (a clone of a part's lent sprite on a canvas, the part
-// removed, the canvas's sprites redrawn), 136 and 142 (a frame's page zoom on the page of a
-// partner a block linked, the partner released by a block).
-constexpr std::uint32_t kCiFirstSeed = 121;
+// The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
+// that issues every command of the table and plays every frame op, chosen so that on the code
+// before the holders below heard of their objects' ends it crashed on three of them: seed 267 (a
+// file object loading a file by a name in its own data), 279 (a UI part made on one screen's
+// canvas, the panel bound to another, the first screen released, the part's priority set) and
+// 287 (a backgrounds transition ended by the next one after a bg_panime froze the canvas, the
+// effect cancelled, the partner redrawn).
+constexpr std::uint32_t kCiFirstSeed = 264;
 constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
 // Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.

@@ -26,7 +26,7 @@ const CommandWords kCommandWords[kCommandCount] = {
     {18, "EndPreciseWaitSuspension", "", nullptr},
     {19, "BusyEnter", "", nullptr},
     {20, "BusyLeave", "", nullptr},
-    {21, "ApplyFrameTiming", "0:3", nullptr},
+    {21, "ApplyFrameTiming", "30:60", nullptr},
     {22, "GetFrameRate", "", nullptr},
     {23, "SetFrameSkip", "0:2", nullptr},
     {24, "PostWindowRequest", nullptr, "posts requests to the main window (a quit among them)"},
