@@ -153,6 +153,19 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
         {"a block's swap of the frame's screen after a background, then a page zoom on the page swapped",
          {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
           "[35 \"BG/FIELD.ELG\", 0]", "255(x0, 1)", "[46 \"2.0\", 512, 288, 2000, \"\", 1]"}},
+        // Found by the table-driven soak (seeds 287, 279 and 267), shrunk to the orders below.
+        {"a backgrounds transition ended by the next one after a bg_panime froze the canvas, the effect cancelled, "
+         "the partner redrawn",
+         {"x2 = 238(1024, 576, 32, 2)", "x0 = 238(1024, 576, 32, 2)", "x1 = 231(1024, 576, 32, 0)",
+          "i0 = 231(1024, 576, 32, 0)", "418(x2, x1, 0, 0, 0)", "418(x0, i0, 0, 0, 0)", "253(x2, x0)",
+          "256(x2, \"cross\", 2, 1, 213)", "e0 = 218(x2, \"bg_panime\", \"P0,0\", 181, 0, 1, 0, 0, 0)",
+          "256(x2, \"cross\", 1, 0, 117)", "212(&e0)", "425(x0)", "428(x0)"}},
+        {"a UI part made on one screen's canvas, the panel bound to another, the first screen released, the part's "
+         "priority set",
+         {"x1 = 238(640, 480, 32, 1)", "x2 = 238(640, 480, 32, 1)", "702(x1)",
+          "u0 = 688(10, 10, \"BUTTON.ELG\", 0, 65535)", "702(x2)", "243(&x1)", "732(u0, 3)"}},
+        {"a file object creating a file named by its own data",
+         {"h0 = 124()", "127(h0, \"BIG.BIN\")", "y1 = 133(h0)", "130(h0, y1, 0)"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
