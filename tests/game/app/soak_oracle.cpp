@@ -133,9 +133,8 @@ std::string EndVerdict(ScriptEngine& engine, const testsupport::SobModule& main,
 }
 
 Sequence HeldReleaseChecks(const std::string& step) {
-    // The frame may also be made without a screen of the script's (x0 released before), which
-    // leaves the release nothing to refuse but 1.
-    if (step == "scene()") return {"243(&x0) != 0"};
+    // The generator makes the frame on a live screen of its shape, which the frame then holds.
+    if (step == "scene()") return {"243(&x0) == 3"};
     if (step[0] == '[' || step.find('(') == std::string::npos) return {};
     StatedAnswer stated;
     const ParsedStep parsed = Parse(SplitStatedAnswer(step, &stated));
