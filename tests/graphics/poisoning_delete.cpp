@@ -154,7 +154,8 @@ PoisonFreedMemory::~PoisonFreedMemory() {
 
 void PoisonFreedMemory::AlsoGlobalFree() {
     if (g_globalFreeSlot) return;
-    g_globalFree = reinterpret_cast<GlobalFreeFunction>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GlobalFree"));
+    g_globalFree = reinterpret_cast<GlobalFreeFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GlobalFree")));
     g_globalFreeSlot = ImportSlotOf(g_globalFree);
     if (!g_globalFreeSlot) std::abort();
     g_poisoningThread = GetCurrentThreadId();

@@ -7,12 +7,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/files/path_utilities.h"
 #include "framework/files/virtual_file_system.h"
 #include "game/script/script_engine.h"
 #include "tests/framework/plugin_test_files.h"
@@ -116,7 +118,9 @@ TEST(ProgramFileObjects, ANameInTheObjectsOwnDataIsReadBeforeTheObjectCloses) {
         }
         EXPECT_EQ(0, game.Var(3)) << "the call's result";
         EXPECT_EQ(row.size, game.Var(4));
-        if (row.data) EXPECT_EQ(row.data, game.BytesAt(5, std::strlen(row.data)));
+        if (row.data) {
+            EXPECT_EQ(row.data, game.BytesAt(5, std::strlen(row.data)));
+        }
         ASSERT_NE(0, game.Var(6));
         const std::string name = LowerCopy(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(game.Var(6))));
         EXPECT_EQ(row.file, name.substr(name.size() - std::min(name.size(), std::strlen(row.file))));
@@ -253,8 +257,8 @@ TEST(ProgramFileObjects, TheEntryListOfAMountIsReadUnderTheFileSystemsLock) {
     ASSERT_EQ(0, game.Var(0)) << "the plug-in loaded";
     ASSERT_EQ(0, game.Var(1)) << "mounted";
     typedef void(XM_CDECL * SetProbe)(void(XM_CDECL*)(void*), void*);
-    const auto setProbe =
-        reinterpret_cast<SetProbe>(GetProcAddress(GetModuleHandleA("TEST.ADL"), "TestSetEntryProbe"));
+    const auto setProbe = reinterpret_cast<SetProbe>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("TEST.ADL"), "TestSetEntryProbe")));
     ASSERT_NE(nullptr, setProbe);
     EntryCalls seen;
     setProbe(&EntryCalls::Probe, &seen);
