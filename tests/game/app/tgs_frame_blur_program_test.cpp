@@ -17,23 +17,16 @@
 namespace gameapptest {
 namespace {
 
-constexpr std::uint32_t kLeft = 0xFF0000;
-constexpr std::uint32_t kRight = 0x0000FF;
+// The loaded picture: stripes 32 pixels wide, red and blue, which a zoom about the middle widens.
+std::uint32_t StripeAt(std::int32_t x) { return (x / 32) % 2 == 0 ? 0xFF0000u : 0x0000FFu; }
 
-// What a page's picture holds across the middle of its row 288, where the halves meet: the loaded
-// picture is red to x 511 and blue from x 512.
-struct MiddleRow {
-    int asLoaded = 0;  // pixels of the 24 around the edge that are as loaded
-    static MiddleRow Of(Image* image) {
-        MiddleRow row;
-        if (!image) return row;
-        for (std::int32_t x = 500; x < 524; ++x) {
-            const std::uint32_t pixel = image->GetPixel(x, 288) & 0xFFFFFFu;
-            row.asLoaded += pixel == (x < 512 ? kLeft : kRight) ? 1 : 0;
-        }
-        return row;
-    }
-};
+// How many pixels of a picture's row 288 are as loaded.
+int AsLoaded(Image* image) {
+    int same = 0;
+    for (std::int32_t x = 0; image && x < image->Width(); ++x)
+        same += (image->GetPixel(x, 288) & 0xFFFFFFu) == StripeAt(x) ? 1 : 0;
+    return same;
+}
 
 Surface* ShownSource(TgsFrame& frame, std::int32_t page) {
     ScreenBuffer* const screen = frame.PageScreen(page);
@@ -66,20 +59,21 @@ TEST(TgsFrameBlurProgram, ABlurDrawnIntoTheBackPagesPictureLeavesTheFrontPageAlo
                                   "[94 0]\n"
                                   "「終わり」[16]\n";
         SceneProgram program("DrawnBlur" + std::to_string(serial++), scene, [](GameFolder& game) {
-            std::vector<std::uint32_t> halves(1024 * 576);
-            for (std::size_t i = 0; i < halves.size(); ++i) halves[i] = 0xFF000000u | (i % 1024 < 512 ? kLeft : kRight);
-            testsupport::WriteFile(game.Game() + "BG\\A.ELG", testsupport::EncodeElgPicture(32, 1024, 576, halves));
+            std::vector<std::uint32_t> stripes(1024 * 576);
+            for (std::size_t i = 0; i < stripes.size(); ++i) stripes[i] = 0xFF000000u | StripeAt(static_cast<std::int32_t>(i % 1024));
+            testsupport::WriteFile(game.Game() + "BG\\A.ELG", testsupport::EncodeElgPicture(32, 1024, 576, stripes));
         });
         ASSERT_EQ(0, program.program.start);
         ASSERT_EQ(0, program.program.scripts);
-        // Whenever the blur has been drawn and both pages' effects have ended (the motion, when
-        // there is one, ends during the blur).
+        // The back page while the blur draws into it (a frame after it began), then both pages
+        // once both pages' effects have ended (the motion, when there is one, ends during the
+        // blur).
         int stage = 0;
+        int back = 0;
         Image* frontPicture = nullptr;
         Image* backPicture = nullptr;
         Surface* frontShows = nullptr;
-        MiddleRow front;
-        MiddleRow back;
+        int front = 0;
         program.program.AddFrameHand([&] {
             TgsFrame* const frame = TgsFrame::Current();
             if (!frame) return false;
@@ -87,22 +81,26 @@ TEST(TgsFrameBlurProgram, ABlurDrawnIntoTheBackPagesPictureLeavesTheFrontPageAlo
                 if (frame->Background(1).effect != nullptr) stage = 1;
                 return false;
             }
+            if (stage == 1) {
+                back = AsLoaded(frame->Background(1).image);
+                stage = 2;
+                return false;
+            }
             if (frame->Background(0).effect != nullptr || frame->Background(1).effect != nullptr) return false;
             frontPicture = frame->Background(0).image;
             backPicture = frame->Background(1).image;
             frontShows = ShownSource(*frame, 0);
-            front = MiddleRow::Of(frontPicture);
-            back = MiddleRow::Of(backPicture);
+            front = AsLoaded(frontPicture);
             return ReadToTheEnd(program, stage);
         });
         ASSERT_EQ(kStepYielded, program.Play());
-        ASSERT_EQ(2, stage) << "the blur ran and ended";
+        ASSERT_EQ(3, stage) << "the blur ran and ended";
         EXPECT_EQ(0u, program.MainWord("first")) << "the scene ended";
         ASSERT_NE(nullptr, frontPicture);
         EXPECT_NE(frontPicture, backPicture) << "each page its own picture";
         EXPECT_EQ(static_cast<Surface*>(frontPicture), frontShows) << "the front page shows its own picture";
-        EXPECT_EQ(24, front.asLoaded) << "the front page's picture as loaded";
-        EXPECT_LT(back.asLoaded, 24) << "the blur drawn into the back page's picture";
+        EXPECT_EQ(1024, front) << "the front page's picture as loaded";
+        EXPECT_LT(back, 1024) << "the blur drawn into the back page's picture";
     }
 }
 
