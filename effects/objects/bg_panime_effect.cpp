@@ -37,6 +37,14 @@ std::vector<BgPanimeEffect*>& FreezingEffects() {
 
 }  // namespace
 
+void MoveFrozenSource(const Canvas* canvas, Surface* from, Surface* to) {
+    for (BgPanimeEffect* const effect : FreezingEffects()) {
+        if (effect->m_canvas == canvas && effect->m_tookSource && effect->m_savedSource == from) {
+            effect->m_savedSource = to;
+        }
+    }
+}
+
 BgPanimeEffect::~BgPanimeEffect() { RestoreCanvas(); }
 
 BgPanimeEffect* BgPanimeEffect::FrozenOn(const Canvas* canvas) const {

@@ -28,6 +28,7 @@
 #include "effects/motion/motion_cursor.h"
 #include "effects/motion/motion_path.h"
 #include "effects/objects/bg_layer_cache.h"
+#include "effects/interfaces/frozen_canvas_sources.h"
 #include "effects/objects/effect_base.h"
 #include "graphics/image/image.h"
 
@@ -60,6 +61,8 @@ public:
 
     std::uint8_t Mode() const { return m_mode; }
     const MotionPath& Path() const { return m_path; }
+
+    friend void MoveFrozenSource(const Canvas* canvas, Surface* from, Surface* to);
 
 private:
     void Show(std::int32_t x, std::int32_t y);

@@ -10,6 +10,28 @@
 #include "framework/archive/memory_stream.h"
 #include "framework/files/virtual_file_system.h"
 
+namespace {
+
+// A name copied before the object closes: it may lie in the data the close frees, or be the
+// object's own name. A name too long for any path is no name.
+class NameCopy {
+public:
+    explicit NameCopy(const char* name) {
+        if (!name) return;
+        const std::size_t length = std::strlen(name);
+        if (length >= kPathCapacity) return;
+        std::memcpy(m_text, name, length + 1);
+        m_valid = true;
+    }
+    const char* Get() const { return m_valid ? m_text : nullptr; }
+
+private:
+    char m_text[kPathCapacity];
+    bool m_valid = false;
+};
+
+}  // namespace
+
 FileStream::~FileStream() { Close(); }
 
 void* XM_METHOD FileStream::Data() { return m_stream ? m_stream->Detach(0) : nullptr; }
@@ -50,29 +72,33 @@ std::int32_t FileStream::FinishLoad(std::int32_t code, void* block, std::uint32_
 }
 
 std::int32_t XM_METHOD FileStream::LoadFile(const char* name) {
+    const NameCopy copy(name);
     Close();
     if (!g_virtualFileSystem) return 1;
     GlobalBlock pair;
     const std::int32_t code =
-        g_virtualFileSystem->LoadFile(name, GlobalAllocBlock, GlobalFreeBlock, &pair, m_name);
+        g_virtualFileSystem->LoadFile(copy.Get(), GlobalAllocBlock, GlobalFreeBlock, &pair, m_name);
     return FinishLoad(code, pair.block, pair.size);
 }
 
 std::int32_t XM_METHOD FileStream::LoadFromMount(std::int32_t tag, std::int32_t index,
                                               const char* name) {
+    const NameCopy copy(name);
     Close();
+    if (name && !copy.Get()) return kAdlBadArgument;
     if (!g_virtualFileSystem) return 1;
     GlobalBlock pair;
     const std::int32_t code = g_virtualFileSystem->ExtractFromMount(
-        tag, index, name, GlobalAllocBlock, GlobalFreeBlock, &pair, m_name);
+        tag, index, copy.Get(), GlobalAllocBlock, GlobalFreeBlock, &pair, m_name);
     return FinishLoad(code, pair.block, pair.size);
 }
 
 std::int32_t XM_METHOD FileStream::OpenStream(const char* name) {
+    const NameCopy copy(name);
     Close();
     if (!g_virtualFileSystem) return 1;
     std::int32_t code = kAdlNotFound;
-    m_stream = g_virtualFileSystem->OpenFile(name, m_name, &code, false);
+    m_stream = g_virtualFileSystem->OpenFile(copy.Get(), m_name, &code, false);
     if (!m_stream) {
         Close();
         return code;
@@ -169,8 +195,9 @@ std::uint32_t XM_METHOD FileStream::ReadLine(char* destination, std::uint32_t si
 }
 
 std::int32_t FileStream::OpenHandle(const char* name, DWORD access, DWORD disposition) {
+    const NameCopy copy(name);
     Close();
-    if (MakeFullPath(m_name, name, nullptr) == 0) {
+    if (MakeFullPath(m_name, copy.Get(), nullptr) == 0) {
         m_name[0] = '\0';
         return kAdlBadArgument;
     }

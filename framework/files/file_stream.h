@@ -3,7 +3,8 @@
 // files through a Win32 handle (Create, OpenReadWrite). MakeTempCopy turns any readable file,
 // an archive entry included, into a plain temporary "ZLF" copy that outside code can open by
 // path; Close deletes it. Every open or load first closes what the object held; a failed one
-// leaves it closed with an empty name. An object is used by one thread at a time.
+// leaves it closed with an empty name. The name it is handed is copied before that close: it may
+// lie in the data the close frees (a script's name in the loaded file) or be the object's own. An object is used by one thread at a time.
 // Its table is FileStreamBase, which sound decoders in other modules call: a FileStream handed
 // over to one is released with ReleaseObject, so it must then have been made with new.
 #pragma once
@@ -40,7 +41,8 @@ public:
     // Both close the file (and delete a temporary copy).
     void XM_METHOD Release() override;
     void XM_METHOD Close() override;
-    // 0, or the VirtualFileSystem code; 1 without a file system; 8 out of memory.
+    // 0, or the VirtualFileSystem code; 1 without a file system; 8 out of memory; 5 for a name
+    // of kPathCapacity bytes or more, which no path or entry name can be.
     std::int32_t XM_METHOD LoadFile(const char* name) override;
     std::int32_t XM_METHOD LoadFromMount(std::int32_t tag, std::int32_t index,
                                          const char* name) override;

@@ -17,9 +17,11 @@ struct GlobalBlock {
 // than `size` when that does not fit in 32 bits).
 constexpr std::uint32_t WholeWordBytes(std::uint32_t size) { return (size + 3u) & ~3u; }
 
-// ArchiveAllocator over a GlobalBlock (`argument`): null for size 0; otherwise adopts `block`
-// when one is given and `size` is whole words, else takes a new GlobalAlloc(GMEM_FIXED) block of
-// WholeWordBytes(size); zeroes the tail past `size`; records block and size.
+// ArchiveAllocator over a GlobalBlock (`argument`): null for size 0; otherwise takes a new
+// GlobalAlloc(GMEM_FIXED) block of WholeWordBytes(size), zeroes the tail past `size` and records
+// block and size. A `block` given (a filled GlobalAlloc block the archive hands over) is adopted
+// whenever the answer is not null: as it is when `size` is whole words, else copied into the new
+// block and freed; a null answer leaves it with the archive.
 void* XM_CDECL GlobalAllocBlock(std::uint32_t size, void* argument, void* block);
 // ArchiveReleaser over a GlobalBlock: frees the block with GlobalFree and clears the record.
 void XM_CDECL GlobalFreeBlock(void* argument);

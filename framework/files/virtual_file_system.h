@@ -122,6 +122,9 @@ public:
     virtual ArchiveDecoder* FindDecoderByExtension(const char* path);
 
     AdlAssistFunc2 FindAdlAssistFunc2(std::int32_t type);
+    // The lock held around every call into a mounted archive: whoever calls into an archive that
+    // GetMountArchive answered holds it from the look-up to the end of the call.
+    RecursiveLock& MountLock() { return m_lock; }
 
     std::vector<ArchiveFormatRecord> Formats();
     std::vector<std::int32_t> MountMarkers();

@@ -175,11 +175,7 @@ std::int32_t SpiArchive::ExtractEntry(const ArchiveEntryInfo* entry, ArchiveAllo
         GlobalFree(block);
         return size != 0 ? kAdlOutOfMemory : kAdlBadFormat;
     }
-    // An allocator may answer with a block of its own rather than adopt the filled one.
-    if (destination != block) {
-        std::memcpy(destination, block, size);
-        GlobalFree(block);
-    }
+    // A nonzero answer means the block was taken, wherever its bytes now lie.
     return kAdlOk;
 }
 

@@ -188,38 +188,45 @@ std::uint32_t CmdRemoveAllMountsBody(std::uint32_t*) {
     return 0;
 }
 
-Archive* MountByTag(std::uint32_t tag) { return Vfs() ? Vfs()->GetMountArchive(Int(tag), -1) : nullptr; }
+// Calls `call` with the archive mounted under the tag, under the file system's lock from the
+// look-up to the end of the call (a plug-in's archive need not bear two callers at once, and the
+// preload thread may be extracting from it); `none` without such a mount.
+template <class Call>
+std::uint32_t WithMount(std::uint32_t tag, std::uint32_t none, Call call) {
+    if (!Vfs()) return none;
+    ScopedLock guard(Vfs()->MountLock());
+    Archive* const archive = Vfs()->GetMountArchive(Int(tag), -1);
+    return archive ? call(*archive) : none;
+}
 
 std::uint32_t CmdMountEntryCountBody(std::uint32_t* w) {
-    Archive* const archive = MountByTag(w[0]);
-    return archive ? archive->EntryCount() : 0;
+    return WithMount(w[0], 0, [](Archive& archive) { return archive.EntryCount(); });
 }
 
 std::uint32_t CmdMountEntryNameBody(std::uint32_t* w) {
-    Archive* const archive = MountByTag(w[0]);
-    if (!archive || w[1] >= archive->EntryCount()) return 0;
-    ArchiveEntryTableItem* const table = archive->EntryTable();
-    if (!table) return 0;
-    return command_args::HandleWord(EntryNameCopies().Hand(HandedTexts::Key(w[0], w[1]), table[w[1]].name));
+    return WithMount(w[0], 0, [w](Archive& archive) -> std::uint32_t {
+        if (w[1] >= archive.EntryCount()) return 0;
+        ArchiveEntryTableItem* const table = archive.EntryTable();
+        if (!table) return 0;
+        return command_args::HandleWord(EntryNameCopies().Hand(HandedTexts::Key(w[0], w[1]), table[w[1]].name));
+    });
 }
 
 std::uint32_t CmdMountEntryInfoBody(std::uint32_t* w) {
-    Archive* const archive = MountByTag(w[0]);
-    if (!archive) return 1;
-    const ArchiveEntryInfo* const info = archive->EntryInfo(Int(w[1]), nullptr);
-    if (!info) return 2;
-    PutOptionalOut<std::uint32_t>(w[2], info->storedSize);
-    PutOptionalOut<std::uint32_t>(w[3], info->unpackedSize);
-    PutOptionalOut<std::uint32_t>(w[4], DosDateTimeOfEntry(info->timeStamp));
-    PutOptionalOut<std::uint8_t>(w[5], info->kind);
-    PutOptionalOut<std::uint8_t>(w[6], info->entryFlags);
-    return 0;
+    return WithMount(w[0], 1, [w](Archive& archive) -> std::uint32_t {
+        const ArchiveEntryInfo* const info = archive.EntryInfo(Int(w[1]), nullptr);
+        if (!info) return 2;
+        PutOptionalOut<std::uint32_t>(w[2], info->storedSize);
+        PutOptionalOut<std::uint32_t>(w[3], info->unpackedSize);
+        PutOptionalOut<std::uint32_t>(w[4], DosDateTimeOfEntry(info->timeStamp));
+        PutOptionalOut<std::uint8_t>(w[5], info->kind);
+        PutOptionalOut<std::uint8_t>(w[6], info->entryFlags);
+        return 0;
+    });
 }
 
 std::uint32_t CmdCallMountExtraBody(std::uint32_t* w) {
-    Archive* const archive = MountByTag(w[0]);
-    if (!archive) return Result(-3);
-    return Result(archive->FormatExtra(w + 1));
+    return WithMount(w[0], Result(-3), [w](Archive& archive) { return Result(archive.FormatExtra(w + 1)); });
 }
 
 std::uint32_t CmdLocateFileBody(std::uint32_t* w) {
@@ -374,16 +381,18 @@ std::uint32_t CmdCreateFileObjectBody(std::uint32_t*) {
 }
 
 std::uint32_t CmdDeleteFileObjectBody(std::uint32_t* w) {
-    if (w[0] == 0) return 1;
+    // The block may lie in the object's own data, which goes with it: its word is read first.
+    const std::uint32_t variable = w[0];
+    if (variable == 0) return 1;
     std::uint32_t handle = 0;
-    if (!ReadWord(w[0], &handle)) return 1;
+    if (!ReadWord(variable, &handle)) return 1;
     // The object's regions go before it does (its name lies in it), the data's first; one that
     // stays answers them again.
     DropDataRegion(handle);
     DataRegions().erase(handle);
     const std::int32_t code = FileStreamList().Remove(handle);
     SyncDataRegion(handle);
-    if (code == 0) PutOptionalOut<std::uint32_t>(w[0], 0);
+    if (code == 0) PutOptionalOut<std::uint32_t>(variable, 0);
     return Result(code);
 }
 

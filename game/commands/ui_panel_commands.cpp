@@ -300,9 +300,12 @@ std::uint32_t RemovePartsOfKindBody(std::uint32_t* w) {
 
 std::uint32_t RemovePartBody(std::uint32_t* w) {
     UiPanelPort* const panel = CommandPanel();
+    // The block may lie in memory of the part (its text), which goes with it: its word is read
+    // first.
+    const std::uint32_t variable = w[0];
     std::uint32_t handle = 0;
     // No variable to read: as for a null part.
-    if (!panel || !file_script_words::ReadWord(w[0], &handle)) return 1;
+    if (!panel || !file_script_words::ReadWord(variable, &handle)) return 1;
     UiPart* part = nullptr;
     if (handle != 0) {
         part = panel->FindUiPart(handle);
@@ -310,7 +313,7 @@ std::uint32_t RemovePartBody(std::uint32_t* w) {
         if (!part) return 2;
     }
     const std::int32_t result = panel->RemovePart(part);
-    if (result == 0) script_memory::WriteWord(w[0], 0);
+    if (result == 0) script_memory::WriteWord(variable, 0);
     return static_cast<std::uint32_t>(result);
 }
 

@@ -77,5 +77,8 @@
 // - held: same-owner   one owner keeps both the holder and the object and frees them in an
 //   order that ends the holder's use first; no command or other owner frees the object alone.
 // - held: call   the holder lives for one call only (a record on the stack, a guard, a job),
-//   and the caller keeps the object for that call.
+//   and the caller keeps the object for that call; or it reads the object only inside the call
+//   that made it: the TGS frame's screen builder and its window and choice-list views are made
+//   at an opening with the canvas the screen shows then (BindParts), and read it only while that
+//   opening builds its parts.
 #pragma once

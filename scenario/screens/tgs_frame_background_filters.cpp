@@ -6,6 +6,7 @@
 
 #include "effects/interfaces/bg_layer_screens.h"
 #include "effects/interfaces/effect_real_word.h"
+#include "effects/interfaces/frozen_canvas_sources.h"
 #include "framework/plugins/effect_registry.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -41,7 +42,7 @@ bool TgsFrame::UnshareBackgroundImage(std::int32_t page) {
     }
     other.image = copy;
     // The other canvas takes the copy only where it shows the picture (a frozen page shows its
-    // snapshot), and at the offset it shows it at.
+    // snapshot), and at the offset it shows it at; a motion that froze it gives back the copy.
     ScreenBuffer* screen = PageScreen(PageIndex(page) ^ 1);
     if (Canvas* canvas = screen ? screen->GetCanvas() : nullptr) {
         Surface* source = nullptr;
@@ -50,6 +51,7 @@ bool TgsFrame::UnshareBackgroundImage(std::int32_t page) {
         std::uint8_t rgb[3];
         canvas->GetBackground(&source, &x, &y, &rgb[0], &rgb[1], &rgb[2]);
         if (source == layer.image) canvas->SetSource(copy, x, y, false);
+        MoveFrozenSource(canvas, layer.image, copy);
     }
     return true;
 }

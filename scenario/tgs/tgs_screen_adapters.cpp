@@ -133,7 +133,7 @@ public:
     TgsMessageWindow* Window() override { return m_part; }
 
 private:
-    Canvas* m_canvas;  // held: deletion-listener
+    Canvas* m_canvas;  // held: call
     TaskScheduler* m_scheduler;
     std::unique_ptr<CellImage> m_cells;
     // The window's own nine-slice test is not public: the view remembers what it set.
@@ -188,7 +188,7 @@ public:
     }
 
 private:
-    Canvas* m_canvas;  // held: deletion-listener
+    Canvas* m_canvas;  // held: call
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ private:
     class ButtonView;
     UiPanel& m_panel;
     UiPartGroup& m_group;  // held: outlives
-    Canvas* m_canvas;  // held: deletion-listener
+    Canvas* m_canvas;  // held: call
     TaskScheduler* m_scheduler;
     RealPartGroupView m_groupView;
     struct TaggedView {

@@ -1,7 +1,9 @@
 #include "tests/graphics/poisoning_delete.h"
 
+#include <windows.h>
 #include <malloc.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,19 +20,68 @@ void** g_graveyard = nullptr;
 std::size_t g_count = 0;
 std::size_t g_capacity = 0;
 
-void Bury(void* p) {
+// GlobalFree as the program imports it, while a PoisonFreedMemory turns it to PoisoningGlobalFree.
+typedef HGLOBAL(WINAPI* GlobalFreeFunction)(HGLOBAL);
+GlobalFreeFunction* g_globalFreeSlot = nullptr;
+GlobalFreeFunction g_globalFree = nullptr;
+DWORD g_poisoningThread = 0;
+// Blocks kept from GlobalFree carry this mark in the graveyard: their storage is the heap's.
+constexpr std::uintptr_t kGlobalMark = 1;
+
+void* Unmarked(void* p) { return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) & ~kGlobalMark); }
+
+// Keeps p, `size` bytes, poisoned; false when there is no room to keep it.
+bool Keep(void* p, std::size_t size, std::uintptr_t mark) {
     if (g_count == g_capacity) {
         const std::size_t capacity = g_capacity ? g_capacity * 2 : 1024;
         void** grown = static_cast<void**>(std::realloc(g_graveyard, capacity * sizeof(void*)));
-        if (!grown) {
-            std::free(p);
-            return;
-        }
+        if (!grown) return false;
         g_graveyard = grown;
         g_capacity = capacity;
     }
-    std::memset(p, 0xDD, _msize(p));
-    g_graveyard[g_count++] = p;
+    std::memset(p, 0xDD, size);
+    g_graveyard[g_count++] = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) | mark);
+    return true;
+}
+
+void Bury(void* p) {
+    if (!Keep(p, _msize(p), 0)) std::free(p);
+}
+
+HGLOBAL WINAPI PoisoningGlobalFree(HGLOBAL block) {
+    // A movable handle is no address: it is freed as it is, as are other threads' blocks.
+    if (!block || !g_poisoning || GetCurrentThreadId() != g_poisoningThread || GlobalHandle(block) != block) {
+        return g_globalFree(block);
+    }
+    if (g_observer) g_observer(block, g_observerContext);
+    if (!Keep(block, GlobalSize(block), kGlobalMark)) return g_globalFree(block);
+    return nullptr;
+}
+
+// The program's import slot that holds `function`, or null.
+GlobalFreeFunction* ImportSlotOf(GlobalFreeFunction function) {
+    auto* const base = reinterpret_cast<std::uint8_t*>(GetModuleHandleA(nullptr));
+    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* const headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0) return nullptr;
+    for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         library->Name != 0; ++library) {
+        for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk); slot->u1.Function != 0;
+             ++slot) {
+            if (slot->u1.Function == reinterpret_cast<std::uintptr_t>(function)) {
+                return reinterpret_cast<GlobalFreeFunction*>(&slot->u1.Function);
+            }
+        }
+    }
+    return nullptr;
+}
+
+void SetImport(GlobalFreeFunction* slot, GlobalFreeFunction function) {
+    DWORD old = 0;
+    VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &old);
+    *slot = function;
+    VirtualProtect(slot, sizeof(*slot), old, &old);
 }
 
 void* Allocate(std::size_t size) {
@@ -86,15 +137,36 @@ PoisonFreedMemory::~PoisonFreedMemory() {
     g_poisoning = false;
     g_observer = nullptr;
     g_observerContext = nullptr;
-    for (std::size_t i = 0; i < g_count; ++i) std::free(g_graveyard[i]);
+    if (g_globalFreeSlot) {
+        SetImport(g_globalFreeSlot, g_globalFree);
+        g_globalFreeSlot = nullptr;
+    }
+    for (std::size_t i = 0; i < g_count; ++i) {
+        void* const p = Unmarked(g_graveyard[i]);
+        if (p != g_graveyard[i]) {
+            g_globalFree(p);
+        } else {
+            std::free(p);
+        }
+    }
     g_count = 0;
+}
+
+void PoisonFreedMemory::AlsoGlobalFree() {
+    if (g_globalFreeSlot) return;
+    g_globalFree = reinterpret_cast<GlobalFreeFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GlobalFree")));
+    g_globalFreeSlot = ImportSlotOf(g_globalFree);
+    if (!g_globalFreeSlot) std::abort();
+    g_poisoningThread = GetCurrentThreadId();
+    SetImport(g_globalFreeSlot, &PoisoningGlobalFree);
 }
 
 std::size_t PoisonFreedMemory::FreedCount() const { return g_count; }
 
 int PoisonFreedMemory::FreedAt(const void* p) const {
     for (std::size_t i = 0; i < g_count; ++i)
-        if (g_graveyard[i] == p) return static_cast<int>(i);
+        if (Unmarked(g_graveyard[i]) == p) return static_cast<int>(i);
     return -1;
 }
 

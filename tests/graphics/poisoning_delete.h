@@ -24,6 +24,11 @@ public:
     // Calls `observer(block, context)` as each block is freed, before it is poisoned, until it is
     // called again (null: no observer) or this ends; the observer must not free.
     void ObserveFrees(void (*observer)(const void* block, void* context), void* context);
+
+    // From now on until this ends, fixed blocks this test program frees with GlobalFree on this
+    // thread (loaded file data, archive blocks) are poisoned, kept and observed the same way: the
+    // program's import of GlobalFree is turned to the poisoning one meanwhile.
+    void AlsoGlobalFree();
 };
 
 // While a RefuseNothrowAllocations lives, every no-throw allocation of exactly `size` bytes

@@ -82,21 +82,24 @@ TEST_F(FileStreamTest, LoadedDataRunsOnToWholeWordsWithAZeroTail) {
     }
 }
 
-// A block an archive offers is adopted when it is whole words long; a ragged one is answered with
-// a block of the allocator's own, since the tail cannot be added in place.
-TEST(GlobalAllocBlockTest, AdoptsOnlyBlocksOfWholeWords) {
+// A block an archive offers is adopted whole, as the archive trusts the answer: as it is when it
+// is whole words long; a ragged one has its bytes moved into a block of the allocator's own with
+// a zero tail (the tail cannot be added in place) and is freed there.
+TEST(GlobalAllocBlockTest, AdoptsEveryOfferedBlock) {
     for (const std::uint32_t size : {8u, 6u}) {
         SCOPED_TRACE(size);
-        void* const offered = GlobalAlloc(GMEM_FIXED, size);
+        auto* const offered = static_cast<char*>(GlobalAlloc(GMEM_FIXED, size));
         ASSERT_NE(nullptr, offered);
+        std::memcpy(offered, "abcdefgh", size);
         GlobalBlock pair;
-        void* const answered = GlobalAllocBlock(size, &pair, offered);
+        auto* const answered = static_cast<const char*>(GlobalAllocBlock(size, &pair, offered));
         ASSERT_NE(nullptr, answered);
         EXPECT_EQ(answered, pair.block);
         EXPECT_EQ(size, pair.size);
         EXPECT_EQ(size % 4 == 0, answered == offered);
-        EXPECT_EQ(WholeWordBytes(size), GlobalSize(answered));
-        if (answered != offered) GlobalFree(offered);
+        EXPECT_EQ(WholeWordBytes(size), GlobalSize(pair.block));
+        EXPECT_EQ(std::string("abcdefgh", size) + std::string(WholeWordBytes(size) - size, '\0'),
+                  std::string(answered, WholeWordBytes(size)));
         GlobalFreeBlock(&pair);
     }
 }

@@ -7,8 +7,10 @@
 # line (the scene's first, drawn before any in-text font change) must show the message fonts' pair
 # in its shape, yellow text (0xFFEB00) edged in red (0xFF4646): its band inside the window holds
 # pixels of both, hardly any yellow pixel touches the window's dark inside (a pixel whose red
-# channel is below half) while many red ones do, and the band above the window holds neither.
-# Red text edged in yellow, or yellow text over a red drop shadow, puts yellow on the rim.
+# channel is below half) while many red ones do, hardly any red pixel lies further than three
+# pixels from a yellow one, and the band above the window holds neither. Red text edged in
+# yellow, or yellow text over a red drop shadow, puts yellow on the rim; yellow text on a red
+# band or box leaves red far from the text.
 #   check_demo_shot.sh <screenshot.png>
 set -uo pipefail
 SHOT="$1"
@@ -60,5 +62,18 @@ n="$(rim_pixels 175 496 670 28 '#FFEB00')"
 n="$(rim_pixels 175 496 670 28 '#FF4646')"
 [ "$n" -ge 100 ] ||
   { echo "check_demo_shot: $n of the text line's red pixels touch the window's inside, at least 100 expected around the yellow"; status=1; }
+# The pixels of the colour (#RRGGBB, within 3 %) in the w x h box at (x, y) further than three
+# pixels from any pixel of the other colour.
+#   far_pixels x y w h colour other
+far_pixels() {
+  convert "$SHOT" -crop "$3x$4+$1+$2" +repage \
+    \( -clone 0 -fuzz 3% -fill black +opaque "$5" -fill white -opaque "$5" \) \
+    \( -clone 0 -fuzz 3% -fill black +opaque "$6" -fill white -opaque "$6" -morphology Dilate Disk:3 -negate \) \
+    -delete 0 -compose Multiply -composite -colorspace gray -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# An edge hugs its text: a red pixel away from the yellow at most one in 20.
+n="$(far_pixels 175 496 670 28 '#FF4646' '#FFEB00')"
+[ $((n * 20)) -le "${inBand[edge]}" ] ||
+  { echo "check_demo_shot: $n of the text line's ${inBand[edge]} red pixels lie further than three pixels from the yellow, the red should only edge it"; status=1; }
 [ "$status" = 0 ] && echo "check_demo_shot: the scene's background, its message window and its text line show"
 exit "$status"

@@ -2,7 +2,9 @@
 # The scene picture check on pictures made from the README's scene picture (taken by scripts/demo):
 # the picture itself and its text line redrawn as a row of glyphs of bars in the message fonts'
 # pair pass; the same glyphs red edged in yellow, and yellow over a red drop shadow three pixels
-# down and to the right, fail, each for the yellow on the rim of its text.
+# down and to the right, fail, each for the yellow on the rim of its text; yellow glyphs on an
+# opaque red band across the line, and in an opaque red box around them, fail for the red far
+# from the text.
 #   check_demo_shot_test.sh <source root> <work dir>
 set -uo pipefail
 ROOT="$1"
@@ -39,15 +41,23 @@ ink "$red" "$WORK/edge.png" "$WORK/red_edge.png" &&
 redraw "$WORK/red_edge.png" "$WORK/yellow_text.png" "$WORK/edged.png" &&
   redraw "$WORK/yellow_edge.png" "$WORK/red_text.png" "$WORK/swapped.png" &&
   redraw "$WORK/red_shadow.png" "$WORK/yellow_text.png" "$WORK/drop_shadow.png" || exit 1
+# The band runs across the whole line, the box stands round the glyphs with a margin of six at the sides.
+convert -size 680x40 xc:black -fill white -draw 'rectangle 0,8 679,31' "$WORK/band.png" &&
+  convert -size 680x40 xc:black -fill white -draw 'rectangle 6,6 673,33' "$WORK/box.png" &&
+  ink "$red" "$WORK/band.png" "$WORK/red_band.png" &&
+  ink "$red" "$WORK/box.png" "$WORK/red_box.png" &&
+  redraw "$WORK/red_band.png" "$WORK/yellow_text.png" "$WORK/on_band.png" &&
+  redraw "$WORK/red_box.png" "$WORK/yellow_text.png" "$WORK/in_box.png" || exit 1
 
 passed=0 failed=0
-expect() {  # expect pass|fail <picture> <what>
-  local out
+rim="yellow pixels touch the window's inside"
+expect() {  # expect pass|fail <picture> <what> [the words of the failure, else the rim's]
+  local out words="${4:-$rim}"
   out="$("$CHECK" "$2" 2>&1)"
   local code=$?
   if [ "$1" = pass ] && [ "$code" = 0 ]; then
     passed=$((passed + 1))
-  elif [ "$1" = fail ] && [ "$code" != 0 ] && grep -q "yellow pixels touch the window's inside" <<<"$out"; then
+  elif [ "$1" = fail ] && [ "$code" != 0 ] && grep -q "$words" <<<"$out"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
@@ -59,5 +69,7 @@ expect pass "$SCENE" "the scene picture"
 expect pass "$WORK/edged.png" "yellow glyphs edged in red"
 expect fail "$WORK/swapped.png" "red glyphs edged in yellow"
 expect fail "$WORK/drop_shadow.png" "yellow glyphs over a red drop shadow"
+expect fail "$WORK/on_band.png" "yellow glyphs on an opaque red band" "further than three pixels from the yellow"
+expect fail "$WORK/in_box.png" "yellow glyphs in an opaque red box" "further than three pixels from the yellow"
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

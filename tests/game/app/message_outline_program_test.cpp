@@ -78,16 +78,18 @@ TextPixels CountTextPixels(Image& image, const RECT& box, const Font& font) {
     return CountTextPixels(image, box, Rgb(font.colour), Rgb(font.effectColour));
 }
 
-// Where a text colour and its edge colour lie in a box: the pixels of each, and those of each
-// on the rim of the ink, beside a pixel far from both colours (what the text stands on). Text
-// edged in its pair keeps its own colour inside, every rim pixel of the edge's colour; a pair
-// the other way round, or a drop shadow whose text still meets what it stands on, puts pixels
-// of the text's colour on the rim.
+// Where a text colour and its edge colour lie in a box: the pixels of each, those of each on the
+// rim of the ink, beside a pixel far from both colours (what the text stands on), and those of the
+// edge's colour further than kOutlineReach from any of the text's. Text edged in its pair keeps
+// its own colour inside, every rim pixel of the edge's colour, its edge close; a pair the other
+// way round, or a drop shadow whose text still meets what it stands on, puts pixels of the text's
+// colour on the rim; text on a band or box of the edge's colour leaves that colour far from it.
 struct PairShape {
     int text = 0;
     int edge = 0;
     int textOnRim = 0;
     int edgeOnRim = 0;
+    int edgeAway = 0;
 };
 
 PairShape MeasurePairShape(Image& image, const RECT& box, std::uint32_t text, std::uint32_t edge) {
@@ -124,13 +126,25 @@ PairShape MeasurePairShape(Image& image, const RECT& box, std::uint32_t text, st
             }
             (isText ? shape.text : shape.edge) += 1;
             (isText ? shape.textOnRim : shape.edgeOnRim) += onRim ? 1 : 0;
+            if (isText) continue;
+            bool nearText = false;
+            for (std::int32_t dy = -kOutlineReach; dy <= kOutlineReach && !nearText; ++dy) {
+                for (std::int32_t dx = -kOutlineReach; dx <= kOutlineReach && !nearText; ++dx) {
+                    const std::int32_t nx = x + dx;
+                    const std::int32_t ny = y + dy;
+                    nearText = dx * dx + dy * dy <= kOutlineReach * kOutlineReach && nx >= inside.left &&
+                               nx < inside.right && ny >= inside.top && ny < inside.bottom && Near(at(nx, ny), text);
+                }
+            }
+            shape.edgeAway += nearText ? 0 : 1;
         }
     }
     return shape;
 }
 
 // Legible text of the pair: enough of both colours, hardly any of the text's colour on the rim
-// (an anti-aliased corner may put a pixel there), and the edge's colour along it.
+// (an anti-aliased corner may put a pixel there), and the edge's colour along it and hardly
+// anywhere else.
 ::testing::AssertionResult EdgedInPair(const PairShape& shape) {
     if (shape.text <= 20 || shape.edge <= 20)
         return ::testing::AssertionFailure() << shape.text << " text and " << shape.edge << " edge pixels";
@@ -138,6 +152,8 @@ PairShape MeasurePairShape(Image& image, const RECT& box, std::uint32_t text, st
         return ::testing::AssertionFailure() << shape.textOnRim << " of " << shape.text << " text pixels on the rim";
     if (shape.edgeOnRim <= 20)
         return ::testing::AssertionFailure() << "only " << shape.edgeOnRim << " edge pixels on the rim";
+    if (shape.edgeAway * 20 > shape.edge)
+        return ::testing::AssertionFailure() << shape.edgeAway << " of " << shape.edge << " edge pixels away from the text";
     return ::testing::AssertionSuccess();
 }
 
@@ -243,16 +259,19 @@ constexpr std::uint32_t kPairEdge = 0xFF4646;
 
 // Pictures made by hand on the message window's inside colour: a row of glyphs of bars, once
 // edged in the pair, once with its colours the other way round (red text edged in yellow), once
-// as yellow text over a red drop shadow three pixels down and to the right.
-TEST(MessagePairShape, TellsTextEdgedInThePairFromSwappedColoursAndADropShadow) {
-    enum class Drawn { Edged, Swapped, DropShadow };
+// as yellow text over a red drop shadow three pixels down and to the right, once on an opaque red
+// band across the picture and once in an opaque red box around the glyphs.
+TEST(MessagePairShape, TellsTextEdgedInThePairFromSwappedColoursADropShadowAndARedGround) {
+    enum class Drawn { Edged, Swapped, DropShadow, OnBand, InBox };
     const struct {
         const char* name;
         Drawn drawn;
         bool edged;
     } cases[] = {{"edged", Drawn::Edged, true},
                  {"red edged in yellow", Drawn::Swapped, false},
-                 {"yellow over a red drop shadow", Drawn::DropShadow, false}};
+                 {"yellow over a red drop shadow", Drawn::DropShadow, false},
+                 {"yellow on a red band", Drawn::OnBand, false},
+                 {"yellow in a red box", Drawn::InBox, false}};
     for (const auto& c : cases) {
         Image picture;
         ASSERT_EQ(0, picture.Create(200, 40, 32, 0));
@@ -264,6 +283,8 @@ TEST(MessagePairShape, TellsTextEdgedInThePairFromSwappedColoursAndADropShadow) 
             }
         };
         fill(0, 0, 200, 40, 0x1C2C48);
+        if (c.drawn == Drawn::OnBand) fill(0, 2, 200, 34, kPairEdge);
+        if (c.drawn == Drawn::InBox) fill(4, 2, 190, 34, kPairEdge);
         const std::uint32_t inner = c.drawn == Drawn::Swapped ? kPairEdge : kPairText;
         const std::uint32_t outer = c.drawn == Drawn::Swapped ? kPairText : kPairEdge;
         std::vector<RECT> bars;

@@ -21,7 +21,7 @@ namespace gameapptest {
 namespace {
 
 // Snapshot mode, lists hidden and all, ends before it froze anything: the shown screen keeps its
-// background (a second screen's red picture, 418), moved to (10, 10).
+// background (a second screen's red picture, 418), moved to (10, 10), its edges with it.
 TEST(ProgramBgPanime, AMoveOfNoTimeInSnapshotModeMovesTheCanvasesOwnPicture) {
     SavedStartupGlobals saved;
     const std::string main =
@@ -68,6 +68,9 @@ TEST(ProgramBgPanime, AMoveOfNoTimeInSnapshotModeMovesTheCanvasesOwnPicture) {
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(0xFF0000u, image->GetPixel(10, 10) & 0xFFFFFFu) << "the picture, from its (20, 20)";
     EXPECT_EQ(0xFF0000u, image->GetPixel(53, 53) & 0xFFFFFFu) << "its last pixel";
+    // The start position would show the picture's last rows and columns here: the end shows none.
+    EXPECT_NE(0xFF0000u, image->GetPixel(54, 54) & 0xFFFFFFu) << "past its last pixel";
+    EXPECT_NE(0xFF0000u, image->GetPixel(63, 20) & 0xFFFFFFu) << "past its right edge";
 }
 
 // A frozen canvas shows the effect's snapshot; a swap with the partner (255 mode 1 or 2) or a

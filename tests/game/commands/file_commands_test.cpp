@@ -496,7 +496,8 @@ struct RegionsAtFrees {
     std::uint32_t dataEnd = 0;
     std::uint32_t name = 0;  // the name's address, or 0 when the name stays
     int frees = 0;
-    int withData = 0;  // frees that found the data region still there
+    int dataFrees = 0;  // frees of the data block itself
+    int withData = 0;   // frees that found the data region still there
     int withName = 0;
 
     // Only frees of the object's own memory count: the data block, or the object that holds the
@@ -508,6 +509,7 @@ struct RegionsAtFrees {
         const auto at = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(freed));
         const bool holdsName = seen.name != 0 && at <= seen.name && seen.name < at + sizeof(FileStream);
         if (at != seen.data && !holdsName) return;
+        seen.dataFrees += at == seen.data ? 1 : 0;
         ScriptMemoryRegion region;
         if (script_memory::Lookup(seen.data, &region) && region.start == seen.data && region.end == seen.dataEnd) {
             ++seen.withData;
@@ -519,8 +521,8 @@ struct RegionsAtFrees {
 // A command that frees an object's data (and 125 the object with its name) drops the regions
 // first: the preload thread registers its slots meanwhile, and a block freed under a standing
 // region may be loaded into and registered at the same start, which the late drop would undo.
-// The stream that holds the data goes right after its block, so no free of the command may find
-// the old regions still there.
+// The stream that holds the data goes right after its block (GlobalFree, watched here too), so no
+// free of the command may find the old regions still there.
 TEST_F(FileCommandPrograms, AnObjectsRegionsGoBeforeItsMemory) {
     struct Row {
         const char* what;
@@ -568,10 +570,11 @@ TEST_F(FileCommandPrograms, AnObjectsRegionsGoBeforeItsMemory) {
         if (row.objectGoes) seen.name = static_cast<std::uint32_t>(run.Var(2));
         {
             testsupport::PoisonFreedMemory poison;
+            poison.AlsoGlobalFree();
             poison.ObserveFrees(&RegionsAtFrees::Note, &seen);
             ASSERT_EQ(kStepYielded, run.Engine().Step());
         }
-        EXPECT_GT(seen.frees, 0) << "the data's stream went";
+        EXPECT_EQ(1, seen.dataFrees) << "the data's block went";
         EXPECT_EQ(0, seen.withData);
         EXPECT_EQ(0, seen.withName);
         ASSERT_EQ(kStepEnded, run.Engine().Step());

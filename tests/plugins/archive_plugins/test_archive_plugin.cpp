@@ -4,8 +4,11 @@
 // of the plug-in interface) counts calls that found another one still running. The decode object
 // keeps the format's own bookkeeping, which every archive and entry stream it made writes to, as
 // a plug-in may; TestLiveDecoders and TestLiveObjects count the decode objects and archives alive.
+// TestSetEntryProbe names a function the archives call as each call for the entry list (count,
+// table, info, the extra operation) begins, so a test sees on which terms the host calls in.
 // Variants: TEST_PLUGIN_WITHOUT_ASSIST2 lacks AdlAssistFunc2; TEST_PLUGIN_NULL_DECODER returns
-// no decode object.
+// no decode object; TEST_PLUGIN_OFFERS_OWN_BLOCK extracts into a GlobalAlloc block of its own
+// and offers it to the allocator, trusting a nonzero answer to mean the block was taken.
 #include <windows.h>
 
 #include <cstdint>
@@ -24,6 +27,12 @@ volatile LONG g_running = 0;
 volatile LONG g_overlaps = 0;
 volatile LONG g_liveArchives = 0;
 volatile LONG g_liveDecoders = 0;
+void(XM_CDECL* g_entryProbe)(void*) = nullptr;
+void* g_entryProbeContext = nullptr;
+
+void ProbeEntryCall() {
+    if (g_entryProbe) g_entryProbe(g_entryProbeContext);
+}
 
 // Kept by the decode object, reached by everything it made.
 struct FormatBookkeeping {
@@ -134,13 +143,18 @@ public:
     }
 
     std::uint32_t XM_METHOD EntryCount() override {
+        ProbeEntryCall();
         return static_cast<std::uint32_t>(m_entries.size());
     }
-    ArchiveEntryTableItem* XM_METHOD EntryTable() override { return m_table.empty() ? nullptr : m_table.data(); }
+    ArchiveEntryTableItem* XM_METHOD EntryTable() override {
+        ProbeEntryCall();
+        return m_table.empty() ? nullptr : m_table.data();
+    }
     bool XM_METHOD Contains(const char* name) override { return Find(name) != nullptr; }
     ArchiveEntryInfo* XM_METHOD FindEntry(const char*) override { return nullptr; }
     // Entry i carries time kEntryTimes[i % 4], kind 3 and its packed flag as its entry flags.
     ArchiveEntryInfo* XM_METHOD EntryInfo(std::int32_t index, const char** outName) override {
+        ProbeEntryCall();
         if (index < 0 || index >= static_cast<std::int32_t>(m_entries.size())) return nullptr;
         const Entry& entry = m_entries[index];
         m_info = ArchiveEntryInfo{};
@@ -155,6 +169,7 @@ public:
     }
     // The extra operation: the sum of the first word and twice the second, or 5 without words.
     std::int32_t XM_METHOD FormatExtra(const std::uint32_t* arguments) override {
+        ProbeEntryCall();
         if (!arguments) return kAdlBadArgument;
         return static_cast<std::int32_t>(arguments[0] + 2 * arguments[1]);
     }
@@ -216,13 +231,31 @@ private:
     std::int32_t Extract(const Entry& entry, ArchiveAllocator allocator, void* argument) {
         if (!allocator) return kAdlBadArgument;
         if (entry.size == 0) return kAdlEmptyEntry;
+#ifdef TEST_PLUGIN_OFFERS_OWN_BLOCK
+        auto* const own = static_cast<std::uint8_t*>(GlobalAlloc(GMEM_FIXED, entry.size));
+        if (!own) return kAdlOutOfMemory;
+        if (!ReadAt(entry, own)) {
+            GlobalFree(own);
+            return kAdlReadFailed;
+        }
+        Unpack(entry, own);
+        if (!allocator(entry.size, argument, own)) {
+            GlobalFree(own);
+            return kAdlOutOfMemory;
+        }
+        return kAdlOk;
+#else
         std::uint8_t* destination = static_cast<std::uint8_t*>(allocator(entry.size, argument, nullptr));
         if (!destination) return kAdlOutOfMemory;
         if (!ReadAt(entry, destination)) return kAdlReadFailed;
-        if (entry.packed) {
-            for (std::uint32_t k = 0; k < entry.size; ++k) destination[k] ^= 0x5A;
-        }
+        Unpack(entry, destination);
         return kAdlOk;
+#endif
+    }
+
+    static void Unpack(const Entry& entry, std::uint8_t* data) {
+        if (!entry.packed) return;
+        for (std::uint32_t k = 0; k < entry.size; ++k) data[k] ^= 0x5A;
     }
 
     HANDLE m_file;
@@ -281,3 +314,7 @@ PLUGIN_EXPORT ArchiveDecoder* XM_CDECL GetAdlDecodeObject() {
 PLUGIN_EXPORT std::int32_t XM_CDECL TestOverlaps() { return g_overlaps; }
 PLUGIN_EXPORT std::int32_t XM_CDECL TestLiveObjects() { return g_liveArchives; }
 PLUGIN_EXPORT std::int32_t XM_CDECL TestLiveDecoders() { return g_liveDecoders; }
+PLUGIN_EXPORT void XM_CDECL TestSetEntryProbe(void(XM_CDECL* probe)(void*), void* context) {
+    g_entryProbe = probe;
+    g_entryProbeContext = context;
+}
