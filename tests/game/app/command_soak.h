@@ -7,6 +7,7 @@
 //   243(&x1)                      &x1 is the address of slot x1's variable
 //   218(x0, "bg_zoom", 320, 240, "2.0", 0, 5000)
 //   frames(3)                     MAIN stops and the layer scheduler runs three frames
+//   243(&x0) == 3                 a stated answer: another is a find (soak_oracle.h)
 // Slots are script variables: x surfaces, p sprites, u UI parts, q QAGs, e effects, c cel
 // animations, b sound buffers, i pictures, l cel strips for lip sync, f fonts. The same form is
 // what a failure prints and what the found cases keep.
@@ -30,13 +31,18 @@ Sequence Generate(std::uint32_t seed, int steps);
 // The sequence as the lines of a report.
 std::string Describe(const Sequence& sequence);
 
-// Plays the sequence in a started game (in this process). Answers an empty text, or what went
-// wrong apart from a crash (a step the assembler refused, a start-up that failed).
-std::string Play(const std::string& title, const Sequence& sequence);
+// Plays the sequence in a started game (in this process), under the poisoning delete and the
+// poisoning of freed stores. Answers an empty text, or what went wrong apart from a crash as
+// "KIND: what": `answer` a step answered other than it states (soak_oracle.h), `scene` the frame
+// was not made, its run failed or it did not reach its end, `main` MAIN stopped, `start` the game
+// did not start, `refused` the assembler refused a step. A scene is cut after `sceneFrameLimit`
+// frames (0: far more than a soak scene takes).
+std::string Play(const std::string& title, const Sequence& sequence, int sceneFrameLimit = 0);
 
 // The environment variable that makes this test program a soak child: a request
-// "FORM OUTCOME ARGUMENTS", where OUTCOME is a file in which the child keeps what it plays and,
-// at its end, "clean" or "failed" and why. The forms:
+// "FORM OUTCOME ARGUMENTS", where OUTCOME is a file in which the child keeps what it plays
+// ("seed N") and, at its end, "clean", "failed KIND: what (seed N)" or, from the crash report,
+// "crashed CODE seed N". The forms:
 //   seeds OUTCOME FIRST COUNT STEPS  plays Generate(seed, STEPS) for COUNT seeds from FIRST
 //   file OUTCOME PATH                plays the sequence in the file PATH (a step a line)
 constexpr const char kChildVariable[] = "SORAHANE_SOAK_CHILD";
@@ -45,18 +51,27 @@ constexpr const char kChildVariable[] = "SORAHANE_SOAK_CHILD";
 int ServeChild(const std::string& request);
 
 struct ChildOutcome {
-    enum Kind { kClean, kFailed, kCrashed, kHung } kind = kCrashed;
-    // The outcome file's line: with a crash, what was being played ("seed N").
+    // kCrashed: the child's crash report told of a fault; kHung: a seed or sequence did not end
+    // within its deadline; kDied: the child ended without a word (the emulator ended it, or a
+    // fault got past the report).
+    enum Kind { kClean, kFailed, kCrashed, kHung, kDied } kind = kDied;
+    // With a failure its KIND, with a crash the exception's code.
+    std::string what;
+    // The outcome file's line: what was being played ("seed N") when it has no end.
     std::string last;
+    bool SameFind(const ChildOutcome& other) const { return kind == other.kind && what == other.what; }
 };
-// Runs this test program again as a soak child for FORM and its ARGUMENTS.
-ChildOutcome RunChild(const std::string& form, const std::string& arguments);
+// Runs this test program again as a soak child for FORM and its ARGUMENTS. Each seed (or the
+// sequence) has `seedSeconds` to play (0: SORAHANE_SOAK_SEED_SECONDS, else three minutes), and
+// the child is stopped as hung past it.
+ChildOutcome RunChild(const std::string& form, const std::string& arguments, unsigned seedSeconds = 0);
 // Plays `sequence` in a child.
-ChildOutcome::Kind PlayInChild(const Sequence& sequence);
-// Cuts the sequence to its shortest beginning that still ends the same way, then drops steps
-// while it still does (a crash stays a crash; a sequence that no longer makes sense does not
-// count), at most `tries` child runs in all.
-Sequence Shrink(Sequence sequence, ChildOutcome::Kind kind, int tries);
+ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds = 0);
+// Cuts the sequence to its shortest beginning that still ends as `found` did, then drops steps
+// while it still does, at most `tries` child runs in all. Only the same find counts: a crash with
+// the same exception code, a failure of the same kind, a death without a word; a sequence that
+// no longer makes sense (refused) or ends another way does not.
+Sequence Shrink(Sequence sequence, const ChildOutcome& found, int tries);
 
 }  // namespace soak
 }  // namespace gameapptest

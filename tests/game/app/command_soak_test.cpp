@@ -13,20 +13,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/game/app/command_soak.h"
+#include "tests/game/app/command_soak_maker.h"
 
 namespace gameapptest {
 namespace {
 
-// The seeds CI plays: a bounded run, within about four minutes of the ctest entry under
-// emulation, chosen so that before the holders were told of releases it crashed on three kinds
-// of freed object still held: seed 121 (a cel animation on a screen moved by 255 to its
-// partner, the partner released), 127 (a clone of a part's lent sprite on a canvas, the part
-// removed, the canvas's sprites redrawn), 136 and 142 (a frame's page zoom on the page of a
-// partner a block linked, the partner released by a block).
-constexpr std::uint32_t kCiFirstSeed = 121;
+// The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
+// that issues every command of the table and plays every frame op, chosen so that on the code
+// before the holders below heard of their objects' ends it crashed on three of them: seed 267 (a
+// file object loading a file by a name in its own data), 279 (a UI part made on one screen's
+// canvas, the panel bound to another, the first screen released, the part's priority set) and
+// 287 (a backgrounds transition ended by the next one after a bg_panime froze the canvas, the
+// effect cancelled, the partner redrawn).
+constexpr std::uint32_t kCiFirstSeed = 264;
 constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
 // Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.
@@ -37,6 +40,30 @@ std::uint32_t Setting(const char* name, std::uint32_t fallback) {
     return value && *value ? static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10)) : fallback;
 }
 
+// The build folder's soak-coverage.txt: the test program sits in the build's bin folder.
+std::string CoveragePath() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    for (int up = 0; up < 2; ++up) folder.erase(folder.find_last_of("\\/"));
+    return folder + "\\soak-coverage.txt";
+}
+
+// Writes what the run's sequences issue, and checks that the CI seeds reach every command of the
+// table that takes or answers an object.
+void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps) {
+    soak::Coverage coverage;
+    for (std::uint32_t seed = first; seed < first + count; ++seed) coverage.Add(soak::Generate(seed, steps));
+    const std::string report = coverage.Report();
+    std::ofstream(CoveragePath(), std::ios::trunc) << report;
+    std::printf("%s", report.substr(0, report.find('\n') + 1).c_str());
+    if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) {
+        std::string missed;
+        for (const int op : coverage.ObjectCommandsMissed()) missed += " " + std::to_string(op);
+        EXPECT_EQ("", missed) << "commands with object words the CI seeds never issue";
+    }
+}
+
 // The child side: a test that plays what the parent asked for. Disabled, so that only a child
 // started for it runs it (with the disabled tests asked for).
 TEST(DISABLED_CommandSoakChild, PlaysTheRequestedSequences) {
@@ -45,12 +72,17 @@ TEST(DISABLED_CommandSoakChild, PlaysTheRequestedSequences) {
     EXPECT_EQ(0, soak::ServeChild(request));
 }
 
-const char* Says(soak::ChildOutcome::Kind kind) {
-    switch (kind) {
+std::string Says(const soak::ChildOutcome& outcome) {
+    switch (outcome.kind) {
     case soak::ChildOutcome::kClean: return "played cleanly";
-    case soak::ChildOutcome::kFailed: return "failed";
-    case soak::ChildOutcome::kCrashed: return "crashed";
-    default: return "did not end";
+    case soak::ChildOutcome::kFailed: {
+        // The failure without the seed it names, which the find names already.
+        const std::size_t seed = outcome.last.rfind(" (seed ");
+        return "failed (" + outcome.last.substr(7, seed == std::string::npos ? seed : seed - 7) + ")";
+    }
+    case soak::ChildOutcome::kCrashed: return "crashed (exception " + outcome.what + ")";
+    case soak::ChildOutcome::kHung: return "did not end within its deadline";
+    default: return "ended without a word";
     }
 }
 
@@ -61,6 +93,7 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     const int shrinkTries = static_cast<int>(Setting("SORAHANE_SOAK_SHRINK", 40));
     // The finds are told as they come and failed once at the end: under the emulation a test
     // program may not live past its first failure report, and the later finds would be lost.
+    WriteCoverage(first, count, steps);
     std::string finds;
     for (std::uint32_t seed = first; seed < first + count;) {
         const std::uint32_t batch = std::min(kBatch, first + count - seed);
@@ -71,16 +104,31 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
             continue;
         }
         std::uint32_t failing = seed;
-        const std::size_t named = outcome.last.find("seed ");
+        const std::size_t named = outcome.last.rfind("seed ");
         if (named != std::string::npos) failing = static_cast<std::uint32_t>(std::stoul(outcome.last.substr(named + 5)));
-        const soak::Sequence shortest = soak::Shrink(soak::Generate(failing, steps), outcome.kind, shrinkTries);
+        seed = failing + 1;
+        const soak::Sequence sequence = soak::Generate(failing, steps);
+        // A child the emulator ended says nothing, as one that a fault ended past its report: the
+        // sequence is played once more, and what it does then is the find (a fault comes again,
+        // an emulator death seldom does).
+        soak::ChildOutcome found = outcome;
+        if (outcome.kind == soak::ChildOutcome::kDied) {
+            found = soak::PlayInChild(sequence);
+            if (found.kind == soak::ChildOutcome::kClean) {
+                std::fprintf(stderr, "SOAK seed %u ended without a word once and played cleanly again: not a find\n",
+                             failing);
+                continue;
+            }
+        }
+        // A hang is not shrunk: each try would wait for the whole deadline.
+        const soak::Sequence shortest =
+            found.kind == soak::ChildOutcome::kHung ? sequence : soak::Shrink(sequence, found, shrinkTries);
         const std::string find = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " +
-                                 Says(outcome.kind) + "; the shortest sequence found that still does:\n" +
+                                 Says(found) + "; the shortest sequence found that still does so:\n" +
                                  soak::Describe(shortest);
         std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
         std::fflush(stderr);
         finds += find;
-        seed = failing + 1;
     }
     if (!finds.empty()) ADD_FAILURE() << finds;
 }
@@ -125,9 +173,24 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
         {"a block's swap of the frame's screen after a background, then a page zoom on the page swapped",
          {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
           "[35 \"BG/FIELD.ELG\", 0]", "255(x0, 1)", "[46 \"2.0\", 512, 288, 2000, \"\", 1]"}},
+        // Found by the table-driven soak (seeds 287, 279 and 267), shrunk to the orders below.
+        {"a backgrounds transition ended by the next one after a bg_panime froze the canvas, the effect cancelled, "
+         "the partner redrawn",
+         {"x2 = 238(1024, 576, 32, 2)", "x0 = 238(1024, 576, 32, 2)", "x1 = 231(1024, 576, 32, 0)",
+          "i0 = 231(1024, 576, 32, 0)", "418(x2, x1, 0, 0, 0)", "418(x0, i0, 0, 0, 0)", "253(x2, x0)",
+          "256(x2, \"cross\", 2, 1, 213)", "e0 = 218(x2, \"bg_panime\", \"P0,0\", 181, 0, 1, 0, 0, 0)",
+          "256(x2, \"cross\", 1, 0, 117)", "212(&e0)", "425(x0)", "428(x0)"}},
+        {"a UI part made on one screen's canvas, the panel bound to another, the first screen released, the part's "
+         "priority set",
+         {"x1 = 238(640, 480, 32, 1)", "x2 = 238(640, 480, 32, 1)", "702(x1)",
+          "u0 = 688(10, 10, \"BUTTON.ELG\", 0, 65535)", "702(x2)", "243(&x1)", "732(u0, 3)"}},
+        {"a file object creating a file named by its own data",
+         {"h0 = 124()", "127(h0, \"BIG.BIN\")", "y1 = 133(h0)", "130(h0, y1, 0)"}},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(soak::ChildOutcome::kClean, soak::PlayInChild(row.steps)) << row.name << ":\n" << soak::Describe(row.steps);
+        const soak::ChildOutcome outcome = soak::PlayInChild(row.steps);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(row.steps);
     }
 }
 

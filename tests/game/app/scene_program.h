@@ -65,10 +65,11 @@ inline const char* SceneMain() {
 
 struct SceneProgram {
     // `scene`: the scene's readable source; `prepare` may add files; `mainSource`: another MAIN;
-    // `clock`: the frames' clock (the system's when null).
+    // `clock`: the frames' clock (the system's when null); `limit`: the frames the scene may take.
     explicit SceneProgram(const std::string& title, const std::string& scene,
                           const std::function<void(GameFolder&)>& prepare = nullptr,
-                          const std::string& mainSource = SceneMain(), Clock* clock = nullptr)
+                          const std::string& mainSource = SceneMain(), Clock* clock = nullptr,
+                          int limit = kSceneFrameLimit)
         : main(testsupport::AssembleSob(mainSource)),
           program(title, 1, [&](GameFolder& game) {
               testsupport::TgsScreenArchive().ForEachFile(
@@ -82,7 +83,8 @@ struct SceneProgram {
               testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", testsupport::CompileTgsScene(scene));
               testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
               if (prepare) prepare(game);
-          }, clock) {
+          }, clock),
+          frameLimit(limit) {
         // The game window takes the keys; the history keeps ten lines and goes into saves; a
         // quick load asks nothing.
         App().active = 1;
@@ -93,7 +95,7 @@ struct SceneProgram {
         // A scene that never ends fails its test instead of holding it: past the limit the
         // frames end as for a return to the title.
         program.AddFrameHand([this] {
-            if (++frames < kSceneFrameLimit) return false;
+            if (++frames < frameLimit) return false;
             App().restartRequest = 3;
             return true;
         });
@@ -112,6 +114,7 @@ struct SceneProgram {
     testsupport::SobModule main;
     StartedProgram program;
     int frames = 0;
+    int frameLimit;
 };
 
 // A staged frame hand's last step: the fast-forward key reads the rest of the scene, and the hand

@@ -1,0 +1,793 @@
+#include "tests/game/app/command_soak_maker.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/game/app/command_soak_words.h"
+#include "tests/game/app/soak_oracle.h"
+
+namespace gameapptest {
+namespace soak {
+namespace {
+
+constexpr SlotKind kKinds[] = {{'x', 3}, {'p', 3}, {'u', 2}, {'q', 2}, {'e', 2}, {'c', 2}, {'b', 2}, {'i', 1},
+                               {'l', 2}, {'f', 2}, {'d', 2}, {'s', 2}, {'a', 1}, {'h', 2}, {'m', 2}, {'y', 2}};
+
+// A small generator of its own (splitmix32), so that a seed means the same sequence anywhere.
+class SoakRandom {
+public:
+    explicit SoakRandom(std::uint32_t seed) : m_state(seed) {}
+    std::uint32_t Next() {
+        m_state += 0x9E3779B9u;
+        std::uint32_t z = m_state;
+        z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+        z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+        return z ^ (z >> 16);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
+    int Between(int low, int high) { return low + Below(high - low + 1); }
+
+private:
+    std::uint32_t m_state;
+};
+
+// Pieces joined in the order given: a braced list is evaluated left to right, so each draw of
+// the generator lands where it is written, on every compiler.
+std::string Join(std::initializer_list<std::string> pieces) {
+    std::string text;
+    for (const std::string& piece : pieces) text += piece;
+    return text;
+}
+
+std::vector<std::string> Tokens(const char* words) {
+    std::istringstream in(words);
+    std::vector<std::string> tokens;
+    for (std::string token; in >> token;) tokens.push_back(token);
+    return tokens;
+}
+
+bool IsFamily(const std::string& token) {
+    if (token.size() == 2 && (token[0] == '=' || token[0] == '&')) return IsFamily(token.substr(1));
+    if (token.size() != 1) return false;
+    for (const SlotKind& kind : kKinds)
+        if (kind.letter == token[0]) return true;
+    return false;
+}
+
+// The commands of the table in an order fixed for every run: a table step deals the next one,
+// and each seed deals from its own place, so that consecutive seeds together issue the whole
+// table.
+std::vector<int> Deck(std::size_t count, bool (*drawn)(std::size_t)) {
+    std::vector<int> deck;
+    for (std::size_t i = 0; i < count; ++i)
+        if (drawn(i)) deck.push_back(static_cast<int>(i));
+    SoakRandom shuffle(0x5EEDDECCu);
+    for (std::size_t i = deck.size(); i > 1; --i) std::swap(deck[i - 1], deck[static_cast<std::size_t>(shuffle.Below(static_cast<int>(i)))]);
+    return deck;
+}
+bool CommandDrawn(std::size_t op) {
+    const char* const words = kCommandWords[op].words;
+    return words && std::string(words) != "!";
+}
+bool FrameOpDrawn(std::size_t index) { return kFrameOps[index].operands != nullptr; }
+const std::vector<int>& CommandDeck() {
+    static const std::vector<int> deck = Deck(kCommandCount, CommandDrawn);
+    return deck;
+}
+const std::vector<int>& FrameOpDeck() {
+    static const std::vector<int> deck = Deck(kFrameOpCount, FrameOpDrawn);
+    return deck;
+}
+// Table steps a seed deals before the next seed's place.
+constexpr std::uint32_t kDealtCommands = 40;
+constexpr std::uint32_t kDealtFrameOps = 12;
+constexpr int kTableBurst = 4;
+
+// Steps are drawn one at a time, yet the faults sit behind orders a uniform draw rarely meets: a
+// zoom needs a canvas with a background, a lent sprite needs its part and a clone of it, and a
+// release shows only when something uses the object afterwards. So a step that makes an object
+// often brings what the object commonly gets next, and a release is often followed by a use of
+// what went; those follow-ups wait in a queue and come out as the next steps.
+class StepMaker {
+public:
+    StepMaker(std::uint32_t seed, std::uint32_t dealt) : m_random(seed), m_dealt(dealt) {}
+
+    // A slot of the kind; an eighth of the time its last word, which may be released already.
+    std::string Word(char letter) {
+        const std::string slot = Slot(letter);
+        return m_random.Below(8) == 0 ? slot + "'" : slot;
+    }
+    std::string Slot(char letter) {
+        for (const SlotKind& kind : kKinds)
+            if (kind.letter == letter) return std::string(1, letter) + std::to_string(m_random.Below(kind.count));
+        throw std::invalid_argument("no kind");
+    }
+    std::string Address(char letter) { return "&" + Word(letter); }
+
+    std::string Step() {
+        if (!m_queued.empty()) {
+            const std::string next = m_queued.front();
+            m_queued.erase(m_queued.begin());
+            return next;
+        }
+        // Links and releases come more often: what a canvas shows, where it lives and what holds
+        // it are what its holders lose. Half the draws deal a command of the table.
+        static const int kMoreOften[] = {7, 13, 16, 14, 21, 13, 12, 9, 24, 19, 16, 7, 21, 14, 6, 27, 28, 29, 30, 31, 32, 27, 28, 29};
+        constexpr int kCases = 33;
+        constexpr int kMore = static_cast<int>(sizeof kMoreOften / sizeof kMoreOften[0]);
+        int pick = m_random.Below(2 * (kCases + kMore));
+        if (pick >= kCases + kMore) return TableStep();
+        if (pick >= kCases) pick = kMoreOften[pick - kCases];
+        switch (pick) {
+        case 0:
+        case 1:
+        case 2: {
+            static const char* const kScreens[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "64, 64, 32, 0",
+                                                   "640, 480, 32, 2"};
+            const int shape = m_random.Below(4);
+            const std::string screen = Slot('x');
+            // A canvas mostly gets a background: effects refuse a canvas without one.
+            if (shape != 2 && m_random.Below(3) != 0) Queue(Join({"418(", screen, ", ", Word('x'), ", 0, 0, 0)"}));
+            return Join({screen, " = 238(", kScreens[shape], ")"});
+        }
+        case 3: return Join({Slot('x'), " = 231(64, 64, 32, 0)"});
+        case 4: return Join({Slot('p'), " = 402(", Word('x'), ", 65535, 0, 0, 0, 0, 0)"});
+        case 5: return Join({Slot('p'), " = 403(", Word('p'), ")"});
+        case 6:
+            return Join({"409(", Word('x'), ", ", Word('p'), (m_random.Below(2) ? ", -1, 0, 0)" : ", 1, 0, 1)")});
+        case 7: return Join({"418(", Word('x'), ", ", Word('x'), ", 0, 0, 0)"});
+        case 8: return Join({"702(", Word('x'), ")"});
+        case 9: {
+            const std::string part = Slot('u');
+            const std::string screen = Slot('x');
+            // Parts are made only on a canvas bound for them.
+            std::vector<std::string> chain;
+            if (m_random.Below(4) != 0) chain.push_back(Join({"702(", screen, ")"}));
+            chain.push_back(m_random.Below(3) ? Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"})
+                                              : Join({part, " = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}));
+            // A part's lent sprite, often cloned onto a canvas; the part then often goes while the
+            // clone still shows what it lent.
+            if (m_random.Below(3) != 0) {
+                const std::string lent = Slot('p');
+                chain.push_back(Join({lent, " = 736(", part, ", 0)"}));
+                if (m_random.Below(2)) {
+                    const std::string clone = Slot('p');
+                    chain.push_back(Join({clone, " = 403(", lent, ")"}));
+                    chain.push_back(Join({"409(", screen, ", ", clone, ", -1, 0, 0)"}));
+                    if (m_random.Below(3) != 0) {
+                        chain.push_back(Join({"715(&", part, ")"}));
+                        chain.push_back(Redraw(screen));
+                    }
+                }
+            }
+            return Chain(chain);
+        }
+        case 10: return Join({Slot('p'), " = 736(", Word('u'), ", 0)"});
+        case 11: {
+            const std::string qag = Slot('q');
+            if (m_random.Below(2)) Queue(CelAnimation(Word('x'), qag));
+            return Join({qag, " = 510(\"CEL.QAG\", 0)"});
+        }
+        case 12: return CelAnimation(Word('x'), Word('q'));
+        case 13: return Join({Slot('e'), " = 218(", Word('x'), ", ", Effect(), ")"});
+        case 14:
+        case 15: {
+            // A link is mostly used: the screen swaps to its partner, and the partner may go while
+            // the screen still draws.
+            // A screen is rarely its own partner.
+            const std::string slot = Slot('x');
+            const std::string screen = m_random.Below(8) == 0 ? slot + "'" : slot;
+            const std::string other = "x" + std::to_string((slot[1] - '0' + 1 + m_random.Below(2)) % 3);
+            const std::string partner = m_random.Below(8) == 0 ? other + "'" : other;
+            if (m_random.Below(2)) {
+                Queue(Join({"255(", screen, ", ", std::to_string(m_random.Below(3)), ")"}));
+                if (m_random.Below(2)) {
+                    Queue(Join({"243(&", partner, ")"}));
+                    Queue(Frames());
+                }
+            }
+            return Join({"253(", screen, ", ", partner, ")"});
+        }
+        case 16: return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
+        case 17: return Join({"425(", Word('x'), ")"});
+        case 18: return Join({"428(", Word('x'), ")"});
+        case 19:
+        case 20: return Frames();
+        case 21:
+        case 22: return Released(Join({"243(", Address('x'), ")"}), 'x');
+        case 23: return Released(Join({"408(", Address('p'), ")"}), 'p');
+        case 24: {
+            // Objects made under an owner key go together with it.
+            switch (m_random.Below(5)) {
+            case 0: return Released("405()", 'p');
+            case 1: return Released("200()", 'x');
+            case 2: return Released(Join({"202(", std::to_string(m_random.Below(3)), ", ", std::to_string(m_random.Below(2)), ")"}), 'd');
+            case 3: return Released(Join({"407(", std::to_string(m_random.Below(3)), ", ", std::to_string(m_random.Below(2)), ")"}), 'p');
+            default: return Released(Join({"212(", Address('e'), ")"}), 'e');
+            }
+        }
+        case 25: return Released(Join({"715(", Address('u'), ")"}), 'u');
+        case 26: return Released(Join({"511(", Address('q'), ")"}), 'q');
+        case 27: return Transition();
+        case 28: return PartOnAnotherCanvas();
+        case 29: return FileNameFromItsData();
+        case 30: return CellImage();
+        case 31: return Owned();
+        default: return Shown();
+        }
+    }
+
+    // Commands of the table, dealt in turn, with words of their kinds: a few at a time, so that
+    // a seed deals its share of the table within a short sequence.
+    std::string TableStep() {
+        for (int i = 1; i < kTableBurst; ++i) Queue(Dealt());
+        return Dealt();
+    }
+
+    // What is left of the seed's share of the table, with frames between, so that every run of
+    // consecutive seeds long enough issues the whole table.
+    Sequence Rest(bool scene) {
+        Sequence rest;
+        while (m_tableSteps < kDealtCommands) {
+            rest.push_back(Dealt());
+            if (m_tableSteps % 8 == 0) rest.push_back(Frames());
+        }
+        while (scene && m_frameOps < kDealtFrameOps) rest.push_back(FrameOp());
+        return rest;
+    }
+
+    bool HasQueued() const { return !m_queued.empty(); }
+
+    // Inside the scene: frame instructions among the command steps: the table's, dealt in turn,
+    // and those that show backgrounds, move pages and change them with transitions.
+    std::string SceneStep() {
+        if (!m_queued.empty()) return Step();
+        switch (m_random.Below(10)) {
+        case 0:
+        case 1:
+            Queue(FrameOp());
+            return FrameOp();
+        case 2: {
+            static const char* const kPageSteps[] = {
+                "[35 \"BG/FIELD.ELG\", 0]", "[35 \"BG/FIELD.ELG\", 1]", "[46 \"2.0\", 512, 288, 300, \"\", 1]",
+                "[46 \"1.5\", 512, 288, 100, \"\", 0]", "[96 300]", "[96 100]", "[12 1]", "[20 100]",
+            };
+            return kPageSteps[m_random.Below(8)];
+        }
+        case 3:
+            if (m_random.Below(8) == 0) return "792(0)";
+            return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
+        case 4: {
+            // A page effect on the page that a block's link lends from another screen, the
+            // partner released by a later block while the effect still runs.
+            const std::string screen = m_random.Below(4) ? "x0" : Word('x');
+            // Mostly a partner the frame's screen has not had yet.
+            const std::string partner = m_random.Below(4) ? "x2" : "x1";
+            const std::string page = std::to_string(m_random.Below(4) ? 1 : 0);
+            return Chain({Join({"253(", screen, ", ", partner, ")"}), Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
+                          Join({"[46 \"2.0\", 512, 288, ", m_random.Below(2) ? "300" : "100", ", \"\", ", page, "]"}),
+                          Join({"243(&", partner, ")"}), m_random.Below(2) ? "[12 1]" : "[20 100]"});
+        }
+        case 5: {
+            // A swap of the frame's screen between two backgrounds, then a transition that
+            // shows the page the swap gave away.
+            const std::string page = std::to_string(m_random.Below(3) ? 0 : 1);
+            return Chain({Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
+                          Join({"255(", m_random.Below(4) ? "x0" : Word('x'), ", ",
+                                std::to_string(m_random.Below(4) ? 1 : 2), ")"}),
+                          Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}), m_random.Below(2) ? "[96 100]" : "[96 300]"});
+        }
+        case 6:
+            // A load of a save while the frame runs rebuilds its pages.
+            if (m_random.Below(3) == 0) return Chain({"43(0, 1)", "[96 100]", "44(0, 1)", "[20 100]"});
+            return Step();
+        case 7:
+        case 8: return TableStep();
+        default: return Step();
+        }
+    }
+
+    // Two screens with canvases, mostly with a background from a small picture screen, so that
+    // links between screens and effects on canvases meet live objects from the first step.
+    Sequence Pool() {
+        static const char* const kCanvases[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "640, 480, 32, 2"};
+        // Partners take a screen of the same shape.
+        const char* const canvas = kCanvases[m_random.Below(3)];
+        Sequence pool = {"x2 = 238(64, 64, 32, 0)"};
+        for (const char* const screen : {"x0", "x1"}) {
+            pool.push_back(Join({screen, " = 238(", canvas, ")"}));
+            if (m_random.Below(4) != 0) pool.push_back(Join({"418(", screen, ", x2, 0, 0, 0)"}));
+            if (m_random.Below(3) == 0) pool.push_back(Join({"702(", screen, ")"}));
+        }
+        // Objects made from now on carry an owner key that 202 and 407 release by.
+        if (m_random.Below(2)) pool.push_back(Join({"201(", std::to_string(m_random.Below(3)), ")"}));
+        if (m_random.Below(2)) pool.push_back(Join({"406(", std::to_string(m_random.Below(3)), ")"}));
+        return pool;
+    }
+
+    // Sounds and fonts, drawn by a maker of their own between the other steps. A sound buffer
+    // often gets lip sync, and a channel's buffer goes with its channels; a font is often the
+    // default one, and text is drawn after its release.
+    bool WantsSideStep() { return !m_queued.empty() || m_random.Below(5) == 0; }
+    std::string SideStep() {
+        if (!m_queued.empty()) return Step();
+        switch (m_random.Below(9)) {
+        case 0: {
+            const std::string buffer = Slot('b');
+            Queue("672(3, \"VOICE.TSN\")");
+            // A voice plays once or loops: a looped voice ends only with its channel.
+            Queue(Join({"675(3, ", std::to_string(m_random.Below(2)), ")"}));
+            Queue(Join({buffer, " = 682(3)"}));
+            if (m_random.Below(2)) LipSync(buffer);
+            return "668(4)";
+        }
+        case 1: {
+            const std::string buffer = Slot('b');
+            Queue(Join({m_random.Below(2) ? "608(" : "609(", buffer, ")"}));
+            if (m_random.Below(2)) LipSync(buffer);
+            return Join({buffer, " = 603(\"VOICE.TSN\", 0)"});
+        }
+        case 2: return Join({"539(", Word('l'), ", ", Word('b'), ")"});
+        case 3:
+            switch (m_random.Below(3)) {
+            case 0: return Released("668(1)", 'b');
+            case 1: return Released("602(0)", 'b');
+            default: return Released(Join({"607(", Address('b'), ")"}), 'b');
+            }
+        case 4: {
+            const std::string font = Slot('f');
+            if (m_random.Below(2)) Queue(Join({"170(", font, ")"}));
+            return Join({font, m_random.Below(2) ? " = 167(" : " = 168(", "\"MS Gothic\", 16)"});
+        }
+        case 5:
+        case 6: return Text();
+        case 7: {
+            const std::string font = Slot('f');
+            Queue(Text());
+            return Join({"169(&", font, ")"});
+        }
+        default:
+            Queue(Text());
+            return "166()";
+        }
+    }
+
+    // A page gets a background before anything moves or changes it.
+    std::string SceneStart() { return Join({"[35 \"BG/FIELD.ELG\", ", std::to_string(m_random.Below(2)), "]"}); }
+
+private:
+    void Queue(const std::string& step) { m_queued.push_back(step); }
+    // The first step now, the others queued after it.
+    std::string Chain(const std::vector<std::string>& steps) {
+        for (std::size_t i = 1; i < steps.size(); ++i) Queue(steps[i]);
+        return steps.front();
+    }
+
+    std::string Dealt() {
+        const std::vector<int>& deck = CommandDeck();
+        const int op = deck[(m_dealt * kDealtCommands + m_tableSteps++) % deck.size()];
+        return Command(op, Tokens(kCommandWords[op].words), "");
+    }
+
+    // A frame op of the table, dealt in turn, with operands of its kinds.
+    std::string FrameOp() {
+        const std::vector<int>& deck = FrameOpDeck();
+        // Scene seeds are every other seed.
+        const FrameOpWords& op = kFrameOps[deck[(m_dealt / 2 * kDealtFrameOps + m_frameOps++) % deck.size()]];
+        std::string operands;
+        for (const std::string& token : Tokens(op.operands)) operands += (operands.empty() ? " " : ", ") + Argument(token);
+        return "[" + std::to_string(op.op) + operands + "]";
+    }
+
+    // The command with a word for each token; `given`, when not empty, stands for the first word
+    // of the family it names ("x1'" for an x word).
+    std::string Command(int op, const std::vector<std::string>& tokens, std::string given) {
+        std::string result;
+        std::string arguments;
+        for (const std::string& token : tokens) {
+            if (token[0] == '=' && token.size() == 2) {
+                result = Slot(token[1]) + " = ";
+                continue;
+            }
+            std::string argument;
+            if (!given.empty() && token.size() == 1 && token[0] == given[0]) {
+                argument = given;
+                given.clear();
+            } else {
+                argument = Argument(token);
+            }
+            arguments += (arguments.empty() ? "" : ", ") + argument;
+        }
+        return result + std::to_string(op) + "(" + arguments + ")";
+    }
+
+    std::string Argument(const std::string& token) {
+        if (token[0] == '&') return Address(token[1]);
+        if (token.size() == 1 && IsFamily(token)) return Word(token[0]);
+        const std::size_t colon = token.find(':', 1);
+        if (colon != std::string::npos)
+            return std::to_string(m_random.Between(std::atoi(token.c_str()), std::atoi(token.c_str() + colon + 1)));
+        if (token[0] == '-' || std::isdigit(static_cast<unsigned char>(token[0])) || token[0] == '"') return token;
+        if (token == "o") return "out";
+        if (token == "B") return "block";
+        if (token == "M") return "msgtext";
+        if (token == "C") return "choices";
+        if (token == "Y") return m_random.Below(3) == 0 ? Word('y') : "block";
+        if (token == "ty") return m_random.Below(3) == 0 ? Word('y') : Argument("tn");
+        if (token == "sz") {
+            static const char* const kShapes[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "64, 64, 32, 0", "640, 480, 32, 2"};
+            return kShapes[m_random.Below(4)];
+        }
+        if (token == "te") return Effect();
+        if (token == "tt") return TransitionWords(m_random.Below(3), m_random.Below(2));
+        return Quoted(token);
+    }
+
+    std::string Quoted(const std::string& token) {
+        static const struct {
+            const char* token;
+            std::vector<const char*> texts;
+        } kTexts[] = {
+            {"t", {"SOAK", "A", ""}},
+            {"tv", {"%d", "%s%d"}},
+            {"tr", {"2.0", "0.5", "1.0"}},
+            {"tf", {"MS Gothic", "Arial"}},
+            {"tp", {"P0,0", "P10,10", "0,0,32,32"}},
+            {"tn", {"VOICE.TSN", "CEL.QAG", "BUTTON.ELG", "SOAK.DAT", "NAME.TXT", "BIG.BIN", "NONE.DAT"}},
+            {"tw", {"SOAK.DAT", "SOAK2.DAT"}},
+            {"ti", {"BUTTON.ELG", "STRIP.ELG"}},
+            {"tb", {"BG/FIELD.ELG"}},
+            {"ts", {"VOICE.TSN"}},
+            {"tq", {"CEL.QAG"}},
+            {"ta", {"SOAK.QAD"}},
+            {"tg", {"SOAK.QGM"}},
+            {"tl", {"STRIP.ELG"}},
+            {"tu", {"BUTTON.ELG"}},
+            {"tm", {"SOAK.MPG"}},
+        };
+        for (const auto& kind : kTexts)
+            if (token == kind.token)
+                return std::string("\"") + kind.texts[static_cast<std::size_t>(m_random.Below(static_cast<int>(kind.texts.size())))] + "\"";
+        throw std::invalid_argument("no word token " + token);
+    }
+
+    // An effect's name and its own words, with times short enough that it ends by itself.
+    std::string Effect() {
+        const std::string time = std::to_string(m_random.Between(50, 300));
+        switch (m_random.Below(9)) {
+        case 0:
+        case 1: return Join({"\"bg_zoom\", 320, 240, \"2.0\", 0, ", time});
+        case 2:
+        case 3: return Join({"\"bg_panime\", \"P0,0\", ", time, ", 0, 1, 0, 0, 0"});
+        case 4: return Join({"\"bg_rot\", 0, 0, 128, \"1.5\", 0, ", time});
+        case 5: return Join({"\"bg_blur\", 0, 320, 240, \"1.0\", \"0\", \"2.0\", \"0\", ", time, ", 255, 0, 0, 0, 0, 0, 0, 0, 0"});
+        case 6: return Join({m_random.Below(2) ? "\"bg_rast\", 8, 32, 100, " : "\"bg_haze\", \"(1,0,10)\", 16, 100, ", time, ", 20, 20, 0, 0"});
+        case 7: return Join({m_random.Below(2) ? "\"bg_loop\", 0, " : "\"bg_cross\", ", time, ", 1, 0, 0, 0"});
+        default: return Join({"\"sp_panime\", ", Word('p'), ", \"P0,0\", ", time, ", 0, 0"});
+        }
+    }
+
+    // A transition's name, type, flag and own words (its duration first).
+    std::string TransitionWords(int type, int flag) {
+        const std::string head = Join({", ", std::to_string(type), ", ", std::to_string(flag), ", ",
+                                       std::to_string(m_random.Between(50, 300))});
+        switch (m_random.Below(6)) {
+        case 0: return Join({"\"cross\"", head});
+        case 1: return Join({"\"trans\"", head, ", 0, 0"});
+        case 2: return Join({"\"scroll\"", head, ", ", std::to_string(m_random.Below(4)), ", 0, 0"});
+        case 3: return Join({"\"mosaic\"", head, ", 0, 16, 1"});
+        case 4: return Join({"\"tone\"", head, ", 16777215, 0"});
+        default: return Join({"\"wave\"", head, ", 0, 8, 1, 0, 0"});
+        }
+    }
+
+    // A cel animation of a short range that ends by itself, or of one that loops.
+    std::string CelAnimation(const std::string& screen, const std::string& qag) {
+        return Join({Slot('c'), " = 514(", screen, ", ", qag, ", 0, ", m_random.Below(2) ? "1" : "-1",
+                     ", 65535, 0, 0, 0, 0, 0)"});
+    }
+
+    // A transition between a screen and its partner, ended by its own time, by the next 256, by
+    // 257 or by a link that changes the partner while it runs; a backgrounds transition (type 2)
+    // exchanges what the two canvases show, so a picture a canvas gets meanwhile (a bg_panime's
+    // snapshot) moves too, and is then released.
+    std::string Transition() {
+        const std::string screen = Slot('x');
+        const std::string partner = "x" + std::to_string((screen[1] - '0' + 1 + m_random.Below(2)) % 3);
+        std::vector<std::string> chain;
+        // Mostly two screens of their own, each with a picture of its canvas's size behind it.
+        if (m_random.Below(4) != 0) {
+            const std::string picture = "x" + std::to_string(3 - (screen[1] - '0') - (partner[1] - '0'));
+            const bool wide = m_random.Below(2);
+            const std::string shape = wide ? "1024, 576, 32, 2" : "640, 480, 32, 1";
+            const std::string size = wide ? "1024, 576, 32, 0" : "640, 480, 32, 0";
+            chain = {Join({screen, " = 238(", shape, ")"}), Join({partner, " = 238(", shape, ")"}),
+                     Join({picture, " = 231(", size, ")"}), Join({"i0 = 231(", size, ")"}),
+                     Join({"418(", screen, ", ", picture, ", 0, 0, 0)"}), Join({"418(", partner, ", i0, 0, 0, 0)"})};
+        }
+        chain.push_back(Join({"253(", screen, ", ", partner, ")"}));
+        chain.push_back(Join({"256(", screen, ", ", TransitionWords(m_random.Below(4) ? 2 : m_random.Below(2), m_random.Below(4) ? 1 : 0), ")"}));
+        const std::string effect = Slot('e');
+        if (m_random.Below(4) != 0)
+            chain.push_back(Join({effect, " = 218(", screen, ", \"bg_panime\", \"P0,0\", ", std::to_string(m_random.Between(50, 300)), ", 0, 1, 0, 0, 0)"}));
+        switch (m_random.Below(8)) {
+        case 0:
+        case 1: chain.push_back(Frames()); break;
+        case 2: chain.push_back(Join({"257(", screen, ")"})); break;
+        case 3: chain.push_back(Join({"253(", screen, ", ", Word('x'), ")"})); break;
+        default: chain.push_back(Join({"256(", screen, ", ", TransitionWords(m_random.Below(3), m_random.Below(2)), ")"})); break;
+        }
+        if (m_random.Below(4) != 0) chain.push_back(Join({"212(&", effect, ")"}));
+        chain.push_back(Join({"425(", partner, ")"}));
+        chain.push_back(Join({"428(", partner, ")"}));
+        return Chain(chain);
+    }
+
+    // A part made while one screen's canvas was bound, the panel bound to another, the first
+    // screen released, then the part used.
+    std::string PartOnAnotherCanvas() {
+        const std::string first = Slot('x');
+        const std::string second = "x" + std::to_string((first[1] - '0' + 1 + m_random.Below(2)) % 3);
+        const std::string part = Slot('u');
+        std::vector<std::string> chain;
+        // Mostly two screens of their own, each with a canvas.
+        if (m_random.Below(4) != 0)
+            chain = {Join({first, " = 238(640, 480, 32, 1)"}), Join({second, " = 238(640, 480, 32, 1)"})};
+        const std::vector<std::string> rebound = {Join({"702(", first, ")"}),
+                                                  m_random.Below(2) ? Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"})
+                                                                    : Join({part, " = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}),
+                                                  Join({"702(", second, ")"}), Join({"243(&", first, ")"})};
+        chain.insert(chain.end(), rebound.begin(), rebound.end());
+        chain.push_back(m_random.Below(2) ? Join({"732(", part, ", ", std::to_string(m_random.Below(9)), ")"}) : UseOf('u', part));
+        if (m_random.Below(2)) chain.push_back(m_random.Below(2) ? "711()" : Join({"714(", std::to_string(m_random.Below(12)), ", 0)"}));
+        return Chain(chain);
+    }
+
+    // A file object whose own data names the next file it loads, or is the block it writes.
+    std::string FileNameFromItsData() {
+        const std::string file = Slot('h');
+        const std::string data = Slot('y');
+        static const char* const kNamed[] = {"127", "129", "131", "130"};
+        std::vector<std::string> chain = {Join({file, " = 124()"}),
+                                          Join({"127(", file, ", \"", m_random.Below(4) ? "BIG.BIN" : "NAME.TXT", "\")"}),
+                                          Join({data, " = 133(", file, ")"})};
+        if (m_random.Below(4) != 0) {
+            const char* const op = kNamed[m_random.Below(4)];
+            chain.push_back(Join({op, "(", file, ", ", data, std::string(op) == "130" ? ", 0)" : ")"}));
+        } else {
+            chain.push_back(Join({"141(", file, ", ", data, ", 4)"}));
+        }
+        if (m_random.Below(2)) {
+            chain.push_back(Join({"125(&", file, ")"}));
+            chain.push_back(UseOf('h', file + "'"));
+        }
+        return Chain(chain);
+    }
+
+    // A cell image on a picture, its picture taken by 540 and used after the cell image goes.
+    std::string CellImage() {
+        const std::string cells = Slot('l');
+        const std::string picture = Slot('x');
+        std::vector<std::string> chain = {"i0 = 231(40, 12, 32, 0)",
+                                          Join({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}),
+                                          Join({picture, " = 540(", cells, ")"})};
+        if (m_random.Below(2)) chain.push_back(Join({"533(", cells, ", ", std::to_string(m_random.Below(3)), ")"}));
+        chain.push_back(Join({"535(&", cells, ")"}));
+        chain.push_back(UseOf('x', picture));
+        return Chain(chain);
+    }
+
+    // A save written and loaded while objects live, or the game screen shown.
+    std::string Owned() {
+        const std::string slot = std::to_string(m_random.Below(2));
+        return Chain({Join({"43(0, ", slot, ")"}), TableStep(), Join({"44(0, ", slot, ")"}), Frames()});
+    }
+    std::string Shown() {
+        const std::string screen = Slot('x');
+        return Chain({Join({"242(", screen, ")"}), Frames(), Join({"243(&", screen, ")"}), UseOf('x', screen + "'")});
+    }
+
+    // Lip sync of a cel strip on a small picture, following the buffer's voice.
+    void LipSync(const std::string& buffer) {
+        const std::string cells = Slot('l');
+        Queue("i0 = 231(40, 12, 32, 0)");
+        Queue(Join({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}));
+        Queue(Join({"539(", cells, ", ", buffer, ")"}));
+        Queue(Frames());
+    }
+    // Text on a canvas in a font of the pool, or in the default font.
+    std::string Text() {
+        return Join({"191(", Word('x'), ", 10, 10, \"SOAK\", ", m_random.Below(2) ? Word('f') : "0", ")"});
+    }
+    // The canvas's sprites drawn again, or frames.
+    std::string Redraw(const std::string& screen) {
+        return m_random.Below(3) == 2 ? Frames() : Join({"428(", screen, ")"});
+    }
+    std::string Frames() { return Join({"frames(", std::to_string(1 + m_random.Below(4)), ")"}); }
+
+    // A command of the table that takes a word of the family, given `word`.
+    std::string UseOf(char family, const std::string& word) {
+        std::vector<int> users;
+        for (std::size_t op = 0; op < kCommandCount; ++op) {
+            if (!CommandDrawn(op)) continue;
+            for (const std::string& token : Tokens(kCommandWords[op].words))
+                if (token.size() == 1 && token[0] == family) {
+                    users.push_back(static_cast<int>(op));
+                    break;
+                }
+        }
+        if (users.empty()) return Frames();
+        const int op = users[static_cast<std::size_t>(m_random.Below(static_cast<int>(users.size())))];
+        return Command(op, Tokens(kCommandWords[op].words), word);
+    }
+    // Most releases are followed by frames, a redraw or a command on the released word, where a
+    // holder of the freed object shows it.
+    std::string Released(const std::string& release, char family) {
+        switch (m_random.Below(4)) {
+        case 0: Queue(Frames()); break;
+        case 1: Queue(Join({"428(", Word('x'), ")"})); break;
+        case 2: Queue(UseOf(family, Slot(family) + "'")); break;
+        default: break;
+        }
+        return release;
+    }
+
+    SoakRandom m_random;
+    std::uint32_t m_dealt;
+    std::uint32_t m_tableSteps = 0;
+    std::uint32_t m_frameOps = 0;
+    std::vector<std::string> m_queued;
+};
+
+constexpr const char kSceneMark[] = "scene()";
+
+// The command of a step, or -1 for frames; a frame op's number in `frameOp`.
+int StepCommand(const std::string& step, int* frameOp) {
+    *frameOp = -1;
+    if (step.empty()) return -1;
+    if (step[0] == '[') {
+        *frameOp = std::atoi(step.c_str() + 1);
+        return -1;
+    }
+    std::size_t start = step.find('=');
+    start = start == std::string::npos ? 0 : start + 1;
+    while (start < step.size() && step[start] == ' ') ++start;
+    if (!std::isdigit(static_cast<unsigned char>(step[start]))) return -1;
+    return std::atoi(step.c_str() + start);
+}
+
+bool TakesObjects(const CommandWords& command) {
+    if (!command.words) return false;
+    for (const std::string& token : Tokens(command.words))
+        if (IsFamily(token)) return true;
+    return false;
+}
+
+}  // namespace
+
+int SlotNumber(const std::string& slot) {
+    int base = 0;
+    for (const SlotKind& kind : kKinds) {
+        if (slot.size() >= 2 && slot[0] == kind.letter) {
+            const int index = std::atoi(slot.c_str() + 1);
+            if (index < 0 || index >= kind.count) break;
+            return base + index;
+        }
+        base += kind.count;
+    }
+    throw std::invalid_argument("no slot " + slot);
+}
+
+int SlotTotal() {
+    int total = 0;
+    for (const SlotKind& kind : kKinds) total += kind.count;
+    return total;
+}
+
+Sequence Generate(std::uint32_t seed, int steps) {
+    StepMaker maker(seed, seed);
+    Sequence sequence;
+    // The steps that count towards `steps`: the oracle's checks of what a step makes held follow
+    // it, and count as none.
+    int drawn = 0;
+    const auto add = [&sequence](const std::string& step) {
+        sequence.push_back(step);
+        for (const std::string& check : HeldReleaseChecks(step)) sequence.push_back(check);
+    };
+    const auto draw = [&](const std::string& step) {
+        add(step);
+        ++drawn;
+    };
+    // Every other seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
+    const bool scene = seed % 2 == 0;
+    if (scene) {
+        // x2 is a screen of the frame's shape too, a partner a block may give the frame's screen.
+        for (const char* const step : {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)",
+                                       "x2 = 238(1024, 576, 32, 2)", "253(x0, x1)"})
+            draw(step);
+        // Half of them change the pool before the frame is made.
+        const int before = seed % 4 == 0 ? steps / 8 : 0;
+        for (int i = 0; i < before; ++i) draw(maker.Step());
+        // The frame is made on x0, which those steps may have made another shape or given away,
+        // and a frame refuses a screen of another shape: a screen of the frame's shape again.
+        if (before > 0) add("x0 = 238(1024, 576, 32, 2)");
+        sequence.push_back(kSceneMark);
+        ++drawn;
+        draw(maker.SceneStart());
+        // The frame's screen is checked after its first background.
+        for (const std::string& check : HeldReleaseChecks(kSceneMark)) sequence.push_back(check);
+    } else {
+        for (const std::string& step : maker.Pool()) draw(step);
+    }
+    // Sounds and fonts come from a maker of their own, so that they leave the other steps as the
+    // seed draws them.
+    StepMaker side(seed ^ 0x50F7D5EEu, seed);
+    while (drawn < steps) {
+        draw(scene ? maker.SceneStep() : maker.Step());
+        if (side.WantsSideStep()) add(side.SideStep());
+    }
+    while (maker.HasQueued()) add(maker.Step());
+    for (const std::string& step : maker.Rest(scene)) add(step);
+    sequence.push_back("frames(3)");
+    return sequence;
+}
+
+void Coverage::Add(const Sequence& sequence) {
+    for (const std::string& step : sequence) {
+        if (step == kSceneMark) {
+            m_commands.insert(791);
+            m_commands.insert(793);
+            continue;
+        }
+        int frameOp = -1;
+        const int command = StepCommand(step, &frameOp);
+        if (command >= 0 && command < static_cast<int>(kCommandCount)) m_commands.insert(command);
+        if (frameOp >= 0) m_frameOps.insert(frameOp);
+    }
+}
+
+std::set<int> Coverage::ObjectCommandsMissed() const {
+    std::set<int> missed;
+    for (const CommandWords& command : kCommandWords)
+        if (TakesObjects(command) && !m_commands.count(command.op)) missed.insert(command.op);
+    return missed;
+}
+
+std::string Coverage::Report() const {
+    int table = 0, issued = 0, leftOut = 0, ops = 0, played = 0;
+    std::string never, left, opsNever, opsLeft;
+    for (const CommandWords& command : kCommandWords) {
+        const std::string line = "  " + std::to_string(command.op) + " " + command.name;
+        if (!command.words) {
+            ++leftOut;
+            left += line + ": " + command.leftOut + "\n";
+            continue;
+        }
+        ++table;
+        if (m_commands.count(command.op)) ++issued;
+        else never += line + (TakesObjects(command) ? " (takes or answers an object)" : "") + "\n";
+    }
+    for (std::size_t i = 0; i < kFrameOpCount; ++i) {
+        const FrameOpWords& op = kFrameOps[i];
+        if (!op.operands) {
+            opsLeft += "  [" + std::to_string(op.op) + "]: " + op.leftOut + "\n";
+            continue;
+        }
+        ++ops;
+        if (m_frameOps.count(op.op)) ++played;
+        else opsNever += "  [" + std::to_string(op.op) + "]\n";
+    }
+    return "commands: " + std::to_string(issued) + " of " + std::to_string(table) + " issued (" +
+           std::to_string(leftOut) + " left out with a reason); frame ops: " + std::to_string(played) + " of " +
+           std::to_string(ops) + " played\n" + "commands never issued:\n" + never + "commands left out:\n" + left +
+           "frame ops never played:\n" + opsNever + "frame ops left out:\n" + opsLeft;
+}
+
+}  // namespace soak
+}  // namespace gameapptest

@@ -1,0 +1,56 @@
+// The words of every script command and of every TGS frame op, as the soak draws them: what kind
+// each word is, so that a drawn step hands a command words it can act on (live objects of the
+// family it takes, often; released ones, sometimes; numbers in the range where it does
+// something; texts naming the game's own files; addresses of scratch memory where it writes).
+//
+// A command's words are a space-separated list of tokens, one a word in block order:
+//   =X        (first) the command answers an object of family X: the step keeps it in a slot
+//   X         a word of family X (a slot's word; sometimes the last word it held, maybe released)
+//   &X        the address of a slot variable of family X (releases clear it)
+//   LO:HI     a number drawn from LO to HI;  N  the number N
+//   t         a short text          tv  a format text ("%d")     tr  a decimal text ("2.0")
+//   tf        a font face           tp  a motion's points        tn  a name of a game file (or none)
+//   tw        a file to write       ti  an image file            ts  a sound file
+//   tq        a QAG file            ta  a QAD file               tg  a QGM file
+//   tl        a cel strip picture   tu  a UI part's face picture tm  a movie file
+//   te        an effect name and its own words (218)
+//   tt        a transition name, its type, flag and own words (256)
+//   ty        a file name, or a file object's data word (y)      Y   a scratch block, or a data word
+//   o         the address of scratch memory the command writes   B   a scratch block it reads
+//   M / C     a compiled message text block / choice block
+//   sz        a screen's shape: width, height, depth and canvas mode   tb  a page's background
+//   !         issued by the soak's own frame steps, never drawn
+// Families: x surfaces (screens, pictures), p sprites, u UI parts, q QAGs, e effect tasks, c cel
+// animations, b sound buffers, l cell images, f fonts, d device drawables, s surface effects,
+// a QADs, h file objects, m memory blocks, y data words that file objects and preloads answer.
+//
+// Commands that need a player (dialogs, message boxes) or reach outside the game (the system's
+// files, programs, the desktop) are left out, each with its reason.
+#pragma once
+
+#include <cstddef>
+
+namespace gameapptest {
+namespace soak {
+
+struct CommandWords {
+    int op;
+    const char* name;
+    const char* words;    // null when left out
+    const char* leftOut;  // why, when left out
+};
+constexpr std::size_t kCommandCount = 809;
+extern const CommandWords kCommandWords[kCommandCount];
+
+// A TGS frame op with its operands, in the same tokens (texts as the frame reads them); left out
+// when it waits for the player.
+struct FrameOpWords {
+    int op;
+    const char* operands;  // null when left out
+    const char* leftOut;
+};
+extern const FrameOpWords kFrameOps[];
+extern const std::size_t kFrameOpCount;
+
+}  // namespace soak
+}  // namespace gameapptest

@@ -1,0 +1,153 @@
+#include "tests/game/app/soak_oracle.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "game/script/script_engine.h"
+#include "tests/game/app/soak_step.h"
+
+namespace gameapptest {
+namespace soak {
+namespace {
+
+// The oracle's variables after the slots': the last differing step's number, its answer, and
+// the answer of the last command step that states none.
+std::string Wrong(int base) { return "var:" + std::to_string(base); }
+std::string Given(int base) { return "var:" + std::to_string(base + 1); }
+std::string Previous(int base) { return "var:" + std::to_string(base + 2); }
+
+std::int32_t MainWord(ScriptEngine& engine, const testsupport::SobModule& main, const char* label) {
+    std::int32_t word = 0;
+    std::memcpy(&word, engine.CurrentCode() + main.Label(label), sizeof word);
+    return word;
+}
+
+constexpr std::int32_t kNotSet = 0x5A5A5A5A;
+
+// A slot's plain word of one of the kinds (not its last word, not a number or a text).
+bool IsSlotWord(const std::string& word, const char* letters) {
+    return word.size() >= 2 && std::strchr(letters, word[0]) && word.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
+// Commands that hold an object while they keep it, the argument that names it, and the release
+// that must then refuse. A holder that answers 0 when it holds leaves its object live, so the
+// release must answer 3; a part maker answers the part's word, and its object may be none, which
+// leaves the release 1.
+struct Holder {
+    const char* command;
+    std::size_t word;
+    const char* letters;
+    const char* release;
+    const char* answer;
+};
+constexpr Holder kHolders[] = {
+    {"242", 0, "x", "243", "== 3 if 0"},      // the shown screen
+    {"470", 0, "xi", "243", "== 3 if 0"},     // the message target
+    {"470", 4, "f", "169", "== 3 if 0"},      // its font
+    {"720", 0, "f", "169", "== 3 if 0"},      // the IME indicator's font
+    {"687", 2, "xi", "243", "!= 0 if made"},  // an image button's picture
+    {"689", 2, "xi", "243", "!= 0 if made"},  // a check part's picture
+    {"691", 2, "f", "169", "!= 0 if made"},   // text box parts' fonts
+    {"692", 2, "f", "169", "!= 0 if made"},
+    {"696", 4, "f", "169", "!= 0 if made"},   // a text window's font
+    {"697", 4, "f", "169", "!= 0 if made"},   // a message window's font
+    {"698", 5, "f", "169", "!= 0 if made"},   // a list part's font
+    {"700", 2, "f", "169", "!= 0 if made"},   // a select list's font
+};
+
+}  // namespace
+
+std::string SplitStatedAnswer(const std::string& line, StatedAnswer* stated) {
+    *stated = StatedAnswer{};
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || line[0] == '[') return line;
+    const std::string rest = Trim(line.substr(close + 1));
+    if (rest.empty()) return line;
+    if (rest.size() < 4 || (rest.compare(0, 3, "== ") != 0 && rest.compare(0, 3, "!= ") != 0))
+        throw std::invalid_argument("not an answer: " + line);
+    stated->kind = rest[0] == '=' ? StatedAnswer::kEquals : StatedAnswer::kDiffers;
+    char* end = nullptr;
+    stated->value = static_cast<std::int32_t>(std::strtol(rest.c_str() + 3, &end, 0));
+    const std::string condition = Trim(end);
+    if (end == rest.c_str() + 3 || (!condition.empty() && condition != "if 0" && condition != "if made"))
+        throw std::invalid_argument("not an answer: " + line);
+    stated->after = condition.empty()       ? StatedAnswer::kAlways
+                    : condition == "if 0" ? StatedAnswer::kAfterZero
+                                          : StatedAnswer::kAfterMade;
+    return line.substr(0, close + 1);
+}
+
+std::string AnswerCode(const StatedAnswer& stated, const std::string& answer, const std::string& n, int number,
+                       int oracleBase, std::string* data) {
+    if (stated.kind == StatedAnswer::kNone) return "copy " + answer + ", " + Previous(oracleBase) + "\n";
+    // The comparisons take their operands as written: the words are copied into them first.
+    std::string code = "copy " + answer + ", s" + n + "+4\ns" + n + ": " +
+                       (stated.kind == StatedAnswer::kEquals ? "ne" : "eq") + " 0, " + std::to_string(stated.value) +
+                       ", bad" + n + "\n";
+    if (stated.after != StatedAnswer::kAlways) {
+        code += "copy " + Previous(oracleBase) + ", p" + n + "+4\np" + n + ": " +
+                (stated.after == StatedAnswer::kAfterZero ? "eq" : "ne") + " 0, 0, held" + n + "\ncopy bad" + n +
+                ", both" + n + "+4\ncopy held" + n + ", both" + n + "+8\nboth" + n + ": and 0, 0, bad" + n + "\n";
+        *data += "held" + n + ": .word 0\n";
+    }
+    code += "copy bad" + n + ", j" + n + "+4\nj" + n + ": jz 0, ok" + n + "\nmov " + std::to_string(number) + ", " +
+            Wrong(oracleBase) + "\ncopy " + answer + ", " + Given(oracleBase) + "\nok" + n + ":\n";
+    *data += "bad" + n + ": .word 0\n";
+    return code;
+}
+
+std::string SceneMarkCode(const std::string& screen, int oracleBase, std::string* data) {
+    *data += "made: .word " + std::to_string(kNotSet) + "\nran: .word " + std::to_string(kNotSet) + "\n";
+    return "copy " + screen + ", make+8\ncmd cmd:791, make, made\ncopy made, " + Previous(oracleBase) +
+           "\ncmd cmd:793, run, ran\n";
+}
+
+std::string MainEndCode(int oracleBase, std::string* data) {
+    *data += "wrong: .word 0\nanswer: .word 0\n";
+    return "copy " + Wrong(oracleBase) + ", wrong\ncopy " + Given(oracleBase) +
+           ", answer\nmov -1, frames\nstop\nret\n";
+}
+
+std::string EndVerdict(ScriptEngine& engine, const testsupport::SobModule& main, const Sequence& sequence,
+                       int sceneFrames, int frameLimit) {
+    const auto has = [&](const char* command) {
+        for (const std::string& step : sequence)
+            if (step[0] != '[' && step.find('(') != std::string::npos && Parse(step).command == command) return true;
+        return false;
+    };
+    if (has("scene")) {
+        const std::int32_t made = MainWord(engine, main, "made");
+        if (made != 0) return "scene: the frame was not made (791 answered " + std::to_string(made) + ")";
+        if (sceneFrames >= frameLimit)
+            return "scene: the scene did not reach its end within " + std::to_string(frameLimit) + " frames";
+        // A frame deleted by its own scene ends the run as the script asked.
+        const std::int32_t ran = MainWord(engine, main, "ran");
+        if (ran != 0 && !has("792")) return "scene: the run failed (793 answered " + std::to_string(ran) + ")";
+    }
+    const std::int32_t wrong = MainWord(engine, main, "wrong");
+    if (wrong > 0 && static_cast<std::size_t>(wrong) <= sequence.size())
+        return "answer: step " + std::to_string(wrong) + " (" + sequence[static_cast<std::size_t>(wrong) - 1] +
+               ") answered " + std::to_string(MainWord(engine, main, "answer"));
+    return "";
+}
+
+Sequence HeldReleaseChecks(const std::string& step) {
+    // The generator makes the frame on a live screen of its shape, which the frame then holds.
+    if (step == "scene()") return {"243(&x0) == 3"};
+    if (step[0] == '[' || step.find('(') == std::string::npos) return {};
+    StatedAnswer stated;
+    const ParsedStep parsed = Parse(SplitStatedAnswer(step, &stated));
+    Sequence checks;
+    if (stated.kind != StatedAnswer::kNone) return checks;
+    for (const Holder& holder : kHolders) {
+        if (parsed.command != holder.command || parsed.arguments.size() <= holder.word) continue;
+        const std::string& word = parsed.arguments[holder.word];
+        if (IsSlotWord(word, holder.letters))
+            checks.push_back(std::string(holder.release) + "(&" + word + ") " + holder.answer);
+    }
+    return checks;
+}
+
+}  // namespace soak
+}  // namespace gameapptest

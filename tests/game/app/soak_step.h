@@ -1,0 +1,24 @@
+// One step of a soak sequence in its readable form (command_soak.h), taken apart: the slot its
+// result goes to, the command and the argument words as written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gameapptest {
+namespace soak {
+
+struct ParsedStep {
+    std::string slot;  // where the result goes, or empty
+    std::string command;
+    std::vector<std::string> arguments;
+};
+
+// Throws std::invalid_argument for a line that is no step. What follows the last ')' (a stated
+// answer, soak_oracle.h) is not read.
+ParsedStep Parse(const std::string& line);
+
+std::string Trim(const std::string& text);
+
+}  // namespace soak
+}  // namespace gameapptest
