@@ -133,6 +133,29 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     if (!finds.empty()) ADD_FAILURE() << finds;
 }
 
+// Every DirectDraw surface lost between MAIN's steps, as the system loses them: the program hears
+// of it when it next shows a change and restores what it draws with, and draws on.
+TEST(CommandSoak, TheProgramRestoresItsSurfacesAfterALossBetweenSteps) {
+    const soak::SurfaceLosses before = soak::SurfaceLossesSoFar();
+    const soak::Sequence sequence = {"x0 = 241()", "x1 = 231(64, 64, 32, 1)", "frames(1)", "lost()", "425(x0)",
+                                     "frames(2)", "425(x0)", "frames(1)"};
+    EXPECT_EQ("", soak::Play("SoakLoss", sequence));
+    const soak::SurfaceLosses after = soak::SurfaceLossesSoFar();
+    EXPECT_LT(before.lost, after.lost) << "no surface to lose";
+    EXPECT_LT(before.restored, after.restored) << "the program never restored a lost surface";
+}
+
+// The files the table names for animation data, image sets and movies are there and load, so that
+// what the soak issues on them reaches more than a refused load.
+TEST(CommandSoak, TheStandInFilesLoad) {
+    const soak::Sequence sequence = {
+        "a0 = 517(\"SOAK.QAD\") != 0", "521(a0, 0) == 2",
+        "x0 = 238(640, 480, 32, 1)", "522(x0, \"SOAK.QGM\", 0, 0, 0) == 0", "524() == 2",
+        "702(x0)", "527(\"PARTS.QGM\", 0, 0, 0) == 0", "529() == 2",
+        "632(\"SOAK.MPG\", 0, 0) == 0", "641() == 16", "frames(1)"};
+    EXPECT_EQ("", soak::Play("SoakStandIns", sequence));
+}
+
 // Sequences that reached a freed object still held, each named by what it reaches: before the
 // holder was told of the release, each crashed its child.
 TEST(CommandSoak, FoundSequencesPlayCleanly) {
