@@ -156,6 +156,14 @@ TEST(CommandSoak, TheStandInFilesLoad) {
     EXPECT_EQ("", soak::Play("SoakStandIns", sequence));
 }
 
+// A file object deleted by a block that lies in its own data, the order the soak's file chains
+// make: the command reads the block before the data goes, and the object is gone by either word.
+TEST(CommandSoak, AFileObjectDeletesItselfByABlockInItsOwnData) {
+    EXPECT_EQ("", soak::Play("SoakOwnBlock", {"h0 = 124() != 0", "127(h0, \"BIG.BIN\") == 0", "y0 = 133(h0) != 0",
+                                              "125(&h0) in y0 == 0", "134(h0) == 0", "134(h0') == 0",
+                                              "frames(1)"}));
+}
+
 // Sequences that reached a freed object still held, each named by what it reaches: before the
 // holder was told of the release, each crashed its child.
 TEST(CommandSoak, FoundSequencesPlayCleanly) {
