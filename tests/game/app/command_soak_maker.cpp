@@ -665,8 +665,9 @@ int StepCommand(const std::string& step, int* frameOp) {
         *frameOp = std::atoi(step.c_str() + 1);
         return -1;
     }
+    // A slot's '=' comes before the command's '('; a stated answer's after it.
     std::size_t start = step.find('=');
-    start = start == std::string::npos ? 0 : start + 1;
+    start = start == std::string::npos || start > step.find('(') ? 0 : start + 1;
     while (start < step.size() && step[start] == ' ') ++start;
     if (!std::isdigit(static_cast<unsigned char>(step[start]))) return -1;
     return std::atoi(step.c_str() + start);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "tests/game/app/command_soak.h"
@@ -62,6 +63,20 @@ void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps) {
         for (const int op : coverage.ObjectCommandsMissed()) missed += " " + std::to_string(op);
         EXPECT_EQ("", missed) << "commands with object words the CI seeds never issue";
     }
+}
+
+// The coverage counts a step's command whatever answer it states, and the frame's own commands,
+// which the table leaves to the scene's steps, when those steps issue them.
+TEST(CommandSoakCoverage, CountsTheCommandsTheStepsIssue) {
+    soak::Coverage coverage;
+    coverage.Add({"x0 = 238(640, 480, 32, 1) != 0", "243(&x0) == 3", "125(&h0) in y0 == 0", "scene()",
+                  "[35 \"BG/FIELD.ELG\", 0]", "lost()"});
+    const std::string report = coverage.Report();
+    EXPECT_EQ("commands: 5 of 771 issued (38 left out with a reason); frame ops: 1 of 111 played\n"
+              "surface losses: 1\n",
+              report.substr(0, report.find("commands never")));
+    const std::set<int> missed = coverage.ObjectCommandsMissed();
+    for (const int op : {125, 238, 243}) EXPECT_EQ(0u, missed.count(op)) << op;
 }
 
 // The child side: a test that plays what the parent asked for. Disabled, so that only a child
