@@ -109,21 +109,26 @@ StepSource CommandSource(const ParsedStep& step, const std::string& n) {
 }
 
 constexpr const char kSceneMark[] = "scene()";
-// "lost()": every DirectDraw surface of the program is lost, as the system loses them; the program
-// hears of it when it next draws with one.
+// "lost()": every DirectDraw surface of the program is lost, as the system loses them, at the next
+// frame; the program hears of it when it next draws with one. The step sets a script variable after
+// the oracle's, which a hand in the program's frames watches, so that MAIN and a scene's blocks
+// alike ask for it.
 constexpr const char kLossStep[] = "lost";
 
 // The oracle's script variables come after the slots'.
 int OracleBase() { return 2 * SlotTotal(); }
+// The loss the steps ask for, after them.
+int LossVariable() { return OracleBase() + kOracleVariables; }
+std::string LossCode() { return "mov 1, var:" + std::to_string(LossVariable()) + "\n"; }
 // Where a command step's answer lands.
 std::string AnswerWord(const ParsedStep& step) { return step.slot.empty() ? "r" : VariableOf(step.slot); }
 
 // MAIN plays the steps before the scene mark in order; a frames step stops with the count in
-// `frames`, a loss of the surfaces sets `lose` (and no frames), and the end stops with -1 there. With a scene, MAIN then makes the frame on slot x0's
+// `frames`, and the end stops with -1 there. With a scene, MAIN then makes the frame on slot x0's
 // screen (791) and runs the scene (793).
 std::string MainSource(const Sequence& sequence) {
     std::string code;
-    std::string data = ".data\nframes: .word 0\nlose: .word 0\nr: .word 0\nmake: .word 0, 0, 0\nrun: .word 0, scene\n"
+    std::string data = ".data\nframes: .word 0\nr: .word 0\nmake: .word 0, 0, 0\nrun: .word 0, scene\n"
                        "scene: .text \"SCENE\"\n";
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         if (sequence[i] == kSceneMark) {
@@ -137,7 +142,7 @@ std::string MainSource(const Sequence& sequence) {
             continue;
         }
         if (step.command == kLossStep) {
-            code += "mov 1, lose\nmov 0, frames\nstop\n";
+            code += LossCode();
             continue;
         }
         const StepSource source = CommandSource(step, std::to_string(i));
@@ -180,7 +185,10 @@ std::vector<std::uint8_t> SceneFile(const Sequence& sequence) {
         }
         StatedAnswer stated;
         const ParsedStep step = Parse(SplitStatedAnswer(sequence[i], &stated));
-        if (step.command == kLossStep) throw std::invalid_argument("surfaces are lost between MAIN's steps only");
+        if (step.command == kLossStep) {
+            tob.Inline(testsupport::TobCode::FromSob(testsupport::AssembleSob(LossCode() + "ret\n")));
+            continue;
+        }
         if (step.command == "frames") {
             tob.Instruction(20, testsupport::TobCondition::Always(),
                             {testsupport::TobOperand::Number(50 * std::atoi(step.arguments.at(0).c_str()))});
@@ -202,7 +210,7 @@ bool HasScene(const Sequence& sequence) {
 
 void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     testsupport::SobUserVar variables;
-    for (int i = 0; i < OracleBase() + kOracleVariables; ++i) variables.AddNumber(0);
+    for (int i = 0; i <= LossVariable(); ++i) variables.AddNumber(0);
     testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", variables.Bytes());
     testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
     // Sounds decoded by the test decoder: a one-second voice. Lip sync's strip of four cells.
@@ -345,8 +353,22 @@ constexpr std::uint32_t kSceneMsPerRead = 6;
 
 // Runs MAIN to its end, with the frames its frames steps ask for between its stops; on the
 // frames' own clock when it has one.
-std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock,
-                     testsupport::LostSurfaces& lost) {
+// A hand in the program's frames that loses every surface when a step asked for it.
+void WatchForLoss(StartedProgram& program, testsupport::LostSurfaces& lost) {
+    program.AddFrameHand([&program, &lost] {
+        ScriptEngine* const engine = program.App().Engine();
+        std::uint8_t* const asked = engine ? engine->LiveVariables().Data(static_cast<std::uint32_t>(LossVariable())) : nullptr;
+        std::int32_t losing = 0;
+        if (asked) std::memcpy(&losing, asked, sizeof losing);
+        if (losing != 0) {
+            std::memset(asked, 0, sizeof losing);
+            g_surfacesLost += lost.LoseAll(program.screen.DirectDrawObject());
+        }
+        return false;
+    });
+}
+
+std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock) {
     if (program.start != 0 || program.scripts != 0) return "start: the game did not start";
     Application& app = program.App();
     // The game window takes part in the frames as the player's active window does.
@@ -357,13 +379,6 @@ std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main
         std::int32_t frames = 0;
         std::memcpy(&frames, app.Engine()->CurrentCode() + main.Label("frames"), sizeof frames);
         if (frames < 0) return "";
-        std::uint8_t* const lose = app.Engine()->CurrentCode() + main.Label("lose");
-        std::int32_t losing = 0;
-        std::memcpy(&losing, lose, sizeof losing);
-        if (losing != 0) {
-            std::memset(lose, 0, sizeof losing);
-            g_surfacesLost += lost.LoseAll(program.screen.DirectDrawObject());
-        }
         // Whole frames of the program's own frame function: the layer tasks step and the screen
         // is drawn.
         for (std::int32_t i = 0; i < frames; ++i) {
@@ -422,13 +437,15 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         testsupport::FakeClock clock{1000, 0};
         clock.StepEachRead(kSceneMsPerRead);
         SceneProgram program(title, "*start\n", prepare, mainSource, &clock, sceneFrameLimit);
-        const std::string failure = PlayMain(program.program, main, &clock, lost);
+        WatchForLoss(program.program, lost);
+        const std::string failure = PlayMain(program.program, main, &clock);
         if (!failure.empty()) return failure;
         return EndVerdict(program.Engine(), main, sequence, program.frames, sceneFrameLimit);
     }
     testsupport::FakeClock clock{1000};
     StartedProgram program(title, 1, prepare, &clock);
-    const std::string failure = PlayMain(program, main, &clock, lost);
+    WatchForLoss(program, lost);
+    const std::string failure = PlayMain(program, main, &clock);
     return failure.empty() ? EndVerdict(*program.App().Engine(), main, sequence, 0, 1) : failure;
 }
 

@@ -7,7 +7,7 @@
 //   243(&x1)                      &x1 is the address of slot x1's variable
 //   218(x0, "bg_zoom", 320, 240, "2.0", 0, 5000)
 //   frames(3)                     MAIN stops and the layer scheduler runs three frames
-//   lost()                        MAIN stops and every DirectDraw surface is lost
+//   lost()                        every DirectDraw surface is lost at the next frame
 //   125(&h0) in y1                the argument block lies in the memory of data word y1
 //   243(&x0) == 3                 a stated answer: another is a find (soak_oracle.h)
 // Slots are script variables: x surfaces, p sprites, u UI parts, q QAGs, e effects, c cel

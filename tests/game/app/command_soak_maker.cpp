@@ -315,7 +315,7 @@ public:
     // often gets lip sync, and a channel's buffer goes with its channels; a font is often the
     // default one, and text is drawn after its release.
     bool WantsSideStep() { return !m_queued.empty() || m_random.Below(5) == 0; }
-    // Now and then in MAIN the system takes every surface away, whatever the program holds.
+    // Now and then the system takes every surface away, whatever the program holds.
     bool WantsLoss() { return m_later.Below(12) == 0; }
     std::string SideStep() {
         if (!m_queued.empty()) return Step();
@@ -743,7 +743,7 @@ Sequence Generate(std::uint32_t seed, int steps) {
         draw(scene ? maker.SceneStep() : maker.Step());
         if (side.WantsSideStep()) add(side.SideStep());
         // What the game shows then changes, so that the program draws with a lost surface.
-        if (!scene && maker.WantsLoss())
+        if (maker.WantsLoss())
             for (const char* const step : {"lost()", "i0 = 241()", "425(i0)", "frames(2)"}) add(step);
     }
     while (maker.HasQueued()) add(maker.Step());

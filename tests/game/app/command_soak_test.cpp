@@ -148,16 +148,30 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     if (!finds.empty()) ADD_FAILURE() << finds;
 }
 
-// Every DirectDraw surface lost between MAIN's steps, as the system loses them: the program hears
-// of it when it next shows a change and restores what it draws with, and draws on.
-TEST(CommandSoak, TheProgramRestoresItsSurfacesAfterALossBetweenSteps) {
-    const soak::SurfaceLosses before = soak::SurfaceLossesSoFar();
-    const soak::Sequence sequence = {"x0 = 241()", "x1 = 231(64, 64, 32, 1)", "frames(1)", "lost()", "425(x0)",
-                                     "frames(2)", "425(x0)", "frames(1)"};
-    EXPECT_EQ("", soak::Play("SoakLoss", sequence));
-    const soak::SurfaceLosses after = soak::SurfaceLossesSoFar();
-    EXPECT_LT(before.lost, after.lost) << "no surface to lose";
-    EXPECT_LT(before.restored, after.restored) << "the program never restored a lost surface";
+// Every DirectDraw surface lost, as the system loses them, between MAIN's steps and in a scene's
+// blocks: the program hears of it when it next shows a change and restores what it draws with, and
+// draws on.
+TEST(CommandSoak, TheProgramRestoresItsSurfacesAfterALoss) {
+    const struct {
+        const char* name;
+        const char* title;
+        soak::Sequence steps;
+    } rows[] = {
+        {"in MAIN", "SoakLossMain",
+         {"x0 = 241()", "x1 = 231(64, 64, 32, 1)", "frames(1)", "lost()", "425(x0)", "frames(2)", "425(x0)",
+          "frames(1)"}},
+        {"in a scene", "SoakLossScene",
+         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
+          "[35 \"BG/FIELD.ELG\", 0]", "[20 100]", "lost()", "i0 = 241()", "425(i0)", "[20 100]", "425(i0)",
+          "[20 100]"}},
+    };
+    for (const auto& row : rows) {
+        const soak::SurfaceLosses before = soak::SurfaceLossesSoFar();
+        EXPECT_EQ("", soak::Play(row.title, row.steps)) << row.name;
+        const soak::SurfaceLosses after = soak::SurfaceLossesSoFar();
+        EXPECT_LT(before.lost, after.lost) << row.name << ": no surface to lose";
+        EXPECT_LT(before.restored, after.restored) << row.name << ": the program never restored a lost surface";
+    }
 }
 
 // The files the table names for animation data, image sets and movies are there and load, so that
