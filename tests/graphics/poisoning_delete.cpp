@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "tests/support/program_imports.h"
+
 namespace {
 
 // Plain C storage: the graveyard must not allocate through the operators it replaces.
@@ -20,10 +22,13 @@ void** g_graveyard = nullptr;
 std::size_t g_count = 0;
 std::size_t g_capacity = 0;
 
-// GlobalFree as the program imports it, while a PoisonFreedMemory turns it to PoisoningGlobalFree.
+// GlobalFree itself, and the program's import slots of it with what they held, while a
+// PoisonFreedMemory turns them to PoisoningGlobalFree.
 typedef HGLOBAL(WINAPI* GlobalFreeFunction)(HGLOBAL);
-GlobalFreeFunction* g_globalFreeSlot = nullptr;
 GlobalFreeFunction g_globalFree = nullptr;
+void** g_globalFreeSlots[4] = {};
+void* g_globalFreeHeld[4] = {};
+std::size_t g_globalFreeSlotCount = 0;
 DWORD g_poisoningThread = 0;
 // Blocks kept from GlobalFree carry this mark in the graveyard: their storage is the heap's.
 constexpr std::uintptr_t kGlobalMark = 1;
@@ -56,32 +61,6 @@ HGLOBAL WINAPI PoisoningGlobalFree(HGLOBAL block) {
     if (g_observer) g_observer(block, g_observerContext);
     if (!Keep(block, GlobalSize(block), kGlobalMark)) return g_globalFree(block);
     return nullptr;
-}
-
-// The program's import slot that holds `function`, or null.
-GlobalFreeFunction* ImportSlotOf(GlobalFreeFunction function) {
-    auto* const base = reinterpret_cast<std::uint8_t*>(GetModuleHandleA(nullptr));
-    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* const headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0) return nullptr;
-    for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         library->Name != 0; ++library) {
-        for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk); slot->u1.Function != 0;
-             ++slot) {
-            if (slot->u1.Function == reinterpret_cast<std::uintptr_t>(function)) {
-                return reinterpret_cast<GlobalFreeFunction*>(&slot->u1.Function);
-            }
-        }
-    }
-    return nullptr;
-}
-
-void SetImport(GlobalFreeFunction* slot, GlobalFreeFunction function) {
-    DWORD old = 0;
-    VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &old);
-    *slot = function;
-    VirtualProtect(slot, sizeof(*slot), old, &old);
 }
 
 void* Allocate(std::size_t size) {
@@ -137,9 +116,9 @@ PoisonFreedMemory::~PoisonFreedMemory() {
     g_poisoning = false;
     g_observer = nullptr;
     g_observerContext = nullptr;
-    if (g_globalFreeSlot) {
-        SetImport(g_globalFreeSlot, g_globalFree);
-        g_globalFreeSlot = nullptr;
+    while (g_globalFreeSlotCount > 0) {
+        --g_globalFreeSlotCount;
+        testsupport::SetImportSlot(g_globalFreeSlots[g_globalFreeSlotCount], g_globalFreeHeld[g_globalFreeSlotCount]);
     }
     for (std::size_t i = 0; i < g_count; ++i) {
         void* const p = Unmarked(g_graveyard[i]);
@@ -153,13 +132,15 @@ PoisonFreedMemory::~PoisonFreedMemory() {
 }
 
 void PoisonFreedMemory::AlsoGlobalFree() {
-    if (g_globalFreeSlot) return;
+    if (g_globalFreeSlotCount > 0) return;
     g_globalFree = reinterpret_cast<GlobalFreeFunction>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GlobalFree")));
-    g_globalFreeSlot = ImportSlotOf(g_globalFree);
-    if (!g_globalFreeSlot) std::abort();
+    const std::size_t slots = ProgramImportSlots("GlobalFree", g_globalFreeSlots, 4);
+    if (slots == 0 || slots > 4) std::abort();
     g_poisoningThread = GetCurrentThreadId();
-    SetImport(g_globalFreeSlot, &PoisoningGlobalFree);
+    for (; g_globalFreeSlotCount < slots; ++g_globalFreeSlotCount)
+        g_globalFreeHeld[g_globalFreeSlotCount] =
+            SetImportSlot(g_globalFreeSlots[g_globalFreeSlotCount], reinterpret_cast<void*>(&PoisoningGlobalFree));
 }
 
 std::size_t PoisonFreedMemory::FreedCount() const { return g_count; }

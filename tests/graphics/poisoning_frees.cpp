@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/program_imports.h"
+
 namespace {
 
 enum KeptKind { kBlock, kGlobal, kDib, kKinds };
@@ -138,42 +140,23 @@ BOOL WINAPI PoisoningDeleteObject(HGDIOBJ object) {
     return g_deleteObject(object);
 }
 
-struct Turned {
-    const char* name;
-    void* replacement;
-    void** original;
-};
-
 // Points this program's import slots of the three functions at the poisoning forms.
 void TurnImports() {
-    const Turned turned[] = {{"free", reinterpret_cast<void*>(&PoisoningFree), reinterpret_cast<void**>(&g_free)},
-                             {"GlobalFree", reinterpret_cast<void*>(&PoisoningGlobalFree),
-                              reinterpret_cast<void**>(&g_globalFree)},
-                             {"DeleteObject", reinterpret_cast<void*>(&PoisoningDeleteObject),
-                              reinterpret_cast<void**>(&g_deleteObject)}};
-    auto* const base = reinterpret_cast<std::uint8_t*>(GetModuleHandleA(nullptr));
-    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         library->Name != 0; ++library) {
-        if (library->OriginalFirstThunk == 0) continue;
-        auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
-        auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-        for (; name->u1.AddressOfData != 0; ++name, ++slot) {
-            if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
-            const auto* const byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
-            for (const Turned& t : turned) {
-                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), t.name) != 0) continue;
-                if (g_patchedCount == sizeof g_patched / sizeof g_patched[0]) break;
-                void** const address = reinterpret_cast<void**>(&slot->u1.Function);
-                DWORD old = 0;
-                if (!VirtualProtect(address, sizeof(void*), PAGE_READWRITE, &old)) break;
-                if (!*t.original) *t.original = *address;
-                g_patched[g_patchedCount++] = Patched{address, *address};
-                *address = t.replacement;
-                VirtualProtect(address, sizeof(void*), old, &old);
-            }
+    const struct {
+        const char* name;
+        void* replacement;
+        void** original;
+    } turned[] = {{"free", reinterpret_cast<void*>(&PoisoningFree), reinterpret_cast<void**>(&g_free)},
+                  {"GlobalFree", reinterpret_cast<void*>(&PoisoningGlobalFree), reinterpret_cast<void**>(&g_globalFree)},
+                  {"DeleteObject", reinterpret_cast<void*>(&PoisoningDeleteObject),
+                   reinterpret_cast<void**>(&g_deleteObject)}};
+    for (const auto& t : turned) {
+        void** slots[4];
+        const std::size_t found = testsupport::ProgramImportSlots(t.name, slots, 4);
+        for (std::size_t i = 0; i < found && i < 4 && g_patchedCount < sizeof g_patched / sizeof g_patched[0]; ++i) {
+            void* const held = testsupport::SetImportSlot(slots[i], t.replacement);
+            if (!*t.original) *t.original = held;
+            g_patched[g_patchedCount++] = Patched{slots[i], held};
         }
     }
 }
@@ -181,10 +164,7 @@ void TurnImports() {
 void RestoreImports() {
     while (g_patchedCount > 0) {
         const Patched& patched = g_patched[--g_patchedCount];
-        DWORD old = 0;
-        VirtualProtect(patched.slot, sizeof(void*), PAGE_READWRITE, &old);
-        *patched.slot = patched.original;
-        VirtualProtect(patched.slot, sizeof(void*), old, &old);
+        testsupport::SetImportSlot(patched.slot, patched.original);
     }
 }
 

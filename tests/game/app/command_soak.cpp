@@ -19,19 +19,26 @@
 #include "tests/game/app/soak_oracle.h"
 #include "tests/game/app/soak_step.h"
 #include "tests/game/app/started_program.h"
+#include "tests/graphics/lost_surfaces.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/graphics/poisoning_frees.h"
 #include "tests/support/animation_file_writer.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/tmov_writer.h"
 #include "tests/support/tsnd_writer.h"
 #include "tools/content/content_files.h"
 #include "tools/content/elg_writer.h"
+#include "tools/content/qgm_writer.h"
 #include "tools/content/sob_assembler.h"
 #include "tools/content/tob_writer.h"
 
 namespace gameapptest {
 namespace soak {
 namespace {
+
+// What the losses of surfaces in this process reached: surfaces lost, and restored by the program.
+std::size_t g_surfacesLost = 0;
+std::size_t g_surfacesRestored = 0;
 
 std::string VariableOf(const std::string& reference) {
     const bool last = reference.back() == '\'';
@@ -79,22 +86,40 @@ StepSource CommandSource(const ParsedStep& step, const std::string& n) {
         words += (k ? ", " : "") + word;
     }
     source.data += "a" + n + ": .word " + (words.empty() ? "0" : words) + "\n";
+    std::string command;
+    if (!step.blockIn.empty()) {
+        // The one word goes into the data's memory and the command is given that address; data
+        // that is gone already (the word 0) leaves the block the step's own.
+        const std::string data = VariableOf(step.blockIn);
+        source.code += "copy " + data + ", bz" + n + "+4\nbz" + n + ": jz 0, bc" + n + "\ncopy " + data + ", bc" + n +
+                       "+8\ncopy a" + n + ", bs" + n + "+4\nbs" + n + ": stptr 0, " + data + "\n";
+        command = "bc" + n + ": ";
+    }
+    command += "cmd cmd:" + step.command + ", a" + n;
     if (step.slot.empty()) {
-        source.code += "cmd cmd:" + step.command + ", a" + n + ", r\n";
+        source.code += command + ", r\n";
         return source;
     }
     // The slot's last word follows every word it is given, and outlives its release.
     const std::string live = VariableOf(step.slot);
-    source.code += "cmd cmd:" + step.command + ", a" + n + ", " + live + "\n" + "copy " + live + ", z" + n +
+    source.code += command + ", " + live + "\n" + "copy " + live + ", z" + n +
                    "+4\nz" + n + ": jz 0, k" + n + "\ncopy " + live + ", " + VariableOf(step.slot + "'") + "\nk" +
                    n + ":\n";
     return source;
 }
 
 constexpr const char kSceneMark[] = "scene()";
+// "lost()": every DirectDraw surface of the program is lost, as the system loses them, at the next
+// frame; the program hears of it when it next draws with one. The step sets a script variable after
+// the oracle's, which a hand in the program's frames watches, so that MAIN and a scene's blocks
+// alike ask for it.
+constexpr const char kLossStep[] = "lost";
 
 // The oracle's script variables come after the slots'.
 int OracleBase() { return 2 * SlotTotal(); }
+// The loss the steps ask for, after them.
+int LossVariable() { return OracleBase() + kOracleVariables; }
+std::string LossCode() { return "mov 1, var:" + std::to_string(LossVariable()) + "\n"; }
 // Where a command step's answer lands.
 std::string AnswerWord(const ParsedStep& step) { return step.slot.empty() ? "r" : VariableOf(step.slot); }
 
@@ -114,6 +139,10 @@ std::string MainSource(const Sequence& sequence) {
         const ParsedStep step = Parse(SplitStatedAnswer(sequence[i], &stated));
         if (step.command == "frames") {
             code += "mov " + step.arguments.at(0) + ", frames\nstop\n";
+            continue;
+        }
+        if (step.command == kLossStep) {
+            code += LossCode();
             continue;
         }
         const StepSource source = CommandSource(step, std::to_string(i));
@@ -156,6 +185,10 @@ std::vector<std::uint8_t> SceneFile(const Sequence& sequence) {
         }
         StatedAnswer stated;
         const ParsedStep step = Parse(SplitStatedAnswer(sequence[i], &stated));
+        if (step.command == kLossStep) {
+            tob.Inline(testsupport::TobCode::FromSob(testsupport::AssembleSob(LossCode() + "ret\n")));
+            continue;
+        }
         if (step.command == "frames") {
             tob.Instruction(20, testsupport::TobCondition::Always(),
                             {testsupport::TobOperand::Number(50 * std::atoi(step.arguments.at(0).c_str()))});
@@ -177,7 +210,7 @@ bool HasScene(const Sequence& sequence) {
 
 void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     testsupport::SobUserVar variables;
-    for (int i = 0; i < OracleBase() + kOracleVariables; ++i) variables.AddNumber(0);
+    for (int i = 0; i <= LossVariable(); ++i) variables.AddNumber(0);
     testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", variables.Bytes());
     testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
     // Sounds decoded by the test decoder: a one-second voice. Lip sync's strip of four cells.
@@ -211,6 +244,27 @@ void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
                                                  {{testsupport::EncodeElgPicture(32, 4, 3, red), -1, 0},
                                                   {testsupport::EncodeElgPicture(32, 4, 3, blue), -1, 0}})
                                .bytes);
+    // Animation data of two frames and a range end; an image set of two sprites and one of a
+    // part, their pictures beside them; a movie for the stand-in movie DLLs beside the program.
+    const std::uint16_t header[6] = {0x1234, 0x8765, 3, 2, 4, 5};
+    testsupport::WriteFile(game.Game() + "SOAK.QAD",
+                           testsupport::WriteQad(header, {'a', 0, 'b', 'c'},
+                                                 {{0, 40, 1, 2, 0}, {0, 40, 3, 4, 2}, {-1, 0, 0, 0, 0}},
+                                                 {{testsupport::EncodeElgPicture(32, 4, 3, red), 1, 2}})
+                               .bytes);
+    for (const char* name : {"SOAK_A.ELG", "SOAK_B.ELG"})
+        testsupport::WriteFile(game.Game() + name, testsupport::EncodeElgPicture(32, 4, 3, blue));
+    for (const char* name : {"PARTS_A.ELG", "PARTS_B.ELG"})
+        testsupport::WriteFile(game.Game() + name, testsupport::EncodeElgPicture(32, 24, 36, button));
+    testsupport::WriteFile(game.Game() + "SOAK.QGM", testsupport::QgmFile()
+                                                         .Sprite({"_A.ELG", 1, 0, 0, 255, 1, 4, 3, 200})
+                                                         .Sprite({"_B.ELG", 0, 8, 8, 128, 1})
+                                                         .Bytes());
+    testsupport::WriteFile(game.Game() + "PARTS.QGM", testsupport::QgmFile()
+                                                          .Part({"_A.ELG", 1, 1, 2, 3, 1, 24, 12, 4})
+                                                          .Part({"_B.ELG", 4, 30, 2, 3, 1, 24, 12, 8})
+                                                          .Bytes());
+    testsupport::WriteFile(game.Game() + "SOAK.MPG", testsupport::MakeTmov({16, 8, 4, 40, 0, 0}));
 }
 
 constexpr UINT kCrashExit = 86;
@@ -299,6 +353,21 @@ constexpr std::uint32_t kSceneMsPerRead = 6;
 
 // Runs MAIN to its end, with the frames its frames steps ask for between its stops; on the
 // frames' own clock when it has one.
+// A hand in the program's frames that loses every surface when a step asked for it.
+void WatchForLoss(StartedProgram& program, testsupport::LostSurfaces& lost) {
+    program.AddFrameHand([&program, &lost] {
+        ScriptEngine* const engine = program.App().Engine();
+        std::uint8_t* const asked = engine ? engine->LiveVariables().Data(static_cast<std::uint32_t>(LossVariable())) : nullptr;
+        std::int32_t losing = 0;
+        if (asked) std::memcpy(&losing, asked, sizeof losing);
+        if (losing != 0) {
+            std::memset(asked, 0, sizeof losing);
+            g_surfacesLost += lost.LoseAll(program.screen.DirectDrawObject());
+        }
+        return false;
+    });
+}
+
 std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock) {
     if (program.start != 0 || program.scripts != 0) return "start: the game did not start";
     Application& app = program.App();
@@ -323,6 +392,8 @@ std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main
 }
 
 }  // namespace
+
+SurfaceLosses SurfaceLossesSoFar() { return {g_surfacesLost, g_surfacesRestored}; }
 
 std::string Describe(const Sequence& sequence) {
     std::string text;
@@ -351,6 +422,12 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
     // stores after the delete's, so that the delete's own end frees its blocks for real.
     testsupport::PoisonFreedMemory poison;
     testsupport::PoisonFreedStores poisonStores;
+    // Put back after the program's end, which releases its surfaces.
+    testsupport::LostSurfaces lost;
+    struct Restores {
+        testsupport::LostSurfaces& lost;
+        ~Restores() { g_surfacesRestored += lost.Restored(); }
+    } restores{lost};
     if (!scene.empty()) {
         // The scene's frames come from the frame loop, which asks the clock until a frame is due
         // and sleeps between asks: a clock that moves at every reading (and no counter, so that
@@ -360,12 +437,14 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         testsupport::FakeClock clock{1000, 0};
         clock.StepEachRead(kSceneMsPerRead);
         SceneProgram program(title, "*start\n", prepare, mainSource, &clock, sceneFrameLimit);
+        WatchForLoss(program.program, lost);
         const std::string failure = PlayMain(program.program, main, &clock);
         if (!failure.empty()) return failure;
         return EndVerdict(program.Engine(), main, sequence, program.frames, sceneFrameLimit);
     }
     testsupport::FakeClock clock{1000};
     StartedProgram program(title, 1, prepare, &clock);
+    WatchForLoss(program, lost);
     const std::string failure = PlayMain(program, main, &clock);
     return failure.empty() ? EndVerdict(*program.App().Engine(), main, sequence, 0, 1) : failure;
 }

@@ -7,6 +7,8 @@
 //   243(&x1)                      &x1 is the address of slot x1's variable
 //   218(x0, "bg_zoom", 320, 240, "2.0", 0, 5000)
 //   frames(3)                     MAIN stops and the layer scheduler runs three frames
+//   lost()                        every DirectDraw surface is lost at the next frame
+//   125(&h0) in y1                the argument block lies in the memory of data word y1
 //   243(&x0) == 3                 a stated answer: another is a find (soak_oracle.h)
 // Slots are script variables: x surfaces, p sprites, u UI parts, q QAGs, e effects, c cel
 // animations, b sound buffers, i pictures, l cel strips for lip sync, f fonts. The same form is
@@ -17,6 +19,7 @@
 // seed and shrinks its sequence, one child run a try.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +41,14 @@ std::string Describe(const Sequence& sequence);
 // did not start, `refused` the assembler refused a step. A scene is cut after `sceneFrameLimit`
 // frames (0: far more than a soak scene takes).
 std::string Play(const std::string& title, const Sequence& sequence, int sceneFrameLimit = 0);
+
+// What the sequences played in this process that lose the surfaces ("lost()") reached: the
+// surfaces lost, and those the program then called Restore on.
+struct SurfaceLosses {
+    std::size_t lost;
+    std::size_t restored;
+};
+SurfaceLosses SurfaceLossesSoFar();
 
 // The environment variable that makes this test program a soak child: a request
 // "FORM OUTCOME ARGUMENTS", where OUTCOME is a file in which the child keeps what it plays

@@ -96,7 +96,7 @@ constexpr int kTableBurst = 4;
 // what went; those follow-ups wait in a queue and come out as the next steps.
 class StepMaker {
 public:
-    StepMaker(std::uint32_t seed, std::uint32_t dealt) : m_random(seed), m_dealt(dealt) {}
+    StepMaker(std::uint32_t seed, std::uint32_t dealt) : m_random(seed), m_later(seed ^ 0x5EEDB10Cu), m_dealt(dealt) {}
 
     // A slot of the kind; an eighth of the time its last word, which may be released already.
     std::string Word(char letter) {
@@ -315,6 +315,8 @@ public:
     // often gets lip sync, and a channel's buffer goes with its channels; a font is often the
     // default one, and text is drawn after its release.
     bool WantsSideStep() { return !m_queued.empty() || m_random.Below(5) == 0; }
+    // Now and then the system takes every surface away, whatever the program holds.
+    bool WantsLoss() { return m_later.Below(12) == 0; }
     std::string SideStep() {
         if (!m_queued.empty()) return Step();
         switch (m_random.Below(9)) {
@@ -446,7 +448,7 @@ private:
             {"ts", {"VOICE.TSN"}},
             {"tq", {"CEL.QAG"}},
             {"ta", {"SOAK.QAD"}},
-            {"tg", {"SOAK.QGM"}},
+            {"tg", {"SOAK.QGM", "PARTS.QGM"}},
             {"tl", {"STRIP.ELG"}},
             {"tu", {"BUTTON.ELG"}},
             {"tm", {"SOAK.MPG"}},
@@ -549,7 +551,8 @@ private:
         return Chain(chain);
     }
 
-    // A file object whose own data names the next file it loads, or is the block it writes.
+    // A file object whose own data names the next file it loads, or is the block it writes, or
+    // holds the block that deletes it.
     std::string FileNameFromItsData() {
         const std::string file = Slot('h');
         const std::string data = Slot('y');
@@ -563,8 +566,12 @@ private:
         } else {
             chain.push_back(Join({"141(", file, ", ", data, ", 4)"}));
         }
+        // The object deleted, now and then by a block that lies in its own data (taken again:
+        // a load above freed what the slot had).
         if (m_random.Below(2)) {
-            chain.push_back(Join({"125(&", file, ")"}));
+            const bool inData = m_later.Below(2);
+            if (inData) chain.push_back(Join({data, " = 133(", file, ")"}));
+            chain.push_back(Join({"125(&", file, ")", inData ? " in " + data : ""}));
             chain.push_back(UseOf('h', file + "'"));
         }
         return Chain(chain);
@@ -639,6 +646,9 @@ private:
     }
 
     SoakRandom m_random;
+    // Choices added after the CI seeds were chosen draw from a generator of their own, so that
+    // the seeds still make the sequences that found the faults they were chosen for.
+    SoakRandom m_later;
     std::uint32_t m_dealt;
     std::uint32_t m_tableSteps = 0;
     std::uint32_t m_frameOps = 0;
@@ -655,8 +665,9 @@ int StepCommand(const std::string& step, int* frameOp) {
         *frameOp = std::atoi(step.c_str() + 1);
         return -1;
     }
+    // A slot's '=' comes before the command's '('; a stated answer's after it.
     std::size_t start = step.find('=');
-    start = start == std::string::npos ? 0 : start + 1;
+    start = start == std::string::npos || start > step.find('(') ? 0 : start + 1;
     while (start < step.size() && step[start] == ' ') ++start;
     if (!std::isdigit(static_cast<unsigned char>(step[start]))) return -1;
     return std::atoi(step.c_str() + start);
@@ -731,6 +742,9 @@ Sequence Generate(std::uint32_t seed, int steps) {
     while (drawn < steps) {
         draw(scene ? maker.SceneStep() : maker.Step());
         if (side.WantsSideStep()) add(side.SideStep());
+        // What the game shows then changes, so that the program draws with a lost surface.
+        if (maker.WantsLoss())
+            for (const char* const step : {"lost()", "i0 = 241()", "425(i0)", "frames(2)"}) add(step);
     }
     while (maker.HasQueued()) add(maker.Step());
     for (const std::string& step : maker.Rest(scene)) add(step);
@@ -745,6 +759,7 @@ void Coverage::Add(const Sequence& sequence) {
             m_commands.insert(793);
             continue;
         }
+        if (step == "lost()") ++m_losses;
         int frameOp = -1;
         const int command = StepCommand(step, &frameOp);
         if (command >= 0 && command < static_cast<int>(kCommandCount)) m_commands.insert(command);
@@ -764,7 +779,8 @@ std::string Coverage::Report() const {
     std::string never, left, opsNever, opsLeft;
     for (const CommandWords& command : kCommandWords) {
         const std::string line = "  " + std::to_string(command.op) + " " + command.name;
-        if (!command.words) {
+        // The frame's own commands are left out of the dealing but issued by the scene's steps.
+        if (!command.words && !m_commands.count(command.op)) {
             ++leftOut;
             left += line + ": " + command.leftOut + "\n";
             continue;
@@ -785,7 +801,8 @@ std::string Coverage::Report() const {
     }
     return "commands: " + std::to_string(issued) + " of " + std::to_string(table) + " issued (" +
            std::to_string(leftOut) + " left out with a reason); frame ops: " + std::to_string(played) + " of " +
-           std::to_string(ops) + " played\n" + "commands never issued:\n" + never + "commands left out:\n" + left +
+           std::to_string(ops) + " played\n" + "surface losses: " + std::to_string(m_losses) +
+           "\ncommands never issued:\n" + never + "commands left out:\n" + left +
            "frame ops never played:\n" + opsNever + "frame ops left out:\n" + opsLeft;
 }
 

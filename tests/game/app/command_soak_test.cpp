@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "tests/game/app/command_soak.h"
@@ -62,6 +63,20 @@ void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps) {
         for (const int op : coverage.ObjectCommandsMissed()) missed += " " + std::to_string(op);
         EXPECT_EQ("", missed) << "commands with object words the CI seeds never issue";
     }
+}
+
+// The coverage counts a step's command whatever answer it states, and the frame's own commands,
+// which the table leaves to the scene's steps, when those steps issue them.
+TEST(CommandSoakCoverage, CountsTheCommandsTheStepsIssue) {
+    soak::Coverage coverage;
+    coverage.Add({"x0 = 238(640, 480, 32, 1) != 0", "243(&x0) == 3", "125(&h0) in y0 == 0", "scene()",
+                  "[35 \"BG/FIELD.ELG\", 0]", "lost()"});
+    const std::string report = coverage.Report();
+    EXPECT_EQ("commands: 5 of 771 issued (38 left out with a reason); frame ops: 1 of 111 played\n"
+              "surface losses: 1\n",
+              report.substr(0, report.find("commands never")));
+    const std::set<int> missed = coverage.ObjectCommandsMissed();
+    for (const int op : {125, 238, 243}) EXPECT_EQ(0u, missed.count(op)) << op;
 }
 
 // The child side: a test that plays what the parent asked for. Disabled, so that only a child
@@ -131,6 +146,51 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         finds += find;
     }
     if (!finds.empty()) ADD_FAILURE() << finds;
+}
+
+// Every DirectDraw surface lost, as the system loses them, between MAIN's steps and in a scene's
+// blocks: the program hears of it when it next shows a change and restores what it draws with, and
+// draws on.
+TEST(CommandSoak, TheProgramRestoresItsSurfacesAfterALoss) {
+    const struct {
+        const char* name;
+        const char* title;
+        soak::Sequence steps;
+    } rows[] = {
+        {"in MAIN", "SoakLossMain",
+         {"x0 = 241()", "x1 = 231(64, 64, 32, 1)", "frames(1)", "lost()", "425(x0)", "frames(2)", "425(x0)",
+          "frames(1)"}},
+        {"in a scene", "SoakLossScene",
+         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
+          "[35 \"BG/FIELD.ELG\", 0]", "[20 100]", "lost()", "i0 = 241()", "425(i0)", "[20 100]", "425(i0)",
+          "[20 100]"}},
+    };
+    for (const auto& row : rows) {
+        const soak::SurfaceLosses before = soak::SurfaceLossesSoFar();
+        EXPECT_EQ("", soak::Play(row.title, row.steps)) << row.name;
+        const soak::SurfaceLosses after = soak::SurfaceLossesSoFar();
+        EXPECT_LT(before.lost, after.lost) << row.name << ": no surface to lose";
+        EXPECT_LT(before.restored, after.restored) << row.name << ": the program never restored a lost surface";
+    }
+}
+
+// The files the table names for animation data, image sets and movies are there and load, so that
+// what the soak issues on them reaches more than a refused load.
+TEST(CommandSoak, TheStandInFilesLoad) {
+    const soak::Sequence sequence = {
+        "a0 = 517(\"SOAK.QAD\") != 0", "521(a0, 0) == 2",
+        "x0 = 238(640, 480, 32, 1)", "522(x0, \"SOAK.QGM\", 0, 0, 0) == 0", "524() == 2",
+        "702(x0)", "527(\"PARTS.QGM\", 0, 0, 0) == 0", "529() == 2",
+        "632(\"SOAK.MPG\", 0, 0) == 0", "641() == 16", "frames(1)"};
+    EXPECT_EQ("", soak::Play("SoakStandIns", sequence));
+}
+
+// A file object deleted by a block that lies in its own data, the order the soak's file chains
+// make: the command reads the block before the data goes, and the object is gone by either word.
+TEST(CommandSoak, AFileObjectDeletesItselfByABlockInItsOwnData) {
+    EXPECT_EQ("", soak::Play("SoakOwnBlock", {"h0 = 124() != 0", "127(h0, \"BIG.BIN\") == 0", "y0 = 133(h0) != 0",
+                                              "125(&h0) in y0 == 0", "134(h0) == 0", "134(h0') == 0",
+                                              "frames(1)"}));
 }
 
 // Sequences that reached a freed object still held, each named by what it reaches: before the

@@ -62,8 +62,15 @@ std::string SplitStatedAnswer(const std::string& line, StatedAnswer* stated) {
     *stated = StatedAnswer{};
     const std::size_t close = line.rfind(')');
     if (close == std::string::npos || line[0] == '[') return line;
-    const std::string rest = Trim(line.substr(close + 1));
-    if (rest.empty()) return line;
+    std::string rest = Trim(line.substr(close + 1));
+    // The block's place ("in yK") stays with the step.
+    std::string step = line.substr(0, close + 1);
+    if (rest.compare(0, 3, "in ") == 0) {
+        const std::size_t end = rest.find(' ', 3);
+        step += " " + rest.substr(0, end);
+        rest = end == std::string::npos ? "" : Trim(rest.substr(end));
+    }
+    if (rest.empty()) return step;
     if (rest.size() < 4 || (rest.compare(0, 3, "== ") != 0 && rest.compare(0, 3, "!= ") != 0))
         throw std::invalid_argument("not an answer: " + line);
     stated->kind = rest[0] == '=' ? StatedAnswer::kEquals : StatedAnswer::kDiffers;
@@ -75,7 +82,7 @@ std::string SplitStatedAnswer(const std::string& line, StatedAnswer* stated) {
     stated->after = condition.empty()       ? StatedAnswer::kAlways
                     : condition == "if 0" ? StatedAnswer::kAfterZero
                                           : StatedAnswer::kAfterMade;
-    return line.substr(0, close + 1);
+    return step;
 }
 
 std::string AnswerCode(const StatedAnswer& stated, const std::string& answer, const std::string& n, int number,

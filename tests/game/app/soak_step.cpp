@@ -37,6 +37,12 @@ ParsedStep Parse(const std::string& line) {
         }
     }
     if (!Trim(argument).empty()) step.arguments.push_back(Trim(argument));
+    const std::string rest = Trim(line.substr(close + 1));
+    if (rest.compare(0, 3, "in ") == 0) {
+        step.blockIn = Trim(rest.substr(3, rest.find(' ', 3) == std::string::npos ? std::string::npos : rest.find(' ', 3) - 3));
+        if (step.blockIn.size() < 2 || step.blockIn[0] != 'y' || step.arguments.size() != 1)
+            throw std::invalid_argument("no block place for this step: " + line);
+    }
     return step;
 }
 
