@@ -637,7 +637,11 @@ const CommandWords kCommandWords[kCommandCount] = {
     {629, "GetSoundSampleAt", "b 0:999", nullptr},
     {630, "GetSoundLevelAt", "b 0:999 1:99", nullptr},
     {631, "ExportSoundAsWave", "ts tw", nullptr},
-    {632, "OpenMovie", "tm 0:1 0:3", nullptr},
+    // Sprite and device-drawable movies only: a window movie's child window beside the game's
+    // DirectDraw window ends the process inside Wine's X11 driver (BadWindow on X_ReparentWindow,
+    // where the X server has no XComposite), which the soak would count as its find; the window
+    // movie's own tests (GameMovies, MovieCommandTest) cover that kind.
+    {632, "OpenMovie", "tm 0 0:3", nullptr},
     {633, "CloseMovie", "", nullptr},
     {634, "SetMovieLoop", "0:2", nullptr},
     {635, "PlayMovie", "", nullptr},
