@@ -640,8 +640,9 @@ const CommandWords kCommandWords[kCommandCount] = {
     // Sprite and device-drawable movies only: a window movie's child window beside the game's
     // DirectDraw window ends the process inside Wine's X11 driver (BadWindow on X_ReparentWindow,
     // where the X server has no XComposite), which the soak would count as its find; the window
-    // movie's own tests (GameMovies, MovieCommandTest) cover that kind.
-    {632, "OpenMovie", "tm 0 0:3", nullptr},
+    // movie's own tests (GameMovies, MovieCommandTest) cover that kind. The flag is still drawn, so
+    // that the seeds keep the sequences they had.
+    {632, "OpenMovie", "tm 0:0 0:3", nullptr},
     {633, "CloseMovie", "", nullptr},
     {634, "SetMovieLoop", "0:2", nullptr},
     {635, "PlayMovie", "", nullptr},
