@@ -486,6 +486,10 @@ int ServeChild(const std::string& request) {
     } else {
         failure = "refused: no such request: " + request;
     }
+    // What the losses reached, for the run's output: the coverage counts only the steps.
+    const SurfaceLosses losses = SurfaceLossesSoFar();
+    std::fprintf(stderr, "SOAK surfaces lost %u, restored by the program %u\n", static_cast<unsigned>(losses.lost),
+                 static_cast<unsigned>(losses.restored));
     if (!failure.empty()) {
         std::fprintf(stderr, "SOAK %s\n", failure.c_str());
         tell("failed " + failure);
