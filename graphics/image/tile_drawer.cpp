@@ -1,6 +1,7 @@
 #include "graphics/image/tile_drawer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/image/copy_kernels.h"
 #include "graphics/image/image.h"
@@ -32,7 +33,10 @@ TileDrawer::TileDrawer(Image* destination, Surface* source, bool alphaBlend)
     if (!destination || !source || !destination->Bits() || destination->Depth() != 32) return;
     if (source->Kind() != kSurfacePixelBuffer) return;
     auto* buffer = static_cast<PixelBuffer*>(source);
-    if (buffer->Depth() != 32 || !buffer->Bits() || buffer->Bits() == destination->Bits()) return;
+    if (buffer->Depth() != 32 || !buffer->Bits()) return;
+    // An image drawn into itself: each piece reads what it showed before, as a blit reads its
+    // copy; only the piece is copied, not the whole picture for every piece.
+    m_self = buffer->Bits() == destination->Bits();
     m_dstBits = destination->Bits();
     m_srcBits = buffer->Bits();
     m_dstPitch = destination->Pitch();
@@ -80,12 +84,21 @@ void TileDrawer::Draw(const RECT& rect, std::int32_t x, std::int32_t y) {
     const std::uint8_t* src =
         m_srcBits + static_cast<std::ptrdiff_t>(rect.top + top) * m_srcPitch +
         static_cast<std::ptrdiff_t>(rect.left + left) * 4;
+    std::int32_t srcPitch = m_srcPitch;
+    if (m_self) {
+        m_piece.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (std::int32_t row = 0; row < height; ++row)
+            std::memcpy(&m_piece[static_cast<std::size_t>(row) * width], src + static_cast<std::ptrdiff_t>(row) * m_srcPitch,
+                        static_cast<std::size_t>(width) * 4);
+        src = reinterpret_cast<const std::uint8_t*>(m_piece.data());
+        srcPitch = width * 4;
+    }
     auto* d32 = reinterpret_cast<std::uint32_t*>(dst);
     const auto* s32 = reinterpret_cast<const std::uint32_t*>(src);
     const std::int32_t dstSkip = m_dstPitch - width * 4;
-    const std::int32_t srcSkip = m_srcPitch - width * 4;
+    const std::int32_t srcSkip = srcPitch - width * 4;
     if (m_blendRow) {
-        for (std::int32_t row = 0; row < height; ++row, dst += m_dstPitch, src += m_srcPitch)
+        for (std::int32_t row = 0; row < height; ++row, dst += m_dstPitch, src += srcPitch)
             m_blendRow(reinterpret_cast<pixelops::Pixel*>(dst),
                        reinterpret_cast<const pixelops::Pixel*>(src), width);
     } else if (m_alphaBlend) {

@@ -3,9 +3,9 @@
 // mark of what changed. The checks those calls repeat for every piece (the pictures' kinds,
 // depths and rows, the clip rectangles, the library's binding, the working copy of an image
 // drawn into itself) are made once, and a piece is clipped with a few comparisons: transitions
-// that move a hundred thousand 2 x 2 cells a frame otherwise spend most of it there. A source
-// the quick form does not take (not a 32-bit pixel buffer, or the image itself) is drawn
-// through Blit and AlphaBlend.
+// that move a hundred thousand 2 x 2 cells a frame otherwise spend most of it there (and an
+// image drawn into itself would copy the whole picture for every piece). A source the quick form
+// does not take (not a 32-bit pixel buffer) is drawn through Blit and AlphaBlend.
 //
 // The pictures' rows, sizes, clip rectangles and colour key must not change while the drawer
 // is in use.
@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "pixelops/interfaces/pixel_op_library.h"
 
@@ -32,6 +33,7 @@ private:
     Surface* m_source;  // held: call
     bool m_alphaBlend;
     bool m_quick = false;
+    bool m_self = false;  // the source is the image itself: a piece is read from m_piece
     bool m_mmx = false;
     std::int32_t m_key = -1;
     pixelops::RowKernel m_blendRow = nullptr;  // the bound library's alpha-blend row, or null
@@ -41,4 +43,5 @@ private:
     std::int32_t m_srcPitch = 0;
     RECT m_dstClip = {0, 0, 0, 0};  // the image's clip rectangle within its bounds
     RECT m_srcClip = {0, 0, 0, 0};  // the source's
+    std::vector<std::uint32_t> m_piece;  // what a piece of the image drawn into itself showed
 };

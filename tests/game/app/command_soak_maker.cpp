@@ -412,6 +412,7 @@ private:
     std::string Argument(const std::string& token) {
         if (token[0] == '&') return Address(token[1]);
         if (token.size() == 1 && IsFamily(token)) return Word(token[0]);
+        if (token.find('|') != std::string::npos) return OneOf(token);
         const std::size_t colon = token.find(':', 1);
         if (colon != std::string::npos)
             return std::to_string(m_random.Between(std::atoi(token.c_str()), std::atoi(token.c_str() + colon + 1)));
@@ -429,6 +430,16 @@ private:
         if (token == "te") return Effect();
         if (token == "tt") return TransitionWords(m_random.Below(3), m_random.Below(2));
         return Quoted(token);
+    }
+
+    // One of the listed numbers: the values where a word changes what the command does (an
+    // option group's absent mark beside real words, a refused value beside valid ones) seldom
+    // come up in a range.
+    std::string OneOf(const std::string& token) {
+        std::vector<std::string> values;
+        std::istringstream in(token);
+        for (std::string value; std::getline(in, value, '|');) values.push_back(value);
+        return values[static_cast<std::size_t>(m_random.Below(static_cast<int>(values.size())))];
     }
 
     std::string Quoted(const std::string& token) {

@@ -194,7 +194,7 @@ TEST(CommandSoak, AFileObjectDeletesItselfByABlockInItsOwnData) {
 }
 
 // Sequences that reached a freed object still held, each named by what it reaches: before the
-// holder was told of the release, each crashed its child.
+// holder was told of the release, each crashed its child; and one that did not end.
 TEST(CommandSoak, FoundSequencesPlayCleanly) {
     const struct {
         const char* name;
@@ -246,6 +246,11 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
           "u0 = 688(10, 10, \"BUTTON.ELG\", 0, 65535)", "702(x2)", "243(&x1)", "732(u0, 3)"}},
         {"a file object creating a file named by its own data",
          {"h0 = 124()", "127(h0, \"BIG.BIN\")", "y1 = 133(h0)", "130(h0, y1, 0)"}},
+        // Found as a seed that did not end within its deadline (1047 of 30 steps, once the table
+        // drew every routine): each of the dissolve's small cells copied the whole screen, since
+        // a picture drawn into itself is read from a copy.
+        {"a dissolve of many cells drawn from a screen onto itself, alpha-blended",
+         {"x1 = 238(640, 480, 32, 2)", "252(6, x1, x1, 186, 3, 1, 1)"}},
     };
     for (const auto& row : rows) {
         const soak::ChildOutcome outcome = soak::PlayInChild(row.steps);

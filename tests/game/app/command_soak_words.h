@@ -7,7 +7,7 @@
 //   =X        (first) the command answers an object of family X: the step keeps it in a slot
 //   X         a word of family X (a slot's word; sometimes the last word it held, maybe released)
 //   &X        the address of a slot variable of family X (releases clear it)
-//   LO:HI     a number drawn from LO to HI;  N  the number N
+//   LO:HI     a number drawn from LO to HI;  N  the number N;  A|B|C  one of the numbers listed
 //   t         a short text          tv  a format text ("%d")     tr  a decimal text ("2.0")
 //   tf        a font face           tp  a motion's points        tn  a name of a game file (or none)
 //   tw        a file to write       ti  an image file            ts  a sound file

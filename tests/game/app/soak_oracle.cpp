@@ -45,7 +45,9 @@ constexpr Holder kHolders[] = {
     {"242", 0, "x", "243", "== 3 if 0"},      // the shown screen
     {"470", 0, "xi", "243", "== 3 if 0"},     // the message target
     {"470", 4, "f", "169", "== 3 if 0"},      // its font
-    {"720", 0, "f", "169", "== 3 if 0"},      // the IME indicator's font
+    // The IME indicator's font; 720 without a font drops the indicator and answers 0 as well,
+    // and the release of that empty slot answers 1.
+    {"720", 0, "f", "169", "!= 0 if 0"},
     {"687", 2, "xi", "243", "!= 0 if made"},  // an image button's picture
     {"689", 2, "xi", "243", "!= 0 if made"},  // a check part's picture
     {"691", 2, "f", "169", "!= 0 if made"},   // text box parts' fonts

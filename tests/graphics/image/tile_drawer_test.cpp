@@ -2,10 +2,11 @@
 // through Image::Blit / Image::AlphaBlend on a twin give the same pixels, the same dirty
 // region and the same modified flag, in every kernel configuration, for pieces inside, across
 // every edge, wholly outside, cut by either clip rectangle, at extreme positions, from a keyed
-// source, and from the sources the drawer hands back to the blits.
+// source, from the image itself, and from the sources the drawer hands back to the blits.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -162,16 +163,39 @@ TEST_P(TileDrawerInEveryConfig, PiecesDrawAsTheBlitsDraw) {
             }
 }
 
-// An image drawn into itself and an 8-bit source go through the blits, which handle them.
+// An image drawn into itself: each piece reads what the image showed before it was drawn, as the
+// blits read their copy, overlapping pieces and pieces over their own source among them, with the
+// image's clip rectangle (which is the source's too).
+TEST_P(TileDrawerInEveryConfig, AnImageDrawnIntoItselfDrawsAsTheBlitsDraw) {
+    std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+    cases.push_back({"pieces over their own source and each other",
+                     {{{0, 0, 6, 5}, 2, 1}, {{3, 3, 9, 8}, 0, 0}, {{0, 0, 4, 4}, 20, 15}, {{2, 2, 12, 10}, 3, 3},
+                      {{4, 4, 8, 8}, 2, 2}},
+                     kNone, kNone});
+    for (const Case& c : cases)
+        for (bool blend : {false, true})
+            for (bool keyed : {false, true}) {
+                Image drawn, expected;
+                Make(drawn, kDestWidth, kDestHeight, 3);
+                Make(expected, kDestWidth, kDestHeight, 3);
+                if (keyed) {
+                    ASSERT_EQ(0, drawn.SetColourKeyFromPixel(3, 2));
+                    ASSERT_EQ(0, expected.SetColourKeyFromPixel(3, 2));
+                }
+                const RECT& clip = c.destClip.left <= c.destClip.right ? c.destClip : c.sourceClip;
+                if (clip.left <= clip.right) {
+                    drawn.SetClipRect(&clip);
+                    expected.SetClipRect(&clip);
+                }
+                Compare(c.name, drawn, expected, &drawn, &expected, c.pieces, blend);
+            }
+}
+
+// An 8-bit source goes through the blits, which handle it.
 TEST_P(TileDrawerInEveryConfig, SourcesTheBlitsHandleThemselvesGoThroughThem) {
     const std::vector<Piece> pieces = {{{0, 0, 6, 5}, 2, 1}, {{3, 3, 9, 8}, 0, 0},
                                        {{0, 0, 4, 4}, 20, 15}};
     for (bool blend : {false, true}) {
-        Image drawn, expected;
-        Make(drawn, kDestWidth, kDestHeight, 3);
-        Make(expected, kDestWidth, kDestHeight, 3);
-        Compare("into itself", drawn, expected, &drawn, &expected, pieces, blend);
-
         Image grey, drawnOnto, expectedOnto;
         Make(grey, kSourceWidth, kSourceHeight, 4, 8);
         Make(drawnOnto, kDestWidth, kDestHeight, 5);
