@@ -29,7 +29,9 @@ namespace {
 // file object loading a file by a name in its own data), 279 (a UI part made on one screen's
 // canvas, the panel bound to another, the first screen released, the part's priority set) and
 // 287 (a backgrounds transition ended by the next one after a bg_panime froze the canvas, the
-// effect cancelled, the partner redrawn).
+// effect cancelled, the partner redrawn), with the table's words as they were then. The words
+// have since been drawn from the ranges where each command does something, which changed what
+// the seeds draw; the three orders stay as kept rows below.
 constexpr std::uint32_t kCiFirstSeed = 264;
 constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
