@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "graphics/image/copy_kernels.h"
 #include "graphics/image/image.h"
@@ -57,14 +58,18 @@ TileDrawer::TileDrawer(Image* destination, Surface* source, bool alphaBlend)
     m_quick = true;
 }
 
+void TileDrawer::DrawThroughBlits(const RECT& rect, std::int32_t x, std::int32_t y) {
+    RECT r = rect;
+    if (m_alphaBlend) {
+        m_destination->AlphaBlend(m_source, x, y, &r, false);
+    } else {
+        m_destination->Blit(m_source, x, y, &r, false);
+    }
+}
+
 void TileDrawer::Draw(const RECT& rect, std::int32_t x, std::int32_t y) {
     if (!m_quick) {
-        RECT r = rect;
-        if (m_alphaBlend) {
-            m_destination->AlphaBlend(m_source, x, y, &r, false);
-        } else {
-            m_destination->Blit(m_source, x, y, &r, false);
-        }
+        DrawThroughBlits(rect, x, y);
         return;
     }
     std::int64_t left, right, top, bottom;
@@ -86,10 +91,16 @@ void TileDrawer::Draw(const RECT& rect, std::int32_t x, std::int32_t y) {
         static_cast<std::ptrdiff_t>(rect.left + left) * 4;
     std::int32_t srcPitch = m_srcPitch;
     if (m_self) {
-        m_piece.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        const std::size_t rowPixels = static_cast<std::size_t>(width);
+        try {
+            m_piece.resize(rowPixels * static_cast<std::size_t>(height));
+        } catch (const std::bad_alloc&) {
+            // The blits answer the want of memory for their copy themselves.
+            DrawThroughBlits(rect, x, y);
+            return;
+        }
         for (std::int32_t row = 0; row < height; ++row)
-            std::memcpy(&m_piece[static_cast<std::size_t>(row) * width], src + static_cast<std::ptrdiff_t>(row) * m_srcPitch,
-                        static_cast<std::size_t>(width) * 4);
+            std::memcpy(&m_piece[row * rowPixels], src + static_cast<std::ptrdiff_t>(row) * m_srcPitch, rowPixels * 4);
         src = reinterpret_cast<const std::uint8_t*>(m_piece.data());
         srcPitch = width * 4;
     }

@@ -29,6 +29,8 @@ public:
     void Draw(const RECT& rect, std::int32_t x, std::int32_t y);
 
 private:
+    void DrawThroughBlits(const RECT& rect, std::int32_t x, std::int32_t y);
+
     Image* m_destination;  // held: call
     Surface* m_source;  // held: call
     bool m_alphaBlend;

@@ -764,6 +764,8 @@ Sequence Generate(std::uint32_t seed, int steps) {
 }
 
 void Coverage::Add(const Sequence& sequence) {
+    ++m_sequences;
+    m_steps += static_cast<int>(sequence.size());
     for (const std::string& step : sequence) {
         if (step == kSceneMark) {
             m_commands.insert(791);
@@ -812,7 +814,8 @@ std::string Coverage::Report() const {
     }
     return "commands: " + std::to_string(issued) + " of " + std::to_string(table) + " issued (" +
            std::to_string(leftOut) + " left out with a reason); frame ops: " + std::to_string(played) + " of " +
-           std::to_string(ops) + " played\n" + "surface losses: " + std::to_string(m_losses) +
+           std::to_string(ops) + " played\n" + "sequences: " + std::to_string(m_sequences) + " of " +
+           std::to_string(m_steps) + " steps in all; surface losses: " + std::to_string(m_losses) +
            "\ncommands never issued:\n" + never + "commands left out:\n" + left +
            "frame ops never played:\n" + opsNever + "frame ops left out:\n" + opsLeft;
 }

@@ -28,8 +28,9 @@ public:
     void Add(const Sequence& sequence);
     // The first line gives the counts:
     //   commands: N of M issued (K left out with a reason); frame ops: N of M played
-    // where M counts the table's commands less those left out; then how many times every surface
-    // was lost, what was never issued and what is left out, with the reasons.
+    // where M counts the table's commands less those left out; then the sequences, their steps and
+    // how many times every surface was lost, what was never issued and what is left out, with
+    // the reasons.
     std::string Report() const;
     // The commands of the table, not left out, that take or answer an object word and were never
     // issued.
@@ -38,6 +39,8 @@ public:
 private:
     std::set<int> m_commands;
     std::set<int> m_frameOps;
+    int m_sequences = 0;
+    int m_steps = 0;
     int m_losses = 0;
 };
 

@@ -75,7 +75,7 @@ TEST(CommandSoakCoverage, CountsTheCommandsTheStepsIssue) {
                   "[35 \"BG/FIELD.ELG\", 0]", "lost()"});
     const std::string report = coverage.Report();
     EXPECT_EQ("commands: 5 of 771 issued (38 left out with a reason); frame ops: 1 of 111 played\n"
-              "surface losses: 1\n",
+              "sequences: 1 of 6 steps in all; surface losses: 1\n",
               report.substr(0, report.find("commands never")));
     const std::set<int> missed = coverage.ObjectCommandsMissed();
     for (const int op : {125, 238, 243}) EXPECT_EQ(0u, missed.count(op)) << op;
