@@ -314,6 +314,26 @@ sorahane_run_again_after_emulator_death() {
   sorahane_wine_session new
 }
 
+# For the program tests: makes the sample game (scripts/make_demo_game <game folder> [mode]), its
+# output in <log>. Under the emulation, when that fails where the emulator ended a process (Wine's
+# server or one of its hosts can die so, and every later program of that session fails with it),
+# keeps the output as <log>.first and makes it once more in a new Wine session.
+sorahane_make_demo_game() {
+  local log="$1" try code
+  shift
+  for try in 1 2; do
+    "$ROOT/scripts/make_demo_game" "$@" >"$log" 2>&1 && return 0
+    code=$?
+    { [ -n "${SORAHANE_EMULATED_I386:-}" ] && [ "$try" = 1 ] &&
+      grep -aqE "$SORAHANE_EMULATOR_DEATHS" "$log"; } || return "$code"
+    echo "making the game in $1: the emulator ended a process; made again in a new Wine session"
+    sorahane_emulator_deaths "$log"
+    cp "$log" "$log.first"
+    sorahane_wine_session new
+  done
+  return "$code"
+}
+
 # For the program tests: answers the game's click waits with a click a second
 # (scripts/demo_clicks) until the game, a child of the caller's shell, ends; answers its code.
 sorahane_click_until_end() {

@@ -31,7 +31,7 @@ sorahane_wine_session new
 for try in 1 2; do
   mkdir -p "$OUT"
   rm -f "$OUT/window.png" "$OUT/screenshot.png"
-  if ! "$ROOT/scripts/make_demo_game" "$game" single >"$log" 2>&1; then
+  if ! sorahane_make_demo_game "$log" "$game" single; then
     echo "the game was not made"; cat "$log"; exit 1
   fi
   (cd "$game" && exec timeout -k 20 420 wine SORAHANE.exe) >>"$log" 2>&1 &

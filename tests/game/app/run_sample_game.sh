@@ -33,11 +33,12 @@ for mode in single threaded; do
   game="$BUILD_DIR/sample_game_test/startup_$mode"
   log="$BUILD_DIR/sample_game_test/startup_$mode.log"
   mkdir -p "$BUILD_DIR/sample_game_test"
-  rm -f "$log.start.first"
-  if ! MAIN_SOURCE="$ROOT/bench/startup_main.sob.txt" "$ROOT/scripts/make_demo_game" "$game" "$mode" >"$log" 2>&1; then
+  rm -f "$log.start.first" "$log.first"
+  # A session of its own from the start: the game is made by a Wine program too.
+  sorahane_wine_session new
+  if ! MAIN_SOURCE="$ROOT/bench/startup_main.sob.txt" sorahane_make_demo_game "$log" "$game" "$mode"; then
     echo "start-up, $mode: the game was not made"; cat "$log"; status=1; continue
   fi
-  sorahane_wine_session new
   for start in 1 2 3; do
     for try in 1 2; do
       rm -f "$game/SYS_LOG.TXT"
@@ -65,7 +66,7 @@ for mode in single threaded; do
   for try in 1 2; do
     # Wine's own helper processes may outlive a run (and, under the emulation, crash into a
     # debugger): their output goes to a file, so that they hold no pipe of the test's.
-    if ! "$ROOT/scripts/make_demo_game" "$game" "$mode" >"$log" 2>&1; then
+    if ! sorahane_make_demo_game "$log" "$game" "$mode"; then
       echo "$mode: the game was not made"; cat "$log"; status=1; continue 2
     fi
     # An old time stamp, so that the run must write USER.CFG again.
