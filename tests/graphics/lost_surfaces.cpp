@@ -114,6 +114,5 @@ std::size_t LostSurfaces::LoseAll(IDirectDraw7* directDraw) {
 }
 
 std::size_t LostSurfaces::Restored() const { return g_restored; }
-std::size_t LostSurfaces::StillLost() const { return g_lost.size(); }
 
 }  // namespace testsupport

@@ -25,8 +25,6 @@ public:
     std::size_t LoseAll(IDirectDraw7* directDraw);
     // The lost surfaces the program has called Restore on so far.
     std::size_t Restored() const;
-    // Lost surfaces not restored yet (released ones among them).
-    std::size_t StillLost() const;
 };
 
 }  // namespace testsupport
