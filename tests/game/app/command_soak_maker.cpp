@@ -712,6 +712,26 @@ int SlotTotal() {
     return total;
 }
 
+namespace {
+
+// Half the scene seeds point some of the frame's start parameters (794) somewhere before the frame
+// is made, which copies them: at a slot's variable, at a file object's data (which a step may
+// free), at the steps' scratch block, or at no script memory at all; an index of 6 is refused.
+// They draw from a generator of their own and count as no drawn step, so that the other steps
+// stay as the seed drew them before.
+std::vector<std::string> StartParameterSteps(std::uint32_t seed) {
+    static const char* const kAddresses[] = {"&x1", "&x2", "&h0", "&y0", "y0", "y1", "block", "0", "16"};
+    constexpr int kAddressCount = static_cast<int>(sizeof kAddresses / sizeof kAddresses[0]);
+    SoakRandom random(seed ^ 0x794A5EEDu);
+    std::vector<std::string> steps;
+    if (random.Below(2) == 0) return steps;
+    for (int count = 1 + random.Below(3); count > 0; --count)
+        steps.push_back("794(" + std::to_string(random.Below(7)) + ", " + kAddresses[random.Below(kAddressCount)] + ")");
+    return steps;
+}
+
+}  // namespace
+
 Sequence Generate(std::uint32_t seed, int steps) {
     StepMaker maker(seed, seed);
     Sequence sequence;
@@ -739,6 +759,7 @@ Sequence Generate(std::uint32_t seed, int steps) {
         // The frame is made on x0, which those steps may have made another shape or given away,
         // and a frame refuses a screen of another shape: a screen of the frame's shape again.
         if (before > 0) add("x0 = 238(1024, 576, 32, 2)");
+        for (const std::string& step : StartParameterSteps(seed)) add(step);
         sequence.push_back(kSceneMark);
         ++drawn;
         draw(maker.SceneStart());

@@ -804,7 +804,7 @@ const CommandWords kCommandWords[kCommandCount] = {
     {791, "TgsCreateFrame", nullptr, "made by the sequence's own frame step"},
     {792, "TgsDestroyFrame", nullptr, "drawn by the scene steps"},
     {793, "TgsRunScript", nullptr, "run by the sequence's own frame step"},
-    {794, "TgsSetStartParam", nullptr, "the scene steps play the frame with the start parameters the start-up gives it"},
+    {794, "TgsSetStartParam", nullptr, "issued by the scene seeds before their frame is made, never dealt"},
     {795, "NoOperation", "", nullptr},
     {796, "MessageBox", nullptr, "opens a message box that waits for the player"},
     {797, "AskYesNo", nullptr, "opens a message box that waits for the player"},
