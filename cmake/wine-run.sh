@@ -7,7 +7,8 @@
 # sometimes dies inside the emulator between tests or while it exits. There a GoogleTest
 # program whose run ends without its summary is not trusted as a whole: every test suite it
 # did not finish runs again (first all in one process, then, if that dies too, suite by suite in
-# processes of their own, less the tests already finished), and the
+# processes of their own, less the tests already finished; a run given a filter, as the entries
+# of a program's serial suites and of the rest are, runs again within its filter), and the
 # program passes only when every test has passed or been skipped in some run and no run died
 # inside a test.
 #
@@ -86,6 +87,22 @@ set -- "${args[@]}"
 if [ -z "$chosen" ] && [ -n "$excluded" ]; then
   set -- "$@" "--gtest_filter=-$excluded"
 fi
+# The run's filter in its two parts: the tests it names (all when none) and those it leaves out.
+filter="-$excluded"
+for arg in "$@"; do
+  case "$arg" in --gtest_filter=*) filter="${arg#--gtest_filter=}" ;; esac
+done
+positive="${filter%%-*}"
+positive="${positive:-*}"
+case "$filter" in *-*) negative="${filter#*-}" ;; *) negative="" ;; esac
+
+# The run's filter less the tests listed in $1 (a name a line).
+filter_less() {
+  local finished leave
+  finished="$(printf '%s\n' "$1" | grep . | paste -sd:)"
+  leave="$negative${negative:+${finished:+:}}$finished"
+  printf '%s' "$positive${leave:+-$leave}"
+}
 
 run_once "$@"
 rc=$?
@@ -99,16 +116,14 @@ if printf '%s\n' "$first" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\
   fi
   exit $rc
 fi
-[ -n "$chosen" ] && exit $rc  # a chosen subset runs once
 
+# A chosen subset is run again within its own filter, as a whole run is.
 status=0
 [ -n "$(failed_tests "$first")" ] && status=1
 done_list="$(finished_tests "$first")"
 # One process first for everything the run did not finish; most deaths do not come back.
 echo "== the program died before its summary under the emulator: running the rest once more"
-rest="$(printf '%s\n' "$done_list" | grep . | paste -sd:)"
-rest="${rest:+$rest:}$excluded"
-run_once "$program" --gtest_color=no "--gtest_filter=-${rest%:}" >/dev/null
+run_once "$program" --gtest_color=no "--gtest_filter=$(filter_less "$done_list")" >/dev/null
 second="$LAST_OUTPUT"
 [ -n "$(failed_tests "$second")" ] && { status=1; failed_tests "$second" | sed 's/^/FAILED: /'; }
 if printf '%s\n' "$second" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.'; then
@@ -117,15 +132,17 @@ if printf '%s\n' "$second" | grep -q '^\[==========\] [0-9]* tests\? from .* ran
 fi
 done_list="$(printf '%s\n%s\n' "$done_list" "$(finished_tests "$second")" | grep . | sort -u)"
 echo "== died again: running the rest suite by suite"
-suites="$(wine "$program" --gtest_list_tests 2>/dev/null </dev/null | tr -d '\r' |
-          sed -n -E 's/^([A-Za-z0-9_/]+)\.( .*)?$/\1/p')"
-for suite in $suites; do
-  skip=""
-  for t in $(printf '%s\n' "$done_list" | grep "^$suite\." || true) \
-           $(printf '%s\n' "$excluded" | tr ':' '\n' | grep "^$suite\." || true); do
-    skip="$skip:$t"
-  done
-  run_once "$program" --gtest_color=no "--gtest_filter=$suite.*${skip:+-${skip#:}}" >/dev/null
+# The tests still to run, each as "<suite> <suite>.<test>"; the listing is asked twice when the
+# first answer is empty (its process can die too).
+list_rest() {
+  wine "$program" --gtest_list_tests "--gtest_filter=$(filter_less "$done_list")" 2>/dev/null </dev/null | tr -d '\r' |
+    awk '/^[^ ]/ { suite = $1; next } /^  [^ ]/ { print substr(suite, 1, length(suite) - 1), suite $1 }'
+}
+rest="$(list_rest)"
+[ -n "$rest" ] || rest="$(list_rest)"
+for suite in $(printf '%s\n' "$rest" | awk 'NF { print $1 }' | uniq); do
+  tests="$(printf '%s\n' "$rest" | awk -v s="$suite" '$1 == s { print $2 }' | paste -sd:)"
+  run_once "$program" --gtest_color=no "--gtest_filter=$tests" >/dev/null
   suite_rc=$?
   out="$LAST_OUTPUT"
   [ -n "$(failed_tests "$out")" ] && { status=1; failed_tests "$out" | sed 's/^/FAILED: /'; }
