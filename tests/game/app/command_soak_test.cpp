@@ -125,21 +125,29 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         if (named != std::string::npos) failing = static_cast<std::uint32_t>(std::stoul(outcome.last.substr(named + 5)));
         seed = failing + 1;
         const soak::Sequence sequence = soak::Generate(failing, steps);
-        // A child the emulator ended says nothing, as one that a fault ended past its report: the
-        // sequence is played once more, and what it does then is the find (a fault comes again,
-        // an emulator death seldom does).
+        // A child the emulator ended says nothing, as one that a fault ended past its report; a
+        // game that did not start (or a child that did not) played none of the sequence, and under
+        // the emulation a Wine session whose hosts died fails so. Either way the sequence is played
+        // once more, and what it does then is the find (a fault comes again, an emulator death
+        // seldom does).
+        const auto playedNothing = [](const soak::ChildOutcome& o) {
+            return o.kind == soak::ChildOutcome::kFailed &&
+                   (o.what == "start" || o.last.find("the child did not start") != std::string::npos);
+        };
         soak::ChildOutcome found = outcome;
-        if (outcome.kind == soak::ChildOutcome::kDied) {
+        if (outcome.kind == soak::ChildOutcome::kDied || playedNothing(outcome)) {
             found = soak::PlayInChild(sequence);
             if (found.kind == soak::ChildOutcome::kClean) {
-                std::fprintf(stderr, "SOAK seed %u ended without a word once and played cleanly again: not a find\n",
-                             failing);
+                std::fprintf(stderr, "SOAK seed %u %s once and played cleanly again: not a find\n", failing,
+                             outcome.kind == soak::ChildOutcome::kDied ? "ended without a word" : "did not start");
                 continue;
             }
         }
-        // A hang is not shrunk: each try would wait for the whole deadline.
-        const soak::Sequence shortest =
-            found.kind == soak::ChildOutcome::kHung ? sequence : soak::Shrink(sequence, found, shrinkTries);
+        // A hang is not shrunk: each try would wait for the whole deadline; nor is a start that
+        // failed, which no step reaches.
+        const soak::Sequence shortest = found.kind == soak::ChildOutcome::kHung || playedNothing(found)
+                                            ? sequence
+                                            : soak::Shrink(sequence, found, shrinkTries);
         const std::string find = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " +
                                  Says(found) + "; the shortest sequence found that still does so:\n" +
                                  soak::Describe(shortest);
