@@ -565,5 +565,5 @@ private:
     // The group before the panel: the panel's parts leave it when they go.
     GamePartGroup m_partGroup{*this};
     UiPanel m_uiPanel;
-    ScreenDevice* m_objectLists = nullptr;
+    ScreenDevice* m_objectLists = nullptr;  // held: outlives
 };

@@ -25,6 +25,7 @@ public:
     void OnUiPartDeleting(UiPart* part) override {
         if (builder) builder->ForgetPart(part);
     }
+    // Unheard by the services before they free or replace the builder. held: leaves
     RealScreenBuilder* builder = nullptr;
 };
 
