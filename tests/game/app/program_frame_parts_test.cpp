@@ -157,34 +157,32 @@ std::string WindowText(TgsFrame& frame) {
     return window && window->Text() ? std::string(window->Text()) : std::string();
 }
 
-// A click on row 0 with the left button, as the player makes it: the pointer comes onto the row,
-// the button goes down and then up. One step a frame; true once the button is up again.
-struct ClickRowZero {
-    bool Step(TgsFrame& frame) {
-        Sprite* const row = frame.ChoiceList() ? frame.ChoiceList()->RowSprite(0) : nullptr;
-        if (!row) return false;
-        const POINT at = {row->X() + 100, row->Y() + 16};
-        program.App().gameCursor = at;
-        const HWND window = program.App().MainWindow().Handle();
-        const LPARAM where = MAKELPARAM(at.x, at.y);
-        if (++step < kSettleFrames) return false;
-        if (step == kSettleFrames) {
-            PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+// Row 0 taken as the player takes it from the keyboard: the list is no part the keys reach until
+// one is focused, so Down focuses its first row and Enter takes it. (The program's mouse reads the
+// system's buttons, which a test cannot press.) One step a frame; true once Enter is up again.
+struct TakeRowZero {
+    bool Step() {
+        if (++settled < kSettleFrames) return false;
+        if (!focused) {
+            focused = down.Step();
             return false;
         }
-        PostMessageA(window, WM_LBUTTONUP, 0, where);
-        step = 0;
+        if (!enter.Step()) return false;
+        focused = false;
+        settled = 0;
         return true;
     }
-    StartedProgram& program;
-    int step = 0;
+    KeyPress down;
+    KeyPress enter;
+    bool focused = false;
+    int settled = 0;
 };
 
 // S, P and Q have canvases without overlay lists, and P is S's partner. Before its question the
 // scene moves S's canvas away: the frame's own page change (a cross by op 96 that op 94 waits for,
 // or one of no time), or blocks that swap S's canvas with P's (255 mode 0), give S the partner Q
-// and release P. At the choice S's picture shows the message window and the choice rows; a click
-// on row 0 ends op 17 with that row. The game saved at the choice and loaded again shows both on
+// and release P. At the choice S's picture shows the message window and the choice rows, and
+// taking row 0 ends op 17 with that row. The game saved at the choice and loaded again shows both on
 // S as well and takes row 0 again.
 TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvasMoved) {
     const struct {
@@ -223,8 +221,10 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
         const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
         DeleteFileA(quickSave.c_str());
         KeyPress enter{scene.program, VK_RETURN};
-        ClickRowZero click{scene.program};
+        TakeRowZero take{{scene.program, VK_DOWN}, {scene.program, VK_RETURN}};
         ShownParts shown[2];
+        // var:7 to var:9 at the first choice: the blocks' results.
+        std::int32_t blockResults[3] = {-1, -1, -1};
         std::int32_t taken[2] = {-1, -1};
         int stage = 0;
         int settled = 0;
@@ -239,11 +239,12 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
             case 1:  // the choice waits: what S shows; the game is saved at it
                 if (!InChoiceWait(*current) || ++settled < 2 * kSettleFrames) return false;
                 shown[0] = ShownOnTheScreen(*current);
+                for (int i = 0; i < 3; ++i) blockResults[i] = frame.Var(static_cast<std::uint32_t>(7 + i));
                 if (scene.Engine().WriteSaveFile(11, 0) != 0) return true;
                 break;
-            case 2:  // row 0 is clicked
+            case 2:  // row 0 is taken
             case 6:
-                if (click.Step(*current)) break;
+                if (take.Step()) break;
                 return false;
             case 3:  // the line after the choice: F1 loads the game saved at the choice
                 if (WindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
@@ -273,16 +274,16 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
             SCOPED_TRACE(i == 0 ? "the first run" : "after the load");
             EXPECT_TRUE(shown[i].window) << "the message window on S's picture";
             EXPECT_TRUE(shown[i].row) << "row 0 on S's picture";
-            EXPECT_EQ(0, taken[i]) << "the choice the click took";
+            EXPECT_EQ(0, taken[i]) << "the choice taken";
         }
         EXPECT_EQ(0u, scene.MainWord("made"));
         EXPECT_EQ(2u, scene.MainWord("first")) << "the first run ended for the load";
         EXPECT_EQ(0u, scene.MainWord("loaded"));
         EXPECT_EQ(0u, scene.MainWord("second")) << "the loaded scene ran to its end";
         if (row.move == 2) {
-            EXPECT_EQ(1, frame.Var(8)) << "255 in the block";
-            EXPECT_EQ(0, frame.Var(9)) << "253 in the block";
-            EXPECT_EQ(0, frame.Var(7)) << "243 of P";
+            EXPECT_EQ(1, blockResults[1]) << "255 in the block";
+            EXPECT_EQ(0, blockResults[2]) << "253 in the block";
+            EXPECT_EQ(0, blockResults[0]) << "243 of P";
         }
     }
 }
@@ -321,9 +322,9 @@ TEST(ProgramFrameParts, AChoiceWhoseRowsCannotBeMadeEndsTheRun) {
         const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
         DeleteFileA(quickSave.c_str());
         KeyPress enter{scene.program, VK_RETURN};
+        TakeRowZero take{{scene.program, VK_DOWN}, {scene.program, VK_RETURN}};
         int stage = 0;
         int settled = 0;
-        std::string after;
         scene.program.AddFrameHand([&] {
             TgsFrame* const current = TgsFrame::Current();
             if (!current || !current->Screen()) return false;
@@ -332,13 +333,20 @@ TEST(ProgramFrameParts, AChoiceWhoseRowsCannotBeMadeEndsTheRun) {
                 if (WindowText(*current).empty() || ++settled < kSettleFrames) return false;
                 if (enter.Step()) break;
                 return false;
-            case 1:  // a choice that waits is saved; the row picture goes, and F1 loads the save
+            case 1:  // a choice that waits is saved, and row 0 taken
                 if (!row.savedFirst) return true;
                 if (!InChoiceWait(*current) || ++settled < 2 * kSettleFrames) return false;
-                if (scene.Engine().WriteSaveFile(11, 0) != 0 || !DeleteFileA(face.c_str())) return true;
-                scene.program.KeyDown(VK_F1);
+                if (scene.Engine().WriteSaveFile(11, 0) != 0) return true;
                 break;
             case 2:
+                if (take.Step()) break;
+                return false;
+            case 3:  // the line after the choice: the row picture goes, and F1 loads the save
+                if (WindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
+                if (!DeleteFileA(face.c_str())) return true;
+                scene.program.KeyDown(VK_F1);
+                break;
+            case 4:
                 scene.program.KeyUp(VK_F1);
                 return true;
             }
