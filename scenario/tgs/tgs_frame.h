@@ -500,12 +500,12 @@ public:
     // or the pending run result.
     std::int32_t ClickWait(std::int32_t mode, bool freshText);
     // 0, -1 quit, or the pending run result. The taken choice goes to start variable 0.
-    // kRunChoiceWithoutRows, with no choice left pending, when the list lacks a row of the choice
-    // at the start or on any turn (a state loaded into a game whose rows cannot be made).
+    // kRunChoiceWithoutRows, with no choice left pending, when on any turn there is no list or it
+    // lacks a row of the choice (a state loaded into a game whose rows cannot be made).
     std::int32_t ChoiceWait();
     // Op 13: the text first (with its click wait), then `count` choices (0-8) into the list and
     // the history. 0, or the click wait's non-zero result; kRunChoiceWithoutRows, with no choice
-    // pending, when a row could not be made: a wait on rows the player cannot see or click would
+    // pending, when the list refused a row: a wait on rows the player cannot see or click would
     // never end.
     std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase);
     // Op 13 hands over the sequence number of the history's choice entry; the choice wait

@@ -511,12 +511,13 @@ std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t coun
     m_choiceFlagBase = flagBase;
     ClearChoiceList(flagBase);
     const bool recorded = m_history.Capacity() > 0 && count > 0 && m_history.BeginChoiceList(count) == 0;
-    bool made = list != nullptr;
+    // Without a list the choice stays recorded (a save keeps it); the choice wait ends it.
+    bool made = true;
     for (std::int32_t j = 0; j < count; ++j) {
         const char* const text = choices[j] ? choices[j] : "";
         // Op 19 marks only the first five choices.
         const bool disabled = ChoiceDisabled(j);
-        if (made && list->AddItem(text, disabled, -1) != 0) made = false;
+        if (made && list && list->AddItem(text, disabled, -1) != 0) made = false;
         if (recorded) m_history.AddChoice(text, disabled ? 0 : 1);
     }
     m_choiceEntryHeld = recorded && m_history.EndChoiceList(&m_choiceEntrySequence) == 0;
@@ -602,7 +603,6 @@ std::int32_t TgsFrame::ChoiceWait() {
     SetButtonState(5, 0);
     SetButtonState(6, 0);
     SetButtonState(7, m_history.Count() > kHistoryButtonEntries ? 1 : 0);
-    if (!ChoiceRowsMade()) return DropUnmadeChoice();
     TgsChoiceListView* const list = Parts().choices;
     if (list) list->SetVisible(true);
     if (!BarShown() && !SettingByte(11)) SetBarVisible(true, false);
