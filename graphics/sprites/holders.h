@@ -66,10 +66,11 @@
 //   (UiPartsForgetCellImage).
 // - held: deletion-listener   the holder, or the object that keeps it, is itself a listener of
 //   the screen device's deletion notice (ObjectDeletionListener) and lets go there, or the
-//   notice is relayed to it: the TGS frame's windows, choice list and bar sprite sit in the list
-//   of the canvas its screen showed at the opening (the canvas's own list when it has no overlay,
-//   which a canvas swap takes to another screen), and the command services relay a screen's
-//   deletion to TgsFrame::ScreenGoing, which takes them out of the lists that go with it.
+//   notice is relayed to it: the TGS frame's windows, choice list and bar sprite sit in its
+//   screen's overlay list (the frame gives a screen made without one a list of its own,
+//   ScreenCore::MakeOverlay), which every swap of canvases leaves with that screen and which goes
+//   only with it; the frame pins its screen, and should the screen go all the same the command
+//   services relay its deletion to TgsFrame::ScreenGoing, which takes the parts out of the list.
 // - held: owner-slot   the task writes null into its owner's slot (ScheduledTask::SetOwner,
 //   TaskPointer) when it is cancelled, cleared or deleted.
 // - held: back-pointer   the two objects point at each other, and whichever goes first clears

@@ -50,6 +50,14 @@ void ScreenCore::Release() {
     m_image.Free();
 }
 
+SpriteList* ScreenCore::MakeOverlay() {
+    if (!m_canvas) return nullptr;
+    if (m_canvas->Overlay()) return m_canvas->Overlay();
+    m_overlay.reset(new (std::nothrow) SpriteList());
+    if (m_overlay) m_canvas->AttachOverlay(m_overlay.get());
+    return m_overlay.get();
+}
+
 std::int32_t ScreenCore::Create(std::int32_t width, std::int32_t height, std::int32_t depth,
                                 std::int32_t canvasMode) {
     Release();

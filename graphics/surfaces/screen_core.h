@@ -64,6 +64,11 @@ public:
                         std::int32_t canvasMode);
     // Ends a running transition (without swap) and frees everything Create made.
     void Release();
+    // Gives a canvas without an overlay list one the screen owns, as canvas mode 2 makes it, for
+    // what must stay on this screen whichever canvas it shows: the list stays with the screen
+    // through every swap of canvases and goes with the screen. The screen's overlay list; null
+    // without a canvas or memory.
+    SpriteList* MakeOverlay();
     // Who lends the backgrounds an exchange moves (null: nobody); it must outlive the screen.
     void SetPictureLender(CanvasPictureLender* lender) { m_pictureLender = lender; }
 

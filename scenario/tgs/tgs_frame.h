@@ -17,7 +17,8 @@
 //
 // Results of a run (Run, and what command 793 stores in retTgsExp): 0 the text ended (or a
 // call, jump or return failed, or SOB code let the frame go); 2 also when SOB code the run ran
-// loaded a game, as for a load the player chose; -1 the game is quitting or SOB code failed;
+// loaded a game, as for a load the player chose; 4 a choice had no rows the player could take
+// (TgsFrame::kRunChoiceWithoutRows); -1 the game is quitting or SOB code failed;
 // -2 nothing to run; -3 the script is damaged (an opcode above 129, a field, jump,
 // skip or label outside the text, an array or element outside its table, a full return stack
 // or operand area, a bad fixup, SOB code that faults); -4 a handler's result below -1; else a
@@ -100,10 +101,10 @@ public:
     // mend that, only the hold. An effect already running on the old partner is in the game's
     // task table and ends if a script releases that one.
     static void ScreenPartnerChanged(const ScreenBuffer* screen);
-    // A script's release is about to delete the screen (the device's deletion notice): a frame
-    // whose own parts stand in a list that goes with it takes them out first. A canvas without
-    // an overlay keeps those parts in its own list, and a canvas swap (255, a transition) may
-    // have moved that canvas to another screen, which the frame does not hold.
+    // A release is about to delete the screen (the device's deletion notice): a frame whose own
+    // parts stand in a list that goes with it takes them out first. Those parts stand in the
+    // overlay list of the frame's screen, which the frame holds and every swap of canvases leaves
+    // with it; this covers a screen that goes all the same.
     static void ScreenGoing(ScreenBuffer* screen);
 
     // ---- the frame state in save files (tgs_frame_state.cpp; layout in tgs_frame_state.h) ----
@@ -466,8 +467,10 @@ public:
         TgsPartView* clickCatcher = nullptr;  // held: call
         TgsPartGroupView* group = nullptr;  // held: call
     };
-    // Pending run results (what an action asks the run to end with).
-    enum : std::int32_t { kRunTitle = 1, kRunLoad = 2, kRunPreviousChoice = 3 };
+    // Pending run results (what an action asks the run to end with), and the end of a run whose
+    // choice has no rows the player could take (op 13 or 17: no choice list, no row picture, a row
+    // the list refused).
+    enum : std::int32_t { kRunTitle = 1, kRunLoad = 2, kRunPreviousChoice = 3, kRunChoiceWithoutRows = 4 };
     void SetWaitServices(TgsWaitServices* services) { m_waits = services; }
     TgsWaitServices* WaitServices() const { return m_waits; }
     void SetWaitParts(const WaitParts& parts) {
@@ -498,9 +501,13 @@ public:
     // or the pending run result.
     std::int32_t ClickWait(std::int32_t mode, bool freshText);
     // 0, -1 quit, or the pending run result. The taken choice goes to start variable 0.
+    // kRunChoiceWithoutRows, with no choice left pending, when on any turn there is no list or it
+    // lacks a row of the choice (a state loaded into a game whose rows cannot be made).
     std::int32_t ChoiceWait();
     // Op 13: the text first (with its click wait), then `count` choices (0-8) into the list and
-    // the history. 0, or the click wait's non-zero result.
+    // the history. 0, or the click wait's non-zero result; kRunChoiceWithoutRows, with no choice
+    // pending, when the list refused a row: a wait on rows the player cannot see or click would
+    // never end.
     std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase);
     // Op 13 hands over the sequence number of the history's choice entry; the choice wait
     // records the taken choice there by that number (an entry gone since records nothing).
@@ -1085,8 +1092,9 @@ private:
     std::vector<TgsPartView*> m_buttons;
     std::unique_ptr<Image> m_barImage;
     std::unique_ptr<Sprite> m_barSprite;
-    // The list the windows, the choice list and the bar sprite were put in at the opening; null
-    // once it went with a screen a script released (ScreenGoing), the parts then left in none.
+    // The list the windows, the choice list and the bar sprite were put in at the opening: the
+    // screen's overlay list, which stays with the screen through swaps of canvases. Null once it
+    // went with its screen (ScreenGoing), the parts then left in none.
     SpriteList* m_partsList = nullptr;  // held: deletion-listener
     std::vector<std::int32_t> m_backgroundList;
     TgsScreenEffectSlot m_screenEffects[3];
@@ -1124,6 +1132,10 @@ private:
     // The choice list filled again from the choices op 13 recorded (the rebuild after a load,
     // the settings action).
     void FillChoiceList();
+    // Whether the choice list holds a row for each pending choice.
+    bool ChoiceRowsMade();
+    // The choice given up: the list emptied and nothing pending; kRunChoiceWithoutRows.
+    std::int32_t DropUnmadeChoice();
     void RebuildWindows(const TgsScreenBlock& block, std::int32_t current);
     // Whether an effect, an animation or the quake filter moves something on screen.
     bool ScreenMoves() const;

@@ -7,6 +7,7 @@
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite.h"
 #include "graphics/surfaces/gdi_screen.h"
+#include "graphics/surfaces/screen_core.h"
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/default_font.h"
 #include "graphics/text/font.h"
@@ -43,6 +44,13 @@ constexpr std::size_t kFaceBytes = 32;
 constexpr std::size_t kBoldBytes[2] = {71, 72};
 // The message fonts are always outlined, whatever the player's decoration setting.
 constexpr std::uint8_t kMessageDecoration = 2;
+
+// The frame's parts stay on its screen whichever canvas a page change or a block's swap gives it:
+// they go into the screen's overlay list, which a screen made without one (canvas mode 1) gets
+// here, before the part group and the panel take the canvas's lists.
+void GiveOverlay(ScreenBuffer* screen) {
+    if (ScreenCore* const core = dynamic_cast<ScreenCore*>(screen)) core->MakeOverlay();
+}
 
 std::uint8_t ByteAt(const std::uint8_t* block, std::size_t size, std::size_t at) {
     return block && at < size ? block[at] : 0;
@@ -103,6 +111,7 @@ std::int32_t TgsFrame::BindScreen(std::uint32_t screenWord) {
     m_screenHeight = shown->Height();
     ReadBackgroundList();
     if (MakeFonts() != 0) return -1;
+    GiveOverlay(m_screen);
     m_builder = m_screenServices->BindParts(m_screen);
     if (!m_builder) return 1;
     m_sounds = m_screenServices->Sounds();
@@ -219,9 +228,10 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
     m_modes.clickWait = clickWait;
     m_modes.inputActive = 1;
     m_modes.resuming = restore ? 1 : 0;
-    // A page exchange moves canvases between the screen and its partner: the parts of this
-    // opening go on the canvas the screen shows now, not the one it showed when it was bound.
+    // A page exchange moves canvases between the screen and its partner: the part group and the
+    // panel take the canvas the screen shows now, not the one it showed when it was bound.
     if (m_builder && m_screenServices && m_screen) {
+        GiveOverlay(m_screen);
         if (TgsScreenBuilder* const builder = m_screenServices->BindParts(m_screen)) m_builder = builder;
     }
     KeepScreens();
@@ -284,7 +294,8 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
 
 std::int32_t TgsFrame::BuildScreenParts() {
     TgsPartGroupView& group = m_builder->Group();
-    // The builder makes the windows and the list on the canvas the screen shows now.
+    // The builder makes the windows and the list in the screen's overlay list, which the canvas
+    // the screen shows now carries.
     m_partsList = m_screen ? OwnPartsList(m_screen->GetCanvas()) : nullptr;
     for (int i = 0; i < kWindowCount; ++i) {
         std::unique_ptr<TgsWindowView> window = m_builder->NewWindow();

@@ -511,18 +511,37 @@ std::int32_t TgsFrame::ShowChoices(const char* const* choices, std::int32_t coun
     m_choiceFlagBase = flagBase;
     ClearChoiceList(flagBase);
     const bool recorded = m_history.Capacity() > 0 && count > 0 && m_history.BeginChoiceList(count) == 0;
+    // Without a list the choice stays recorded (a save keeps it); the choice wait ends it.
+    bool made = true;
     for (std::int32_t j = 0; j < count; ++j) {
         const char* const text = choices[j] ? choices[j] : "";
         // Op 19 marks only the first five choices.
         const bool disabled = ChoiceDisabled(j);
-        if (list) list->AddItem(text, disabled, -1);
+        if (made && list && list->AddItem(text, disabled, -1) != 0) made = false;
         if (recorded) m_history.AddChoice(text, disabled ? 0 : 1);
     }
     m_choiceEntryHeld = recorded && m_history.EndChoiceList(&m_choiceEntrySequence) == 0;
     RecordShownChoices(choices, count, flagBase);
     choiceCount = static_cast<std::uint8_t>(count);
     for (std::uint8_t& mark : m_scenario.choiceMarks) mark = 0;
-    return 0;
+    return made ? 0 : DropUnmadeChoice();
+}
+
+bool TgsFrame::ChoiceRowsMade() {
+    TgsChoiceListView* const list = Parts().choices;
+    return list && list->RowCount() >= choiceCount;
+}
+
+std::int32_t TgsFrame::DropUnmadeChoice() {
+    if (TgsChoiceListView* const list = Parts().choices) {
+        list->SetVisible(false);
+        list->ClearItems();
+        list->SetFlagTarget(nullptr, 0);
+    }
+    choiceCount = 0;
+    m_shownChoices.choices.clear();
+    m_choiceEntryHeld = false;
+    return kRunChoiceWithoutRows;
 }
 
 void TgsFrame::ClearChoiceList(std::int32_t flagBase) {
@@ -604,6 +623,7 @@ std::int32_t TgsFrame::ChoiceWait() {
     while (taken < 0) {
         if (!Turn()) return -1;
         if (!m_waits) return 0;
+        if (!ChoiceRowsMade()) return DropUnmadeChoice();
         UpdateBarByPointer();
         const std::int32_t id = Parts().group ? Parts().group->Poll(m_waits->Now()) : -1;
         if (id >= kChoiceIdBase && id < kChoiceIdBase + choiceCount) {

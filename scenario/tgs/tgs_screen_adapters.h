@@ -1,6 +1,6 @@
 // The scenario frame's part views over the real parts: TgsMessageWindow, ListPart, HitRectPart,
 // the buttons the panel loads from an image set, and a UiPartGroup. RealScreenBuilder makes them
-// on one canvas: windows and the list in its own sprite list, the bar's buttons through the
+// on one canvas: windows and the list in the list OwnPartsList names, the bar's buttons through the
 // panel with the overlay list chosen while they load. The panel, group, canvas and scheduler are
 // borrowed and outlive the builder; the builder's button views die with RemoveParts. Scripts may
 // delete the buttons themselves at any time (they are the panel's parts): whoever hears the
@@ -23,9 +23,10 @@ class UiPartGroup;
 
 // The list the frame's own parts (message windows, choice list, history window, bar, history
 // screen and system menu) go into: the overlay list of the screen that shows the canvas, which
-// stays with the shown screen when a page change swaps the canvases and is drawn over the pages
-// and over every transition frame. A canvas without one (a memory screen) takes them into its own
-// list. Null without a canvas.
+// stays with the shown screen when a page change or a block swaps the canvases and is drawn over
+// the pages and over every transition frame. The frame gives its screen one when it was made
+// without (ScreenCore::MakeOverlay); a canvas that still has none (no memory for the list) takes
+// them into its own list. Null without a canvas.
 SpriteList* OwnPartsList(Canvas* canvas);
 
 class RealPartGroupView : public TgsPartGroupView {

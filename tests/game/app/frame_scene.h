@@ -30,7 +30,9 @@ inline testsupport::TobCode Block(const std::string& source, const std::string& 
 // MAIN: `prepare` makes the screens and fills the variables (var:0 is the frame's screen), then
 // the frame is made on var:0 and runs the scene; `first` holds the run's retTgsExp, and `after`
 // runs once the scene has ended. Screens are made with screenArgs (a canvas and an overlay list)
-// or canvasOnlyArgs (a canvas alone), pictures with pictureArgs.
+// or canvasOnlyArgs (a canvas alone), pictures with pictureArgs. LoadingMain's `after` lets the
+// game save and load (`prepare` first) and, when the run ended for a load, reads the chosen save
+// into `loaded` and runs the scene on from it into `second`, as a game's loop does.
 inline std::string FrameMain(const std::string& prepare, const std::string& after = "") {
     return prepare +
            "copy var:0, create+8\n"
@@ -44,6 +46,13 @@ inline std::string FrameMain(const std::string& prepare, const std::string& afte
            "result: .word 0\n"
            "made: .word 0x5A5A5A5A\n"
            "first: .word 0x5A5A5A5A\n"
+           "loaded: .word 0x5A5A5A5A\n"
+           "second: .word 0x5A5A5A5A\n"
+           "again: .word 0\n"
+           "saveon: .word 8, 1\n"
+           "loadon: .word 9, 1\n"
+           "pending: .word -1, 0\n"
+           "resume: .word -1, scene\n"
            "pair: .word 0, 0\n"
            "screenArgs: .word 1024, 576, 32, 2\n"
            "canvasOnlyArgs: .word 1024, 576, 32, 1\n"
@@ -51,6 +60,22 @@ inline std::string FrameMain(const std::string& prepare, const std::string& afte
            "create: .word 0, 0, 0\n"
            "run: .word 0, scene\n"
            "scene: .text \"SCENE\"\n";
+}
+
+inline std::string LoadingPrepare(const std::string& prepare) {
+    return "cmd cmd:4, saveon, result\n"
+           "cmd cmd:4, loadon, result\n" + prepare;
+}
+
+inline std::string LoadingAfter() {
+    return "copy sym:0, test+4\n"
+           "test: eq 0, 2, again\n"
+           "copy again, jump+4\n"
+           "jump: jz 0, done\n"
+           "cmd cmd:44, pending, loaded\n"
+           "cmd cmd:793, resume, result\n"
+           "copy sym:0, second\n"
+           "done:\n";
 }
 
 struct FrameScene {
