@@ -74,20 +74,24 @@ CrossFadeBands BuildCrossFadeBands(const RECT& old, const RECT& fresh) {
     return bands;
 }
 
+Surface* PicturePart::Shown() const {
+    // A rendered picture is only read: the effects draw it into their own image.
+    return rendered ? const_cast<Image*>(rendered.get()) : picture;
+}
+
 bool ShownPicture(const Sprite& sprite, PicturePart* out) {
-    // A cached picture is only read: the effects draw it into their own image.
-    auto* cache = const_cast<Image*>(sprite.Cache());
+    *out = PicturePart{};
     if (sprite.Rotated()) {
-        out->picture = cache;
+        out->rendered = sprite.SharedCache();
         out->source = RECT{0, 0, sprite.RotatedSize().cx, sprite.RotatedSize().cy};
     } else if (sprite.Stretched()) {
-        out->picture = cache;
+        out->rendered = sprite.SharedCache();
         out->source = RECT{0, 0, sprite.Stretch().cx, sprite.Stretch().cy};
     } else {
         out->picture = sprite.GetImage();
         out->source = sprite.SourceRect();
     }
-    return out->picture != nullptr;
+    return out->Shown() != nullptr;
 }
 
 CrossFadePicture::CrossFadePicture() = default;
@@ -110,7 +114,7 @@ bool CrossFadePicture::Create(const PicturePart& a, const PicturePart& b, const 
     m_placeB = POINT{rectB.left, rectB.top};
     m_bands = BuildCrossFadeBands(rectA, rectB);
     m_last = 0;
-    image->Blit(m_a.picture, m_placeA.x, m_placeA.y, &m_a.source, false);
+    image->Blit(m_a.Shown(), m_placeA.x, m_placeA.y, &m_a.source, false);
     if (sprite->SetImage(image.get(), nullptr, x, y) != 0) return false;
     sprite->SetVisible(0);
     if (list && list->Add(sprite.get(), priority, 0) != 0) return false;
@@ -124,6 +128,8 @@ bool CrossFadePicture::Create(const PicturePart& a, const PicturePart& b, const 
 void CrossFadePicture::Clear() {
     m_sprite.reset();
     m_image.reset();
+    m_a = PicturePart{};
+    m_b = PicturePart{};
 }
 
 bool CrossFadePicture::Render(std::uint8_t b) {
@@ -131,10 +137,10 @@ bool CrossFadePicture::Render(std::uint8_t b) {
     Image& image = *m_image;
     for (std::int32_t i = 0; i < m_bands.unionCount; ++i)
         image.FillValue(0, &m_bands.unionRects[i]);
-    image.Blit(m_a.picture, m_placeA.x, m_placeA.y, &m_a.source, false);
+    image.Blit(m_a.Shown(), m_placeA.x, m_placeA.y, &m_a.source, false);
     for (std::int32_t i = 0; i < m_bands.oldOnlyCount; ++i)
         image.AlphaLevel(static_cast<std::uint16_t>(255 - b), &m_bands.oldOnly[i]);
-    image.BlendOpacity(m_b.picture, b, m_placeB.x, m_placeB.y, &m_b.source);
+    image.BlendOpacity(m_b.Shown(), b, m_placeB.x, m_placeB.y, &m_b.source);
     m_sprite->SetDirty(1);
     m_last = b;
     return true;

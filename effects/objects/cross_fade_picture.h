@@ -4,9 +4,11 @@
 // rectangles are cleared, A is copied back, the part of A outside B loses alpha by 255 - b, and
 // B is blended over at opacity b (0 draws nothing, 255 copies).
 //
-// The working image and sprite belong to the picture; A and B are only borrowed and must
-// outlive it. The images and sprites it makes come from MakeEffectImage and MakeEffectSprite,
-// which a test can make refuse.
+// The working image and sprite belong to the picture. A and B are read at every redraw: a
+// sprite's rendered picture is kept whole by a share of its cache, which the sprite may drop or
+// remake meanwhile; any other picture is the effect's own or is filed by the effect in the
+// command task table, so that its deletion ends the effect first. The images and sprites it
+// makes come from MakeEffectImage and MakeEffectSprite, which a test can make refuse.
 #pragma once
 
 #include <windows.h>
@@ -42,10 +44,14 @@ struct CrossFadeBands {
 // both as the union and all of `old` as A-only.
 CrossFadeBands BuildCrossFadeBands(const RECT& old, const RECT& fresh);
 
-// The picture shown at a rectangle of a surface.
+// The picture shown at a rectangle of a surface: a sprite's rendered picture, whose share the
+// part keeps, or else a picture the effect owns or files in the command task table.
 struct PicturePart {
     Surface* picture = nullptr;  // held: task-table
     RECT source = {};
+    std::shared_ptr<const Image> rendered;
+
+    Surface* Shown() const;
 };
 
 class CrossFadePicture {
@@ -84,6 +90,6 @@ private:
     std::unique_ptr<Sprite> m_sprite;
 };
 
-// The picture a sprite shows and the rectangle of it: the transformed cache of a rotated or
-// stretched sprite, else its image and source rectangle. False when it shows none.
+// The picture a sprite shows and the rectangle of it: a share of the transformed cache of a
+// rotated or stretched sprite, else its image and source rectangle. False when it shows none.
 bool ShownPicture(const Sprite& sprite, PicturePart* out);

@@ -200,8 +200,11 @@ std::int32_t SpriteChangeEffect::PrepareWorkingPicture(std::int32_t width, std::
     OffsetRect(&inA, -u.left, -u.top);
     OffsetRect(&inB, -u.left, -u.top);
     const std::int32_t oldOx = Origin(old, false), oldOy = Origin(old, true);
-    PicturePart partA{a, RECT{0, 0, a->Width(), a->Height()}};
-    PicturePart partB{b, RECT{0, 0, b->Width(), b->Height()}};
+    PicturePart partA{a, RECT{0, 0, a->Width(), a->Height()}, {}};
+    PicturePart partB{b, RECT{0, 0, b->Width(), b->Height()}, {}};
+    // The working picture reads the new sprite's picture at every step, unless a stretched copy
+    // of it stands in; the old picture and the copy are the effect's.
+    if (b == fresh->GetImage()) EffectWords()->KeepSurface(b);
     if (!m_working.Create(partA, partB, inA, inB, u.right - u.left, u.bottom - u.top, u.left,
                           u.top, fresh->List(), static_cast<std::uint32_t>(priority),
                           old->X() + u.left - oldOx, old->Y() + u.top - oldOy)) {

@@ -211,6 +211,9 @@ std::int32_t XM_METHOD SpriteCrossFadeEffect::Setup(TaskScheduler* scheduler, Sc
             OffsetRect(&n, -u.left, -u.top);
         }
     }
+    // The working picture reads the new sprite's own picture at every step; the old one's
+    // becomes the effect's, and a rendered picture is kept by its share.
+    if (combined && newPart.picture) EffectWords()->KeepSurface(newPart.picture);
     if (combined &&
         !m_working.Create(oldPart, newPart, o, n, u.right - u.left, u.bottom - u.top, 0, 0,
                           fresh->List(), static_cast<std::uint32_t>(params[2]), u.left, u.top)) {

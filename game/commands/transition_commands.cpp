@@ -91,12 +91,7 @@ std::uint32_t CmdSwapWithPartnerBody(std::uint32_t* w) {
         screen->ExchangeBackgrounds(partner);
         break;
     default:
-        // Each canvas takes its background to the other screen, where its owner cannot find it.
         screen->SwapCanvases(partner);
-        if (ScreenDevice* const device = CommandScreenDevice()) {
-            device->LendCanvasPicture(screen);
-            device->LendCanvasPicture(partner);
-        }
         break;
     }
     return 1;

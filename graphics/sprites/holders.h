@@ -42,7 +42,8 @@
 //   background moved to another screen: an exchange of backgrounds lends both itself
 //   (ScreenCore::ExchangeBackgrounds, through the CanvasPictureLender the device gives each
 //   screen it lists), whatever reached it (255, 257, the next 256, a transition's last frame,
-//   the frame's end of it), and 255's swap of canvases lends what they show. The picture then
+//   the frame's end of it), and so does a swap of canvases (ScreenCore::SwapCanvases), whoever
+//   asked for it (255, a scenes transition's end, the frame's page flips). The picture then
 //   tells the device itself when its owner (a part, an effect's snapshot or composite, a frame
 //   page) deletes it (ScreenDevice::PictureGoing); an owner that only frees its pixels (a frame
 //   page's snapshot when the page thaws) calls PictureGoing first.

@@ -78,6 +78,9 @@ public:
     // The offset last given to ScrollSource.
     POINT SourceOffset() const { return m_scroll; }
     const Image* Cache() const { return m_cache.get(); }
+    // A share of the cache: it stays whole for the holder while the sprite drops or remakes its
+    // own, as the sprite never draws into a cache somebody else keeps.
+    std::shared_ptr<const Image> SharedCache() const { return m_cache; }
     bool CacheBorrowed() const { return m_cacheBorrowed != 0; }
     SIZE Stretch() const { return m_stretch; }
     SIZE RotatedSize() const { return m_rotatedSize; }

@@ -157,6 +157,13 @@ void ScreenCore::SwapCanvases(ScreenBuffer* other) {
     // The switch belongs to the screen, not to the canvas it holds.
     m_canvas->SetFullRedraw(m_fullRedraw);
     core->m_canvas->SetFullRedraw(core->m_fullRedraw);
+    // Each canvas takes its background to the other screen, where its owner cannot find it. Lent
+    // here, whoever asked for the swap (255, a scenes transition's end, the frame's page flips),
+    // what the swap moved is let go of by every canvas when it is freed.
+    CanvasPictureLender* const lender = m_pictureLender ? m_pictureLender : core->m_pictureLender;
+    if (!lender) return;
+    lender->LendCanvasPicture(this);
+    lender->LendCanvasPicture(core);
 }
 
 bool ScreenCore::SetFullRedraw(bool on) {

@@ -427,8 +427,8 @@ TEST_F(CrossFadeTest, CombinedPixelsMatchThePerPixelModel) {
     const RECT rectA = {0, 3, 20, 15};
     const RECT rectB = {6, 0, 18, 14};  // inside A's columns: A shows on both sides
     CrossFadePicture working;
-    PicturePart partA{a.get(), RECT{0, 0, 20, 12}};
-    PicturePart partB{b.get(), RECT{0, 0, 12, 14}};
+    PicturePart partA{a.get(), RECT{0, 0, 20, 12}, {}};
+    PicturePart partB{b.get(), RECT{0, 0, 12, 14}, {}};
     ASSERT_TRUE(working.Create(partA, partB, rectA, rectB, 20, 15, 0, 0, &List(), 30, 0, 0));
     auto one = [](std::uint32_t value) {
         auto image = std::make_unique<Image>();

@@ -1,6 +1,7 @@
 // The message text's target (470) may be a picture another owner keeps and frees when it likes:
 // a cell image's own strip (540), a screen's transition work image (259), an effect's snapshot
-// that a canvas shows (424). No pin holds such a picture; the message text lets go of it when
+// that a canvas shows (424), also on the partner screen that a scenes transition's swap of
+// canvases took it to. No pin holds such a picture; the message text lets go of it when
 // its owner frees it, and a later drawing (472) finds no target instead of the freed picture.
 // The steps after the release run under the delete that poisons freed memory, so a write into
 // the freed picture cannot pass unseen.
@@ -58,6 +59,43 @@ TEST(ProgramMessageTarget, TheMessageTextLetsGoOfALentTargetItsOwnerFrees) {
          "copy c, backgroundArgs\n"
          "cmd cmd:424, backgroundArgs, result\n",
          "cmd cmd:212, effectVar, released\n", 1},
+        {"an effect's snapshot a scenes transition's swap moved (424), the transition ended (257)",
+         "cmd cmd:238, screenArgs, a\n"
+         "cmd cmd:238, screenArgs, c\n"
+         "cmd cmd:231, pictureArgs, image\n"
+         "copy a, backArgs\n"
+         "copy image, backArgs+4\n"
+         "cmd cmd:418, backArgs, result\n"
+         "copy a, effectArgs\n"
+         "cmd cmd:218, effectArgs, effect\n"
+         "copy a, linkArgs\n"
+         "copy c, linkArgs+4\n"
+         "cmd cmd:253, linkArgs, result\n"
+         "copy a, scenes\n"
+         "cmd cmd:256, scenes, result\n"
+         "cmd cmd:257, a, result\n"
+         "copy c, backgroundArgs\n"
+         "cmd cmd:424, backgroundArgs, result\n",
+         "cmd cmd:212, effectVar, released\n", 1},
+        {"the same, the transition ended by the next one (256)",
+         "cmd cmd:238, screenArgs, a\n"
+         "cmd cmd:238, screenArgs, c\n"
+         "cmd cmd:231, pictureArgs, image\n"
+         "copy a, backArgs\n"
+         "copy image, backArgs+4\n"
+         "cmd cmd:418, backArgs, result\n"
+         "copy a, effectArgs\n"
+         "cmd cmd:218, effectArgs, effect\n"
+         "copy a, linkArgs\n"
+         "copy c, linkArgs+4\n"
+         "cmd cmd:253, linkArgs, result\n"
+         "copy a, scenes\n"
+         "cmd cmd:256, scenes, result\n"
+         "copy a, transition\n"
+         "cmd cmd:256, transition, result\n"
+         "copy c, backgroundArgs\n"
+         "cmd cmd:424, backgroundArgs, result\n",
+         "cmd cmd:212, effectVar, released\n", 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -101,6 +139,8 @@ TEST(ProgramMessageTarget, TheMessageTextLetsGoOfALentTargetItsOwnerFrees) {
             "backgroundArgs: .word 0, target, scratch, scratch+4, scratch+8, scratch+12, scratch+16\n"
             // Pictures mode, a second long.
             "transition: .word 0, transitionName, 0, 0, 1000, 0, 0\n"
+            // Scenes mode, the canvases swapped at the end.
+            "scenes: .word 0, transitionName, 1, 1, 1000, 0, 0\n"
             "transitionName: .text \"trans\"\n"
             // A long move, no cache, snapshot, lists shown, not looped, not counted as busy.
             "effectArgs: .word 0, effectName, motion, 100000, 0, 1, 0, 0, 0\n"

@@ -1,0 +1,195 @@
+// The cross-fades of a started game ("sp_cfade", and "sp_change" in mode 2) blend the old and the
+// new sprite's pictures into a working picture at every frame: the sprite's own picture, or the
+// rendered cache of a rotated or stretched sprite. While the effect runs, the script frees the
+// new sprite's picture (243), drops a cache (460) or makes it again (459, 451) on either sprite.
+// The frames after that run under the delete that poisons freed memory, so a read of what went
+// cannot pass unseen: the effect ends at once when the picture it reads goes, and reads its own
+// share of a cache the sprite dropped or remade until its last frame.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "framework/interfaces/task_scheduling.h"
+#include "game/script/script_engine.h"
+#include "tests/game/app/started_program.h"
+#include "tests/graphics/poisoning_delete.h"
+#include "tests/support/fake_clock.h"
+#include "tools/content/content_files.h"
+#include "tools/content/sob_assembler.h"
+
+namespace gameapptest {
+namespace {
+
+// A started game whose MAIN is `source`; frames on a fake clock.
+struct CrossFadeGame {
+    CrossFadeGame(const std::string& title, const std::string& source)
+        : main(testsupport::AssembleSob(source)),
+          program(title, 1, [this](GameFolder& game) {
+              testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
+          }, &clock) {}
+
+    Application& App() { return program.App(); }
+    // Runs MAIN up to its next stop.
+    int Script() { return App().Engine()->Step(); }
+    // The layer scheduler's passes of `count` frames of 100 ms, as the frame function runs them.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.AdvanceMs(100);
+            App().LayerScheduler().RunDue(clock.Milliseconds());
+        }
+    }
+    std::uint32_t MainWord(const std::string& label) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, App().Engine()->CurrentCode() + main.Label(label), sizeof word);
+        return word;
+    }
+    // True while the layer scheduler holds the task and it has not ended (compared as a key
+    // first: an ended task may be gone).
+    bool Runs(std::uint32_t task) {
+        TaskScheduler& scheduler = App().LayerScheduler();
+        const void* const key = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(task));
+        return scheduler.Contains(key) && !static_cast<const ScheduledTask*>(key)->IsFinished();
+    }
+
+    testsupport::FakeClock clock{1000};
+    testsupport::SobModule main;
+    StartedProgram program;
+};
+
+// Two 100 x 20 pictures PA and PB on sprites SA (old) and SB (new) at the same place of a screen;
+// `prepare` shapes them; then the effect of `start` from SB to SA over two seconds. After a stop,
+// `during` runs with its answer in `released`; after another, MAIN reads whether SB shows.
+std::string CrossFadeMain(const std::string& prepare, const std::string& start, const std::string& during) {
+    return "cmd cmd:238, screenArgs, screen\n"
+           "cmd cmd:231, imageArgs, pa\n"
+           "cmd cmd:231, imageArgs, pb\n"
+           "copy pa, spriteArgs\n"
+           "cmd cmd:402, spriteArgs, sa\n"
+           "copy pb, spriteArgs\n"
+           "cmd cmd:402, spriteArgs, sb\n"
+           "copy screen, addArgs\n"
+           "copy sa, addArgs+4\n"
+           "cmd cmd:409, addArgs, r\n"
+           "copy sb, addArgs+4\n"
+           "cmd cmd:409, addArgs, r\n" +
+           prepare +
+           "copy screen, effectArgs\n"
+           "copy sb, effectArgs+8\n"
+           "copy sa, effectArgs+12\n" +
+           start +
+           "stop\n" +
+           during +
+           "stop\n"
+           "cmd cmd:434, sb, shown\n"
+           "stop\n"
+           "ret\n"
+           ".data\n"
+           "r: .word 0\n"
+           "screen: .word 0\n"
+           "pa: .word 0\n"
+           "pb: .word 0\n"
+           "sa: .word 0\n"
+           "sb: .word 0\n"
+           "effect: .word 0\n"
+           "released: .word 0x5A5A5A5A\n"
+           "shown: .word 0x5A5A5A5A\n"
+           "pbVar: .word pb\n"
+           "screenArgs: .word 640, 480, 32, 1\n"
+           "imageArgs: .word 100, 20, 32, 0\n"
+           // The whole picture at (200, 200).
+           "spriteArgs: .word 0, 0, 0, 100, 20, 200, 200\n"
+           "addArgs: .word 0, 0, 10, 0, 0\n"
+           // An eighth of a turn at zoom 1.
+           "turnArgs: .word 0, 64, one\n"
+           "reserveArgs: .word 0, two\n"
+           "stretchArgs: .word 0, 150, 30\n"
+           "restretchArgs: .word 0, 80, 40\n"
+           "cacheArgs: .word 0\n"
+           // New sprite, old sprite, the working sprite's priority, two seconds, not counted.
+           "effectArgs: .word 0, cfadeName, 0, 0, 30, 2000, 0\n"
+           // New sprite, old sprite, motion, mode 2, priority, no scale, two seconds a segment,
+           // not counted.
+           "changeArgs: .word 0, changeName, 0, 0, motion, 2, 30, 0, 2000, 0\n"
+           "cfadeName: .text \"sp_cfade\"\n"
+           "changeName: .text \"sp_change\"\n"
+           "motion: .text \"P10,10\"\n"
+           "one: .text \"1.0\"\n"
+           "two: .text \"2.0\"\n";
+}
+
+const char kStartCrossFade[] = "cmd cmd:218, effectArgs, effect\n";
+const char kStartChange[] =
+    "copy screen, changeArgs\n"
+    "copy sb, changeArgs+8\n"
+    "copy sa, changeArgs+12\n"
+    "cmd cmd:218, changeArgs, effect\n";
+
+const char kTurnNew[] = "copy sb, turnArgs\ncmd cmd:458, turnArgs, r\n";
+const char kTurnOld[] = "copy sa, turnArgs\ncmd cmd:458, turnArgs, r\n";
+const char kStretchNew[] = "copy sb, stretchArgs\ncmd cmd:451, stretchArgs, r\n";
+const char kStretchOld[] = "copy sa, stretchArgs\ncmd cmd:451, stretchArgs, r\n";
+
+TEST(ProgramCrossFadePictures, TheCrossFadesNeverReadAPictureOrCacheThatWent) {
+    const struct {
+        const char* what;
+        const char* start;
+        const char* prepare;
+        const char* during;
+        std::uint32_t releasedAnswer;
+        bool endsAtOnce;  // the picture the effect reads went
+    } rows[] = {
+        {"sp_cfade, 243 on the new sprite's picture", kStartCrossFade, "", "cmd cmd:243, pbVar, released\n", 0,
+         true},
+        {"sp_cfade, 460 on the turned new sprite", kStartCrossFade, kTurnNew,
+         "copy sb, cacheArgs\ncmd cmd:460, cacheArgs, released\n", 1, false},
+        {"sp_cfade, 459 on the turned new sprite", kStartCrossFade, kTurnNew,
+         "copy sb, reserveArgs\ncmd cmd:459, reserveArgs, released\n", 0, false},
+        {"sp_cfade, 451 on the stretched new sprite", kStartCrossFade, kStretchNew,
+         "copy sb, restretchArgs\ncmd cmd:451, restretchArgs, released\n", 1, false},
+        {"sp_cfade, 460 on the turned old sprite", kStartCrossFade, kTurnOld,
+         "copy sa, cacheArgs\ncmd cmd:460, cacheArgs, released\n", 1, false},
+        {"sp_cfade, 459 on the turned old sprite", kStartCrossFade, kTurnOld,
+         "copy sa, reserveArgs\ncmd cmd:459, reserveArgs, released\n", 0, false},
+        {"sp_cfade, 451 on the stretched old sprite", kStartCrossFade, kStretchOld,
+         "copy sa, restretchArgs\ncmd cmd:451, restretchArgs, released\n", 1, false},
+        {"sp_change, 243 on the new sprite's picture", kStartChange, "", "cmd cmd:243, pbVar, released\n", 0,
+         true},
+        {"sp_change, 460 on the turned new sprite", kStartChange, kTurnNew,
+         "copy sb, cacheArgs\ncmd cmd:460, cacheArgs, released\n", 1, false},
+        {"sp_change, 459 on the turned new sprite", kStartChange, kTurnNew,
+         "copy sb, reserveArgs\ncmd cmd:459, reserveArgs, released\n", 0, false},
+        {"sp_change, 460 on the turned old sprite", kStartChange, kTurnOld,
+         "copy sa, cacheArgs\ncmd cmd:460, cacheArgs, released\n", 1, false},
+        {"sp_change, 459 on the turned old sprite", kStartChange, kTurnOld,
+         "copy sa, reserveArgs\ncmd cmd:459, reserveArgs, released\n", 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        CrossFadeGame game("CrossFadePictures" + std::to_string(&row - rows),
+                           CrossFadeMain(row.prepare, row.start, row.during));
+        ASSERT_EQ(0, game.program.start);
+        ASSERT_EQ(0, game.program.scripts);
+        ASSERT_EQ(kStepYielded, game.Script());
+        const std::uint32_t effect = game.MainWord("effect");
+        ASSERT_NE(0u, effect) << "the effect started";
+        game.Frames(5);
+        ASSERT_TRUE(game.Runs(effect)) << "half a second into two";
+
+        testsupport::PoisonFreedMemory poison;
+        ASSERT_EQ(kStepYielded, game.Script());
+        EXPECT_EQ(row.releasedAnswer, game.MainWord("released"));
+        EXPECT_EQ(!row.endsAtOnce, game.Runs(effect));
+        game.Frames(10);
+        EXPECT_EQ(!row.endsAtOnce, game.Runs(effect)) << "a second and a half into two";
+        game.Frames(10);
+        EXPECT_FALSE(game.Runs(effect)) << "past its end";
+        ASSERT_EQ(kStepYielded, game.Script());
+        EXPECT_EQ(2u, game.MainWord("shown")) << "the new sprite shows in its list at the end";
+    }
+}
+
+}  // namespace
+}  // namespace gameapptest
