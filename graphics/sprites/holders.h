@@ -12,6 +12,11 @@
 // tag this list does not have, and on "held: UNHEARD", which marks a holder that nothing tells
 // yet and that waits for a mend.
 //
+// Nobody keeps a raw pointer taken out of a shared pointer (what Sprite::Cache() answers): the
+// object lives while some share of it does, and its owner drops its share without a word, so no
+// way below covers it. A keeper holds a share (Sprite::SharedCache()); the check fails on a
+// statement that stores such a pointer in a member, a field or a container.
+//
 // A void pointer that keeps no object at all is named here instead, one member or variable per
 // line with its reason ("// - not held: Class::member   why", "::variable" at namespace scope):
 // - not held: GlobalBlock::block   file data in a GlobalAlloc block, no object.
