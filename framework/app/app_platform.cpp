@@ -1,7 +1,9 @@
 #include "framework/app/app_platform.h"
 
 int AppPlatform::MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    return MessageBoxA(owner, text, caption, type);
+    // windows.h makes this method MessageBoxA too: unqualified, the call would be the method
+    // itself, calling itself for good.
+    return ::MessageBoxA(owner, text, caption, type);
 }
 
 BOOL AppPlatform::SystemParameters(UINT action, UINT parameter, void* value, UINT winIni) {

@@ -316,8 +316,9 @@ public:
     std::int32_t PresentBackBuffer();
     // Repaints the invalid rectangle (clipped to the game area) from what was last presented.
     HRESULT PresentRect(HDC windowDc, const PAINTSTRUCT& paint);
-    // 0 nothing lost, all restored, or no surfaces by design (GDI presentation); 1 no mode set
-    // or the last switch failed; 2 the surfaces cannot be made anew.
+    // 0 nothing lost, all restored, or no DirectDraw (GDI presentation in a window); 1 no back
+    // surface: no mode set, the last switch failed, or GDI presentation beside the DirectDraw
+    // object a full screen keeps; 2 the surfaces cannot be made anew.
     std::int32_t RestoreLostSurfaces();
     // The frame's list draw onto the back surface over gameRect; 0 without a back surface.
     std::int32_t DrawList();

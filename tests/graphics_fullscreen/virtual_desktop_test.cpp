@@ -179,7 +179,9 @@ TEST_F(VirtualDesktop, ModeChangeByTheDisplaySettingsPresentsTheCanvasByGdi) {
         EXPECT_EQ(0, device.GetPresentMode());
         EXPECT_EQ(nullptr, device.primarySurface);
         EXPECT_EQ(nullptr, device.backSurface);
-        EXPECT_EQ(0, device.RestoreLostSurfaces());
+        // The DirectDraw object stays for the full screen, but there is no back surface to
+        // restore: 1, which the activation of a full screen does not take for a lost display.
+        EXPECT_EQ(1, device.RestoreLostSurfaces());
 
         ASSERT_EQ(0, device.ChangeMode(window.Handle(), true, false, false));
         EXPECT_FALSE(device.DisplaySettingsChanged());

@@ -84,7 +84,35 @@ bool DesktopProcessRuns() {
 struct ProgramRun {
     DWORD exitCode = 0;
     bool ended = false;
+    bool inJob = false;
     std::vector<std::string> boxes;
+};
+
+// A job that ends the program in it once its last handle goes: when this test program is ended
+// from outside (a test run's time limit), the program it started ends with it instead of running
+// on beside the next tests. What that program starts itself (Wine's desktop process when the
+// session has none) stays out of the job and lives on.
+class EndingJob {
+public:
+    EndingJob() : m_job(CreateJobObjectA(nullptr, nullptr)) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags =
+            JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
+        if (m_job != nullptr &&
+            !SetInformationJobObject(m_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+            CloseHandle(m_job);
+            m_job = nullptr;
+        }
+    }
+    ~EndingJob() {
+        if (m_job != nullptr) CloseHandle(m_job);
+    }
+    EndingJob(const EndingJob&) = delete;
+    EndingJob& operator=(const EndingJob&) = delete;
+    bool Take(HANDLE process) const { return m_job != nullptr && AssignProcessToJobObject(m_job, process); }
+
+private:
+    HANDLE m_job;
 };
 
 // Runs `program` in `folder` until it ends, answering its boxes. A program that has not ended
@@ -95,9 +123,13 @@ ProgramRun RunAnsweringBoxes(const std::string& program, const std::string& fold
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     std::string command = "\"" + program + "\"";
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process))
+    // Started suspended, so that it runs only inside the job.
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, folder.c_str(),
+                        &startup, &process))
         return run;
+    const EndingJob job;
+    run.inJob = job.Take(process.hProcess);
+    ResumeThread(process.hThread);
     BoxAnswerer answerer;
     answerer.process = process.dwProcessId;
     const DWORD started = GetTickCount();
@@ -131,6 +163,7 @@ TEST(GameProgram, AFailedStartEndsTheProcessWithTheStartUpCode) {
 
     const ProgramRun run = RunAnsweringBoxes(program, game.Game());
     CloseHandle(other);
+    EXPECT_TRUE(run.inJob) << "the program was not bound to this test's life";
     ASSERT_TRUE(run.ended) << "the program did not end";
     // The start-up's code, not the 0 of a clean end.
     EXPECT_EQ(3u, run.exitCode);
@@ -194,6 +227,7 @@ TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
             }
             run = RunAnsweringBoxes(program, game.Game(), limitMs);
         }
+        EXPECT_TRUE(run.inJob) << "the program was not bound to this test's life";
         ASSERT_TRUE(run.ended) << "the program did not end";
         EXPECT_EQ(expected, run.boxes);
         EXPECT_EQ(0u, run.exitCode);
