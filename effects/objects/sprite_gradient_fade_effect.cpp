@@ -43,10 +43,12 @@ std::int32_t XM_METHOD SpriteGradientFadeEffect::Setup(TaskScheduler* scheduler,
     m_travel = std::int64_t{m_length} + m_width;
     if (m_width > 0) {
         const bool falling = m_direction == 0 || m_direction == 2;
-        if (!AlphaPixels(sprite) ||
-            m_ramp.Build(m_width, falling ? 255 : 0, falling ? 0 : 255, 8) != 0) {
+        m_picture = AlphaPixels(sprite);
+        if (!m_picture || m_ramp.Build(m_width, falling ? 255 : 0, falling ? 0 : 255, 8) != 0) {
+            m_picture = nullptr;
             return 3;
         }
+        m_pictureBits = m_picture->Bits();
         const std::int32_t across =
             horizontal ? m_source.bottom - m_source.top : m_source.right - m_source.left;
         if (m_kept.Create(horizontal ? m_width : across, horizontal ? across : m_width, 8, 0) != 0)
@@ -57,8 +59,11 @@ std::int32_t XM_METHOD SpriteGradientFadeEffect::Setup(TaskScheduler* scheduler,
     if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
         sprite->SetVisible(1);
         m_sprite = nullptr;
+        m_picture = nullptr;
         return 5;
     }
+    // The strip is put back into this picture even after the sprite has let go of it.
+    if (m_picture) EffectWords()->KeepSurface(m_picture);
     // Word 4 does two things: it carries the exponent, and any non-null address there also
     // counts the effect in the busy counter, as the effect has always done.
     if (params[4]) OnCreated();
@@ -72,7 +77,7 @@ std::int32_t XM_METHOD SpriteGradientFadeEffect::Step(std::uint32_t now) {
         m_start = now;
     }
     const std::uint32_t elapsed = now - m_start;
-    if (elapsed >= m_duration) {
+    if (elapsed >= m_duration || (m_width > 0 && !SpriteShowsStripPixels())) {
         Complete();
         return 1;
     }
@@ -81,17 +86,32 @@ std::int32_t XM_METHOD SpriteGradientFadeEffect::Step(std::uint32_t now) {
     return 0;
 }
 
+PixelBuffer* SpriteGradientFadeEffect::StripPixels() const {
+    if (!m_picture || m_picture->Depth() != 32 || m_picture->Bits() != m_pictureBits)
+        return nullptr;
+    return m_picture;
+}
+
+bool SpriteGradientFadeEffect::SpriteShowsStripPixels() const {
+    return StripPixels() && m_sprite->GetImage() == m_picture;
+}
+
 void SpriteGradientFadeEffect::RestoreStrip() {
-    PixelBuffer* pixels = AlphaPixels(m_sprite);
-    if (!pixels || m_strip.right <= m_strip.left || m_strip.bottom <= m_strip.top) return;
-    for (std::int32_t y = m_strip.top; y < m_strip.bottom; ++y) {
-        std::uint8_t* row = pixels->Row(y);
-        const std::uint8_t* kept = m_kept.Row(y - m_strip.top);
-        for (std::int32_t x = m_strip.left; x < m_strip.right; ++x)
-            row[4 * x + 3] = kept[x - m_strip.left];
-    }
-    m_sprite->InvalidateArea(m_strip);
+    const RECT strip = m_strip;
     m_strip = {0, 0, 0, 0};
+    PixelBuffer* pixels = StripPixels();
+    if (!pixels) return;
+    const RECT inside = {std::max<LONG>(strip.left, 0), std::max<LONG>(strip.top, 0),
+                         std::min<LONG>(strip.right, pixels->Width()),
+                         std::min<LONG>(strip.bottom, pixels->Height())};
+    if (inside.right <= inside.left || inside.bottom <= inside.top) return;
+    for (std::int32_t y = inside.top; y < inside.bottom; ++y) {
+        std::uint8_t* row = pixels->Row(y);
+        const std::uint8_t* kept = m_kept.Row(y - strip.top);
+        for (std::int32_t x = inside.left; x < inside.right; ++x)
+            row[4 * x + 3] = kept[x - strip.left];
+    }
+    if (SpriteShowsStripPixels()) m_sprite->InvalidateArea(inside);
 }
 
 void SpriteGradientFadeEffect::Reveal(std::uint32_t eased) {
@@ -116,13 +136,20 @@ void SpriteGradientFadeEffect::Reveal(std::uint32_t eased) {
         case 2: first = s.top + b - w; break;
         default: first = s.bottom - b; break;
         }
-        const std::int64_t low = horizontal ? s.left : s.top;
-        const std::int64_t high = horizontal ? s.right : s.bottom;
+        PixelBuffer* pixels = SpriteShowsStripPixels() ? m_picture : nullptr;
+        // The source rectangle may reach past the picture (a scrolled source): the strip keeps
+        // to the picture's pixels.
+        const RECT inside = pixels ? RECT{std::max<LONG>(s.left, 0), std::max<LONG>(s.top, 0),
+                                          std::min<LONG>(s.right, pixels->Width()),
+                                          std::min<LONG>(s.bottom, pixels->Height())}
+                                   : RECT{0, 0, 0, 0};
+        const std::int64_t low = horizontal ? inside.left : inside.top;
+        const std::int64_t high = horizontal ? inside.right : inside.bottom;
         const auto from = static_cast<std::int32_t>(std::max(first, low));
         const auto to = static_cast<std::int32_t>(std::min(first + w, high));
-        PixelBuffer* pixels = AlphaPixels(m_sprite);
-        if (pixels && from < to) {
-            m_strip = horizontal ? RECT{from, s.top, to, s.bottom} : RECT{s.left, from, s.right, to};
+        if (pixels && from < to && inside.left < inside.right && inside.top < inside.bottom) {
+            m_strip = horizontal ? RECT{from, inside.top, to, inside.bottom}
+                                 : RECT{inside.left, from, inside.right, to};
             const auto* ramp = static_cast<const std::uint8_t*>(m_ramp.Entries());
             for (std::int32_t y = m_strip.top; y < m_strip.bottom; ++y) {
                 std::uint8_t* row = pixels->Row(y);

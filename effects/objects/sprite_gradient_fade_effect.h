@@ -3,6 +3,13 @@
 // alpha scaled by a ramp, and the alpha found there is kept and put back byte for byte when the
 // edge moves on and at the end.
 //
+// The soft edge works in the picture the sprite shows at Setup, whose deletion ends the effect
+// first, and only inside that picture's bounds: a source rectangle scrolled past the picture's
+// edge keeps its strip inside. When a step finds the sprite showing another picture (or its
+// picture's pixels made anew), the strip is put back where it was taken and the effect ends as
+// Finish ends it: the kept alpha and the strip's place belong to the picture it started on. A hard
+// wipe touches no pixels and goes on over whatever picture the sprite shows.
+//
 // Setup words: 0 the sprite, 1 the duration in ms (0: the sprite is shown at once, answering
 // -1), 2 the direction (0 from the left edge, 1 from the right, 2 from the top, 3 from the
 // bottom; larger values count as 3), 3 the soft edge's width in pixels (0: a hard wipe), 4 the
@@ -43,8 +50,16 @@ private:
     void Complete();
     // Puts back the alpha kept from the last strip.
     void RestoreStrip();
+    // The picture the strip is written in while its pixels are still the ones it started with,
+    // else null.
+    PixelBuffer* StripPixels() const;
+    // Whether the sprite still shows those pixels.
+    bool SpriteShowsStripPixels() const;
 
     Sprite* m_sprite = nullptr;  // held: task-table
+    // The sprite's picture at Setup, with a soft edge only.
+    PixelBuffer* m_picture = nullptr;  // held: task-table
+    const std::uint8_t* m_pictureBits = nullptr;  // held: key
     std::uint32_t m_duration = 0;
     std::uint8_t m_direction = 0;
     std::uint16_t m_width = 0;
