@@ -31,6 +31,7 @@ void PlaceSource(Canvas* canvas, std::int32_t x, std::int32_t y) {
 
 // The effects that froze a canvas and have not given it back yet.
 std::vector<BgPanimeEffect*>& FreezingEffects() {
+    // Each effect takes itself out when it restores its canvas, in its destructor at the latest. held: leaves
     static std::vector<BgPanimeEffect*> effects;
     return effects;
 }

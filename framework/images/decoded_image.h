@@ -58,7 +58,7 @@ private:
     std::uint32_t m_colours = 0;
     std::int32_t m_originX = 0;
     std::int32_t m_originY = 0;
-    void* m_extraData = nullptr;
+    void* m_extraData = nullptr;  // held: own
     std::uint32_t m_extraSize = 0;
 };
 

@@ -143,7 +143,7 @@ protected:
     std::int32_t m_stride = 0;
     std::int32_t m_originX = 0;
     std::int32_t m_originY = 0;
-    void* m_extraData = nullptr;
+    void* m_extraData = nullptr;  // held: own
     std::uint32_t m_extraSize = 0;
 };
 

@@ -90,13 +90,14 @@ private:
         m_owner = nullptr;
     }
 
-    const void* m_key = nullptr;
+    const void* m_key = nullptr;  // held: key
     std::uint32_t m_dueTime = 0;
     std::uint32_t m_period = 0;
     std::uint32_t m_count = 0;
     bool m_finished = false;
     std::int32_t m_pauseCount = 0;
     std::uint32_t m_pauseStart = 0;
+    // The owner's slot: the owner drops it, or cancels the task, before the slot goes. held: back-pointer
     void* m_owner = nullptr;
 };
 
@@ -120,7 +121,7 @@ public:
     explicit operator bool() const { return m_task != nullptr; }
 
 private:
-    T* m_task = nullptr;
+    T* m_task = nullptr;  // held: owner-slot
 };
 
 class TaskScheduler final {

@@ -32,7 +32,7 @@ struct TrackedObject {
 struct TrackerState {
     RecursiveLock lock;
     std::map<void**, HostTable*> tables;  // by original table
-    std::map<void*, TrackedObject> objects;
+    std::map<void*, TrackedObject> objects;  // held: key
 };
 
 TrackerState& State() {

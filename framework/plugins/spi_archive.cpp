@@ -15,7 +15,7 @@ constexpr std::uint8_t kSpiEntryKind = 8;
 // Archive progress has no result: a plug-in calling through the thunk is told to go on.
 struct ArchiveProgressPair {
     ArchiveProgress function;
-    void* argument;
+    void* argument;  // held: call
 };
 
 std::int32_t XM_CDECL ForwardArchiveProgress(std::int32_t done, std::int32_t total, void* pair) {

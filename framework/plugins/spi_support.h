@@ -15,7 +15,7 @@
 // progress value.
 struct SpiProgressPair {
     GllProgress function;  // may be null
-    void* argument;
+    void* argument;  // held: call
 };
 
 // The progress callback of every GetPicture and GetFile call: forwards to the pair that

@@ -72,6 +72,7 @@ public:
 
 private:
     struct Entry {
+        // Every family's owner removes an object's entry before it deletes the object. held: leaves
         T* object;
         std::uint32_t ownerKey;
     };

@@ -41,6 +41,7 @@ public:
     Member GetMember() const { return m_member; }
 
 private:
+    // The object owns the window whose message map owns this delegate. held: parent
     void* m_object;
     Member m_member;
 };

@@ -71,8 +71,9 @@ private:
         bool isEffect = false;
         std::vector<std::uint32_t> objects;
         // A held entry: its holder's slot, and what the slot held when the task was entered.
+        // Its owner has the table forget it (ForgetHolder) before the slot goes. held: owner-ends
         void* const* heldAt = nullptr;
-        const void* heldValue = nullptr;
+        const void* heldValue = nullptr;  // held: key
     };
     // Whether the entry's task has not ended: a held entry's task may be gone with only its
     // holder's slot emptied, so the task is not read before the slot was.

@@ -31,7 +31,7 @@ public:
 };
 
 struct DeviceCommandServices {
-    ScreenDevice* screen = nullptr;
+    ScreenDevice* screen = nullptr;  // held: outlives
     FontList* fonts = nullptr;
     ImageLoaderHost* images = nullptr;
     TaskScheduler* effectScheduler = nullptr;

@@ -67,7 +67,7 @@ private:
         return code;
     }
 
-    Motion* m_motion;
+    Motion* m_motion;  // held: call
     bool m_queued = false;
 };
 

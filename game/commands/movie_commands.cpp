@@ -147,7 +147,7 @@ private:
         Unwatch();
     }
 
-    ScreenDevice* m_spriteDevice = nullptr;
+    ScreenDevice* m_spriteDevice = nullptr;  // held: outlives
 };
 
 ScriptMovies& Movies() {

@@ -15,7 +15,7 @@ class TransitionRegistry;
 
 struct ScreenCommandServices {
     // The device the partner guard is on.
-    ScreenDevice* device = nullptr;
+    ScreenDevice* device = nullptr;  // held: outlives
     // Null: the application's registry.
     TransitionRegistry* transitions = nullptr;
 };

@@ -94,6 +94,6 @@ private:
         delete member;
     }
 
-    std::list<T*> m_members;
+    std::list<T*> m_members;  // held: own
     HandleTable<T> m_table;
 };

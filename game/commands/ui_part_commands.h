@@ -181,7 +181,7 @@ public:
     UiPart* FindUiPart(std::uint32_t word) override;
 
 private:
-    UiPanel& m_panel;
+    UiPanel& m_panel;  // held: outlives
 };
 
 // Where the commands find the panel, the group and the application: what a test or the program

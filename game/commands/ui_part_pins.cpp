@@ -11,11 +11,11 @@
 namespace {
 
 struct Pin {
-    const void* holder;
+    const void* holder;  // held: key
     PinSlot slot;
     std::uint32_t word;
     // The device the pin was taken on: a pin is given back only to the device that holds it.
-    ScreenDevice* device;
+    ScreenDevice* device;  // held: key
 };
 
 std::vector<Pin>& Pins() {
@@ -24,12 +24,13 @@ std::vector<Pin>& Pins() {
 }
 
 std::vector<UiPartDeletionListener*>& Listeners() {
+    // The builder notice, a static that lives until the program ends. held: outlives
     static std::vector<UiPartDeletionListener*> listeners;
     return listeners;
 }
 
 UiPart*& ChoiceList() {
-    static UiPart* list = nullptr;
+    static UiPart* list = nullptr;  // held: part-notice
     return list;
 }
 
@@ -48,6 +49,8 @@ PanelHook& Hook() {
 }
 
 UiPanel*& ConnectedPanel() {
+    // The application disconnects its panel (ConnectUiPartNotice(nullptr)) before it goes.
+    // held: leaves
     static UiPanel* panel = nullptr;
     return panel;
 }

@@ -180,5 +180,5 @@ public:
     bool Registered() const { return m_start != nullptr; }
 
 private:
-    const void* m_start = nullptr;
+    const void* m_start = nullptr;  // held: key
 };

@@ -29,5 +29,6 @@ public:
 private:
     ScriptEngine& m_engine;
     // Every handle the task table may still read, with its holder; a handle is listed once.
+    // The frame that holds the handles has them forgotten (ForgetEffects) in its destructor. held: owner-ends
     std::vector<std::pair<const void*, void**>> m_handles;
 };

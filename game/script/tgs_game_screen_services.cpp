@@ -25,6 +25,7 @@ public:
     void OnUiPartDeleting(UiPart* part) override {
         if (builder) builder->ForgetPart(part);
     }
+    // Unheard by the services before they free or replace the builder. held: leaves
     RealScreenBuilder* builder = nullptr;
 };
 
@@ -140,7 +141,10 @@ void TgsGameScreenServices::ClearSettingsChanged() {
     if (std::uint8_t* mark = m_engine.SettingsServices().settingsChanged) *mark = 0;
 }
 
-std::uint32_t TgsGameScreenServices::Now() { return SystemClock().Milliseconds(); }
+std::uint32_t TgsGameScreenServices::Now() {
+    Application* const app = Application::Current();
+    return (app ? app->FrameClock() : SystemClock()).Milliseconds();
+}
 
 bool TgsGameScreenServices::SaveAllowed() {
     Application* const app = Application::Current();

@@ -46,7 +46,7 @@ public:
 private:
     // The screen is only a key here: while held it cannot be released.
     struct Hold {
-        ScreenDevice* device;
+        ScreenDevice* device;  // held: outlives
         ScreenBuffer* screen;  // held: pin
         std::uint32_t word;
     };

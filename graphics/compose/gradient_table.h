@@ -33,7 +33,7 @@ public:
     std::uint8_t Depth() const { return m_depth; }
 
 private:
-    void* m_entries = nullptr;
+    void* m_entries = nullptr;  // held: own
     std::int32_t m_count = 0;
     std::int32_t m_colourA = -1;
     std::int32_t m_colourB = -1;

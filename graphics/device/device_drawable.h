@@ -64,7 +64,7 @@ public:
 
     std::uint32_t m_ownerKey = 0;
     std::uint8_t m_enabled = 1;
-    DeviceDrawableList* m_list = nullptr;
+    DeviceDrawableList* m_list = nullptr;  // held: back-pointer
 };
 
 class DeviceDrawableList {

@@ -436,6 +436,7 @@ private:
     void DeleteEverything(bool includingPinned);
     bool SetPinned(std::uint32_t word, bool pinned);
     void NotifyDeleting(ListedObjectFamily family, const void* object, const void* otherFace);
+    // Each listener, or its owner, removes it before it goes. held: leaves
     std::vector<ObjectDeletionListener*> m_deletionListeners;
 
     DeviceDrawableList m_drawingList;

@@ -156,7 +156,7 @@ public:
     std::int32_t Param2() const { return m_param2; }
 
 private:
-    ScreenDevice* m_device;
+    ScreenDevice* m_device;  // held: outlives
     Surface* m_source = nullptr;  // held: device-detach
     Surface* m_target = nullptr;  // held: device-detach
     std::int32_t m_routine = 0;

@@ -67,7 +67,7 @@ private:
 
 // The pointers and steps of one clipped blit, as the row kernels take them.
 struct KernelArgs {
-    void* dst;
+    void* dst;  // held: call
     const std::uint8_t* src;  // first pixel read (just after it for the mirrored 32-bit forms)
     std::int32_t dstSkip;
     std::int32_t srcSkip;     // unstretched forms

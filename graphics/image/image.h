@@ -464,10 +464,11 @@ protected:
     DirtyRegion* m_ownedDirtyRegion = nullptr;
     DirtyRegion* m_dirtyRegion = nullptr;
     std::uint8_t** m_rowTable = nullptr;
-    void* m_extraData = nullptr;
+    void* m_extraData = nullptr;  // held: own
     std::int32_t m_extraDataSize = 0;
     RECT m_blitSourceRect = {0, 0, 0, 0};
     RECT m_blitDestRect = {0, 0, 0, 0};
+    // The device lists what it lent and clears this when it goes first. held: back-pointer
     ObjectLender* m_lender = nullptr;
 };
 

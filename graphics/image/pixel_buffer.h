@@ -91,7 +91,7 @@ protected:
 
     HDC m_memoryDc = nullptr;
     HBITMAP m_dibSection = nullptr;
-    void* m_block = nullptr;
+    void* m_block = nullptr;  // held: own
     std::uint8_t* m_bits = nullptr;
     std::uint8_t m_depth = 0;
     std::uint32_t* m_palette = nullptr;

@@ -75,7 +75,7 @@ private:
     void OnObjectDeleting(ListedObjectFamily family, const void* object, const void* otherFace) override;
     void ReleaseFrames();
 
-    ScreenDevice* m_device = nullptr;
+    ScreenDevice* m_device = nullptr;  // held: outlives
     VideoFrameSurface* m_frames[2] = {nullptr, nullptr};  // held: own
     VideoFrameBuffer m_views[2];
     MovieControlHolder m_control;

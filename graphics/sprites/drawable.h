@@ -103,5 +103,6 @@ protected:
 private:
     friend class SpriteList;
     SpriteList* m_list = nullptr;  // held: back-pointer
+    // The device lists what it lent and clears this when it goes first. held: back-pointer
     ObjectLender* m_lender = nullptr;
 };

@@ -1,12 +1,26 @@
 // Who may keep a pointer or reference to an object someone else frees: a picture or any
 // surface, a canvas, a screen, a sprite list, a sprite or any drawable, a cell image, animation
-// or image-set data, a font, a sound buffer, a transition, a UI part, a task or an effect.
+// or image-set data, a font, a sound buffer, a transition, a UI part or a view of one, a task or
+// an effect, a listener or a lender, the TGS frame and its layer records.
 //
-// Every member that keeps one (a field, an array, a container of pointers) names at its
-// declaration, in a comment on that line or the line just above, the one way it hears that the
-// object goes: "held: <tag>", a tag from the list below. scripts/check_holders finds every such
-// member by its type and fails on one without a tag, on a tag this list does not have, and on
-// "held: UNHEARD", which marks a holder that nothing tells yet and that waits for a mend.
+// Every member that keeps one (a field, an array, a container of pointers, a pointer to a smart
+// pointer, a void pointer, a template parameter the template is instantiated over one with, a
+// callable that is handed one), and every variable at namespace scope or static in a function
+// that does, names at its declaration, in a comment on that line or the line just above, the one
+// way it hears that the object goes: "held: <tag>", a tag from the list below.
+// scripts/check_holders finds every such holder by its type and fails on one without a tag, on a
+// tag this list does not have, and on "held: UNHEARD", which marks a holder that nothing tells
+// yet and that waits for a mend.
+//
+// A void pointer that keeps no object at all is named here instead, one member or variable per
+// line with its reason ("// - not held: Class::member   why", "::variable" at namespace scope):
+// - not held: GlobalBlock::block   file data in a GlobalAlloc block, no object.
+// - not held: vorbis_info::codec_setup   the decoder library's own state inside its structure.
+// - not held: PluginObjectExports::getObject   the address of a plug-in's export.
+// - not held: HostTable::original   the method table of a plug-in's class, in its module.
+// - not held: HostTable::words   the host's copy of a method table: function addresses.
+// - not held: TrackerState::tables   the host tables by the plug-in method table they copy.
+// - not held: ::g_configDialogs   the addresses of plug-in dialog functions, no object.
 //
 // A canvas lives inside a screen, and a swap of canvases moves it to another screen; a picture
 // lives in the screen device's lists or inside another object (a screen's back buffer, a UI
@@ -68,6 +82,10 @@
 // - held: key   kept only as a word or key: compared, or handed to a script as a handle word,
 //   never read through. Every use of a handle word goes through the device's or the panel's
 //   handle tables, which refuse a word whose object went.
+// - held: leaves   the holder is a list, table or slot the object is entered in, and the object
+//   (or its owner, where it frees it) takes itself out before it goes: the handle tables, the
+//   device's deletion listeners, the freezing background animations, the panel the part notice
+//   is connected to, the builder the notice tells.
 // - held: outlives   the object belongs to the application (its panel, its part group) and lives
 //   until the program ends, after every holder.
 // - held: own   the member is the owner: it frees the object itself (a raw owning pointer kept

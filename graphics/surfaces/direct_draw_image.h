@@ -128,7 +128,7 @@ protected:
         DecodedImage* decoded = nullptr;
         std::int32_t width = 0;
         std::int32_t height = 0;
-        void* file = nullptr;
+        void* file = nullptr;  // held: own
     };
     // Reads the picture as Load does (the host's cache when it is on, the file, or the data)
     // and sizes it: 0; 1 the file is missing or unreadable, or nothing was given; 2 no host, or

@@ -137,6 +137,7 @@ protected:
 private:
     std::uint8_t m_imageFlags;
     bool m_dibScreen;
+    // The device that lends deletes every screen it lists before it goes. held: parent
     CanvasPictureLender* m_pictureLender = nullptr;
 };
 

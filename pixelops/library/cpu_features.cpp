@@ -86,7 +86,7 @@ public:
     ScopedProbeHandler& operator=(const ScopedProbeHandler&) = delete;
 
 private:
-    void* m_handle;
+    void* m_handle;  // held: own
 };
 
 std::uint32_t VendorCode(std::uint32_t ecx) {

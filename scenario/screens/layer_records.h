@@ -44,9 +44,9 @@ struct BackgroundLayer {
     // 1024 x 576, made on the first freeze.
     Image snapshot;
     // Effect handles: a live effect or null; the effect clears its handle when it ends.
-    void* effect = nullptr;
-    void* quakeEffect = nullptr;
-    void* animeEffect = nullptr;
+    void* effect = nullptr;  // held: owner-slot
+    void* quakeEffect = nullptr;  // held: owner-slot
+    void* animeEffect = nullptr;  // held: owner-slot
     QadAnimation* anime = nullptr;  // held: own
 };
 
@@ -80,7 +80,7 @@ struct SpriteSlot {
     char animationName[kAnimationNameSize] = {};
     Image* image = nullptr;  // held: own
     Sprite* sprite = nullptr;  // held: own
-    void* effect = nullptr;
+    void* effect = nullptr;  // held: owner-slot
 };
 
 // A slot group: its slots for both pages (the first half page 0, the second page 1).
@@ -89,5 +89,5 @@ struct SlotGroup {
     std::int32_t count = 0;
     std::uint32_t zBase = 0;
     SpriteSlot slots[2 * kMaxSlots];
-    SpriteSlot* pages[2 * kMaxSlots] = {};
+    SpriteSlot* pages[2 * kMaxSlots] = {};  // held: same-owner
 };

@@ -107,16 +107,16 @@ void HitByFaceRectangle(UiPart* part) {
 }  // namespace
 
 struct TgsFrame::SystemMenuRun {
-    TgsPartGroupView* group = nullptr;
+    TgsPartGroupView* group = nullptr;  // held: call
     // The twelve items in file order (views owned by the builder until the items are removed).
-    std::vector<TgsPartView*> items;
+    std::vector<TgsPartView*> items;  // held: call
     bool itemsLoaded = false;
     bool statePushed = false;
     std::unique_ptr<Image> baseImage;
     std::unique_ptr<Sprite> baseSprite;
     SpriteList* baseList = nullptr;  // held: call
     // The fade effect's handle (empty: none, or byte 189 asks for none).
-    void* fade = nullptr;
+    void* fade = nullptr;  // held: owner-slot
     std::int32_t left = 0;
     std::int32_t top = 0;
     // The item that opens under the pointer (settings byte 192).

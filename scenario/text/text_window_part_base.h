@@ -210,7 +210,7 @@ protected:
     std::int32_t m_dragOffsetY = 0;
     std::int32_t m_pointerX = 0;
     std::int32_t m_pointerY = 0;
-    std::deque<TextWindowItem*> m_items;
+    std::deque<TextWindowItem*> m_items;  // held: own
     std::int32_t m_itemCount = 0;
     std::uint8_t m_itemOpen = 0;
     std::int32_t m_hoveredItem = -1;

@@ -12,9 +12,9 @@
 
 namespace {
 
-TgsFrame* g_frame = nullptr;
+TgsFrame* g_frame = nullptr;  // held: own
 // The frames let go while they ran, linked through m_nextLetGo.
-TgsFrame* g_letGo = nullptr;
+TgsFrame* g_letGo = nullptr;  // held: own
 TgsFileSource& NewFrameFileSource() {
     static TgsFileSource source;
     return source;

@@ -459,11 +459,12 @@ public:
     // The parts the waits work on (borrowed; null members are skipped): the open screen's, unless
     // a test put its own in place with SetWaitParts.
     struct WaitParts {
+        // Taken again from the open screen at each Parts() call, and read within it. held: call
         TgsWindowView* windows[5] = {};
-        TgsPartView* buttons[10] = {};
-        TgsChoiceListView* choices = nullptr;
-        TgsPartView* clickCatcher = nullptr;
-        TgsPartGroupView* group = nullptr;
+        TgsPartView* buttons[10] = {};  // held: call
+        TgsChoiceListView* choices = nullptr;  // held: call
+        TgsPartView* clickCatcher = nullptr;  // held: call
+        TgsPartGroupView* group = nullptr;  // held: call
     };
     // Pending run results (what an action asks the run to end with).
     enum : std::int32_t { kRunTitle = 1, kRunLoad = 2, kRunPreviousChoice = 3 };
@@ -803,7 +804,7 @@ private:
         RunScope& operator=(const RunScope&) = delete;
 
     private:
-        TgsFrame& m_frame;
+        TgsFrame& m_frame;  // held: call
     };
     std::int32_t RunOpenedScript(TgsHost& host, std::int32_t start, const char* name);
     void CommitLandedState();
@@ -812,7 +813,7 @@ private:
     TgsFrameStatePending m_landedState;
     bool m_letGo = false;
     // The next frame let go while it ran (a list without allocation: letting go cannot fail).
-    TgsFrame* m_nextLetGo = nullptr;
+    TgsFrame* m_nextLetGo = nullptr;  // held: own
 
     // ---- run loop ----
     void CopyCharacter(const std::uint8_t*& from, const std::uint8_t* end);
@@ -858,7 +859,7 @@ private:
     TgsModeBytes m_modes;
     TgsStartParameters m_start;
     std::unique_ptr<TgsSobMachine> m_machine;
-    TgsOpHandler m_handlers[kOpcodeCount];
+    TgsOpHandler m_handlers[kOpcodeCount];  // held: parent
 
     // ---- opcode table (tgs_ops_*.cpp) ----
     void InstallMessageOps();
@@ -898,7 +899,7 @@ private:
         bool PlayerFontBold(std::int32_t font) override { return m_frame.PlayerFontBold(font); }
 
     private:
-        TgsFrame& m_frame;
+        TgsFrame& m_frame;  // held: parent
     };
     // One turn: the frame function (false: quit).
     bool Turn();
@@ -995,7 +996,7 @@ private:
     // The fades on the way out: 0, or -1 quit.
     std::int32_t LeaveHistoryScreen(TgsHistoryScreen& screen);
     void TearDownHistoryScreen(TgsHistoryScreen& screen);
-    TgsHistoryScreen* m_historyScreen = nullptr;
+    TgsHistoryScreen* m_historyScreen = nullptr;  // held: call
 
     // ---- sound ----
     void MarkLoop(std::int32_t channel, bool loop, const char* file, std::int32_t streaming);
@@ -1060,6 +1061,7 @@ private:
     void FreeBackgroundImage(std::int32_t page);
     const std::uint8_t* SettingsBlock(std::size_t* size);
     TgsScreenServices* m_screenServices = nullptr;
+    // Freed or replaced only by our own UnbindParts and BindParts, which set it again. held: owner-ends
     TgsScreenBuilder* m_builder = nullptr;
     bool m_screenBound = false;
     bool m_screenOpen = false;
@@ -1079,6 +1081,7 @@ private:
     std::unique_ptr<TgsWindowView> m_historyView;
     std::unique_ptr<TgsChoiceListView> m_choiceList;
     std::unique_ptr<TgsPartView> m_clickCatcher;
+    // Cleared before the builder is asked to remove the views it owns. held: owner-ends
     std::vector<TgsPartView*> m_buttons;
     std::unique_ptr<Image> m_barImage;
     std::unique_ptr<Sprite> m_barSprite;
@@ -1092,7 +1095,7 @@ private:
     bool m_barShown = false;
     // The bar's fade: eleven entries, the ten buttons' sprites and the bar sprite. The effect
     // empties the handle when it goes.
-    void* m_barFade = nullptr;
+    void* m_barFade = nullptr;  // held: owner-slot
     std::uint8_t m_listOption = 0;
 
     // Animated and skipped layer transitions share these steps (tgs_frame_transitions.cpp).
@@ -1134,7 +1137,7 @@ private:
 
     // ---- background records ----
     BackgroundLayer m_backgroundStore[2];
-    BackgroundLayer* m_backgrounds[2] = {&m_backgroundStore[0], &m_backgroundStore[1]};
+    BackgroundLayer* m_backgrounds[2] = {&m_backgroundStore[0], &m_backgroundStore[1]};  // held: same-owner
     SlotGroup m_slotGroups[3];
 };
 

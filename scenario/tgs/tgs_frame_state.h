@@ -107,7 +107,7 @@ public:
 private:
     friend class TgsFrame;
 
-    const TgsFrame* m_owner = nullptr;
+    const TgsFrame* m_owner = nullptr;  // held: key
     TgsPendingModules m_modules;
     std::uint8_t m_records[TgsFrameStateLayout::kRecordBytes] = {};
     bool m_hasHistory = false;

@@ -338,7 +338,7 @@ public:
     }
 
 private:
-    TgsFrame& m_frame;
+    TgsFrame& m_frame;  // held: parent
 };
 
 void TgsFrame::OwnOpsDeleter::operator()(TgsFrameOpForwarder* forwarder) const { delete forwarder; }

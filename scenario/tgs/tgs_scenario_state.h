@@ -34,5 +34,5 @@ struct TgsScreenEffectSlot {
     // The script (kind 2), parts file (9) or speed text (11-14).
     char name[kNameSize] = {};
     // The running effect; the effect empties it when it is deleted.
-    void* effect = nullptr;
+    void* effect = nullptr;  // held: owner-slot
 };

@@ -47,7 +47,7 @@ public:
     Sprite* PartSprite() override { return SpriteOfPart(m_part); }
 
 protected:
-    PartType* m_part;
+    PartType* m_part;  // held: own
 };
 
 using PlainPartView = PartViewOf<TgsPartView, UiPart>;

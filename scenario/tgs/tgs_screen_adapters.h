@@ -66,7 +66,7 @@ public:
 
 private:
     class ButtonView;
-    UiPanel& m_panel;
+    UiPanel& m_panel;  // held: outlives
     UiPartGroup& m_group;  // held: outlives
     Canvas* m_canvas;  // held: call
     TaskScheduler* m_scheduler;

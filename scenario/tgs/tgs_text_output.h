@@ -31,7 +31,7 @@ struct WindowPlacement {
     std::int32_t pivotX = 0;
     std::int32_t pivotY = 0;
     // The window's two running effects (layer effects); borrowed.
-    void* effects[2] = {nullptr, nullptr};
+    void* effects[2] = {nullptr, nullptr};  // held: owner-slot
 };
 
 // The frame operations the text output calls that the click wait, the layer slots and effects,

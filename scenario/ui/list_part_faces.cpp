@@ -150,7 +150,7 @@ std::int32_t ListPart::SetPlainFaces(std::int32_t width, std::int32_t height, st
     m_plainFooterHeight = footerHeight;
     const struct {
         FaceSet* set;
-        std::unique_ptr<Sprite>* sprite;
+        std::unique_ptr<Sprite>* sprite;  // held: call
         std::int32_t height;
         std::int32_t code;
     } ends[] = {{&m_header, &m_headerSprite, headerHeight, 2}, {&m_footer, &m_footerSprite, footerHeight, 3}};

@@ -142,6 +142,7 @@ protected:
     void DeleteArrows();
     void PlayTrackSound(std::int32_t which);
 
+    // The part group's shared listener, or the owning select list's own (which goes with it). held: outlives
     SliderListener* m_listener = nullptr;
     std::string m_thumbFileName;
     std::int32_t m_thumbStartCap = 0;

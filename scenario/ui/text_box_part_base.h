@@ -154,6 +154,7 @@ protected:
     std::int32_t m_compositionLength = 16;
     std::uint32_t m_compositionTextColour = 0x0000ff;
     std::uint32_t m_compositionBackColour = 0xffffff;
+    // The panel detaches it from every box before it drops it. held: owner-ends
     ImeModeIndicatorBase* m_imeIndicator = nullptr;
     Font* m_font = nullptr;  // held: panel-listener
     CallerText m_output;

@@ -181,7 +181,7 @@ public:
     }
 
 private:
-    UiPanel& m_panel;
+    UiPanel& m_panel;  // held: parent
 };
 
 // What the image-set loader uses of the panel: image buttons made as scripts make them, the
@@ -222,7 +222,7 @@ public:
     }
 
 private:
-    UiPanel& m_panel;
+    UiPanel& m_panel;  // held: parent
 };
 
 UiPanel::UiPanel()

@@ -274,7 +274,7 @@ private:
     SobMessageInput* m_sobInput = nullptr;
     ScriptTextLending* m_textLending = nullptr;
     GraphicsObjectLookup* m_lookup = nullptr;
-    UiPartDeletionHook* m_deletionHook = nullptr;
+    UiPartDeletionHook* m_deletionHook = nullptr;  // held: outlives
     PartAllocator m_allocate;
     std::unique_ptr<Services> m_services;
 };

@@ -148,8 +148,8 @@ public:
 protected:
     struct Node {
         UiPart* part;  // held: back-pointer
-        Node* previous;
-        Node* next;
+        Node* previous;  // held: same-owner
+        Node* next;  // held: same-owner
     };
 
     // Null when out of memory. Tests poison what DeleteNode gets.
@@ -162,8 +162,8 @@ protected:
 
 private:
     struct SavedState {
-        Node* first;
-        Node* last;
+        Node* first;  // held: same-owner
+        Node* last;  // held: same-owner
     };
 
     void SetFocusNode(Node* node, bool forward);
@@ -182,8 +182,8 @@ private:
     // step ends without a consumed press.
     std::int32_t PointerStep(std::uint32_t now, bool moved, std::int32_t x, std::int32_t y);
 
-    Node* m_first;
-    Node* m_last;
+    Node* m_first;  // held: own
+    Node* m_last;  // held: own
     std::int32_t m_lastPointerX;
     std::int32_t m_lastPointerY;
     bool m_pointerCaptured;
@@ -196,8 +196,9 @@ private:
     bool m_tooltipShown;
     std::uint32_t m_tooltipDelay;
     std::uint32_t m_tooltipDuration;
+    // The group clears these before it frees a node. held: same-owner
     Node* m_hovered;
-    Node* m_focused;
+    Node* m_focused;  // held: same-owner
     std::vector<SavedState> m_savedStates;
 
     // Bumped by every change of the hover, the focus and the current list, so a step that

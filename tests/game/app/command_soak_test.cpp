@@ -126,10 +126,10 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         seed = failing + 1;
         const soak::Sequence sequence = soak::Generate(failing, steps);
         // A child the emulator ended says nothing, as one that a fault ended past its report; a
-        // game that did not start (or a child that did not) played none of the sequence, and under
-        // the emulation a Wine session whose hosts died fails so. Either way the sequence is played
-        // once more, and what it does then is the find (a fault comes again, an emulator death
-        // seldom does).
+        // game that did not start (or a child that did not) played none of the sequence, and a
+        // display or a Wine session that went away under the run fails every start so. Either way
+        // the sequence is played once more, and what it does then is the find (a fault comes
+        // again, an emulator death seldom does).
         const auto playedNothing = [](const soak::ChildOutcome& o) {
             return o.kind == soak::ChildOutcome::kFailed &&
                    (o.what == "start" || o.last.find("the child did not start") != std::string::npos);
@@ -261,6 +261,30 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
         // a picture drawn into itself is read from a copy.
         {"a dissolve of many cells drawn from a screen onto itself, alpha-blended",
          {"x1 = 238(640, 480, 32, 2)", "252(6, x1, x1, 186, 3, 1, 1)"}},
+    };
+    for (const auto& row : rows) {
+        const soak::ChildOutcome outcome = soak::PlayInChild(row.steps);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(row.steps);
+    }
+}
+
+// Found as seed 8095 of 60 steps, which under qemu's i386 emulation ends its child without a word:
+// a small screen stretched onto one four or eight times wider samples the source's last pixel
+// through an MMX unpack from memory, which reads 4 bytes on a processor and 8 under the emulation,
+// past the end of a page-exact source. Where 32-bit code runs natively it plays cleanly; the
+// emulation leaves it out.
+TEST(CommandSoak, ASmallScreenStretchedManyTimesWiderPlaysCleanly) {
+    const struct {
+        const char* name;
+        soak::Sequence steps;
+    } rows[] = {
+        {"a 64 x 64 screen stretched onto a 640 x 480 GDI screen",
+         {"x2 = 238(64, 64, 32, 0)", "x0 = 238(640, 480, 32, 0)", "334(x0, x2, 0, 0, 256, 64, 65535, 0, 0, 0)",
+          "frames(1)"}},
+        {"a 64 x 64 screen's part stretched onto a 640 x 480 DirectDraw screen",
+         {"x2 = 238(64, 64, 32, 0)", "x0 = 238(640, 480, 32, 1)", "334(x0, x2, 65535, 62, 0, 64, 8, 7, 14, 15)",
+          "frames(1)"}},
     };
     for (const auto& row : rows) {
         const soak::ChildOutcome outcome = soak::PlayInChild(row.steps);
