@@ -19,6 +19,7 @@ constexpr std::size_t kReservationGrain = 1u << 16;
 // A freed block waits until this much more has been freed after it before its room serves
 // again, so that a word a script kept is refused for a while rather than naming the next text.
 constexpr std::size_t kQuarantineBytes = 1u << 20;
+constexpr int kFreedByte = 0xDD;
 
 std::size_t RoundUp(std::size_t size, std::size_t grain) { return (size + grain - 1) / grain * grain; }
 
@@ -137,6 +138,9 @@ void Free(void* block) {
     if (found == arenas.live.end()) return;
     const std::pair<std::uintptr_t, std::size_t> freed(found->first, found->second);
     arenas.live.erase(found);
+    // The bytes stay readable to the program: overwritten, a read past the free (the engine's
+    // own) finds no old text or number that passes for the one it had.
+    std::memset(block, kFreedByte, freed.second);
     try {
         arenas.quarantine.push_back(freed);
     } catch (const std::bad_alloc&) {
@@ -150,6 +154,11 @@ void Free(void* block) {
         arenas.quarantined -= size;
         Release(arenas, start, size);
     }
+}
+
+const LoadedBlockMemory& ForLoadedFiles() {
+    static const LoadedBlockMemory memory{&Allocate, &Free};
+    return memory;
 }
 
 bool Holds(std::uintptr_t address) {

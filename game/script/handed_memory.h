@@ -11,12 +11,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/files/loaded_block_memory.h"
+
 namespace handed_memory {
 
 // `size` bytes (at least one), aligned to 16 and zeroed; null without memory.
 void* Allocate(std::size_t size);
-// Gives back a block Allocate answered; null does nothing.
+// Gives back a block Allocate answered, its bytes overwritten; null does nothing.
 void Free(void* block);
+
+// Allocate and Free for the file objects whose loaded data scripts read in place.
+const LoadedBlockMemory& ForLoadedFiles();
 
 // Whether `address` lies in the handed memory's own address space, live or freed.
 bool Holds(std::uintptr_t address);

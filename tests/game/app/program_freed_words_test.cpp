@@ -113,8 +113,8 @@ TEST(ProgramFreedWords, ListingTheFolderTheListingNamedListsItsFiles) {
     EXPECT_EQ(3, game.Number(2));
 }
 
-// A name the engine handed out and then freed (a listing's row name, a file object's name) is
-// no text, however the freed memory reads: the string length (63) has none, 127 refuses it as a
+// A name or data the engine handed out and then freed (a listing's row name, a file object's
+// name or loaded data, a preload slot's data) is no text, however the freed memory reads: the string length (63) has none, 127 refuses it as a
 // bad name and keeps the object's loaded file, 149 lists nothing and keeps the listing it had.
 // The freed word ends up in variable 9, a listing of "long" in place.
 TEST(ProgramFreedWords, ANameTheEngineFreedIsRefused) {
@@ -128,6 +128,18 @@ TEST(ProgramFreedWords, ANameTheEngineFreedIsRefused) {
         {"150's name after 154", {{149, {"0", "*", "0", "0"}}, {150, {"0"}}, {154, {}}, {-1, {}}}},
         {"135's name after 125",
          {{124, {}}, {127, {"@var:8", "d6.bin"}}, {135, {"@var:8"}}, {125, {"var:8"}}, {-1, {}}}},
+        {"133's data after 132",
+         {{124, {}}, {127, {"@var:8", "d6.bin"}}, {133, {"@var:8"}}, {132, {"@var:8"}}, {-1, {}}}},
+        {"133's data after 125",
+         {{124, {}}, {127, {"@var:8", "d6.bin"}}, {133, {"@var:8"}}, {125, {"var:8"}}, {-1, {}}}},
+        {"147's data after 144 queues the slot again",
+         {{143, {"1"}},
+          {144, {"0", "1", "d6.bin"}},
+          {145, {}},
+          {147, {"0"}},
+          {144, {"0", "1", "d6.bin"}},
+          {145, {}},
+          {-1, {}}}},
     };
     int serial = 0;
     for (const auto& row : rows) {
@@ -151,7 +163,9 @@ TEST(ProgramFreedWords, ANameTheEngineFreedIsRefused) {
                     for (const std::string& word : words) {
                         block.push_back(word == "*" ? p.Text("*.*") : word == "d6.bin" ? p.Text(word) : word);
                     }
-                    const std::string result = opcode == 124 ? Var(8) : opcode == 150 || opcode == 135 ? Var(9) : "";
+                    const std::string result = opcode == 124                                          ? Var(8)
+                                               : opcode == 150 || opcode == 135 || opcode == 133 || opcode == 147 ? Var(9)
+                                                                                                                  : "";
                     p.Call(opcode, block, result);
                 }
                 p.Call(63, {"@var:9"}, Var(10));
@@ -231,6 +245,114 @@ TEST(ProgramFreedWords, APartsTextHoldingTheBlockIsReadBeforeThePartGoes) {
     EXPECT_EQ(0, game.Number(3)) << "removed";
     EXPECT_EQ(0, game.Number(1)) << "the variable cleared";
     for (UiPart* part : game.started.App().Panel().Parts()) EXPECT_NE(kUiTextBox, part->TypeCode());
+}
+
+// 26, 27 and 29 over scope 3 (ordinary and saved variables) with their block in the ordinary
+// variables: v0 the scope, v1 the kind (1: numbers). The first pass, over the ordinary ones,
+// rewrites v1 (to 0, every kind); the saved class must still be served numbers only, its text
+// left as it was. 26 restores from the save copy (the first values), 29 from the choice copy 28
+// stored; both texts were changed after.
+TEST(ProgramFreedWords, ScopeThreeServesTheKindItWasGivenToBothClasses) {
+    SavedStartupGlobals saved;
+    const struct {
+        int opcode;
+        const char* textAfter;  // both texts, which the command must leave alone
+    } rows[] = {{27, "keep"}, {26, "gone"}, {29, "gone"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.opcode);
+        ScriptedGame game(
+            "ScopeThree" + std::to_string(row.opcode),
+            [](testsupport::SobUserVar& vars) {
+                vars.AddNumber(0);
+                vars.AddNumber(0);
+                vars.AddText(2, 0, 8, "keep");
+                vars.AddText(2, 1, 8, "keep");
+                vars.AddNumber(1, 7);
+                vars.AddNumber(0);
+            },
+            [](GameFolder&) {},
+            [&](GameFolder&) {
+                CallProgram p;
+                if (row.opcode == 29) p.Call(28, {"0", "0"});
+                if (row.opcode != 27) {
+                    p.Line("mov 0x656E6F67, var:2");
+                    p.Line("mov 0x656E6F67, var:3");
+                    p.Line("mov 9, var:4");
+                }
+                p.Line("mov 3, var:0");
+                p.Line("mov 1, var:1");
+                p.Line("cmd cmd:" + std::to_string(row.opcode) + ", var:0, var:5");
+                p.Line("stop");
+                return p;
+            });
+        ASSERT_EQ(0, game.started.start);
+        ASSERT_EQ(0, game.started.scripts);
+        ASSERT_EQ(kStepYielded, game.Script());
+        EXPECT_EQ(row.textAfter, game.TextIn(2)) << "the ordinary text";
+        EXPECT_EQ(row.textAfter, game.TextIn(3)) << "the saved text";
+        EXPECT_EQ(row.opcode == 27 ? 0 : 7, game.Number(4)) << "the saved number";
+        EXPECT_EQ(0, game.Number(1)) << "the ordinary kind word, a number";
+    }
+}
+
+// 737 handed out a button's caption as a copy; the button goes, and 737 is called with that copy
+// as its block (the caption spells the handle of a text box, the zero after it the row). The
+// copy is dropped as the call starts, its words read before.
+TEST(ProgramFreedWords, PartTextReadsItsWordsBeforeItDropsTheCopies) {
+    SavedStartupGlobals saved;
+    ScriptedGame game(
+        "PartTextCopyBlock", [](testsupport::SobUserVar& vars) { Numbers(vars, 8); }, [](GameFolder&) {},
+        [](GameFolder&) {
+            CallProgram p;
+            p.Line("cmd cmd:239, screenArgs, bindArgs");
+            p.Line("cmd cmd:702, bindArgs, r");
+            p.Line("cmd cmd:168, fontArgs, boxArgs+8");
+            p.Line("copy boxArgs+8, buttonArgs+24");
+            p.Line("cmd cmd:691, boxArgs, var:1");
+            p.Line("copy var:1, content");
+            p.Line("cmd cmd:738, content, r");
+            p.Line("copy var:1, caption");
+            p.Line("cmd cmd:685, buttonArgs, var:2");
+            p.Line("copy var:2, partArgs");
+            p.Line("cmd cmd:737, partArgs, var:3");
+            p.Line("stop");
+            p.Line("cmd cmd:715, removeArgs, r");
+            p.Line("copy var:3, readAt+8");
+            p.Line("readAt: cmd cmd:737, 0, var:4");
+            p.Line("stop");
+            p.Last(
+                "r: .word 0\n"
+                "screenArgs: .word 640, 480, 32, 1\n"
+                "bindArgs: .word 0\n"
+                "fontArgs: .word arial, 20\n"
+                "boxArgs: .word 10, 10, 0, 300, 0xFFFF, 0, 0\n"
+                "buttonArgs: .word 10, 60, 80, 20, 0, caption, 0, 1\n"
+                "content: .word 0, boxed\n"
+                "partArgs: .word 0, 0\n"
+                "removeArgs: .word var:2\n"
+                "caption: .word 0, 0\n"
+                "boxed: .text \"boxed\"\n"
+                "arial: .text \"Arial\"\n");
+            return p;
+        });
+    ASSERT_EQ(0, game.started.start);
+    ASSERT_EQ(0, game.started.scripts);
+    ASSERT_EQ(kStepYielded, game.Script());
+    EXPECT_TRUE(game.started.app->Boxes().empty()) << game.started.app->Boxes().front().text;
+    const auto box = static_cast<std::uint32_t>(game.Number(1));
+    ASSERT_NE(0u, box);
+    ASSERT_NE(0, game.Number(2)) << "the button";
+    ASSERT_NE(0, game.Number(3)) << "its caption";
+    std::uint32_t spelt = 0;
+    std::memcpy(&spelt, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(game.Number(3))), 4);
+    ASSERT_EQ(box, spelt) << "the caption spells the box's handle, a text with no zero byte inside";
+    {
+        testsupport::PoisonFreedMemory poison;
+        ASSERT_EQ(kStepYielded, game.Script());
+    }
+    EXPECT_EQ(0, game.Number(2)) << "the button removed";
+    ASSERT_NE(0, game.Number(4));
+    EXPECT_EQ("boxed", game.TextAt(4));
 }
 
 }  // namespace
