@@ -248,7 +248,8 @@ TEST(ProgramFreedWords, APartsTextHoldingTheBlockIsReadBeforeThePartGoes) {
 }
 
 // 26, 27 and 29 over scope 3 (ordinary and saved variables) with their block in the ordinary
-// variables: v0 the scope, v1 the kind (1: numbers). The first pass, over the ordinary ones,
+// variables, handed to the command where it lies (a persistent block after them): v0 the scope,
+// v1 the kind (1: numbers). The first pass, over the ordinary ones,
 // rewrites v1 (to 0, every kind); the saved class must still be served numbers only, its text
 // left as it was. 26 restores from the save copy (the first values), 29 from the choice copy 28
 // stored; both texts were changed after.
@@ -269,6 +270,7 @@ TEST(ProgramFreedWords, ScopeThreeServesTheKindItWasGivenToBothClasses) {
                 vars.AddText(2, 1, 8, "keep");
                 vars.AddNumber(1, 7);
                 vars.AddNumber(0);
+                vars.Add(0, 2, 128);
             },
             [](GameFolder&) {},
             [&](GameFolder&) {
@@ -296,8 +298,9 @@ TEST(ProgramFreedWords, ScopeThreeServesTheKindItWasGivenToBothClasses) {
 }
 
 // 737 handed out a button's caption as a copy; the button goes, and 737 is called with that copy
-// as its block (the caption spells the handle of a text box, the zero after it the row). The
-// copy is dropped as the call starts, its words read before.
+// as its block: the caption spells the handle of a text box, then a row the box does not use,
+// long enough for the block to be handed to the command where it lies. The copy is dropped as
+// the call starts, its words read before.
 TEST(ProgramFreedWords, PartTextReadsItsWordsBeforeItDropsTheCopies) {
     SavedStartupGlobals saved;
     ScriptedGame game(
@@ -330,7 +333,8 @@ TEST(ProgramFreedWords, PartTextReadsItsWordsBeforeItDropsTheCopies) {
                 "content: .word 0, boxed\n"
                 "partArgs: .word 0, 0\n"
                 "removeArgs: .word var:2\n"
-                "caption: .word 0, 0\n"
+                "caption: .word 0\n"
+                ".text \"" + std::string(124, 'x') + "\"\n"
                 "boxed: .text \"boxed\"\n"
                 "arial: .text \"Arial\"\n");
             return p;
@@ -345,7 +349,8 @@ TEST(ProgramFreedWords, PartTextReadsItsWordsBeforeItDropsTheCopies) {
     ASSERT_NE(0, game.Number(3)) << "its caption";
     std::uint32_t spelt = 0;
     std::memcpy(&spelt, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(game.Number(3))), 4);
-    ASSERT_EQ(box, spelt) << "the caption spells the box's handle, a text with no zero byte inside";
+    for (int shift = 0; shift < 32; shift += 8) ASSERT_NE(0u, (box >> shift) & 0xFF) << "a whole text";
+    ASSERT_EQ(box, spelt) << "the caption spells the box's handle";
     {
         testsupport::PoisonFreedMemory poison;
         ASSERT_EQ(kStepYielded, game.Script());
