@@ -41,6 +41,8 @@ std::uint32_t FileStream::DataBytes() const { return m_loadedBlock ? WholeWordBy
 void XM_METHOD FileStream::Release() { Close(); }
 
 void XM_METHOD FileStream::Close() {
+    if (m_blockFrom && m_stream) m_blockFrom->free(m_stream->Detach(1));
+    m_blockFrom = nullptr;
     ReleaseObject(m_stream);
     m_stream = nullptr;
     if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
@@ -58,10 +60,19 @@ std::int32_t FileStream::FinishLoad(std::int32_t code, void* block, std::uint32_
         return code;
     }
     MemoryStream* stream = new (std::nothrow) MemoryStream;
-    if (!stream) {
+    void* own = block && stream && m_blockMemory ? m_blockMemory->allocate(WholeWordBytes(size)) : nullptr;
+    if (!stream || (block && m_blockMemory && !own)) {
+        ReleaseObject(stream);
         if (block) GlobalFree(block);
         Close();
         return kAdlOutOfMemory;
+    }
+    if (own) {
+        // The tail past the data is zero already, as GlobalAllocBlock leaves it.
+        std::memcpy(own, block, size);
+        GlobalFree(block);
+        block = own;
+        m_blockFrom = m_blockMemory;
     }
     // An empty file has no block: the stream then reads nothing.
     if (block) stream->Attach(block, size);
@@ -159,6 +170,16 @@ std::uint32_t XM_METHOD FileStream::Read(void* destination, std::uint32_t count)
 
 void* XM_METHOD FileStream::Detach() {
     if (!m_stream) return nullptr;
+    if (m_blockFrom && m_loadedBlock) {
+        void* const copy = GlobalAlloc(GMEM_FIXED, DataBytes());
+        if (!copy) return nullptr;
+        std::memcpy(copy, m_stream->Detach(0), DataBytes());
+        m_blockFrom->free(m_stream->Detach(1));
+        m_blockFrom = nullptr;
+        ReleaseObject(m_stream);
+        m_stream = nullptr;
+        return copy;
+    }
     void* block = m_stream->Detach(1);
     ReleaseObject(m_stream);
     m_stream = nullptr;

@@ -16,6 +16,7 @@
 #include "framework/interfaces/archive_interfaces.h"
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/file_stream_interface.h"
+#include "framework/files/loaded_block_memory.h"
 #include "framework/files/path_utilities.h"
 
 class FileStream final : public WithDeletingDestructor<FileStream, FileStreamBase> {
@@ -58,7 +59,9 @@ public:
     std::int32_t XM_METHOD SeekCur(std::int32_t distance) override;
     std::int32_t XM_METHOD SeekEnd(std::int32_t distance) override;
     std::uint32_t XM_METHOD Read(void* destination, std::uint32_t count) override;
-    // Hands the loaded memory block (GlobalAlloc) to the caller, or null.
+    // Hands the loaded memory block (GlobalAlloc) to the caller, or null. A block in memory of
+    // the object's own is handed as a GlobalAlloc copy (null, the file kept, when there is no
+    // memory for one).
     void* XM_METHOD Detach() override;
     // Loaded files only. With a destination: copies the next line (up to CR LF or the end of
     // the data, a final 0x1A dropped) when it fits in size - 1 characters, moves past it and
@@ -75,6 +78,9 @@ public:
     // 0, or the load code; 10 no temporary name; 3 the copy cannot be made.
     std::int32_t XM_METHOD MakeTempCopy(const char* name) override;
 
+    // Where the files loaded from now on are kept (null: the GlobalAlloc block they load into).
+    void SetBlockMemory(const LoadedBlockMemory* memory) { m_blockMemory = memory; }
+
 private:
     // Ends a load that gave `code`: on failure closes and passes the code on; else a memory
     // stream over the loaded block, or 8 when it cannot be made (the block is freed).
@@ -87,5 +93,8 @@ private:
     ByteStream* m_stream = nullptr;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     bool m_deleteOnClose = false;
-    bool m_loadedBlock = false;  // m_stream holds a block from GlobalAllocBlock
+    bool m_loadedBlock = false;  // m_stream holds a loaded file's block
+    const LoadedBlockMemory* m_blockMemory = nullptr;
+    // The memory the loaded block came from; null: GlobalAlloc, which the stream frees itself.
+    const LoadedBlockMemory* m_blockFrom = nullptr;
 };

@@ -15,7 +15,11 @@ void PreloadSlots::Allocate(std::uint16_t n) {
         Free();
         return;
     }
-    for (std::uint16_t i = 0; i < n; ++i) m_busy[i].store(0, std::memory_order_relaxed);
+    const LoadedBlockMemory* const memory = m_watcher ? m_watcher->DataMemory() : nullptr;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        m_busy[i].store(0, std::memory_order_relaxed);
+        m_files[i].SetBlockMemory(memory);
+    }
     m_count = n;
 }
 

@@ -21,18 +21,21 @@
 #include <string>
 
 #include "framework/files/file_stream.h"
+#include "framework/files/loaded_block_memory.h"
 
 // Told of every slot's data while it lives. Allocated runs when the slots are replaced (false:
 // the slots cannot be watched, and none are made); Loaded runs on the loader thread before the
 // slot is handed over, with the bytes readable at the data (FileStream::DataBytes: whole
-// words); Released and Freed run on the owner's thread before the data can go. The watcher
-// outlives the slots it watches.
+// words); Released and Freed run on the owner's thread before the data can go. DataMemory is
+// asked as the slots are made. The watcher outlives the slots it watches.
 class PreloadSlotWatcher {
 public:
     virtual bool Allocated(std::uint16_t count) = 0;
     virtual void Loaded(std::uint16_t slot, const void* data, std::uint32_t size) = 0;
     virtual void Released(std::uint16_t slot) = 0;
     virtual void Freed() = 0;
+    // Where the slots keep the files they load (null: the file layer's GlobalAlloc blocks).
+    virtual const LoadedBlockMemory* DataMemory() const { return nullptr; }
 
 protected:
     ~PreloadSlotWatcher() = default;

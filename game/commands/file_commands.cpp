@@ -44,11 +44,12 @@ FileCommandServices& FileServicesOfCommands() {
 namespace {
 
 // A file object's loaded data is script memory while the object holds it, so that scripts may
-// read and change it in place and copy from it; its name, which a command hands out, is
-// read-only script memory while the object lives.
+// read and change it in place and copy from it. Its name, which a command hands out, is a copy
+// in handed memory, kept while the object lives and the name stays the same: a name a script
+// kept is refused once the object or its name goes.
 struct FileRegions {
     ScriptMemoryRegistration data;
-    ScriptMemoryRegistration name;
+    ScriptTextCopy name;
 };
 
 std::map<std::uint32_t, FileRegions>& DataRegions() {
@@ -351,9 +352,10 @@ void SyncDataRegion(std::uint32_t handle) {
     FileRegions& regions = DataRegions()[handle];
     void* const data = file->Data();
     regions.data.Reset(data, data ? file->DataBytes() : 0, true);
-    // The whole buffer: a script reads the name a word at a time, up to the word of its
-    // terminator, whatever its length (an object with no file has an empty one).
-    regions.name.Reset(file->FileName(), FileStream::kNameCapacity, false);
+    const char* const name = file->FileName();
+    const std::size_t length = strnlen(name, FileStream::kNameCapacity - 1);
+    const char* const held = regions.name.Text();
+    if (!held || std::strlen(held) != length || std::memcmp(held, name, length) != 0) regions.name.Reset(name, length);
 }
 
 // Before anything that may free the object's data. The region goes first: the preload thread
@@ -386,8 +388,8 @@ std::uint32_t CmdDeleteFileObjectBody(std::uint32_t* w) {
     if (variable == 0) return 1;
     std::uint32_t handle = 0;
     if (!ReadWord(variable, &handle)) return 1;
-    // The object's regions go before it does (its name lies in it), the data's first; one that
-    // stays answers them again.
+    // The object's regions and the copy of its name go before it does, the data's first; one
+    // that stays answers them again.
     DropDataRegion(handle);
     DataRegions().erase(handle);
     const std::int32_t code = FileStreamList().Remove(handle);
@@ -404,10 +406,15 @@ std::uint32_t CmdDeleteAllFileObjectsBody(std::uint32_t*) {
 
 constexpr std::uint32_t kNoFileHandle = 5;
 
+// A name word that is no text (a name the engine handed out and has freed, say) is a bad
+// argument: the object is left as it was, its data open.
+bool BadName(std::uint32_t word, const char* name) { return word != 0 && !name; }
+
 std::uint32_t CmdLoadFileBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
     if (!file) return kNoFileHandle;
     const char* const name = Text(w[1]);
+    if (BadName(w[1], name)) return kAdlBadArgument;
     return Synced(w[0], file, [&](FileStream& f) { return Result(f.LoadFile(name)); });
 }
 
@@ -415,6 +422,7 @@ std::uint32_t CmdLoadFileFromMountBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
     if (!file) return kNoFileHandle;
     const char* const name = Text(w[3]);
+    if (BadName(w[3], name)) return kAdlBadArgument;
     return Synced(w[0], file, [&](FileStream& f) { return Result(f.LoadFromMount(Int(w[1]), Int(w[2]), name)); });
 }
 
@@ -422,6 +430,7 @@ std::uint32_t CmdOpenFileStreamBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
     if (!file) return kNoFileHandle;
     const char* const name = Text(w[1]);
+    if (BadName(w[1], name)) return kAdlBadArgument;
     return Synced(w[0], file, [&](FileStream& f) { return Result(f.OpenStream(name)); });
 }
 
@@ -429,6 +438,7 @@ std::uint32_t CmdCreateFileBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
     if (!file) return kNoFileHandle;
     const char* const name = Text(w[1]);
+    if (BadName(w[1], name)) return kAdlBadArgument;
     return Synced(w[0], file, [&](FileStream& f) { return Result(f.Create(name, Bool(w[2]))); });
 }
 
@@ -436,6 +446,7 @@ std::uint32_t CmdOpenFileReadWriteBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
     if (!file) return kNoFileHandle;
     const char* const name = Text(w[1]);
+    if (BadName(w[1], name)) return kAdlBadArgument;
     return Synced(w[0], file, [&](FileStream& f) { return Result(f.OpenReadWrite(name)); });
 }
 
@@ -465,7 +476,8 @@ std::uint32_t CmdFileNameBody(std::uint32_t* w) {
     FileStream* const file = FileOf(w[0]);
     if (!file) return 0;
     SyncDataRegion(w[0]);
-    return command_args::HandleWord(file->FileName());
+    const auto found = DataRegions().find(w[0]);
+    return found != DataRegions().end() ? command_args::HandleWord(found->second.name.Text()) : 0;
 }
 
 std::uint32_t CmdFileTellBody(std::uint32_t* w) {
@@ -572,10 +584,18 @@ std::uint32_t CmdPreloadSlotDataBody(std::uint32_t* w) {
 
 std::uint32_t CmdPreloadSlotSizeBody(std::uint32_t* w) { return Preload() ? Preload()->SlotSize(Low16(w[0])) : 0; }
 
+// The folder and pattern may be names the listing handed out (a folder's row), which the new
+// listing frees: they are copied before it starts. A word that is no text lists nothing and
+// leaves the listing as it was.
 std::uint32_t CmdListFolderBody(std::uint32_t* w) {
     if (!Listing()) return 0;
-    Listing()->Clear();
-    return Listing()->List(Text(w[0]), Text(w[1]), Byte(w[2]), Bool(w[3]));
+    const char* const folder = Text(w[0]);
+    const char* const pattern = Text(w[1]);
+    if ((w[0] != 0 && !folder) || (w[1] != 0 && !pattern)) return 0;
+    const std::string folderCopy = folder ? folder : "";
+    const std::string patternCopy = pattern ? pattern : "";
+    return Listing()->List(folder ? folderCopy.c_str() : nullptr, pattern ? patternCopy.c_str() : nullptr,
+                           Byte(w[2]), Bool(w[3]));
 }
 
 const FileListEntry* ListedEntry(std::uint32_t index) { return Listing() ? Listing()->Entry(index) : nullptr; }

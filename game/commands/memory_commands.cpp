@@ -8,6 +8,7 @@
 #include "framework/runtime/recursive_lock.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
+#include "game/script/handed_memory.h"
 #include "game/script/script_address.h"
 #include "game/script/script_memory.h"
 
@@ -15,8 +16,14 @@ namespace {
 
 using command_args::Int;
 
+struct HandedFree {
+    void operator()(std::uint8_t* bytes) const { handed_memory::Free(bytes); }
+};
+
+// The bytes are handed memory, so that a word left pointing into a freed block is refused.
 struct Block {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::unique_ptr<std::uint8_t[], HandedFree> bytes;
+    // After the bytes, so that it is dropped before they go.
     ScriptMemoryRegistration region;
 };
 
@@ -31,12 +38,12 @@ BlockSet& Blocks() {
     return *set;
 }
 
-std::uint32_t Allocate(std::uint32_t sizeWord, bool zeroed) {
+// Handed memory comes zeroed, which serves the plain command as well as the zeroing one.
+std::uint32_t Allocate(std::uint32_t sizeWord) {
     const std::int32_t size = Int(sizeWord);
     if (size <= 0) return 0;
     Block block;
-    block.bytes.reset(zeroed ? new (std::nothrow) std::uint8_t[static_cast<std::uint32_t>(size)]()
-                             : new (std::nothrow) std::uint8_t[static_cast<std::uint32_t>(size)]);
+    block.bytes.reset(static_cast<std::uint8_t*>(handed_memory::Allocate(static_cast<std::uint32_t>(size))));
     if (!block.bytes) return 0;
     const std::uint32_t address = AddressOf(block.bytes.get());
     if (!block.region.Reset(block.bytes.get(), static_cast<std::uint32_t>(size), true)) return 0;
@@ -46,8 +53,8 @@ std::uint32_t Allocate(std::uint32_t sizeWord, bool zeroed) {
     return address;
 }
 
-std::uint32_t AllocateBlock(std::uint32_t* a) { return Allocate(a[0], false); }
-std::uint32_t AllocateZeroedBlock(std::uint32_t* a) { return Allocate(a[0], true); }
+std::uint32_t AllocateBlock(std::uint32_t* a) { return Allocate(a[0]); }
+std::uint32_t AllocateZeroedBlock(std::uint32_t* a) { return Allocate(a[0]); }
 
 std::uint32_t FreeBlock(std::uint32_t* a) {
     Block freed;

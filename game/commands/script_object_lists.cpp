@@ -3,6 +3,7 @@
 #include "game/commands/animation_data_commands.h"
 #include "game/commands/file_commands.h"
 #include "game/commands/ui_part_operation_commands.h"
+#include "game/script/handed_memory.h"
 
 ScriptObjectList<QagAnimation>& QagList() {
     static ScriptObjectList<QagAnimation> list;
@@ -37,8 +38,16 @@ std::int32_t AddCellImage(std::uint32_t* outHandle,
     return CellImageList().Add(outHandle, [&](CellImage& cells) { return setUp(cells); });
 }
 
+// A script file object keeps what it loads in handed memory: scripts read and change the data in
+// place, and a word left in it once it goes is refused.
 std::int32_t AddFileStream(std::uint32_t* outHandle) {
-    return FileStreamList().Add(outHandle, [](FileStream&) { return 0; }, 1);
+    return FileStreamList().Add(
+        outHandle,
+        [](FileStream& file) {
+            file.SetBlockMemory(&handed_memory::ForLoadedFiles());
+            return 0;
+        },
+        1);
 }
 
 void ClearScriptObjectLists() {

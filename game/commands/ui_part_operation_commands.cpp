@@ -174,10 +174,13 @@ std::uint32_t GetPartSpriteBody(std::uint32_t* w) {
 // selection moving on), which would leave a script holding freed memory.
 std::uint32_t GetPartTextBody(std::uint32_t* w) {
     static HandedTexts copies;
+    // The block may lie in a copy dropped here: its words are read first.
+    const std::uint32_t handle = w[0];
+    const std::uint32_t rowWord = w[1];
     copies.DropWhere([](std::uint64_t key) {
         return !Services().parts || !Services().parts->FindPart(static_cast<std::uint32_t>(key >> 32));
     });
-    const char* const text = GetPartText(w[0], Int(w[1]));
+    const char* const text = GetPartText(handle, Int(rowWord));
     if (!text) return 0;
     const std::uint32_t address = HandleWord(text);
     std::size_t length = 0;
@@ -185,9 +188,9 @@ std::uint32_t GetPartTextBody(std::uint32_t* w) {
         script_memory::IsReadable(address, ScriptTextWords(length))) {
         return address;
     }
-    UiPartContent* const part = Services().parts->FindPart(w[0]);
-    const std::uint32_t row = part->TypeCode() == kUiList ? w[1] : 0;
-    return HandleWord(copies.Hand(HandedTexts::Key(w[0], row), text));
+    UiPartContent* const part = Services().parts->FindPart(handle);
+    const std::uint32_t row = part->TypeCode() == kUiList ? rowWord : 0;
+    return HandleWord(copies.Hand(HandedTexts::Key(handle, row), text));
 }
 std::uint32_t SetPartContentBody(std::uint32_t* w) { return Result(SetPartContent(w[0], w[1])); }
 std::uint32_t GetPartStateBody(std::uint32_t* w) { return Result(GetPartState(w[0])); }

@@ -38,8 +38,10 @@ template <int (ScriptCore::*Operation)(std::uint32_t, std::uint32_t)>
 std::uint32_t OverSelected(std::uint32_t* a) {
     ScriptEngine* const engine = ScriptEngine::Current();
     if (!engine) return 0;
+    // The block may lie in the variables the first pass rewrites: its words are read once, first.
     const ClassSelectors selectors = ForScope(a[0]);
-    for (int i = 0; i < selectors.count; ++i) (engine->*Operation)(selectors.classes[i], a[1]);
+    const std::uint32_t kinds = a[1];
+    for (int i = 0; i < selectors.count; ++i) (engine->*Operation)(selectors.classes[i], kinds);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "framework/runtime/recursive_lock.h"
+#include "game/script/handed_memory.h"
 
 namespace {
 
@@ -131,6 +132,15 @@ std::size_t CommittedReadable(std::uintptr_t address, std::size_t limit) {
     return total < limit ? total : limit;
 }
 
+// Committed readable bytes from an address in no region, at most limit: none in the handed
+// memory, where such an address is one the engine handed out and freed, and none past its start.
+std::size_t OutsideRegions(std::uintptr_t address, std::size_t limit) {
+    if (handed_memory::Holds(address)) return 0;
+    const std::uintptr_t next = handed_memory::NextAbove(address);
+    if (next != 0 && next - address < limit) limit = next - address;
+    return CommittedReadable(address, limit);
+}
+
 std::size_t Extent(std::uint32_t address, std::size_t limit) {
     if (address == 0) return 0;
     ScriptMemoryRegion region;
@@ -138,7 +148,7 @@ std::size_t Extent(std::uint32_t address, std::size_t limit) {
         const std::size_t rest = region.end - address;
         return rest < limit ? rest : limit;
     }
-    return CommittedReadable(address, limit);
+    return OutsideRegions(address, limit);
 }
 
 }  // namespace
@@ -234,7 +244,7 @@ std::size_t ArgumentWords(const std::uint32_t* block, std::size_t first, std::si
         if (bytes > cap) bytes = cap;
     } else {
         const std::size_t skipped = first * 4;
-        const std::size_t extent = CommittedReadable(start, cap > SIZE_MAX - skipped ? SIZE_MAX : cap + skipped);
+        const std::size_t extent = OutsideRegions(start, cap > SIZE_MAX - skipped ? SIZE_MAX : cap + skipped);
         bytes = extent > skipped ? extent - skipped : 0;
     }
     return bytes / 4;

@@ -1,15 +1,16 @@
 // ScriptTextCopy: a text the program hands to scripts by address, kept as a copy in read-only
-// script memory for as long as the copy lives. The script machine reads a word at a time and
-// refuses a word any byte of which lies outside script memory, so the copy runs past its
-// terminator to the next whole word, in zeros: a script reads every word up to and including
-// the one that holds the terminator. Used on the thread that runs the scripts.
+// script memory, in the handed memory, for as long as the copy lives. The script machine reads
+// a word at a time and refuses a word any byte of which lies outside script memory, so the copy
+// runs past its terminator to the next whole word, in zeros: a script reads every word up to
+// and including the one that holds the terminator. Used on the thread that runs the scripts.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
-#include <vector>
 
+#include "game/script/handed_memory.h"
 #include "game/script/script_memory.h"
 
 // The bytes a script reads of a text of `length` characters: to the next whole word after its
@@ -20,12 +21,15 @@ class ScriptTextCopy {
 public:
     ScriptTextCopy() = default;
     ScriptTextCopy(const char* text, std::size_t length) { Reset(text, length); }
-    ScriptTextCopy(ScriptTextCopy&& other) noexcept = default;
+    ~ScriptTextCopy() { Drop(); }
+    ScriptTextCopy(const ScriptTextCopy&) = delete;
+    ScriptTextCopy& operator=(const ScriptTextCopy&) = delete;
+    ScriptTextCopy(ScriptTextCopy&& other) noexcept
+        : m_text(std::exchange(other.m_text, nullptr)), m_region(std::move(other.m_region)) {}
     ScriptTextCopy& operator=(ScriptTextCopy&& other) noexcept {
         if (this != &other) {
-            // The old copy stops being script memory before its bytes go.
-            m_region.Reset();
-            m_text = std::move(other.m_text);
+            Drop();
+            m_text = std::exchange(other.m_text, nullptr);
             m_region = std::move(other.m_region);
         }
         return *this;
@@ -34,23 +38,31 @@ public:
     // Copies the `length` characters at `text` (null: none); false, with no copy, when they
     // cannot be made script memory.
     bool Reset(const char* text, std::size_t length) {
-        m_region.Reset();
-        m_text.clear();
+        Drop();
         if (!text) return true;
-        m_text.assign(ScriptTextWords(length), '\0');
-        std::memcpy(m_text.data(), text, length);
-        if (!m_region.Reset(m_text.data(), m_text.size(), false)) {
-            m_text.clear();
+        if (length > SIZE_MAX - 4) return false;
+        char* const copy = static_cast<char*>(handed_memory::Allocate(ScriptTextWords(length)));
+        if (!copy) return false;
+        std::memcpy(copy, text, length);
+        if (!m_region.Reset(copy, ScriptTextWords(length), false)) {
+            handed_memory::Free(copy);
             return false;
         }
+        m_text = copy;
         return true;
     }
 
     // The copy; null when there is none.
-    const char* Text() const { return m_region.Registered() ? m_text.data() : nullptr; }
+    const char* Text() const { return m_text; }
 
 private:
-    std::vector<char> m_text;
-    // After the text, so that it is dropped before the text goes.
+    // The copy stops being script memory before its bytes go.
+    void Drop() {
+        m_region.Reset();
+        handed_memory::Free(std::exchange(m_text, nullptr));
+    }
+
+    // Handed memory, so that the script-memory check refuses it once freed.
+    char* m_text = nullptr;
     ScriptMemoryRegistration m_region;
 };

@@ -41,16 +41,19 @@ bool ForEachFound(const std::string& search, Visit visit) {
 }  // namespace
 
 std::uint32_t FileList::List(const char* folder, const char* pattern, std::uint8_t foldersMode, bool recurse) {
-    Clear();
+    // Both may be names this listing handed out, which Clear frees.
     char full[kPathCapacity];
-    if (!MakeFullPath(full, folder ? folder : GetBaseDirectory(), nullptr)) return 0;
+    const bool resolved = MakeFullPath(full, folder ? folder : GetBaseDirectory(), nullptr);
+    const std::string match = pattern ? pattern : "*.*";
+    Clear();
+    if (!resolved) return 0;
     std::string base = full;
     if (!EndsWithSeparator(full)) base += '\\';
     m_looked = 0;
     m_inside.clear();
     FolderId top;
     if (recurse && IdOf(base, top)) m_inside.push_back(top);
-    const bool within = Scan(base, std::string(), pattern ? pattern : "*.*", foldersMode, recurse);
+    const bool within = Scan(base, std::string(), match.c_str(), foldersMode, recurse);
     m_inside.clear();
     if (!within) {
         Clear();

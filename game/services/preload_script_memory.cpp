@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "game/script/handed_memory.h"
+
 bool PreloadScriptMemory::Allocated(std::uint16_t count) {
     Freed();
     m_regions.reset(new (std::nothrow) ScriptMemoryRegistration[count]);
@@ -22,3 +24,5 @@ void PreloadScriptMemory::Freed() {
     m_regions.reset();
     m_count = 0;
 }
+
+const LoadedBlockMemory* PreloadScriptMemory::DataMemory() const { return &handed_memory::ForLoadedFiles(); }

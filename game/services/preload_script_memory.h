@@ -16,6 +16,8 @@ public:
     void Loaded(std::uint16_t slot, const void* data, std::uint32_t size) override;
     void Released(std::uint16_t slot) override;
     void Freed() override;
+    // The handed memory, so that a word left in a slot's freed data is refused.
+    const LoadedBlockMemory* DataMemory() const override;
 
 private:
     std::unique_ptr<ScriptMemoryRegistration[]> m_regions;

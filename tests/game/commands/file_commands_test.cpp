@@ -19,6 +19,7 @@
 #include "game/commands/command_services.h"
 #include "game/commands/dos_date_time.h"
 #include "game/commands/script_object_lists.h"
+#include "game/script/handed_memory.h"
 #include "game/script/script_memory.h"
 #include "game/services/file_list.h"
 #include "tests/framework/plugin_test_files.h"
@@ -521,8 +522,8 @@ struct RegionsAtFrees {
 // A command that frees an object's data (and 125 the object with its name) drops the regions
 // first: the preload thread registers its slots meanwhile, and a block freed under a standing
 // region may be loaded into and registered at the same start, which the late drop would undo.
-// The stream that holds the data goes right after its block (GlobalFree, watched here too), so no
-// free of the command may find the old regions still there.
+// The stream that holds the data goes right after its block, so no free of the command may find
+// the old regions still there.
 TEST_F(FileCommandPrograms, AnObjectsRegionsGoBeforeItsMemory) {
     struct Row {
         const char* what;
@@ -574,7 +575,13 @@ TEST_F(FileCommandPrograms, AnObjectsRegionsGoBeforeItsMemory) {
             poison.ObserveFrees(&RegionsAtFrees::Note, &seen);
             ASSERT_EQ(kStepYielded, run.Engine().Step());
         }
-        EXPECT_EQ(1, seen.dataFrees) << "the data's block went";
+        // The data lives in handed memory, whose frees the poisoning does not see: it went when
+        // its bytes are overwritten, and no region stands over it.
+        EXPECT_TRUE(handed_memory::Holds(seen.data));
+        EXPECT_EQ(0xDDDDDDDDu, *reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(seen.data)))
+            << "the data's block went";
+        EXPECT_FALSE(script_memory::Lookup(seen.data, &region));
+        EXPECT_EQ(0, seen.dataFrees);
         EXPECT_EQ(0, seen.withData);
         EXPECT_EQ(0, seen.withName);
         ASSERT_EQ(kStepEnded, run.Engine().Step());

@@ -82,9 +82,11 @@ TEST(MemoryCommands, BlocksAreScriptMemoryUntilFreed) {
 TEST(MemoryCommands, CountsAtAndPastTheRegionsEnd) {
     testsupport::ArgBlock allocate;
     allocate.Int(16);
+    // The source first: blocks may lie side by side, and the room after the block must be no
+    // block's.
+    const std::uint32_t source = testsupport::CallCommand(76, allocate);
     const std::uint32_t block = testsupport::CallCommand(75, allocate);
     ASSERT_NE(block, 0u);
-    const std::uint32_t source = testsupport::CallCommand(76, allocate);
     struct Row {
         const char* name;
         int opcode;

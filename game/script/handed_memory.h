@@ -1,0 +1,32 @@
+// Handed memory: where the engine keeps the texts and blocks it hands to scripts by address
+// (the copies commands answer, the blocks scripts allocate). It is address space of its own,
+// reserved from the system and never given back nor shared with the heap, the plug-ins or
+// anything else: its owners register what they hand out as script memory while it lives, so an
+// address in it that lies in no region is one the engine handed out and has since freed, and
+// the script-memory check refuses it however long ago that was. A freed range serves only later
+// handed-out memory, and only once a megabyte more has been freed after it. Any thread may
+// allocate and free.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/files/loaded_block_memory.h"
+
+namespace handed_memory {
+
+// `size` bytes (at least one), aligned to 16 and zeroed; null without memory.
+void* Allocate(std::size_t size);
+// Gives back a block Allocate answered, its bytes overwritten; null does nothing.
+void Free(void* block);
+
+// Allocate and Free for the file objects whose loaded data scripts read in place.
+const LoadedBlockMemory& ForLoadedFiles();
+
+// Whether `address` lies in the handed memory's own address space, live or freed.
+bool Holds(std::uintptr_t address);
+// The first address above `address` that lies in the handed memory (0 for none): a read that
+// starts outside it stops there.
+std::uintptr_t NextAbove(std::uintptr_t address);
+
+}  // namespace handed_memory
