@@ -195,6 +195,14 @@ TEST(ProgramFreedWords, ANameTheEngineFreedIsRefused) {
     }
 }
 
+// A text spells an address only when none of its four bytes is 0, which ends the text: where the
+// heap or the variables lie below 16 MB, the tests that need one cannot run.
+bool SpellableAsText(std::uint32_t address) {
+    for (int shift = 0; shift < 32; shift += 8)
+        if (((address >> shift) & 0xFF) == 0) return false;
+    return true;
+}
+
 // 715 removes a text box whose lent text is its block: the box's text spells the address of the
 // variable that holds the box (the zero word after the address ending it), and the variable is
 // cleared when the box has gone.
@@ -232,7 +240,7 @@ TEST(ProgramFreedWords, APartsTextHoldingTheBlockIsReadBeforeThePartGoes) {
     EXPECT_TRUE(game.started.app->Boxes().empty()) << game.started.app->Boxes().front().text;
     const std::uint32_t handleVariable =
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(game.Live().Data(1)));
-    for (int shift = 0; shift < 32; shift += 8) ASSERT_NE(0u, (handleVariable >> shift) & 0xFF) << "a whole text";
+    if (!SpellableAsText(handleVariable)) GTEST_SKIP() << "the variable's address holds a zero byte here: no text spells it";
     ASSERT_NE(0, game.Number(1));
     ASSERT_NE(0, game.Number(2));
     std::uint32_t spelt = 0;
@@ -349,7 +357,7 @@ TEST(ProgramFreedWords, PartTextReadsItsWordsBeforeItDropsTheCopies) {
     ASSERT_NE(0, game.Number(3)) << "its caption";
     std::uint32_t spelt = 0;
     std::memcpy(&spelt, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(game.Number(3))), 4);
-    for (int shift = 0; shift < 32; shift += 8) ASSERT_NE(0u, (box >> shift) & 0xFF) << "a whole text";
+    if (!SpellableAsText(box)) GTEST_SKIP() << "the box's handle holds a zero byte here: no text spells it";
     ASSERT_EQ(box, spelt) << "the caption spells the box's handle";
     {
         testsupport::PoisonFreedMemory poison;
