@@ -4,13 +4,16 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "tests/game/app/command_soak_words.h"
 #include "tests/game/app/soak_oracle.h"
+#include "tests/game/app/soak_step.h"
 
 namespace gameapptest {
 namespace soak {
@@ -94,14 +97,37 @@ constexpr int kTableBurst = 4;
 // release shows only when something uses the object afterwards. So a step that makes an object
 // often brings what the object commonly gets next, and a release is often followed by a use of
 // what went; those follow-ups wait in a queue and come out as the next steps.
+//
+// Words mostly name live objects: the makers keep which slots hold one as the steps come out
+// (Track), a word is mostly one of those, and a word of a kind no slot holds brings the steps
+// that make one first. A few words a hundred are a slot's last word, which may be released.
 class StepMaker {
 public:
-    StepMaker(std::uint32_t seed, std::uint32_t dealt) : m_random(seed), m_later(seed ^ 0x5EEDB10Cu), m_dealt(dealt) {}
+    StepMaker(std::uint32_t seed, std::uint32_t dealt, const std::set<std::string>* live)
+        : m_random(seed), m_later(seed ^ 0x5EEDB10Cu), m_dealt(dealt), m_live(live) {}
 
-    // A slot of the kind; an eighth of the time its last word, which may be released already.
     std::string Word(char letter) {
-        const std::string slot = Slot(letter);
-        return m_random.Below(8) == 0 ? slot + "'" : slot;
+        const int draw = m_random.Below(32);
+        if (draw == 0) return Slot(letter) + "'";
+        std::vector<std::string> live;
+        for (const SlotKind& kind : kKinds)
+            if (kind.letter == letter)
+                for (int i = 0; i < kind.count; ++i)
+                    if (m_live->count(std::string(1, letter) + std::to_string(i)) || m_made.count(std::string(1, letter) + std::to_string(i)))
+                        live.push_back(std::string(1, letter) + std::to_string(i));
+        if (!live.empty()) return live[static_cast<std::size_t>(m_random.Below(static_cast<int>(live.size())))];
+        return draw < 28 ? Make(letter) : Slot(letter);
+    }
+
+    // The step with the steps that make what its words need before it (the first of them now).
+    std::string Settle(const std::string& step) {
+        m_made.clear();
+        if (m_before.empty()) return step;
+        std::vector<std::string> steps;
+        steps.swap(m_before);
+        steps.push_back(step);
+        m_queued.insert(m_queued.begin(), steps.begin() + 1, steps.end());
+        return steps.front();
     }
     std::string Slot(char letter) {
         for (const SlotKind& kind : kKinds)
@@ -109,6 +135,50 @@ public:
         throw std::invalid_argument("no kind");
     }
     std::string Address(char letter) { return "&" + Word(letter); }
+
+    // Steps that make an object of the kind in one of its slots, before the step being drawn;
+    // their own words may need others first. Objects that end by themselves are made to last.
+    std::string Make(char letter) {
+        const std::string slot = Slot(letter);
+        switch (letter) {
+        case 'p': m_before.push_back(Join({slot, " = 402(", Word('x'), ", 65535, 0, 0, 0, 0, 0)"})); break;
+        case 'u':
+            m_before.push_back(Join({"702(", Word('x'), ")"}));
+            m_before.push_back(Join({slot, " = 686(10, 10, \"BUTTON.ELG\", 65535)"}));
+            break;
+        case 'q': m_before.push_back(Join({slot, " = 510(\"CEL.QAG\", 0)"})); break;
+        case 'e': {
+            const std::string screen = Word('x');
+            m_before.push_back(Join({"418(", screen, ", ", Word('x'), ", 0, 0, 0)"}));
+            m_before.push_back(Join({slot, " = 218(", screen, ", \"bg_loop\", 0, 5000, 1, 0, 0, 0)"}));
+            break;
+        }
+        case 'c': m_before.push_back(Join({slot, " = 514(", Word('x'), ", ", Word('q'), ", 0, -1, 65535, 0, 0, 0, 0, 0)"})); break;
+        case 'b': m_before.push_back(Join({slot, " = 603(\"VOICE.TSN\", 0)"})); break;
+        case 'l':
+            m_before.push_back("i0 = 231(40, 12, 32, 0)");
+            m_before.push_back(Join({slot, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}));
+            break;
+        case 'f': m_before.push_back(Join({slot, " = 167(\"MS Gothic\", 16)"})); break;
+        case 'd': m_before.push_back(Join({slot, " = 263(8, 8, -1, 0, 0)"})); break;
+        case 's':
+            m_before.push_back("i0 = 231(64, 64, 32, 0)");
+            m_before.push_back(Join({slot, " = 386(0, 5000, i0, 0, 65535, 0, 0, 65535, 0, 16, 16, 0)"}));
+            break;
+        case 'a': m_before.push_back(Join({slot, " = 517(\"SOAK.QAD\")"})); break;
+        case 'h': m_before.push_back(Join({slot, " = 124()"})); break;
+        case 'm': m_before.push_back(Join({slot, " = 75(64)"})); break;
+        case 'y': {
+            const std::string file = Word('h');
+            m_before.push_back(Join({"127(", file, ", \"SOAK.DAT\")"}));
+            m_before.push_back(Join({slot, " = 133(", file, ")"}));
+            break;
+        }
+        default: m_before.push_back(Join({slot, " = 238(640, 480, 32, 1)"})); break;
+        }
+        m_made.insert(slot);
+        return slot;
+    }
 
     std::string Step() {
         if (!m_queued.empty()) {
@@ -235,10 +305,20 @@ public:
     Sequence Rest(bool scene) {
         Sequence rest;
         while (m_tableSteps < kDealtCommands) {
-            rest.push_back(Dealt());
+            const std::string dealt = Dealt();
+            rest.insert(rest.end(), m_before.begin(), m_before.end());
+            m_before.clear();
+            m_made.clear();
+            rest.push_back(dealt);
             if (m_tableSteps % 8 == 0) rest.push_back(Frames());
         }
-        while (scene && m_frameOps < kDealtFrameOps) rest.push_back(FrameOp());
+        while (scene && m_frameOps < kDealtFrameOps) {
+            const std::string op = FrameOp();
+            rest.insert(rest.end(), m_before.begin(), m_before.end());
+            m_before.clear();
+            m_made.clear();
+            rest.push_back(op);
+        }
         return rest;
     }
 
@@ -646,12 +726,29 @@ private:
     }
     // Most releases are followed by frames, a redraw or a command on the released word, where a
     // holder of the freed object shows it.
+    // Or by a use of what may have held it: a holder's commands, and frames enough for what it
+    // runs to reach its natural end.
     std::string Released(const std::string& release, char family) {
-        switch (m_random.Below(4)) {
+        switch (m_random.Below(6)) {
         case 0: Queue(Frames()); break;
         case 1: Queue(Join({"428(", Word('x'), ")"})); break;
         case 2: Queue(UseOf(family, Slot(family) + "'")); break;
-        default: break;
+        case 3: break;
+        default: {
+            static const struct {
+                char family;
+                const char* holders;
+            } kHolders[] = {{'x', "pecsdu"}, {'f', "u"}, {'q', "c"}, {'b', "l"}, {'p', "ex"}, {'l', "x"}, {'h', "y"}};
+            for (const auto& held : kHolders) {
+                if (held.family != family) continue;
+                const char holder = held.holders[m_random.Below(static_cast<int>(std::strlen(held.holders)))];
+                const std::string slot = Slot(holder);
+                Queue(UseOf(holder, slot));
+                Queue("frames(4)");
+                return release;
+            }
+            Queue(Frames());
+        }
         }
         return release;
     }
@@ -664,25 +761,43 @@ private:
     std::uint32_t m_tableSteps = 0;
     std::uint32_t m_frameOps = 0;
     std::vector<std::string> m_queued;
+    // The slots that hold a live object as the steps come out (Track), shared by the makers of a
+    // sequence; those the steps before the one being drawn make; and those steps.
+    const std::set<std::string>* m_live;
+    std::set<std::string> m_made;
+    std::vector<std::string> m_before;
 };
 
-constexpr const char kSceneMark[] = "scene()";
-
-// The command of a step, or -1 for frames; a frame op's number in `frameOp`.
-int StepCommand(const std::string& step, int* frameOp) {
-    *frameOp = -1;
-    if (step.empty()) return -1;
-    if (step[0] == '[') {
-        *frameOp = std::atoi(step.c_str() + 1);
-        return -1;
+// Keeps which slots hold a live object as a step comes out: a step that gives a slot a word makes
+// it live; a release through a slot's address, and the releases of a whole kind, end it.
+void Track(const std::string& step, std::set<std::string>& live) {
+    if (step.empty() || step[0] == '[' || step.find('(') == std::string::npos) return;
+    ParsedStep parsed;
+    try {
+        StatedAnswer stated;
+        parsed = Parse(SplitStatedAnswer(step, &stated));
+    } catch (const std::invalid_argument&) {
+        return;
     }
-    // A slot's '=' comes before the command's '('; a stated answer's after it.
-    std::size_t start = step.find('=');
-    start = start == std::string::npos || start > step.find('(') ? 0 : start + 1;
-    while (start < step.size() && step[start] == ' ') ++start;
-    if (!std::isdigit(static_cast<unsigned char>(step[start]))) return -1;
-    return std::atoi(step.c_str() + start);
+    for (const std::string& argument : parsed.arguments) {
+        if (argument[0] != '&') continue;
+        std::string slot = argument.substr(1);
+        if (slot.back() == '\'') slot.pop_back();
+        live.erase(slot);
+    }
+    static const struct {
+        const char* command;
+        const char* kinds;
+    } kWholeKinds[] = {{"405", "p"}, {"407", "p"}, {"200", "x"}, {"202", "d"}, {"711", "u"}, {"714", "u"},
+                       {"668", "b"}, {"602", "b"}, {"166", "f"}, {"27", "xpuqecblfdsahmy"}, {"44", "xpuqecblfdsahmy"}};
+    for (const auto& whole : kWholeKinds) {
+        if (parsed.command != whole.command) continue;
+        for (auto slot = live.begin(); slot != live.end();) slot = std::strchr(whole.kinds, (*slot)[0]) ? live.erase(slot) : std::next(slot);
+    }
+    if (!parsed.slot.empty()) live.insert(parsed.slot);
 }
+
+constexpr const char kSceneMark[] = "scene()";
 
 bool TakesObjects(const CommandWords& command) {
     if (!command.words) return false;
@@ -733,12 +848,14 @@ std::vector<std::string> StartParameterSteps(std::uint32_t seed) {
 }  // namespace
 
 Sequence Generate(std::uint32_t seed, int steps) {
-    StepMaker maker(seed, seed);
+    std::set<std::string> live;
+    StepMaker maker(seed, seed, &live);
     Sequence sequence;
     // The steps that count towards `steps`: the oracle's checks of what a step makes held follow
     // it, and count as none.
     int drawn = 0;
-    const auto add = [&sequence](const std::string& step) {
+    const auto add = [&sequence, &live](const std::string& step) {
+        Track(step, live);
         sequence.push_back(step);
         for (const std::string& check : HeldReleaseChecks(step)) sequence.push_back(check);
     };
@@ -747,7 +864,7 @@ Sequence Generate(std::uint32_t seed, int steps) {
         ++drawn;
     };
     // Every other seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
-    const bool scene = seed % 2 == 0;
+    bool scene = seed % 2 == 0;
     if (scene) {
         // x2 is a screen of the frame's shape too, a partner a block may give the frame's screen.
         for (const char* const step : {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)",
@@ -770,15 +887,17 @@ Sequence Generate(std::uint32_t seed, int steps) {
     }
     // Sounds and fonts come from a maker of their own, so that they leave the other steps as the
     // seed draws them.
-    StepMaker side(seed ^ 0x50F7D5EEu, seed);
+    StepMaker side(seed ^ 0x50F7D5EEu, seed, &live);
     while (drawn < steps) {
-        draw(scene ? maker.SceneStep() : maker.Step());
-        if (side.WantsSideStep()) add(side.SideStep());
+        draw(maker.Settle(scene ? maker.SceneStep() : maker.Step()));
+        // The steps after a block that let the frame go are MAIN's.
+        if (scene && sequence.back() == "792(0)") scene = false;
+        if (side.WantsSideStep()) add(side.Settle(side.SideStep()));
         // What the game shows then changes, so that the program draws with a lost surface.
         if (maker.WantsLoss())
             for (const char* const step : {"lost()", "i0 = 241()", "425(i0)", "frames(2)"}) add(step);
     }
-    while (maker.HasQueued()) add(maker.Step());
+    while (maker.HasQueued()) add(maker.Settle(maker.Step()));
     for (const std::string& step : maker.Rest(scene)) add(step);
     sequence.push_back("frames(3)");
     return sequence;
@@ -787,41 +906,37 @@ Sequence Generate(std::uint32_t seed, int steps) {
 void Coverage::Add(const Sequence& sequence) {
     ++m_sequences;
     m_steps += static_cast<int>(sequence.size());
-    for (const std::string& step : sequence) {
-        if (step == kSceneMark) {
-            m_commands.insert(791);
-            m_commands.insert(793);
-            continue;
-        }
-        if (step == "lost()") ++m_losses;
-        int frameOp = -1;
-        const int command = StepCommand(step, &frameOp);
-        if (command >= 0 && command < static_cast<int>(kCommandCount)) m_commands.insert(command);
-        if (frameOp >= 0) m_frameOps.insert(frameOp);
-    }
+    m_losses += static_cast<int>(std::count(sequence.begin(), sequence.end(), "lost()"));
 }
+
+void Coverage::AddRan(const Ran& ran) { m_ran.Merge(ran); }
 
 std::set<int> Coverage::ObjectCommandsMissed() const {
     std::set<int> missed;
     for (const CommandWords& command : kCommandWords)
-        if (TakesObjects(command) && !m_commands.count(command.op)) missed.insert(command.op);
+        if (TakesObjects(command) && !m_ran.RanLive(command.op)) missed.insert(command.op);
     return missed;
 }
 
 std::string Coverage::Report() const {
-    int table = 0, issued = 0, leftOut = 0, ops = 0, played = 0;
+    int table = 0, ran = 0, leftOut = 0, ops = 0, played = 0;
     std::string never, left, opsNever, opsLeft;
     for (const CommandWords& command : kCommandWords) {
         const std::string line = "  " + std::to_string(command.op) + " " + command.name;
-        // The frame's own commands are left out of the dealing but issued by the scene's steps.
-        if (!command.words && !m_commands.count(command.op)) {
+        // The frame's own commands are left out of the dealing but run by the frame steps.
+        if (!command.words && !m_ran.RanLive(command.op)) {
             ++leftOut;
             left += line + ": " + command.leftOut + "\n";
             continue;
         }
         ++table;
-        if (m_commands.count(command.op)) ++issued;
-        else never += line + (TakesObjects(command) ? " (takes or answers an object)" : "") + "\n";
+        if (m_ran.RanLive(command.op)) {
+            ++ran;
+            continue;
+        }
+        const std::uint32_t refused = m_ran.CallsOf(command.op);
+        never += line + (TakesObjects(command) ? " (takes or answers an object)" : "") +
+                 (refused ? " " + std::to_string(refused) + " calls with a word naming no live object" : "") + "\n";
     }
     for (std::size_t i = 0; i < kFrameOpCount; ++i) {
         const FrameOpWords& op = kFrameOps[i];
@@ -830,14 +945,20 @@ std::string Coverage::Report() const {
             continue;
         }
         ++ops;
-        if (m_frameOps.count(op.op)) ++played;
+        if (m_ran.frameOps.count(op.op)) ++played;
         else opsNever += "  [" + std::to_string(op.op) + "]\n";
     }
-    return "commands: " + std::to_string(issued) + " of " + std::to_string(table) + " issued (" +
-           std::to_string(leftOut) + " left out with a reason); frame ops: " + std::to_string(played) + " of " +
-           std::to_string(ops) + " played\n" + "sequences: " + std::to_string(m_sequences) + " of " +
+    const std::uint32_t words = m_ran.liveWords + m_ran.staleWords + m_ran.emptyWords;
+    const auto percent = [words](std::uint32_t part) {
+        return std::to_string(words ? (200 * part + words) / (2 * words) : 0) + "%";
+    };
+    return "commands: " + std::to_string(ran) + " of " + std::to_string(table) + " ran (" + std::to_string(leftOut) +
+           " left out with a reason); frame ops: " + std::to_string(played) + " of " + std::to_string(ops) +
+           " played\nobject words handed to commands: " + std::to_string(words) + ", " + percent(m_ran.liveWords) +
+           " naming a live object, " + percent(m_ran.staleWords) + " one released (or restored by a load), " +
+           percent(m_ran.emptyWords) + " empty (0)\nsequences: " + std::to_string(m_sequences) + " of " +
            std::to_string(m_steps) + " steps in all; surface losses: " + std::to_string(m_losses) +
-           "\ncommands never issued:\n" + never + "commands left out:\n" + left +
+           "\ncommands that never ran with live words:\n" + never + "commands left out:\n" + left +
            "frame ops never played:\n" + opsNever + "frame ops left out:\n" + opsLeft;
 }
 
