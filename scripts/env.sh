@@ -157,6 +157,34 @@ sorahane_configure_build() {
   cmake --build "$BUILD_DIR" -j "${BUILD_JOBS:-$(nproc)}"
 }
 
+# Makes the Wine prefix. Each step has a bound: under qemu's i386 emulation one of Wine's set-up
+# programs (rundll32 running setupapi's InstallHinfSection) has been seen to run for 21 minutes
+# and more, and wineboot waits on it. A creation that passes its bound or leaves no registry is
+# thrown away, its processes ended, and made once more; natively one try, with a bound that only
+# a stuck creation reaches. SORAHANE_PREFIX_TIME_LIMIT (seconds) sets the bound of wineboot -i.
+sorahane_create_prefix() {
+  local try code tries=1 limit=300
+  if [ -n "${SORAHANE_EMULATED_I386:-}" ]; then tries=2 limit=900; fi
+  limit="${SORAHANE_PREFIX_TIME_LIMIT:-$limit}"
+  for try in $(seq "$tries"); do
+    echo "== creating the Wine prefix"
+    code=0
+    timeout -k 10 "$limit" wineboot -i >/dev/null 2>&1 || code=$?
+    # The desktop and device processes may stay up: end the session, then the server saves the
+    # new registry as it stops.
+    timeout -k 10 120 wineboot -e >/dev/null 2>&1 || true
+    timeout 300 wineserver -w || wineserver -k || true
+    # A creation cut off by its bound may still have saved a registry, of a half-made prefix.
+    { [ "$code" != 124 ] && [ "$code" != 137 ] && [ -f "$WINEPREFIX/system.reg" ]; } && return 0
+    wineserver -k >/dev/null 2>&1 || true
+    timeout 60 wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    [ "$try" = "$tries" ] ||
+      echo "== the Wine prefix was not made (wineboot -i ended with $code; 124 or 137: its bound of ${limit} s); made again"
+  done
+  echo "== warning: the Wine prefix could not be made; the tests will fail" >&2
+}
+
 # A Wine prefix, display, locale and sound set-up of our own; stopped again when the script exits.
 sorahane_start_wine() {
   export WINEPREFIX="$BUILD_DIR/wineprefix"
@@ -184,12 +212,7 @@ sorahane_start_wine() {
   SORAHANE_WINE_STARTED=1
   trap sorahane_exit EXIT
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "== creating the Wine prefix"
-    wineboot -i >/dev/null 2>&1 || true
-    # The desktop and device processes may stay up: end the session, then the server saves the
-    # new registry as it stops.
-    wineboot -e >/dev/null 2>&1 || true
-    timeout 300 wineserver -w || wineserver -k || true
+    sorahane_create_prefix
   fi
   # Scripts name the Japanese system faces; Wine alone would give all of them one fixed-pitch
   # face. Applied until the prefix's saved registry holds the last of the replacements.

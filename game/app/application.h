@@ -397,6 +397,10 @@ public:
     // Held around every use of the script's window movie, by the movie commands and the window.
     RecursiveLock& MovieLock() { return m_movieLock; }
     TaskScheduler& LayerScheduler() { return m_scheduler2; }
+    // The clock of the frames and both schedulers (the system's, unless the start-up was given
+    // another); the scene's timed waits and transitions read it too, so that they keep step with
+    // the layer tasks they wait beside.
+    Clock& FrameClock() { return *m_sources.frameClock; }
     // The timed surface effects; StartDevices gives it the second scheduler and publishes it.
     SurfaceEffectFactory& SurfaceEffects() { return m_surfaceEffects; }
     SoundDevice& Sound() { return m_soundDevice; }

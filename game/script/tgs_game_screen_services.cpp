@@ -140,7 +140,10 @@ void TgsGameScreenServices::ClearSettingsChanged() {
     if (std::uint8_t* mark = m_engine.SettingsServices().settingsChanged) *mark = 0;
 }
 
-std::uint32_t TgsGameScreenServices::Now() { return SystemClock().Milliseconds(); }
+std::uint32_t TgsGameScreenServices::Now() {
+    Application* const app = Application::Current();
+    return (app ? app->FrameClock() : SystemClock()).Milliseconds();
+}
 
 bool TgsGameScreenServices::SaveAllowed() {
     Application* const app = Application::Current();

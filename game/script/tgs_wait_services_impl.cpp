@@ -43,7 +43,10 @@ TaskScheduler* Scheduler(bool second) {
 
 }  // namespace
 
-std::uint32_t TgsGameWaitServices::Now() { return SystemClock().Milliseconds(); }
+std::uint32_t TgsGameWaitServices::Now() {
+    Application* const app = Application::Current();
+    return (app ? app->FrameClock() : SystemClock()).Milliseconds();
+}
 
 bool TgsGameWaitServices::PointerButtonDown(std::int32_t button) {
     Application* const app = App();
