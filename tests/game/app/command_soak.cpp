@@ -214,7 +214,10 @@ std::vector<std::uint8_t> SceneFile(const Sequence& sequence) {
         std::string data = source.data;
         const std::string check =
             AnswerCode(stated, AnswerWord(step), std::to_string(i), static_cast<int>(i) + 1, &data);
-        const std::string guard = step.command == "44" ? LoadGuardCode(std::to_string(i), static_cast<int>(i)) : "";
+        const bool load = step.command == "44";
+        const std::string guard = load || IsFrameScreenCheck(sequence[i])
+                                      ? OnceGuardCode(std::to_string(i), static_cast<int>(i), load)
+                                      : "";
         tob.Inline(testsupport::TobCode::FromSob(
             testsupport::AssembleSob(guard + source.code + check + "ret\n.data\nr: .word 0\n" + data)));
     }
@@ -348,6 +351,21 @@ void Progress() {
 // Where a child keeps what its sequences ran, beside its outcome file.
 std::string RanFile(const std::string& outcome) { return outcome + ".ran"; }
 
+// A failure's text without what changes as its sequence shrinks: of an answer ("answer: step N
+// (STEP) answered A (seed S)"), the step's text; else the words, without numbers.
+std::string FailedWithoutNumbers(const std::string& failure) {
+    const std::string answer = "answer: step ";
+    if (failure.rfind(answer, 0) == 0) {
+        const std::size_t open = failure.find(" (", answer.size());
+        const std::size_t close = failure.rfind(") answered ");
+        if (open != std::string::npos && close != std::string::npos && close > open) return failure.substr(open + 2, close - open - 2);
+    }
+    std::string words;
+    for (const char c : failure.substr(0, failure.find(" (seed ")))
+        if (!std::isdigit(static_cast<unsigned char>(c))) words += c;
+    return words;
+}
+
 // The outcome file's last line taken apart.
 ChildOutcome ReadOutcome(const std::string& last, bool ended, DWORD code) {
     ChildOutcome result;
@@ -361,6 +379,7 @@ ChildOutcome ReadOutcome(const std::string& last, bool ended, DWORD code) {
     } else if (last.rfind("failed ", 0) == 0) {
         result.kind = ChildOutcome::kFailed;
         result.what = last.substr(7, last.find(':') == std::string::npos ? std::string::npos : last.find(':') - 7);
+        result.failed = FailedWithoutNumbers(last.substr(7));
     } else if (last.rfind("crashed ", 0) == 0) {
         result.kind = ChildOutcome::kCrashed;
         result.what = last.substr(8, last.find(' ', 8) - 8);

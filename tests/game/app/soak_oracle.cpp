@@ -113,12 +113,17 @@ std::string SceneMarkData() {
 
 std::string SceneEndCode() { return "mov 1, " + N(notes::kSceneEnd) + "\n"; }
 
-std::string LoadGuardCode(const std::string& n, int number) {
-    // The step's code runs only once: a load that lands puts the scene back before it.
-    if (notes::kLoaded + number >= notes::kWords) return "";
-    return "copy " + N(notes::kLoaded + number) + ", lg" + n + "+4\nlg" + n + ": jz 0, lr" + n + "\nret\nlr" + n +
-            ": mov 1, " + N(notes::kLoaded + number) + "\ninc " + N(notes::kLoads) + "\n";
+std::string OnceGuardCode(const std::string& n, int number, bool load) {
+    if (notes::kOnce + number >= notes::kWords) return "";
+    return "copy " + N(notes::kOnce + number) + ", lg" + n + "+4\nlg" + n + ": jz 0, lr" + n + "\nret\nlr" + n +
+           ": mov 1, " + N(notes::kOnce + number) + "\n" + (load ? "inc " + N(notes::kLoads) + "\n" : "");
 }
+
+namespace {
+constexpr const char kFrameScreenCheck[] = "243(&x0) == 3";
+}  // namespace
+
+bool IsFrameScreenCheck(const std::string& step) { return step == kFrameScreenCheck; }
 
 void ClearNotes() {
     // Not yet answered.
@@ -154,7 +159,7 @@ std::string EndVerdict(const Sequence& sequence, int sceneFrames, int frameLimit
 
 Sequence HeldReleaseChecks(const std::string& step) {
     // The generator makes the frame on a live screen of its shape, which the frame then holds.
-    if (step == "scene()") return {"243(&x0) == 3"};
+    if (step == "scene()") return {kFrameScreenCheck};
     if (step[0] == '[' || step.find('(') == std::string::npos) return {};
     StatedAnswer stated;
     const ParsedStep parsed = Parse(SplitStatedAnswer(step, &stated));

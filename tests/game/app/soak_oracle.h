@@ -45,8 +45,14 @@ std::string SceneMarkCode(const std::string& screen);
 std::string SceneMarkData();
 // The scene's last block: the scene reached its end.
 std::string SceneEndCode();
-// The first lines of a scene block that loads a game (44): the block runs only once.
-std::string LoadGuardCode(const std::string& n, int number);
+// The first lines of a scene block that runs only once: a load that lands inside the frame
+// plays the scene on from the position its save kept, which may come before the block, while the
+// slots keep the words they hold when it lands (a load puts back none of them). A load's block
+// (`load`) counts the loads that ran, which MAIN then plays on; the check of the frame's screen
+// after the scene mark names x0, which a later step may have given another object by then.
+std::string OnceGuardCode(const std::string& n, int number, bool load);
+// Whether the step is the check that the frame holds its screen (HeldReleaseChecks of the mark).
+bool IsFrameScreenCheck(const std::string& step);
 // MAIN's last lines: the end (-1 in `frames`) and the stop.
 std::string MainEndCode();
 // The notes' answers not yet given, before a sequence plays.

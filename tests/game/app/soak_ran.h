@@ -56,7 +56,7 @@ constexpr int kLetGo = 7;        // a 792 of the scene reached its handler
 constexpr int kLoads = 8;        // the scene's load steps that ran
 constexpr int kLoadsPlayed = 9;  // of those, the ones MAIN has played on after
 constexpr int kLoss = 10;        // a step asked for the loss of every surface
-constexpr int kLoaded = 16;      // from here a word a step: its load ran
+constexpr int kOnce = 16;        // from here a word a step: its once-only block ran
 constexpr int kWords = 1024;
 }  // namespace notes
 
