@@ -331,8 +331,8 @@ constexpr DWORD kSeedDeadlineMs = 180 * 1000;
 constexpr char kProgressVariable[] = "SORAHANE_SOAK_PROGRESS";
 
 // Frames a soak scene may take before it counts as one that never ends: far more than a scene
-// of the soak takes (about 1,200 for 30 steps under the emulation), since its waits still follow
-// the machine's speed; under the emulation the seed's deadline comes first.
+// of the soak takes. Its waits and transitions read the frames' clock, which the scene's fake
+// clock moves, so a scene takes as many frames on any machine.
 constexpr int kSoakSceneFrameLimit = 30000;
 
 // The deadline given, else SORAHANE_SOAK_SEED_SECONDS, else the usual one.
@@ -483,9 +483,8 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
     if (!scene.empty()) {
         // The scene's frames come from the frame loop, which asks the clock until a frame is due
         // and sleeps between asks: a clock that moves at every reading (and no counter, so that
-        // the loop paces by it alone) lets them come at once, and the layer tasks step by the
-        // same amounts on every run. The scene's timed waits and the transitions still read the
-        // system's clock, so how many frames they last follows the machine's speed.
+        // the loop paces by it alone) lets them come at once, and the layer tasks, the scene's
+        // timed waits and the transitions step by the same amounts on every run.
         testsupport::FakeClock clock{1000, 0};
         clock.StepEachRead(kSceneMsPerRead);
         SceneProgram program(title, "*start\n", prepare, mainSource, &clock, sceneFrameLimit);

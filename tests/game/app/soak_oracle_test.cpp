@@ -63,6 +63,14 @@ TEST(SoakOracle, ASceneCutAtTheFrameLimitIsAFind) {
     EXPECT_EQ("scene: the scene did not reach its end within 40 frames", soak::Play("SoakOracleCut", steps, 40));
 }
 
+// A scene's timed wait reads the frames' clock, which the soak's fake clock moves: a minute's
+// wait takes the same frames on any machine, well within a modest limit. Before, it read the
+// system's clock, and a fast machine played more frames in that minute than the limit.
+TEST(SoakOracle, ALongWaitInASceneEndsWithinTheFrameLimit) {
+    const soak::Sequence steps = {"x0 = 238(1024, 576, 32, 2)", "scene()", "[35 \"BG/FIELD.ELG\", 0]", "[20 60000]"};
+    EXPECT_EQ("", soak::Play("SoakOracleLongWait", steps, 10000));
+}
+
 // A sequence that never ends is stopped at its deadline and told as one that did not end,
 // naming what it played; before, the child was waited for until the test's own time limit.
 TEST(SoakOracle, ASequenceThatDoesNotEndIsStoppedAtItsDeadline) {
