@@ -23,17 +23,20 @@
 namespace gameapptest {
 namespace {
 
-// The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
-// that runs every command of the table and plays every frame op, chosen so that on the code
+// The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation
+// (about 30 s natively), that runs every command of the table with live words and plays every
+// frame op, as the program counts them (the coverage's first line reads "commands: 773 of 773
+// ran (36 left out with a reason); frame ops: 111 of 111 played", and of its 1,677 object words
+// 86% name a live object, 6% a released one), chosen so that on the code
 // before the holders below heard of their objects' ends it crashed on three of them: seed 267 (a
 // file object loading a file by a name in its own data), 279 (a UI part made on one screen's
 // canvas, the panel bound to another, the first screen released, the part's priority set) and
 // 287 (a backgrounds transition ended by the next one after a bg_panime froze the canvas, the
 // effect cancelled, the partner redrawn), with the table's words as they were then. The words
 // have since been drawn from the ranges where each command does something, and since then mostly
-// from live objects (with the steps that make them, and the holders used after a release) with
-// MAIN playing the steps after a scene's end, each of which changed what the seeds draw; the three
-// orders stay as kept rows below.
+// from live objects (a dealt command's from objects made for it just before, and the holders used
+// after a release) with MAIN playing the steps after a scene's end, each of which changed what the
+// seeds draw; the three orders stay as kept rows below.
 constexpr std::uint32_t kCiFirstSeed = 264;
 constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
@@ -334,6 +337,25 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
         const soak::ChildOutcome outcome = soak::PlayInChild(row.steps);
         EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
                                                             << soak::Describe(row.steps);
+    }
+}
+
+// Seed 8095 of 60 steps, which ends its child under the emulation every time: there the stretch
+// kernel's read of two pixels at once (an m32 operand on a processor) reads 8 bytes, past the end
+// of a page-exact source at its last row's last pixel, which only the stretches of 4x and more
+// sample. Played where 32-bit code runs natively, where the read stays inside the row.
+TEST(CommandSoak, AStretchFourTimesWiderFromAPageExactScreenPlaysCleanly) {
+    const char* const emulated = std::getenv("SORAHANE_EMULATED_I386");
+    if (emulated && std::string(emulated) == "1") {
+        std::printf("[ note     ] played only where 32-bit code runs natively\n");
+        return;
+    }
+    for (const char* const width : {"256", "512"}) {
+        const soak::Sequence steps = {"x2 = 238(64, 64, 32, 0)", "x0 = 238(640, 480, 32, 0)",
+                                      std::string("334(x0, x2, 0, 0, ") + width + ", 64, 65535, 0, 0, 0) == 0",
+                                      "frames(1)"};
+        const soak::ChildOutcome outcome = soak::PlayInChild(steps);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << width << " wide: " << Says(outcome);
     }
 }
 
