@@ -51,3 +51,5 @@ bool IsCommandHandler(std::uint32_t address) {
         if (held == 0) return false;
     }
 }
+
+CommandCallWatch g_commandCallWatch = nullptr;

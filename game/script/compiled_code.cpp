@@ -191,6 +191,7 @@ bool SobChecks::CallWithCopiedBlock(CommandHandler call, std::uint32_t block, st
         if (!registration.Reset(copy.data(), words * 4, region.writable)) {
             return false;
         }
+        if (g_commandCallWatch) g_commandCallWatch(call, copy.data());
         *result = call(copy.data());
     }
     if (region.writable && script_memory::IsWritable(block, words * 4)) {

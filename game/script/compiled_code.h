@@ -168,6 +168,7 @@ struct SobChecks {
         const CommandHandler call = reinterpret_cast<CommandHandler>(static_cast<std::uintptr_t>(address));
         *fault = false;
         if (blocks[0].Holds(block) || blocks[1].Holds(block) || BlockMiss(block)) {
+            if (g_commandCallWatch) g_commandCallWatch(call, reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(block)));
             *result = call(reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(block)));
         } else if (!CallWithCopiedBlock(call, block, result)) {
             return kRefused;

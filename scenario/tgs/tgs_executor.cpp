@@ -118,6 +118,7 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
         if (read == TgsWordRead::kEnded) return nullptr;
     }
     m_operands.top = base + 2u * count;
+    if (s_opWatch) s_opWatch(opcode);
     if (opcode >= 12) return RunHandlerOp(opcode, operands, count, reader.p);
     return RunBuiltInOp(opcode, operands, count, reader.p);
 }

@@ -85,6 +85,9 @@ void TgsFrame::ScreenGoing(ScreenBuffer* screen) {
 
 void TgsFrame::SetFileSourceForNewFrames(TgsFileSource source) { NewFrameFileSource() = std::move(source); }
 
+TgsFrame::OpWatch TgsFrame::s_opWatch = nullptr;
+void TgsFrame::SetOpWatch(OpWatch watch) { s_opWatch = watch; }
+
 std::int32_t TgsFrame::CreateFrame(TgsHost& host, std::uint32_t screenObject) {
     DestroyFrame();
     // A frame still running (this command came from SOB code it runs) has its screen's parts

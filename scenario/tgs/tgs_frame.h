@@ -163,6 +163,10 @@ public:
     bool Running() const { return m_runDepth > 0; }
     // Where the next frames' files come from (null: the virtual file system). Test seam.
     static void SetFileSourceForNewFrames(TgsFileSource source);
+    // Test seam: told of each op a frame plays (its condition held), before it runs; null (the
+    // program's) tells nothing.
+    using OpWatch = void (*)(std::uint32_t opcode);
+    static void SetOpWatch(OpWatch watch);
 
     // The run loop.
     std::int32_t Run();
@@ -799,6 +803,7 @@ public:
     TgsHost& Host() { return m_host; }
 
 private:
+    static OpWatch s_opWatch;
     // Counts a run of the frame (a script run, or SOB code the frame runs, which nest) while it
     // lasts; the frame is never deleted inside one.
     class RunScope {

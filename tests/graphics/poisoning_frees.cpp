@@ -23,6 +23,7 @@ struct Kept {
 };
 
 using FreeFunction = void(__cdecl*)(void*);
+using ReallocFunction = void*(__cdecl*)(void*, std::size_t);
 using GlobalFreeFunction = HGLOBAL(WINAPI*)(HGLOBAL);
 using DeleteObjectFunction = BOOL(WINAPI*)(HGDIOBJ);
 
@@ -39,6 +40,7 @@ std::size_t g_capacity = 0;
 std::size_t g_counts[kKinds] = {};
 
 FreeFunction g_free = nullptr;
+ReallocFunction g_realloc = nullptr;
 GlobalFreeFunction g_globalFree = nullptr;
 DeleteObjectFunction g_deleteObject = nullptr;
 
@@ -119,6 +121,22 @@ void __cdecl PoisoningFree(void* block) {
     g_free(block);
 }
 
+// The runtime's realloc frees a block it moves inside itself, past the turned free: the move is
+// made here instead, so that the old block is poisoned and kept as any freed one.
+void* __cdecl PoisoningRealloc(void* block, std::size_t size) {
+    if (!block) return g_realloc(block, size);
+    if (size == 0) {
+        PoisoningFree(block);
+        return nullptr;
+    }
+    const std::size_t old = _msize(block);
+    void* const moved = std::malloc(size);
+    if (!moved) return nullptr;
+    std::memcpy(moved, block, old < size ? old : size);
+    PoisoningFree(block);
+    return moved;
+}
+
 HGLOBAL WINAPI PoisoningGlobalFree(HGLOBAL block) {
     const SIZE_T size = block ? GlobalSize(block) : 0;
     void* const bytes = size ? GlobalLock(block) : nullptr;
@@ -147,6 +165,7 @@ void TurnImports() {
         void* replacement;
         void** original;
     } turned[] = {{"free", reinterpret_cast<void*>(&PoisoningFree), reinterpret_cast<void**>(&g_free)},
+                  {"realloc", reinterpret_cast<void*>(&PoisoningRealloc), reinterpret_cast<void**>(&g_realloc)},
                   {"GlobalFree", reinterpret_cast<void*>(&PoisoningGlobalFree), reinterpret_cast<void**>(&g_globalFree)},
                   {"DeleteObject", reinterpret_cast<void*>(&PoisoningDeleteObject),
                    reinterpret_cast<void**>(&g_deleteObject)}};

@@ -17,6 +17,7 @@
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/scene_program.h"
 #include "tests/game/app/soak_oracle.h"
+#include "tests/game/app/soak_ran.h"
 #include "tests/game/app/soak_step.h"
 #include "tests/game/app/started_program.h"
 #include "tests/graphics/lost_surfaces.h"
@@ -39,6 +40,9 @@ namespace {
 // What the losses of surfaces in this process reached: surfaces lost, and restored by the program.
 std::size_t g_surfacesLost = 0;
 std::size_t g_surfacesRestored = 0;
+// What the sequences played in this process ran.
+Ran g_ran;
+Ran g_lastRan;
 
 std::string VariableOf(const std::string& reference) {
     const bool last = reference.back() == '\'';
@@ -95,9 +99,13 @@ StepSource CommandSource(const ParsedStep& step, const std::string& n) {
                        "+8\ncopy a" + n + ", bs" + n + "+4\nbs" + n + ": stptr 0, " + data + "\n";
         command = "bc" + n + ": ";
     }
+    // The watch over the command calls takes the command from here (soak_ran.h).
+    source.code = "mov " + step.command + ", " + std::to_string(NotesAddress(notes::kCommand)) + "\n" + source.code;
     command += "cmd cmd:" + step.command + ", a" + n;
     if (step.slot.empty()) {
         source.code += command + ", r\n";
+        // MAIN plays on after a scene whose frame its own block let go.
+        if (step.command == "792") source.code += "mov 1, " + std::to_string(NotesAddress(notes::kLetGo)) + "\n";
         return source;
     }
     // The slot's last word follows every word it is given, and outlives its release.
@@ -115,25 +123,37 @@ constexpr const char kSceneMark[] = "scene()";
 // alike ask for it.
 constexpr const char kLossStep[] = "lost";
 
-// The oracle's script variables come after the slots'.
-int OracleBase() { return 2 * SlotTotal(); }
-// The loss the steps ask for, after them.
-int LossVariable() { return OracleBase() + kOracleVariables; }
-std::string LossCode() { return "mov 1, var:" + std::to_string(LossVariable()) + "\n"; }
+std::string LossCode() { return "mov 1, " + std::to_string(NotesAddress(notes::kLoss)) + "\n"; }
 // Where a command step's answer lands.
 std::string AnswerWord(const ParsedStep& step) { return step.slot.empty() ? "r" : VariableOf(step.slot); }
 
+// Where the scene's steps end: after the first step of the scene that lets its frame go (792),
+// whose block ends the scene's text; MAIN plays the steps after it. Without a scene, 0.
+std::size_t SceneEnd(const Sequence& sequence) {
+    const auto mark = std::find(sequence.begin(), sequence.end(), kSceneMark);
+    if (mark == sequence.end()) return 0;
+    for (auto step = mark + 1; step != sequence.end(); ++step) {
+        if ((*step)[0] == '[') continue;
+        StatedAnswer stated;
+        if (Parse(SplitStatedAnswer(*step, &stated)).command == "792")
+            return static_cast<std::size_t>(step - sequence.begin()) + 1;
+    }
+    return sequence.size();
+}
+
 // MAIN plays the steps before the scene mark in order; a frames step stops with the count in
 // `frames`, and the end stops with -1 there. With a scene, MAIN then makes the frame on slot x0's
-// screen (791) and runs the scene (793).
+// screen (791), runs the scene (793) and goes on with the steps after the scene's end.
 std::string MainSource(const Sequence& sequence) {
     std::string code;
-    std::string data = ".data\nframes: .word 0\nr: .word 0\nmake: .word 0, 0, 0\nrun: .word 0, scene\n"
-                       "scene: .text \"SCENE\"\n";
+    std::string data = ".data\nframes: .word 0\nr: .word 0\n";
+    const std::size_t sceneEnd = SceneEnd(sequence);
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         if (sequence[i] == kSceneMark) {
-            code += SceneMarkCode(VariableOf("x0"), OracleBase(), &data);
-            break;
+            code += SceneMarkCode(VariableOf("x0"));
+            data += SceneMarkData();
+            i = sceneEnd - 1;
+            continue;
         }
         StatedAnswer stated;
         const ParsedStep step = Parse(SplitStatedAnswer(sequence[i], &stated));
@@ -146,11 +166,10 @@ std::string MainSource(const Sequence& sequence) {
             continue;
         }
         const StepSource source = CommandSource(step, std::to_string(i));
-        code += source.code + AnswerCode(stated, AnswerWord(step), std::to_string(i), static_cast<int>(i) + 1,
-                                         OracleBase(), &data);
+        code += source.code + AnswerCode(stated, AnswerWord(step), std::to_string(i), static_cast<int>(i) + 1, &data);
         data += source.data;
     }
-    return code + MainEndCode(OracleBase(), &data) + data;
+    return code + MainEndCode() + data;
 }
 
 // A frame instruction in the scene source's form, `[op operand, ...]`.
@@ -167,18 +186,15 @@ void AddInstruction(const std::string& line, testsupport::TobWriter& tob) {
     tob.Instruction(static_cast<std::uint32_t>(std::atoi(op.c_str())), testsupport::TobCondition::Always(), operands);
 }
 
-// The scene plays the steps after the scene mark: a command step is a "[s" block, a frames step
-// a timed wait of the frame, and a frame instruction itself.
+// The scene plays the steps after the scene mark to its end: a command step is a "[s" block, a
+// frames step a timed wait of the frame, and a frame instruction itself; a last block notes that
+// the scene reached its end.
 std::vector<std::uint8_t> SceneFile(const Sequence& sequence) {
     testsupport::TobWriter tob;
     tob.Label("start");
-    bool inScene = false;
-    for (std::size_t i = 0; i < sequence.size(); ++i) {
-        if (sequence[i] == kSceneMark) {
-            inScene = true;
-            continue;
-        }
-        if (!inScene) continue;
+    const std::size_t mark = static_cast<std::size_t>(std::find(sequence.begin(), sequence.end(), kSceneMark) - sequence.begin());
+    const std::size_t end = SceneEnd(sequence);
+    for (std::size_t i = mark + 1; i < end; ++i) {
         if (sequence[i][0] == '[') {
             AddInstruction(sequence[i], tob);
             continue;
@@ -197,10 +213,15 @@ std::vector<std::uint8_t> SceneFile(const Sequence& sequence) {
         const StepSource source = CommandSource(step, std::to_string(i));
         std::string data = source.data;
         const std::string check =
-            AnswerCode(stated, AnswerWord(step), std::to_string(i), static_cast<int>(i) + 1, OracleBase(), &data);
+            AnswerCode(stated, AnswerWord(step), std::to_string(i), static_cast<int>(i) + 1, &data);
+        const bool load = step.command == "44";
+        const std::string guard = load || IsFrameScreenCheck(sequence[i])
+                                      ? OnceGuardCode(std::to_string(i), static_cast<int>(i), load)
+                                      : "";
         tob.Inline(testsupport::TobCode::FromSob(
-            testsupport::AssembleSob(source.code + check + "ret\n.data\nr: .word 0\n" + data)));
+            testsupport::AssembleSob(guard + source.code + check + "ret\n.data\nr: .word 0\n" + data)));
     }
+    tob.Inline(testsupport::TobCode::FromSob(testsupport::AssembleSob(SceneEndCode() + "ret\n")));
     return tob.Bytes();
 }
 
@@ -210,7 +231,7 @@ bool HasScene(const Sequence& sequence) {
 
 void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     testsupport::SobUserVar variables;
-    for (int i = 0; i <= LossVariable(); ++i) variables.AddNumber(0);
+    for (int i = 0; i < 2 * SlotTotal(); ++i) variables.AddNumber(0);
     testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", variables.Bytes());
     testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
     // Sounds decoded by the test decoder: a one-second voice. Lip sync's strip of four cells.
@@ -310,8 +331,8 @@ constexpr DWORD kSeedDeadlineMs = 180 * 1000;
 constexpr char kProgressVariable[] = "SORAHANE_SOAK_PROGRESS";
 
 // Frames a soak scene may take before it counts as one that never ends: far more than a scene
-// of the soak takes (about 1,200 for 30 steps under the emulation), since its waits still follow
-// the machine's speed; under the emulation the seed's deadline comes first.
+// of the soak takes. Its waits and transitions read the frames' clock, which the scene's fake
+// clock moves, so a scene takes as many frames on any machine.
 constexpr int kSoakSceneFrameLimit = 30000;
 
 // The deadline given, else SORAHANE_SOAK_SEED_SECONDS, else the usual one.
@@ -327,17 +348,38 @@ void Progress() {
     if (handle && *handle) SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoul(handle, nullptr, 10))));
 }
 
+// Where a child keeps what its sequences ran, beside its outcome file.
+std::string RanFile(const std::string& outcome) { return outcome + ".ran"; }
+
+// A failure's text without what changes as its sequence shrinks: of an answer ("answer: step N
+// (STEP) answered A (seed S)"), the step's text; else the words, without numbers.
+std::string FailedWithoutNumbers(const std::string& failure) {
+    const std::string answer = "answer: step ";
+    if (failure.rfind(answer, 0) == 0) {
+        const std::size_t open = failure.find(" (", answer.size());
+        const std::size_t close = failure.rfind(") answered ");
+        if (open != std::string::npos && close != std::string::npos && close > open) return failure.substr(open + 2, close - open - 2);
+    }
+    std::string words;
+    for (const char c : failure.substr(0, failure.find(" (seed ")))
+        if (!std::isdigit(static_cast<unsigned char>(c))) words += c;
+    return words;
+}
+
 // The outcome file's last line taken apart.
 ChildOutcome ReadOutcome(const std::string& last, bool ended, DWORD code) {
     ChildOutcome result;
     result.last = last;
+    result.code = code;
     if (!ended) {
         result.kind = ChildOutcome::kHung;
-    } else if (last == "clean" && code == 0) {
-        result.kind = ChildOutcome::kClean;
+    } else if (last == "clean") {
+        // Every sequence played cleanly; a child that then did not end cleanly died at its exit.
+        result.kind = code == 0 ? ChildOutcome::kClean : ChildOutcome::kDiedAtExit;
     } else if (last.rfind("failed ", 0) == 0) {
         result.kind = ChildOutcome::kFailed;
         result.what = last.substr(7, last.find(':') == std::string::npos ? std::string::npos : last.find(':') - 7);
+        result.failed = FailedWithoutNumbers(last.substr(7));
     } else if (last.rfind("crashed ", 0) == 0) {
         result.kind = ChildOutcome::kCrashed;
         result.what = last.substr(8, last.find(' ', 8) - 8);
@@ -356,12 +398,8 @@ constexpr std::uint32_t kSceneMsPerRead = 6;
 // A hand in the program's frames that loses every surface when a step asked for it.
 void WatchForLoss(StartedProgram& program, testsupport::LostSurfaces& lost) {
     program.AddFrameHand([&program, &lost] {
-        ScriptEngine* const engine = program.App().Engine();
-        std::uint8_t* const asked = engine ? engine->LiveVariables().Data(static_cast<std::uint32_t>(LossVariable())) : nullptr;
-        std::int32_t losing = 0;
-        if (asked) std::memcpy(&losing, asked, sizeof losing);
-        if (losing != 0) {
-            std::memset(asked, 0, sizeof losing);
+        if (Note(notes::kLoss) != 0) {
+            SetNote(notes::kLoss, 0);
             g_surfacesLost += lost.LoseAll(program.screen.DirectDrawObject());
         }
         return false;
@@ -394,6 +432,8 @@ std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main
 }  // namespace
 
 SurfaceLosses SurfaceLossesSoFar() { return {g_surfacesLost, g_surfacesRestored}; }
+Ran RanSoFar() { return g_ran; }
+Ran RanOfLastPlay() { return g_lastRan; }
 
 std::string Describe(const Sequence& sequence) {
     std::string text;
@@ -422,6 +462,18 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
     // stores after the delete's, so that the delete's own end frees its blocks for real.
     testsupport::PoisonFreedMemory poison;
     testsupport::PoisonFreedStores poisonStores;
+    // What this sequence runs, counted from before the program starts to after its end; the notes
+    // the played script writes live as long.
+    Ran ran;
+    struct Counted {
+        Ran& ran;
+        ~Counted() {
+            g_ran.Merge(ran);
+            g_lastRan = ran;
+        }
+    } counted{ran};
+    RanWatch watch(ran);
+    ClearNotes();
     // Put back after the program's end, which releases its surfaces.
     testsupport::LostSurfaces lost;
     struct Restores {
@@ -431,22 +483,21 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
     if (!scene.empty()) {
         // The scene's frames come from the frame loop, which asks the clock until a frame is due
         // and sleeps between asks: a clock that moves at every reading (and no counter, so that
-        // the loop paces by it alone) lets them come at once, and the layer tasks step by the
-        // same amounts on every run. The scene's timed waits and the transitions still read the
-        // system's clock, so how many frames they last follows the machine's speed.
+        // the loop paces by it alone) lets them come at once, and the layer tasks, the scene's
+        // timed waits and the transitions step by the same amounts on every run.
         testsupport::FakeClock clock{1000, 0};
         clock.StepEachRead(kSceneMsPerRead);
         SceneProgram program(title, "*start\n", prepare, mainSource, &clock, sceneFrameLimit);
         WatchForLoss(program.program, lost);
         const std::string failure = PlayMain(program.program, main, &clock);
         if (!failure.empty()) return failure;
-        return EndVerdict(program.Engine(), main, sequence, program.frames, sceneFrameLimit);
+        return EndVerdict(sequence, program.frames, sceneFrameLimit, ran.CallsOf(792) > 0);
     }
     testsupport::FakeClock clock{1000};
     StartedProgram program(title, 1, prepare, &clock);
     WatchForLoss(program, lost);
     const std::string failure = PlayMain(program, main, &clock);
-    return failure.empty() ? EndVerdict(*program.App().Engine(), main, sequence, 0, 1) : failure;
+    return failure.empty() ? EndVerdict(sequence, 0, 1, ran.CallsOf(792) > 0) : failure;
 }
 
 int ServeChild(const std::string& request) {
@@ -460,6 +511,8 @@ int ServeChild(const std::string& request) {
     // The outcome file says what is being played, and at the end how it went: under the emulation
     // a crash can end the process with a clean exit code, so the parent trusts only this file.
     const auto tell = [&](const std::string& line) { std::ofstream(outcome, std::ios::trunc) << line << "\n"; };
+    // What ran, kept after each sequence so that a crash loses only what its own sequence ran.
+    const auto keepRan = [&] { std::ofstream(RanFile(outcome), std::ios::trunc) << RanSoFar().Text(); };
     std::string failure;
     if (form == "seeds") {
         std::uint32_t first = 0, count = 0;
@@ -470,6 +523,7 @@ int ServeChild(const std::string& request) {
             std::snprintf(g_playing, sizeof g_playing, "seed %u", seed);
             Progress();
             failure = Play("Soak" + std::to_string(seed), Generate(seed, steps));
+            keepRan();
             if (!failure.empty()) failure += " (seed " + std::to_string(seed) + ")";
         }
     } else if (form == "file") {
@@ -483,6 +537,7 @@ int ServeChild(const std::string& request) {
         std::snprintf(g_playing, sizeof g_playing, "a given sequence");
         Progress();
         failure = Play("SoakSequence", sequence);
+        keepRan();
     } else {
         failure = "refused: no such request: " + request;
     }
@@ -546,7 +601,14 @@ ChildOutcome RunChild(const std::string& form, const std::string& arguments, uns
     std::getline(file, last);
     file.close();
     DeleteFileA(outcome.c_str());
-    return ReadOutcome(last, ended, code);
+    ChildOutcome result = ReadOutcome(last, ended, code);
+    std::ifstream ranFile(RanFile(outcome));
+    std::stringstream ran;
+    ran << ranFile.rdbuf();
+    ranFile.close();
+    DeleteFileA(RanFile(outcome).c_str());
+    result.ran = Ran::Read(ran.str());
+    return result;
 }
 
 ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds) {

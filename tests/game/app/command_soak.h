@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/app/soak_ran.h"
+
 namespace gameapptest {
 namespace soak {
 
@@ -49,6 +51,9 @@ struct SurfaceLosses {
     std::size_t restored;
 };
 SurfaceLosses SurfaceLossesSoFar();
+// What the sequences played in this process ran (soak_ran.h), and what the last one ran.
+Ran RanSoFar();
+Ran RanOfLastPlay();
 
 // The environment variable that makes this test program a soak child: a request
 // "FORM OUTCOME ARGUMENTS", where OUTCOME is a file in which the child keeps what it plays
@@ -64,13 +69,23 @@ int ServeChild(const std::string& request);
 struct ChildOutcome {
     // kCrashed: the child's crash report told of a fault; kHung: a seed or sequence did not end
     // within its deadline; kDied: the child ended without a word (the emulator ended it, or a
-    // fault got past the report).
-    enum Kind { kClean, kFailed, kCrashed, kHung, kDied } kind = kDied;
+    // fault got past the report); kDiedAtExit: it wrote "clean" after its last sequence, and
+    // then did not end cleanly (the program's end or the test program's own).
+    enum Kind { kClean, kFailed, kCrashed, kHung, kDied, kDiedAtExit } kind = kDied;
     // With a failure its KIND, with a crash the exception's code.
     std::string what;
+    // With a failure, what failed without its numbers: the text of the step whose answer differed
+    // (its place and answer change as a sequence shrinks), or the failure's words.
+    std::string failed;
     // The outcome file's line: what was being played ("seed N") when it has no end.
     std::string last;
-    bool SameFind(const ChildOutcome& other) const { return kind == other.kind && what == other.what; }
+    // The child's exit code.
+    unsigned long code = 0;
+    // What the child's sequences ran, up to the last one that ended.
+    Ran ran;
+    bool SameFind(const ChildOutcome& other) const {
+        return kind == other.kind && what == other.what && failed == other.failed;
+    }
 };
 // Runs this test program again as a soak child for FORM and its ARGUMENTS. Each seed (or the
 // sequence) has `seedSeconds` to play (0: SORAHANE_SOAK_SEED_SECONDS, else three minutes), and
@@ -81,7 +96,8 @@ ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds = 0);
 // Cuts the sequence to its shortest beginning that still ends as `found` did, then drops steps
 // while it still does, at most `tries` child runs in all. Only the same find counts: a crash with
 // the same exception code, a failure of the same kind, a death without a word; a sequence that
-// no longer makes sense (refused) or ends another way does not.
+// no longer makes sense (refused) or ends another way does not; a failed answer only by the
+// same step's text.
 Sequence Shrink(Sequence sequence, const ChildOutcome& found, int tries);
 
 }  // namespace soak

@@ -4,13 +4,16 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "tests/game/app/command_soak_words.h"
 #include "tests/game/app/soak_oracle.h"
+#include "tests/game/app/soak_step.h"
 
 namespace gameapptest {
 namespace soak {
@@ -94,14 +97,67 @@ constexpr int kTableBurst = 4;
 // release shows only when something uses the object afterwards. So a step that makes an object
 // often brings what the object commonly gets next, and a release is often followed by a use of
 // what went; those follow-ups wait in a queue and come out as the next steps.
+//
+// Words mostly name live objects: the makers keep which slots hold one as the steps come out
+// (Track), a word is mostly one of those, and a word of a kind no slot holds brings the steps
+// that make one first. A few words a hundred are a slot's last word, which may be released.
+// The slots that hold a live object as the steps come out, and those whose object a step
+// released since.
+struct TrackedSlots {
+    std::set<std::string> live;
+    std::set<std::string> released;
+};
+
 class StepMaker {
 public:
-    StepMaker(std::uint32_t seed, std::uint32_t dealt) : m_random(seed), m_later(seed ^ 0x5EEDB10Cu), m_dealt(dealt) {}
+    StepMaker(std::uint32_t seed, std::uint32_t dealt, const TrackedSlots* live)
+        : m_random(seed), m_later(seed ^ 0x5EEDB10Cu), m_dealt(dealt), m_live(&live->live), m_released(&live->released) {}
 
-    // A slot of the kind; an eighth of the time its last word, which may be released already.
     std::string Word(char letter) {
-        const std::string slot = Slot(letter);
-        return m_random.Below(8) == 0 ? slot + "'" : slot;
+        const int draw = m_random.Below(32);
+        // A few words a hundred are a slot's last word, mostly one whose object was released.
+        if (draw < 4 && !m_freshOnly) {
+            m_dealtOther = m_dealtOther || m_dealing;
+            std::vector<std::string> released;
+            for (const std::string& slot : *m_released)
+                if (slot[0] == letter) released.push_back(slot);
+            if (!released.empty())
+                return released[static_cast<std::size_t>(m_random.Below(static_cast<int>(released.size())))] + "'";
+            // Else one made and released just before, for the kinds a script releases by word.
+            static const char kReleases[][2][4] = {{"x", "243"}, {"p", "408"}, {"u", "715"}, {"q", "511"},
+                                                   {"e", "212"}, {"b", "607"}, {"l", "535"}, {"f", "169"},
+                                                   {"d", "270"}, {"a", "518"}, {"h", "125"}};
+            for (const auto& release : kReleases) {
+                if (release[0][0] != letter) continue;
+                const std::string slot = Make(letter);
+                m_before.push_back(Join({release[1], "(&", slot, ")"}));
+                m_made.erase(slot);
+                return slot + "'";
+            }
+        }
+        // A dealt command's words are mostly objects made for it just before: a slot believed
+        // live may hold one whose making failed or that a step between went on to release.
+        if (m_dealing && (m_freshOnly || draw < 29)) return Make(letter);
+        m_dealtOther = m_dealtOther || m_dealing;
+        std::vector<std::string> live;
+        for (const SlotKind& kind : kKinds)
+            if (kind.letter == letter)
+                for (int i = 0; i < kind.count; ++i)
+                    if (m_live->count(std::string(1, letter) + std::to_string(i)) || m_made.count(std::string(1, letter) + std::to_string(i)))
+                        live.push_back(std::string(1, letter) + std::to_string(i));
+        if (!live.empty()) return live[static_cast<std::size_t>(m_random.Below(static_cast<int>(live.size())))];
+        return draw < 28 ? Make(letter) : Slot(letter);
+    }
+
+    // The step with the steps that make what its words need before it (the first of them now).
+    std::string Settle(const std::string& step) {
+        m_made.clear();
+        if (m_before.empty()) return step;
+        std::vector<std::string> steps;
+        steps.swap(m_before);
+        steps.push_back(step);
+        m_queued.insert(m_queued.begin(), steps.begin() + 1, steps.end());
+        return steps.front();
     }
     std::string Slot(char letter) {
         for (const SlotKind& kind : kKinds)
@@ -109,6 +165,65 @@ public:
         throw std::invalid_argument("no kind");
     }
     std::string Address(char letter) { return "&" + Word(letter); }
+
+    // Steps that make an object of the kind in one of its slots, before the step being drawn;
+    // their own words may need others first. Objects that end by themselves are made to last.
+    std::string Make(char letter) {
+        const std::string slot = Slot(letter);
+        switch (letter) {
+        case 'p': m_before.push_back(Join({slot, " = 402(", Canvas(), ", 65535, 0, 0, 0, 0, 0)"})); break;
+        case 'u':
+            m_before.push_back(Join({"702(", Canvas(), ")"}));
+            m_before.push_back(Join({slot, " = 686(10, 10, \"BUTTON.ELG\", 65535)"}));
+            break;
+        case 'q': m_before.push_back(Join({slot, " = 510(\"CEL.QAG\", 0)"})); break;
+        case 'e': {
+            const std::string screen = Canvas();
+            m_before.push_back("i0 = 231(640, 480, 32, 0)");
+            m_before.push_back(Join({"418(", screen, ", i0, 0, 0, 0)"}));
+            m_before.push_back(Join({slot, " = 218(", screen, ", \"bg_loop\", 0, 5000, 1, 0, 0, 0)"}));
+            break;
+        }
+        case 'c': {
+            const std::string screen = Canvas();
+            const std::string qag = Slot('q');
+            m_before.push_back(Join({qag, " = 510(\"CEL.QAG\", 0)"}));
+            m_before.push_back(Join({slot, " = 514(", screen, ", ", qag, ", 0, -1, 65535, 0, 0, 0, 0, 0)"}));
+            break;
+        }
+        case 'b': m_before.push_back(Join({slot, " = 603(\"VOICE.TSN\", 0)"})); break;
+        case 'l':
+            m_before.push_back("i0 = 231(40, 12, 32, 0)");
+            m_before.push_back(Join({slot, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}));
+            break;
+        case 'f': m_before.push_back(Join({slot, " = 167(\"MS Gothic\", 16)"})); break;
+        case 'd': m_before.push_back(Join({slot, " = 263(8, 8, -1, 0, 0)"})); break;
+        case 's':
+            m_before.push_back("i0 = 231(64, 64, 32, 0)");
+            m_before.push_back(Join({slot, " = 386(0, 5000, i0, 0, 65535, 0, 0, 65535, 0, 16, 16, 0)"}));
+            break;
+        case 'a': m_before.push_back(Join({slot, " = 517(\"SOAK.QAD\")"})); break;
+        case 'h': m_before.push_back(Join({slot, " = 124()"})); break;
+        case 'm': m_before.push_back(Join({slot, " = 75(64)"})); break;
+        case 'y': {
+            const std::string file = Slot('h');
+            m_before.push_back(Join({file, " = 124()"}));
+            m_before.push_back(Join({"127(", file, ", \"SOAK.DAT\")"}));
+            m_before.push_back(Join({slot, " = 133(", file, ")"}));
+            break;
+        }
+        default: m_before.push_back(Join({slot, " = 238(640, 480, 32, 1)"})); break;
+        }
+        m_made.insert(slot);
+        return slot;
+    }
+    // A screen with a canvas made just before, for what lives on a canvas.
+    std::string Canvas() {
+        const std::string screen = Slot('x');
+        m_before.push_back(Join({screen, " = 238(640, 480, 32, 1)"}));
+        m_made.insert(screen);
+        return screen;
+    }
 
     std::string Step() {
         if (!m_queued.empty()) {
@@ -118,6 +233,8 @@ public:
         }
         // Links and releases come more often: what a canvas shows, where it lives and what holds
         // it are what its holders lose. Half the draws deal a command of the table.
+        // Now and then an object goes while something holds it, and the holder is used.
+        if (m_later.Below(10) == 0) return HolderAfterRelease();
         static const int kMoreOften[] = {7, 13, 16, 14, 21, 13, 12, 9, 24, 19, 16, 7, 21, 14, 6, 27, 28, 29, 30, 31, 32, 27, 28, 29};
         constexpr int kCases = 33;
         constexpr int kMore = static_cast<int>(sizeof kMoreOften / sizeof kMoreOften[0]);
@@ -225,9 +342,14 @@ public:
 
     // Commands of the table, dealt in turn, with words of their kinds: a few at a time, so that
     // a seed deals its share of the table within a short sequence.
-    std::string TableStep() {
-        for (int i = 1; i < kTableBurst; ++i) Queue(Dealt());
-        return Dealt();
+    std::string TableStep() { return Chain(TableSteps()); }
+    // Each dealt command right after the steps that make its objects, so that a later one's
+    // making does not take the slot an earlier one was given.
+    std::vector<std::string> TableSteps() {
+        std::vector<std::string> steps(m_before);
+        m_before.clear();
+        for (int i = 0; i < kTableBurst; ++i) Deal(steps);
+        return steps;
     }
 
     // What is left of the seed's share of the table, with frames between, so that every run of
@@ -235,10 +357,16 @@ public:
     Sequence Rest(bool scene) {
         Sequence rest;
         while (m_tableSteps < kDealtCommands) {
-            rest.push_back(Dealt());
+            Deal(rest);
             if (m_tableSteps % 8 == 0) rest.push_back(Frames());
         }
-        while (scene && m_frameOps < kDealtFrameOps) rest.push_back(FrameOp());
+        while (scene && m_frameOps < kDealtFrameOps) {
+            const std::string op = FrameOp();
+            rest.insert(rest.end(), m_before.begin(), m_before.end());
+            m_before.clear();
+            m_made.clear();
+            rest.push_back(op);
+        }
         return rest;
     }
 
@@ -261,7 +389,14 @@ public:
             return kPageSteps[m_random.Below(8)];
         }
         case 3:
-            if (m_random.Below(8) == 0) return "792(0)";
+            if (m_random.Below(8) == 0) {
+                // The frame ops of the seed's share not dealt yet come first: the steps after
+                // the scene's end are MAIN's.
+                std::vector<std::string> chain;
+                while (m_frameOps < kDealtFrameOps) chain.push_back(FrameOp());
+                chain.push_back("792(0)");
+                return Chain(chain);
+            }
             return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
         case 4: {
             // A page effect on the page that a block's link lends from another screen, the
@@ -371,10 +506,25 @@ private:
         return steps.front();
     }
 
-    std::string Dealt() {
+    // The next command of the deck after the steps that make its objects. A dealt command comes
+    // up once or twice in a run: one given a word other than one made for it (a slot's, which may
+    // name nothing live) is dealt once more with made ones.
+    void Deal(std::vector<std::string>& steps) {
         const std::vector<int>& deck = CommandDeck();
         const int op = deck[(m_dealt * kDealtCommands + m_tableSteps++) % deck.size()];
-        return Command(op, Tokens(kCommandWords[op].words), "");
+        m_dealing = true;
+        m_dealtOther = false;
+        for (int round = 0; round < 2; ++round) {
+            m_freshOnly = round == 1;
+            const std::string step = Command(op, Tokens(kCommandWords[op].words), "");
+            steps.insert(steps.end(), m_before.begin(), m_before.end());
+            m_before.clear();
+            m_made.clear();
+            steps.push_back(step);
+            if (!m_dealtOther) break;
+        }
+        m_dealing = false;
+        m_freshOnly = false;
     }
 
     // A frame op of the table, dealt in turn, with operands of its kinds.
@@ -601,10 +751,101 @@ private:
         return Chain(chain);
     }
 
+    // An object released (or its release refused) while a holder made on it keeps it, then the
+    // holder used by its own word and frames enough for what it runs to reach its natural end: a
+    // text part after its font, a cel animation after its QAG, lip sync after its buffer, an
+    // effect or a sprite after its canvas's screen (or after the screen was swapped with its
+    // partner and the partner released), a file object's data after the file object.
+    std::string HolderAfterRelease() {
+        std::vector<std::string> chain;
+        std::string holder;
+        char family = 'x';
+        switch (m_later.Below(7)) {
+        case 0: {
+            const std::string font = Slot('f');
+            const std::string screen = Slot('x');
+            holder = Slot('u');
+            chain = {Join({font, " = 167(\"MS Gothic\", 16)"}), Join({screen, " = 238(640, 480, 32, 1)"}),
+                     Join({"702(", screen, ")"}),
+                     m_later.Below(2) ? Join({holder, " = 691(10, 10, ", font, ", 64, 65535, 0, 0)"})
+                                      : Join({holder, " = 685(10, 10, 64, 16, 65535, \"A\", ", font, ", 0)"}),
+                     Join({"169(&", font, ")"})};
+            family = 'u';
+            break;
+        }
+        case 1: {
+            const std::string qag = Slot('q');
+            const std::string screen = Slot('x');
+            holder = Slot('c');
+            chain = {Join({screen, " = 238(640, 480, 32, 1)"}), Join({qag, " = 510(\"CEL.QAG\", 0)"}),
+                     Join({holder, " = 514(", screen, ", ", qag, ", 0, -1, 65535, 0, 0, 0, 0, 0)"}),
+                     Join({"511(&", qag, ")"})};
+            family = 'c';
+            break;
+        }
+        case 2: {
+            const std::string buffer = Slot('b');
+            holder = Slot('l');
+            chain = {Join({buffer, " = 603(\"VOICE.TSN\", 0)"}), Join({"608(", buffer, ")"}), "i0 = 231(40, 12, 32, 0)",
+                     Join({holder, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}),
+                     Join({"539(", holder, ", ", buffer, ")"}), Join({"607(&", buffer, ")"})};
+            family = 'l';
+            break;
+        }
+        case 3:
+        case 4: {
+            const std::string screen = Slot('x');
+            const std::string partner = "x" + std::to_string((screen[1] - '0' + 1) % 3);
+            const bool effect = m_later.Below(3) != 0;
+            holder = Slot(effect ? 'e' : 'p');
+            chain = {Join({screen, " = 238(640, 480, 32, 1)"}), "i0 = 231(640, 480, 32, 0)",
+                     Join({"418(", screen, ", i0, 0, 0, 0)"}),
+                     effect ? Join({holder, " = 218(", screen, ", ", Effect(), ")"})
+                            : Join({holder, " = 402(", screen, ", 65535, 0, 0, 0, 0, 0)"})};
+            if (m_later.Below(2)) {
+                // Swapped with a partner, which then goes.
+                chain.push_back(Join({partner, " = 238(640, 480, 32, 1)"}));
+                chain.push_back(Join({"253(", screen, ", ", partner, ")"}));
+                chain.push_back(Join({"255(", screen, ", 1)"}));
+                chain.push_back(Join({"243(&", partner, ")"}));
+            } else {
+                chain.push_back(Join({"243(&", screen, ")"}));
+            }
+            family = effect ? 'e' : 'p';
+            break;
+        }
+        case 5: {
+            const std::string file = Slot('h');
+            holder = Slot('y');
+            chain = {Join({file, " = 124()"}), Join({"127(", file, ", \"SOAK.DAT\")"}), Join({holder, " = 133(", file, ")"}),
+                     Join({"125(&", file, ")"})};
+            family = 'y';
+            break;
+        }
+        default: {
+            const std::string cells = Slot('l');
+            holder = Slot('x');
+            chain = {"i0 = 231(40, 12, 32, 0)",
+                     Join({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}),
+                     Join({holder, " = 540(", cells, ")"}), Join({"535(&", cells, ")"})};
+            break;
+        }
+        }
+        chain.push_back(UseOf(family, holder));
+        chain.push_back("frames(4)");
+        chain.push_back(UseOf(family, holder));
+        return Chain(chain);
+    }
+
     // A save written and loaded while objects live, or the game screen shown.
     std::string Owned() {
         const std::string slot = std::to_string(m_random.Below(2));
-        return Chain({Join({"43(0, ", slot, ")"}), TableStep(), Join({"44(0, ", slot, ")"}), Frames()});
+        std::vector<std::string> chain = {Join({"43(0, ", slot, ")"})};
+        const std::vector<std::string> dealt = TableSteps();
+        chain.insert(chain.end(), dealt.begin(), dealt.end());
+        chain.push_back(Join({"44(0, ", slot, ")"}));
+        chain.push_back(Frames());
+        return Chain(chain);
     }
     std::string Shown() {
         const std::string screen = Slot('x');
@@ -646,12 +887,38 @@ private:
     }
     // Most releases are followed by frames, a redraw or a command on the released word, where a
     // holder of the freed object shows it.
+    // Or by a use of what may have held it: a holder's commands, and frames enough for what it
+    // runs to reach its natural end.
     std::string Released(const std::string& release, char family) {
-        switch (m_random.Below(4)) {
+        switch (m_random.Below(6)) {
         case 0: Queue(Frames()); break;
         case 1: Queue(Join({"428(", Word('x'), ")"})); break;
-        case 2: Queue(UseOf(family, Slot(family) + "'")); break;
-        default: break;
+        case 2:
+        case 3: {
+            // The released word itself, when the release named one.
+            const std::size_t address = release.find('&');
+            std::string slot = Slot(family);
+            if (address != std::string::npos) {
+                slot = release.substr(address + 1, release.find_first_of("),'", address) - address - 1);
+            }
+            Queue(UseOf(family, slot + "'"));
+            break;
+        }
+        default: {
+            static const struct {
+                char family;
+                const char* holders;
+            } kHolders[] = {{'x', "pecsdu"}, {'f', "u"}, {'q', "c"}, {'b', "l"}, {'p', "ex"}, {'l', "x"}, {'h', "y"}};
+            for (const auto& held : kHolders) {
+                if (held.family != family) continue;
+                const char holder = held.holders[m_random.Below(static_cast<int>(std::strlen(held.holders)))];
+                const std::string slot = Slot(holder);
+                Queue(UseOf(holder, slot));
+                Queue("frames(4)");
+                return release;
+            }
+            Queue(Frames());
+        }
         }
         return release;
     }
@@ -664,25 +931,64 @@ private:
     std::uint32_t m_tableSteps = 0;
     std::uint32_t m_frameOps = 0;
     std::vector<std::string> m_queued;
+    // The slots that hold a live object as the steps come out (Track), shared by the makers of a
+    // sequence; those the steps before the one being drawn make; and those steps.
+    const std::set<std::string>* m_live;
+    const std::set<std::string>* m_released;
+    std::set<std::string> m_made;
+    std::vector<std::string> m_before;
+    // A dealt command's words are being drawn; only made ones; one was not made for it.
+    bool m_dealing = false;
+    bool m_freshOnly = false;
+    bool m_dealtOther = false;
 };
 
-constexpr const char kSceneMark[] = "scene()";
-
-// The command of a step, or -1 for frames; a frame op's number in `frameOp`.
-int StepCommand(const std::string& step, int* frameOp) {
-    *frameOp = -1;
-    if (step.empty()) return -1;
-    if (step[0] == '[') {
-        *frameOp = std::atoi(step.c_str() + 1);
-        return -1;
+// Keeps which slots hold a live object as a step comes out: a step that gives a slot a word makes
+// it live; a release through a slot's address, and the releases of a whole kind, end it, and its
+// last word then names a released object (unless the release was refused).
+void Track(const std::string& step, TrackedSlots& slots) {
+    std::set<std::string>& live = slots.live;
+    if (step.empty() || step[0] == '[' || step.find('(') == std::string::npos) return;
+    ParsedStep parsed;
+    StatedAnswer stated;
+    try {
+        parsed = Parse(SplitStatedAnswer(step, &stated));
+    } catch (const std::invalid_argument&) {
+        return;
     }
-    // A slot's '=' comes before the command's '('; a stated answer's after it.
-    std::size_t start = step.find('=');
-    start = start == std::string::npos || start > step.find('(') ? 0 : start + 1;
-    while (start < step.size() && step[start] == ' ') ++start;
-    if (!std::isdigit(static_cast<unsigned char>(step[start]))) return -1;
-    return std::atoi(step.c_str() + start);
+    for (const std::string& argument : parsed.arguments) {
+        // A release that states its answer is a check of one that must be refused.
+        if (argument[0] != '&' || stated.kind != StatedAnswer::kNone) continue;
+        std::string slot = argument.substr(1);
+        if (slot.back() == '\'') slot.pop_back();
+        if (live.erase(slot)) slots.released.insert(slot);
+    }
+    static const struct {
+        const char* command;
+        const char* kinds;
+    } kWholeKinds[] = {{"405", "p"}, {"407", "p"}, {"200", "x"}, {"202", "d"}, {"711", "u"}, {"714", "u"},
+                       {"668", "b"}, {"602", "b"}, {"166", "f"}, {"27", "xpuqecblfdsahmy"}, {"44", "xpuqecblfdsahmy"}};
+    for (const auto& whole : kWholeKinds) {
+        if (parsed.command != whole.command) continue;
+        // Clearing or loading the variables clears the last words as well.
+        const bool cleared = parsed.command == "27" || parsed.command == "44";
+        for (auto slot = live.begin(); slot != live.end();) {
+            if (!std::strchr(whole.kinds, (*slot)[0])) {
+                ++slot;
+                continue;
+            }
+            if (!cleared) slots.released.insert(*slot);
+            slot = live.erase(slot);
+        }
+        if (cleared) slots.released.clear();
+    }
+    if (!parsed.slot.empty()) {
+        live.insert(parsed.slot);
+        slots.released.erase(parsed.slot);
+    }
 }
+
+constexpr const char kSceneMark[] = "scene()";
 
 bool TakesObjects(const CommandWords& command) {
     if (!command.words) return false;
@@ -733,12 +1039,14 @@ std::vector<std::string> StartParameterSteps(std::uint32_t seed) {
 }  // namespace
 
 Sequence Generate(std::uint32_t seed, int steps) {
-    StepMaker maker(seed, seed);
+    TrackedSlots live;
+    StepMaker maker(seed, seed, &live);
     Sequence sequence;
     // The steps that count towards `steps`: the oracle's checks of what a step makes held follow
     // it, and count as none.
     int drawn = 0;
-    const auto add = [&sequence](const std::string& step) {
+    const auto add = [&sequence, &live](const std::string& step) {
+        Track(step, live);
         sequence.push_back(step);
         for (const std::string& check : HeldReleaseChecks(step)) sequence.push_back(check);
     };
@@ -747,7 +1055,7 @@ Sequence Generate(std::uint32_t seed, int steps) {
         ++drawn;
     };
     // Every other seed plays most of its steps inside a TGS frame's scene, made on x0's screen.
-    const bool scene = seed % 2 == 0;
+    bool scene = seed % 2 == 0;
     if (scene) {
         // x2 is a screen of the frame's shape too, a partner a block may give the frame's screen.
         for (const char* const step : {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)",
@@ -755,7 +1063,7 @@ Sequence Generate(std::uint32_t seed, int steps) {
             draw(step);
         // Half of them change the pool before the frame is made.
         const int before = seed % 4 == 0 ? steps / 8 : 0;
-        for (int i = 0; i < before; ++i) draw(maker.Step());
+        for (int i = 0; i < before; ++i) draw(maker.Settle(maker.Step()));
         // The frame is made on x0, which those steps may have made another shape or given away,
         // and a frame refuses a screen of another shape: a screen of the frame's shape again.
         if (before > 0) add("x0 = 238(1024, 576, 32, 2)");
@@ -770,15 +1078,20 @@ Sequence Generate(std::uint32_t seed, int steps) {
     }
     // Sounds and fonts come from a maker of their own, so that they leave the other steps as the
     // seed draws them.
-    StepMaker side(seed ^ 0x50F7D5EEu, seed);
+    StepMaker side(seed ^ 0x50F7D5EEu, seed, &live);
     while (drawn < steps) {
-        draw(scene ? maker.SceneStep() : maker.Step());
-        if (side.WantsSideStep()) add(side.SideStep());
+        draw(maker.Settle(scene ? maker.SceneStep() : maker.Step()));
+        // The steps after a block that let the frame go are MAIN's.
+        if (scene && sequence.back() == "792(0)") scene = false;
+        if (side.WantsSideStep()) add(side.Settle(side.SideStep()));
         // What the game shows then changes, so that the program draws with a lost surface.
         if (maker.WantsLoss())
             for (const char* const step : {"lost()", "i0 = 241()", "425(i0)", "frames(2)"}) add(step);
     }
-    while (maker.HasQueued()) add(maker.Step());
+    while (maker.HasQueued()) {
+        add(maker.Settle(maker.Step()));
+        if (scene && sequence.back() == "792(0)") scene = false;
+    }
     for (const std::string& step : maker.Rest(scene)) add(step);
     sequence.push_back("frames(3)");
     return sequence;
@@ -787,41 +1100,37 @@ Sequence Generate(std::uint32_t seed, int steps) {
 void Coverage::Add(const Sequence& sequence) {
     ++m_sequences;
     m_steps += static_cast<int>(sequence.size());
-    for (const std::string& step : sequence) {
-        if (step == kSceneMark) {
-            m_commands.insert(791);
-            m_commands.insert(793);
-            continue;
-        }
-        if (step == "lost()") ++m_losses;
-        int frameOp = -1;
-        const int command = StepCommand(step, &frameOp);
-        if (command >= 0 && command < static_cast<int>(kCommandCount)) m_commands.insert(command);
-        if (frameOp >= 0) m_frameOps.insert(frameOp);
-    }
+    m_losses += static_cast<int>(std::count(sequence.begin(), sequence.end(), "lost()"));
 }
+
+void Coverage::AddRan(const Ran& ran) { m_ran.Merge(ran); }
 
 std::set<int> Coverage::ObjectCommandsMissed() const {
     std::set<int> missed;
     for (const CommandWords& command : kCommandWords)
-        if (TakesObjects(command) && !m_commands.count(command.op)) missed.insert(command.op);
+        if (TakesObjects(command) && !m_ran.RanLive(command.op)) missed.insert(command.op);
     return missed;
 }
 
 std::string Coverage::Report() const {
-    int table = 0, issued = 0, leftOut = 0, ops = 0, played = 0;
+    int table = 0, ran = 0, leftOut = 0, ops = 0, played = 0;
     std::string never, left, opsNever, opsLeft;
     for (const CommandWords& command : kCommandWords) {
         const std::string line = "  " + std::to_string(command.op) + " " + command.name;
-        // The frame's own commands are left out of the dealing but issued by the scene's steps.
-        if (!command.words && !m_commands.count(command.op)) {
+        // The frame's own commands are left out of the dealing but run by the frame steps.
+        if (!command.words && !m_ran.RanLive(command.op)) {
             ++leftOut;
             left += line + ": " + command.leftOut + "\n";
             continue;
         }
         ++table;
-        if (m_commands.count(command.op)) ++issued;
-        else never += line + (TakesObjects(command) ? " (takes or answers an object)" : "") + "\n";
+        if (m_ran.RanLive(command.op)) {
+            ++ran;
+            continue;
+        }
+        const std::uint32_t refused = m_ran.CallsOf(command.op);
+        never += line + (TakesObjects(command) ? " (takes or answers an object)" : "") +
+                 (refused ? " " + std::to_string(refused) + " calls with a word naming no live object" : "") + "\n";
     }
     for (std::size_t i = 0; i < kFrameOpCount; ++i) {
         const FrameOpWords& op = kFrameOps[i];
@@ -830,14 +1139,20 @@ std::string Coverage::Report() const {
             continue;
         }
         ++ops;
-        if (m_frameOps.count(op.op)) ++played;
+        if (m_ran.frameOps.count(op.op)) ++played;
         else opsNever += "  [" + std::to_string(op.op) + "]\n";
     }
-    return "commands: " + std::to_string(issued) + " of " + std::to_string(table) + " issued (" +
-           std::to_string(leftOut) + " left out with a reason); frame ops: " + std::to_string(played) + " of " +
-           std::to_string(ops) + " played\n" + "sequences: " + std::to_string(m_sequences) + " of " +
+    const std::uint32_t words = m_ran.liveWords + m_ran.staleWords + m_ran.emptyWords;
+    const auto percent = [words](std::uint32_t part) {
+        return std::to_string(words ? (200 * part + words) / (2 * words) : 0) + "%";
+    };
+    return "commands: " + std::to_string(ran) + " of " + std::to_string(table) + " ran (" + std::to_string(leftOut) +
+           " left out with a reason); frame ops: " + std::to_string(played) + " of " + std::to_string(ops) +
+           " played\nobject words handed to commands: " + std::to_string(words) + ", " + percent(m_ran.liveWords) +
+           " naming a live object, " + percent(m_ran.staleWords) + " one released (or restored by a load), " +
+           percent(m_ran.emptyWords) + " empty (0)\nsequences: " + std::to_string(m_sequences) + " of " +
            std::to_string(m_steps) + " steps in all; surface losses: " + std::to_string(m_losses) +
-           "\ncommands never issued:\n" + never + "commands left out:\n" + left +
+           "\ncommands that never ran with live words:\n" + never + "commands left out:\n" + left +
            "frame ops never played:\n" + opsNever + "frame ops left out:\n" + opsLeft;
 }
 

@@ -22,23 +22,28 @@ struct SlotKind {
 int SlotNumber(const std::string& slot);
 int SlotTotal();
 
-// What a run's sequences issued: commands by opcode, frame ops by number.
+// What a run's sequences ran, as the program counted it (soak_ran.h): commands by opcode, frame
+// ops by number.
 class Coverage {
 public:
+    // The sequences played, for their steps and losses.
     void Add(const Sequence& sequence);
+    // What they ran.
+    void AddRan(const Ran& ran);
     // The first line gives the counts:
-    //   commands: N of M issued (K left out with a reason); frame ops: N of M played
-    // where M counts the table's commands less those left out; then the sequences, their steps and
-    // how many times every surface was lost, what was never issued and what is left out, with
-    // the reasons.
+    //   commands: N of M ran (K left out with a reason); frame ops: N of M played
+    // where N counts the commands that ran at least once with every object word naming a live
+    // object and M the table's commands less those left out (the frame's own commands, which
+    // the table leaves to the sequence's frame steps, count when they ran); then the object
+    // words by what they named, the sequences, their steps and how many times every surface was
+    // lost, what never ran (with its refused calls) and what is left out, with the reasons.
     std::string Report() const;
-    // The commands of the table, not left out, that take or answer an object word and were never
-    // issued.
+    // The commands of the table, not left out, that take or answer an object word and never ran
+    // with live words.
     std::set<int> ObjectCommandsMissed() const;
 
 private:
-    std::set<int> m_commands;
-    std::set<int> m_frameOps;
+    Ran m_ran;
     int m_sequences = 0;
     int m_steps = 0;
     int m_losses = 0;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -76,6 +77,17 @@ Store FreedFileBlock(std::shared_ptr<void>& next, std::size_t size) {
     return store;
 }
 
+// A block grown by the runtime's realloc, as the dirty-rectangle pool grows its list of free
+// nodes: the block it leaves behind is freed inside the runtime.
+Store MovedBlock(std::shared_ptr<void>& next) {
+    void* const block = std::malloc(64);
+    std::memset(block, 0x11, 64);
+    void* const grown = std::realloc(block, 256 * 1024);
+    EXPECT_NE(nullptr, grown);
+    next.reset(grown, std::free);
+    return Store{static_cast<const std::uint8_t*>(block), 64};
+}
+
 TEST(PoisonFreedStores, FreedStoresReadAsPoisonOrFault) {
     const FreedStoreCase cases[] = {
         {"a pixel store in a heap block", [](std::shared_ptr<void>& next) { return FreedPixelBuffer(false, next); },
@@ -88,6 +100,7 @@ TEST(PoisonFreedStores, FreedStoresReadAsPoisonOrFault) {
         {"a large loaded file's GlobalAlloc block",
          [](std::shared_ptr<void>& next) { return FreedFileBlock(next, 300000); },
          &testsupport::PoisonFreedStores::FreedGlobalBlocks},
+        {"a block that realloc moved", MovedBlock, &testsupport::PoisonFreedStores::FreedBlocks},
     };
     for (const FreedStoreCase& c : cases) {
         testsupport::PoisonFreedStores poison;

@@ -4,26 +4,15 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "game/script/script_engine.h"
+#include "tests/game/app/soak_ran.h"
 #include "tests/game/app/soak_step.h"
 
 namespace gameapptest {
 namespace soak {
 namespace {
 
-// The oracle's variables after the slots': the last differing step's number, its answer, and
-// the answer of the last command step that states none.
-std::string Wrong(int base) { return "var:" + std::to_string(base); }
-std::string Given(int base) { return "var:" + std::to_string(base + 1); }
-std::string Previous(int base) { return "var:" + std::to_string(base + 2); }
-
-std::int32_t MainWord(ScriptEngine& engine, const testsupport::SobModule& main, const char* label) {
-    std::int32_t word = 0;
-    std::memcpy(&word, engine.CurrentCode() + main.Label(label), sizeof word);
-    return word;
-}
-
-constexpr std::int32_t kNotSet = 0x5A5A5A5A;
+// The oracle's notes (soak_ran.h), which the played script writes by address.
+std::string N(int word) { return std::to_string(NotesAddress(word)); }
 
 // A slot's plain word of one of the kinds (not its last word, not a number or a text).
 bool IsSlotWord(const std::string& word, const char* letters) {
@@ -88,62 +77,89 @@ std::string SplitStatedAnswer(const std::string& line, StatedAnswer* stated) {
 }
 
 std::string AnswerCode(const StatedAnswer& stated, const std::string& answer, const std::string& n, int number,
-                       int oracleBase, std::string* data) {
-    if (stated.kind == StatedAnswer::kNone) return "copy " + answer + ", " + Previous(oracleBase) + "\n";
+                       std::string* data) {
+    if (stated.kind == StatedAnswer::kNone) return "copy " + answer + ", " + N(notes::kPrevious) + "\n";
     // The comparisons take their operands as written: the words are copied into them first.
     std::string code = "copy " + answer + ", s" + n + "+4\ns" + n + ": " +
                        (stated.kind == StatedAnswer::kEquals ? "ne" : "eq") + " 0, " + std::to_string(stated.value) +
                        ", bad" + n + "\n";
     if (stated.after != StatedAnswer::kAlways) {
-        code += "copy " + Previous(oracleBase) + ", p" + n + "+4\np" + n + ": " +
+        code += "copy " + N(notes::kPrevious) + ", p" + n + "+4\np" + n + ": " +
                 (stated.after == StatedAnswer::kAfterZero ? "eq" : "ne") + " 0, 0, held" + n + "\ncopy bad" + n +
                 ", both" + n + "+4\ncopy held" + n + ", both" + n + "+8\nboth" + n + ": and 0, 0, bad" + n + "\n";
         *data += "held" + n + ": .word 0\n";
     }
     code += "copy bad" + n + ", j" + n + "+4\nj" + n + ": jz 0, ok" + n + "\nmov " + std::to_string(number) + ", " +
-            Wrong(oracleBase) + "\ncopy " + answer + ", " + Given(oracleBase) + "\nok" + n + ":\n";
+            N(notes::kWrong) + "\ncopy " + answer + ", " + N(notes::kAnswer) + "\nok" + n + ":\n";
     *data += "bad" + n + ": .word 0\n";
     return code;
 }
 
-std::string SceneMarkCode(const std::string& screen, int oracleBase, std::string* data) {
-    *data += "made: .word " + std::to_string(kNotSet) + "\nran: .word " + std::to_string(kNotSet) + "\n";
-    return "copy " + screen + ", make+8\ncmd cmd:791, make, made\ncopy made, " + Previous(oracleBase) +
-           "\ncmd cmd:793, run, ran\n";
+std::string SceneMarkCode(const std::string& screen) {
+    // A load that lands inside the run ends it where the scene has not ended: the loaded state
+    // plays on in another run, as often as a load step of the scene ran meanwhile (each runs once).
+    return "mov 791, " + N(notes::kCommand) + "\ncopy " + screen + ", make+8\ncmd cmd:791, make, " + N(notes::kMade) +
+           "\ncopy " + N(notes::kMade) + ", " + N(notes::kPrevious) + "\nmov 793, " + N(notes::kCommand) +
+           "\ncmd cmd:793, run, " + N(notes::kRan) + "\nagain:\ncopy " + N(notes::kSceneEnd) +
+           ", ae+4\nae: jz 0, al\njmp played\nal: copy " + N(notes::kLetGo) + ", ag+4\nag: jz 0, an\njmp played\nan: copy " +
+           N(notes::kLoads) + ", ac+4\ncopy " + N(notes::kLoadsPlayed) + ", ac+8\nac: eq 0, 0, same\ncopy same, as+4\nas: jz 0, "
+           "resume\njmp played\nresume: copy " + N(notes::kLoads) + ", " + N(notes::kLoadsPlayed) + "\nmov 793, " +
+           N(notes::kCommand) + "\ncmd cmd:793, resumed, " + N(notes::kRan) + "\njmp again\nplayed:\n";
 }
 
-std::string MainEndCode(int oracleBase, std::string* data) {
-    *data += "wrong: .word 0\nanswer: .word 0\n";
-    return "copy " + Wrong(oracleBase) + ", wrong\ncopy " + Given(oracleBase) +
-           ", answer\nmov -1, frames\nstop\nret\n";
+std::string SceneMarkData() {
+    return "make: .word 0, 0, 0\nrun: .word 0, scene\nresumed: .word -1, scene\nscene: .text \"SCENE\"\nsame: .word 0\n";
 }
 
-std::string EndVerdict(ScriptEngine& engine, const testsupport::SobModule& main, const Sequence& sequence,
-                       int sceneFrames, int frameLimit) {
+std::string SceneEndCode() { return "mov 1, " + N(notes::kSceneEnd) + "\n"; }
+
+std::string OnceGuardCode(const std::string& n, int number, bool load) {
+    if (notes::kOnce + number >= notes::kWords) return "";
+    return "copy " + N(notes::kOnce + number) + ", lg" + n + "+4\nlg" + n + ": jz 0, lr" + n + "\nret\nlr" + n +
+           ": mov 1, " + N(notes::kOnce + number) + "\n" + (load ? "inc " + N(notes::kLoads) + "\n" : "");
+}
+
+namespace {
+constexpr const char kFrameScreenCheck[] = "243(&x0) == 3";
+}  // namespace
+
+bool IsFrameScreenCheck(const std::string& step) { return step == kFrameScreenCheck; }
+
+void ClearNotes() {
+    // Not yet answered.
+    constexpr std::int32_t kNotSet = 0x5A5A5A5A;
+    SetNote(notes::kMade, kNotSet);
+    SetNote(notes::kRan, kNotSet);
+}
+
+std::string MainEndCode() { return "mov -1, frames\nstop\nret\n"; }
+
+std::string EndVerdict(const Sequence& sequence, int sceneFrames, int frameLimit, bool letGo) {
     const auto has = [&](const char* command) {
         for (const std::string& step : sequence)
             if (step[0] != '[' && step.find('(') != std::string::npos && Parse(step).command == command) return true;
         return false;
     };
     if (has("scene")) {
-        const std::int32_t made = MainWord(engine, main, "made");
+        const std::int32_t made = Note(notes::kMade);
         if (made != 0) return "scene: the frame was not made (791 answered " + std::to_string(made) + ")";
         if (sceneFrames >= frameLimit)
             return "scene: the scene did not reach its end within " + std::to_string(frameLimit) + " frames";
-        // A frame deleted by its own scene ends the run as the script asked.
-        const std::int32_t ran = MainWord(engine, main, "ran");
-        if (ran != 0 && !has("792")) return "scene: the run failed (793 answered " + std::to_string(ran) + ")";
+        // A frame deleted by its own scene (792 reached its handler) ends the run as the script
+        // asked.
+        const std::int32_t ran = Note(notes::kRan);
+        if (ran != 0 && !letGo) return "scene: the run failed (793 answered " + std::to_string(ran) + ")";
     }
-    const std::int32_t wrong = MainWord(engine, main, "wrong");
+    const std::int32_t wrong = Note(notes::kWrong);
     if (wrong > 0 && static_cast<std::size_t>(wrong) <= sequence.size())
         return "answer: step " + std::to_string(wrong) + " (" + sequence[static_cast<std::size_t>(wrong) - 1] +
-               ") answered " + std::to_string(MainWord(engine, main, "answer"));
+               ") answered " + std::to_string(Note(notes::kAnswer));
     return "";
 }
 
 Sequence HeldReleaseChecks(const std::string& step) {
     // The generator makes the frame on a live screen of its shape, which the frame then holds.
-    if (step == "scene()") return {"243(&x0) == 3"};
+    if (step == "scene()") return {kFrameScreenCheck};
     if (step[0] == '[' || step.find('(') == std::string::npos) return {};
     StatedAnswer stated;
     const ParsedStep parsed = Parse(SplitStatedAnswer(step, &stated));

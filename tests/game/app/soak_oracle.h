@@ -7,26 +7,20 @@
 //   169(&f0) == 3 if 0     the same, only when the command step before answered 0 (a step that
 //                          states an answer is not such a step: several checks may follow one)
 //   243(&x1) != 0 if made  only when the command step before answered other than 0
-// The played script compares the answer itself and notes the last step that differed in two
-// script variables after the slots' (the step's number and its answer), which MAIN hands on at
-// its end; a third holds the answer of the last command step that states none.
+// The played script compares the answer itself and notes the last step that differed (its number
+// and its answer) in the oracle's notes (soak_ran.h), which no step reaches; a third note holds
+// the answer of the last command step that states none.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tools/content/sob_assembler.h"
-
-class ScriptEngine;
 
 namespace gameapptest {
 namespace soak {
 
 using Sequence = std::vector<std::string>;
-
-// The script variables the oracle takes after the slots' 2n.
-constexpr int kOracleVariables = 3;
 
 struct StatedAnswer {
     enum Kind { kNone, kEquals, kDiffers } kind = kNone;
@@ -42,20 +36,33 @@ std::string SplitStatedAnswer(const std::string& line, StatedAnswer* stated);
 // is in the word `answer` (`r` or a slot's variable): the comparison of a stated answer, or the
 // keeping of the answer for the "if 0" of the checks after it. Data lines go to `data`.
 std::string AnswerCode(const StatedAnswer& stated, const std::string& answer, const std::string& n, int number,
-                       int oracleBase, std::string* data);
+                       std::string* data);
 
 // MAIN's lines at the scene mark: the frame made on `screen` (a slot's variable) and the scene
-// run, their answers kept in MAIN's words `made` and `ran`.
-std::string SceneMarkCode(const std::string& screen, int oracleBase, std::string* data);
-// MAIN's last lines: the oracle's notes copied into MAIN's words `wrong` and `answer`, then the
-// end (-1 in `frames`) and the stop.
-std::string MainEndCode(int oracleBase, std::string* data);
+// run, their answers noted; a run that a load inside it ended before the scene's end is followed
+// by another that plays the loaded state on. The data they use is SceneMarkData.
+std::string SceneMarkCode(const std::string& screen);
+std::string SceneMarkData();
+// The scene's last block: the scene reached its end.
+std::string SceneEndCode();
+// The first lines of a scene block that runs only once: a load that lands inside the frame
+// plays the scene on from the position its save kept, which may come before the block, while the
+// slots keep the words they hold when it lands (a load puts back none of them). A load's block
+// (`load`) counts the loads that ran, which MAIN then plays on; the check of the frame's screen
+// after the scene mark names x0, which a later step may have given another object by then.
+std::string OnceGuardCode(const std::string& n, int number, bool load);
+// Whether the step is the check that the frame holds its screen (HeldReleaseChecks of the mark).
+bool IsFrameScreenCheck(const std::string& step);
+// MAIN's last lines: the end (-1 in `frames`) and the stop.
+std::string MainEndCode();
+// The notes' answers not yet given, before a sequence plays.
+void ClearNotes();
 
-// How MAIN's run ended, read from its words once it stopped at its end: empty when clean, else
-// a failure "answer: ..." or "scene: ...". `sceneFrames`: the frames the scene took, of at most
-// `frameLimit` (the scene was cut there).
-std::string EndVerdict(ScriptEngine& engine, const testsupport::SobModule& main, const Sequence& sequence,
-                       int sceneFrames, int frameLimit);
+// How the run ended, read from the notes once MAIN stopped at its end: empty when clean, else a
+// failure "answer: ..." or "scene: ...". `sceneFrames`: the frames the scene took, of at most
+// `frameLimit` (the scene was cut there). `letGo`: a 792 reached its handler, so the frame's run
+// may have ended as the script asked.
+std::string EndVerdict(const Sequence& sequence, int sceneFrames, int frameLimit, bool letGo);
 
 // The checked releases that must follow a step that makes an object held, for the generator to
 // put right after it (none for other steps): the frame's screen after the scene mark, a shown

@@ -37,6 +37,13 @@ TEST(SoakOracle, AnAnswerOtherThanTheStatedOneIsAFind) {
         {"the frame's screen, held while the scene runs",
          {"x0 = 238(1024, 576, 32, 2)", "scene()", "[35 \"BG/FIELD.ELG\", 0]", "243(&x0) == 3", "[20 100]"},
          ""},
+        // A load that lands plays the scene on from its save's position, before the check, with
+        // x0 naming the picture it was given after the save: the check runs once.
+        {"the frame's screen after a load that landed after x0 was given a picture",
+         {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
+          "[35 \"BG/FIELD.ELG\", 1]", "243(&x0) == 3", "[20 100]", "43(0, 1)", "x0 = 231(64, 64, 32, 0)", "[96 100]",
+          "44(0, 1)", "[20 100]"},
+         ""},
         {"a block's release stated to refuse that released",
          {"x0 = 238(1024, 576, 32, 2)", "scene()", "[35 \"BG/FIELD.ELG\", 0]", "x1 = 238(64, 64, 32, 0)",
           "243(&x1) == 3"},
@@ -54,6 +61,14 @@ TEST(SoakOracle, ASceneCutAtTheFrameLimitIsAFind) {
     const soak::Sequence steps = {"x0 = 238(1024, 576, 32, 2)", "scene()", "[35 \"BG/FIELD.ELG\", 0]",
                                   "[20 1000000]"};
     EXPECT_EQ("scene: the scene did not reach its end within 40 frames", soak::Play("SoakOracleCut", steps, 40));
+}
+
+// A scene's timed wait reads the frames' clock, which the soak's fake clock moves: a minute's
+// wait takes the same frames on any machine, well within a modest limit. Before, it read the
+// system's clock, and a fast machine played more frames in that minute than the limit.
+TEST(SoakOracle, ALongWaitInASceneEndsWithinTheFrameLimit) {
+    const soak::Sequence steps = {"x0 = 238(1024, 576, 32, 2)", "scene()", "[35 \"BG/FIELD.ELG\", 0]", "[20 60000]"};
+    EXPECT_EQ("", soak::Play("SoakOracleLongWait", steps, 10000));
 }
 
 // A sequence that never ends is stopped at its deadline and told as one that did not end,

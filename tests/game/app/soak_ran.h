@@ -1,0 +1,79 @@
+// What the program under the soak ran, counted where it runs: the command call tells a watch of
+// each handler it is about to call with the block the handler reads, and the frame of each op it
+// plays. A call counts as run when every object word of its block (command_soak_words.h) names a
+// live object of its family at that moment, looked up as the program's own look-ups do, and as
+// refused otherwise; so a step that never runs, or whose words the look-up refuses, counts for
+// nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace gameapptest {
+namespace soak {
+
+struct Ran {
+    struct Calls {
+        std::uint32_t live = 0;     // every object word named a live object
+        std::uint32_t refused = 0;  // one named none (0, released, or of another family)
+    };
+    std::map<int, Calls> commands;
+    std::map<int, std::uint32_t> frameOps;
+    // The object words handed to the commands: naming a live object, naming none while not 0
+    // (released since, or restored by a load that the object did not outlive), and 0.
+    std::uint32_t liveWords = 0;
+    std::uint32_t staleWords = 0;
+    std::uint32_t emptyWords = 0;
+
+    void Merge(const Ran& other);
+    bool RanLive(int op) const {
+        const auto found = commands.find(op);
+        return found != commands.end() && found->second.live > 0;
+    }
+    std::uint32_t CallsOf(int op) const {
+        const auto found = commands.find(op);
+        return found == commands.end() ? 0 : found->second.live + found->second.refused;
+    }
+    // A line a count, as a child hands them to the parent; Read takes them back (ignoring what it
+    // cannot read).
+    std::string Text() const;
+    static Ran Read(const std::string& text);
+};
+
+// The soak's notes: a block of the test program registered as script memory while a sequence
+// plays, which the played script writes by address. No command is given its address, and the
+// commands that clear or load the script's variables (27, 44) do not reach it.
+namespace notes {
+constexpr int kCommand = 0;      // the command the step is about to call
+constexpr int kWrong = 1;        // the last step whose answer differed from the one it states
+constexpr int kAnswer = 2;       // that answer
+constexpr int kPrevious = 3;     // the answer of the last command step that states none
+constexpr int kMade = 4;         // what 791 answered at the scene mark
+constexpr int kRan = 5;          // what 793 answered last
+constexpr int kSceneEnd = 6;     // set by the scene's last block
+constexpr int kLetGo = 7;        // a 792 of the scene reached its handler
+constexpr int kLoads = 8;        // the scene's load steps that ran
+constexpr int kLoadsPlayed = 9;  // of those, the ones MAIN has played on after
+constexpr int kLoss = 10;        // a step asked for the loss of every surface
+constexpr int kOnce = 16;        // from here a word a step: its once-only block ran
+constexpr int kWords = 1024;
+}  // namespace notes
+
+// The notes' address for the played script; their words for the test.
+std::uint32_t NotesAddress(int word);
+std::int32_t Note(int word);
+void SetNote(int word, std::int32_t value);
+
+// While it lives, the notes are registered and zeroed, and what the program runs is added to
+// `into`. Not nested.
+class RanWatch {
+public:
+    explicit RanWatch(Ran& into);
+    ~RanWatch();
+    RanWatch(const RanWatch&) = delete;
+    RanWatch& operator=(const RanWatch&) = delete;
+};
+
+}  // namespace soak
+}  // namespace gameapptest
