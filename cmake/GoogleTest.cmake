@@ -25,8 +25,10 @@ endif()
 # named in SERIAL_SUITES (tests that change the display's cooperative level or mode) run as a
 # CTest test of their own, alone, and are left out of the program's main run. Each of PARTS
 # ("scenes:Tgs*.*", "programs:*Program*.*-Tgs*.*") runs the tests its GoogleTest filter names as
-# a CTest test name_part of its own, beside the others, so that a program whose tests start the
-# whole game stays well inside the time limit; the main run leaves out what the parts name.
+# a CTest test name_part of its own, so that a program whose tests start the whole game stays
+# well inside the time limit; the main run leaves out what the parts name. The parts and the main
+# run take turns (each runs beside other programs, never beside another of them): with two game
+# test programs at once, a scene test's quick save and load now and then never came about.
 function(sorahane_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;SERIAL_SUITES;PARTS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -49,7 +51,7 @@ function(sorahane_add_test name)
     string(REGEX REPLACE "-.*$" "" part_names "${part_filter}")
     list(APPEND left_out ${part_names})
     add_test(NAME ${name}_${part_name} COMMAND ${name} --gtest_color=no --gtest_filter=${part_filter})
-    set_tests_properties(${name}_${part_name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
+    set_tests_properties(${name}_${part_name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT} RESOURCE_LOCK ${name})
   endforeach()
   if(left_out)
     string(REPLACE ";" ":" left_out "${left_out}")
@@ -58,4 +60,7 @@ function(sorahane_add_test name)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
+  if(T_PARTS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${name})
+  endif()
 endfunction()
