@@ -294,6 +294,9 @@ class RegionTextLending final : public ScriptTextLending {
 public:
     bool Lend(const void* start, std::size_t size) override { return script_memory::Register(start, size, false); }
     void Withdraw(const void* start) override { script_memory::Unregister(start); }
+    // In handed memory, so that an address handed out of a buffer since freed is refused.
+    char* MakeBuffer(std::size_t size) override { return static_cast<char*>(handed_memory::Allocate(size)); }
+    void FreeBuffer(char* buffer) override { handed_memory::Free(buffer); }
 };
 
 }  // namespace

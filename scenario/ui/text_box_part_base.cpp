@@ -154,11 +154,20 @@ void TextBoxPartBase::SetTextLending(ScriptTextLending* lending) {
 bool TextBoxPartBase::MakeText() {
     FreeText();
     const std::size_t size = TextBufferSize(m_capacity);
-    m_text.reset(new (std::nothrow) char[size]());
+    m_text = std::unique_ptr<char[], TextFreer>(
+        m_lending ? m_lending->MakeBuffer(size) : new (std::nothrow) char[size](), TextFreer{m_lending});
     if (!m_text) return false;
     // A box whose text cannot be lent still edits; scripts then cannot read it through its address.
     if (m_lending && m_lending->Lend(m_text.get(), size)) m_lentTo = m_lending;
     return true;
+}
+
+void TextBoxPartBase::TextFreer::operator()(char* text) const {
+    if (madeBy) {
+        madeBy->FreeBuffer(text);
+    } else {
+        delete[] text;
+    }
 }
 
 void TextBoxPartBase::FreeText() {

@@ -158,7 +158,13 @@ protected:
     ImeModeIndicatorBase* m_imeIndicator = nullptr;
     Font* m_font = nullptr;  // held: panel-listener
     CallerText m_output;
-    std::unique_ptr<char[]> m_text;
+    // Frees the text buffer through the lending that made it, which may no longer be the box's
+    // lending; a buffer made without one is on the heap.
+    struct TextFreer {
+        ScriptTextLending* madeBy;
+        void operator()(char* text) const;
+    };
+    std::unique_ptr<char[], TextFreer> m_text;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::int32_t m_margin = 0;

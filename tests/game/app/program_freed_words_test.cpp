@@ -368,5 +368,69 @@ TEST(ProgramFreedWords, PartTextReadsItsWordsBeforeItDropsTheCopies) {
     EXPECT_EQ("boxed", game.TextAt(4));
 }
 
+// A text box lends its text to the scripts, and 737 and 739 hand out its address; once 715 has
+// removed the box, that address is freed text however the freed memory reads: the string length
+// (63) has none and 127 refuses it as a bad name, though the text named a file that loads.
+TEST(ProgramFreedWords, ARemovedTextBoxsTextIsRefused) {
+    SavedStartupGlobals saved;
+    ScriptedGame game(
+        "FreedBoxText", [](testsupport::SobUserVar& vars) { Numbers(vars, 12); },
+        [](GameFolder& folder) {
+            testsupport::WriteFile(folder.Game() + "d6.bin", std::vector<std::uint8_t>(6, 's'));
+        },
+        [](GameFolder&) {
+            CallProgram p;
+            p.Call(124, {}, Var(0));
+            p.Line("cmd cmd:239, screenArgs, bindArgs");
+            p.Line("cmd cmd:702, bindArgs, r");
+            p.Line("cmd cmd:168, fontArgs, boxArgs+8");
+            p.Line("cmd cmd:691, boxArgs, var:1");
+            p.Line("copy var:1, content");
+            p.Line("cmd cmd:738, content, r");
+            p.Line("copy var:1, partArgs");
+            p.Line("cmd cmd:737, partArgs, var:2");
+            p.Line("cmd cmd:739, var:1, var:3");
+            p.Line("stop");
+            p.Line("cmd cmd:715, removeArgs, var:4");
+            for (int word = 2; word <= 3; ++word) {
+                p.Call(63, {"@" + Var(word)}, Var(3 + 2 * word));
+                p.Call(127, {"@var:0", "@" + Var(word)}, Var(4 + 2 * word));
+            }
+            p.Line("stop");
+            p.Call(126, {}, "0");
+            p.Last(
+                "r: .word 0\n"
+                "screenArgs: .word 640, 480, 32, 1\n"
+                "bindArgs: .word 0\n"
+                "fontArgs: .word arial, 20\n"
+                "boxArgs: .word 10, 10, 0, 300, 0xFFFF, 0, 0\n"
+                "content: .word 0, name\n"
+                "partArgs: .word 0, 0\n"
+                "removeArgs: .word var:1\n"
+                "name: .text \"d6.bin\"\n"
+                "arial: .text \"Arial\"\n");
+            return p;
+        });
+    ASSERT_EQ(0, game.started.start);
+    ASSERT_EQ(0, game.started.scripts);
+    ASSERT_EQ(kStepYielded, game.Script());
+    EXPECT_TRUE(game.started.app->Boxes().empty()) << game.started.app->Boxes().front().text;
+    ASSERT_NE(0, game.Number(1)) << "the box";
+    ASSERT_NE(0, game.Number(2)) << "737's address";
+    ASSERT_EQ(game.Number(2), game.Number(3)) << "739 hands out the same text";
+    ASSERT_EQ("d6.bin", game.TextAt(2));
+    {
+        testsupport::PoisonFreedMemory poison;
+        ASSERT_EQ(kStepYielded, game.Script());
+    }
+    EXPECT_EQ(0, game.Number(4)) << "removed";
+    EXPECT_EQ(0, game.Number(1)) << "the variable cleared";
+    for (const auto& [word, handedBy] : {std::pair{2, "737"}, std::pair{3, "739"}}) {
+        SCOPED_TRACE(handedBy);
+        EXPECT_EQ(0, game.Number(3 + 2 * word)) << "63: no text";
+        EXPECT_EQ(5, game.Number(4 + 2 * word)) << "127: a bad name";
+    }
+}
+
 }  // namespace
 }  // namespace gameapptest
