@@ -143,7 +143,8 @@ protected:
     // Whether the caret shows in a group's focus.
     bool Focused() const;
     // Makes the text buffer, empty, for the current capacity: capacity + 1 bytes and on to a
-    // whole word, lent to the scripts; false without memory.
+    // whole word, made by the box's lending (on the heap without one) and lent to the scripts;
+    // false without memory.
     bool MakeText();
     // Ends the buffer's loan, then frees it.
     void FreeText();

@@ -174,10 +174,21 @@ public:
         withdrawn.push_back(start);
         if (m_poison.FreedAt(start) != -1) ++withdrawnAfterFree;
     }
+    char* MakeBuffer(std::size_t size) override {
+        char* const buffer = ScriptTextLending::MakeBuffer(size);
+        made.push_back(buffer);
+        return buffer;
+    }
+    void FreeBuffer(char* buffer) override {
+        freed.push_back(buffer);
+        ScriptTextLending::FreeBuffer(buffer);
+    }
 
     std::vector<std::pair<const void*, std::size_t>> loans;
     std::vector<const void*> withdrawn;
     int withdrawnAfterFree = 0;
+    std::vector<const void*> made;
+    std::vector<const void*> freed;
 
 private:
     const testsupport::PoisonFreedMemory& m_poison;
@@ -215,6 +226,31 @@ TEST_F(TextBoxTest, TheTextBufferIsLentWhileItLives) {
     EXPECT_EQ(second, lending.withdrawn[1]) << "the box's deletion ends the loan";
     EXPECT_EQ(0, lending.withdrawnAfterFree) << "each loan ends while its buffer lives";
     EXPECT_NE(-1, poison.FreedAt(second)) << "the buffer went with the box";
+}
+
+// A lender keeps its buffers where it likes, so a buffer goes back to the lender that made it even
+// when the box has been given another lending since.
+TEST_F(TextBoxTest, TheTextBufferIsFreedByTheLendingThatMadeIt) {
+    testsupport::PoisonFreedMemory poison;
+    RecordedLending first(poison);
+    RecordedLending second(poison);
+    const void* buffer = nullptr;
+    {
+        TextBoxPart box;
+        box.SetTextLending(&first);
+        ASSERT_EQ(0, box.Create(&canvas.Sprites(), 0, nullptr, nullptr, &font, 100, CallerText(), 0, 0, 0, false, 0));
+        buffer = box.TextBuffer();
+        ASSERT_EQ(std::vector<const void*>{buffer}, first.made);
+        box.SetTextLending(&second);
+        EXPECT_EQ(std::vector<const void*>{buffer}, first.withdrawn);
+        ASSERT_EQ(1u, second.loans.size()) << "the text lives on, lent anew";
+        EXPECT_EQ(buffer, second.loans[0].first);
+    }
+    EXPECT_EQ(std::vector<const void*>{buffer}, first.freed);
+    EXPECT_TRUE(second.made.empty());
+    EXPECT_TRUE(second.freed.empty());
+    EXPECT_EQ(std::vector<const void*>{buffer}, second.withdrawn);
+    EXPECT_EQ(0, second.withdrawnAfterFree);
 }
 
 TEST_F(TextBoxTest, BackspaceRemovesTheWholeCharacterBeforeTheCaret) {
