@@ -13,7 +13,7 @@
 
 #include "framework/interfaces/task_scheduling.h"
 #include "game/script/script_engine.h"
-#include "tests/game/app/started_program.h"
+#include "tests/game/app/clocked_game.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/fake_clock.h"
 #include "tools/content/content_files.h"
@@ -22,41 +22,7 @@
 namespace gameapptest {
 namespace {
 
-// A started game whose MAIN is `source`; frames on a fake clock.
-struct CrossFadeGame {
-    CrossFadeGame(const std::string& title, const std::string& source)
-        : main(testsupport::AssembleSob(source)),
-          program(title, 1, [this](GameFolder& game) {
-              testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
-          }, &clock) {}
-
-    Application& App() { return program.App(); }
-    // Runs MAIN up to its next stop.
-    int Script() { return App().Engine()->Step(); }
-    // The layer scheduler's passes of `count` frames of 100 ms, as the frame function runs them.
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.AdvanceMs(100);
-            App().LayerScheduler().RunDue(clock.Milliseconds());
-        }
-    }
-    std::uint32_t MainWord(const std::string& label) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, App().Engine()->CurrentCode() + main.Label(label), sizeof word);
-        return word;
-    }
-    // True while the layer scheduler holds the task and it has not ended (compared as a key
-    // first: an ended task may be gone).
-    bool Runs(std::uint32_t task) {
-        TaskScheduler& scheduler = App().LayerScheduler();
-        const void* const key = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(task));
-        return scheduler.Contains(key) && !static_cast<const ScheduledTask*>(key)->IsFinished();
-    }
-
-    testsupport::FakeClock clock{1000};
-    testsupport::SobModule main;
-    StartedProgram program;
-};
+using CrossFadeGame = ClockedGame;
 
 // Two 100 x 20 pictures PA and PB on sprites SA (old) and SB (new) at the same place of a screen;
 // `prepare` shapes them; then the effect of `start` from SB to SA over two seconds. After a stop,

@@ -13,7 +13,7 @@
 #include "game/script/script_engine.h"
 #include "scenario/animation/lip_sync_task.h"
 #include "tests/framework/plugin_test_files.h"
-#include "tests/game/app/started_program.h"
+#include "tests/game/app/clocked_game.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/tsnd_writer.h"
@@ -26,10 +26,9 @@ namespace {
 
 // A started game whose MAIN is `source`, with the TSND test decoder in its plug-in folder, a
 // one-second voice VOICE.TSN and a strip of four 5 x 4 cells STRIP.ELG; frames on a fake clock.
-struct HeldObjectsGame {
+struct HeldObjectsGame : ClockedGame {
     HeldObjectsGame(const std::string& title, const std::string& source)
-        : main(testsupport::AssembleSob(source)),
-          program(title, 1, [this](GameFolder& game) {
+        : ClockedGame(title, source, [](GameFolder& game) {
               CreateDirectoryA((game.Game() + "plugin").c_str(), nullptr);
               ASSERT_TRUE(plugintest::CopyPlugin("test_sound.SLL", game.Game() + "plugin\\test_sound.SLL"));
               testsupport::WriteFile(game.Game() + "VOICE.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
@@ -37,38 +36,7 @@ struct HeldObjectsGame {
               for (std::size_t i = 0; i < strip.size(); ++i)
                   strip[i] = 0xFF000000u | static_cast<std::uint32_t>(((i % 20) / 5 + 1) * 0x303030);
               testsupport::WriteFile(game.Game() + "STRIP.ELG", testsupport::EncodeElgPicture(32, 20, 4, strip));
-              testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
-          }, &clock) {}
-
-    Application& App() { return program.App(); }
-    // Runs MAIN up to its next stop.
-    int Script() { return App().Engine()->Step(); }
-    // The layer scheduler's passes of `count` frames, as the frame function runs them.
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.AdvanceMs(100);
-            App().LayerScheduler().RunDue(clock.Milliseconds());
-        }
-    }
-    std::uint32_t MainWord(const std::string& label) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, App().Engine()->CurrentCode() + main.Label(label), sizeof word);
-        return word;
-    }
-    // True while the layer scheduler holds the task and it has not ended (compared as a key
-    // first: an ended task may be gone).
-    bool Runs(std::uint32_t task) {
-        TaskScheduler& scheduler = App().LayerScheduler();
-        const void* const key = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(task));
-        return scheduler.Contains(key) && !static_cast<const ScheduledTask*>(key)->IsFinished();
-    }
-    bool Held(std::uint32_t task) {
-        return App().LayerScheduler().Contains(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(task)));
-    }
-
-    testsupport::FakeClock clock{1000};
-    testsupport::SobModule main;
-    StartedProgram program;
+          }) {}
 };
 
 // MAIN starts lip sync on a playing voice (the voice's buffer from `voice`, the part that ends

@@ -16,7 +16,7 @@
 #include "game/script/script_engine.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/image/image.h"
-#include "tests/game/app/started_program.h"
+#include "tests/game/app/clocked_game.h"
 #include "tests/support/fake_clock.h"
 #include "tools/content/content_files.h"
 #include "tools/content/sob_assembler.h"
@@ -24,39 +24,14 @@
 namespace gameapptest {
 namespace {
 
-// A started game whose MAIN is `source`; frames on a fake clock.
-struct RevealGame {
-    RevealGame(const std::string& title, const std::string& source)
-        : main(testsupport::AssembleSob(source)),
-          program(title, 1, [this](GameFolder& game) {
-              testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
-          }, &clock) {}
-
-    Application& App() { return program.App(); }
-    int Script() { return App().Engine()->Step(); }
-    void Frame() {
-        clock.AdvanceMs(100);
-        App().LayerScheduler().RunDue(clock.Milliseconds());
-    }
-    std::uint32_t MainWord(const std::string& label) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, App().Engine()->CurrentCode() + main.Label(label), sizeof word);
-        return word;
-    }
-    bool Runs(std::uint32_t task) {
-        TaskScheduler& scheduler = App().LayerScheduler();
-        const void* const key = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(task));
-        return scheduler.Contains(key) && !static_cast<const ScheduledTask*>(key)->IsFinished();
-    }
+// A started game on a fake clock, with the pictures of its script at hand.
+struct RevealGame : ClockedGame {
+    using ClockedGame::ClockedGame;
     // The script's picture in that variable; null once it was freed.
     Image* Picture(const std::string& label) {
         const std::uint32_t word = MainWord(label);
         return word ? CommandScreenDevice()->FindImage(word) : nullptr;
     }
-
-    testsupport::FakeClock clock{1000};
-    testsupport::SobModule main;
-    StartedProgram program;
 };
 
 constexpr RECT kWhole = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
@@ -163,14 +138,14 @@ TEST(ProgramSpriteReveal, TheSoftEdgeWritesOnlyInsideThePictureItStartedOn) {
         ASSERT_NE(0u, effect) << "the reveal started";
         Image* const other = game.Picture("pb");
         ASSERT_NE(nullptr, other);
-        for (int frame = 0; frame < 5; ++frame) game.Frame();
+        for (int frame = 0; frame < 5; ++frame) game.Frames();
         ASSERT_TRUE(game.Runs(effect)) << "half a second into two";
         EXPECT_LT(0, Faded(game.Picture("pa"))) << "the strip fades part of the picture";
 
         ASSERT_EQ(kStepYielded, game.Script());
         EXPECT_EQ(row.answer, game.MainWord("answer"));
         EXPECT_EQ(!row.endsAtOnce, game.Runs(effect));
-        game.Frame();
+        game.Frames();
         EXPECT_EQ(!row.endsEarly, game.Runs(effect));
         for (int frame = 1; frame < 20; ++frame) {
             SCOPED_TRACE("frame " + std::to_string(frame));
@@ -178,7 +153,7 @@ TEST(ProgramSpriteReveal, TheSoftEdgeWritesOnlyInsideThePictureItStartedOn) {
             if (Image* const first = game.Picture("pa"))
                 EXPECT_EQ(0, Faded(first, row.outsideSource))
                     << "pixels outside the source are never written";
-            game.Frame();
+            game.Frames();
         }
         EXPECT_FALSE(game.Runs(effect)) << "past its end";
         if (Image* const first = game.Picture("pa"))
