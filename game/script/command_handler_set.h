@@ -14,6 +14,7 @@ bool IsCommandHandler(std::uint32_t address);
 
 // Test seam: a watch over the command calls, told of each handler the command call is about to
 // call and the argument block as the handler will read it (the script's own or its copy), before
-// the handler runs, on the thread that runs the script. Null (the program's) watches nothing.
+// the handler runs, on the thread that runs the script. The program never sets it (only the
+// tests' soak counts which calls reached their handlers); null watches nothing.
 using CommandCallWatch = void (*)(CommandHandler handler, const std::uint32_t* block);
 extern CommandCallWatch g_commandCallWatch;
