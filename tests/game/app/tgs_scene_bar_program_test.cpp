@@ -376,7 +376,7 @@ TEST(TgsSceneBarProgram, AQuitWhileTheBarFadesEndsTheFrameBeforeTheButtonsGo) {
                             fadingAtQuit = false;
                             continue;
                         }
-                        fadingAtQuit = fadingAtQuit && sprite->IsVisible() && sprite->Alpha() < 255;
+                        fadingAtQuit = fadingAtQuit && sprite->Alpha() < 255;
                         sprites.push_back(sprite);
                         frees.blocks.push_back(sprite);
                         frees.blocks.push_back(button->Part());
