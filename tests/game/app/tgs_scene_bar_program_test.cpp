@@ -303,109 +303,132 @@ TEST(TgsSceneBarProgram, AQuitWhileTheBarFadesEndsTheFrameBeforeTheButtonsGo) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         SavedStartupGlobals saved;
-        // Declared before the program, so that its end is poisoned too.
-        testsupport::PoisonFreedMemory poison;
         ButtonFrees frees;
         std::vector<const Sprite*> sprites;
+        bool started = false;
+        int played = 0;
+        int stage = 0;
         bool hiddenAtFirst = false;
         bool fadingAtQuit = false;
-        int stage = 0;
+        bool windowClosed = false;
+        bool frameStays = false;
+        std::uint32_t first = 0;
+        std::uint32_t deleted = 0;
+        int barParts = -1;
+        std::vector<bool> freed;
+        std::vector<bool> untouched;
         std::vector<std::uint8_t> log;
         {
-            testsupport::TobWriter tob;
-            tob.Label("start");
-            tob.Text("AAA");
-            tob.Instruction(16, testsupport::TobCondition::Always(), {});
-            tob.Text("BBB");
-            tob.Instruction(16, testsupport::TobCondition::Always(), {});
-            const std::string main = std::string(
-                                         "cmd cmd:791, create, result\n"
-                                         "cmd cmd:793, run, result\n"
-                                         "copy sym:0, first\n") +
-                                     row.after +
-                                     "stop\n"
-                                     "ret\n"
-                                     ".data\n"
-                                     "result: .word 0\n"
-                                     "first: .word 0x5A5A5A5A\n"
-                                     "deleted: .word 0x5A5A5A5A\n"
-                                     "create: .word 0, 0, 0\n"
-                                     "run: .word 0, scene\n"
-                                     "bar: .word 1000, 0\n"
-                                     "scene: .text \"SCENE\"\n";
-            // The frames come as fast as the loop turns, on a clock that moves at each reading: the
-            // 200 ms of the fade outlast the few frames the close takes on any machine.
-            testsupport::FakeClock clock{1000, 0};
-            clock.StepEachRead(6);
-            SceneProgram scene(
-                std::string("TgsSceneBarQuit") + std::to_string(&row - rows), "*start\n",
-                [&](GameFolder& game) { testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes()); },
-                main, &clock);
-            ASSERT_EQ(0, scene.program.start);
-            ASSERT_EQ(0, scene.program.scripts);
-            scene.App().AppCfg().bytes[24] = 1;
-            scene.App().AppCfg().bytes[kBarHidesItselfByte] = 1;
-            // "Yes" to the close question.
-            scene.program.app->Answers() = {IDYES};
-            frees.textLog = scene.Engine().SaveFolder() + "TEXT_LOG.DAT";
-            DeleteFileA(frees.textLog.c_str());
-            scene.program.afterRun = [&] { log = testsupport::ReadFile(frees.textLog); };
-            int settled = 0;
-            int waited = 0;
-            scene.program.AddFrameHand([&] {
-                TgsFrame* const frame = TgsFrame::Current();
-                if (!frame || !frame->Screen()) return false;
-                switch (stage) {
-                case 0: {  // the first wait, the pointer above the bar; then down into its zone
-                    scene.App().gameCursor = kAboveTheBar;
-                    TgsPartView* const skip = frame->Button(kSkipButton);
-                    if (!skip || !skip->Part() || !FirstLineWaits(*frame, settled)) return false;
-                    hiddenAtFirst = !frame->BarShown();
-                    scene.App().gameCursor = kInTheBarsZone;
-                    ++stage;
-                    return false;
-                }
-                case 1:  // the fade runs: the window is closed
-                    scene.App().gameCursor = kInTheBarsZone;
-                    if (!frame->BarShown() && ++waited < kPatience) return false;
-                    fadingAtQuit = true;
-                    for (std::int32_t n = 0; n < kButtons; ++n) {
-                        TgsPartView* const button = frame->Button(n);
-                        Sprite* const sprite = button ? button->PartSprite() : nullptr;
-                        if (!sprite || !button->Part()) {
-                            fadingAtQuit = false;
-                            continue;
+            // Over the whole program, its end too. What it shows is checked once it has ended:
+            // the test's own failure records are not made under it.
+            testsupport::PoisonFreedMemory poison;
+            {
+                testsupport::TobWriter tob;
+                tob.Label("start");
+                tob.Text("AAA");
+                tob.Instruction(16, testsupport::TobCondition::Always(), {});
+                tob.Text("BBB");
+                tob.Instruction(16, testsupport::TobCondition::Always(), {});
+                const std::string main = std::string(
+                                             "cmd cmd:791, create, result\n"
+                                             "cmd cmd:793, run, result\n"
+                                             "copy sym:0, first\n") +
+                                         row.after +
+                                         "stop\n"
+                                         "ret\n"
+                                         ".data\n"
+                                         "result: .word 0\n"
+                                         "first: .word 0x5A5A5A5A\n"
+                                         "deleted: .word 0x5A5A5A5A\n"
+                                         "create: .word 0, 0, 0\n"
+                                         "run: .word 0, scene\n"
+                                         "bar: .word 1000, 0\n"
+                                         "scene: .text \"SCENE\"\n";
+                // The frames come as fast as the loop turns, on a clock that moves at each reading:
+                // the 200 ms of the fade outlast the few frames the close takes on any machine.
+                testsupport::FakeClock clock{1000, 0};
+                clock.StepEachRead(6);
+                SceneProgram scene(
+                    std::string("TgsSceneBarQuit") + std::to_string(&row - rows), "*start\n",
+                    [&](GameFolder& game) { testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes()); },
+                    main, &clock);
+                started = scene.program.start == 0 && scene.program.scripts == 0;
+                if (started) {
+                    scene.App().AppCfg().bytes[24] = 1;
+                    scene.App().AppCfg().bytes[kBarHidesItselfByte] = 1;
+                    // "Yes" to the close question.
+                    scene.program.app->Answers() = {IDYES};
+                    frees.textLog = scene.Engine().SaveFolder() + "TEXT_LOG.DAT";
+                    DeleteFileA(frees.textLog.c_str());
+                    scene.program.afterRun = [&] { log = testsupport::ReadFile(frees.textLog); };
+                    int settled = 0;
+                    int waited = 0;
+                    scene.program.AddFrameHand([&] {
+                        TgsFrame* const frame = TgsFrame::Current();
+                        if (!frame || !frame->Screen()) return false;
+                        switch (stage) {
+                        case 0: {  // the first wait, the pointer above the bar; then down into its zone
+                            scene.App().gameCursor = kAboveTheBar;
+                            TgsPartView* const skip = frame->Button(kSkipButton);
+                            if (!skip || !skip->Part() || !FirstLineWaits(*frame, settled)) return false;
+                            hiddenAtFirst = !frame->BarShown();
+                            scene.App().gameCursor = kInTheBarsZone;
+                            ++stage;
+                            return false;
                         }
-                        fadingAtQuit = fadingAtQuit && sprite->Alpha() < 255;
-                        sprites.push_back(sprite);
-                        frees.blocks.push_back(sprite);
-                        frees.blocks.push_back(button->Part());
-                    }
-                    PostMessageA(scene.App().MainWindow().Handle(), WM_CLOSE, 0, 0);
-                    ++stage;
-                    return true;
+                        case 1:  // the fade runs: the window is closed
+                            scene.App().gameCursor = kInTheBarsZone;
+                            if (!frame->BarShown() && ++waited < kPatience) return false;
+                            fadingAtQuit = true;
+                            for (std::int32_t n = 0; n < kButtons; ++n) {
+                                TgsPartView* const button = frame->Button(n);
+                                Sprite* const sprite = button ? button->PartSprite() : nullptr;
+                                if (!sprite || !button->Part()) {
+                                    fadingAtQuit = false;
+                                    continue;
+                                }
+                                fadingAtQuit = fadingAtQuit && sprite->Alpha() < 255;
+                                sprites.push_back(sprite);
+                                frees.blocks.push_back(sprite);
+                                frees.blocks.push_back(button->Part());
+                            }
+                            PostMessageA(scene.App().MainWindow().Handle(), WM_CLOSE, 0, 0);
+                            ++stage;
+                            return true;
+                        }
+                        return false;
+                    });
+                    played = scene.Play();
+                    windowClosed = !scene.App().MainWindow().Exists();
+                    first = scene.MainWord("first");
+                    deleted = scene.MainWord("deleted");
+                    frameStays = TgsFrame::Current() != nullptr;
+                    barParts = PartsWithBarTag(scene.App());
+                    poison.ObserveFrees(&ButtonFrees::Observe, &frees);
                 }
-                return false;
-            });
-            ASSERT_EQ(kStepYielded, scene.Play());
-            EXPECT_EQ(2, stage) << "the hand stopped at this stage";
-            EXPECT_TRUE(hiddenAtFirst) << "the bar at the first wait, the pointer above it";
-            EXPECT_TRUE(fadingAtQuit) << "every button's sprite on its way in when the window closed";
-            EXPECT_FALSE(scene.App().MainWindow().Exists()) << "the window closed";
-            EXPECT_EQ(0xFFFFFFFFu, scene.MainWord("first")) << "retTgsExp: the quit";
-            EXPECT_NE(nullptr, TgsFrame::Current()) << "the frame and its screen stay up for the quit";
-            if (!row.endFreesButtons) {
-                EXPECT_EQ(0u, scene.MainWord("deleted")) << "714's result";
-                EXPECT_EQ(0, PartsWithBarTag(scene.App())) << "the bar's buttons left in the panel";
+            }  // the program ends
+            poison.ObserveFrees(nullptr, nullptr);
+            for (std::size_t i = 0; i < sprites.size(); ++i) {
+                freed.push_back(poison.FreedAt(frees.blocks[2 * i]) >= 0 || poison.FreedAt(frees.blocks[2 * i + 1]) >= 0);
+                untouched.push_back(ReadsAsPoison(sprites[i], sizeof(Sprite)));
             }
-            poison.ObserveFrees(&ButtonFrees::Observe, &frees);
-        }  // the program ends
-        poison.ObserveFrees(nullptr, nullptr);
+        }
+        ASSERT_TRUE(started);
+        ASSERT_EQ(kStepYielded, played);
+        EXPECT_EQ(2, stage) << "the hand stopped at this stage";
+        EXPECT_TRUE(hiddenAtFirst) << "the bar at the first wait, the pointer above it";
+        EXPECT_TRUE(fadingAtQuit) << "every button's sprite on its way in when the window closed";
+        EXPECT_TRUE(windowClosed);
+        EXPECT_EQ(0xFFFFFFFFu, first) << "retTgsExp: the quit";
+        EXPECT_TRUE(frameStays) << "the frame and its screen stay up for the quit";
+        if (!row.endFreesButtons) {
+            EXPECT_EQ(0u, deleted) << "714's result";
+            EXPECT_EQ(0, barParts) << "the bar's buttons left in the panel";
+        }
         EXPECT_EQ(static_cast<std::size_t>(kButtons), sprites.size()) << "the buttons with a sprite";
-        for (std::size_t i = 0; i < frees.blocks.size(); i += 2) {
-            const bool freed = poison.FreedAt(frees.blocks[i]) >= 0 || poison.FreedAt(frees.blocks[i + 1]) >= 0;
-            EXPECT_TRUE(freed) << "button " << i / 2 << " went";
-            EXPECT_TRUE(ReadsAsPoison(sprites[i / 2], sizeof(Sprite))) << "button " << i / 2 << "'s sprite after it went";
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            EXPECT_TRUE(freed[i]) << "button " << i << " went";
+            EXPECT_TRUE(untouched[i]) << "button " << i << "'s sprite after it went";
         }
         if (row.endFreesButtons) {
             EXPECT_EQ(1, frees.logAtFirstFree) << "the text log was on disk before the first button went";
