@@ -139,6 +139,10 @@ Application::Application(const ApplicationSources& sources)
 }
 
 Application::~Application() {
+    // The TGS frame ends before anything it holds goes: a quit leaves its screen up, with the
+    // bar's fade on the buttons' sprites (the panel's parts) and its effects on its windows; its
+    // close stops them and hands the buttons back, and its text log is written first of all.
+    if (m_engine) m_engine->EndTgsFrames();
     // The panel's parts go while the group, canvases and fonts they use still exist.
     if (Services().parts == &m_uiPanel) Services().parts = nullptr;
     m_uiPanel.DeleteParts();

@@ -35,9 +35,7 @@ ScriptEngine::ScriptEngine(TaskScheduler* soundFadeScheduler) {
 ScriptEngine::~ScriptEngine() {
     // The frame goes first: it writes its text log and frees its modules while the engine it
     // uses is whole.
-    if (TgsFrame::Current() && &TgsFrame::Current()->Host() == &m_tgsHost) TgsFrame::DestroyFrame();
-    // No run is under way now: a frame a script let go inside one goes too.
-    TgsFrame::DeleteLeftFrames();
+    EndTgsFrames();
     // The notice's motion and sprite live in the application's scheduler and display list; the
     // group the box was given may end with the engine's owner.
     GameMessageBox::Box(0)->Detach();
@@ -51,6 +49,12 @@ ScriptEngine::~ScriptEngine() {
         s_current = nullptr;
     }
     if (StaffRollMusic() == &m_staffMusic) SetStaffRollMusic(nullptr);
+}
+
+void ScriptEngine::EndTgsFrames() {
+    if (TgsFrame::Current() && &TgsFrame::Current()->Host() == &m_tgsHost) TgsFrame::DestroyFrame();
+    // No run is under way now: a frame a script let go inside one goes too.
+    TgsFrame::DeleteLeftFrames();
 }
 
 void ScriptEngine::RegisterScriptEffects() {

@@ -70,6 +70,10 @@ public:
     }
     // What the TGS frame uses of the engine and the application.
     TgsHost& Tgs() { return m_tgsHost; }
+    // The TGS frame this engine serves and every frame a script let go end now: each closes its
+    // screen (stopping the effects it runs and handing back the bar's buttons) and writes its
+    // text log. Asked for by whoever is about to free what the frames hold; never inside a run.
+    void EndTgsFrames();
 
     std::uint16_t BootNumber() const { return m_bootNumber; }
     void SetBootNumber(std::uint16_t number) { m_bootNumber = number; }

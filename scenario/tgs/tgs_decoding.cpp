@@ -1,18 +1,5 @@
-#include "framework/interfaces/effect_plugin.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_text_reader.h"
-
-namespace {
-
-// The bar's fade holds the sprites of the bar's buttons while it runs, and an expression's SOB
-// code may delete the buttons (711, 714, 715): every fade of the bar ends first, in its end state.
-void EndBarFade(void* fade) {
-    if (!fade) return;
-    const std::int32_t complete[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    static_cast<EffectObject*>(fade)->ChangeParams(complete);
-}
-
-}  // namespace
 
 std::uint8_t* TgsFrame::TextEnd() const { return m_modules.current ? m_modules.current->TextEnd() : nullptr; }
 
@@ -117,7 +104,8 @@ bool TgsFrame::Evaluate(const CodeBlock& block, std::uint32_t& value) {
         Damaged();
         return false;
     }
-    EndBarFade(m_barFade);
+    // An expression's SOB code may delete the bar's buttons (711, 714, 715).
+    EndBarFade();
     const std::uint32_t result = m_machine->Call(reinterpret_cast<std::uint32_t>(block.code));
     if (result == TgsSobMachine::kInvalid) {
         Damaged();

@@ -55,10 +55,11 @@ TgsFrame::~TgsFrame() {
             break;
         }
     }
+    // The log first: nothing that closing the screen may meet can lose it.
+    SaveTextLog(nullptr);
     UnbindScreen();
     // The game's task table keeps our effects through their handles, which go with us.
     if (TgsLayerServices* layers = LayerServices()) layers->ForgetEffects(this);
-    SaveTextLog(nullptr);
 }
 
 TgsFrame* TgsFrame::Current() { return g_frame; }
@@ -164,7 +165,12 @@ std::int32_t TgsFrame::RunOpenedScript(TgsHost& host, std::int32_t start, const 
     if (result == 0) result = Run();
     if (std::uint32_t* symbol = host.Symbol(0)) *symbol = static_cast<std::uint32_t>(result);
     if (result == -1) {
-        if (!host.ReturnToTitlePending()) return 1;
+        // The screen stays up for the quit, but SOB code runs from here on (the caller's, and
+        // the program's end frees the panel's parts): the bar's fade lets go of the buttons.
+        if (!host.ReturnToTitlePending()) {
+            EndBarFade();
+            return 1;
+        }
         ClearNotice();
         RefreshScreen();
         CloseScreen();

@@ -1066,6 +1066,9 @@ private:
     void KeepScreen(int slot, ScreenBuffer* screen);
     // Windows, list, catcher, bar and buttons go (the first half of CloseScreen).
     void ReleaseScreenParts();
+    // Every running fade of the bar ends in its end state, so that the fade holds none of the
+    // buttons' sprites (the panel's parts, which SOB code and the program's end may delete).
+    void EndBarFade();
     std::int32_t BuildScreenParts();
     // Takes the parts out of m_partsList, which goes with the canvas's screen.
     void LetGoOfPartsList();

@@ -262,15 +262,18 @@ std::int32_t TgsFrame::SetBarVisible(bool show, bool fade) {
         if (m_barSprite) FadeBarSprite(m_barFade, kButtonCount, m_barSprite.get(), show, kBarFadeMs);
         return 0;
     }
-    if (m_barFade) {
-        // Mode 0 ends every running fade in its end state.
-        const std::int32_t complete[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-        static_cast<EffectObject*>(m_barFade)->ChangeParams(complete);
-    }
+    EndBarFade();
     for (TgsPartView* button : parts.buttons)
         if (button) button->SetVisible(show);
     if (m_barSprite) m_barSprite->SetVisible(show ? 1 : 0);
     return 0;
+}
+
+void TgsFrame::EndBarFade() {
+    if (!m_barFade) return;
+    // Mode 0 ends every running fade in its end state.
+    const std::int32_t complete[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    static_cast<EffectObject*>(m_barFade)->ChangeParams(complete);
 }
 
 void TgsFrame::SetWindowsVisible(bool show, bool withBar) {

@@ -1,4 +1,3 @@
-#include "framework/interfaces/effect_plugin.h"
 #include "scenario/tgs/tgs_frame.h"
 
 namespace {
@@ -7,21 +6,14 @@ const char kCallFailed[] = "Call命令でスクリプトのロードに失敗";
 const char kJumpFailed[] = "Jump命令でスクリプトのロードに失敗";
 const char kJumpRefused[] = "システムスクリプト中でJump命令は使用できません";
 
-// The bar's fade holds the sprites of the bar's buttons while it runs, and the SOB code about to
-// run may delete the buttons (711, 714, 715): every fade of the bar ends first, in its end state.
-void EndBarFade(void* fade) {
-    if (!fade) return;
-    const std::int32_t complete[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    static_cast<EffectObject*>(fade)->ChangeParams(complete);
-}
-
 }  // namespace
 
 std::uint8_t* TgsFrame::RunInlineSystemScript(std::uint8_t* at) {
     RunScope scope(*this);
     CodeBlock block;
     if (!m_machine || !ParseBlock(at + 1, true, block) || !LinkBlock(block)) return Damaged();
-    EndBarFade(m_barFade);
+    // The SOB code about to run may delete the bar's buttons (711, 714, 715).
+    EndBarFade();
     const std::uint32_t result = m_machine->Call(reinterpret_cast<std::uint32_t>(block.code));
     if (result == TgsSobMachine::kInvalid) return Damaged();
     if (result == TgsSobMachine::kYielded) {
@@ -109,7 +101,7 @@ std::int32_t TgsFrame::RunSystemScript(const char* name) {
     RunScope scope(*this);
     m_machine->Reset();
     if (m_host.LoadSobModule(name, *m_machine) != 0) return 2;
-    EndBarFade(m_barFade);
+    EndBarFade();
     m_executor.sobModuleFreed = false;
     const std::int32_t result = RunSobCode(true, false);
     // A jump that failed to load freed the system script's module already.

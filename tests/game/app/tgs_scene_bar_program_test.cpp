@@ -4,11 +4,15 @@
 // ops 118 and the click wait go on without them, and the scene runs to its end.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/app/application.h"
+#include "graphics/sprites/sprite.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
@@ -16,6 +20,7 @@
 #include "scenario/ui/ui_part.h"
 #include "tests/game/app/scene_program.h"
 #include "tests/graphics/poisoning_delete.h"
+#include "tests/support/fake_clock.h"
 #include "tools/content/content_files.h"
 #include "tools/content/tob_writer.h"
 
@@ -252,6 +257,184 @@ TEST(TgsSceneBarProgram, TheBarsFadeLetsGoOfTheButtonsABlockDeletes) {
         EXPECT_EQ(0, Number(scene.Engine(), 1)) << "the command's result";
         EXPECT_EQ(row.left, present) << "the buttons the frame still has";
         EXPECT_EQ(0u, scene.MainWord("first")) << "retTgsExp: the scene ran to its end";
+    }
+}
+
+// The buttons' parts and sprites the bar's fade works on, watched as the program frees them: at
+// the first of them to go, whether the frame's text log was on disk.
+struct ButtonFrees {
+    std::vector<const void*> blocks;
+    std::string textLog;
+    int logAtFirstFree = -1;  // -1 none went yet; 0 not written then; 1 written
+    static void Observe(const void* block, void* context) {
+        ButtonFrees& frees = *static_cast<ButtonFrees*>(context);
+        if (frees.logAtFirstFree >= 0) return;
+        for (const void* watched : frees.blocks) {
+            if (watched != block) continue;
+            frees.logAtFirstFree = GetFileAttributesA(frees.textLog.c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+            return;
+        }
+    }
+};
+
+bool ReadsAsPoison(const void* object, std::size_t size) {
+    const std::uint8_t* const bytes = static_cast<const std::uint8_t*>(object);
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] != 0xDD) return false;
+    return true;
+}
+
+// The bar hides itself; at the first line's click wait the pointer comes down into the bar's zone,
+// which starts the bar's fade on the buttons' own sprites, and while it runs the player closes the
+// window. The wait answers the quit (retTgsExp -1) and the run leaves the screen up; MAIN goes on
+// to its stop (deleting the bar's buttons itself in one row), and the program ends. Under the
+// delete that poisons freed memory: nothing writes into a button after it went, and the frame's
+// text log is written, before the program's end frees the buttons where it is that which frees
+// them.
+TEST(TgsSceneBarProgram, AQuitWhileTheBarFadesEndsTheFrameBeforeTheButtonsGo) {
+    const struct {
+        const char* what;
+        const char* after;  // MAIN's code after the run
+        bool endFreesButtons;
+    } rows[] = {
+        {"the program's end frees the buttons", "", true},
+        {"MAIN deletes the bar's buttons after the run (714)", "cmd cmd:714, bar, deleted\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        ButtonFrees frees;
+        std::vector<const Sprite*> sprites;
+        bool started = false;
+        int played = 0;
+        int stage = 0;
+        bool hiddenAtFirst = false;
+        bool fadingAtQuit = false;
+        bool windowClosed = false;
+        bool frameStays = false;
+        std::uint32_t first = 0;
+        std::uint32_t deleted = 0;
+        int barParts = -1;
+        std::vector<bool> freed;
+        std::vector<bool> untouched;
+        std::vector<std::uint8_t> log;
+        {
+            // Over the whole program, its end too. What it shows is checked once it has ended:
+            // the test's own failure records are not made under it.
+            testsupport::PoisonFreedMemory poison;
+            {
+                testsupport::TobWriter tob;
+                tob.Label("start");
+                tob.Text("AAA");
+                tob.Instruction(16, testsupport::TobCondition::Always(), {});
+                tob.Text("BBB");
+                tob.Instruction(16, testsupport::TobCondition::Always(), {});
+                const std::string main = std::string(
+                                             "cmd cmd:791, create, result\n"
+                                             "cmd cmd:793, run, result\n"
+                                             "copy sym:0, first\n") +
+                                         row.after +
+                                         "stop\n"
+                                         "ret\n"
+                                         ".data\n"
+                                         "result: .word 0\n"
+                                         "first: .word 0x5A5A5A5A\n"
+                                         "deleted: .word 0x5A5A5A5A\n"
+                                         "create: .word 0, 0, 0\n"
+                                         "run: .word 0, scene\n"
+                                         "bar: .word 1000, 0\n"
+                                         "scene: .text \"SCENE\"\n";
+                // The frames come as fast as the loop turns, on a clock that moves at each reading:
+                // the 200 ms of the fade outlast the few frames the close takes on any machine.
+                testsupport::FakeClock clock{1000, 0};
+                clock.StepEachRead(6);
+                SceneProgram scene(
+                    std::string("TgsSceneBarQuit") + std::to_string(&row - rows), "*start\n",
+                    [&](GameFolder& game) { testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes()); },
+                    main, &clock);
+                started = scene.program.start == 0 && scene.program.scripts == 0;
+                if (started) {
+                    scene.App().AppCfg().bytes[24] = 1;
+                    scene.App().AppCfg().bytes[kBarHidesItselfByte] = 1;
+                    // "Yes" to the close question.
+                    scene.program.app->Answers() = {IDYES};
+                    frees.textLog = scene.Engine().SaveFolder() + "TEXT_LOG.DAT";
+                    DeleteFileA(frees.textLog.c_str());
+                    scene.program.afterRun = [&] { log = testsupport::ReadFile(frees.textLog); };
+                    int settled = 0;
+                    int waited = 0;
+                    scene.program.AddFrameHand([&] {
+                        TgsFrame* const frame = TgsFrame::Current();
+                        if (!frame || !frame->Screen()) return false;
+                        switch (stage) {
+                        case 0: {  // the first wait, the pointer above the bar; then down into its zone
+                            scene.App().gameCursor = kAboveTheBar;
+                            TgsPartView* const skip = frame->Button(kSkipButton);
+                            if (!skip || !skip->Part() || !FirstLineWaits(*frame, settled)) return false;
+                            hiddenAtFirst = !frame->BarShown();
+                            scene.App().gameCursor = kInTheBarsZone;
+                            ++stage;
+                            return false;
+                        }
+                        case 1:  // the fade runs: the window is closed
+                            scene.App().gameCursor = kInTheBarsZone;
+                            if (!frame->BarShown() && ++waited < kPatience) return false;
+                            fadingAtQuit = true;
+                            for (std::int32_t n = 0; n < kButtons; ++n) {
+                                TgsPartView* const button = frame->Button(n);
+                                Sprite* const sprite = button ? button->PartSprite() : nullptr;
+                                if (!sprite || !button->Part()) {
+                                    fadingAtQuit = false;
+                                    continue;
+                                }
+                                fadingAtQuit = fadingAtQuit && sprite->Alpha() < 255;
+                                sprites.push_back(sprite);
+                                frees.blocks.push_back(sprite);
+                                frees.blocks.push_back(button->Part());
+                            }
+                            PostMessageA(scene.App().MainWindow().Handle(), WM_CLOSE, 0, 0);
+                            ++stage;
+                            return true;
+                        }
+                        return false;
+                    });
+                    played = scene.Play();
+                    windowClosed = !scene.App().MainWindow().Exists();
+                    first = scene.MainWord("first");
+                    deleted = scene.MainWord("deleted");
+                    frameStays = TgsFrame::Current() != nullptr;
+                    barParts = PartsWithBarTag(scene.App());
+                    poison.ObserveFrees(&ButtonFrees::Observe, &frees);
+                }
+            }  // the program ends
+            poison.ObserveFrees(nullptr, nullptr);
+            for (std::size_t i = 0; i < sprites.size(); ++i) {
+                freed.push_back(poison.FreedAt(frees.blocks[2 * i]) >= 0 || poison.FreedAt(frees.blocks[2 * i + 1]) >= 0);
+                untouched.push_back(ReadsAsPoison(sprites[i], sizeof(Sprite)));
+            }
+        }
+        ASSERT_TRUE(started);
+        ASSERT_EQ(kStepYielded, played);
+        EXPECT_EQ(2, stage) << "the hand stopped at this stage";
+        EXPECT_TRUE(hiddenAtFirst) << "the bar at the first wait, the pointer above it";
+        EXPECT_TRUE(fadingAtQuit) << "every button's sprite on its way in when the window closed";
+        EXPECT_TRUE(windowClosed);
+        EXPECT_EQ(0xFFFFFFFFu, first) << "retTgsExp: the quit";
+        EXPECT_TRUE(frameStays) << "the frame and its screen stay up for the quit";
+        if (!row.endFreesButtons) {
+            EXPECT_EQ(0u, deleted) << "714's result";
+            EXPECT_EQ(0, barParts) << "the bar's buttons left in the panel";
+        }
+        EXPECT_EQ(static_cast<std::size_t>(kButtons), sprites.size()) << "the buttons with a sprite";
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            EXPECT_TRUE(freed[i]) << "button " << i << " went";
+            EXPECT_TRUE(untouched[i]) << "button " << i << "'s sprite after it went";
+        }
+        if (row.endFreesButtons) {
+            EXPECT_EQ(1, frees.logAtFirstFree) << "the text log was on disk before the first button went";
+        }
+        ASSERT_GE(log.size(), 4u) << "the text log was written";
+        EXPECT_EQ(0, std::memcmp(log.data(), "TSLG", 4));
     }
 }
 
