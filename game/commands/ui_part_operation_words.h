@@ -30,7 +30,9 @@ inline bool IsTextWindow(std::int32_t type) { return type == kUiTextWindow || ty
 // A text word; null for 0 and for a word that is no readable, terminated text.
 inline const char* Text(std::uint32_t word) { return file_script_words::Text(word); }
 
-// A picture name: as Text, except that -1 stands for the parts' "no mask" name.
+// A picture name: as Text, except that -1 stands for the parts' "no mask" name. Each name it
+// may reach takes the marker: the masks as no mask, a list's faces and a text window's decoration
+// as none.
 inline const char* Name(std::uint32_t word) {
     if (word == 0xFFFFFFFFu) return reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1));
     return Text(word);

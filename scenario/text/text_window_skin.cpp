@@ -45,6 +45,11 @@ void TextWindowPart::ReleaseSkinImages(bool redraw) {
 
 std::int32_t TextWindowPart::SetSkinImages(const char* decorationName, const char* maskAName,
                                            const char* maskBName, bool rebuild) {
+    // The decoration has no marker of its own: in its place "no mask" means none, as 0 does,
+    // since a decoration name is read as text.
+    if (decorationName == kNoMaskName) {
+        decorationName = nullptr;
+    }
     ReleaseSkinImages(false);
     if (decorationName == nullptr && maskAName == nullptr && maskBName == nullptr) {
         return 1;

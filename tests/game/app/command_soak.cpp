@@ -30,6 +30,7 @@
 #include "tools/content/content_files.h"
 #include "tools/content/elg_writer.h"
 #include "tools/content/qgm_writer.h"
+#include "tools/content/qpk_writer.h"
 #include "tools/content/sob_assembler.h"
 #include "tools/content/tob_writer.h"
 
@@ -246,6 +247,16 @@ void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     std::vector<std::uint32_t> button(24 * 36);
     for (std::size_t i = 0; i < button.size(); ++i) button[i] = 0xFF000000u | static_cast<std::uint32_t>(i / 288 + 1) * 0x404040u;
     testsupport::WriteFile(game.Game() + "BUTTON.ELG", testsupport::EncodeElgPicture(32, 24, 36, button));
+    // The game's own archive, which the mount commands mount.
+    testsupport::QpkWriter archive;
+    archive.Add("INSIDE.DAT", std::string("SOAK ARCHIVE\n"));
+    archive.Write(game.Game() + "SOAK.QPK");
+    // A hit map's regions: an 8-bit picture whose pixels are region numbers 0 to 2.
+    std::vector<std::uint32_t> palette(256);
+    for (std::uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i * 0x010101u;
+    std::vector<std::uint8_t> regions(16 * 16);
+    for (std::size_t i = 0; i < regions.size(); ++i) regions[i] = static_cast<std::uint8_t>(i % 16 / 6);
+    testsupport::WriteFile(game.Game() + "MAP.ELG", testsupport::EncodeElgPicture(8, 16, 16, std::vector<std::uint32_t>(16 * 16, 0), palette, regions));
     // Files whose data names another file: a short text, padded with zeros when loaded, and a
     // name followed by a block large enough that its free gives the memory back to the system.
     const std::string named = "BIG.BIN";

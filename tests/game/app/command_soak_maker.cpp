@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/game/app/command_soak_words.h"
+#include "tests/game/app/soak_kinds.h"
 #include "tests/game/app/soak_oracle.h"
 #include "tests/game/app/soak_step.h"
 
@@ -113,7 +114,8 @@ public:
     StepMaker(std::uint32_t seed, std::uint32_t dealt, const TrackedSlots* live)
         : m_random(seed), m_later(seed ^ 0x5EEDB10Cu), m_dealt(dealt), m_live(&live->live), m_released(&live->released) {}
 
-    std::string Word(char letter) {
+    // A word of the family; of `kind` where the command's handler takes only that kind.
+    std::string Word(char letter, Kind kind = Kind::kAny) {
         const int draw = m_random.Below(32);
         // A few words a hundred are a slot's last word, mostly one whose object was released.
         if (draw < 4 && !m_freshOnly) {
@@ -129,11 +131,20 @@ public:
                                                    {"d", "270"}, {"a", "518"}, {"h", "125"}};
             for (const auto& release : kReleases) {
                 if (release[0][0] != letter) continue;
-                const std::string slot = Make(letter);
+                const std::string slot = Make(letter, kind);
                 m_before.push_back(Join({release[1], "(&", slot, ")"}));
                 m_made.erase(slot);
                 return slot + "'";
             }
+        }
+        // A word of a kind is an object of that kind made for it just before, but for a few a
+        // hundred of the family that the handler must refuse: a slot holds an object of any kind.
+        if (IsNarrow(kind)) {
+            if (draw < 6 && !m_freshOnly) {
+                m_dealtOther = m_dealtOther || m_dealing;
+                return MakeOtherThan(letter, kind);
+            }
+            return Make(letter, kind);
         }
         // A dealt command's words are mostly objects made for it just before: a slot believed
         // live may hold one whose making failed or that a step between went on to release.
@@ -164,10 +175,104 @@ public:
             if (kind.letter == letter) return std::string(1, letter) + std::to_string(m_random.Below(kind.count));
         throw std::invalid_argument("no kind");
     }
-    std::string Address(char letter) { return "&" + Word(letter); }
+    std::string Address(char letter, Kind kind = Kind::kAny) { return "&" + Word(letter, kind); }
+    // A slot of the kind that no step before the one being drawn has just made, where there is
+    // one: a command given two objects of a family gets two.
+    std::string FreshSlot(char letter) {
+        std::string slot = Slot(letter);
+        for (const SlotKind& kind : kKinds) {
+            if (kind.letter != letter) continue;
+            for (int i = 0; i < kind.count && m_made.count(slot); ++i)
+                slot = std::string(1, letter) + std::to_string((slot[1] - '0' + 1) % kind.count);
+        }
+        return slot;
+    }
 
     // Steps that make an object of the kind in one of its slots, before the step being drawn;
     // their own words may need others first. Objects that end by themselves are made to last.
+    std::string Make(char letter, Kind kind) {
+        if (!IsNarrow(kind)) return Make(letter);
+        const std::string slot = FreshSlot(letter);
+        m_made.insert(slot);
+        const auto font = [this]() {
+            const std::string made = FreshSlot('f');
+            m_before.push_back(Join({made, " = 167(\"MS Gothic\", 16)"}));
+            m_made.insert(made);
+            return made;
+        };
+        const auto part = [&](const char* maker, const std::string& words) {
+            m_before.push_back(Join({"702(", Canvas(), ")"}));
+            m_before.push_back(Join({slot, " = ", maker, "(", words, ")"}));
+        };
+        const auto window = [&](const char* maker) { part(maker, Join({"10, 10, 256, 128, ", font(), ", -1, 0, 0, 0, 0"})); };
+        const auto list = [&]() { part("698", Join({"10, 10, 256, 128, 8, ", font(), ", 0"})); };
+        const auto drawable = [&](const std::string& maker) { m_before.push_back(Join({slot, " = ", maker})); };
+        switch (kind) {
+        case Kind::kPicture: m_before.push_back(Join({slot, " = 231(64, 64, 32, 0)"})); break;
+        case Kind::kTextWindow: window(m_random.Below(2) ? "697" : "696"); break;
+        case Kind::kPlainTextWindow: window("696"); break;
+        case Kind::kSobWindow: window("697"); break;
+        case Kind::kTextWindowOrList:
+            if (m_random.Below(2)) window("696");
+            else list();
+            break;
+        case Kind::kList: list(); break;
+        case Kind::kSelectList:
+            part("700", Join({"10, 10, ", font(), ", 16, 256, \"BUTTON.ELG\", 1, 1, 32, 0, 0, 65535, 0, 0, 0"}));
+            break;
+        case Kind::kHitMap: part("701", "\"MAP.ELG\", 3, 10, 10, 1"); break;
+        case Kind::kSlider: part("693", "10, 10, 0, 65535, 0, 0, 0, 0, 0, 0"); break;
+        case Kind::kCheck: part("688", "10, 10, \"BUTTON.ELG\", 0, 65535"); break;
+        case Kind::kHitRect: part("699", "10, 10, 16, 16, -1"); break;
+        // Where a handler takes a quad among other kinds it is given one of the others, which the
+        // test's display can make: only the quads' own commands get quads (command_soak_test.cpp).
+        case Kind::kSpriteOrQuad:
+            if (m_random.Below(2)) drawable(Join({"260(", DirectDrawPicture(), ", 65535, 0, 0, 0, 0, 0)"}));
+            else drawable(Join({"269(0, ", DirectDrawPicture(), ", 0, 65535, 0, 0)"}));
+            break;
+        case Kind::kShapeOrRect:
+            switch (m_random.Below(3)) {
+            case 0: drawable("263(8, 8, -1, 0, 0)"); break;
+            case 1: drawable("262(0, -1, 3, 0, 0, 16, 0, 0, 16)"); break;
+            default: drawable("264(0, 0, 16, 0, 0, 16, -1, 0, 0)"); break;
+            }
+            break;
+        case Kind::kRectOrQuad: drawable("263(8, 8, -1, 0, 0)"); break;
+        case Kind::kShape:
+            drawable(m_random.Below(2) ? "262(0, -1, 3, 0, 0, 16, 0, 0, 16)" : "264(0, 0, 16, 0, 0, 16, -1, 0, 0)");
+            break;
+        case Kind::kPolygon: drawable("262(0, -1, 3, 0, 0, 16, 0, 0, 16)"); break;
+        case Kind::kTriangle: drawable("264(0, 0, 16, 0, 0, 16, -1, 0, 0)"); break;
+        case Kind::kQuad: drawable(Join({"261(", Texture(), ", 65535, 0, 0, 0, 0, 0)"})); break;
+        case Kind::kColourRect: drawable("263(8, 8, -1, 0, 0)"); break;
+        default: drawable(Join({"269(0, ", DirectDrawPicture(), ", 0, 65535, 0, 0)"})); break;
+        }
+        return slot;
+    }
+    // An object of the family that a handler taking only `kind` refuses.
+    std::string MakeOtherThan(char letter, Kind kind) {
+        if (letter != 'd') return Make(letter);
+        switch (kind) {
+        case Kind::kShapeOrRect: return Make('d', Kind::kTransition);
+        case Kind::kRectOrQuad:
+        case Kind::kColourRect: return Make('d', Kind::kTriangle);
+        default: return Make('d', Kind::kColourRect);
+        }
+    }
+    // A DirectDraw picture, which surface and transition sprites take, and a texture picture, which
+    // quads take.
+    std::string DirectDrawPicture() {
+        const std::string slot = FreshSlot('x');
+        m_made.insert(slot);
+        m_before.push_back(Join({slot, " = 222(32, 32)"}));
+        return slot;
+    }
+    std::string Texture() {
+        const std::string slot = FreshSlot('x');
+        m_made.insert(slot);
+        m_before.push_back(Join({slot, " = 227(32, \"BUTTON.ELG\")"}));
+        return slot;
+    }
     std::string Make(char letter) {
         const std::string slot = Slot(letter);
         switch (letter) {
@@ -219,7 +324,7 @@ public:
     }
     // A screen with a canvas made just before, for what lives on a canvas.
     std::string Canvas() {
-        const std::string screen = Slot('x');
+        const std::string screen = FreshSlot('x');
         m_before.push_back(Join({screen, " = 238(640, 480, 32, 1)"}));
         m_made.insert(screen);
         return screen;
@@ -367,6 +472,8 @@ public:
             m_made.clear();
             rest.push_back(op);
         }
+        // Half the scenes that reach here end by letting their frame go, the others at their end.
+        if (scene && m_dealt % 4 == 0) rest.push_back("792(0)");
         return rest;
     }
 
@@ -542,32 +649,48 @@ private:
     std::string Command(int op, const std::vector<std::string>& tokens, std::string given) {
         std::string result;
         std::string arguments;
+        std::string stated;
+        // The kinds of the object words, in the order the watch reads them (soak_ran.cpp).
+        const std::vector<Kind>& kinds = KindsOf(op);
+        std::size_t object = 0;
         for (const std::string& token : tokens) {
             if (token[0] == '=' && token.size() == 2) {
                 result = Slot(token[1]) + " = ";
                 continue;
             }
+            if (token.rfind("==", 0) == 0) {
+                stated = " == " + token.substr(2);
+                continue;
+            }
+            if (token == "te" || token == "tt") object = kinds.size();
+            const bool family = IsFamily(token);
+            const Kind kind = family && object < kinds.size() ? kinds[object] : Kind::kAny;
+            if (family) ++object;
             std::string argument;
             if (!given.empty() && token.size() == 1 && token[0] == given[0]) {
                 argument = given;
                 given.clear();
             } else {
-                argument = Argument(token);
+                argument = Argument(token, kind);
             }
             arguments += (arguments.empty() ? "" : ", ") + argument;
         }
-        return result + std::to_string(op) + "(" + arguments + ")";
+        return result + std::to_string(op) + "(" + arguments + ")" + stated;
     }
 
-    std::string Argument(const std::string& token) {
-        if (token[0] == '&') return Address(token[1]);
-        if (token.size() == 1 && IsFamily(token)) return Word(token[0]);
+    std::string Argument(const std::string& token, Kind kind = Kind::kAny) {
+        if (token[0] == '&') return Address(token[1], kind);
+        if (token.size() == 1 && IsFamily(token)) return Word(token[0], kind);
         if (token.find('|') != std::string::npos) return OneOf(token);
         const std::size_t colon = token.find(':', 1);
         if (colon != std::string::npos)
             return std::to_string(m_random.Between(std::atoi(token.c_str()), std::atoi(token.c_str() + colon + 1)));
         if (token[0] == '-' || std::isdigit(static_cast<unsigned char>(token[0])) || token[0] == '"') return token;
         if (token == "o") return "out";
+        if (token == "K") {
+            m_before.push_back("107(\"SOAK.QPK\", 2, 0, 0)");
+            return "2";
+        }
         if (token == "B") return "block";
         if (token == "M") return "msgtext";
         if (token == "C") return "choices";
@@ -1112,25 +1235,43 @@ std::set<int> Coverage::ObjectCommandsMissed() const {
     return missed;
 }
 
+Coverage::Counts Coverage::Count() const {
+    Counts counts;
+    for (const CommandWords& command : kCommandWords) {
+        if (!command.words) {
+            ++counts.leftOut;
+            continue;
+        }
+        ++counts.commands;
+        if (m_ran.RanLive(command.op)) ++counts.ran;
+    }
+    for (std::size_t i = 0; i < kFrameOpCount; ++i) {
+        if (!kFrameOps[i].operands) continue;
+        ++counts.frameOps;
+        if (m_ran.frameOps.count(kFrameOps[i].op)) ++counts.played;
+    }
+    return counts;
+}
+
+std::uint32_t Coverage::LiveWordPercent() const {
+    const std::uint32_t words = m_ran.liveWords + m_ran.wrongKindWords + m_ran.staleWords + m_ran.emptyWords;
+    return words ? (200 * m_ran.liveWords + words) / (2 * words) : 0;
+}
+
 std::string Coverage::Report() const {
-    int table = 0, ran = 0, leftOut = 0, ops = 0, played = 0;
+    const Counts counts = Count();
     std::string never, left, opsNever, opsLeft;
     for (const CommandWords& command : kCommandWords) {
         const std::string line = "  " + std::to_string(command.op) + " " + command.name;
-        // The frame's own commands are left out of the dealing but run by the frame steps.
-        if (!command.words && !m_ran.RanLive(command.op)) {
-            ++leftOut;
+        if (!command.words) {
             left += line + ": " + command.leftOut + "\n";
             continue;
         }
-        ++table;
-        if (m_ran.RanLive(command.op)) {
-            ++ran;
-            continue;
-        }
+        if (m_ran.RanLive(command.op)) continue;
         const std::uint32_t refused = m_ran.CallsOf(command.op);
         never += line + (TakesObjects(command) ? " (takes or answers an object)" : "") +
-                 (refused ? " " + std::to_string(refused) + " calls with a word naming no live object" : "") + "\n";
+                 (refused ? " " + std::to_string(refused) + " calls with a word naming no live object of its kind" : "") +
+                 "\n";
     }
     for (std::size_t i = 0; i < kFrameOpCount; ++i) {
         const FrameOpWords& op = kFrameOps[i];
@@ -1138,21 +1279,21 @@ std::string Coverage::Report() const {
             opsLeft += "  [" + std::to_string(op.op) + "]: " + op.leftOut + "\n";
             continue;
         }
-        ++ops;
-        if (m_ran.frameOps.count(op.op)) ++played;
-        else opsNever += "  [" + std::to_string(op.op) + "]\n";
+        if (!m_ran.frameOps.count(op.op)) opsNever += "  [" + std::to_string(op.op) + "]\n";
     }
-    const std::uint32_t words = m_ran.liveWords + m_ran.staleWords + m_ran.emptyWords;
+    const std::uint32_t words = m_ran.liveWords + m_ran.wrongKindWords + m_ran.staleWords + m_ran.emptyWords;
     const auto percent = [words](std::uint32_t part) {
         return std::to_string(words ? (200 * part + words) / (2 * words) : 0) + "%";
     };
-    return "commands: " + std::to_string(ran) + " of " + std::to_string(table) + " ran (" + std::to_string(leftOut) +
-           " left out with a reason); frame ops: " + std::to_string(played) + " of " + std::to_string(ops) +
-           " played\nobject words handed to commands: " + std::to_string(words) + ", " + percent(m_ran.liveWords) +
-           " naming a live object, " + percent(m_ran.staleWords) + " one released (or restored by a load), " +
-           percent(m_ran.emptyWords) + " empty (0)\nsequences: " + std::to_string(m_sequences) + " of " +
-           std::to_string(m_steps) + " steps in all; surface losses: " + std::to_string(m_losses) +
-           "\ncommands that never ran with live words:\n" + never + "commands left out:\n" + left +
+    return "commands: " + std::to_string(counts.ran) + " of " + std::to_string(counts.commands) + " ran (" +
+           std::to_string(counts.leftOut) + " left out with a reason); frame ops: " + std::to_string(counts.played) +
+           " of " + std::to_string(counts.frameOps) + " played\nobject words handed to commands: " +
+           std::to_string(words) + ", " + percent(m_ran.liveWords) + " naming a live object of the kind its handler takes, " +
+           percent(m_ran.wrongKindWords) + " one of another kind, " + percent(m_ran.staleWords) +
+           " one released (or restored by a load), " + percent(m_ran.emptyWords) + " empty (0)\nsequences: " +
+           std::to_string(m_sequences) + " of " + std::to_string(m_steps) +
+           " steps in all; surface losses: " + std::to_string(m_losses) +
+           "\ncommands that never ran with live words of their kinds:\n" + never + "commands left out:\n" + left +
            "frame ops never played:\n" + opsNever + "frame ops left out:\n" + opsLeft;
 }
 

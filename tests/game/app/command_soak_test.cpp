@@ -19,15 +19,17 @@
 
 #include "tests/game/app/command_soak.h"
 #include "tests/game/app/command_soak_maker.h"
+#include "tests/game/app/command_soak_words.h"
 
 namespace gameapptest {
 namespace {
 
-// The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation
-// (about 30 s natively), that runs every command of the table with live words and plays every
-// frame op, as the program counts them (the coverage's first line reads "commands: 773 of 773
-// ran (36 left out with a reason); frame ops: 111 of 111 played", and of its 1,677 object words
-// 86% name a live object, 6% a released one), chosen so that on the code
+// The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
+// that runs every command of the table with live words of the kinds its handler takes and plays
+// every frame op, as the program counts them (the coverage's first line reads "commands: 779 of
+// 782 ran (27 left out with a reason); frame ops: 111 of 111 played", the three never run the
+// quads' own commands, below, and of its 1,706 object words 85% name a live object of their
+// kind, 5% a released one), chosen so that on the code
 // before the holders below heard of their objects' ends it crashed on three of them: seed 267 (a
 // file object loading a file by a name in its own data), 279 (a UI part made on one screen's
 // canvas, the panel bound to another, the first screen released, the part's priority set) and
@@ -58,7 +60,8 @@ std::string CoveragePath() {
 }
 
 // Writes what the run's sequences ran, and checks that with the CI seeds every command of the table
-// that takes or answers an object ran with live words.
+// ran with live words of the kinds its handler takes and every frame op played, and that most of
+// the object words named such an object.
 void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps, const soak::Ran& ran) {
     soak::Coverage coverage;
     for (std::uint32_t seed = first; seed < first + count; ++seed) coverage.Add(soak::Generate(seed, steps));
@@ -67,32 +70,50 @@ void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps, const so
     std::ofstream(CoveragePath(), std::ios::trunc) << report;
     std::printf("%s", report.substr(0, report.find("sequences:")).c_str());
     if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) {
-        std::string missed;
-        for (const int op : coverage.ObjectCommandsMissed()) missed += " " + std::to_string(op);
-        EXPECT_EQ("", missed) << "commands with object words that never ran with live words on the CI seeds";
+        const soak::Coverage::Counts counts = coverage.Count();
+        // Under the tests' Wine display no textured quad is made (261 and 268 answer 0 on a texture
+        // picture or screen), so the quads' own commands never run there; every other command must.
+        int quadsNeverRan = 0;
+        for (const int op : {300, 301, 302})
+            if (!ran.RanLive(op)) ++quadsNeverRan;
+        EXPECT_EQ(counts.commands, counts.ran + quadsNeverRan)
+            << "commands that never ran with live words of their kinds on the CI seeds:\n"
+            << report.substr(report.find("commands that never ran"));
+        EXPECT_EQ(counts.frameOps, counts.played) << "frame ops never played on the CI seeds";
+        EXPECT_GE(coverage.LiveWordPercent(), 80u) << "object words naming a live object of their kind";
     }
 }
 
 // A command counts as run only when its call reached the handler with every object word naming a
-// live object: a command given a released word, and the steps after a scene's frame was let go
-// while the scene's text went on, count for nothing; the frame ops count as the frame plays them.
-TEST(CommandSoakCoverage, CountsWhatRanWithLiveWords) {
+// live object of the kind the handler takes: a command given a released word or an object of
+// another kind (a screen where the handler takes only a picture), and the steps after a scene's
+// frame was let go while the scene's text went on, count for nothing; the frame ops count as the
+// frame plays them. The table's size is fixed, whatever ran.
+TEST(CommandSoakCoverage, CountsWhatRanWithLiveWordsOfTheirKinds) {
     const soak::Sequence sequence = {
         "x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "x2 = 231(64, 64, 32, 0)", "243(&x2) == 0",
-        // 418 is given the picture released just now; 253 two live screens.
-        "418(x0, x2', 0, 0, 0)", "253(x0, x1)", "scene()", "[35 \"BG/FIELD.ELG\", 0]", "[20 100]"};
+        // 418 is given the picture released just now; 253 two live screens; 237 (a copy of a
+        // picture) a screen, 240 (a picture's dirty tracking) a picture.
+        "418(x0, x2', 0, 0, 0)", "253(x0, x1)", "237(x1, 0) == 0", "i0 = 231(64, 64, 32, 0)", "240(i0, 1) == 1",
+        "scene()", "[35 \"BG/FIELD.ELG\", 0]", "[20 100]"};
     ASSERT_EQ("", soak::Play("SoakCounted", sequence));
     soak::Coverage coverage;
     coverage.Add(sequence);
     coverage.AddRan(soak::RanOfLastPlay());
     const std::set<int> missed = coverage.ObjectCommandsMissed();
-    for (const int op : {231, 238, 243, 253}) EXPECT_EQ(0u, missed.count(op)) << op;
+    for (const int op : {231, 238, 240, 243, 253}) EXPECT_EQ(0u, missed.count(op)) << op;
     EXPECT_EQ(1u, missed.count(418)) << "a command whose only call named a released picture counted as run";
+    EXPECT_EQ(1u, missed.count(237)) << "a command whose only call named an object of another kind counted as run";
     EXPECT_EQ(1u, soak::RanOfLastPlay().CallsOf(418));
+    EXPECT_EQ(1u, soak::RanOfLastPlay().CallsOf(237));
+    const soak::Coverage::Counts counts = coverage.Count();
+    EXPECT_EQ(static_cast<int>(soak::kCommandCount), counts.commands + counts.leftOut);
     const std::string report = coverage.Report();
-    EXPECT_EQ("commands: 6 of 771 ran (38 left out with a reason); frame ops: 2 of 111 played\n",
+    EXPECT_EQ("commands: 7 of " + std::to_string(counts.commands) + " ran (" + std::to_string(counts.leftOut) +
+                  " left out with a reason); frame ops: 2 of " + std::to_string(counts.frameOps) + " played\n",
               report.substr(0, report.find('\n') + 1));
-    EXPECT_NE(std::string::npos, report.find("  418 SetCanvasBackground (takes or answers an object) 1 calls with a word naming"))
+    EXPECT_NE(std::string::npos,
+              report.find("  237 CopyImage (takes or answers an object) 1 calls with a word naming no live object"))
         << report.substr(0, 2000);
 }
 
@@ -266,6 +287,31 @@ TEST(CommandSoak, TheStandInFilesLoad) {
     EXPECT_EQ("", soak::Play("SoakStandIns", sequence));
 }
 
+// The objects the generator deals to commands whose handlers take one kind are made, so that
+// those commands run with them: each maker answers an object, and a command of its kind takes it.
+TEST(CommandSoak, TheObjectsOfEachKindAreMade) {
+    const soak::Sequence sequence = {
+        "x0 = 238(640, 480, 32, 1)", "702(x0)", "f0 = 167(\"MS Gothic\", 16) != 0",
+        "u0 = 696(10, 10, 256, 128, f0, -1, 0, 0, 0, 0) != 0", "764(u0, 4) == 1",
+        "u1 = 697(10, 10, 256, 128, f0, -1, 0, 0, 0, 0) != 0", "776(u1, u0, 0)", "771(u1)",
+        "u0 = 698(10, 10, 256, 128, 8, f0, 0) != 0", "783(u0, 1, 255) == 1",
+        "u1 = 700(10, 10, f0, 16, 256, \"BUTTON.ELG\", 1, 1, 32, 0, 0, 65535, 0, 0, 0) != 0", "758(u1, 0) == 1",
+        "u0 = 701(\"MAP.ELG\", 3, 10, 10, 1) != 0", "762(u0, 1, 0, \"\")",
+        "u1 = 693(10, 10, 0, 65535, 0, 0, 0, 0, 0, 0) != 0", "749(u1, out, out, out, out) == 1",
+        "u0 = 688(10, 10, \"BUTTON.ELG\", 0, 65535) != 0", "744(u0)",
+        "u1 = 699(10, 10, 16, 16, -1) != 0", "750(u1, 4, 4) == 1",
+        "x1 = 231(64, 64, 32, 0) != 0", "240(x1, 1) == 1", "x2 = 222(32, 32) != 0",
+        "d0 = 260(x2, 65535, 0, 0, 0, 0, 0) != 0", "282(d0, 0, 0, 8, 8, 16, 16)", "d1 = 269(0, x2, 0, 65535, 0, 0) != 0",
+        "310(d1, 3)",
+        "d1 = 262(0, -1, 3, 0, 0, 16, 0, 0, 16) != 0", "305(d1, 1)",
+        "d0 = 264(0, 0, 16, 0, 0, 16, -1, 0, 0) != 0", "295(d0, 0, 0, 0)",
+        "d1 = 263(8, 8, -1, 0, 0) != 0", "303(d1, 4, 4)", "frames(1)"};
+    EXPECT_EQ("", soak::Play("SoakKinds", sequence));
+    const soak::Ran ran = soak::RanOfLastPlay();
+    for (const int op : {764, 776, 771, 783, 758, 762, 749, 744, 750, 240, 282, 310, 305, 295, 303})
+        EXPECT_TRUE(ran.RanLive(op)) << op << " did not run with an object of its kind";
+}
+
 // A file object deleted by a block that lies in its own data, the order the soak's file chains
 // make: the command reads the block before the data goes, and the object is gone by either word.
 TEST(CommandSoak, AFileObjectDeletesItselfByABlockInItsOwnData) {
@@ -337,6 +383,31 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
         const soak::ChildOutcome outcome = soak::PlayInChild(row.steps);
         EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
                                                             << soak::Describe(row.steps);
+    }
+}
+
+// A text window's skin set by name with -1, the parts' "no mask" marker, in the decoration's
+// place: the decoration has no marker, so it means no decoration, as 0 does; with only markers
+// there is nothing to size the skin by, and the window refuses with its code. Either way the
+// window goes on being used and drawn. Made with a text window (696) and a SOB message window
+// (697), the two kinds 766 takes.
+TEST(CommandSoak, ATextWindowSkinWithTheNoMaskMarkerForItsDecorationAnswers) {
+    const struct {
+        const char* name;
+        const char* maker;
+    } rows[] = {
+        {"a text window", "696"},
+        {"a SOB message window", "697"},
+    };
+    for (const auto& row : rows) {
+        const soak::Sequence steps = {
+            "x0 = 238(640, 480, 32, 1)", "702(x0)", "f0 = 167(\"MS Gothic\", 16)",
+            std::string("u0 = ") + row.maker + "(10, 10, 256, 128, f0, -1, 0, 0, 0, 0) != 0",
+            "766(u0, -1, 0, 0, 1) == 1", "766(u0, -1, -1, 0, 1) == 7", "766(u0, -1, 0, -1, 0) == 7",
+            "763(u0, 0, 1, 1, 1, 0, 0) == 1", "frames(1)"};
+        const soak::ChildOutcome outcome = soak::PlayInChild(steps);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(steps);
     }
 }
 

@@ -20,12 +20,17 @@
 //   M / C     a compiled message text block / choice block
 //   sz        a screen's shape: width, height, depth and canvas mode   tb  a page's background
 //   !         issued by the soak's own frame steps, never drawn
+//   K         the tag of a mount of the game's own archive, made just before
+//   ==N       (last) the command answers N: the step states it, and another answer is a find
 // Families: x surfaces (screens, pictures), p sprites, u UI parts, q QAGs, e effect tasks, c cel
 // animations, b sound buffers, l cell images, f fonts, d device drawables, s surface effects,
 // a QADs, h file objects, m memory blocks, y data words that file objects and preloads answer.
 //
 // Commands that need a player (dialogs, message boxes) or reach outside the game (the system's
-// files, programs, the desktop) are left out, each with its reason.
+// files, programs, the desktop) are left out, each with its reason. A command whose handler hands
+// its words to a plug-in or an effect is given the words of one the game has (the built-in
+// archive format, the built-in effects, the test sound plug-in), or of none, which it answers at
+// once.
 #pragma once
 
 #include <cstddef>

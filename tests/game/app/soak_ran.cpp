@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/sound/sound_buffer.h"
-#include "game/commands/command_services.h"
-#include "game/commands/command_task_table.h"
-#include "game/commands/device_command_services.h"
-#include "game/commands/script_object_lists.h"
-#include "game/commands/ui_part_commands.h"
 #include "game/script/command_handler_set.h"
 #include "game/script/command_table.h"
 #include "game/script/script_memory.h"
-#include "graphics/device/screen_device.h"
-#include "graphics/interfaces/graphics_object_lookup.h"
-#include "scenario/animation/cel_animation_task.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/command_soak_words.h"
+#include "tests/game/app/soak_kinds.h"
 
 namespace gameapptest {
 namespace soak {
@@ -47,7 +39,7 @@ const std::vector<ObjectWord>& ObjectWords(int op) {
             std::istringstream in(words);
             std::size_t at = 0;
             for (std::string token; in >> token;) {
-                if (token == "!" || (token.size() == 2 && token[0] == '=')) continue;
+                if (token == "!" || (token.size() == 2 && token[0] == '=') || token.rfind("==", 0) == 0) continue;
                 if (token == "te" || token == "tt") break;
                 if (token == "sz") {
                     at += 4;
@@ -62,38 +54,6 @@ const std::vector<ObjectWord>& ObjectWords(int op) {
         }
     }
     return all[static_cast<std::size_t>(op)];
-}
-
-bool RegionStartsAt(std::uint32_t word) {
-    ScriptMemoryRegion region;
-    return script_memory::Lookup(word, &region) && region.start == word;
-}
-
-// Whether the word names a live object of the family, by the look-ups the commands use.
-bool Live(char family, std::uint32_t word) {
-    if (word == 0) return false;
-    GraphicsObjectLookup* const graphics = Services().graphics;
-    ScreenDevice* const device = CommandScreenDevice();
-    switch (family) {
-    case 'x': return graphics && graphics->FindSurface(word);
-    case 'p': return graphics && graphics->FindSprite(word);
-    case 'u': {
-        UiPanelPort* const panel = CommandPanel();
-        return panel && panel->FindUiPart(word);
-    }
-    case 'q': return QagList().Find(word) != nullptr;
-    case 'e': return CommandTasks().FindEffect(word) != nullptr;
-    case 'c': return LiveCelAnimationTasks().Find(word) != nullptr;
-    case 'b': return SoundBuffers().Find(word) != nullptr;
-    case 'l': return CellImageList().Find(word) != nullptr;
-    case 'f': return device && device->FindFont(word);
-    case 'd': return device && device->FindDrawable(word);
-    case 's': return CommandTasks().FindTask(word) != nullptr;
-    case 'a': return QadList().Find(word) != nullptr;
-    case 'h': return FileStreamList().Find(word) != nullptr;
-    // Memory blocks and the data of files and preloads are script memory of their own.
-    default: return RegionStartsAt(word);
-    }
 }
 
 // The command the step noted, when the handler is that command's; else the one command whose
@@ -115,15 +75,20 @@ void WatchCall(CommandHandler handler, const std::uint32_t* block) {
     const int op = CommandOf(handler);
     if (op < 0 || !g_into) return;
     bool allLive = true;
-    for (const ObjectWord& object : ObjectWords(op)) {
+    const std::vector<Kind>& kinds = KindsOf(op);
+    const std::vector<ObjectWord>& objects = ObjectWords(op);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const ObjectWord& object = objects[i];
         std::uint32_t word = block[object.at];
         if (object.byAddress) {
             const std::uint32_t* const held = script_memory::CheckedWord(word, kScriptRead);
             word = held ? *held : 0;
         }
-        const bool live = Live(object.family, word);
+        const Kind kind = i < kinds.size() ? kinds[i] : Kind::kAny;
+        const bool live = LiveOfKind(object.family, kind, word);
         allLive = allLive && live;
         if (live) ++g_into->liveWords;
+        else if (IsNarrow(kind) && LiveOfKind(object.family, Kind::kAny, word)) ++g_into->wrongKindWords;
         else if (word != 0) ++g_into->staleWords;
         else ++g_into->emptyWords;
     }
@@ -144,13 +109,14 @@ void Ran::Merge(const Ran& other) {
     }
     for (const auto& entry : other.frameOps) frameOps[entry.first] += entry.second;
     liveWords += other.liveWords;
+    wrongKindWords += other.wrongKindWords;
     staleWords += other.staleWords;
     emptyWords += other.emptyWords;
 }
 
 std::string Ran::Text() const {
     std::ostringstream out;
-    out << "words " << liveWords << " " << staleWords << " " << emptyWords << "\n";
+    out << "words " << liveWords << " " << wrongKindWords << " " << staleWords << " " << emptyWords << "\n";
     for (const auto& entry : commands) out << "command " << entry.first << " " << entry.second.live << " " << entry.second.refused << "\n";
     for (const auto& entry : frameOps) out << "op " << entry.first << " " << entry.second << "\n";
     return out.str();
@@ -164,7 +130,7 @@ Ran Ran::Read(const std::string& text) {
         std::string kind;
         fields >> kind;
         if (kind == "words") {
-            fields >> ran.liveWords >> ran.staleWords >> ran.emptyWords;
+            fields >> ran.liveWords >> ran.wrongKindWords >> ran.staleWords >> ran.emptyWords;
         } else if (kind == "command") {
             int op = -1;
             Calls calls;

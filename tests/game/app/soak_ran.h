@@ -1,9 +1,9 @@
 // What the program under the soak ran, counted where it runs: the command call tells a watch of
 // each handler it is about to call with the block the handler reads, and the frame of each op it
 // plays. A call counts as run when every object word of its block (command_soak_words.h) names a
-// live object of its family at that moment, looked up as the program's own look-ups do, and as
-// refused otherwise; so a step that never runs, or whose words the look-up refuses, counts for
-// nothing.
+// live object of the kind its handler takes (soak_kinds.h), looked up as the handler's own
+// look-ups do, and as refused otherwise; so a step that never runs, or whose words the handler
+// refuses (0, released, or an object of another family or kind), counts for nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +15,16 @@ namespace soak {
 
 struct Ran {
     struct Calls {
-        std::uint32_t live = 0;     // every object word named a live object
-        std::uint32_t refused = 0;  // one named none (0, released, or of another family)
+        std::uint32_t live = 0;     // every object word named a live object of its kind
+        std::uint32_t refused = 0;  // one named none (0, released, or of another family or kind)
     };
     std::map<int, Calls> commands;
     std::map<int, std::uint32_t> frameOps;
-    // The object words handed to the commands: naming a live object, naming none while not 0
-    // (released since, or restored by a load that the object did not outlive), and 0.
+    // The object words handed to the commands: naming a live object of the kind the handler
+    // takes, a live object of its family but of another kind, naming none while not 0 (released
+    // since, or restored by a load that the object did not outlive), and 0.
     std::uint32_t liveWords = 0;
+    std::uint32_t wrongKindWords = 0;
     std::uint32_t staleWords = 0;
     std::uint32_t emptyWords = 0;
 
