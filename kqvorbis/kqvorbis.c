@@ -32,7 +32,7 @@
 #define KQ_MAX_STREAM 0x40000000
 
 typedef struct KqDecoder {
-    void* source;
+    void* source; /* held: parent (the host stream that owns this decoder state) */
     ov_callbacks callbacks;
     unsigned char* data;
     int size;

@@ -59,8 +59,8 @@ public:
 };
 
 struct CommandServices {
-    GraphicsObjectLookup* graphics = nullptr;
-    UiPartLookup* parts = nullptr;
+    GraphicsObjectLookup* graphics = nullptr;  // held: outlives
+    UiPartLookup* parts = nullptr;  // held: leaves
     SpriteOperations* sprites = nullptr;
     AppWindowPort* window = nullptr;
     CursorGlidePort* glide = nullptr;

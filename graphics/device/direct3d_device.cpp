@@ -3,6 +3,7 @@
 #include "graphics/compose/pixel_format.h"
 #include "graphics/interfaces/texture.h"
 
+// held: leaves (the application clears it before its device goes)
 Direct3DDevice* CurrentDirect3DDevice = nullptr;
 
 namespace {

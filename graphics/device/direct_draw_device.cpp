@@ -4,6 +4,7 @@
 
 #include "framework/runtime/com_init.h"
 
+// held: leaves (the application clears it before its device goes)
 DirectDrawDevice* CurrentDirectDrawDevice = nullptr;
 
 namespace {

@@ -1,13 +1,15 @@
 // Who may keep a pointer or reference to an object someone else frees: a picture or any
 // surface, a canvas, a screen, a sprite list, a sprite or any drawable, a cell image, animation
 // or image-set data, a font, a sound buffer, a transition, a UI part or a view of one, a task or
-// an effect, a listener or a lender, the TGS frame and its layer records.
+// an effect, a listener or a lender, the TGS frame and its layer records, a file object.
 //
 // Every member that keeps one (a field, an array, a container of pointers, a pointer to a smart
 // pointer, a void pointer, a template parameter the template is instantiated over one with, a
-// callable that is handed one), and every variable at namespace scope or static in a function
+// callable that is handed one or a lambda that captures one, an address kept as a number, a
+// pointer typed as a base of one), and every variable at namespace scope or static in a function
 // that does, names at its declaration, in a comment on that line or the line just above, the one
-// way it hears that the object goes: "held: <tag>", a tag from the list below.
+// way it hears that the object goes: "held: <tag>", a tag from the list below. So does a call
+// that keeps one in a window's place (SetWindowLongPtr, SetPropA, a timer's id).
 // scripts/check_holders finds every such holder by its type and fails on one without a tag, on a
 // tag this list does not have, and on "held: UNHEARD", which marks a holder that nothing tells
 // yet and that waits for a mend.
@@ -18,14 +20,15 @@
 // statement that stores such a pointer in a member, a field or a container.
 //
 // A void pointer that keeps no object at all is named here instead, one member or variable per
-// line with its reason ("// - not held: Class::member   why", "::variable" at namespace scope):
-// - not held: GlobalBlock::block   file data in a GlobalAlloc block, no object.
-// - not held: vorbis_info::codec_setup   the decoder library's own state inside its structure.
-// - not held: PluginObjectExports::getObject   the address of a plug-in's export.
-// - not held: HostTable::original   the method table of a plug-in's class, in its module.
-// - not held: HostTable::words   the host's copy of a method table: function addresses.
-// - not held: TrackerState::tables   the host tables by the plug-in method table they copy.
-// - not held: ::g_configDialogs   the addresses of plug-in dialog functions, no object.
+// line with its file and its reason ("// - not held: path/file.h Class::member   why",
+// "::variable" at namespace scope), so that another class of the same name is not excused:
+// - not held: framework/files/global_alloc_block.h GlobalBlock::block   file data in a GlobalAlloc block, no object.
+// - not held: framework/interfaces/kq_vorbis.h vorbis_info::codec_setup   the decoder library's own state inside its structure.
+// - not held: framework/plugins/plugin_module.h PluginObjectExports::getObject   the address of a plug-in's export.
+// - not held: framework/plugins/plugin_object_tracker.cpp HostTable::original   the method table of a plug-in's class, in its module.
+// - not held: framework/plugins/plugin_object_tracker.cpp HostTable::words   the host's copy of a method table: function addresses.
+// - not held: framework/plugins/plugin_object_tracker.cpp TrackerState::tables   the host tables by the plug-in method table they copy.
+// - not held: framework/plugins/spi_support.cpp ::g_configDialogs   the addresses of plug-in dialog functions, no object.
 //
 // A canvas lives inside a screen, and a swap of canvases moves it to another screen; a picture
 // lives in the screen device's lists or inside another object (a screen's back buffer, a UI

@@ -100,7 +100,7 @@ public:
 private:
     void ReleaseSurface();
 
-    DirectDrawDevice* m_device;
+    DirectDrawDevice* m_device;  // held: outlives
     IDirectDrawSurface7* m_surface = nullptr;
     std::uint8_t* m_memory = nullptr;
     std::int32_t m_formatCode = 0;

@@ -215,6 +215,7 @@ private:
     std::int32_t m_drawLine = 0;
     // Offset of the character being laid out inside the text (line breaks of the draw pass).
     std::uint32_t m_textOffset = 0;
+    // held: parent (the frame owns its windows through its views and clears this at its close)
     TgsMessageFrame* m_frame = nullptr;
     std::int32_t m_revealDuration = 0;
     std::uint8_t m_revealState = kIdle;

@@ -273,7 +273,7 @@ private:
     SobMessageSettingsSource* m_sobSettings = nullptr;
     SobMessageInput* m_sobInput = nullptr;
     ScriptTextLending* m_textLending = nullptr;
-    GraphicsObjectLookup* m_lookup = nullptr;
+    GraphicsObjectLookup* m_lookup = nullptr;  // held: outlives
     UiPartDeletionHook* m_deletionHook = nullptr;  // held: outlives
     PartAllocator m_allocate;
     std::unique_ptr<Services> m_services;
