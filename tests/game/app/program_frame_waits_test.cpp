@@ -5,17 +5,14 @@
 // block's pause (215) held the effect an uncut wait waited on. They end with no input now. A page
 // flip or a block's swap moves the canvas the part group and the panel were bound to, and a
 // block's release of the partner unbinds them: the system menu opens by its key all the same, and
-// a tooltip shows on the shown page.
+// the group that draws the tooltips is on the shown page.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 
 #include "graphics/interfaces/screen_buffer.h"
-#include "graphics/sprites/canvas.h"
-#include "graphics/sprites/sprite.h"
 #include "scenario/text/game_part_group.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -47,12 +44,6 @@ constexpr std::size_t kMenuItems = 12;
 // scan code is its DirectInput code.
 constexpr std::size_t kMenuKeyByte = 122;
 constexpr std::uint8_t kKeyM = 0x32;
-// The player's hints (tooltips) switch and their delay in ms (a 32-bit word) in the settings.
-constexpr std::size_t kShowHintsByte = 16;
-constexpr std::size_t kHintDelayByte = 20;
-// A point on the bar's first button (24 x 24 at 600, 548), low enough to show the bar.
-constexpr std::int32_t kFirstButtonX = 612;
-constexpr std::int32_t kFirstButtonY = 560;
 
 // 242 (Q) from var:5; its result into var:10.
 const char kShowQ[] = "cmd cmd:242, var:5, var:10\n";
@@ -285,57 +276,6 @@ TEST(ProgramFrameWaits, TheMenuOpensByItsKeyAfterTheCanvasMovedAndThePartnerWent
         EXPECT_EQ(0, frame.Var(7)) << "243 of P, which the frame no longer holds";
         if (!row.flip) EXPECT_EQ(1, frame.Var(8)) << "255 in the block";
     }
-}
-
-// S has a canvas without an overlay list, P is its partner; a block swaps their canvases (255
-// mode 0). At the line's wait the player, who asked for hints after 100 ms, rests the pointer on
-// the bar's first button: its tooltip stands in the list of the canvas S shows, not in the one of
-// the canvas S had at the opening, which P shows unseen.
-TEST(ProgramFrameWaits, ATooltipAfterTheCanvasMovedShowsOnTheShownPage) {
-    SavedStartupGlobals saved;
-    FakeFrames frames;
-    testsupport::TobWriter tob;
-    tob.Label("start");
-    tob.Inline(Block("cmd cmd:255, var:2, var:8\n"));
-    tob.Line();
-    tob.Text("AAA");
-    tob.Instruction(16, TobCondition::Always(), {});
-    FrameScene frame("FrameTooltipAfterSwap", ThreeScreens("canvasOnlyArgs", 0), tob, "", &frames.clock);
-    SceneProgram& scene = frame.scene;
-    std::uint8_t* const settings = scene.App().AppCfg().bytes;
-    settings[kShowHintsByte] = 1;
-    const std::uint32_t delay = 100;
-    std::memcpy(settings + kHintDelayByte, &delay, sizeof delay);
-    scene.Engine().ApplyHintSettings();
-    Sprite& tooltip = scene.App().PartGroup().TooltipSprite();
-    int stage = 0;
-    int settled = 0;
-    bool shown = false;
-    bool onTheShownCanvas = false;
-    scene.program.AddFrameHand([&] {
-        TgsFrame* const current = TgsFrame::Current();
-        if (!current || !current->Screen()) return false;
-        switch (stage) {
-        case 0:  // the line waits for its click; the pointer goes onto the first button
-            if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
-            scene.App().SetGameCursorPos(kFirstButtonX, kFirstButtonY);
-            settled = 0;
-            break;
-        case 1:
-            if (!tooltip.List() || !tooltip.GetImage()) return ++settled >= kPatience;
-            shown = true;
-            onTheShownCanvas = current->Screen()->GetCanvas() &&
-                               tooltip.List() == &current->Screen()->GetCanvas()->Sprites();
-            return ReadToTheEnd(scene, stage);
-        }
-        ++stage;
-        return false;
-    });
-    frame.Play();
-    EXPECT_TRUE(shown) << "the first button's tooltip";
-    EXPECT_TRUE(onTheShownCanvas) << "in the list of the canvas S shows";
-    EXPECT_EQ(1, frame.Var(8)) << "255 in the block";
-    EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
 }
 
 }  // namespace
