@@ -91,6 +91,29 @@ void TgsGameScreenServices::UnbindParts() {
     m_canvas = nullptr;
 }
 
+void TgsGameScreenServices::FollowScreen(ScreenBuffer* screen) {
+    Application* const app = Application::Current();
+    Canvas* const canvas = screen ? screen->GetCanvas() : nullptr;
+    if (!app || !m_builder || !canvas || canvas == m_canvas) return;
+    // The release of the partner that holds the old canvas unbound them; a script's own binding
+    // to another canvas is left alone.
+    UiPanel& panel = app->Panel();
+    if (!panel.BoundCanvas() || panel.BoundCanvas() == m_canvas) panel.BindCanvas(canvas);
+    GamePartGroup& group = app->PartGroup();
+    if (!group.Display() || group.Display() == m_canvas) group.BindCanvas(canvas);
+    m_canvas = canvas;
+}
+
+void TgsGameScreenServices::StepHiddenTransition(ScreenBuffer* screen) {
+    ScreenDevice* const device = CommandScreenDevice();
+    Application* const app = Application::Current();
+    ScreenCore* const core = dynamic_cast<ScreenCore*>(screen);
+    if (!device || !app || !core || !core->InTransition()) return;
+    if (device->GameImage() && static_cast<ScreenBuffer*>(device->GameImage()) == screen) return;
+    ScopedLock lock(app->ScreenLock());
+    core->StepTransition(app->FrameClock().Milliseconds());
+}
+
 bool TgsGameScreenServices::HoldScreen(ScreenBuffer* screen) {
     ScreenDevice* const device = CommandScreenDevice();
     if (!device || !screen) return false;

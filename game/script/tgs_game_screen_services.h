@@ -27,6 +27,8 @@ public:
     std::int32_t AttachScreen(GdiScreen* screen) override;
     TgsScreenBuilder* BindParts(ScreenBuffer* screen) override;
     void UnbindParts() override;
+    void FollowScreen(ScreenBuffer* screen) override;
+    void StepHiddenTransition(ScreenBuffer* screen) override;
     SoundManager* Sounds() override;
     const std::uint8_t* Settings(std::size_t* size) override;
     void ApplyFontEffectSettings(Font& font, std::uint8_t decoration) override;
@@ -52,6 +54,7 @@ private:
     };
 
     ScriptEngine& m_engine;
+    // The canvas the group and the panel were last bound to; may be gone (compared only).
     Canvas* m_canvas = nullptr;  // held: key
     std::unique_ptr<RealScreenBuilder> m_builder;
     TgsGameLayerServices m_layers{m_engine};

@@ -250,6 +250,27 @@ std::int32_t ScreenCore::BeginTransition(TransCallback* transition, TransitionMo
     return 0;
 }
 
+bool ScreenCore::StepTransition(std::uint32_t now) {
+    if (!m_transition) return false;
+    if (m_transition->Update(now) != 0) {
+        EndTransition(m_swapAtEnd);
+        return true;
+    }
+    // A transition may learn of its end only as it draws: the frame goes into the transition's
+    // own picture, which nothing shows.
+    Image* first = nullptr;
+    Image* second = nullptr;
+    TransitionSources(&first, &second);
+    Image* const into = m_transitionImage.get();
+    if (into && (second || m_transition->Kind() > 1)) {
+        const TransitionBlit blit = {0, 0, m_image.Width(), m_image.Height(), into, 0, 0,
+                                     first, 0, 0, second, 0, 0};
+        m_transition->Draw(&blit);
+    }
+    if (m_transition->Status() != 0) EndTransition(m_swapAtEnd);
+    return true;
+}
+
 void ScreenCore::EndTransition(bool swap) {
     if (!m_transition) return;
     TransCallback* ending = m_transition;

@@ -69,6 +69,11 @@ public:
     // through every swap of canvases and goes with the screen. The screen's overlay list; null
     // without a canvas or memory.
     SpriteList* MakeOverlay();
+    // Moves a running transition on to `now` and ends it when it is done, as the next present
+    // would, its frame drawn into the transition image only: for a screen that is not shown,
+    // whose present never comes, so that nothing waits for good on its transition. False when
+    // none runs.
+    bool StepTransition(std::uint32_t now);
     // Who lends the backgrounds an exchange moves (null: nobody); it must outlive the screen.
     void SetPictureLender(CanvasPictureLender* lender) { m_pictureLender = lender; }
 

@@ -26,6 +26,10 @@ std::int32_t Query(void* effect, std::int32_t query) {
     return static_cast<EffectObject*>(effect)->Control(words);
 }
 
+// A block's pause (215) holds the animation until a block resumes it, which no block does while
+// the scene waits on it.
+bool Paused(void* effect) { return static_cast<EffectObject*>(effect)->PauseCount() > 0; }
+
 }  // namespace
 
 std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, std::int32_t frame, std::int32_t page) {
@@ -109,7 +113,7 @@ std::int32_t TgsFrame::WaitBackgroundAnimeLabel(std::int32_t page) {
         layer.animeFrame = 0;
     }
     while (layer.animeEffect && Query(layer.animeEffect, kQueryState) == kStatePlaying &&
-           Query(layer.animeEffect, kQueryLoopsAtLabel) == 0) {
+           Query(layer.animeEffect, kQueryLoopsAtLabel) == 0 && !Paused(layer.animeEffect)) {
         if (!Turn()) return -1;
     }
     return 0;
@@ -119,7 +123,7 @@ std::int32_t TgsFrame::WaitBackgroundAnime(std::int32_t page, bool mayCutShort) 
     m_stage->FinishPageChange();
     BackgroundLayer& layer = Background(page);
     layer.animePlaying = 0;
-    while (layer.animeEffect && Query(layer.animeEffect, kQueryState) == kStatePlaying) {
+    while (layer.animeEffect && Query(layer.animeEffect, kQueryState) == kStatePlaying && !Paused(layer.animeEffect)) {
         if (mayCutShort && WaitCutShort()) {
             ControlBackgroundAnime(page, kCodeStop, 0, 0);
             return 1;

@@ -61,6 +61,9 @@ std::int32_t TgsFrame::WaitLayerEffect(void** handle, bool mayCutShort) {
             *handle = nullptr;
             return 0;
         }
+        // A block paused it (215): it stays where the pause holds it until a block resumes it,
+        // and no block runs while the scene waits.
+        if (effect->PauseCount() > 0) return 0;
         if (mayCutShort && WaitCutShort()) {
             // The effect forgets the handle before cancelling deletes it.
             effect->DropOwner();

@@ -262,6 +262,8 @@ std::int32_t TgsFrame::WaitSystemMenuFade(void** fade) {
         EffectObject* const effect = static_cast<EffectObject*>(*fade);
         TaskScheduler* const scheduler = LayerScheduler();
         if (!effect || !scheduler || !scheduler->Contains(effect)) return 0;
+        // A fade a block's pause (215) holds would never end.
+        if (effect->PauseCount() > 0) return 0;
         const std::int32_t none[1] = {0};
         if (effect->Control(none) == 0) return 0;
     }

@@ -183,8 +183,11 @@ bool GamePartGroup::UpdateParts(std::uint32_t now, bool*, std::int32_t x, std::i
 // --- Canvas and tooltip ---
 
 void GamePartGroup::BindCanvas(Canvas* display) {
+    // A tooltip on show goes along to the new canvas: it is drawn once per hover.
+    const bool shown = m_tooltipSprite.List() != nullptr && m_tooltipSprite.GetImage();
     m_tooltipSprite.Detach();
     m_display = display;
+    if (shown && display) display->Sprites().Add(&m_tooltipSprite, kTooltipPriority, kTooltipTag);
 }
 
 void GamePartGroup::DropReferencesTo(const void* object) {

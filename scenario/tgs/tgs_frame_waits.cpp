@@ -9,6 +9,7 @@
 
 #include "effects/interfaces/sprite_motions.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 #include "scenario/tgs/tgs_wait_services.h"
@@ -31,7 +32,17 @@ constexpr std::int32_t kMaxChoices = 8;
 
 std::uint8_t TgsFrame::SettingByte(std::uint32_t index) { return m_waits ? m_waits->SettingByte(index) : 0; }
 
-bool TgsFrame::Turn() { return m_host.RunFrame() != 0; }
+bool TgsFrame::Turn() {
+    // Before the frame, whose part group draws the tooltips.
+    if (m_screenServices && m_screen) m_screenServices->FollowScreen(m_screen);
+    if (m_host.RunFrame() == 0) return false;
+    // After a block showed another screen, the frame's pages are presented no more.
+    if (m_screenServices && m_screen) {
+        m_screenServices->StepHiddenTransition(m_screen);
+        m_screenServices->StepHiddenTransition(m_screen->GetAlternate());
+    }
+    return true;
+}
 
 const TgsFrame::WaitParts& TgsFrame::Parts() {
     if (m_partsGiven) return m_parts;

@@ -370,7 +370,7 @@ std::int32_t TgsFrame::RunScreenTransition(TransCallback* transition, ScreenBuff
             result = 1;
             break;
         }
-        if (m_host.RunFrame() == 0) {
+        if (!Turn()) {
             result = -1;
             break;
         }

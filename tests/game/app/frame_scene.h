@@ -78,12 +78,25 @@ inline std::string LoadingAfter() {
            "done:\n";
 }
 
+// MAIN's screens: S (var:0, the frame's) with partner P (var:1), and Q (var:5). The blocks' words:
+// 255 (S, mode) from var:2, 253 (S, Q) from var:4, 243 of P through var:6 (P's address).
+inline std::string ThreeScreens(const char* args, std::int32_t swapMode) {
+    return std::string("cmd cmd:238, ") + args + ", var:0\n" + "cmd cmd:238, " + args + ", var:1\n" +
+           "cmd cmd:238, " + args + ", var:5\n" +
+           "cmd cmd:253, var:0, result\n"
+           "copy var:0, var:2\n"
+           "mov " + std::to_string(swapMode) + ", var:3\n"
+           "copy var:0, var:4\n"
+           "mov var:1, var:6\n";
+}
+
 struct FrameScene {
     // The settings byte that lets the frame animate its page effects.
     static constexpr std::size_t kScreenEffectsByte = 9;
 
+    // `clock`: the frames' clock (the system's when null).
     FrameScene(const std::string& title, const std::string& prepare, const testsupport::TobWriter& tob,
-               const std::string& after = "")
+               const std::string& after = "", Clock* clock = nullptr)
         : scene(title, "*start\n",
                 [&](GameFolder& game) {
                     testsupport::SobUserVar vars;
@@ -93,7 +106,7 @@ struct FrameScene {
                     testsupport::WriteFile(game.Game() + "BG\\OTHER.ELG",
                                            testsupport::TgsScreenArchive::Solid(1024, 576, 0xFF000000u | kOtherField));
                 },
-                FrameMain(prepare, after)) {
+                FrameMain(prepare, after), clock) {
         scene.App().AppCfg().bytes[kScreenEffectsByte] = 1;
     }
     // Plays MAIN to its stop under the poisoning delete.

@@ -56,18 +56,6 @@ int FramePartsWithAList(TgsFrame& frame) {
     return count;
 }
 
-// MAIN's screens: S (var:0, the frame's) with partner P (var:1), and Q (var:5). The blocks' words:
-// 255 (S, mode) from var:2, 253 (S, Q) from var:4, 243 of P through var:6 (P's address).
-std::string ThreeScreens(const char* args, std::int32_t swapMode) {
-    return std::string("cmd cmd:238, ") + args + ", var:0\n" + "cmd cmd:238, " + args + ", var:1\n" +
-           "cmd cmd:238, " + args + ", var:5\n" +
-           "cmd cmd:253, var:0, result\n"
-           "copy var:0, var:2\n"
-           "mov " + std::to_string(swapMode) + ", var:3\n"
-           "copy var:0, var:4\n"
-           "mov var:1, var:6\n";
-}
-
 // The frame's screen S has a canvas without an overlay list. A block swaps S's canvas with P's, a
 // block gives S another partner (the frame lets go of P) and a block releases P, and with P the
 // canvas S showed at the opening. The frame's windows, choice list and bar stay in S's list

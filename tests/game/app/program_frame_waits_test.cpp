@@ -1,0 +1,282 @@
+// The frame's waits and its menu and tooltips when "[s" blocks take its screen away, in a started
+// game under the delete that poisons freed memory. A block's 242 shows another screen: the frame's
+// screen is presented no more, and only a presented screen's present stepped its transitions, so
+// a page transition, the quake filter, the flashes and the fade after a load waited for good; a
+// block's pause (215) held the effect an uncut wait waited on. They end with no input now. A page
+// flip or a block's swap moves the canvas the part group and the panel were bound to, and a
+// block's release of the partner unbinds them: the system menu opens by its key all the same, and
+// the group that draws the tooltips is on the shown page.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "graphics/interfaces/screen_buffer.h"
+#include "scenario/text/game_part_group.h"
+#include "scenario/text/tgs_message_window.h"
+#include "scenario/tgs/tgs_frame.h"
+#include "scenario/ui/ui_panel.h"
+#include "tests/game/app/frame_scene.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/qgm_writer.h"
+#include "tests/support/tgs_screen_archive.h"
+#include "tools/content/content_files.h"
+#include "tools/content/tob_writer.h"
+
+namespace gameapptest {
+namespace {
+
+using testsupport::TobCondition;
+using testsupport::TobOperand;
+
+// The frames' clock moves this much at every reading, so that frames come at once and the timed
+// waits and the transitions step by the same amounts on every run.
+constexpr std::uint32_t kMsPerRead = 6;
+// A wait that outlives what it waits for meets the guard long before a minute of frames.
+constexpr int kWaitFrameLimit = 900;
+// Frames a shown line is left to settle, and frames a hand waits for something at most.
+constexpr int kSettleFrames = 30;
+constexpr int kPatience = 300;
+// The twelve items the system menu loads through the panel.
+constexpr std::size_t kMenuItems = 12;
+// The key the player assigned to the system menu (action 12, settings byte 114 + 8): M, whose
+// scan code is its DirectInput code.
+constexpr std::size_t kMenuKeyByte = 122;
+constexpr std::uint8_t kKeyM = 0x32;
+
+// 242 (Q) from var:5; its result into var:10.
+const char kShowQ[] = "cmd cmd:242, var:5, var:10\n";
+
+struct FakeFrames {
+    FakeFrames() { clock.StepEachRead(kMsPerRead); }
+    testsupport::FakeClock clock{1000, 0};
+};
+
+// The system menu's pictures in the game folder: SYS/SM_BG.GMP of twelve items, item 0 a check
+// part, and the base SYS/SM_BASE.ELG.
+void WriteSystemMenu(GameFolder& game) {
+    testsupport::QgmFile set;
+    for (std::size_t i = 0; i < kMenuItems; ++i) {
+        testsupport::QgmPartEntry entry;
+        entry.name = "_" + std::to_string(i) + ".ELG";
+        entry.kind = i == 0 ? 4 : 3;
+        entry.x = 10;
+        entry.y = static_cast<std::int16_t>(23 + 21 * i);
+        entry.b5 = 255;
+        set.Part(entry);
+        testsupport::WriteFile(game.Game() + "SYS\\SM_BG_" + std::to_string(i) + ".ELG",
+                               testsupport::TgsScreenArchive::Cells(i == 0 ? 6 : 2, 110, 20));
+    }
+    testsupport::WriteFile(game.Game() + "SYS\\SM_BG.GMP", set.Bytes());
+    testsupport::WriteFile(game.Game() + "SYS\\SM_BASE.ELG",
+                           testsupport::TgsScreenArchive::Solid(133, 280, 0xFF305070));
+}
+
+std::string WindowText(TgsFrame& frame) {
+    TgsMessageWindow* const window = frame.MessageWindow(0);
+    return window && window->Text() ? std::string(window->Text()) : std::string();
+}
+
+// S (1024 x 576, a canvas with an overlay list) is the frame's screen and P its partner; page 0
+// shows FIELD. A block shows Q (242), and the scene waits on a transition of S: a page transition
+// and op 94, the quake filter and op 94, or a flash. Nobody presses anything: each wait ends and
+// the scene runs to its end, and 242 answered 0.
+TEST(ProgramFrameWaits, AWaitOnTheFramesScreenEndsWhileABlockShowsAnotherScreen) {
+    const struct {
+        const char* what;
+        std::function<void(testsupport::TobWriter&)> wait;
+    } rows[] = {
+        {"[96 300] and [94 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+             tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
+         }},
+        {"the quake filter [109 8, 8, 400] and [94 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(109, TobCondition::Always(),
+                             {TobOperand::Number(8), TobOperand::Number(8), TobOperand::Number(400)});
+             tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
+         }},
+        {"a flash to white [115 300, 0xFFFFFF]",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(115, TobCondition::Always(), {TobOperand::Number(300), TobOperand::Number(0xFFFFFF)});
+         }},
+        {"a flash to a picture [116 \"BG/FIELD.ELG\", 271, 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(116, TobCondition::Always(),
+                             {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(271), TobOperand::Number(0)});
+         }},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        FakeFrames frames;
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
+        tob.Inline(Block(kShowQ));
+        row.wait(tob);
+        FrameScene frame("FrameHiddenWait" + std::to_string(n++), ThreeScreens("screenArgs", 0), tob, "",
+                         &frames.clock);
+        frame.scene.frameLimit = kWaitFrameLimit;
+        frame.Play();
+        EXPECT_EQ(0u, frame.scene.MainWord("made"));
+        EXPECT_EQ(0, frame.Var(10)) << "242 in the block";
+        EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
+        EXPECT_LT(frame.scene.frames, kWaitFrameLimit);
+    }
+}
+
+// A block shows Q, and the game saved at the line's click wait is loaded: the loaded scene's
+// screen is rebuilt and faded in on S, which is not shown. The fade ends with no input, the
+// resumed line waits for its click again, and the scene read to its end ends the second run.
+TEST(ProgramFrameWaits, TheFadeOfALoadEndsWhileABlockShowsAnotherScreen) {
+    SavedStartupGlobals saved;
+    FakeFrames frames;
+    testsupport::TobWriter tob;
+    tob.Label("start");
+    tob.Inline(Block(kShowQ));
+    tob.Line();
+    tob.Text("AAA");
+    tob.Instruction(16, TobCondition::Always(), {});
+    tob.Line();
+    tob.Text("BBB");
+    tob.Instruction(16, TobCondition::Always(), {});
+    FrameScene frame("FrameHiddenLoad", LoadingPrepare(ThreeScreens("screenArgs", 0)), tob, LoadingAfter(),
+                     &frames.clock);
+    SceneProgram& scene = frame.scene;
+    scene.frameLimit = kWaitFrameLimit;
+    QuickSaveAndLoad load(scene);
+    int stage = 0;
+    int settled = 0;
+    bool resumed = false;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const current = TgsFrame::Current();
+        if (!current || !current->Screen()) return false;
+        switch (stage) {
+        case 0:  // the line waits for its click
+            if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
+            break;
+        case 1:  // saved and loaded
+            if (!load.Step(*current)) return false;
+            settled = 0;
+            break;
+        case 2:  // the fade ended, and the resumed line waits again
+            if (current->Modes().resuming || current->Screen()->InTransition()) {
+                if (++settled < kPatience) return false;
+                return true;
+            }
+            resumed = true;
+            return ReadToTheEnd(scene, stage);
+        }
+        ++stage;
+        return false;
+    });
+    frame.Play();
+    EXPECT_TRUE(resumed) << "the loaded scene's fade ended";
+    EXPECT_EQ(0, frame.Var(10)) << "242 in the block";
+    ExpectLoadedOnceAndEnded(scene);
+}
+
+// Page 1 zooms (op 46, 400 ms), a block pauses every effect task (215 of kind -1), and op 57 waits
+// for page 1's effect without a cut. The pause holds the zoom, and no block runs while the scene
+// waits: the wait ends at once, and the scene runs to its end.
+TEST(ProgramFrameWaits, AnUncutWaitOnAnEffectABlockPausedEnds) {
+    SavedStartupGlobals saved;
+    FakeFrames frames;
+    testsupport::TobWriter tob;
+    tob.Label("start");
+    tob.Instruction(46, TobCondition::Always(),
+                    {TobOperand::String("2.0"), TobOperand::Number(512), TobOperand::Number(288),
+                     TobOperand::Number(400), TobOperand::Omitted(), TobOperand::Number(1)});
+    tob.Inline(Block("cmd cmd:215, var:11, var:12\n"));
+    tob.Instruction(57, TobCondition::Always(), {TobOperand::Number(1)});
+    FrameScene frame("FramePausedEffect", ThreeScreens("screenArgs", 0) + "mov -1, var:11\n", tob, "",
+                     &frames.clock);
+    frame.scene.frameLimit = kWaitFrameLimit;
+    frame.Play();
+    EXPECT_EQ(0u, frame.scene.MainWord("made"));
+    EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
+    EXPECT_LT(frame.scene.frames, kWaitFrameLimit);
+}
+
+// S has a canvas without an overlay list, P is its partner. Before the line, S's canvas goes to P
+// (a block's 255(S, 0), or a page change by op 96 that op 94 waits for), a block gives S the
+// partner Q and a block releases P, and with P the canvas the part group and the panel were bound
+// to. At the line's wait the player's menu key opens the system menu: its twelve items load
+// through the panel, and the tooltips of the group go to the canvas S shows.
+TEST(ProgramFrameWaits, TheMenuOpensByItsKeyAfterTheCanvasMovedAndThePartnerWent) {
+    const struct {
+        const char* what;
+        bool flip;
+    } rows[] = {
+        {"255(S, 0) in a block", false},
+        {"a page change by [96 300] and [94 0]", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        FakeFrames frames;
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        if (row.flip) {
+            tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+            tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
+        } else {
+            tob.Inline(Block("cmd cmd:255, var:2, var:8\n"));
+        }
+        tob.Inline(Block("cmd cmd:253, var:4, var:9\n"));
+        tob.Inline(Block("cmd cmd:243, var:6, var:7\n"));
+        tob.Line();
+        tob.Text("AAA");
+        tob.Instruction(16, TobCondition::Always(), {});
+        FrameScene frame(std::string("FrameMenuAfterMove") + (row.flip ? "1" : "0"), ThreeScreens("canvasOnlyArgs", 0),
+                         tob, "", &frames.clock);
+        SceneProgram& scene = frame.scene;
+        WriteSystemMenu(scene.program.game);
+        scene.App().AppCfg().bytes[kMenuKeyByte] = kKeyM;
+        scene.App().ApplyKeyboardBindings();
+        KeyPress menuKey{scene.program, 'M'};
+        int stage = 0;
+        int settled = 0;
+        std::size_t before = 0;
+        bool opened = false;
+        bool tooltipsOnTheShownCanvas = false;
+        scene.program.AddFrameHand([&] {
+            TgsFrame* const current = TgsFrame::Current();
+            if (!current || !current->Screen()) return false;
+            switch (stage) {
+            case 0:  // the line waits for its click
+                if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
+                before = scene.App().Panel().Parts().size();
+                tooltipsOnTheShownCanvas = scene.App().PartGroup().Display() == current->Screen()->GetCanvas();
+                settled = 0;
+                break;
+            case 1:
+                if (menuKey.Step()) break;
+                return false;
+            case 2:  // the menu's items
+                if (scene.App().Panel().Parts().size() < before + kMenuItems) return ++settled >= kPatience;
+                opened = true;
+                // The menu answers no more than this test needs: the game ends as for a return
+                // to the title.
+                scene.App().restartRequest = 3;
+                return true;
+            }
+            ++stage;
+            return false;
+        });
+        frame.Play();
+        EXPECT_TRUE(opened) << "the system menu by its key";
+        EXPECT_TRUE(tooltipsOnTheShownCanvas) << "the part group on the canvas S shows";
+        EXPECT_EQ(0u, frame.scene.MainWord("made"));
+        EXPECT_EQ(0, frame.Var(9)) << "253 in the block";
+        EXPECT_EQ(0, frame.Var(7)) << "243 of P, which the frame no longer holds";
+        if (!row.flip) EXPECT_EQ(1, frame.Var(8)) << "255 in the block";
+    }
+}
+
+}  // namespace
+}  // namespace gameapptest
