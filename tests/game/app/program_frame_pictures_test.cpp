@@ -120,5 +120,27 @@ TEST(ProgramFramePictures, AFrozenPageEndsBeforeThePictureItKeepsGoes) {
     EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
 }
 
+// address is freed memory and the string length (63) has no text at it.
+TEST(ProgramFramePictures, AStackWordOfTheFramesMachineIsRefusedOnceTheFrameGoes) {
+    SavedStartupGlobals saved;
+    testsupport::TobWriter tob;
+    tob.Label("start");
+    tob.Inline(Block("addsp 8\n"
+                     "lea 8, var:8\n"
+                     "stptr 0x4141, var:8\n"
+                     "cmd cmd:63, var:8, var:9\n"
+                     "subsp 8\n"));
+    tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(1)});
+    FrameScene frame("FrameMachineStack", "cmd cmd:238, screenArgs, var:0\n", tob,
+                     "cmd cmd:792, result, result\n"
+                     "cmd cmd:63, var:8, var:10\n");
+    frame.Play();
+    EXPECT_EQ(0u, frame.scene.MainWord("made"));
+    EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
+    ASSERT_NE(0, frame.Var(8)) << "the stack address";
+    EXPECT_EQ(2, frame.Var(9)) << "63 in the block: the text on the live stack";
+    EXPECT_EQ(0, frame.Var(10)) << "63 after the frame went: no text";
+}
+
 }  // namespace
 }  // namespace gameapptest
