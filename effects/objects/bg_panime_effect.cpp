@@ -38,12 +38,15 @@ std::vector<BgPanimeEffect*>& FreezingEffects() {
 
 }  // namespace
 
-void MoveFrozenSource(const Canvas* canvas, Surface* from, Surface* to) {
+std::vector<EffectObject*> MoveFrozenSource(const Canvas* canvas, Surface* from, Surface* to) {
+    std::vector<EffectObject*> moved;
     for (BgPanimeEffect* const effect : FreezingEffects()) {
         if (effect->m_canvas == canvas && effect->m_tookSource && effect->m_savedSource == from) {
             effect->m_savedSource = to;
+            moved.push_back(effect);
         }
     }
+    return moved;
 }
 
 BgPanimeEffect::~BgPanimeEffect() { RestoreCanvas(); }

@@ -62,7 +62,7 @@ public:
     std::uint8_t Mode() const { return m_mode; }
     const MotionPath& Path() const { return m_path; }
 
-    friend void MoveFrozenSource(const Canvas* canvas, Surface* from, Surface* to);
+    friend std::vector<EffectObject*> MoveFrozenSource(const Canvas* canvas, Surface* from, Surface* to);
 
 private:
     void Show(std::int32_t x, std::int32_t y);

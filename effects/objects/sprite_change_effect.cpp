@@ -47,7 +47,8 @@ SpriteChangeEffect::SpriteChangeEffect() = default;
 
 SpriteChangeEffect::~SpriteChangeEffect() {
     if (m_owned && m_old) {
-        SurfaceDelete(m_old->GetImage());
+        // The picture taken over, not whatever the sprite shows now.
+        SurfaceDelete(m_oldPicture);
         delete m_old;
     }
 }
@@ -82,6 +83,7 @@ std::int32_t XM_METHOD SpriteChangeEffect::Setup(TaskScheduler* scheduler, Scree
         return code;
     }
     m_owned = true;
+    m_oldPicture = old->GetImage();
     EffectWords()->TakeOver(old);
     if (params[7]) OnCreated();
     return 0;

@@ -61,6 +61,8 @@ private:
 
     Sprite* m_old = nullptr;  // held: task-table
     Sprite* m_new = nullptr;  // held: task-table
+    // The old sprite's picture as it was taken over with it; the effect frees this one.
+    Surface* m_oldPicture = nullptr;  // held: own
     bool m_owned = false;
     bool m_completed = false;
     std::uint8_t m_mode = 0;

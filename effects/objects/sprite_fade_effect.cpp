@@ -162,7 +162,8 @@ SpriteCrossFadeEffect::SpriteCrossFadeEffect() = default;
 
 SpriteCrossFadeEffect::~SpriteCrossFadeEffect() {
     if (m_owned && m_old) {
-        SurfaceDelete(m_old->GetImage());
+        // The picture taken over, not whatever the sprite shows now.
+        SurfaceDelete(m_oldPicture);
         delete m_old;
     }
 }
@@ -227,7 +228,10 @@ std::int32_t XM_METHOD SpriteCrossFadeEffect::Setup(TaskScheduler* scheduler, Sc
     m_new = fresh;
     m_old = old;
     m_owned = true;
-    if (old) EffectWords()->TakeOver(old);
+    if (old) {
+        m_oldPicture = old->GetImage();
+        EffectWords()->TakeOver(old);
+    }
     m_oldShows = oldShows;
     m_newShows = newShows;
     m_combined = combined;

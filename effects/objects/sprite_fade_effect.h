@@ -121,6 +121,8 @@ private:
 
     Sprite* m_old = nullptr;  // held: task-table
     Sprite* m_new = nullptr;  // held: task-table
+    // The old sprite's picture as it was taken over with it; the effect frees this one.
+    Surface* m_oldPicture = nullptr;  // held: own
     bool m_oldShows = false;
     bool m_newShows = false;
     bool m_owned = false;

@@ -248,10 +248,12 @@ void SpritePartsEffect::Paint() {
         std::int32_t sy = 0;
         m_canvas[n]->GetBackground(&background, &sx, &sy, nullptr, nullptr, nullptr);
         auto* picture = dynamic_cast<Image*>(background);
-        if (!picture || offscreen->SetTarget(picture, false) != 0) continue;
+        if (!picture || offscreen->SetTarget(picture, m_repaintAll[n]) != 0) continue;
+        m_repaintAll[n] = false;
         DirtyRegion painted;
-        if (offscreen->Redraw(&painted, &m_limit, -sx, -sy) != 0 || painted.Count() == 0)
-            continue;
+        const bool redrawn = offscreen->Redraw(&painted, &m_limit, -sx, -sy) == 0;
+        offscreen->ClearTarget();
+        if (!redrawn || painted.Count() == 0) continue;
         const RectNode* node = painted.Head();
         for (std::int32_t i = 0; i < painted.Count(); ++i, node = node->next) {
             const RECT rect = {node->left, node->top, node->right, node->bottom};
@@ -305,8 +307,7 @@ std::int32_t XM_METHOD SpritePartsEffect::ChangeParams(const std::int32_t* param
             if (m_state[static_cast<std::size_t>(n)] != kFinished && m_parts[n]->m_enabled)
                 ShowPart(n);
         }
-        for (std::unique_ptr<Canvas>& offscreen : m_offscreen)
-            if (offscreen) offscreen->InvalidateAll();
+        for (bool& repaint : m_repaintAll) repaint = true;
         return 0;
     }
     case 2: {

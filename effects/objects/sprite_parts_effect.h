@@ -165,6 +165,10 @@ private:
     bool m_stopped = false;
     // Every part is a still one: nothing would ever run, so they stay until a stop.
     bool m_stillOnly = false;
+    // The offscreen canvases draw into the canvases' background pictures, which a script may
+    // change or free between frames: each is given its picture for one paint only.
     std::unique_ptr<Canvas> m_offscreen[2];
+    // A show change repaints the whole offscreen canvas at its next paint.
+    bool m_repaintAll[2] = {false, false};
     RECT m_limit = {0, 0, 0, 0};
 };

@@ -83,8 +83,9 @@ std::uint32_t CmdAskOkCancelBody(std::uint32_t* w) { return Box(2, w); }
 std::uint32_t CmdMessageDialogBody(std::uint32_t* w) {
     Application* const app = Application::Current();
     const char* const text = Text(w[2]);
-    if (app == nullptr || text == nullptr) return 0;
-    return app->RequestMessageDialog(text, w[0] != 0 ? 2 : 0, nullptr, Text(w[1]), true);
+    const char* title = nullptr;
+    if (app == nullptr || text == nullptr || !file_script_words::OptionalText(w[1], &title)) return 0;
+    return app->RequestMessageDialog(text, w[0] != 0 ? 2 : 0, nullptr, title, true);
 }
 
 std::uint32_t CmdOpenDocumentBody(std::uint32_t* w) {

@@ -90,7 +90,10 @@ std::uint32_t CmdAddSearchDirBody(std::uint32_t* w) {
 
 std::uint32_t CmdRemoveSearchDirBody(std::uint32_t* w) {
     if (!Vfs()) return 1;
-    return Result(Vfs()->RemoveSearchDir(Text(w[0]), Int(w[1])));
+    // Without a folder the index names the one to remove: a bad folder word is no such request.
+    const char* folder = nullptr;
+    if (!OptionalText(w[0], &folder)) return 1;
+    return Result(Vfs()->RemoveSearchDir(folder, Int(w[1])));
 }
 
 std::uint32_t CmdGetSearchDirBody(std::uint32_t* w) {
@@ -662,13 +665,14 @@ std::uint32_t RunFileDialog(std::uint32_t* w, bool save) {
     char fileTitle[FileDialog::kFileTitleCapacity] = "";
     if (save) CopyTextIn(w[1], file, sizeof file);
     FileDialogRequest request;
-    request.title = Text(w[0]);
+    // The texts the dialog does without when they are 0; any other word must be a text.
+    if (!OptionalText(w[0], &request.title) || !OptionalText(w[3], &request.initialFolder) ||
+        !OptionalText(w[4], &request.filter) || (save && !OptionalText(w[5], &request.defaultExtension))) {
+        return 0;
+    }
     request.file = file;
     request.fileTitle = fileTitle;
-    request.initialFolder = Text(w[3]);
-    request.filter = Text(w[4]);
     request.clearFile = 1;
-    request.defaultExtension = save ? Text(w[5]) : nullptr;
     window->SendToMainWindow(WM_COMMAND, save ? kCmdSaveFile : kCmdOpenFile,
                              static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(&request)));
     if (request.result == 0) return 0;
@@ -688,8 +692,7 @@ std::uint32_t CmdBrowseFolderDialogBody(std::uint32_t* w) {
     if (!window) return 0;
     char folder[kPathCapacity + 1] = "";
     FolderRequest request;
-    request.title = Text(w[0]);
-    request.startFolder = Text(w[1]);
+    if (!OptionalText(w[0], &request.title) || !OptionalText(w[1], &request.startFolder)) return 0;
     request.folder = folder;
     request.capacity = sizeof folder;
     window->SendToMainWindow(WM_COMMAND, kCmdBrowseFolder, static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(&request)));

@@ -12,6 +12,11 @@ const char* Text(std::uint32_t word) {
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(word));
 }
 
+bool OptionalText(std::uint32_t word, const char** text) {
+    *text = Text(word);
+    return word == 0 || *text != nullptr;
+}
+
 void RequireOut(std::uint32_t word) {
     if (word == 0 || script_memory::WritableRoom(word) == 0) Fault();
 }

@@ -28,6 +28,10 @@ inline std::uint32_t AddressWord(const void* address) {
 // A text argument; null for 0 and for a word that is no readable, terminated text (the commands
 // then answer as for a null name).
 const char* Text(std::uint32_t word);
+// A text argument that may be left out with 0, where the command does something else without
+// it: *text is null for 0 and the text for a text; false for any other word, which the command
+// refuses rather than taking for the left-out text.
+bool OptionalText(std::uint32_t word, const char** text);
 
 // An out word the command needs: a null or bad one raises the script fault.
 void RequireOut(std::uint32_t word);

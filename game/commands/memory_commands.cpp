@@ -16,13 +16,9 @@ namespace {
 
 using command_args::Int;
 
-struct HandedFree {
-    void operator()(std::uint8_t* bytes) const { handed_memory::Free(bytes); }
-};
-
 // The bytes are handed memory, so that a word left pointing into a freed block is refused.
 struct Block {
-    std::unique_ptr<std::uint8_t[], HandedFree> bytes;
+    handed_memory::HandedArray<std::uint8_t> bytes;
     // After the bytes, so that it is dropped before they go.
     ScriptMemoryRegistration region;
 };

@@ -289,7 +289,9 @@ std::uint32_t CmdSetTlogFileNameBody(std::uint32_t* w) {
     ScriptEngine* const engine = ScriptEngine::Current();
     if (!engine) return 0;
     std::string name;
-    engine->SetVariableGroupFileName(ReadText(w[0], &name) ? name.c_str() : nullptr);
+    // 0 goes back to the default name; a word that is no text changes nothing.
+    if (w[0] != 0 && !ReadText(w[0], &name)) return 0;
+    engine->SetVariableGroupFileName(w[0] != 0 ? name.c_str() : nullptr);
     return 0;
 }
 

@@ -142,7 +142,9 @@ std::uint32_t CmdCreateStreamingBufferBody(std::uint32_t* w) {
 
 std::uint32_t CmdCreateStreamingBufferPairBody(std::uint32_t* w) {
     if (!Device()) return 0;
-    return Made([&](SoundBuffer** buffer) { return Device()->CreateStreamingBuffer(buffer, Text(w[0]), Text(w[1])); });
+    const char* loop = nullptr;
+    if (!file_script_words::OptionalText(w[1], &loop)) return 0;
+    return Made([&](SoundBuffer** buffer) { return Device()->CreateStreamingBuffer(buffer, Text(w[0]), loop); });
 }
 
 std::uint32_t CmdDestroySoundBufferBody(std::uint32_t* w) {
@@ -484,7 +486,9 @@ std::uint32_t CmdPlayVoiceBody(std::uint32_t* w) {
 }
 
 std::uint32_t CmdStartBgmDuckBody(std::uint32_t* w) {
-    return HandleWord(StartBgmDuck(Int(w[0]), w[1] == 0 ? nullptr : Text(w[1])));
+    const char* name = nullptr;
+    if (!file_script_words::OptionalText(w[1], &name)) return 0;
+    return HandleWord(StartBgmDuck(Int(w[0]), name));
 }
 
 }  // namespace

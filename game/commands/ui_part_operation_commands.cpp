@@ -64,7 +64,10 @@ std::uint32_t SetPartIdBody(std::uint32_t* w) {
 std::uint32_t SetPartTooltipBody(std::uint32_t* w) {
     UiPart* const part = LivePart(w[0]);
     if (!part) return 0;
-    part->SetTooltip(Text(w[1]));
+    // 0 takes the tooltip away; a word that is no text is no such request.
+    const char* tooltip = nullptr;
+    if (!file_script_words::OptionalText(w[1], &tooltip)) return 0;
+    part->SetTooltip(tooltip);
     return 1;
 }
 

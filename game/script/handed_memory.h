@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "framework/files/loaded_block_memory.h"
 
@@ -19,6 +20,13 @@ namespace handed_memory {
 void* Allocate(std::size_t size);
 // Gives back a block Allocate answered, its bytes overwritten; null does nothing.
 void Free(void* block);
+
+// Frees through Free: a block held by a std::unique_ptr.
+struct FreeHanded {
+    void operator()(void* block) const { Free(block); }
+};
+template <class T>
+using HandedArray = std::unique_ptr<T[], FreeHanded>;
 
 // Allocate and Free for the file objects whose loaded data scripts read in place.
 const LoadedBlockMemory& ForLoadedFiles();

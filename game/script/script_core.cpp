@@ -162,7 +162,11 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
         return 1;
     }
     // Zeros after the data: a command handed an argument block at its end may read past it.
-    record->image.assign((static_cast<std::size_t>(body.imageSize) + 3) / 4 + kScriptRegionPadding / 4, 0);
+    const std::size_t words = (static_cast<std::size_t>(body.imageSize) + 3) / 4 + kScriptRegionPadding / 4;
+    record->image.reset(static_cast<std::uint32_t*>(handed_memory::Allocate(words * sizeof(std::uint32_t))));
+    if (!record->image) {
+        return 1;
+    }
     record->imageSize = body.imageSize;
     record->instructionSize = body.instructionSize;
     record->flagRecordIndex = m_flagRecordCount == 0 ? -1 : flagRecordIndex;

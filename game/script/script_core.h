@@ -15,13 +15,16 @@
 #include "framework/util/bit_array.h"
 #include "game/script/command_handler.h"
 #include "game/script/compiled_code.h"
+#include "game/script/handed_memory.h"
 #include "game/script/script_memory.h"
 #include "game/script/sob_exec_context.h"
 #include "game/script/variable_table.h"
 
 // One loaded module.
 struct ModuleRecord {
-    std::vector<std::uint32_t> image;  // words, so that the code is aligned for the machine
+    // In handed memory, so that an address into a module that went is refused however the
+    // memory is used again. Words, so that the code is aligned for the machine.
+    handed_memory::HandedArray<std::uint32_t> image;
     std::uint32_t imageSize = 0;
     std::int32_t flagRecordIndex = -1;  // -1 without flag records
     std::uint32_t instructionSize = 0;
@@ -33,7 +36,7 @@ struct ModuleRecord {
     ScriptMemoryRegistration region;
     ScriptMemoryRegistration dataRegion;
 
-    std::uint8_t* ImageBytes() { return reinterpret_cast<std::uint8_t*>(image.data()); }
+    std::uint8_t* ImageBytes() { return reinterpret_cast<std::uint8_t*>(image.get()); }
 };
 
 // Per module of SOB_INIT.DAT: its text-read and choice flags. The last record holds the global

@@ -5,6 +5,8 @@
 
 #include "game/script/command_table.h"
 #include "game/script/script_address.h"
+#include "game/script/script_fault.h"
+#include "game/script/script_memory.h"
 
 namespace {
 
@@ -12,14 +14,18 @@ std::uint32_t SetPendingModule(std::uint32_t action, std::uint32_t* arguments) {
     ModuleControlState& control = ModuleControl();
     control.action = action;
     control.name[0] = '\0';
-    const char* name = arguments ? PointerAt<const char>(arguments[0]) : nullptr;
-    if (name) {
-        const std::size_t length = strnlen(name, ModuleControlState::kNameSize);
-        // A name that does not fit is kept empty, so that loading it fails instead of loading
-        // a module of a cut name.
-        if (length < ModuleControlState::kNameSize) {
-            std::memcpy(control.name, name, length + 1);
-        }
+    // The name is read only where script memory holds a whole text: a number, or an address the
+    // engine handed out and freed, is a broken script, not a name that fails to load.
+    std::size_t length = 0;
+    if (!arguments || !script_memory::TextLength(arguments[0], &length)) {
+        control.action = kModuleActionNone;
+        RaiseScriptFault();
+        return 0;
+    }
+    // A name that does not fit is kept empty, so that loading it fails instead of loading a
+    // module of a cut name.
+    if (length < ModuleControlState::kNameSize) {
+        std::memcpy(control.name, PointerAt<const char>(arguments[0]), length + 1);
     }
     return 0;
 }

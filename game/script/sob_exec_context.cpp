@@ -4,6 +4,7 @@
 #include <new>
 
 #include "game/script/command_handler.h"
+#include "game/script/handed_memory.h"
 #include "game/script/script_address.h"
 #include "game/script/script_fault.h"
 #include "game/script/templates/native_exit.h"
@@ -22,21 +23,23 @@ constexpr std::int32_t kSmallestInt = INT32_MIN;
 SobExecContext::~SobExecContext() {
     m_compiled.reset();
     m_stackRegion.Reset();
-    delete[] m_stack;
+    handed_memory::Free(m_stack);
 }
 
 int SobExecContext::AllocateStack(std::uint32_t words) {
     m_stackRegion.Reset();
-    delete[] m_stack;
+    handed_memory::Free(m_stack);
     m_stack = nullptr;
     m_stackWords = 0;
     m_stackPointer = nullptr;
     m_stackEnd = nullptr;
-    if (words == 0) {
+    if (words == 0 || words > SIZE_MAX / sizeof(std::uint32_t) - kScriptRegionPadding / 4) {
         return 1;
     }
     // Zeros after the stack: a command handed an argument block at its end may read past it.
-    m_stack = new (std::nothrow) std::uint32_t[std::size_t{words} + kScriptRegionPadding / 4]();
+    // In handed memory, so that a stack address a script kept is refused once the machine goes.
+    m_stack = static_cast<std::uint32_t*>(
+        handed_memory::Allocate((std::size_t{words} + kScriptRegionPadding / 4) * sizeof(std::uint32_t)));
     if (!m_stack) {
         return 1;
     }
@@ -44,7 +47,7 @@ int SobExecContext::AllocateStack(std::uint32_t words) {
     m_stackPointer = m_stack;
     m_stackEnd = m_stack + words;
     if (!m_stackRegion.Reset(m_stack, std::size_t{words} * sizeof(std::uint32_t), true, false, true)) {
-        delete[] m_stack;
+        handed_memory::Free(m_stack);
         m_stack = m_stackPointer = m_stackEnd = nullptr;
         m_stackWords = 0;
         return 1;

@@ -109,6 +109,10 @@ std::int32_t TgsGameLayerServices::SetupEffect(const void* holder, EffectObject*
     return code;
 }
 
+void TgsGameLayerServices::EffectKeeps(EffectObject* effect, Surface* picture) {
+    if (effect && picture) CommandTasks().AddObject(effect, WordOf(picture));
+}
+
 void TgsGameLayerServices::ForgetEffects(const void* holder) {
     for (auto it = m_handles.begin(); it != m_handles.end();) {
         if (it->first != holder) {

@@ -24,6 +24,8 @@ public:
     // it may draw on and the canvases they show) and what it keeps through the word resolver.
     std::int32_t SetupEffect(const void* holder, EffectObject* effect, void** handle, ScreenBuffer* target,
                              const std::int32_t* words) override;
+    // Files the picture under the effect in the program's task table.
+    void EffectKeeps(EffectObject* effect, Surface* picture) override;
     void ForgetEffects(const void* holder) override;
 
 private:

@@ -187,7 +187,8 @@ std::uint32_t ScreenDevice::LendImage(Image* image) {
     Surface* const surface = image;
     const std::uint32_t word = Word(surface);
     if (m_surfaceHandles.Find(word) == surface) return word;
-    if (image->Lender() && image->Lender() != this) return 0;
+    // Lent by another device, or handed over to an owner of this one: no word.
+    if (image->Lender()) return 0;
     image->SetLender(this);
     m_lentImages.push_back(image);
     m_surfaceHandles.Add(surface);
@@ -199,7 +200,7 @@ std::uint32_t ScreenDevice::LendSprite(Drawable* sprite) {
     if (!sprite) return 0;
     const std::uint32_t word = Word(sprite);
     if (m_spriteHandles.Find(word) == sprite) return word;
-    if (sprite->Lender() && sprite->Lender() != this) return 0;
+    if (sprite->Lender()) return 0;
     sprite->SetLender(this);
     m_lentSprites.push_back(sprite);
     m_spriteHandles.Add(sprite);
@@ -275,6 +276,12 @@ bool ScreenDevice::HandOverSprite(Sprite* sprite, bool commit) {
     m_lentImages.push_back(image);
     sprite->SetLender(this);
     m_lentSprites.push_back(sprite);
+    // They are the new owner's now: their words answer as released, so that no script can put
+    // its own picture on the sprite for the owner to free, nor show, draw on or free the taken
+    // picture. Tasks filed under the words still end when the owner frees them.
+    m_spriteHandles.Remove(sprite);
+    m_surfaceHandles.Remove(surface);
+    m_imageHandles.Remove(image);
     return true;
 }
 

@@ -198,10 +198,12 @@ public:
     // itself is not deleted here; its owner frees it afterwards.
     void PictureGoing(Surface* picture);
     // Gives a listed image sprite and its listed software image to another owner, which deletes
-    // them itself (the image first): from then on they are lent, as by LendSprite and LendImage.
-    // Their words still find them until they go, so the tasks that use them are cancelled when
-    // the owner deletes them; no release deletes them meanwhile. Refused (false, nothing
-    // changes) unless both are listed and unpinned and the image is a plain software image.
+    // them itself (the image first): from then on the device lets go of them when they go, as
+    // of lent objects, but their words find them no more (every command answers them as
+    // released words), so the script that made them can neither free them nor change what the
+    // owner is to free. The tasks that use them are cancelled when the owner deletes them.
+    // Refused (false, nothing changes) unless both are listed and unpinned and the image is a
+    // plain software image.
     // With commit false it only answers whether it would be done.
     bool HandOverSprite(Sprite* sprite, bool commit);
     // A canvas background moved to another screen's canvas (255, a transition that exchanges

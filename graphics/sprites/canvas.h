@@ -47,6 +47,9 @@ public:
 
     // 1 no image or no pixels.
     std::int32_t SetTarget(Image* image, bool redraw);
+    // The canvas draws nowhere until it is given a target again: a canvas that borrows a picture
+    // for one paint keeps no pointer to it after.
+    void ClearTarget() { m_target = nullptr; }
     Image* Target() const { return m_target; }
     SpriteList& Sprites() { return m_sprites; }
     // Attaches a list drawn above the canvas's own (null detaches); both back-pointers are set,

@@ -51,7 +51,10 @@ bool TgsFrame::UnshareBackgroundImage(std::int32_t page) {
         std::uint8_t rgb[3];
         canvas->GetBackground(&source, &x, &y, &rgb[0], &rgb[1], &rgb[2]);
         if (source == layer.image) canvas->SetSource(copy, x, y, false);
-        MoveFrozenSource(canvas, layer.image, copy);
+        TgsLayerServices* const services = LayerServices();
+        for (EffectObject* const effect : MoveFrozenSource(canvas, layer.image, copy)) {
+            if (services) services->EffectKeeps(effect, copy);
+        }
     }
     return true;
 }

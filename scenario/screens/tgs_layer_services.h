@@ -13,6 +13,7 @@
 class EffectObject;
 class EffectRegistry;
 class ScreenBuffer;
+class Surface;
 class TaskScheduler;
 class TransitionRegistry;
 
@@ -37,6 +38,13 @@ public:
     // alone. Setup's answer.
     virtual std::int32_t SetupEffect(const void* holder, EffectObject* effect, void** handle, ScreenBuffer* target,
                                      const std::int32_t* words);
+    // An effect the frame set up keeps `picture` from now on, to put back (a copy the frame gave
+    // it in place of the picture it took): the game files it with the effect, so that a release
+    // of the picture ends the effect first. Without a game behind the frame, nothing.
+    virtual void EffectKeeps(EffectObject* effect, Surface* picture) {
+        (void)effect;
+        (void)picture;
+    }
     // The holder's handles go (the frame ends): nothing may read them after this.
     virtual void ForgetEffects(const void* holder) { (void)holder; }
 };

@@ -120,5 +120,78 @@ TEST(ProgramFramePictures, AFrozenPageEndsBeforeThePictureItKeepsGoes) {
     EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
 }
 
+// Page 0 shows FIELD and op 93 shares it with page 1 (T, the partner of the frame's screen S).
+// A block starts bg_panime in snapshot mode on T, which freezes page 1 and keeps FIELD to put
+// back. Op 38 on page 0 gives page 1 a copy of its own, which the effect then keeps instead; op
+// 36 on page 1 frees that copy. The effect ends before the copy goes, so neither a later 212 nor
+// the run's end puts the freed copy back on T's canvas.
+TEST(ProgramFramePictures, ACopyTheFrameHandsAFrozenPageEndsItsEffectWhenItGoes) {
+    const struct {
+        const char* what;
+        bool cancel;
+    } rows[] = {{"212 after op 36", true}, {"the run's end", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
+        tob.Instruction(93, TobCondition::Always(), {});
+        // A long move, no cache, snapshot, lists shown, not looped, not counted as busy.
+        tob.Inline(Block("copy var:1, effectArgs\n"
+                         "cmd cmd:218, effectArgs, var:6\n",
+                         "effectArgs: .word 0, effectName, motion, " + std::to_string(kLongMove) +
+                             ", 0, 1, 0, 0, 0\n"
+                             "effectName: .text \"bg_panime\"\n"
+                             "motion: .text \"P0,0\"\n"));
+        // Flipped left to right: page 0 needs a picture of its own.
+        tob.Instruction(38, TobCondition::Always(),
+                        {TobOperand::Number(0), TobOperand::Number(1), TobOperand::Number(0), TobOperand::Number(0),
+                         TobOperand::Number(0)});
+        tob.Instruction(36, TobCondition::Always(), {TobOperand::Number(0), TobOperand::Number(1)});
+        if (row.cancel) tob.Inline(Block("cmd cmd:212, effectVar, var:7\n", "effectVar: .word var:6\n"));
+        tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(1)});
+        // Declared before the program: what its end frees is poisoned too.
+        testsupport::PoisonFreedMemory poison;
+        FrameScene frame(std::string("FrameFrozenCopy") + std::to_string(&row - rows),
+                         "cmd cmd:238, screenArgs, var:0\n"
+                         "cmd cmd:238, screenArgs, var:1\n"
+                         "cmd cmd:253, var:0, result\n"
+                         "mov 0x5A5A5A5A, var:7\n",
+                         tob);
+        ASSERT_EQ(0, frame.scene.program.start);
+        ASSERT_EQ(0, frame.scene.program.scripts);
+        ASSERT_EQ(kStepYielded, frame.scene.Play());
+        EXPECT_EQ(0u, frame.scene.MainWord("made"));
+        EXPECT_NE(0, frame.Var(6)) << "218 in the block";
+        if (row.cancel) EXPECT_EQ(0, frame.Var(7)) << "212: the effect ended as the copy went";
+        EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
+    }
+}
+
+// A block keeps the address of a text it wrote on the TGS machine's stack (lea); read there, it
+// is a text. Once MAIN has destroyed the frame (792), its machine and stack have gone: the
+// address is freed memory and the string length (63) has no text at it.
+TEST(ProgramFramePictures, AStackWordOfTheFramesMachineIsRefusedOnceTheFrameGoes) {
+    SavedStartupGlobals saved;
+    testsupport::TobWriter tob;
+    tob.Label("start");
+    tob.Inline(Block("addsp 8\n"
+                     "lea 8, var:8\n"
+                     "stptr 0x4141, var:8\n"
+                     "cmd cmd:63, var:8, var:9\n"
+                     "subsp 8\n"));
+    tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(1)});
+    FrameScene frame("FrameMachineStack", "cmd cmd:238, screenArgs, var:0\n", tob,
+                     "cmd cmd:792, result, result\n"
+                     "cmd cmd:63, var:8, var:10\n");
+    frame.Play();
+    EXPECT_EQ(0u, frame.scene.MainWord("made"));
+    EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
+    ASSERT_NE(0, frame.Var(8)) << "the stack address";
+    EXPECT_EQ(2, frame.Var(9)) << "63 in the block: the text on the live stack";
+    EXPECT_EQ(0, frame.Var(10)) << "63 after the frame went: no text";
+}
+
 }  // namespace
 }  // namespace gameapptest

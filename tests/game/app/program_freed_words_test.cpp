@@ -432,5 +432,157 @@ TEST(ProgramFreedWords, ARemovedTextBoxsTextIsRefused) {
     }
 }
 
+// A called module B keeps the address of one of its own texts (a name that loads) in a variable
+// and returns; B's image goes with it. Read in B, the text is a text; after the return the
+// address is freed module memory, however the memory is used again: the string length (63) has
+// none and 127 refuses it as a bad name, also after another module C was called and returned.
+TEST(ProgramFreedWords, AReturnedModulesTextIsRefused) {
+    SavedStartupGlobals saved;
+    ScriptedGame game(
+        "FreedModuleText", [](testsupport::SobUserVar& vars) { Numbers(vars, 12); },
+        [](GameFolder& folder) {
+            testsupport::WriteFile(folder.Game() + "d6.bin", std::vector<std::uint8_t>(6, 's'));
+            CallProgram b;
+            b.Line("mov bText, var:1");
+            b.Call(63, {"@var:1"}, Var(2));
+            b.Last("bText: .text \"d6.bin\"\n");
+            folder.WriteModule("B", b.Source());
+            CallProgram c;
+            c.Line("mov cText, var:3");
+            c.Last("cText: .text \"CC\"\n");
+            folder.WriteModule("C", c.Source());
+        },
+        [](GameFolder&) {
+            CallProgram p;
+            p.Call(124, {}, Var(0));
+            p.Call(0, {p.Text("B")});
+            p.Line("stop");
+            p.Call(63, {"@var:1"}, Var(4));
+            p.Call(127, {"@var:0", "@var:1"}, Var(5));
+            p.Call(0, {p.Text("C")});
+            p.Line("stop");
+            p.Call(63, {"@var:1"}, Var(6));
+            p.Call(63, {"@var:3"}, Var(7));
+            p.Line("stop");
+            p.Call(126, {}, "0");
+            return p;
+        });
+    ASSERT_EQ(0, game.started.start);
+    ASSERT_EQ(0, game.started.scripts);
+    {
+        testsupport::PoisonFreedMemory poison;
+        ASSERT_EQ(kStepYielded, game.Script());
+    }
+    ASSERT_NE(0, game.Number(1)) << "B handed out its text";
+    EXPECT_EQ(6, game.Number(2)) << "63 in B: a live text";
+    EXPECT_EQ(0, game.Number(4)) << "63 after B returned: no text";
+    EXPECT_EQ(5, game.Number(5)) << "127: a bad name";
+    ASSERT_NE(0, game.Number(3)) << "C handed out its text";
+    EXPECT_EQ(0, game.Number(6)) << "B's text stays refused after C";
+    EXPECT_EQ(0, game.Number(7)) << "and so is C's after it returned";
+}
+
+// 0 and 1 take the module's name through the script-memory check: a number, or a name in a
+// block the script freed (77), is no name and ends the run as an invalid script, where a live
+// name loads the module.
+TEST(ProgramFreedWords, ModuleCallsRefuseANameWordThatIsNoText) {
+    const struct {
+        const char* what;
+        int opcode;
+        const char* name;  // how MAIN comes by the name word in var:1
+        int step;
+    } rows[] = {
+        {"0 with a live name", 0, "live", kStepYielded},
+        {"0 with the number 12345", 0, "number", kStepInvalidScript},
+        {"0 with a name in a freed block", 0, "freed", kStepInvalidScript},
+        {"1 with the number 12345", 1, "number", kStepInvalidScript},
+        {"1 with a name in a freed block", 1, "freed", kStepInvalidScript},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        ScriptedGame game(
+            "ModuleNameWord" + std::to_string(&row - rows), [](testsupport::SobUserVar& vars) { Numbers(vars, 8); },
+            [](GameFolder& folder) { folder.WriteModule("B", "mov 7, var:5\nret\n"); },
+            [&](GameFolder&) {
+                CallProgram p;
+                const std::string name = row.name;
+                if (name == "live") p.Line("mov " + p.Text("B") + ", var:1");
+                if (name == "number") p.Line("mov 12345, var:1");
+                if (name == "freed") {
+                    p.Call(75, {"16"}, Var(1));
+                    p.Line("stptr 0x42, var:1");
+                    p.Call(77, {"@var:1"}, Var(2));
+                }
+                p.Call(row.opcode, {"@var:1"});
+                p.Line(row.opcode == 0 ? "stop" : "ret");
+                p.Line("mov 9, var:6");
+                p.Line("stop");
+                return p;
+            });
+        ASSERT_EQ(0, game.started.start);
+        ASSERT_EQ(0, game.started.scripts);
+        testsupport::PoisonFreedMemory poison;
+        poison.AlsoGlobalFree();
+        EXPECT_EQ(row.step, game.Script());
+        if (row.step == kStepYielded) {
+            EXPECT_EQ(7, game.Number(5)) << "B ran";
+            EXPECT_EQ(9, game.Number(6)) << "MAIN went on after it";
+        } else {
+            EXPECT_EQ(0, game.Number(5)) << "no module ran";
+        }
+    }
+}
+
+// 97 removes the search folder it names, or without a name (0) the one at the index: a word
+// that is no text (a number, or a name in a block the script freed) is refused as a bad name and
+// removes nothing, where the live name removes its folder.
+TEST(ProgramFreedWords, RemovingASearchFolderRefusesANameWordThatIsNoText) {
+    const struct {
+        const char* what;
+        const char* name;
+        std::int32_t answer;
+        std::int32_t left;
+    } rows[] = {
+        {"the live name", "live", 0, 1},
+        {"a name in a freed block", "freed", 1, 2},
+        {"the number 12345", "number", 1, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        ScriptedGame game(
+            "RemoveSearchFolder" + std::to_string(&row - rows), [](testsupport::SobUserVar& vars) { Numbers(vars, 8); },
+            [](GameFolder& folder) {
+                MakeFolder(folder.Game() + "fa", {"a.txt"}, "a");
+                MakeFolder(folder.Game() + "fb", {"b.txt"}, "b");
+            },
+            [&](GameFolder&) {
+                CallProgram p;
+                p.Call(99, {});
+                p.Call(96, {p.Text("fa"), "1"}, Var(0));
+                p.Call(96, {p.Text("fb"), "1"}, Var(0));
+                const std::string name = row.name;
+                if (name == "live") p.Line("mov " + p.Text("fa") + ", var:1");
+                if (name == "number") p.Line("mov 12345, var:1");
+                if (name == "freed") {
+                    p.Call(75, {"16"}, Var(1));
+                    p.Line("stptr 0x6166, var:1");
+                    p.Call(77, {"@var:1"}, Var(2));
+                }
+                p.Call(97, {"@var:1", "0"}, Var(3));
+                p.Call(98, {"-2"}, Var(4));
+                p.Line("stop");
+                return p;
+            });
+        ASSERT_EQ(0, game.started.start);
+        ASSERT_EQ(0, game.started.scripts);
+        testsupport::PoisonFreedMemory poison;
+        ASSERT_EQ(kStepYielded, game.Script());
+        EXPECT_EQ(row.answer, game.Number(3)) << "97";
+        EXPECT_EQ(row.left, game.Number(4)) << "search folders left";
+    }
+}
+
 }  // namespace
 }  // namespace gameapptest

@@ -120,5 +120,76 @@ TEST(ProgramHeldObjects, LipSyncEndsBeforeItsVoiceBufferGoes) {
     }
 }
 
+// sp_parts in painting mode on a screen S linked to T paints its parts into S's background
+// picture BG at every frame. The script releases BG (243) and then changes the show flags (219
+// mode 1): the offscreen canvases are given the picture for a paint only, so neither the change
+// nor the frames after it reach the freed picture.
+TEST(ProgramHeldObjects, PartsPaintingKeepsNoBackgroundItIsNotGiven) {
+    const std::string main =
+        "cmd cmd:238, screenArgs, s\n"
+        "cmd cmd:238, screenArgs, t\n"
+        "copy s, linkArgs\n"
+        "copy t, linkArgs+4\n"
+        "cmd cmd:253, linkArgs, r\n"
+        "cmd cmd:231, pictureArgs, bg\n"
+        "copy s, backArgs\n"
+        "copy bg, backArgs+4\n"
+        "cmd cmd:418, backArgs, put\n"
+        "copy s, effectArgs\n"
+        "cmd cmd:218, effectArgs, effect\n"
+        "stop\n"
+        "cmd cmd:243, bgVar, released\n"
+        "copy effect, changeArgs\n"
+        "cmd cmd:219, changeArgs, changed\n"
+        "stop\n"
+        "ret\n"
+        ".data\n"
+        "r: .word 0\n"
+        "s: .word 0\n"
+        "t: .word 0\n"
+        "bg: .word 0\n"
+        "bgVar: .word bg\n"
+        "effect: .word 0\n"
+        "put: .word 0x5A5A5A5A\n"
+        "released: .word 0x5A5A5A5A\n"
+        "changed: .word 0x5A5A5A5A\n"
+        "screenArgs: .word 640, 480, 32, 1\n"
+        "pictureArgs: .word 640, 480, 32, 0\n"
+        "linkArgs: .word 0, 0\n"
+        "backArgs: .word 0, 0, 0, 0, 0\n"
+        // The figure at (0, 0), priority 100, not looped, scale 1.0, not counted, painting, on
+        // both linked canvases, shown on both.
+        "effectArgs: .word 0, partsName, figure, 0, 0, 100, 0, 0, 0x3FF00000, 0, 1, 1, 1, 1\n"
+        // Show flags: both shown.
+        "changeArgs: .word 0, 1, 1, 1\n"
+        "partsName: .text \"sp_parts\"\n"
+        "figure: .text \"SYS\\\\T.TXT\"\n";
+    SavedStartupGlobals saved;
+    ClockedGame game("HeldPartsBackground", main, [](GameFolder& folder) {
+        CreateDirectoryA((folder.Game() + "SYS").c_str(), nullptr);
+        // One 6 x 4 part moving from (10, 10) to (300, 200) over a hundred seconds.
+        const std::string figure = "* PART.ELG\r\n10, 10\r\nt 100000\r\n300, 200\r\n";
+        testsupport::WriteFile(folder.Game() + "SYS\\T.TXT", std::vector<std::uint8_t>(figure.begin(), figure.end()));
+        testsupport::WriteFile(folder.Game() + "SYS\\PART.ELG",
+                               testsupport::EncodeElgPicture(24, 6, 4, std::vector<std::uint32_t>(24, 0xFF00FF00u)));
+    });
+    ASSERT_EQ(0, game.program.start);
+    ASSERT_EQ(0, game.program.scripts);
+    ASSERT_EQ(kStepYielded, game.Script());
+    EXPECT_EQ(0u, game.MainWord("r")) << "T is S's partner";
+    EXPECT_EQ(1u, game.MainWord("put")) << "BG is S's background";
+    const std::uint32_t effect = game.MainWord("effect");
+    ASSERT_NE(0u, effect) << "sp_parts started";
+    game.Frames(3);
+    ASSERT_TRUE(game.Runs(effect)) << "the part moves and is painted";
+
+    testsupport::PoisonFreedMemory poison;
+    ASSERT_EQ(kStepYielded, game.Script());
+    EXPECT_EQ(0u, game.MainWord("released"));
+    EXPECT_EQ(0u, game.MainWord("changed"));
+    game.Frames(3);
+    EXPECT_TRUE(game.Runs(effect)) << "the part moves on, painted nowhere";
+}
+
 }  // namespace
 }  // namespace gameapptest

@@ -433,9 +433,9 @@ TEST_F(ScreenDeviceObjects, DeletionNoticeComesOnceBeforeEveryDeletePath) {
 }
 
 // Pins count: an object lent out twice stays listed until both holders let it go.
-// A listed image sprite and its listed software image pass to another owner: the device keeps
-// their words but no longer deletes them, and lets go of them when the owner does. Anything else
-// is refused and stays as it was.
+// A listed image sprite and its listed software image pass to another owner: their words are
+// released, the device no longer deletes them, and lets go of them when the owner does.
+// Anything else is refused and stays as it was.
 TEST_F(ScreenDeviceObjects, HandOverSpriteGivesASpriteAndItsImageAway) {
     ScreenDevice device;
     Image* const listed = NewImage(device);
@@ -482,8 +482,12 @@ TEST_F(ScreenDeviceObjects, HandOverSpriteGivesASpriteAndItsImageAway) {
     EXPECT_EQ(1, device.LentCount()) << "only asked";
     ASSERT_TRUE(device.HandOverSprite(given, true));
     EXPECT_EQ(3, device.LentCount());
-    EXPECT_EQ(given, device.FindSprite(W(given))) << "the words still find them";
-    EXPECT_EQ(picture, device.FindImage(W(picture)));
+    EXPECT_EQ(nullptr, device.FindSprite(W(given))) << "their words are released";
+    EXPECT_EQ(nullptr, device.FindImage(W(picture)));
+    EXPECT_EQ(nullptr, device.FindSurface(W(picture)));
+    EXPECT_EQ(0u, device.LendSprite(given)) << "nor lent again";
+    EXPECT_EQ(0u, device.LendImage(picture));
+    EXPECT_EQ(3, device.LentCount());
     EXPECT_EQ(2, device.ReleaseSprite(given));
     EXPECT_EQ(2, device.ReleaseImage(picture));
     device.DestroyAllObjects();
