@@ -27,8 +27,8 @@ endif()
 # ("scenes:Tgs*.*", "programs:*Program*.*-Tgs*.*") runs the tests its GoogleTest filter names as
 # a CTest test name_part of its own, so that a program whose tests start the whole game stays
 # well inside the time limit; the main run leaves out what the parts name. The parts and the main
-# run take turns (each runs beside other programs, never beside another of them): with two game
-# test programs at once, a scene test's quick save and load now and then never came about.
+# run run beside each other and beside other programs: the tests that post keys to a game wait
+# for its window in front and post again when focus went before the keys were read.
 function(sorahane_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;SERIAL_SUITES;PARTS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -51,7 +51,7 @@ function(sorahane_add_test name)
     string(REGEX REPLACE "-.*$" "" part_names "${part_filter}")
     list(APPEND left_out ${part_names})
     add_test(NAME ${name}_${part_name} COMMAND ${name} --gtest_color=no --gtest_filter=${part_filter})
-    set_tests_properties(${name}_${part_name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT} RESOURCE_LOCK ${name})
+    set_tests_properties(${name}_${part_name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
   endforeach()
   if(left_out)
     string(REPLACE ";" ":" left_out "${left_out}")
@@ -60,7 +60,4 @@ function(sorahane_add_test name)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
-  if(T_PARTS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${name})
-  endif()
 endfunction()

@@ -1,5 +1,5 @@
-// For the dialog tests that open a real dialog: a thread CBT hook that cancels the first
-// window the thread activates, and a watchdog that fails the test instead of letting a dialog
+// For the dialog tests that open a real dialog: a thread CBT hook that cancels each window of
+// its own thread that is activated, and a watchdog that fails the test instead of letting a dialog
 // that never closes hang it.
 #pragma once
 
@@ -9,7 +9,10 @@ namespace dialogtest {
 
 class CancelOnActivate {
 public:
-    CancelOnActivate() { s_hook = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId()); }
+    CancelOnActivate() {
+        s_thread = GetCurrentThreadId();
+        s_hook = SetWindowsHookExA(WH_CBT, Hook, nullptr, s_thread);
+    }
     ~CancelOnActivate() {
         if (s_hook) UnhookWindowsHookEx(s_hook);
         s_hook = nullptr;
@@ -22,14 +25,18 @@ public:
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_ACTIVATE) {
+        // The hook hears the activations of other processes' windows too (another test's
+        // settings sheet beside this one): only a window of this thread is this test's dialog.
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        if (code == HCBT_ACTIVATE && GetWindowThreadProcessId(window, nullptr) == s_thread) {
             ++s_activations;
-            PostMessageA(reinterpret_cast<HWND>(wParam), WM_COMMAND, IDCANCEL, 0);
+            PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
         }
         return CallNextHookEx(s_hook, code, wParam, lParam);
     }
 
     static inline HHOOK s_hook = nullptr;
+    static inline DWORD s_thread = 0;
     static inline int s_activations = 0;
 };
 

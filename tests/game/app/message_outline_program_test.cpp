@@ -244,7 +244,7 @@ TEST(MessageOutlineProgram, TheTgsFramesMessageWindowDrawsItsTextOutlinedAtTheDe
         if (seen.text == 0) return false;
         fontOutlined = font->effect == 2;
         if (seen.outline == 0 && ++framesWithText < kFramesWithText) return false;
-        scene.program.KeyDown(kFastForwardKey);
+        scene.HoldKey(kFastForwardKey);
         return true;
     });
     ASSERT_EQ(kStepYielded, scene.Play());
@@ -328,7 +328,7 @@ TEST(MessageOutlineProgram, TheTgsFramesMessageTextIsTheYellowOfThePairEdgedInIt
         seen = MeasurePairShape(*frame->Screen()->GetImage(), window, kPairText, kPairEdge);
         if (seen.text == 0) return false;
         if (seen.edge == 0 && ++frames < kFramesToShow) return false;
-        scene.program.KeyDown(kFastForwardKey);
+        scene.HoldKey(kFastForwardKey);
         return true;
     });
     ASSERT_EQ(kStepYielded, scene.Play());

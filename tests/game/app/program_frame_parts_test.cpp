@@ -209,6 +209,7 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
         const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
         DeleteFileA(quickSave.c_str());
         KeyPress enter{scene.program, VK_RETURN};
+        KeyPress load{scene.program, VK_F1};
         TakeRowZero take{{scene.program, VK_DOWN}, {scene.program, VK_RETURN}};
         ShownParts shown[2];
         // var:7 to var:9 at the first choice: the blocks' results.
@@ -237,10 +238,9 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
             case 3:  // the line after the choice: F1 loads the game saved at the choice
                 if (WindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
                 taken[0] = TakenChoice(*current);
-                scene.program.KeyDown(VK_F1);
                 break;
             case 4:
-                scene.program.KeyUp(VK_F1);
+                if (!load.Step()) return false;
                 settled = 0;
                 break;
             case 5:  // the loaded game waits at its choice again
@@ -310,6 +310,7 @@ TEST(ProgramFrameParts, AChoiceWhoseRowsCannotBeMadeEndsTheRun) {
         const std::string quickSave = scene.Engine().Saves().FilePath(11, 0);
         DeleteFileA(quickSave.c_str());
         KeyPress enter{scene.program, VK_RETURN};
+        KeyPress load{scene.program, VK_F1};
         TakeRowZero take{{scene.program, VK_DOWN}, {scene.program, VK_RETURN}};
         int stage = 0;
         int settled = 0;
@@ -332,11 +333,9 @@ TEST(ProgramFrameParts, AChoiceWhoseRowsCannotBeMadeEndsTheRun) {
             case 3:  // the line after the choice: the row picture goes, and F1 loads the save
                 if (WindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
                 if (!DeleteFileA(face.c_str())) return true;
-                scene.program.KeyDown(VK_F1);
                 break;
             case 4:
-                scene.program.KeyUp(VK_F1);
-                return true;
+                return load.Step();
             }
             ++stage;
             return false;

@@ -63,6 +63,108 @@ inline const char* SceneMain() {
            "scene: .text \"SCENE\"\n";
 }
 
+// Keys posted to the game go in only while its window is active: another program that takes
+// the foreground (each game another test starts) deactivates the window, and its input manager
+// lets go of the keys it holds, so a Shift posted before and read after reads as no Shift. Posts
+// wait for the window in front with its input manager active; a post whose keys focus left
+// before the frame that read them is made again, a few times, then the test fails naming why.
+constexpr DWORD kFocusWaitMs = 20000;
+constexpr int kKeyResends = 5;
+
+inline void FailKeys(StartedProgram& program, const std::string& why) {
+    ADD_FAILURE() << why;
+    // The frames end as for a return to the title: the test fails now, not at the frame limit.
+    program.App().restartRequest = 3;
+}
+
+// 1 when keys may be posted now, 0 while the window is still on its way to the front, -1 when it
+// never came there (the test has failed). `waitStart` keeps when the wait began.
+inline int ReadyForKeysOrFail(StartedProgram& program, DWORD& waitStart, const std::string& keys) {
+    if (program.ReadyForKeys()) {
+        waitStart = 0;
+        return 1;
+    }
+    if (!waitStart) waitStart = GetTickCount();
+    if (GetTickCount() - waitStart < kFocusWaitMs) return 0;
+    FailKeys(program, "the game window never came to the front with its input active, so " + keys +
+                          " was never posted");
+    return -1;
+}
+
+inline std::string KeyName(WPARAM key, WPARAM with) {
+    char name[64] = {};
+    auto nameOf = [&](WPARAM k) {
+        GetKeyNameTextA(static_cast<LONG>(MapVirtualKeyA(static_cast<UINT>(k), 0)) << 16, name, sizeof name);
+        return name[0] ? std::string(name) : "key " + std::to_string(k);
+    };
+    return with ? nameOf(with) + "+" + nameOf(key) : nameOf(key);
+}
+
+// A press of a key (with `with` held around it, 0 none) in one frame and its release in the next.
+struct KeyPress {
+    StartedProgram& program;
+    WPARAM key;
+    WPARAM with = 0;
+    // True once the keys went down and up again, read while the window stayed active.
+    bool Step() {
+        if (!down) {
+            const int ready = ReadyForKeysOrFail(program, waitStart, KeyName(key, with));
+            if (ready <= 0) return ready < 0;
+            if (with) program.KeyDown(with);
+            program.KeyDown(key);
+            mark = program.Deactivations();
+            down = true;
+            return false;
+        }
+        program.KeyUp(key);
+        if (with) program.KeyUp(with);
+        down = false;
+        if (program.Deactivations() != mark || !program.App().Input().IsActive()) {
+            if (++resends <= kKeyResends) return false;
+            FailKeys(program, "focus went to another window between posting " + KeyName(key, with) +
+                                  " and the frame reading it, " + std::to_string(resends) + " times");
+            return true;
+        }
+        resends = 0;
+        return true;
+    }
+
+    bool down = false;
+    DWORD waitStart = 0;
+    std::uint32_t mark = 0;
+    int resends = 0;
+};
+
+// A key held down from when `key` is set on (0 none), pressed again after each time focus went
+// (which lets go of it). Answers true, ending its hand, only when it failed.
+struct KeyHold {
+    StartedProgram& program;
+    WPARAM key = 0;
+    bool Step() {
+        if (!key) return false;
+        if (down) {
+            if (program.Deactivations() == mark) return false;
+            down = false;
+            if (++resends > kKeyResends) {
+                FailKeys(program, "focus went to another window while " + KeyName(key, 0) + " was held, " +
+                                      std::to_string(resends) + " times");
+                return true;
+            }
+        }
+        const int ready = ReadyForKeysOrFail(program, waitStart, KeyName(key, 0));
+        if (ready <= 0) return ready < 0;
+        program.KeyDown(key);
+        mark = program.Deactivations();
+        down = true;
+        return false;
+    }
+
+    bool down = false;
+    DWORD waitStart = 0;
+    std::uint32_t mark = 0;
+    int resends = 0;
+};
+
 struct SceneProgram {
     // `scene`: the scene's readable source; `prepare` may add files; `mainSource`: another MAIN;
     // `clock`: the frames' clock (the system's when null); `limit`: the frames the scene may take.
@@ -85,8 +187,9 @@ struct SceneProgram {
               if (prepare) prepare(game);
           }, clock),
           frameLimit(limit) {
-        // The game window takes the keys; the history keeps ten lines and goes into saves; a
-        // quick load asks nothing.
+        // The application counts itself in front (the input manager's own state follows the
+        // window's activation: KeyPress waits for it); the history keeps ten lines and goes into
+        // saves; a quick load asks nothing.
         App().active = 1;
         App().AppCfg().bytes[29] = 10;
         App().AppCfg().bytes[30] = 1;
@@ -99,6 +202,8 @@ struct SceneProgram {
             App().restartRequest = 3;
             return true;
         });
+        // The key HoldKey asked for stays held through the rest of the frames.
+        program.AddFrameHand([this] { return held.Step(); });
     }
     Application& App() { return program.App(); }
     ScriptEngine& Engine() { return *App().Engine(); }
@@ -111,16 +216,20 @@ struct SceneProgram {
         return word;
     }
 
+    // Holds `key` down from the next frame on, again after each time focus went.
+    void HoldKey(WPARAM key) { held.key = key; }
+
     testsupport::SobModule main;
     StartedProgram program;
     int frames = 0;
     int frameLimit;
+    KeyHold held{program};
 };
 
 // A staged frame hand's last step: the fast-forward key reads the rest of the scene, and the hand
 // leaves the frames.
 inline bool ReadToTheEnd(SceneProgram& scene, int& stage) {
-    scene.program.KeyDown(kFastForwardKey);
+    scene.HoldKey(kFastForwardKey);
     ++stage;
     return true;
 }
@@ -132,24 +241,6 @@ inline void ExpectLoadedOnceAndEnded(SceneProgram& scene) {
     EXPECT_EQ(0u, scene.MainWord("second")) << "the scene ran to its end after the load";
 }
 
-// A press of a key in one frame and its release in the next.
-struct KeyPress {
-    StartedProgram& program;
-    WPARAM key;
-    bool down = false;
-    // True once the key went down and up again.
-    bool Step() {
-        if (!down) {
-            program.KeyDown(key);
-            down = true;
-            return false;
-        }
-        program.KeyUp(key);
-        down = false;
-        return true;
-    }
-};
-
 // From a wait of the scene: Shift+F1 saves the game to quick slot 0, then F1 alone loads it.
 // One step a frame; true once MAIN has read the save and the loaded scene runs again.
 struct QuickSaveAndLoad {
@@ -159,29 +250,27 @@ struct QuickSaveAndLoad {
     bool Step(TgsFrame& frame) {
         switch (step) {
         case 0:
-            scene.program.KeyDown(kSaveSlotKey);
-            scene.program.KeyDown(VK_F1);
+            if (!save.Step()) return false;
             break;
         case 1:
-            scene.program.KeyUp(VK_F1);
-            scene.program.KeyUp(kSaveSlotKey);
+            if (!testsupport::FileExists(file)) return false;
             break;
         case 2:
-            if (!testsupport::FileExists(file)) return false;
-            scene.program.KeyDown(VK_F1);
+            if (!load.Step()) return false;
             break;
-        case 3: scene.program.KeyUp(VK_F1); break;
-        case 4:
+        case 3:
             if (scene.MainWord("loaded") != 0 || !frame.Modes().resuming) return false;
             break;
         default: return true;
         }
         ++step;
-        return step > 4;
+        return step > 3;
     }
 
     SceneProgram& scene;
     std::string file;
+    KeyPress save{scene.program, VK_F1, kSaveSlotKey};
+    KeyPress load{scene.program, VK_F1};
     int step = 0;
 };
 

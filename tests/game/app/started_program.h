@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,40 @@ private:
     std::function<bool()> m_turn;
 };
 
+// Counts the deactivations of one window, seen by a hook on the window's thread before its
+// window procedure: whether focus went between posting keys and the frame that read them, even
+// when it came back in between. One window at a time; the hook goes with the watch.
+class DeactivationWatch {
+public:
+    explicit DeactivationWatch(HWND window) {
+        s_window = window;
+        s_count = 0;
+        s_hook = SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, GetWindowThreadProcessId(window, nullptr));
+    }
+    ~DeactivationWatch() {
+        if (s_hook) UnhookWindowsHookEx(s_hook);
+        s_hook = nullptr;
+        s_window = nullptr;
+    }
+    DeactivationWatch(const DeactivationWatch&) = delete;
+    DeactivationWatch& operator=(const DeactivationWatch&) = delete;
+
+    static std::uint32_t Count() { return s_count; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && message->hwnd == s_window && message->message == WM_ACTIVATE
+            && LOWORD(message->wParam) == WA_INACTIVE)
+            ++s_count;
+        return CallNextHookEx(s_hook, code, wParam, lParam);
+    }
+
+    static inline HHOOK s_hook = nullptr;
+    static inline HWND s_window = nullptr;
+    static inline std::uint32_t s_count = 0;
+};
+
 // MAIN stops once and ends; `presentationOption` is USER.CFG block 1 byte 23. The game draws
 // without a display canvas, onto the device's DirectDraw back buffer.
 struct StartedProgram {
@@ -100,9 +135,13 @@ struct StartedProgram {
         app->Remake();
         App().ConnectGameScreen(screen);
         start = App().Initialize();
-        if (start == 0) scripts = App().StartScripts();
+        if (start == 0) {
+            deactivations = std::make_unique<DeactivationWatch>(App().MainWindow().Handle());
+            scripts = App().StartScripts();
+        }
     }
     ~StartedProgram() {
+        deactivations.reset();
         App().Exit(start);
         app.reset();
         AttachCommandScreenDevice(nullptr);
@@ -112,14 +151,31 @@ struct StartedProgram {
     Application& App() { return *app->app; }
 
     // Keys reach the game as window messages (with their scan codes), taken in by the next frame.
+    // They are read only while the window is active: another program that takes the foreground
+    // (each game another test starts does) deactivates it, and the input manager then lets go of
+    // every key it holds. So a test posts keys only when ReadyForKeys (scene_program.h's
+    // KeyPress) and asks Deactivations whether focus went before the keys were read.
     void KeyDown(WPARAM key) { PostKey(WM_KEYDOWN, key, 1); }
     void KeyUp(WPARAM key) { PostKey(WM_KEYUP, key, 1 | 1 << 30 | 1u << 31); }
+    // True when the game window is in front and its input manager active; else asks for the
+    // front, which the next frames' messages bring.
+    bool ReadyForKeys() {
+        const HWND window = App().MainWindow().Handle();
+        if (GetForegroundWindow() == window && App().Input().IsActive()) return true;
+        SetForegroundWindow(window);
+        SetActiveWindow(window);
+        SetFocus(window);
+        return false;
+    }
+    // How often the game window was deactivated since it started.
+    std::uint32_t Deactivations() const { return DeactivationWatch::Count(); }
     // Puts a hand into every frame from now on.
     void AddFrameHand(std::function<bool()> turn) {
         App().LayerScheduler().Add(new FrameHand(std::move(turn)), 0, 0, 0);
     }
 
     std::int32_t scripts = -1;
+    std::unique_ptr<DeactivationWatch> deactivations;
     // Runs when the run has ended and the application is gone, while the game folder is still
     // there (what the end of the run wrote can be read).
     std::function<void()> afterRun;

@@ -167,7 +167,7 @@ TEST(TgsFrameProgram, AScenePlaysOnTheScreenTheStartedProgramOpens) {
         for (std::int32_t y = 400; y < 576; ++y)
             framePixels += ScreenPixel(*frame, 512, y) == (testsupport::TgsScreenArchive::kFrameColours[0] & 0xFFFFFF);
         if (sky != kSceneField || framePixels == 0) return false;
-        scene.program.KeyDown(kFastForwardKey);
+        scene.HoldKey(kFastForwardKey);
         return true;
     });
     ASSERT_EQ(kStepYielded, scene.Play());
@@ -203,6 +203,7 @@ TEST(TgsFrameProgram, TheNextRunsWindowsShowAfterATransitionExchangedTheCanvases
     bool shown[2] = {false, false};
     int stage = 0;
     int waited = 0;
+    KeyPress enter{scene.program, VK_RETURN};
     scene.program.AddFrameHand([&] {
         TgsFrame* const frame = TgsFrame::Current();
         if (!frame || !frame->Screen()) return false;
@@ -214,11 +215,12 @@ TEST(TgsFrameProgram, TheNextRunsWindowsShowAfterATransitionExchangedTheCanvases
             if (!shows && ++waited < 300) return false;
             shown[stage / 2] = shows;
             waited = 0;
-            scene.program.KeyDown(VK_RETURN);
             break;
         }
         case 1:
-        case 3: scene.program.KeyUp(VK_RETURN); break;
+        case 3:
+            if (!enter.Step()) return false;
+            break;
         default: return true;
         }
         ++stage;

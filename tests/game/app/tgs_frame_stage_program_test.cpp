@@ -53,7 +53,7 @@ void ReadLineByLine(SceneProgram& scene, int lines, std::function<bool(TgsFrame&
             look(*frame, reader->line);
             reader->seen = true;
             if (reader->line == lines - 1) {
-                scene.program.KeyDown(kFastForwardKey);
+                scene.HoldKey(kFastForwardKey);
                 ++reader->line;
                 return true;
             }
@@ -128,7 +128,7 @@ TEST(TgsFrameStageProgram, FrameSkippingIsOffWhileAFlashRunsAndOnAgainAfter) {
         TgsMessageWindow* const window = frame->MessageWindow(0);
         if (!window || !window->Text() || std::strcmp(window->Text(), "AAA") != 0) return false;
         skippingAtText = scene.App().FrameRate().SkipEnabled();
-        scene.program.KeyDown(kFastForwardKey);
+        scene.HoldKey(kFastForwardKey);
         return true;
     });
     ASSERT_EQ(kStepYielded, scene.Play());

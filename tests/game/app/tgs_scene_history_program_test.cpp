@@ -139,7 +139,7 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
             if (!entry || ++settled < kSettleFramesAfterLoad) return false;
             after.picture = ScenePicture(*frame, *entry);
             after.screen = ScreenPixels(*frame);
-            scene.program.KeyDown(kFastForwardKey);
+            scene.HoldKey(kFastForwardKey);
             ++stage;
             return true;
         }

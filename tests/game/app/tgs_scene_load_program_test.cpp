@@ -197,6 +197,7 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
         return frame.ChoiceCount() > 0 && frame.clickCatcherEnabled == 0 && !frame.Modes().resuming;
     };
     KeyPress enter{scene.program, VK_RETURN};
+    KeyPress load{scene.program, VK_F1};
     TakeTheFirstChoice take{{scene.program, VK_DOWN}, {scene.program, VK_RETURN}};
     int choiceWaits = 0;
     std::int32_t rowsAfterLoad = -1;
@@ -225,10 +226,9 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
         case 3:  // the next line waits: F1 loads the game saved at the choice
             if (WindowText(*frame) != "BBB" || !testsupport::FileExists(quickSave)) return false;
             afterChoice[0] = WindowText(*frame);
-            scene.program.KeyDown(VK_F1);
             break;
         case 4:
-            scene.program.KeyUp(VK_F1);
+            if (!load.Step()) return false;
             settled = 0;
             break;
         case 5:  // the loaded game waits at its choice again, under the saved question

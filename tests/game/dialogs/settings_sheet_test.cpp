@@ -72,14 +72,19 @@ struct SheetFixture {
     }
 
     // Runs the sheet with one step (given the sheet window) and returns PropertySheet's result.
+    // A sheet that closed before its step ran (a window of another process cancelled it) fails
+    // here: the step's readings would otherwise keep their starting values.
     INT_PTR Run(std::function<void(HWND sheet)> step) {
         DialogDriver driver;
+        bool ran = false;
         driver.Then([&](HWND sheet) {
+            ran = true;
             step(sheet);
             return true;
         });
         const INT_PTR result = RunSettingsSheet(context, nullptr);
         EXPECT_EQ(0, driver.ForcedClosed());
+        EXPECT_TRUE(ran) << "the sheet closed before the test's step ran";
         return result;
     }
 };
