@@ -139,7 +139,8 @@ TEST(ProgramFramePictures, ACopyTheFrameHandsAFrozenPageEndsItsEffectWhenItGoes)
         tob.Instruction(93, TobCondition::Always(), {});
         // A long move, no cache, snapshot, lists shown, not looped, not counted as busy.
         tob.Inline(Block("copy var:1, effectArgs\n"
-                         "cmd cmd:218, effectArgs, var:6\n",
+                         "cmd cmd:218, effectArgs, var:6\n"
+                         "copy var:6, var:8\n",
                          "effectArgs: .word 0, effectName, motion, " + std::to_string(kLongMove) +
                              ", 0, 1, 0, 0, 0\n"
                              "effectName: .text \"bg_panime\"\n"
@@ -163,7 +164,8 @@ TEST(ProgramFramePictures, ACopyTheFrameHandsAFrozenPageEndsItsEffectWhenItGoes)
         ASSERT_EQ(0, frame.scene.program.scripts);
         ASSERT_EQ(kStepYielded, frame.scene.Play());
         EXPECT_EQ(0u, frame.scene.MainWord("made"));
-        EXPECT_NE(0, frame.Var(6)) << "218 in the block";
+        // 212 clears var:6; the block kept the handle in var:8 too.
+        EXPECT_NE(0, frame.Var(8)) << "218 in the block";
         if (row.cancel) EXPECT_EQ(0, frame.Var(7)) << "212: the effect ended as the copy went";
         EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
     }
