@@ -400,7 +400,8 @@ TEST_F(EffectTaskCommands, ChangeEffectsTakeTheScriptsOldSpriteAndPictureOver) {
         ASSERT_NE(0, effect);
         EXPECT_EQ(2, m_device.ReleaseSprite(old)) << "the effect's now";
         EXPECT_EQ(2, m_device.ReleaseImage(oldPicture));
-        EXPECT_EQ(old, m_device.FindSprite(oldWord)) << "still found while the effect runs";
+        EXPECT_EQ(nullptr, m_device.FindSprite(oldWord)) << "its word answers as released while the effect runs";
+        EXPECT_EQ(nullptr, m_device.FindSurface(pictureWord)) << "and so does its picture's";
         testsupport::PoisonFreedMemory poison;
         RunFor(0);
         RunFor(100);
