@@ -3,6 +3,11 @@
 namespace gameapptest {
 namespace soak {
 
+// The program never makes the Direct3D device that textures live on (its DirectDraw object is made
+// without Direct3D), so the texture makers and the quad makers answer 0 (stated in their words) and
+// no textured quad is ever there for its own commands to take.
+constexpr const char kNoQuad[] = "takes a textured quad, which the program never makes: it has no Direct3D device";
+
 // Index = opcode.
 const CommandWords kCommandWords[kCommandCount] = {
     {0, "CallModule", nullptr, "replaces or ends the script that plays the sequence"},
@@ -232,10 +237,10 @@ const CommandWords kCommandWords[kCommandCount] = {
     {224, "LoadDirectDrawImageFromMemory", "=x Y 64", nullptr},
     {225, "CreateTextBitmap", "=x t f", nullptr},
     {226, "CreateDirectDrawScreen", "=x 0|8|64 0|8|64 8|16|32 0:3", nullptr},
-    {227, "LoadTextureImage", "=x 0|4|32|256 ti", nullptr},
-    {228, "LoadTextureImageFromMemory", "=x 0|4|32|256 Y 64", nullptr},
-    {229, "CreateTextureText", "=x t f 0:1", nullptr},
-    {230, "CreateTextureScreen", "=x 0|4|32|256 0|8|64 0|8|64 8|16|32 0:3", nullptr},
+    {227, "LoadTextureImage", "=x 0|4|32|256 ti ==0", nullptr},
+    {228, "LoadTextureImageFromMemory", "=x 0|4|32|256 Y 64 ==0", nullptr},
+    {229, "CreateTextureText", "=x t f 0:1 ==0", nullptr},
+    {230, "CreateTextureScreen", "=x 0|4|32|256 0|8|64 0|8|64 8|16|32 0:3 ==0", nullptr},
     {231, "CreateImage", "=x 0|1|64 0|1|64 8|16|32 0:3", nullptr},
     {232, "LoadImage", "=x ti 0:3", nullptr},
     {233, "LoadIndexedImage", "=x ti 0:3", nullptr},
@@ -266,14 +271,14 @@ const CommandWords kCommandWords[kCommandCount] = {
     {258, "IsScreenTransitionRunning", "x", nullptr},
     {259, "GetTransitionWorkImage", "=x x", nullptr},
     {260, "CreateSurfaceSprite", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
-    {261, "CreateTexturedQuad", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
+    {261, "CreateTexturedQuad", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64 ==0", nullptr},
     {262, "CreatePolygon", "=d 0:6 0|-1|2130771712 0:3 0:64 0:64 0:64 0:64 0:64 0:64", nullptr},
     {263, "CreateColourRect", "=d 0|8|64 0|8|64 0|-1|2130771712 0:64 0:64", nullptr},
     {264, "CreateTriangle", "=d 0:64 0:64 0:64 0:64 0:64 0:64 0|-1|2130771712 0:64 0:64", nullptr},
     {265, "CreateRenderStateBlock", "=d", nullptr},
     {266, "CreateTextureStageBlock", "=d", nullptr},
     {267, "CreateSurfaceSpriteEx", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
-    {268, "CreateTexturedQuadEx", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
+    {268, "CreateTexturedQuadEx", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64 ==0", nullptr},
     {269, "CreateTransitionSprite", "=d x x 0:87 65535|0|32 0:64 0:255", nullptr},
     {270, "ReleaseDrawable", "&d", nullptr},
     {271, "InsertDrawableAfterEquals", "d -1:3 0:3", nullptr},
@@ -305,9 +310,9 @@ const CommandWords kCommandWords[kCommandCount] = {
     {297, "SetDrawableVertexAlpha", "d -1:4 0:255", nullptr},
     {298, "SetDrawableCornerAlphas", "d 0:255 0:255 0:255 0:255", nullptr},
     {299, "SetTriangleAlphas", "d 0:255 0:255 0:255", nullptr},
-    {300, "SetQuadColourOps", "d 0:26 0:26 0:26", nullptr},
-    {301, "SetQuadAlphaOps", "d 0:26 0:26 0:26", nullptr},
-    {302, "SetQuadCorners", "d 0:64 0:64 0:64 0:64 0:64 0:64 0:64 0:64", nullptr},
+    {300, "SetQuadColourOps", nullptr, kNoQuad},
+    {301, "SetQuadAlphaOps", nullptr, kNoQuad},
+    {302, "SetQuadCorners", nullptr, kNoQuad},
     {303, "SetColourRectSize", "d 0|8|64 0|8|64", nullptr},
     {304, "SetColourRectRect", "d 0:64 0:64 0:64 0:64", nullptr},
     {305, "SetPolygonPrimitive", "d 0:6", nullptr},
@@ -823,10 +828,10 @@ const CommandWords kCommandWords[kCommandCount] = {
 
 const FrameOpWords kFrameOps[] = {
     {12, "0:9", nullptr},
-    {13, nullptr, "shows choices and waits for the player's pick"},
+    {13, "0 t t t t t t", nullptr},
     {14, "", nullptr},
-    {16, nullptr, "ends a message and waits for the player's click"},
-    {17, nullptr, "waits for the player's choice"},
+    {16, "", nullptr},
+    {17, "", nullptr},
     {18, "t", nullptr},
     {19, "0:4", nullptr},
     {20, "0:200", nullptr},
@@ -840,7 +845,7 @@ const FrameOpWords kFrameOps[] = {
     {28, "16:24 16777215 0 tf", nullptr},
     {29, "0:1 -1", nullptr},
     {30, "-1", nullptr},
-    {31, nullptr, "animates the message window and waits for the player's click"},
+    {31, "tp 100:500 -1 0:1", nullptr},
     {32, "tp -1", nullptr},
     {33, "-1 1", nullptr},
     {34, "-1", nullptr},
