@@ -26,10 +26,10 @@ namespace {
 
 // The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
 // that runs every command of the table with live words of the kinds its handler takes and plays
-// every frame op, as the program counts them (the coverage's first line reads "commands: 779 of
-// 782 ran (27 left out with a reason); frame ops: 111 of 111 played", the three never run the
-// quads' own commands, below, and of its 1,706 object words 85% name a live object of their
-// kind, 5% a released one), chosen so that on the code
+// every frame op, the waits for the player among them, as the program counts them (the
+// coverage's first line reads "commands: 779 of 779 ran (30 left out with a reason); frame ops:
+// 115 of 115 played", and of its 1,659 object words 86% name a live object of their kind, 5% a
+// released one), chosen so that on the code
 // before the holders below heard of their objects' ends it crashed on three of them: seed 267 (a
 // file object loading a file by a name in its own data), 279 (a UI part made on one screen's
 // canvas, the panel bound to another, the first screen released, the part's priority set) and

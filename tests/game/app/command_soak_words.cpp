@@ -217,7 +217,9 @@ const CommandWords kCommandWords[kCommandCount] = {
     {204, "PreloadImage", "ti", nullptr},
     {205, "LoadImagePlugin", "tn", nullptr},
     {206, "ScanImagePluginFolder", "tn", nullptr},
-    {207, "UnloadImagePlugin", "-1:3", nullptr},
+    // Never the ELG loader (type 2, or every loader with -1): the game's pictures are ELG files,
+    // and no command brings a built-in loader back, so the rest of a sequence would load none.
+    {207, "UnloadImagePlugin", "0|1|3", nullptr},
     {208, "CallImagePluginAssist", "1|2|7 0:3 ==-2", nullptr},
     {209, "IsFullScreen", "", nullptr},
     {210, "GetLetterboxRect", "o o o o", nullptr},
