@@ -79,13 +79,12 @@ bool CommandDrawn(std::size_t op) {
     const char* const words = kCommandWords[op].words;
     return words && std::string(words) != "!";
 }
-bool FrameOpDrawn(std::size_t index) { return kFrameOps[index].operands != nullptr; }
 const std::vector<int>& CommandDeck() {
     static const std::vector<int> deck = Deck(kCommandCount, CommandDrawn);
     return deck;
 }
 const std::vector<int>& FrameOpDeck() {
-    static const std::vector<int> deck = Deck(kFrameOpCount, FrameOpDrawn);
+    static const std::vector<int> deck = Deck(kFrameOpCount, [](std::size_t) { return true; });
     return deck;
 }
 // Table steps a seed deals before the next seed's place.
@@ -1241,7 +1240,6 @@ Coverage::Counts Coverage::Count() const {
         if (m_ran.RanLive(command.op)) ++counts.ran;
     }
     for (std::size_t i = 0; i < kFrameOpCount; ++i) {
-        if (!kFrameOps[i].operands) continue;
         ++counts.frameOps;
         if (m_ran.frameOps.count(kFrameOps[i].op)) ++counts.played;
     }
@@ -1255,7 +1253,7 @@ std::uint32_t Coverage::LiveWordPercent() const {
 
 std::string Coverage::Report() const {
     const Counts counts = Count();
-    std::string never, left, opsNever, opsLeft;
+    std::string never, left, opsNever;
     for (const CommandWords& command : kCommandWords) {
         const std::string line = "  " + std::to_string(command.op) + " " + command.name;
         if (!command.words) {
@@ -1270,10 +1268,6 @@ std::string Coverage::Report() const {
     }
     for (std::size_t i = 0; i < kFrameOpCount; ++i) {
         const FrameOpWords& op = kFrameOps[i];
-        if (!op.operands) {
-            opsLeft += "  [" + std::to_string(op.op) + "]: " + op.leftOut + "\n";
-            continue;
-        }
         if (!m_ran.frameOps.count(op.op)) opsNever += "  [" + std::to_string(op.op) + "]\n";
     }
     const std::uint32_t words = m_ran.liveWords + m_ran.wrongKindWords + m_ran.staleWords + m_ran.emptyWords;
@@ -1289,7 +1283,7 @@ std::string Coverage::Report() const {
            std::to_string(m_sequences) + " of " + std::to_string(m_steps) +
            " steps in all; surface losses: " + std::to_string(m_losses) +
            "\ncommands that never ran with live words of their kinds:\n" + never + "commands left out:\n" + left +
-           "frame ops never played:\n" + opsNever + "frame ops left out:\n" + opsLeft;
+           "frame ops never played:\n" + opsNever;
 }
 
 }  // namespace soak

@@ -28,7 +28,7 @@ namespace {
 // that runs every command of the table with live words of the kinds its handler takes and plays
 // every frame op, the waits for the player among them, as the program counts them (the
 // coverage's first line reads "commands: 779 of 779 ran (30 left out with a reason); frame ops:
-// 115 of 115 played", and of its 1,659 object words 86% name a live object of their kind, 5% a
+// 117 of 117 played", and of its 1,655 object words 87% name a live object of their kind, 5% a
 // released one), chosen so that on the code
 // before the holders below heard of their objects' ends it crashed on three of them: seed 267 (a
 // file object loading a file by a name in its own data), 279 (a UI part made on one screen's

@@ -48,13 +48,12 @@ struct CommandWords {
 constexpr std::size_t kCommandCount = 809;
 extern const CommandWords kCommandWords[kCommandCount];
 
-// A TGS frame op with its operands, in the same tokens (texts as the frame reads them); left out
-// when it waits for what the soak's game never brings. The waits for the player are answered
-// (command_soak.cpp).
+// A TGS frame op with its operands, in the same tokens (texts as the frame reads them). Every op
+// plays: the waits for the player are answered (command_soak.cpp), and the others end by
+// themselves.
 struct FrameOpWords {
     int op;
-    const char* operands;  // null when left out
-    const char* leftOut;
+    const char* operands;
 };
 extern const FrameOpWords kFrameOps[];
 extern const std::size_t kFrameOpCount;
