@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -451,7 +452,8 @@ public:
             // Given again only when it went (a press on the row takes a few turns to end).
             const TgsFrame::WaitParts& parts = frame->Parts();
             UiPartGroup* const group = parts.group ? parts.group->RealGroup() : nullptr;
-            if (group && parts.choices && !group->IsFocused(parts.choices->Part())) parts.group->FocusPart(parts.choices);
+            if (group && parts.choices && !group->IsFocused(parts.choices->Part()))
+                parts.group->FocusPart(parts.choices);
         }
         m_enter.Step();
         return false;
@@ -546,8 +548,9 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         clock.StepEachRead(kSceneMsPerRead);
         SceneProgram program(title, "*start\n", prepare, mainSource, &clock, sceneFrameLimit);
         WatchForLoss(program.program, lost);
-        WaitAnswers answers(program.program);
-        program.program.AddLoopHand([&answers] { return answers.Step(); });
+        // The hand owns the answers: the loop may turn again as the program ends.
+        const auto answers = std::make_shared<WaitAnswers>(program.program);
+        program.program.AddLoopHand([answers] { return answers->Step(); });
         const std::string failure = PlayMain(program.program, main, &clock);
         if (!failure.empty()) return failure;
         return EndVerdict(sequence, program.frames, sceneFrameLimit, ran.CallsOf(792) > 0);
