@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
 #include "game/script/script_engine.h"
+#include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_screen_parts.h"
+#include "scenario/ui/ui_part_group.h"
 #include "tests/game/app/command_soak_maker.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/scene_program.h"
@@ -417,6 +421,50 @@ void WatchForLoss(StartedProgram& program, testsupport::LostSurfaces& lost) {
     });
 }
 
+// The player at the scene's waits, from the keyboard: Enter while the frame waits for a click
+// (after a message, 16 and 31, and before choices, 13), and at the choice wait (17) Enter on the
+// list's first row that may be taken, the list given the focus first as Down gives it. It runs at
+// each turn of the frame loop, so that a scene whose block paused or cancelled every layer task
+// (215, 213) is still answered, and presses again a few turns after each press for as long as
+// the wait lasts (a click on text still coming out only finishes showing it).
+class WaitAnswers {
+public:
+    explicit WaitAnswers(StartedProgram& program) : m_enter{program, VK_RETURN} {}
+
+    bool Step() {
+        // A press, once begun, is let go at the next turn, whether or not the wait ended on it.
+        if (m_enter.down) {
+            m_enter.Step();
+            m_settled = 0;
+            return false;
+        }
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame) return false;
+        const bool choosing =
+            frame->ChoiceCount() > 0 && frame->clickCatcherEnabled == 0 && !frame->Modes().resuming;
+        const std::int32_t op = LastFrameOp();
+        if (!choosing && op != 13 && op != 16 && op != 31) {
+            m_settled = 0;
+            return false;
+        }
+        if (++m_settled < kTurnsBetweenPresses) return false;
+        if (choosing) {
+            // Given again only when it went (a press on the row takes a few turns to end).
+            const TgsFrame::WaitParts& parts = frame->Parts();
+            UiPartGroup* const group = parts.group ? parts.group->RealGroup() : nullptr;
+            if (group && parts.choices && !group->IsFocused(parts.choices->Part()))
+                parts.group->FocusPart(parts.choices);
+        }
+        m_enter.Step();
+        return false;
+    }
+
+private:
+    static constexpr int kTurnsBetweenPresses = 4;
+    KeyPress m_enter;
+    int m_settled = 0;
+};
+
 std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock) {
     if (program.start != 0 || program.scripts != 0) return "start: the game did not start";
     Application& app = program.App();
@@ -500,6 +548,9 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         clock.StepEachRead(kSceneMsPerRead);
         SceneProgram program(title, "*start\n", prepare, mainSource, &clock, sceneFrameLimit);
         WatchForLoss(program.program, lost);
+        // The hand owns the answers: the loop may turn again as the program ends.
+        const auto answers = std::make_shared<WaitAnswers>(program.program);
+        program.program.AddLoopHand([answers] { return answers->Step(); });
         const std::string failure = PlayMain(program.program, main, &clock);
         if (!failure.empty()) return failure;
         return EndVerdict(sequence, program.frames, sceneFrameLimit, ran.CallsOf(792) > 0);

@@ -79,13 +79,12 @@ bool CommandDrawn(std::size_t op) {
     const char* const words = kCommandWords[op].words;
     return words && std::string(words) != "!";
 }
-bool FrameOpDrawn(std::size_t index) { return kFrameOps[index].operands != nullptr; }
 const std::vector<int>& CommandDeck() {
     static const std::vector<int> deck = Deck(kCommandCount, CommandDrawn);
     return deck;
 }
 const std::vector<int>& FrameOpDeck() {
-    static const std::vector<int> deck = Deck(kFrameOpCount, FrameOpDrawn);
+    static const std::vector<int> deck = Deck(kFrameOpCount, [](std::size_t) { return true; });
     return deck;
 }
 // Table steps a seed deals before the next seed's place.
@@ -224,8 +223,8 @@ public:
         case Kind::kSlider: part("693", "10, 10, 0, 65535, 0, 0, 0, 0, 0, 0"); break;
         case Kind::kCheck: part("688", "10, 10, \"BUTTON.ELG\", 0, 65535"); break;
         case Kind::kHitRect: part("699", "10, 10, 16, 16, -1"); break;
-        // Where a handler takes a quad among other kinds it is given one of the others, which the
-        // test's display can make: only the quads' own commands get quads (command_soak_test.cpp).
+        // Where a handler takes a quad among other kinds it is given one of the others: the
+        // program never makes a textured quad (command_soak_words.cpp).
         case Kind::kSpriteOrQuad:
             if (m_random.Below(2)) drawable(Join({"260(", DirectDrawPicture(), ", 65535, 0, 0, 0, 0, 0)"}));
             else drawable(Join({"269(0, ", DirectDrawPicture(), ", 0, 65535, 0, 0)"}));
@@ -243,7 +242,6 @@ public:
             break;
         case Kind::kPolygon: drawable("262(0, -1, 3, 0, 0, 16, 0, 0, 16)"); break;
         case Kind::kTriangle: drawable("264(0, 0, 16, 0, 0, 16, -1, 0, 0)"); break;
-        case Kind::kQuad: drawable(Join({"261(", Texture(), ", 65535, 0, 0, 0, 0, 0)"})); break;
         case Kind::kColourRect: drawable("263(8, 8, -1, 0, 0)"); break;
         default: drawable(Join({"269(0, ", DirectDrawPicture(), ", 0, 65535, 0, 0)"})); break;
         }
@@ -259,18 +257,11 @@ public:
         default: return Make('d', Kind::kColourRect);
         }
     }
-    // A DirectDraw picture, which surface and transition sprites take, and a texture picture, which
-    // quads take.
+    // A DirectDraw picture, which surface and transition sprites take.
     std::string DirectDrawPicture() {
         const std::string slot = FreshSlot('x');
         m_made.insert(slot);
         m_before.push_back(Join({slot, " = 222(32, 32)"}));
-        return slot;
-    }
-    std::string Texture() {
-        const std::string slot = FreshSlot('x');
-        m_made.insert(slot);
-        m_before.push_back(Join({slot, " = 227(32, \"BUTTON.ELG\")"}));
         return slot;
     }
     std::string Make(char letter) {
@@ -639,6 +630,9 @@ private:
         const std::vector<int>& deck = FrameOpDeck();
         // Scene seeds are every other seed.
         const FrameOpWords& op = kFrameOps[deck[(m_dealt / 2 * kDealtFrameOps + m_frameOps++) % deck.size()]];
+        // The choice wait waits only on choices that op 13 set up: they come first. Choice 5 is
+        // one that op 19 cannot disable, so that a row may always be taken.
+        if (op.op == 17) m_before.push_back("[13 0, \"A\", \"B\", \"C\", \"D\", \"E\", \"F\"]");
         std::string operands;
         for (const std::string& token : Tokens(op.operands)) operands += (operands.empty() ? " " : ", ") + Argument(token);
         return "[" + std::to_string(op.op) + operands + "]";
@@ -1246,7 +1240,6 @@ Coverage::Counts Coverage::Count() const {
         if (m_ran.RanLive(command.op)) ++counts.ran;
     }
     for (std::size_t i = 0; i < kFrameOpCount; ++i) {
-        if (!kFrameOps[i].operands) continue;
         ++counts.frameOps;
         if (m_ran.frameOps.count(kFrameOps[i].op)) ++counts.played;
     }
@@ -1260,7 +1253,7 @@ std::uint32_t Coverage::LiveWordPercent() const {
 
 std::string Coverage::Report() const {
     const Counts counts = Count();
-    std::string never, left, opsNever, opsLeft;
+    std::string never, left, opsNever;
     for (const CommandWords& command : kCommandWords) {
         const std::string line = "  " + std::to_string(command.op) + " " + command.name;
         if (!command.words) {
@@ -1275,10 +1268,6 @@ std::string Coverage::Report() const {
     }
     for (std::size_t i = 0; i < kFrameOpCount; ++i) {
         const FrameOpWords& op = kFrameOps[i];
-        if (!op.operands) {
-            opsLeft += "  [" + std::to_string(op.op) + "]: " + op.leftOut + "\n";
-            continue;
-        }
         if (!m_ran.frameOps.count(op.op)) opsNever += "  [" + std::to_string(op.op) + "]\n";
     }
     const std::uint32_t words = m_ran.liveWords + m_ran.wrongKindWords + m_ran.staleWords + m_ran.emptyWords;
@@ -1294,7 +1283,7 @@ std::string Coverage::Report() const {
            std::to_string(m_sequences) + " of " + std::to_string(m_steps) +
            " steps in all; surface losses: " + std::to_string(m_losses) +
            "\ncommands that never ran with live words of their kinds:\n" + never + "commands left out:\n" + left +
-           "frame ops never played:\n" + opsNever + "frame ops left out:\n" + opsLeft;
+           "frame ops never played:\n" + opsNever;
 }
 
 }  // namespace soak

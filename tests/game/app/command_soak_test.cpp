@@ -26,10 +26,10 @@ namespace {
 
 // The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
 // that runs every command of the table with live words of the kinds its handler takes and plays
-// every frame op, as the program counts them (the coverage's first line reads "commands: 779 of
-// 782 ran (27 left out with a reason); frame ops: 111 of 111 played", the three never run the
-// quads' own commands, below, and of its 1,706 object words 85% name a live object of their
-// kind, 5% a released one), chosen so that on the code
+// every frame op, the waits for the player among them, as the program counts them (the
+// coverage's first line reads "commands: 779 of 779 ran (30 left out with a reason); frame ops:
+// 117 of 117 played", and of its 1,655 object words 87% name a live object of their kind, 5% a
+// released one), chosen so that on the code
 // before the holders below heard of their objects' ends it crashed on three of them: seed 267 (a
 // file object loading a file by a name in its own data), 279 (a UI part made on one screen's
 // canvas, the panel bound to another, the first screen released, the part's priority set) and
@@ -71,12 +71,7 @@ void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps, const so
     std::printf("%s", report.substr(0, report.find("sequences:")).c_str());
     if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) {
         const soak::Coverage::Counts counts = coverage.Count();
-        // Under the tests' Wine display no textured quad is made (261 and 268 answer 0 on a texture
-        // picture or screen), so the quads' own commands never run there; every other command must.
-        int quadsNeverRan = 0;
-        for (const int op : {300, 301, 302})
-            if (!ran.RanLive(op)) ++quadsNeverRan;
-        EXPECT_EQ(counts.commands, counts.ran + quadsNeverRan)
+        EXPECT_EQ(counts.commands, counts.ran)
             << "commands that never ran with live words of their kinds on the CI seeds:\n"
             << report.substr(report.find("commands that never ran"));
         EXPECT_EQ(counts.frameOps, counts.played) << "frame ops never played on the CI seeds";
@@ -172,6 +167,32 @@ std::string Says(const soak::ChildOutcome& outcome) {
     default:
         return "ended without a word (its last line \"" + outcome.last + "\", exit code " +
                std::to_string(outcome.code) + ")";
+    }
+}
+
+// The frame's waits for the player, answered as a player answers them from the keyboard: the click
+// after a message (16, and 31 when it hands text over) and before choices (13), and a row taken at
+// the choice wait (17); also after a block paused every layer task (215 with -1), which stops the
+// program's frame hands but not the player. Each scene reaches its end, every waiting op played.
+TEST(CommandSoak, TheScenesWaitsForThePlayerAreAnswered) {
+    const struct {
+        const char* name;
+        const char* first;
+    } rows[] = {
+        {"the waits", "[20 100]"},
+        {"the waits after every layer task was paused", "215(-1)"},
+    };
+    for (const auto& row : rows) {
+        const soak::Sequence steps = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)",
+                                      "scene()", "[35 \"BG/FIELD.ELG\", 0]", row.first, "[14]", "[16]",
+                                      "[13 0, \"A\", \"B\", \"C\"]", "[17]", "[14]",
+                                      "[31 \"P0,0\", 100, -1, 1]", "[16]", "[20 100]"};
+        // Well past the few seconds such a scene takes, since a scene whose hands are paused has
+        // no frame limit either.
+        const soak::ChildOutcome outcome = soak::PlayInChild(steps, 120);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(steps);
+        for (const int op : {13, 16, 17, 31}) EXPECT_EQ(1u, outcome.ran.frameOps.count(op)) << row.name << ": " << op;
     }
 }
 

@@ -27,7 +27,8 @@
 // a QADs, h file objects, m memory blocks, y data words that file objects and preloads answer.
 //
 // Commands that need a player (dialogs, message boxes) or reach outside the game (the system's
-// files, programs, the desktop) are left out, each with its reason. A command whose handler hands
+// files, programs, the desktop) are left out, each with its reason, and so are those that take an
+// object the program never makes (a textured quad). A command whose handler hands
 // its words to a plug-in or an effect is given the words of one the game has (the built-in
 // archive format, the built-in effects, the test sound plug-in), or of none, which it answers at
 // once.
@@ -47,12 +48,12 @@ struct CommandWords {
 constexpr std::size_t kCommandCount = 809;
 extern const CommandWords kCommandWords[kCommandCount];
 
-// A TGS frame op with its operands, in the same tokens (texts as the frame reads them); left out
-// when it waits for the player.
+// A TGS frame op with its operands, in the same tokens (texts as the frame reads them). Every op
+// plays: the waits for the player are answered (command_soak.cpp), and the others end by
+// themselves.
 struct FrameOpWords {
     int op;
-    const char* operands;  // null when left out
-    const char* leftOut;
+    const char* operands;
 };
 extern const FrameOpWords kFrameOps[];
 extern const std::size_t kFrameOpCount;

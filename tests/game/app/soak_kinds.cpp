@@ -44,7 +44,6 @@ const struct {
     {Kind::kShape, "polygon|triangle"},
     {Kind::kPolygon, "polygon"},
     {Kind::kTriangle, "triangle"},
-    {Kind::kQuad, "quad"},
     {Kind::kColourRect, "colourrect"},
     {Kind::kTransition, "transition"},
 };
@@ -67,7 +66,6 @@ const struct {
     {296, 297, "colourrect|quad|polygon|triangle"},
     {298, 298, "colourrect|quad"},
     {299, 299, "triangle"},
-    {300, 302, "quad"},
     {303, 304, "colourrect"},
     {305, 305, "polygon"},
     {306, 306, "polygon|triangle"},
@@ -187,7 +185,6 @@ bool LiveOfKind(char family, Kind kind, std::uint32_t word) {
         case Kind::kShape: return DrawableOfKinds(word, {kDrawablePolygon, kDrawableTriangle});
         case Kind::kPolygon: return DrawableOfKinds(word, {kDrawablePolygon});
         case Kind::kTriangle: return DrawableOfKinds(word, {kDrawableTriangle});
-        case Kind::kQuad: return DrawableOfKinds(word, {kDrawableTexturedQuad, kDrawableTexturedQuadEx});
         case Kind::kColourRect: return DrawableOfKinds(word, {kDrawableColourRect});
         case Kind::kTransition: return DrawableOfKinds(word, {kDrawableTransitionSprite});
         default: return DrawableOfKinds(word, {});

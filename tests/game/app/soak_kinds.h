@@ -35,7 +35,6 @@ enum class Kind {
     kShape,         // a polygon or a triangle
     kPolygon,
     kTriangle,
-    kQuad,
     kColourRect,
     kTransition,
 };

@@ -18,6 +18,7 @@ namespace {
 
 std::int32_t g_notes[notes::kWords];
 Ran* g_into = nullptr;
+std::int32_t g_lastOp = -1;
 
 // An object word of a command's block: its place, its family, and whether the block holds the
 // address of a variable that holds it.
@@ -97,6 +98,7 @@ void WatchCall(CommandHandler handler, const std::uint32_t* block) {
 }
 
 void WatchOp(std::uint32_t op) {
+    g_lastOp = static_cast<std::int32_t>(op);
     if (g_into) ++g_into->frameOps[static_cast<int>(op)];
 }
 
@@ -148,6 +150,7 @@ std::uint32_t NotesAddress(int word) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&g_notes[word]));
 }
 std::int32_t Note(int word) { return g_notes[word]; }
+std::int32_t LastFrameOp() { return g_lastOp; }
 void SetNote(int word, std::int32_t value) { g_notes[word] = value; }
 
 RanWatch::RanWatch(Ran& into) {
@@ -155,6 +158,7 @@ RanWatch::RanWatch(Ran& into) {
     g_notes[notes::kCommand] = -1;
     script_memory::Register(g_notes, sizeof g_notes, true);
     g_into = &into;
+    g_lastOp = -1;
     g_commandCallWatch = WatchCall;
     TgsFrame::SetOpWatch(WatchOp);
 }

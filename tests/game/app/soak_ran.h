@@ -67,6 +67,10 @@ std::uint32_t NotesAddress(int word);
 std::int32_t Note(int word);
 void SetNote(int word, std::int32_t value);
 
+// The frame op the scene began last, -1 before any: the frames that come while its handler waits
+// come with it.
+std::int32_t LastFrameOp();
+
 // While it lives, the notes are registered and zeroed, and what the program runs is added to
 // `into`. Not nested.
 class RanWatch {

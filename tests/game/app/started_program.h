@@ -53,8 +53,8 @@ private:
     std::uint8_t m_dib = DibBackBufferSwitch;
 };
 
-// A hand inside the started program's frames: a task on its layer scheduler, which the frame
-// function runs once a frame, inside a scenario run's waits too. `turn` runs each frame and
+// A hand inside the started program's frames: a task on one of its schedulers, which the frame
+// function runs (inside a scenario run's waits too). `turn` runs at each run of the scheduler and
 // answers true when the hand is done; the scheduler owns the task.
 class FrameHand final : public ScheduledTask {
 public:
@@ -172,6 +172,12 @@ struct StartedProgram {
     // Puts a hand into every frame from now on.
     void AddFrameHand(std::function<bool()> turn) {
         App().LayerScheduler().Add(new FrameHand(std::move(turn)), 0, 0, 0);
+    }
+    // Puts a hand into every turn of the frame loop, on the loop's own (sound) scheduler: unlike a
+    // frame hand it goes on while a script has paused or cancelled every layer task (215, 213).
+    // A turn comes more often than a frame.
+    void AddLoopHand(std::function<bool()> turn) {
+        App().SoundScheduler().Add(new FrameHand(std::move(turn)), 0, 0, 0);
     }
 
     std::int32_t scripts = -1;
