@@ -17,8 +17,8 @@
 #include "effects/transitions/transition_surface_port.h"
 #include "framework/app/app_records.h"
 #include "framework/interfaces/task_scheduling.h"
-#include "game/interfaces/settings_files.h"
 #include "game/commands/screen_command_services.h"
+#include "game/interfaces/settings_files.h"
 #include "graphics/device/direct3d_device.h"
 #include "graphics/device/direct_draw_device.h"
 #include "graphics/device/transition_effect_port.h"
@@ -133,8 +133,8 @@ struct StartedProgram {
         sound.Install();
         app = std::make_unique<GameApp>(game, clock);
         // A window as wide as the fake monitor (a TGS game's 1024 x 576 with its frame) does not
-        // fit there, and the game would start full screen, which the tests' display does not
-        // show: such a game has a monitor of the tests' display's size.
+        // fit there, and the game would start full screen, which the tests' Wine under the i386
+        // emulation does not survive: such a game has a monitor of the tests' display's size.
         const int width = game.appSys[SettingsFiles::AppSys::kGameWidth] |
                           game.appSys[SettingsFiles::AppSys::kGameWidth + 1] << 8;
         if (width >= kFakeMonitorWidth) {
