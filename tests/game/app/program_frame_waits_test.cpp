@@ -202,14 +202,16 @@ TEST(ProgramFrameWaits, TheFadeOfALoadEndsWhileABlockShowsAnotherScreen) {
     ExpectLoadedOnceAndEnded(scene);
 }
 
-// Page 1 zooms (op 46, 400 ms), a block pauses every effect task (215 of kind -1), and op 57 waits
-// for page 1's effect without a cut. The pause holds the zoom, and no block runs while the scene
-// waits: the wait ends at once, and the scene runs to its end.
+// Page 1 shows FIELD and zooms (op 46, 400 ms; a page with no picture has nothing to zoom and
+// starts no effect), a block pauses every effect task (215 of kind -1), and op 57 waits for page
+// 1's effect without a cut. The pause holds the zoom, and no block runs while the scene waits: the
+// wait ends at once, and the scene runs to its end.
 TEST(ProgramFrameWaits, AnUncutWaitOnAnEffectABlockPausedEnds) {
     SavedStartupGlobals saved;
     FakeFrames frames;
     testsupport::TobWriter tob;
     tob.Label("start");
+    tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(1)});
     tob.Instruction(46, TobCondition::Always(),
                     {TobOperand::String("2.0"), TobOperand::Number(512), TobOperand::Number(288),
                      TobOperand::Number(400), TobOperand::Omitted(), TobOperand::Number(1)});
