@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "game/script/script_engine.h"
@@ -94,9 +95,11 @@ struct FrameScene {
     // The settings byte that lets the frame animate its page effects.
     static constexpr std::size_t kScreenEffectsByte = 9;
 
-    // `clock`: the frames' clock (the system's when null).
+    // `clock`: the frames' clock (the system's when null); `prepareGame` may change the game folder
+    // further (its description too) before the game starts.
     FrameScene(const std::string& title, const std::string& prepare, const testsupport::TobWriter& tob,
-               const std::string& after = "", Clock* clock = nullptr)
+               const std::string& after = "", Clock* clock = nullptr,
+               const std::function<void(GameFolder&)>& prepareGame = nullptr)
         : scene(title, "*start\n",
                 [&](GameFolder& game) {
                     testsupport::SobUserVar vars;
@@ -105,6 +108,7 @@ struct FrameScene {
                     testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", tob.Bytes());
                     testsupport::WriteFile(game.Game() + "BG\\OTHER.ELG",
                                            testsupport::TgsScreenArchive::Solid(1024, 576, 0xFF000000u | kOtherField));
+                    if (prepareGame) prepareGame(game);
                 },
                 FrameMain(prepare, after), clock) {
         scene.App().AppCfg().bytes[kScreenEffectsByte] = 1;

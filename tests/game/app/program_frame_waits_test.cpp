@@ -5,14 +5,18 @@
 // block's pause (215) held the effect an uncut wait waited on. They end with no input now. A page
 // flip or a block's swap moves the canvas the part group and the panel were bound to, and a
 // block's release of the partner unbinds them: the system menu opens by its key all the same, and
-// the group that draws the tooltips is on the shown page.
+// a bar button's tooltip shows on the shown page.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
+#include "game/interfaces/settings_files.h"
 #include "graphics/interfaces/screen_buffer.h"
+#include "graphics/sprites/canvas.h"
+#include "graphics/sprites/sprite.h"
 #include "scenario/text/game_part_group.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -45,6 +49,17 @@ constexpr std::size_t kMenuItems = 12;
 constexpr std::size_t kMenuKeyByte = 122;
 constexpr std::uint8_t kKeyM = 0x32;
 
+// The player's hints (tooltips) switch and their delay in ms (a 32-bit word) in the settings.
+constexpr std::size_t kShowHintsByte = 16;
+constexpr std::size_t kHintDelayByte = 20;
+constexpr std::uint32_t kHintDelayMs = 100;
+// A point on the bar's auto-play button (24 x 24 at 840, 548; enabled whether saving is or not),
+// which lies outside a 640 x 480 game: the game has the TGS screen's size.
+constexpr std::int32_t kAutoButtonX = 852;
+constexpr std::int32_t kAutoButtonY = 560;
+// The tooltip box's border, opaque.
+constexpr std::uint32_t kTooltipBorder = 0x445F97;
+
 // 242 (Q) from var:5; its result into var:10.
 const char kShowQ[] = "cmd cmd:242, var:5, var:10\n";
 
@@ -71,6 +86,13 @@ void WriteSystemMenu(GameFolder& game) {
     testsupport::WriteFile(game.Game() + "SYS\\SM_BG.GMP", set.Bytes());
     testsupport::WriteFile(game.Game() + "SYS\\SM_BASE.ELG",
                            testsupport::TgsScreenArchive::Solid(133, 280, 0xFF305070));
+}
+
+// The game's window has the TGS screen's size, so that the pointer reaches the bar.
+void TgsGameSize(GameFolder& game) {
+    const std::uint16_t size[2] = {TgsFrame::kScreenWidth, TgsFrame::kScreenHeight};
+    std::memcpy(&game.appSys[SettingsFiles::AppSys::kGameWidth], &size[0], sizeof size[0]);
+    std::memcpy(&game.appSys[SettingsFiles::AppSys::kGameHeight], &size[1], sizeof size[1]);
 }
 
 std::string WindowText(TgsFrame& frame) {
@@ -180,14 +202,16 @@ TEST(ProgramFrameWaits, TheFadeOfALoadEndsWhileABlockShowsAnotherScreen) {
     ExpectLoadedOnceAndEnded(scene);
 }
 
-// Page 1 zooms (op 46, 400 ms), a block pauses every effect task (215 of kind -1), and op 57 waits
-// for page 1's effect without a cut. The pause holds the zoom, and no block runs while the scene
-// waits: the wait ends at once, and the scene runs to its end.
+// Page 1 shows FIELD and zooms (op 46, 400 ms; a page with no picture has nothing to zoom and
+// starts no effect), a block pauses every effect task (215 of kind -1), and op 57 waits for page
+// 1's effect without a cut. The pause holds the zoom, and no block runs while the scene waits: the
+// wait ends at once, and the scene runs to its end.
 TEST(ProgramFrameWaits, AnUncutWaitOnAnEffectABlockPausedEnds) {
     SavedStartupGlobals saved;
     FakeFrames frames;
     testsupport::TobWriter tob;
     tob.Label("start");
+    tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(1)});
     tob.Instruction(46, TobCondition::Always(),
                     {TobOperand::String("2.0"), TobOperand::Number(512), TobOperand::Number(288),
                      TobOperand::Number(400), TobOperand::Omitted(), TobOperand::Number(1)});
@@ -275,6 +299,85 @@ TEST(ProgramFrameWaits, TheMenuOpensByItsKeyAfterTheCanvasMovedAndThePartnerWent
         EXPECT_EQ(0, frame.Var(9)) << "253 in the block";
         EXPECT_EQ(0, frame.Var(7)) << "243 of P, which the frame no longer holds";
         if (!row.flip) EXPECT_EQ(1, frame.Var(8)) << "255 in the block";
+    }
+}
+
+// S has a canvas without an overlay list, P is its partner. Before the line, S's canvas goes to P
+// (a block's 255(S, 0), or a page change by op 96 that op 94 waits for). At the line's wait the
+// player, who asked for hints after 100 ms, rests the pointer on the bar's auto-play button: its
+// tooltip is drawn on the canvas S shows, and the next frames of S show its border, not the
+// canvas S had at the opening, which P holds unseen.
+TEST(ProgramFrameWaits, ABarButtonsTooltipAfterTheCanvasMovedShowsOnTheShownPage) {
+    const struct {
+        const char* what;
+        bool flip;
+    } rows[] = {
+        {"255(S, 0) in a block", false},
+        {"a page change by [96 300] and [94 0]", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        FakeFrames frames;
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        if (row.flip) {
+            tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+            tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
+        } else {
+            tob.Inline(Block("cmd cmd:255, var:2, var:8\n"));
+        }
+        tob.Line();
+        tob.Text("AAA");
+        tob.Instruction(16, TobCondition::Always(), {});
+        FrameScene frame(std::string("FrameTooltipAfterMove") + (row.flip ? "1" : "0"),
+                         ThreeScreens("canvasOnlyArgs", 0), tob, "", &frames.clock, TgsGameSize);
+        SceneProgram& scene = frame.scene;
+        std::uint8_t* const settings = scene.App().AppCfg().bytes;
+        settings[kShowHintsByte] = 1;
+        std::memcpy(settings + kHintDelayByte, &kHintDelayMs, sizeof kHintDelayMs);
+        scene.Engine().ApplyHintSettings();
+        Sprite& tooltip = scene.App().PartGroup().TooltipSprite();
+        int stage = 0;
+        int settled = 0;
+        bool shown = false;
+        bool onTheShownCanvas = false;
+        std::uint32_t border = 0;
+        scene.program.AddFrameHand([&] {
+            TgsFrame* const current = TgsFrame::Current();
+            if (!current || !current->Screen()) return false;
+            switch (stage) {
+            case 0:  // the line waits for its click; the pointer goes down to the bar, which shows
+                if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
+                scene.App().SetGameCursorPos(kAutoButtonX - 1, kAutoButtonY);
+                settled = 0;
+                break;
+            case 1:  // and comes to rest on the button the bar showed under it
+                if (++settled < kSettleFrames) return false;
+                scene.App().SetGameCursorPos(kAutoButtonX, kAutoButtonY);
+                settled = 0;
+                break;
+            case 2:
+                if (!tooltip.List() || !tooltip.GetImage()) return ++settled >= kPatience;
+                shown = true;
+                onTheShownCanvas = current->Screen()->GetCanvas() &&
+                                   tooltip.List() == &current->Screen()->GetCanvas()->Sprites();
+                settled = 0;
+                break;
+            case 3:  // S presented with the tooltip on it
+                if (++settled < 2) return false;
+                border = ScreenPixel(*current, tooltip.X() + 2, tooltip.Y());
+                return ReadToTheEnd(scene, stage);
+            }
+            ++stage;
+            return false;
+        });
+        frame.Play();
+        EXPECT_TRUE(shown) << "the auto-play button's tooltip";
+        EXPECT_TRUE(onTheShownCanvas) << "in the list of the canvas S shows";
+        EXPECT_EQ(kTooltipBorder, border) << "the tooltip's border on S";
+        if (!row.flip) EXPECT_EQ(1, frame.Var(8)) << "255 in the block";
+        EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
     }
 }
 

@@ -18,6 +18,7 @@
 #include "framework/app/app_records.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "game/commands/screen_command_services.h"
+#include "game/interfaces/settings_files.h"
 #include "graphics/device/direct3d_device.h"
 #include "graphics/device/direct_draw_device.h"
 #include "graphics/device/transition_effect_port.h"
@@ -25,6 +26,7 @@
 #include "graphics/surfaces/direct_draw_screen.h"
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/support/fake_direct_sound.h"
+#include "tests/support/fake_display_source.h"
 
 namespace gameapptest {
 
@@ -104,6 +106,10 @@ private:
     static inline std::uint32_t s_count = 0;
 };
 
+// The width of the monitor the application tests fake, and the tests' own display.
+constexpr int kFakeMonitorWidth = 1024;
+constexpr RECT kTestDisplay = {0, 0, 1280, 1024};
+
 // MAIN stops once and ends; `presentationOption` is USER.CFG block 1 byte 23. The game draws
 // without a display canvas, onto the device's DirectDraw back buffer.
 struct StartedProgram {
@@ -126,6 +132,15 @@ struct StartedProgram {
         game.WriteFiles();
         sound.Install();
         app = std::make_unique<GameApp>(game, clock);
+        // A window as wide as the fake monitor (a TGS game's 1024 x 576 with its frame) does not
+        // fit there, and the game would start full screen, which the tests' Wine under the i386
+        // emulation does not survive: such a game has a monitor of the tests' display's size.
+        const int width = game.appSys[SettingsFiles::AppSys::kGameWidth] |
+                          game.appSys[SettingsFiles::AppSys::kGameWidth + 1] << 8;
+        if (width >= kFakeMonitorWidth) {
+            testsupport::FakeMonitor& monitor = app->parts.display.monitors.at(0);
+            monitor.rect = monitor.work = kTestDisplay;
+        }
         // The program folder is the test program's, where the build puts qmxgl.dll as the
         // game ships it beside SORAHANE.exe.
         char path[MAX_PATH] = {};
