@@ -39,6 +39,9 @@ using testsupport::TobOperand;
 constexpr std::uint32_t kMsPerRead = 6;
 // A wait that outlives what it waits for meets the guard long before a minute of frames.
 constexpr int kWaitFrameLimit = 900;
+// Turns of the frame loop, which come at least once a frame, that the paused effect's wait is
+// given before its guard ends it.
+constexpr int kPausedTurnLimit = 4 * kWaitFrameLimit;
 // Frames a shown line is left to settle, and frames a hand waits for something at most.
 constexpr int kSettleFrames = 30;
 constexpr int kPatience = 300;
@@ -220,10 +223,19 @@ TEST(ProgramFrameWaits, AnUncutWaitOnAnEffectABlockPausedEnds) {
     FrameScene frame("FramePausedEffect", ThreeScreens("screenArgs", 0) + "mov -1, var:11\n", tob, "",
                      &frames.clock);
     frame.scene.frameLimit = kWaitFrameLimit;
+    // The pause holds every layer task, the frame limit's guard among them: a guard on the loop's
+    // own scheduler ends a wait that would never end.
+    int turns = 0;
+    frame.scene.program.AddLoopHand([&] {
+        if (++turns < kPausedTurnLimit) return false;
+        frame.scene.App().restartRequest = 3;
+        return true;
+    });
     frame.Play();
     EXPECT_EQ(0u, frame.scene.MainWord("made"));
     EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
     EXPECT_LT(frame.scene.frames, kWaitFrameLimit);
+    EXPECT_LT(turns, kPausedTurnLimit) << "the wait on the paused zoom never ended";
 }
 
 // S has a canvas without an overlay list, P is its partner. Before the line, S's canvas goes to P
