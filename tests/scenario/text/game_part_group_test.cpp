@@ -318,7 +318,8 @@ TEST_F(TooltipTest, TheShownTooltipFollowsThePointerAndMovesWithTheCanvas) {
     Canvas other;
     ASSERT_EQ(0, other.SetTarget(&otherTarget, false));
     group.BindCanvas(&other);
-    EXPECT_EQ(nullptr, group.TooltipSprite().List()) << "out of the old canvas";
+    EXPECT_EQ(&other.Sprites(), group.TooltipSprite().List())
+        << "the tooltip on show goes along, out of the old canvas, to the new one";
     group.DrawTooltip("Tip", 10, 10);
     EXPECT_EQ(&other.Sprites(), group.TooltipSprite().List());
     group.BindCanvas(&canvas);
