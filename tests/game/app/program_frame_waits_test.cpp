@@ -238,31 +238,39 @@ TEST(ProgramFrameWaits, AnUncutWaitOnAnEffectABlockPausedEnds) {
     EXPECT_LT(turns, kPausedTurnLimit) << "the wait on the paused zoom never ended";
 }
 
+// The two ways a scene moves S's canvas to P before its line: a block's 255(S, 0) (its result
+// into var:8), or a page change by op 96 that op 94 waits for.
+struct CanvasMove {
+    const char* what;
+    bool flip;
+};
+constexpr CanvasMove kCanvasMoves[] = {
+    {"255(S, 0) in a block", false},
+    {"a page change by [96 300] and [94 0]", true},
+};
+
+void MoveTheCanvas(testsupport::TobWriter& tob, bool flip) {
+    if (flip) {
+        tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+        tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
+    } else {
+        tob.Inline(Block("cmd cmd:255, var:2, var:8\n"));
+    }
+}
+
 // S has a canvas without an overlay list, P is its partner. Before the line, S's canvas goes to P
 // (a block's 255(S, 0), or a page change by op 96 that op 94 waits for), a block gives S the
 // partner Q and a block releases P, and with P the canvas the part group and the panel were bound
 // to. At the line's wait the player's menu key opens the system menu: its twelve items load
 // through the panel, and the tooltips of the group go to the canvas S shows.
 TEST(ProgramFrameWaits, TheMenuOpensByItsKeyAfterTheCanvasMovedAndThePartnerWent) {
-    const struct {
-        const char* what;
-        bool flip;
-    } rows[] = {
-        {"255(S, 0) in a block", false},
-        {"a page change by [96 300] and [94 0]", true},
-    };
-    for (const auto& row : rows) {
+    for (const CanvasMove& row : kCanvasMoves) {
         SCOPED_TRACE(row.what);
         SavedStartupGlobals saved;
         FakeFrames frames;
         testsupport::TobWriter tob;
         tob.Label("start");
-        if (row.flip) {
-            tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
-            tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
-        } else {
-            tob.Inline(Block("cmd cmd:255, var:2, var:8\n"));
-        }
+        MoveTheCanvas(tob, row.flip);
         tob.Inline(Block("cmd cmd:253, var:4, var:9\n"));
         tob.Inline(Block("cmd cmd:243, var:6, var:7\n"));
         tob.Line();
@@ -320,25 +328,13 @@ TEST(ProgramFrameWaits, TheMenuOpensByItsKeyAfterTheCanvasMovedAndThePartnerWent
 // tooltip is drawn on the canvas S shows, and the next frames of S show its border, not the
 // canvas S had at the opening, which P holds unseen.
 TEST(ProgramFrameWaits, ABarButtonsTooltipAfterTheCanvasMovedShowsOnTheShownPage) {
-    const struct {
-        const char* what;
-        bool flip;
-    } rows[] = {
-        {"255(S, 0) in a block", false},
-        {"a page change by [96 300] and [94 0]", true},
-    };
-    for (const auto& row : rows) {
+    for (const CanvasMove& row : kCanvasMoves) {
         SCOPED_TRACE(row.what);
         SavedStartupGlobals saved;
         FakeFrames frames;
         testsupport::TobWriter tob;
         tob.Label("start");
-        if (row.flip) {
-            tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
-            tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
-        } else {
-            tob.Inline(Block("cmd cmd:255, var:2, var:8\n"));
-        }
+        MoveTheCanvas(tob, row.flip);
         tob.Line();
         tob.Text("AAA");
         tob.Instruction(16, TobCondition::Always(), {});
