@@ -12,7 +12,9 @@
 // that keeps one in a window's place (SetWindowLongPtr, SetPropA, a timer's id).
 // scripts/check_holders finds every such holder by its type and fails on one without a tag, on a
 // tag this list does not have, and on "held: UNHEARD", which marks a holder that nothing tells
-// yet and that waits for a mend.
+// yet and that waits for a mend. It fails too on a declaration it cannot read (a macro from
+// outside the tree, a template over such an object it does not know, a decltype, an auto whose
+// initialiser names no type): write it so that it reads.
 //
 // Nobody keeps a raw pointer taken out of a shared pointer (what Sprite::Cache() answers): the
 // object lives while some share of it does, and its owner drops its share without a word, so no
