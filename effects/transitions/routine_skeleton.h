@@ -52,6 +52,10 @@ public:
     // 0 or less draws nothing (a negative one would mirror on some targets).
     void Stretched(const RECT& rect, const SIZE& size, std::int32_t dx, std::int32_t dy);
 
+    // Whether pieces drawn in another order or joined give the same pixels: the Image modes
+    // from a source other than the image (mode 2 keeps each piece, in order).
+    bool JoinsPieces() const { return m_joinPieces; }
+
     std::int32_t SourceWidth() const { return m_width; }
     std::int32_t SourceHeight() const { return m_height; }
     // How far the drawing reaches: the device's screen rectangle in mode 2 with a device,
