@@ -49,8 +49,11 @@ bool RoutineCanvas::Begin(Surface* destination, Surface* source, std::int32_t pr
             m_image->SetRecordingDirty(false);
             m_dirtyPaused = true;
         }
-        if (mode == kDrawCopy || mode == kDrawAlphaBlend)
+        if (mode == kDrawCopy || mode == kDrawAlphaBlend) {
             m_pieces.emplace(m_image, source, mode == kDrawAlphaBlend);
+            m_joinPieces = source != destination &&
+                           !(source->Bits() && source->Bits() == m_image->Bits());
+        }
         return true;
     }
     switch (mode) {
@@ -98,9 +101,50 @@ void RoutineCanvas::MarkDrawn() {
     m_drawn = RECT{0, 0, 0, 0};
 }
 
+bool RoutineCanvas::Hold(const RECT& rect, const SIZE& size, std::int32_t dx, std::int32_t dy) {
+    if (!m_joinPieces) return false;
+    // Columns only: the cells of the moving-cell routines land apart and would only pay for
+    // the look.
+    if (rect.bottom - rect.top <= rect.right - rect.left) return false;
+    // Whole pieces of the source only: a stretched blit refuses a source rectangle that leaves
+    // the source, so one such column would take its neighbours with it.
+    if (rect.left < 0 || rect.top < 0 || rect.right > m_width || rect.bottom > m_height)
+        return false;
+    if (m_pending) {
+        Pending& p = *m_pending;
+        if (rect.top == p.rect.top && rect.bottom == p.rect.bottom && rect.left == p.rect.right &&
+            size.cy == p.size.cy && dy == p.dy &&
+            static_cast<std::int64_t>(dx) == std::int64_t{p.dx} + (p.rect.right - p.rect.left)) {
+            p.rect.right = rect.right;
+            if (size.cy) p.size.cx += size.cx;
+            return true;
+        }
+        Flush();
+    }
+    m_pending = Pending{rect, size, dx, dy};
+    return true;
+}
+
+void RoutineCanvas::Flush() {
+    if (!m_pending) return;
+    const Pending p = *m_pending;
+    m_pending.reset();
+    if (p.size.cy)
+        DrawStretched(p.rect, p.size, p.dx, p.dy);
+    else
+        DrawPiece(p.rect, p.dx, p.dy);
+}
+
 void RoutineCanvas::Piece(const RECT& rect, std::int32_t dx, std::int32_t dy) {
     if (m_dirtyPaused)
         Cover(dx, dy, dx + (rect.right - rect.left), dy + (rect.bottom - rect.top));
+    if (rect.left < rect.right && rect.top < rect.bottom && Hold(rect, SIZE{0, 0}, dx, dy))
+        return;
+    Flush();
+    DrawPiece(rect, dx, dy);
+}
+
+void RoutineCanvas::DrawPiece(const RECT& rect, std::int32_t dx, std::int32_t dy) {
     if (m_pieces) {
         m_pieces->Draw(rect, dx, dy);
     } else if (m_mode == kDrawDirectDraw) {
@@ -113,6 +157,16 @@ void RoutineCanvas::Stretched(const RECT& rect, const SIZE& size, std::int32_t d
                               std::int32_t dy) {
     if (size.cx <= 0 || size.cy <= 0) return;
     if (m_dirtyPaused) Cover(dx, dy, dx + size.cx, dy + size.cy);
+    // Unstretched across: its columns are the source's own, as those of a wider piece are.
+    if (size.cx == static_cast<std::int64_t>(rect.right) - rect.left && rect.top < rect.bottom &&
+        Hold(rect, size, dx, dy))
+        return;
+    Flush();
+    DrawStretched(rect, size, dx, dy);
+}
+
+void RoutineCanvas::DrawStretched(const RECT& rect, const SIZE& size, std::int32_t dx,
+                                  std::int32_t dy) {
     RECT r = rect;
     SIZE s = size;
     switch (m_mode) {

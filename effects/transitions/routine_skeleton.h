@@ -10,6 +10,14 @@
 // per row would grow with them and make every further piece dearer. Recording is paused for the
 // pieces, and the box around what they covered (cut to the image and its clip rectangle) is
 // added when the canvas goes out of scope, or when TargetImage hands the image out.
+//
+// In the Image modes, column pieces that continue one another to the right (the same rows,
+// unstretched across, each landing where the last ended) are drawn as one piece: a routine that
+// draws a picture column by column then walks its rows several columns at a time, not one pixel
+// a row, which at a pitch of 4096 bytes lands every row of a column in the same cache set. The
+// pixels are the same as piece by piece, since such pieces write disjoint columns and, from a
+// source other than the image itself, read nothing the others write; a source that is the image
+// goes piece by piece.
 #pragma once
 
 #include <windows.h>
@@ -27,7 +35,10 @@ class ScreenDevice;
 class RoutineCanvas {
 public:
     RoutineCanvas() = default;
-    ~RoutineCanvas() { MarkDrawn(); }
+    ~RoutineCanvas() {
+        Flush();
+        MarkDrawn();
+    }
     RoutineCanvas(const RoutineCanvas&) = delete;
     RoutineCanvas& operator=(const RoutineCanvas&) = delete;
 
@@ -41,6 +52,10 @@ public:
     // 0 or less draws nothing (a negative one would mirror on some targets).
     void Stretched(const RECT& rect, const SIZE& size, std::int32_t dx, std::int32_t dy);
 
+    // Whether pieces drawn in another order or joined give the same pixels: the Image modes
+    // from a source other than the image (mode 2 keeps each piece, in order).
+    bool JoinsPieces() const { return m_joinPieces; }
+
     std::int32_t SourceWidth() const { return m_width; }
     std::int32_t SourceHeight() const { return m_height; }
     // How far the drawing reaches: the device's screen rectangle in mode 2 with a device,
@@ -53,6 +68,7 @@ public:
     // region by then) and the mode-2 target with its clip.
     std::int32_t Mode() const { return m_mode; }
     Image* TargetImage() {
+        Flush();
         MarkDrawn();
         return m_image;
     }
@@ -61,6 +77,19 @@ public:
     const RECT& TargetClip() const { return m_clip; }
 
 private:
+    // A piece held back while the next ones may continue it.
+    struct Pending {
+        RECT rect;
+        SIZE size;  // cy 0: unstretched
+        std::int32_t dx, dy;
+    };
+
+    // Holds the piece back, or grows the held one by it; false when the piece is to be drawn at
+    // once.
+    bool Hold(const RECT& rect, const SIZE& size, std::int32_t dx, std::int32_t dy);
+    void Flush();
+    void DrawPiece(const RECT& rect, std::int32_t dx, std::int32_t dy);
+    void DrawStretched(const RECT& rect, const SIZE& size, std::int32_t dx, std::int32_t dy);
     // Widens the box of what the pieces drew.
     void Cover(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     // Resumes the paused dirty recording and adds the box to it.
@@ -68,6 +97,8 @@ private:
 
     std::int32_t m_mode = 0;
     std::optional<TileDrawer> m_pieces;  // modes 0 and 1
+    bool m_joinPieces = false;  // modes 0 and 1 from a source other than the image
+    std::optional<Pending> m_pending;
     bool m_dirtyPaused = false;
     RECT m_drawn = {0, 0, 0, 0};
     Image* m_image = nullptr;  // held: call

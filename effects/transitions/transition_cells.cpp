@@ -2,6 +2,7 @@
 // (64, 65). Every product of a displacement or a rotation is taken in 64 bits: on a
 // screen-sized picture sin x (dx x 256) and its kin pass 2^31 long before the edge.
 #include <algorithm>
+#include <cstdint>
 
 #include "effects/transitions/transition_families.h"
 #include "effects/transitions/transition_random.h"
@@ -48,9 +49,23 @@ std::int64_t Quotient(std::int64_t n, std::int64_t d) {
     return n / d;
 }
 
-// The offset of routine 55 (and 56, 57): pushed out along the ray by a random share of R.
+// Below this R the explosion's products fit 32 bits: the unit vector's parts are at most 256
+// (the truncated ray length is at least each part of the ray) and the table's bytes 255.
+constexpr std::int64_t kNarrowExplosionRemaining = INT32_MAX / (256 * 255);
+
+// The offset of routine 55 (and 56, 57): pushed out along the ray by a random share of R. On a
+// screen-sized picture the products are taken in 32 bits, with the same results: a 64-bit
+// product is three multiplications here, and the routines take two for every 2 x 2 cell.
 void Explosion(const CellGeometry& g, const Ray& r, std::int32_t cx, std::int32_t k,
                std::int64_t* ox, std::int64_t* oy) {
+    if (g.remaining < kNarrowExplosionRemaining) {
+        const auto remaining = static_cast<std::int32_t>(g.remaining);
+        *ox = (static_cast<std::int32_t>(r.nx) * static_cast<std::int32_t>(g.T(26 * k + cx)) *
+               remaining) >> 16;
+        *oy = (static_cast<std::int32_t>(g.T(1 + 38 * k + cx)) * static_cast<std::int32_t>(r.ny) *
+               remaining) >> 16;
+        return;
+    }
     *ox = (r.nx * g.T(26 * k + cx) * g.remaining) >> 16;
     *oy = (g.T(1 + 38 * k + cx) * r.ny * g.remaining) >> 16;
 }

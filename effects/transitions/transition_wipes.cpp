@@ -1,6 +1,8 @@
 // Wipes: mirrors (0, 1), combs (16-19), ragged wipes (21, 22), blinds (35-42), slanted blinds
 // (43, 44) and sliding halves (85, 86). Their pieces follow from the progress alone.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "effects/transitions/transition_families.h"
 
@@ -17,6 +19,32 @@ void Mirror(RoutineCanvas& c, bool columns, std::int32_t x, std::int32_t y) {
     }
 }
 
+// The comb columns where the canvas may join pieces, column `i` over rows spanOf(i) = [top,
+// bottom), in place: the rows every column covers go as one piece across the picture and each
+// column only what lies outside them. The same pixels, each drawn once, walked row by row where
+// a column walk at a 4096-byte pitch keeps every row in one cache set.
+template <class SpanOf>
+void JoinedCombColumns(RoutineCanvas& c, std::int32_t columns, std::int32_t x, std::int32_t y,
+                       SpanOf spanOf) {
+    std::int32_t top = INT32_MIN, bottom = INT32_MAX;
+    for (std::int32_t i = 0; i < columns && top < bottom; ++i) {
+        const std::pair<std::int32_t, std::int32_t> span = spanOf(i);
+        top = std::max(top, span.first);
+        bottom = std::min(bottom, span.second);
+    }
+    if (top < bottom) Draw(c, RECT{0, top, columns, bottom}, x, y + top);
+    for (std::int32_t i = 0; i < columns; ++i) {
+        const std::pair<std::int32_t, std::int32_t> span = spanOf(i);
+        if (top >= bottom) {
+            Draw(c, RECT{i, span.first, i + 1, span.second}, x + i, y + span.first);
+            continue;
+        }
+        Draw(c, RECT{i, span.first, i + 1, std::min(span.second, top)}, x + i, y + span.first);
+        const std::int32_t below = std::max(span.first, bottom);
+        Draw(c, RECT{i, below, i + 1, span.second}, x + i, y + below);
+    }
+}
+
 // One line of a comb: columns [from, to) of row `line` (or rows of column `line`), in place.
 void CombLine(RoutineCanvas& c, bool rows, std::int32_t line, std::int32_t from, std::int32_t to,
               std::int32_t x, std::int32_t y) {
@@ -29,6 +57,13 @@ void Comb(RoutineCanvas& c, bool rows, std::int32_t p, std::int32_t x, std::int3
     const std::int32_t along = rows ? c.SourceWidth() : c.SourceHeight();
     const std::int32_t lines = rows ? c.SourceHeight() : c.SourceWidth();
     const std::int32_t a = p * along >> 8;
+    if (!rows && c.JoinsPieces()) {
+        JoinedCombColumns(c, lines, x, y, [&](std::int32_t i) {
+            return i % 2 == 0 ? std::make_pair(0, std::min(a, along))
+                              : std::make_pair(std::max(0, along - a - 1), along);
+        });
+        return;
+    }
     for (std::int32_t i = 0; i < lines; i += 2) {
         CombLine(c, rows, i, 0, std::min(a, along), x, y);
         if (i + 1 < lines) CombLine(c, rows, i + 1, std::max(0, along - a - 1), along, x, y);
@@ -46,6 +81,18 @@ void TwoPhaseComb(RoutineCanvas& c, bool rows, std::int32_t p, std::int32_t x, s
                 CombLine(c, rows, k + first + 2, std::max(0, along - b - 1), along, x, y);
         }
     };
+    if (!rows && c.JoinsPieces()) {
+        // Columns 4k and 4k + 2 from the first phase, 4k + 1 and 4k + 3 from the second.
+        const std::int32_t reachFirst = p * along >> 7;
+        const std::int32_t reachSecond = p > 128 ? along * (p - 128) >> 7 : 0;
+        JoinedCombColumns(c, lines, x, y, [&](std::int32_t i) {
+            if (i % 2 == 1 && p <= 128) return std::make_pair(0, 0);
+            const std::int32_t b = i % 2 == 0 ? reachFirst : reachSecond;
+            return i % 4 < 2 ? std::make_pair(0, std::min(b, along))
+                             : std::make_pair(std::max(0, along - b - 1), along);
+        });
+        return;
+    }
     phase(p * along >> 7, 0);
     if (p > 128) phase(along * (p - 128) >> 7, 1);
 }

@@ -27,6 +27,9 @@ void ClipSpan(std::int64_t pos, std::int64_t lo, std::int64_t hi, std::int64_t c
     *end = std::min<std::int64_t>({hi - lo, clipHi - pos, srcClipHi - lo});
 }
 
+// Up to this many rows a piece costs less in row calls than in the rectangle blend's set-up.
+constexpr std::int32_t kRowsBlendedByRow = 8;
+
 }  // namespace
 
 TileDrawer::TileDrawer(Image* destination, Surface* source, bool alphaBlend)
@@ -46,8 +49,10 @@ TileDrawer::TileDrawer(Image* destination, Surface* source, bool alphaBlend)
     m_srcClip = ClipWithin(buffer->ClipRectPtr(), buffer->Width(), buffer->Height());
     // AlphaBlend ignores the key; it draws through the library's blend row while one is bound.
     m_key = alphaBlend ? -1 : buffer->ColourKey();
-    if (alphaBlend)
+    if (alphaBlend) {
         m_blendRow = BoundLibraryOp<pixelops::RowKernel>(pixelops::kWordAlphaBlendLine);
+        m_blendRect = BoundLibraryOp<pixelops::BlendRectOp>(pixelops::kWordBlendRect);
+    }
     // Through the library an alpha blend leaves both clip rectangles out: only the pictures'
     // own bounds limit it, as they limit the library.
     if (m_blendRow) {
@@ -108,7 +113,13 @@ void TileDrawer::Draw(const RECT& rect, std::int32_t x, std::int32_t y) {
     const auto* s32 = reinterpret_cast<const std::uint32_t*>(src);
     const std::int32_t dstSkip = m_dstPitch - width * 4;
     const std::int32_t srcSkip = srcPitch - width * 4;
-    if (m_blendRow) {
+    if (m_blendRow && m_blendRect && !m_self && height > kRowsBlendedByRow) {
+        // Clipped already, so the library draws exactly these pixels.
+        RECT from = {static_cast<LONG>(rect.left + left), static_cast<LONG>(rect.top + top),
+                     static_cast<LONG>(rect.left + right), static_cast<LONG>(rect.top + bottom)};
+        m_blendRect(m_destination, m_source, drawn.left, drawn.top, &from, pixelops::BlendAlpha,
+                    255, 0);
+    } else if (m_blendRow) {
         for (std::int32_t row = 0; row < height; ++row, dst += m_dstPitch, src += srcPitch)
             m_blendRow(reinterpret_cast<pixelops::Pixel*>(dst),
                        reinterpret_cast<const pixelops::Pixel*>(src), width);

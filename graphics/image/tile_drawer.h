@@ -7,6 +7,11 @@
 // image drawn into itself would copy the whole picture for every piece). A source the quick form
 // does not take (not a 32-bit pixel buffer) is drawn through Blit and AlphaBlend.
 //
+// Through the library, a piece of a few rows is blended row by row with its blend row; a taller
+// one from a source other than the image goes to its rectangle blend, which looks once whether
+// the pictures share bytes and then runs the rows unguarded, where the blend row checks each row
+// (a one-pixel column would pay that for every pixel). Both draw the same pixels.
+//
 // The pictures' rows, sizes, clip rectangles and colour key must not change while the drawer
 // is in use.
 #pragma once
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "pixelops/interfaces/pixel_op_library.h"
+#include "pixelops/interfaces/pixel_op_rect_operations.h"
 
 class Image;
 class Surface;
@@ -39,6 +45,7 @@ private:
     bool m_mmx = false;
     std::int32_t m_key = -1;
     pixelops::RowKernel m_blendRow = nullptr;  // the bound library's alpha-blend row, or null
+    pixelops::BlendRectOp m_blendRect = nullptr;  // its rectangle blend, along with m_blendRow
     std::uint8_t* m_dstBits = nullptr;
     const std::uint8_t* m_srcBits = nullptr;
     std::int32_t m_dstPitch = 0;

@@ -6,6 +6,7 @@
 namespace pixelops {
 
 PixelOperation KernelDispatch[kKernelSlotCount];
+PixelOperation UnguardedDispatch[kKernelSlotCount];
 
 namespace {
 
@@ -253,7 +254,8 @@ const PortableKernel kPortableKernels[kKernelSlotCount] = {
 };
 
 void InitPortableKernels() {
-    for (int i = 0; i < kKernelSlotCount; ++i) KernelDispatch[i] = kPortableKernels[i].kernel;
+    for (int i = 0; i < kKernelSlotCount; ++i)
+        KernelDispatch[i] = UnguardedDispatch[i] = kPortableKernels[i].kernel;
     BuildCompositeTables();
     BuildBlendCurveTables();
 }

@@ -10,6 +10,11 @@ namespace pixelops {
 
 extern PixelOperation KernelDispatch[kKernelSlotCount];
 
+// The same kernels without their overlap guards (index as KernelDispatch). A rectangle operation
+// that has found its destination apart from every picture it reads checks that once, not once
+// a row: a transition's one-pixel columns would otherwise pay a guard for every pixel.
+extern PixelOperation UnguardedDispatch[kKernelSlotCount];
+
 // What a slot's kernel reads, told by its type (pixel_op_library.h): the rows of pixels a
 // destination row could share, by the kernel's signature, or Other for a kernel that reads none
 // (fills, in-place conversions, tables, sums, byte masks, the swaps that write both rows).

@@ -11,6 +11,10 @@
 // separate copy of the picture. Only a row too long for a copy of it is walked in place by the
 // portable kernel (the plain rule transition's guard hands it the form's weights in the
 // portable table format).
+//
+// The library's own rectangle operations look once a rectangle: a destination apart from every
+// picture it reads has its rows run by the kernels without their guards (UnguardedDispatch);
+// only a picture drawn onto itself goes row by row through the guards.
 #pragma once
 
 #include "pixelops/interfaces/pixel_op_library.h"

@@ -123,6 +123,7 @@ void SelectSimdKernels() {
         // portable pixels.
         const PixelOperation guard = OverlapGuard(kFirstKernelWord + i, form);
         KernelDispatch[i] = guard ? guard : kernel;
+        UnguardedDispatch[i] = kernel;
     }
 }
 

@@ -34,7 +34,8 @@ void PlanKernelForms(std::uint32_t flags, KernelChoice plan[kKernelSlotCount]);
 PixelOperation SimdKernel(int word, KernelForm form);
 
 // Replaces slots by the forms PlanKernelForms picks for CpuFeatureFlags, each slot that reads a
-// source row (portable ones included) behind its overlap guard.
+// source row (portable ones included) behind its overlap guard; UnguardedDispatch gets the
+// same kernels without the guards.
 void SelectSimdKernels();
 
 }  // namespace pixelops

@@ -116,6 +116,7 @@ struct AffineJob {
     Bounds sampling;   // nearest samples and the trimming of runs
     Bounds neighbour;  // bilinear neighbours
     std::int32_t du, dv;
+    bool apart;  // the destination shares no byte with the source: rows run unguarded
 
     Pixel SourcePixel(std::int32_t x, std::int32_t y) const { return *PixelAt(src, x, y); }
 
@@ -151,22 +152,24 @@ struct AffineJob {
                 const Pixel* row1 = PixelAt(src, 0, y + 1);
                 const std::uint32_t fy = Fraction8(v);
                 if (choice.opacity)
-                    Slot<BilinearStretchKernelOpacity>(choice.stretchWord)(dst, count, row0, row1,
-                                                                           fy, u, du, opacity);
+                    RowSlot<BilinearStretchKernelOpacity>(choice.stretchWord, apart)(
+                        dst, count, row0, row1, fy, u, du, opacity);
                 else
-                    Slot<BilinearStretchKernel>(choice.stretchWord)(dst, count, row0, row1, fy, u,
-                                                                    du);
+                    RowSlot<BilinearStretchKernel>(choice.stretchWord, apart)(dst, count, row0,
+                                                                              row1, fy, u, du);
             } else if (choice.opacity) {
-                Slot<StretchKernelOpacity>(choice.stretchWord)(dst, count, PixelAt(src, 0, y), u,
-                                                               du, opacity);
+                RowSlot<StretchKernelOpacity>(choice.stretchWord, apart)(
+                    dst, count, PixelAt(src, 0, y), u, du, opacity);
             } else {
-                Slot<StretchKernel>(choice.stretchWord)(dst, count, PixelAt(src, 0, y), u, du);
+                RowSlot<StretchKernel>(choice.stretchWord, apart)(dst, count, PixelAt(src, 0, y),
+                                                                  u, du);
             }
         } else if (choice.opacity) {
-            Slot<AffineKernelOpacity>(choice.affineWord)(dst, count, src->Bits(), u, v, du, dv,
-                                                         pitch, opacity);
+            RowSlot<AffineKernelOpacity>(choice.affineWord, apart)(dst, count, src->Bits(), u, v,
+                                                                   du, dv, pitch, opacity);
         } else {
-            Slot<AffineKernel>(choice.affineWord)(dst, count, src->Bits(), u, v, du, dv, pitch);
+            RowSlot<AffineKernel>(choice.affineWord, apart)(dst, count, src->Bits(), u, v, du, dv,
+                                                            pitch);
         }
     }
 
@@ -389,6 +392,7 @@ std::int32_t QMXGL_CALL AffineBlendRect(Surface* dest, Surface* src,
     job.src = src;
     job.mode = mode;
     job.opacity = opacity;
+    job.apart = PicturesApart(dest, {src});
     if (!ChooseAffineKernels(mode, opacity, hold, (type & 15) != 0, job.choice))
         return kRectRefused;
 

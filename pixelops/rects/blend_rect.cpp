@@ -72,12 +72,13 @@ std::int32_t QMXGL_CALL BlendRect(Surface* dest, Surface* src, std::int32_t x, s
         const std::int32_t dp = dest->Pitch(), sp = src->Pitch();
         Pixel* d = PixelAt(dest, x, y);
         const Pixel* s = PixelAt(src, r.left, r.top);
+        const bool apart = PicturesApart(dest, {src});
         if (opacity != 255) {
-            const RowKernelOpacity kernel = Slot<RowKernelOpacity>(word);
+            const RowKernelOpacity kernel = RowSlot<RowKernelOpacity>(word, apart);
             for (std::int32_t i = 0; i < h; ++i, d = NextRow(d, dp), s = NextRow(s, sp))
                 kernel(d, s, w, opacity);
         } else {
-            const RowKernel kernel = Slot<RowKernel>(word);
+            const RowKernel kernel = RowSlot<RowKernel>(word, apart);
             for (std::int32_t i = 0; i < h; ++i, d = NextRow(d, dp), s = NextRow(s, sp))
                 kernel(d, s, w);
         }

@@ -46,12 +46,13 @@ void CopyPixels(Pixel* dst, const Pixel* src, std::int32_t count) {
     if (count > 0) std::memcpy(dst, src, static_cast<std::size_t>(count) * sizeof(Pixel));
 }
 
-// One row of a copy of the given type.
+// One row of a copy of the given type, its source apart from it (the overlapping rows come
+// from CopyRowOverlapping's buffer).
 void CopyRow(Pixel* dst, const Pixel* src, std::int32_t count, std::uint32_t type) {
     if (type == kCopyColour)
-        Slot<RowKernel>(kWordCopyColorLine)(dst, src, count);
+        RowSlot<RowKernel>(kWordCopyColorLine, true)(dst, src, count);
     else if (type == kCopyAlpha)
-        Slot<RowKernel>(kWordCopyAlphaLine)(dst, src, count);
+        RowSlot<RowKernel>(kWordCopyAlphaLine, true)(dst, src, count);
     else
         CopyPixels(dst, src, count);
 }
@@ -71,17 +72,6 @@ void CopyRowOverlapping(Pixel* dst, const Pixel* src, std::int32_t count, std::u
     }
 }
 
-struct ByteSpan {
-    std::uintptr_t first, end;
-};
-
-ByteSpan SpanOf(const void* firstRow, std::int32_t pitch, std::int32_t width, std::int32_t height) {
-    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(firstRow);
-    const std::uintptr_t b = a + static_cast<std::intptr_t>(pitch) * (height - 1);
-    const std::uintptr_t low = a < b ? a : b, high = a < b ? b : a;
-    return ByteSpan{low, high + static_cast<std::uintptr_t>(width) * 4};
-}
-
 std::int32_t CopyClipped(Surface* dest, Surface* src, std::int32_t x, std::int32_t y, RECT* srcRect,
                          std::uint32_t type, bool hostRoutines) {
     type &= 0xFF;
@@ -95,8 +85,7 @@ std::int32_t CopyClipped(Surface* dest, Surface* src, std::int32_t x, std::int32
     const std::int32_t dp = dest->Pitch(), sp = src->Pitch();
     Pixel* d = PixelAt(dest, x, y);
     const Pixel* s = PixelAt(src, r.left, r.top);
-    const ByteSpan ds = SpanOf(d, dp, w, h), ss = SpanOf(s, sp, w, h);
-    const bool overlap = ds.first < ss.end && ss.first < ds.end;
+    const bool overlap = SpanOf(d, dp, 4 * w, h).Meets(SpanOf(s, sp, 4 * w, h));
 
     if (overlap) {
         // Rows are taken in the order in which no source row is overwritten before it is read.
@@ -121,6 +110,29 @@ std::int32_t CopyClipped(Surface* dest, Surface* src, std::int32_t x, std::int32
 }
 
 }  // namespace
+
+ByteSpan SpanOf(const void* firstRow, std::int32_t pitch, std::int32_t rowBytes,
+                std::int32_t height) {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(firstRow);
+    const std::uintptr_t b = a + static_cast<std::intptr_t>(pitch) * (height - 1);
+    const std::uintptr_t low = a < b ? a : b, high = a < b ? b : a;
+    return ByteSpan{low, high + static_cast<std::uintptr_t>(rowBytes)};
+}
+
+bool PicturesApart(Surface* dest, std::initializer_list<Surface*> sources) {
+    auto span = [](Surface* s) {
+        // Whole pitches: a row's padding is as good as its pixels for this.
+        const std::int32_t pitch = s->Pitch();
+        return SpanOf(s->Bits(), pitch, pitch < 0 ? -pitch : pitch, s->Height());
+    };
+    if (!dest->Bits() || dest->Height() <= 0) return false;
+    const ByteSpan d = span(dest);
+    for (Surface* s : sources) {
+        if (!s) continue;
+        if (s == dest || !s->Bits() || s->Height() <= 0 || d.Meets(span(s))) return false;
+    }
+    return true;
+}
 
 bool ClipToClipRect(Surface* surface, const RECT* rect, RECT& out) {
     const RECT* clip = surface->ClipRectPtr();

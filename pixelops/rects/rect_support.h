@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 #include "graphics/interfaces/surface.h"
@@ -16,6 +17,27 @@ template <class Kernel>
 inline Kernel Slot(int word) {
     return reinterpret_cast<Kernel>(KernelSlot(word));
 }
+
+// The kernel of `word` for every row of one rectangle: where the destination is `apart` from
+// everything the rows read, the kernel itself, as its guard would find each row apart anyway;
+// otherwise the guarded slot, which looks at each row.
+template <class Kernel>
+inline Kernel RowSlot(int word, bool apart) {
+    return reinterpret_cast<Kernel>(apart ? UnguardedDispatch[word - kFirstKernelWord]
+                                          : KernelSlot(word));
+}
+
+// The bytes [first, end) that rows of `rowBytes` bytes from `firstRow`, `pitch` apart, cover.
+struct ByteSpan {
+    std::uintptr_t first, end;
+    bool Meets(const ByteSpan& other) const { return first < other.end && other.first < end; }
+};
+ByteSpan SpanOf(const void* firstRow, std::int32_t pitch, std::int32_t rowBytes,
+                std::int32_t height);
+
+// Whether no byte of `dest`'s rows lies among the rows of any of `sources` (null entries are
+// skipped); checked once for a rectangle, whose rows then run their kernels unguarded.
+bool PicturesApart(Surface* dest, std::initializer_list<Surface*> sources);
 
 inline std::uint8_t* BytesAt(Surface* surface, std::int32_t x, std::int32_t y, int pixelSize) {
     return surface->Bits() + static_cast<std::intptr_t>(y) * surface->Pitch() +

@@ -130,9 +130,9 @@ struct EdgeRow {
     std::int32_t left, right;  // source columns of the edges
 };
 
-void BilinearRow(const StretchChoice& choice, const EdgeRow& edge, Pixel* dst, std::int32_t count,
-                 const Pixel* row0, const Pixel* row1, std::uint32_t fy, std::int32_t x,
-                 std::int32_t step) {
+void BilinearRow(const StretchChoice& choice, const EdgeRow& edge, bool apart, Pixel* dst,
+                 std::int32_t count, const Pixel* row0, const Pixel* row1, std::uint32_t fy,
+                 std::int32_t x, std::int32_t step) {
     const std::int64_t low = static_cast<std::int64_t>(edge.left) * kOne;
     const std::int64_t high = static_cast<std::int64_t>(edge.right) * kOne;
     auto position = [&](std::int32_t i) { return x + static_cast<std::int64_t>(i) * step; };
@@ -150,11 +150,11 @@ void BilinearRow(const StretchChoice& choice, const EdgeRow& edge, Pixel* dst, s
     if (begin < end) {
         const std::int32_t first = static_cast<std::int32_t>(position(begin));
         if (choice.opacity)
-            Slot<BilinearStretchKernelOpacity>(choice.word)(dst + begin, end - begin, row0, row1,
-                                                            fy, first, step, edge.opacity);
+            RowSlot<BilinearStretchKernelOpacity>(choice.word, apart)(
+                dst + begin, end - begin, row0, row1, fy, first, step, edge.opacity);
         else
-            Slot<BilinearStretchKernel>(choice.word)(dst + begin, end - begin, row0, row1, fy,
-                                                     first, step);
+            RowSlot<BilinearStretchKernel>(choice.word, apart)(dst + begin, end - begin, row0,
+                                                               row1, fy, first, step);
     }
     for (std::int32_t i = 0; i < begin; ++i) putEdge(i);
     for (std::int32_t i = end; i < count; ++i) putEdge(i);
@@ -168,6 +168,7 @@ struct StretchRows {
     std::int32_t destPitch;
     std::int32_t count, rows;
     std::int32_t x, stepX, y, stepY;
+    bool apart;  // the destination shares no byte with the source: rows run unguarded
 };
 
 // One nearest-sampling kernel for every row, fed the source row of the current y.
@@ -203,7 +204,7 @@ void BilinearRowLoop(const StretchRows& r, const StretchChoice& choice, const Ed
         const Pixel* row0 = PixelAt(r.src, 0, Clamp(y >> 16, srcTop, srcBottom));
         const Pixel* row1 = PixelAt(r.src, 0, Clamp((y >> 16) + 1, srcTop, srcBottom));
         const std::uint32_t fy = Fraction8(y);
-        BilinearRow(choice, edge, dst, r.count, row0, row1, fy, r.x, r.stepX);
+        BilinearRow(choice, edge, r.apart, dst, r.count, row0, row1, fy, r.x, r.stepX);
     }
 }
 
@@ -275,6 +276,7 @@ std::int32_t QMXGL_CALL StretchBlendRect(StretchBlendParams p) {
     rows.destPitch = p.dest->Pitch();
     rows.count = static_cast<std::int32_t>(right - left);
     rows.rows = static_cast<std::int32_t>(bottom - top);
+    rows.apart = PicturesApart(p.dest, {p.src});
     Walk(ax, left - ax.lo, choice.bilinear, rows.x, rows.stepX);
     Walk(ay, top - ay.lo, choice.bilinear, rows.y, rows.stepY);
     if (choice.bilinear) {
@@ -284,9 +286,10 @@ std::int32_t QMXGL_CALL StretchBlendRect(StretchBlendParams p) {
                         static_cast<std::int32_t>(ay.srcHi - 1));
     } else if (choice.word != 0) {
         if (choice.opacity)
-            StretchRowLoopOpacity(rows, Slot<StretchKernelOpacity>(choice.word), opacity);
+            StretchRowLoopOpacity(rows, RowSlot<StretchKernelOpacity>(choice.word, rows.apart),
+                                  opacity);
         else
-            StretchRowLoop(rows, Slot<StretchKernel>(choice.word));
+            StretchRowLoop(rows, RowSlot<StretchKernel>(choice.word, rows.apart));
     }
     SetLastUpdated(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                    static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom));

@@ -83,7 +83,8 @@ std::int32_t QMXGL_CALL CrossfadeRect(Surface* dest, Surface* src1, Surface* src
 
     static const int kKernels[kMethodCount] = {kWordCrossfadeLine, kWordCrossfadeLineAdditiveAlpha,
                                                kWordCrossfadeLineWithAlpha};
-    const CrossfadeKernel kernel = Slot<CrossfadeKernel>(kKernels[method]);
+    const CrossfadeKernel kernel =
+        RowSlot<CrossfadeKernel>(kKernels[method], PicturesApart(dest, {src1, src2}));
     SetLastUpdated(a.x[0], a.y[0], a.x[0] + a.width, a.y[0] + a.height);
     for (std::int32_t i = 0; i < a.height; ++i)
         kernel(PixelAt(dest, a.x[0], a.y[0] + i), PixelAt(src1, a.x[1], a.y[1] + i),
@@ -125,8 +126,10 @@ std::int32_t QMXGL_CALL RuleTransitionRect(Surface* dest, Surface* src1, Surface
     std::int32_t table[256];
     Slot<RuleTableKernel>(kTables[method])(table, p, vague);
     const bool plain = vague >= kPlainRuleFromVague;
-    const RuleLineKernel line = Slot<RuleLineKernel>(kLines[method]);
-    const RuleLineSwitchKernel switchLine = Slot<RuleLineSwitchKernel>(kSwitchLines[method]);
+    const bool apart = PicturesApart(dest, {src1, src2, rule});
+    const RuleLineKernel line = RowSlot<RuleLineKernel>(kLines[method], apart);
+    const RuleLineSwitchKernel switchLine =
+        RowSlot<RuleLineSwitchKernel>(kSwitchLines[method], apart);
     for (std::int32_t i = 0; i < a.height; ++i) {
         Pixel* d = PixelAt(dest, a.x[0], a.y[0] + i);
         const Pixel* s1 = PixelAt(src1, a.x[1], a.y[1] + i);

@@ -11,6 +11,7 @@
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
 #include "tests/effects/transitions/recording_surface_port.h"
+#include "tests/effects/transitions/wave_model.h"
 #include "tests/support/coded_picture.h"
 
 namespace {
@@ -19,49 +20,8 @@ using testsupport::CodedPicture;
 using testsupport::PixelAt;
 using transtest::DirectDrawPicture;
 using transtest::RecordingSurfacePort;
-
-struct ModelPiece {
-    bool stretched;
-    RECT rect;
-    SIZE size;
-    std::int32_t x, y;
-};
-
-// The wave routines' pieces, from their descriptions.
-std::vector<ModelPiece> WaveModel(std::int32_t routine, std::int32_t w, std::int32_t h,
-                                  std::int32_t p, std::int32_t x0, std::int32_t y0) {
-    const std::int32_t* cos = g_mathTables->CosFixed();
-    std::vector<ModelPiece> out;
-    if (routine == 2 || routine == 3) {
-        const std::int32_t lines = routine == 2 ? h : w;
-        for (std::int32_t i = 0; i < lines; ++i) {
-            const std::int32_t angle = static_cast<std::int32_t>((256LL * i) / lines - 128) & 511;
-            const double f = 2.0 * cos[angle] * ((256 - p) / 256.0) / 65536.0 + 1.0;
-            if (routine == 2) {
-                const auto shift = static_cast<std::int32_t>((f - 1) * (w / 2));
-                const auto width = static_cast<LONG>(f * w);
-                if (width > 0) out.push_back({true, {0, i, w, i + 1}, {width, 1}, x0 - shift, y0 + i});
-            } else {
-                const auto shift = static_cast<std::int32_t>((f - 1) * (h / 2));
-                const auto height = static_cast<LONG>(f * h);
-                if (height > 0) out.push_back({true, {i, 0, i + 1, h}, {1, height}, x0 + i, y0 - shift});
-            }
-        }
-        return out;
-    }
-    for (std::int32_t r = 0; r < h; ++r) {
-        double o;
-        switch (routine) {
-            case 23: o = cos[r & 511] * (255.0 - p) * 2; break;
-            case 24: o = cos[(r + 256) & 511] * (255.0 - p) * 2; break;
-            case 25: o = cos[(8 * r) & 511] * (255.0 - p); break;
-            default: o = cos[(8 * r + 256) & 511] * (255.0 - p); break;
-        }
-        out.push_back({false, {0, r, w, r + 1}, {0, 0},
-                       x0 + static_cast<std::int32_t>(std::floor(o / 65536.0)), y0 + r});
-    }
-    return out;
-}
+using transtest::WaveModel;
+using transtest::WavePiece;
 
 class WaveRoutines : public ::testing::Test {
 protected:
@@ -90,7 +50,7 @@ TEST_F(WaveRoutines, Mode2PiecesEqualTheModelsListInOrder) {
                 const auto model = WaveModel(routine, shape.w, shape.h, p, 7, -2);
                 ASSERT_EQ(model.size(), port.blits.size()) << routine << " p " << p;
                 for (std::size_t i = 0; i < model.size(); ++i) {
-                    const ModelPiece& m = model[i];
+                    const WavePiece& m = model[i];
                     const transtest::PortBlit& b = port.blits[i];
                     SCOPED_TRACE(testing::Message() << "routine " << routine << " " << shape.w
                                                     << "x" << shape.h << " p " << p << " piece "
@@ -121,7 +81,7 @@ TEST_F(WaveRoutines, ImageModesShowTheModelsPiecesDrawnInOrder) {
                     ASSERT_TRUE(CodedPicture(destination, 30, 20, 0x55));
                     ASSERT_TRUE(CodedPicture(expected, 30, 20, 0x55));
                     ASSERT_TRUE(CodedPicture(source, shape.w, shape.h, 0x80));
-                    for (const ModelPiece& m : WaveModel(routine, shape.w, shape.h, p, 6, 4)) {
+                    for (const WavePiece& m : WaveModel(routine, shape.w, shape.h, p, 6, 4)) {
                         RECT rect = m.rect;
                         SIZE size = m.size;
                         if (m.stretched && mode == 0)

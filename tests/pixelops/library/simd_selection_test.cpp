@@ -144,13 +144,16 @@ TEST(SelectSimdKernels, StartsFromPortableEveryTime) {
     CpuFeatureFlags = kCpuMmx | kCpuMmxExt | kCpuSse | kCpuCmov;
     SelectSimdKernels();
     // Slots whose processor form this build lacks keep their portable kernel; a kernel of any
-    // form that reads a source row is reached through its slot's overlap guard.
+    // form that reads a source row is reached through its slot's overlap guard, and without it
+    // through the unguarded table.
     for (int i = 0; i < kKernelSlotCount; ++i) {
         KernelChoice plan[kKernelSlotCount];
         PlanKernelForms(CpuFeatureFlags, plan);
         const PixelOperation form = SimdKernel(plan[i].sourceWord, plan[i].form);
         const PixelOperation guard = OverlapGuard(kFirstKernelWord + i, plan[i].form);
         const PixelOperation portableGuard = OverlapGuard(kFirstKernelWord + i, kFormPortable);
+        EXPECT_EQ(form ? form : kPortableKernels[i].kernel, UnguardedDispatch[i])
+            << kFirstKernelWord + i;
         if (form && guard) {
             EXPECT_EQ(guard, KernelDispatch[i]) << kFirstKernelWord + i;
             EXPECT_EQ(form, GuardedForms[plan[i].form][i]) << kFirstKernelWord + i;

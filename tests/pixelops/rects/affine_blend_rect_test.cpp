@@ -93,8 +93,8 @@ TEST_F(AffineBlendRectTest, UnscaledRotatedAndMirroredMappingsAreExact) {
 }
 
 TEST_F(AffineBlendRectTest, RowsThatKeepTheSourceRowUseTheStretchedKernels) {
-    KernelSlot(kWordAffineCopyLine) = reinterpret_cast<PixelOperation>(RecordAffine);
-    KernelSlot(kWordStretchCopyLine) = reinterpret_cast<PixelOperation>(RecordStretch);
+    SetSlotKernel(kWordAffineCopyLine, reinterpret_cast<PixelOperation>(RecordAffine));
+    SetSlotKernel(kWordStretchCopyLine, reinterpret_cast<PixelOperation>(RecordStretch));
     TestSurface src(4, 3), dest(8, 8);
     g_affine = g_stretch = StepRecord{};
     ASSERT_EQ(0, Affine(dest, &src, Placed(0, 0, 4, 3)));

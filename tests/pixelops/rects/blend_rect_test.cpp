@@ -114,7 +114,7 @@ TEST_F(BlendRectTest, KernelsComeFromTheSlots) {
     };
     for (int mode : {2, 19, 31}) {
         const int word = ExpectedKernel(mode, false, false);
-        KernelSlot(word) = reinterpret_cast<PixelOperation>(marker);
+        SetSlotKernel(word, reinterpret_cast<PixelOperation>(marker));
         TestSurface src(2, 2), dest(2, 2);
         ASSERT_EQ(0, BlendRect(&dest, &src, 0, 0, nullptr, mode, 100, 0));
         for (Pixel p : dest.Pixels()) EXPECT_EQ(kMarker, p) << mode;
@@ -239,5 +239,38 @@ TEST_F(BlendRectTest, APictureBlendedOntoItselfShiftedGivesWhatACopyGivesInEvery
                           blend(move.from, move.x, move.y, b.mode, b.opacity, false))
                     << form.name << ", mode " << b.mode << ", opacity " << b.opacity << ", to "
                     << move.x << "," << move.y;
+    }
+}
+
+// The library looks once a rectangle whether its pictures share bytes, not whether they are the
+// same object: a second surface over a picture's own rows, blended onto the picture one pixel
+// over, gives what a separate copy of those rows gives, in every form.
+TEST_F(BlendRectTest, ASurfaceOverThePicturesOwnRowsGivesWhatACopyGivesInEveryForm) {
+    const struct {
+        int mode;
+        std::uint32_t opacity;
+    } blends[] = {{2, 255}, {2, 160}, {4, 160}, {11, 255}, {16, 255}};
+    std::vector<ProcessorForm> forms = {{"portable", CpuInfoRecord{}}};
+    for (const ProcessorForm& form : ProcessorFormsHere()) forms.push_back(form);
+    for (const ProcessorForm& form : forms) {
+        CpuFeatureFlags = 0;
+        ::PixelOpLibraryDelete(m_library);
+        HardwareProcessorProbe probe;
+        m_library = CreatePixelOpLibrary(&form.record, probe);
+        ASSERT_NE(nullptr, m_library);
+        auto blendRect = reinterpret_cast<BlendRectOp>(m_library->Word(kWordBlendRect));
+        for (const auto& b : blends) {
+            const auto seed = static_cast<std::uint32_t>(b.mode * 31 + b.opacity);
+            TestSurface picture(19, 8), expected(19, 8), rows(19, 6);
+            picture.Randomise(seed);
+            expected.Randomise(seed);
+            TestSurface lower(picture, 2, 6);
+            rows.SetPixels(lower.Pixels());
+            RECT from = {0, 0, 17, 6}, sameFrom = from;
+            EXPECT_EQ(0, blendRect(&picture, &lower, 1, 2, &from, b.mode, b.opacity, 0));
+            EXPECT_EQ(0, blendRect(&expected, &rows, 1, 2, &sameFrom, b.mode, b.opacity, 0));
+            EXPECT_EQ(expected.Pixels(), picture.Pixels())
+                << form.name << ", mode " << b.mode << ", opacity " << b.opacity;
+        }
     }
 }

@@ -24,7 +24,8 @@ void Install(bool rows, std::index_sequence<I...>) {
     const ::PixelOperation markers[] = {
         (rows ? reinterpret_cast<::PixelOperation>(RowMarker<kFirstKernelWord + I>)
               : reinterpret_cast<::PixelOperation>(SpanMarker<kFirstKernelWord + I>))...};
-    for (std::size_t i = 0; i < sizeof...(I); ++i) pixelops::KernelDispatch[i] = markers[i];
+    for (std::size_t i = 0; i < sizeof...(I); ++i)
+        pixelops::KernelDispatch[i] = pixelops::UnguardedDispatch[i] = markers[i];
 }
 
 }  // namespace

@@ -68,10 +68,17 @@ Kernel Portable(int word) {
     return reinterpret_cast<Kernel>(pixelops::kPortableKernels[word - ::kFirstKernelWord].kernel);
 }
 
-// Points every kernel slot at a marker kernel that writes 0xABCD0000 | its word into each
-// destination pixel: row signature (dst, src, count) or span signature (dst, count, ...).
-// Extra arguments are ignored: every kernel is __cdecl.
+// Points every kernel slot (guarded and unguarded alike) at a marker kernel that writes
+// 0xABCD0000 | its word into each destination pixel: row signature (dst, src, count) or span
+// signature (dst, count, ...). Extra arguments are ignored: every kernel is __cdecl.
 void InstallMarkerKernels(bool rowSignature);
+
+// Points slot `word` at `kernel` both behind the guards and unguarded: a rectangle whose
+// pictures are apart runs the unguarded one.
+inline void SetSlotKernel(int word, ::PixelOperation kernel) {
+    pixelops::KernelSlot(word) = kernel;
+    pixelops::UnguardedDispatch[word - ::kFirstKernelWord] = kernel;
+}
 // The word whose marker wrote `p`, or 0.
 int MarkerWord(pixelops::Pixel p);
 

@@ -176,12 +176,13 @@ TEST_F(StretchBlendRectTest, PathSelection) {
     };
     for (const Case& c : cases) {
         g_calls = 0;
-        PixelOperation& slot = KernelSlot(c.spiedWord);
-        const PixelOperation saved = slot;
+        const PixelOperation saved = KernelSlot(c.spiedWord);
+        const PixelOperation savedUnguarded = UnguardedDispatch[c.spiedWord - kFirstKernelWord];
         // Every stretched signature pops nothing (__cdecl), so one counter serves them all.
-        slot = reinterpret_cast<PixelOperation>(
-            CountCall<Pixel*, std::int32_t, const Pixel*, const Pixel*, std::uint32_t,
-                      std::int32_t, std::int32_t>);
+        SetSlotKernel(c.spiedWord,
+                      reinterpret_cast<PixelOperation>(
+                          CountCall<Pixel*, std::int32_t, const Pixel*, const Pixel*,
+                                    std::uint32_t, std::int32_t, std::int32_t>));
         TestSurface src(4, 3), dest(10, 10);
         src.Randomise(9);
         dest.SetClipRect(&c.clip);
@@ -189,7 +190,8 @@ TEST_F(StretchBlendRectTest, PathSelection) {
                              c.type, c.opacity, c.hold))
             << c.name;
         EXPECT_EQ(c.called, g_calls > 0) << c.name;
-        slot = saved;
+        KernelSlot(c.spiedWord) = saved;
+        UnguardedDispatch[c.spiedWord - kFirstKernelWord] = savedUnguarded;
     }
 }
 

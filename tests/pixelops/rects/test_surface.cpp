@@ -16,6 +16,16 @@ TestSurface::TestSurface(std::int32_t width, std::int32_t height, int pixelSize,
     Fill(0);
 }
 
+TestSurface::TestSurface(TestSurface& picture, std::int32_t firstRow, std::int32_t height)
+    : m_pixelSize(picture.m_pixelSize),
+      m_stride(picture.m_stride),
+      m_bits(picture.m_bits + static_cast<std::ptrdiff_t>(firstRow) * picture.m_pitch) {
+    m_width = picture.m_width;
+    m_height = height;
+    m_pitch = picture.m_pitch;
+    m_clipRect = RECT{0, 0, m_width, height};
+}
+
 void* XM_METHOD TestSurface::DeletingDestructor(std::uint32_t flags) {
     this->~TestSurface();
     if (flags & xm::kDeleteMemory) ::operator delete(this);
@@ -87,6 +97,7 @@ void TestSurface::Fill(pixelops::Pixel value) {
 }
 
 bool TestSurface::PaddingIntact() const {
+    if (m_buffer.empty()) return true;
     for (std::int32_t y = 0; y < (m_height > 0 ? m_height : 1); ++y)
         for (int i = 0; i < kPadBytes; ++i)
             if (m_buffer[static_cast<std::size_t>(y) * m_stride + m_width * m_pixelSize + i] !=

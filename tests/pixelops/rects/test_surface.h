@@ -14,6 +14,9 @@ namespace pixelopstest {
 class TestSurface final : public Surface {
 public:
     TestSurface(std::int32_t width, std::int32_t height, int pixelSize = 4, bool bottomUp = false);
+    // A second surface over rows [firstRow, firstRow + height) of `picture`'s own pixels (which
+    // must outlive it): to the library a picture of its own, sharing every byte with those rows.
+    TestSurface(TestSurface& picture, std::int32_t firstRow, std::int32_t height);
 
     void* XM_METHOD DeletingDestructor(std::uint32_t flags) override;
     SurfaceKind XM_METHOD Kind() override { return kSurfacePixelBuffer; }
@@ -52,7 +55,7 @@ public:
     // Fills with pseudo-random pixels (or bytes) from `seed`.
     void Randomise(std::uint32_t seed);
     void Fill(pixelops::Pixel value);
-    // True when no byte of the row padding changed.
+    // True when no byte of the row padding changed (a surface over another's rows: of those).
     bool PaddingIntact() const;
 
 private:
