@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/loaded_block_memory.h"
+
 class ScriptMemory;
 class TgsFrameStage;
 class TgsScreenServices;
@@ -87,6 +89,10 @@ public:
     // `code`: memory that holds SOB instructions the scenario's machines may run (a module's text).
     virtual void RegisterMemory(const void* start, std::size_t size, bool writable, bool code = false) = 0;
     virtual void UnregisterMemory(const void* start) = 0;
+    // Where the scene modules' images live: scripts keep addresses into them (a "[s" block's
+    // data fixups make its texts such addresses), so the program keeps them where an address
+    // into a module that went is refused however the memory is used again. Null: the heap.
+    virtual const LoadedBlockMemory* ModuleImageMemory() { return nullptr; }
 
     // Replaces a file of the save folder atomically; false when it cannot be written.
     virtual bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;

@@ -28,7 +28,8 @@ struct FreeHanded {
 template <class T>
 using HandedArray = std::unique_ptr<T[], FreeHanded>;
 
-// Allocate and Free for the file objects whose loaded data scripts read in place.
+// Allocate and Free for the files whose loaded data scripts read in place: the file objects' and
+// preload slots' data and the TGS scene modules' images.
 const LoadedBlockMemory& ForLoadedFiles();
 
 // Whether `address` lies in the handed memory's own address space, live or freed.

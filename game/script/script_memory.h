@@ -4,7 +4,7 @@
 // bad word, not a crash.
 //
 // A region is registered by its owner and dropped before the memory goes: module images and the
-// function library (the linker), the machine's stacks (`lea` yields stack addresses), the live
+// function library (the linker), the TGS scene modules' images (the frame), the machine's stacks (`lea` yields stack addresses), the live
 // variable area and its save and choice copies, the blocks the scripts allocate, a few fields the
 // program hands out for writing, loaded file data, and the texts commands hand out for reading. Regions do not overlap; registering a start again replaces the old
 // region. The set is shared by every thread that runs scripts.

@@ -1,6 +1,7 @@
 #include "game/script/tgs_engine_host.h"
 
 #include "game/app/application.h"
+#include "game/script/handed_memory.h"
 #include "game/script/script_engine.h"
 #include "game/script/script_files.h"
 #include "game/script/script_memory.h"
@@ -91,6 +92,8 @@ void TgsEngineHost::RegisterMemory(const void* start, std::size_t size, bool wri
 }
 
 void TgsEngineHost::UnregisterMemory(const void* start) { script_memory::Unregister(start); }
+
+const LoadedBlockMemory* TgsEngineHost::ModuleImageMemory() { return &handed_memory::ForLoadedFiles(); }
 
 bool TgsEngineHost::WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     return ::WriteWholeFile(path, bytes);

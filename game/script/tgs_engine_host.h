@@ -37,6 +37,7 @@ public:
     bool TextLength(std::uint32_t address, std::size_t* length, std::size_t limit) override;
     void RegisterMemory(const void* start, std::size_t size, bool writable, bool code) override;
     void UnregisterMemory(const void* start) override;
+    const LoadedBlockMemory* ModuleImageMemory() override;
     bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     void ShowStopMessage(const char* text) override;
     bool TestReadFlag(std::uint32_t bit, std::uint8_t kind) override;

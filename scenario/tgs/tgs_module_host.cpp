@@ -51,6 +51,11 @@ std::unique_ptr<TgsModule> TgsScript::ReadModule(const std::string& name, int& c
         code = kTgsDamagedModule;
         return nullptr;
     }
+    // Without memory for the image the file is as unreadable as when it could not be loaded.
+    if (!KeepImage(image)) {
+        code = kTgsFileMissing;
+        return nullptr;
+    }
     module->keeper = image.keeper;
     module->image = image.data;
     module->size = image.size;
@@ -59,6 +64,17 @@ std::unique_ptr<TgsModule> TgsScript::ReadModule(const std::string& name, int& c
     m_host.RegisterMemory(module->image, module->size, true, true);
     code = kTgsLoaded;
     return module;
+}
+
+bool TgsScript::KeepImage(TgsFileImage& image) {
+    const LoadedBlockMemory* const memory = m_host.ModuleImageMemory();
+    if (!memory) return true;
+    void* const block = memory->allocate(image.size);
+    if (!block) return false;
+    std::memcpy(block, image.data, image.size);
+    image.keeper = std::shared_ptr<void>(block, memory->free);
+    image.data = static_cast<std::uint8_t*>(block);
+    return true;
 }
 
 void TgsScript::Forget(std::unique_ptr<TgsModule>& module) {

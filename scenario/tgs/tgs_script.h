@@ -188,6 +188,9 @@ protected:
     TgsMove Target(const std::string* label, std::int64_t offset, std::uint8_t*& target);
     void PopCallLoaded();
     std::unique_ptr<TgsModule> ReadModule(const std::string& name, int& code);
+    // Moves the image into the memory the host keeps module images in (the host's
+    // ModuleImageMemory); false without memory there.
+    bool KeepImage(TgsFileImage& image);
     void Forget(std::unique_ptr<TgsModule>& module);
 
     TgsHost& m_host;

@@ -2,6 +2,8 @@
 // flags and the module state.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "scenario/tgs/tgs_script.h"
 #include "tests/support/fake_tgs_host.h"
 #include "tests/support/image_buffer.h"
@@ -364,6 +366,69 @@ TEST_F(TgsScriptTest, AParsedModuleStateChangesNothingUntilItIsCommitted) {
     EXPECT_EQ(2u, host.regions.size());
     ASSERT_NE(nullptr, script.ReturnFromCall(nullptr, nullptr, 0));
     EXPECT_EQ("MAIN", script.Modules().current->name);
+}
+
+// Memory of a host's own for module images: the blocks it gave out and has not had back, and
+// whether it has any to give.
+struct ImageBlocks {
+    static std::set<void*> live;
+    static bool exhausted;
+    static void* Allocate(std::size_t bytes) {
+        if (exhausted) return nullptr;
+        void* const block = ::operator new(bytes);
+        live.insert(block);
+        return block;
+    }
+    static void Free(void* block) {
+        live.erase(block);
+        ::operator delete(block);
+    }
+    ImageBlocks() { Reset(); }
+    ~ImageBlocks() { Reset(); }
+    static void Reset() {
+        live.clear();
+        exhausted = false;
+    }
+};
+std::set<void*> ImageBlocks::live;
+bool ImageBlocks::exhausted = false;
+
+class HostWithImageMemory : public FakeTgsHost {
+public:
+    const LoadedBlockMemory* ModuleImageMemory() override {
+        static const LoadedBlockMemory memory{&ImageBlocks::Allocate, &ImageBlocks::Free};
+        return &memory;
+    }
+};
+
+// An image lives in the host's memory, registered, while its module does, and goes back to the
+// host when the module goes; without memory there the module is as unreadable as a missing file.
+TEST(TgsScriptImageMemory, ModuleImagesLiveInTheHostsMemoryWhileTheirModulesDo) {
+    ImageBlocks blocks;
+    HostWithImageMemory host;
+    host.files["SCRIPT\\A.TOB"] = SimpleTob("aaa");
+    host.files["SCRIPT\\B.TOB"] = SimpleTob("bbb");
+    {
+        TgsScript script(host);
+        script.SetFileSource(host.Files());
+        ASSERT_EQ(0, script.StartScript("A"));
+        ASSERT_EQ(1u, ImageBlocks::live.size());
+        EXPECT_EQ(*ImageBlocks::live.begin(), script.Modules().current->image);
+        EXPECT_EQ(1u, host.regions.count(reinterpret_cast<std::uint32_t>(script.Modules().current->image)));
+        ASSERT_NE(nullptr, script.JumpLabel("B", nullptr, 0));
+        ASSERT_EQ(1u, ImageBlocks::live.size()) << "jumping out of A gave its image back";
+        EXPECT_EQ(*ImageBlocks::live.begin(), script.Modules().current->image);
+        EXPECT_EQ(1u, host.regions.size());
+        script.ReleaseModules();
+        EXPECT_TRUE(ImageBlocks::live.empty());
+        EXPECT_TRUE(host.regions.empty());
+    }
+    ImageBlocks::exhausted = true;
+    TgsScript script(host);
+    script.SetFileSource(host.Files());
+    EXPECT_EQ(2, script.StartScript("A"));
+    EXPECT_EQ(nullptr, script.Modules().current);
+    EXPECT_TRUE(host.regions.empty());
 }
 
 }  // namespace
