@@ -158,27 +158,29 @@ std::int32_t WindowMovie::SetRect(const RECT& rect) {
     return result;
 }
 
-void WindowMovie::ProcessEvents() {
+bool WindowMovie::ProcessEvents() {
+    bool stopped = false;
     for (int taken = 0; m_object && taken < kMostEventsPerCall; ++taken) {
         std::int32_t code = 0;
         std::int32_t first = 0;
         std::int32_t second = 0;
         std::uint8_t got = 0;
         m_object->GetEvent(&code, &first, &second, &got);
-        if (!got) return;
+        if (!got) break;
         if (code == kMovieEventComplete) {
             std::int32_t state = 0;
             m_object->GetState(&state);
             if (state != 1) continue;
             if (!m_loop) {
-                m_object->Stop();
+                stopped = m_object->Stop() == 0 || stopped;
             } else if (m_object->SetPosition(0) == 0) {
                 m_object->Run();
             } else if (m_object->Stop() == 0) {
                 m_object->Run();
             }
         } else if (code == kMovieEventStopRequest) {
-            m_object->Stop();
+            stopped = m_object->Stop() == 0 || stopped;
         }
     }
+    return stopped;
 }

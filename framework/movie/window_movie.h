@@ -57,8 +57,9 @@ public:
     std::int32_t InvokeControl18() { return m_object ? m_object->Control18() : -1; }
     std::int32_t SetControlInt19(std::int32_t value) { return m_object ? m_object->Control19(value) : -1; }
     // Takes every queued event: at the end (1) a running movie rewinds and runs again with the
-    // loop flag, else stops; a stop request (2) stops; other codes are ignored.
-    void ProcessEvents();
+    // loop flag, else stops; a stop request (2) stops; other codes are ignored. True when an
+    // event stopped the movie.
+    bool ProcessEvents();
 
     void SetLoop(bool loop) { m_loop = loop ? 1 : 0; }
     bool IsOpen() const { return m_object != nullptr; }

@@ -491,6 +491,11 @@ bool SoundManager::IsChannelPlaying(std::int32_t index) {
     return channel && channel->active && channel->active->IsPlaying();
 }
 
+bool SoundManager::IsChannelLooping(std::int32_t index) {
+    SoundChannel* channel = GetChannel(index);
+    return channel && channel->state == kChannelPlayingLooped && IsChannelPlaying(index);
+}
+
 std::uint8_t SoundManager::GetChannelTag(std::int32_t index) {
     SoundChannel* channel = GetChannel(index);
     return channel ? channel->fadeState : 0;

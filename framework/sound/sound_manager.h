@@ -182,6 +182,8 @@ public:
     std::int32_t PlayChannel(std::int32_t index, bool loop);
     std::int32_t StopChannel(std::int32_t index);
     bool IsChannelPlaying(std::int32_t index);
+    // Plays and was played looping: it never ends by itself, so nothing should wait for its end.
+    bool IsChannelLooping(std::int32_t index);
     std::uint8_t GetChannelTag(std::int32_t index);
     std::int32_t SetChannelTag(std::int32_t index, std::uint8_t value);
     // Ends the channel's fade task (its finish runs once); nothing without one.

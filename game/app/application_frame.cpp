@@ -5,6 +5,8 @@
 
 #include "game/app/application.h"
 #include "game/commands/device_command_services.h"
+#include "graphics/device/screen_device.h"
+#include "graphics/surfaces/gdi_screen.h"
 
 namespace {
 
@@ -109,10 +111,19 @@ std::int32_t Application::DueFrame(DueFrameCaller caller, bool direct3D) {
             ClearScreenForFrame();
             m_screenFrame->DrawDeviceDrawables();
         }
+        StepUnshownScreens();
     }
     const std::int32_t catchUp = m_frameRate.CatchUpCount();
     if (catchUp != 0 && m_frameRate.SuggestedWait() != 0) Sleep(m_frameRate.SuggestedWait());
     return catchUp;
+}
+
+// Once a frame, whatever loop runs it (a wait of the scenario frame, a block's yield, plain SOB
+// code, a question box): the shown screen's present moves its own transition, and nothing else
+// would move the others'.
+void Application::StepUnshownScreens() {
+    ScreenDevice* const device = CommandScreenDevice();
+    ScreenCore::StepUnshownTransitions(device ? device->GameImage() : nullptr, SchedulerNow());
 }
 
 // True while the layer tasks are paused (the frame sleeps instead of running).

@@ -287,7 +287,14 @@ std::uint32_t CmdStopMovieBody(std::uint32_t*) {
 }
 
 std::uint32_t CmdPauseMovieBody(std::uint32_t*) {
-    return DispatchAll(kMinusOne, [](auto& movie) { return movie.Pause(); });
+    return Dispatch(
+        kMinusOne, [](PrimMovie& movie) { return movie.Pause(); }, [](SpriteMovie& movie) { return movie.Pause(); },
+        [](WindowMovie& movie) {
+            // A paused window movie draws nothing new: the frames present meanwhile.
+            const std::int32_t result = movie.Pause();
+            if (result == 0) Port().SetWindowMovieState(0);
+            return result;
+        });
 }
 
 std::uint32_t CmdResumeMovieBody(std::uint32_t*) {
@@ -423,7 +430,10 @@ MOVIE_COMMAND(CmdGetSpriteMovie, 0)
 
 void ServiceScriptWindowMovie() {
     MovieLockHold hold;
-    if (WindowMovie* const movie = Movies().window) movie->ProcessEvents();
+    // A movie at its end, or stopped at its DLL's request, draws no more: the frames present
+    // again, as after the script's stop.
+    WindowMovie* const movie = Movies().window;
+    if (movie && movie->ProcessEvents()) Port().SetWindowMovieState(0);
 }
 
 bool PaintScriptWindowMovie(HDC dc) {

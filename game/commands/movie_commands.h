@@ -51,8 +51,9 @@ public:
     // USER.CFG block 1 byte 5: movies that are no window movies are sprite movies (DS_SPRITE)
     // instead of primitive movies (DS_PRIM).
     virtual bool SpriteMoviesInUse() = 0;
-    // The application's window-movie state (0 no window movie plays; 1 it plays in its own
-    // window; 2 it paints through the main window's device context).
+    // The application's window-movie state (0 no window movie draws: none, or it is stopped,
+    // paused or at its end; 1 it plays in its own window; 2 it paints through the main window's
+    // device context).
     virtual void SetWindowMovieState(std::uint8_t state) = 0;
 };
 

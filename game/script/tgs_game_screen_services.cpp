@@ -104,16 +104,6 @@ void TgsGameScreenServices::FollowScreen(ScreenBuffer* screen) {
     m_canvas = canvas;
 }
 
-void TgsGameScreenServices::StepHiddenTransition(ScreenBuffer* screen) {
-    ScreenDevice* const device = CommandScreenDevice();
-    Application* const app = Application::Current();
-    ScreenCore* const core = dynamic_cast<ScreenCore*>(screen);
-    if (!device || !app || !core || !core->InTransition()) return;
-    if (device->GameImage() && static_cast<ScreenBuffer*>(device->GameImage()) == screen) return;
-    ScopedLock lock(app->ScreenLock());
-    core->StepTransition(app->FrameClock().Milliseconds());
-}
-
 bool TgsGameScreenServices::HoldScreen(ScreenBuffer* screen) {
     ScreenDevice* const device = CommandScreenDevice();
     if (!device || !screen) return false;

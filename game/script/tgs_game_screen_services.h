@@ -28,7 +28,6 @@ public:
     TgsScreenBuilder* BindParts(ScreenBuffer* screen) override;
     void UnbindParts() override;
     void FollowScreen(ScreenBuffer* screen) override;
-    void StepHiddenTransition(ScreenBuffer* screen) override;
     SoundManager* Sounds() override;
     const std::uint8_t* Settings(std::size_t* size) override;
     void ApplyFontEffectSettings(Font& font, std::uint8_t decoration) override;

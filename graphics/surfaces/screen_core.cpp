@@ -1,7 +1,11 @@
 #include "graphics/surfaces/screen_core.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
+
+#include "framework/runtime/recursive_lock.h"
 
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite_list.h"
@@ -18,7 +22,43 @@ void CallHook(EffectHook hook) {
 
 ScreenCore* AsCore(ScreenBuffer* screen) { return dynamic_cast<ScreenCore*>(screen); }
 
+// The screens whose transition runs, whoever made them: the application's frame moves the ones
+// nobody presents. A script thread begins transitions while the frame steps them.
+RecursiveLock& RunningLock() {
+    static RecursiveLock lock;
+    return lock;
+}
+
+std::vector<ScreenCore*>& Running() {
+    static std::vector<ScreenCore*> running;
+    return running;
+}
+
+void Forget(ScreenCore* screen) {
+    ScopedLock hold(RunningLock());
+    std::vector<ScreenCore*>& running = Running();
+    running.erase(std::remove(running.begin(), running.end(), screen), running.end());
+}
+
 }  // namespace
+
+void ScreenCore::StepUnshownTransitions(ScreenBuffer* shown, std::uint32_t now) {
+    std::vector<ScreenCore*> stepping;
+    {
+        ScopedLock hold(RunningLock());
+        stepping = Running();
+    }
+    for (ScreenCore* screen : stepping) {
+        if (static_cast<ScreenBuffer*>(screen) == shown) continue;
+        // A step that ended one transition may have ended (or freed) another screen's with it.
+        {
+            ScopedLock hold(RunningLock());
+            const std::vector<ScreenCore*>& running = Running();
+            if (std::find(running.begin(), running.end(), screen) == running.end()) continue;
+        }
+        screen->StepTransition(now);
+    }
+}
 
 ScreenCore::ScreenCore(std::uint8_t imageFlags, bool dibScreen)
     : m_imageFlags(imageFlags), m_dibScreen(dibScreen) {}
@@ -247,6 +287,8 @@ std::int32_t ScreenCore::BeginTransition(TransCallback* transition, TransitionMo
     m_swapAtEnd = swapAtEnd;
     m_notifyHooks = notifyHooks;
     m_transition = transition;
+    ScopedLock hold(RunningLock());
+    Running().push_back(this);
     return 0;
 }
 
@@ -276,6 +318,7 @@ void ScreenCore::EndTransition(bool swap) {
     TransCallback* ending = m_transition;
     const bool twoPictures = ending->Kind() <= 1;
     m_transition = nullptr;
+    Forget(this);
     ReleaseObject(ending);
     if (m_notifyHooks) CallHook(g_effectEndHook);
     if (swap && m_alternate) {

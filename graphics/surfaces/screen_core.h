@@ -74,6 +74,10 @@ public:
     // whose present never comes, so that nothing waits for good on its transition. False when
     // none runs.
     bool StepTransition(std::uint32_t now);
+    // Steps the running transition of every screen but `shown`, whose present moves its own: the
+    // application's frame calls it once a frame, so that every transition moves by the frame's
+    // clock whether or not its screen is shown and whoever waits on it.
+    static void StepUnshownTransitions(ScreenBuffer* shown, std::uint32_t now);
     // Who lends the backgrounds an exchange moves (null: nobody); it must outlive the screen.
     void SetPictureLender(CanvasPictureLender* lender) { m_pictureLender = lender; }
 

@@ -936,6 +936,8 @@ private:
     bool ClickEndsWait(std::int32_t mode, bool freshText, TgsWindowView* window);
     // The voice mode's or auto mode's time for the message has passed.
     bool MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed);
+    // The voice channel plays and will end by itself: the auto and voice modes wait for it.
+    bool VoiceHoldsOn();
     void EndClickWait(std::int32_t mode, bool freshText, bool endedBySkip);
     std::int32_t ButtonAction(std::int32_t n);
     std::int32_t QuickSave(std::int32_t slot);

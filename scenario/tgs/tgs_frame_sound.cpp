@@ -212,8 +212,9 @@ std::int32_t TgsFrame::WaitChannelTag(std::int32_t n, bool cuttable, bool stopWh
 std::int32_t TgsFrame::WaitChannelEnd(std::int32_t n, bool cuttable, bool skipSettingCuts) {
     const std::int32_t channel = NamedChannel(n);
     if (channel < 0) return 0;
-    // A looping sound would never end: it stops now.
-    if (m_loopMarks[channel]) {
+    // A looping sound would never end: it stops now, whether the frame's own op or a block
+    // started the loop.
+    if (m_loopMarks[channel] || (m_sounds && m_sounds->IsChannelLooping(channel))) {
         if (m_sounds) m_sounds->StopChannel(channel);
         ForgetLoop(channel);
         return 2;

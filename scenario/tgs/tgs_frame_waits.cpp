@@ -9,6 +9,7 @@
 
 #include "effects/interfaces/sprite_motions.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/sound/sound_manager.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/tgs/tgs_screen_parts.h"
@@ -35,13 +36,7 @@ std::uint8_t TgsFrame::SettingByte(std::uint32_t index) { return m_waits ? m_wai
 bool TgsFrame::Turn() {
     // Before the frame, whose part group draws the tooltips.
     if (m_screenServices && m_screen) m_screenServices->FollowScreen(m_screen);
-    if (m_host.RunFrame() == 0) return false;
-    // After a block showed another screen, the frame's pages are presented no more.
-    if (m_screenServices && m_screen) {
-        m_screenServices->StepHiddenTransition(m_screen);
-        m_screenServices->StepHiddenTransition(m_screen->GetAlternate());
-    }
-    return true;
+    return m_host.RunFrame() != 0;
 }
 
 const TgsFrame::WaitParts& TgsFrame::Parts() {
@@ -407,7 +402,7 @@ bool TgsFrame::ClickEndsWait(std::int32_t mode, bool freshText, TgsWindowView* w
 
 bool TgsFrame::MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed) {
     if (m_voiceModeState == 1) {
-        if (!m_waits->ChannelPlaying(kVoiceChannel)) {
+        if (!VoiceHoldsOn()) {
             m_voiceModeState = 2;
             m_stopwatch[1] = now;
         }
@@ -421,9 +416,15 @@ bool TgsFrame::MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& aut
         // Characters times the per-character delay can pass 32 bits with a long message.
         const std::uint64_t characters = window ? static_cast<std::uint32_t>(window->CharacterCount()) : 0;
         const std::uint64_t delay = characters * SettingByte(31) + m_waits->SettingWord(32);
-        if (now - m_stopwatch[1] >= delay && !m_waits->ChannelPlaying(kVoiceChannel)) return true;
+        if (now - m_stopwatch[1] >= delay && !VoiceHoldsOn()) return true;
     }
     return false;
+}
+
+bool TgsFrame::VoiceHoldsOn() {
+    if (!m_waits->ChannelPlaying(kVoiceChannel)) return false;
+    // A voice op 129 made loop never ends: the line goes on as after a voice that did.
+    return !(m_sounds && m_sounds->IsChannelLooping(kVoiceChannel));
 }
 
 void TgsFrame::EndClickWait(std::int32_t mode, bool freshText, bool endedBySkip) {

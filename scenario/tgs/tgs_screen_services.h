@@ -35,10 +35,6 @@ public:
     // a block's swap or the release of the screen's partner took the one BindParts bound away
     // (a binding a script made meanwhile stays). Called at every turn of the frame's waits.
     virtual void FollowScreen(ScreenBuffer* screen) { (void)screen; }
-    // Moves a transition of the screen on by the application's clock while the game shows
-    // another screen: a transition steps in its screen's present, which only the shown screen
-    // gets, and a wait on it would never end. Nothing for the shown screen.
-    virtual void StepHiddenTransition(ScreenBuffer* screen) { (void)screen; }
     virtual SoundManager* Sounds() = 0;
     // The player's settings block (FrameSettings, APP_CFG.DAT) and its size; null when none.
     virtual const std::uint8_t* Settings(std::size_t* size) = 0;

@@ -180,7 +180,7 @@ TEST_F(WindowMovieTest, UnopenedOperationsAndVolume) {
     EXPECT_EQ(0, movie.GetPosition(&position));
     EXPECT_EQ(0, position);
     EXPECT_EQ(256, movie.Volume());
-    movie.ProcessEvents();
+    EXPECT_FALSE(movie.ProcessEvents());
     PublishDll();
     auto open = OpenMovie(TmovMovie());
     const MovieStandIn dll("DS_MOVIE.DLL");
@@ -255,17 +255,20 @@ TEST_F(WindowMovieTest, Events) {
         bool running;
         std::vector<std::int32_t> events;  // empty: play to the end
         std::string calls;
+        // The events stopped the movie (it draws no more).
+        bool stopped;
     } kCases[] = {
-        {"end with loop rewinds and runs", 0, true, true, {}, "GetState\nSetPosition(0)\nRun\n"},
+        {"end with loop rewinds and runs", 0, true, true, {}, "GetState\nSetPosition(0)\nRun\n", false},
         {"end with loop, rewind refused: stop, run", tmov::kRewindFails, true, true, {},
-         "GetState\nSetPosition(0)\nStop\nRun\n"},
+         "GetState\nSetPosition(0)\nStop\nRun\n", false},
         {"end with loop, rewind and stop refused", tmov::kRewindFails | tmov::kStopFails, true, true, {},
-         "GetState\nSetPosition(0)\nStop\n"},
-        {"end without loop stops", 0, false, true, {}, "GetState\nStop\n"},
-        {"end when not running", 0, true, false, {1}, "GetState\n"},
-        {"stop request", 0, false, true, {2}, "Stop\n"},
-        {"other codes ignored", 0, true, true, {7}, ""},
-        {"three in one call", 0, false, true, {7, 2, 2}, "Stop\nStop\n"},
+         "GetState\nSetPosition(0)\nStop\n", false},
+        {"end without loop stops", 0, false, true, {}, "GetState\nStop\n", true},
+        {"end without loop, stop refused", tmov::kStopFails, false, true, {}, "GetState\nStop\n", false},
+        {"end when not running", 0, true, false, {1}, "GetState\n", false},
+        {"stop request", 0, false, true, {2}, "Stop\n", true},
+        {"other codes ignored", 0, true, true, {7}, "", false},
+        {"three in one call", 0, false, true, {7, 2, 2}, "Stop\nStop\n", true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -280,10 +283,10 @@ TEST_F(WindowMovieTest, Events) {
         }
         EXPECT_EQ(c.events.empty() ? 1 : static_cast<int>(c.events.size()), TakeEventMessages());
         dll.ClearLog();
-        movie->ProcessEvents();
+        EXPECT_EQ(c.stopped, movie->ProcessEvents());
         EXPECT_EQ(c.calls, dll.Log());
         dll.ClearLog();
-        movie->ProcessEvents();
+        EXPECT_FALSE(movie->ProcessEvents());
         EXPECT_EQ("", dll.Log()) << "all drained";
     }
 }

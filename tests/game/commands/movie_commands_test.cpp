@@ -218,7 +218,8 @@ TEST_F(MovieCommandTest, StateIsUnknownWhenTheDllLeavesItUnset) {
     }
 }
 
-TEST_F(MovieCommandTest, WindowMovieStateFollowsPlayStopAndResume) {
+// A paused window movie draws nothing new: its pause clears the state as its stop does.
+TEST_F(MovieCommandTest, WindowMovieStateFollowsPlayPauseStopAndResume) {
     struct Row {
         const char* name;
         int opcode;
@@ -226,11 +227,11 @@ TEST_F(MovieCommandTest, WindowMovieStateFollowsPlayStopAndResume) {
         std::uint8_t state;
     };
     const Row rows[] = {
-        {"m.mpg", kOpen, 0, 0},         {nullptr, kPlay, 0, 1},    {nullptr, kPause, 0, 1},
+        {"m.mpg", kOpen, 0, 0},         {nullptr, kPlay, 0, 1},    {nullptr, kPause, 0, 0},
         {nullptr, kStop, 0, 0},          {nullptr, kResume, 1, 0},  // not paused: the DLL refuses
-        {nullptr, kPlay, 0, 1},          {nullptr, kPause, 0, 1},   {nullptr, kStop, 0, 0},
-        {nullptr, kPlay, 0, 1},          {nullptr, kPause, 0, 1},   {nullptr, kResume, 0, 1},
-        {"paint.mpg", kOpen, 0, 0},      {nullptr, kPlay, 0, 2},    {nullptr, kPause, 0, 2},
+        {nullptr, kPlay, 0, 1},          {nullptr, kPause, 0, 0},   {nullptr, kStop, 0, 0},
+        {nullptr, kPlay, 0, 1},          {nullptr, kPause, 0, 0},   {nullptr, kResume, 0, 1},
+        {"paint.mpg", kOpen, 0, 0},      {nullptr, kPlay, 0, 2},    {nullptr, kPause, 0, 0},
         {nullptr, kResume, 0, 2},        {nullptr, kStop, 0, 0},
         // A DLL that answers 255 to PaintsThroughDc still paints through the device context.
         {"wide.mpg", kOpen, 0, 0},       {nullptr, kPlay, 0, 2},
@@ -261,12 +262,19 @@ TEST_F(MovieCommandTest, WindowThreadServicesPaintsAndDeletesTheWindowMovie) {
     ServiceScriptWindowMovie();
     EXPECT_EQ(1, dll.Count("SetPosition"));
     EXPECT_EQ(1, dll.Count("Run"));
+    EXPECT_EQ(2, m_port.state) << "the looping movie draws on";
     HDC dc = GetDC(m_port.window);
     EXPECT_TRUE(PaintScriptWindowMovie(dc));
     ReleaseDC(m_port.window, dc);
     EXPECT_EQ(1, dll.Count("Repaint"));
     EXPECT_TRUE(SetScriptMovieVolume(128));
     EXPECT_EQ(1, dll.Count("SetVolume"));
+    // The end without the loop flag stops the movie, which draws no more.
+    ASSERT_EQ(0, Call(kLoop, {0}));
+    dll.StepFrames(4);
+    ServiceScriptWindowMovie();
+    EXPECT_EQ(1, dll.Count("Stop"));
+    EXPECT_EQ(0, m_port.state) << "the movie at its end";
     DeleteScriptWindowMovie();
     EXPECT_EQ(nullptr, ScriptWindowMovie());
     EXPECT_EQ(0, m_port.state);

@@ -1,0 +1,252 @@
+// Every wait a script can start ends with no input, whoever waits, in a started game under the
+// delete that poisons freed memory. A transition of a screen nobody presents moved only inside the
+// scenario frame's own waits, so a block's yields and plain SOB code polling 258 waited for good;
+// a wait on a sound stopped a loop only when the frame's own op had marked it, so a channel a
+// block made loop, or a voice op 129 made loop, held its wait for good; a window movie a block
+// left paused or at its end kept the frames from presenting, so the shown screen's transition
+// never moved. Each row's scene ends at its last line, which a block marks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "scenario/tgs/tgs_frame.h"
+#include "tests/framework/plugin_test_files.h"
+#include "tests/game/app/frame_scene.h"
+#include "tests/graphics/poisoning_delete.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/movie_stand_ins.h"
+#include "tests/support/tmov_writer.h"
+#include "tests/support/tsnd_writer.h"
+#include "tools/content/content_files.h"
+#include "tools/content/tob_writer.h"
+#include "tools/content/voice_table_writer.h"
+
+namespace gameapptest {
+namespace {
+
+using testsupport::TobCondition;
+using testsupport::TobOperand;
+
+// The frames' clock moves this much at every reading: frames come at once, and the transitions
+// step by the same amounts on every run.
+constexpr std::uint32_t kMsPerRead = 6;
+constexpr int kFrameLimit = 900;
+// Turns of the frame loop, which come at least once a frame and go on while a movie keeps the
+// frames from running the layer tasks (the frame limit's guard among them).
+constexpr int kTurnLimit = 4 * kFrameLimit;
+
+// MAIN's words not yet written.
+constexpr std::uint32_t kUnset = 0x5A5A5A5A;
+// The scene's last line: a block writes this into var:15.
+constexpr std::int32_t kLastLine = 7;
+
+// APP_CFG's switches for the sound effects and the voices.
+constexpr std::size_t kSoundEffectsByte = 84;
+constexpr std::size_t kVoicesByte = 86;
+
+// 242 (Q) from var:5; its result into var:10.
+const char kShowQ[] = "cmd cmd:242, var:5, var:10\n";
+
+// A block that asks 258 of S (var:0) once a frame until S's transition ended; the answers go to
+// var:9.
+const char kPollS[] =
+    "poll: cmd cmd:258, var:0, var:9\n"
+    "copy var:9, test+4\n"
+    "test: jz 0, done\n"
+    "stop\n"
+    "jmp poll\n"
+    "done:\n";
+
+// MAIN, before the frame is made: a 300 ms transition on Q (var:5), which is not shown, with P as
+// its partner; its result into var:14, then 258 of Q once a frame until it ended.
+const char kPollQ[] =
+    "copy var:5, qPair\n"
+    "copy var:1, qPair+4\n"
+    "cmd cmd:253, qPair, result\n"
+    "copy var:5, qTransition\n"
+    "cmd cmd:256, qTransition, var:14\n"
+    "qPoll: cmd cmd:258, var:5, var:9\n"
+    "copy var:9, qTest+4\n"
+    "qTest: jz 0, qDone\n"
+    "stop\n"
+    "jmp qPoll\n"
+    "qDone:\n"
+    ".tail\n"
+    "qPair: .word 0, 0\n"
+    // Scenes mode, no swap at the end.
+    "qTransition: .word 0, qName, 1, 0, 300, 0, 0\n"
+    "qName: .text \"trans\"\n"
+    ".endtail\n";
+
+// MAIN, before the frame is made: twelve sound channels, as a game's MAIN sets them.
+const char kTwelveChannels[] =
+    "cmd cmd:668, channelCount, result\n"
+    ".tail\n"
+    "channelCount: .word 12\n"
+    ".endtail\n";
+
+// A block that makes effect channel 0 (channel 8) loop SE.TSN: 672's result into var:11, 675's
+// into var:12.
+const char kLoopChannel[] =
+    "cmd cmd:672, load, var:11\n"
+    "cmd cmd:675, play, var:12\n";
+const char kLoopChannelData[] =
+    ".data\n"
+    "load: .word 8, name\n"
+    "play: .word 8, 1\n"
+    "name: .text \"SE.TSN\"\n";
+
+// A block that opens M.MPG as the window movie (632's result into var:11) and plays it (635 into
+// var:12); `more` goes after.
+std::string WindowMovieBlock(const std::string& more) {
+    return "cmd cmd:632, open, var:11\n"
+           "cmd cmd:635, none, var:12\n" +
+           more;
+}
+const char kWindowMovieData[] =
+    ".data\n"
+    "open: .word name, 1\n"
+    "none: .word 0\n"
+    "name: .text \"M.MPG\"\n";
+
+void PageTransitionAndWait(testsupport::TobWriter& tob) {
+    tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+    tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
+}
+
+void SoundFiles(GameFolder& game) {
+    CreateDirectoryA((game.Game() + "plugin").c_str(), nullptr);
+    ASSERT_TRUE(plugintest::CopyPlugin("test_sound.SLL", game.Game() + "plugin\\test_sound.SLL"));
+    testsupport::WriteFile(game.Game() + "SE.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
+    CreateDirectoryA((game.Game() + "VOICE").c_str(), nullptr);
+    testsupport::WriteFile(game.Game() + "VOICE\\V_A01.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
+    testsupport::VoiceInf table;
+    table.folder = "TSN";
+    testsupport::VoiceInfVoice voice;
+    voice.fileName = "A";
+    voice.names = {"V_A01"};
+    table.voices.push_back(voice);
+    testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT", table.Bytes());
+}
+
+// The movie draws into no child window of its own: one beside the game's DirectDraw window ends
+// the process inside Wine's X11 driver where the X server has no XComposite.
+void MovieFiles(GameFolder& game) {
+    testsupport::WriteFile(game.Game() + "M.MPG", testsupport::MakeTmov({16, 8, 4, 40, tmov::kWindowless, 0}));
+}
+
+struct WaitRow {
+    const char* what;
+    // MAIN's part before the frame is made, after the screens.
+    std::string beforeFrame;
+    // The scene before its last line.
+    std::function<void(testsupport::TobWriter&)> scene;
+    std::function<void(GameFolder&)> files;
+    // The player chose the auto mode before the scene.
+    bool autoMode = false;
+    // The window movie plays on by itself: the stand-in's frames move at every turn.
+    bool moviePlays = false;
+};
+
+TEST(ProgramWaitsEnd, EveryWaitAScriptStartsEndsWithNoInput) {
+    const WaitRow rows[] = {
+        {"a block's 242, [96 300], then a block polls 258 of the frame's screen with one-frame yields", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block(kShowQ));
+             tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+             tob.Inline(Block(kPollS));
+         },
+         nullptr, false, false},
+        {"plain SOB: 256 on a screen not shown, then 258 once a frame", kPollQ, nullptr, nullptr, false, false},
+        {"[128 0, 0, 0] on the channel a block made loop (672, 675(8, 1))", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block(kLoopChannel, kLoopChannelData));
+             tob.Instruction(128, TobCondition::Always(),
+                             {TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0)});
+         },
+         SoundFiles, false, false},
+        {"op 129's voice with loop 1, then a line in the auto mode", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(129, TobCondition::Always(), {TobOperand::String("V_A01"), TobOperand::Number(1)});
+             tob.Line();
+             tob.Text("AAA");
+             tob.Instruction(16, TobCondition::Always(), {});
+         },
+         SoundFiles, true, false},
+        {"a window movie a block paused (637), then [96 300] and [94 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block(WindowMovieBlock("cmd cmd:637, none, var:13\n"), kWindowMovieData));
+             PageTransitionAndWait(tob);
+         },
+         MovieFiles, false, false},
+        {"a window movie a block played to its end, then [96 300] and [94 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block(WindowMovieBlock(""), kWindowMovieData));
+             PageTransitionAndWait(tob);
+         },
+         MovieFiles, false, true},
+    };
+    int n = 0;
+    for (const WaitRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        testsupport::FakeClock clock{1000, 0};
+        clock.StepEachRead(kMsPerRead);
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
+        if (row.scene) row.scene(tob);
+        tob.Line();
+        tob.Inline(Block("mov " + std::to_string(kLastLine) + ", var:15\n"));
+        FrameScene frame("WaitsEnd" + std::to_string(n++), ThreeScreens("screenArgs", 0) + row.beforeFrame, tob, "",
+                         &clock, [&](GameFolder& game) {
+                             if (row.files) row.files(game);
+                         });
+        SceneProgram& scene = frame.scene;
+        scene.frameLimit = kFrameLimit;
+        scene.App().AppCfg().bytes[kSoundEffectsByte] = 1;
+        scene.App().AppCfg().bytes[kVoicesByte] = 1;
+        if (row.autoMode) {
+            scene.program.AddFrameHand([] {
+                TgsFrame* const current = TgsFrame::Current();
+                if (!current || !current->Screen()) return false;
+                current->SetAutoMode(true);
+                return true;
+            });
+        }
+        int turns = 0;
+        scene.program.AddLoopHand([&] {
+            if (row.moviePlays) {
+                const testsupport::MovieStandIn movie("DS_MOVIE.DLL");
+                if (movie.Loaded()) movie.StepFrames(1);
+            }
+            if (++turns < kTurnLimit) return false;
+            scene.App().restartRequest = 3;
+            return true;
+        });
+        ASSERT_EQ(0, scene.program.start);
+        ASSERT_EQ(0, scene.program.scripts);
+        {
+            // A stop of MAIN's yields as a frame of the run loop ends: the frames run between its
+            // steps, as the run loop runs them, until MAIN has run the scene or the guard ended them.
+            testsupport::PoisonFreedMemory poison;
+            for (int steps = 0; steps < kFrameLimit && scene.MainWord("first") == kUnset; ++steps) {
+                if (steps > 0 && scene.App().RunFrame() == 0) break;
+                ASSERT_EQ(kStepYielded, scene.Play());
+            }
+        }
+        EXPECT_EQ(0u, scene.MainWord("made"));
+        EXPECT_EQ(kLastLine, frame.Var(15)) << "the scene's last line ran";
+        EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
+        EXPECT_LT(turns, kTurnLimit) << "a wait never ended";
+        EXPECT_EQ(0, frame.Var(11)) << "the block's first command";
+        EXPECT_EQ(0, frame.Var(12)) << "the block's second command";
+        EXPECT_EQ(0, frame.Var(13)) << "the block's third command";
+        EXPECT_EQ(0, frame.Var(14)) << "MAIN's 256 on Q";
+    }
+}
+
+}  // namespace
+}  // namespace gameapptest
