@@ -239,8 +239,9 @@ std::uint32_t CmdSetFontOutlineBody(std::uint32_t* w) {
 // ---- Measures ----
 
 std::uint32_t CmdGetTextExtentBody(std::uint32_t* w) {
-    const char* const text = Text(w[1]);
-    if (!text) return Result(-1);
+    // 0 measures no text (the font's answer for none); another word that is no text is refused.
+    const char* text = nullptr;
+    if (!file_script_words::OptionalText(w[1], &text)) return Result(-1);
     return OnFont(w[0], -1, [w, text](Font& f) {
         std::int32_t size[2] = {0, 0};
         std::int32_t x = 0;
@@ -257,8 +258,9 @@ std::uint32_t CmdGetTextExtentBody(std::uint32_t* w) {
 }
 
 std::uint32_t CmdGetRotatedTextExtentBody(std::uint32_t* w) {
-    const char* const text = Text(w[1]);
-    if (!text) return Result(-1);
+    // 0 measures no text (the font's answer for none); another word that is no text is refused.
+    const char* text = nullptr;
+    if (!file_script_words::OptionalText(w[1], &text)) return Result(-1);
     return OnFont(w[0], -1, [w, text](Font& f) {
         std::int32_t size[2] = {0, 0};
         const std::int32_t answer = f.TextExtent(text, size, nullptr, nullptr, true, nullptr);
