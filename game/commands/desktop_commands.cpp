@@ -71,7 +71,8 @@ bool ScreenSaverActive() {
 std::uint32_t Box(std::uint8_t kind, std::uint32_t* w) {
     Application* const app = Application::Current();
     if (app == nullptr) return 0;
-    const char* const text = Text(w[1]);
+    // A text word that is neither 0 nor a text shows no box (refused with 0), not an empty one.
+    const char* const text = file_script_words::TextOrNone(w[1]);
     const bool answer = app->RequestMessageBox(kind, text != nullptr ? text : "", Byte(w[2]), nullptr);
     return kind == 0 ? 0 : (answer ? 1 : 0);
 }

@@ -112,11 +112,15 @@ std::uint32_t CmdCreateEffectBody(std::uint32_t* w) {
         tasks.AddObject(effect, HandleWord(linked->GetCanvas()));
     }
     std::int32_t code;
+    bool refused;
     {
         ScopedScriptEffectWords words(effect);
         code = effect->Setup(scheduler, target, Words(w + 2));
+        refused = words.RefusedText();
     }
-    if (code != 0) {
+    // A word the effect read as a text that is no text was taken for its left-out value: the
+    // effect is not the one asked for, and goes as one whose set-up failed.
+    if (code != 0 || refused) {
         tasks.ForgetTask(effect);
         DropFailedEffect(*scheduler, effect);
         return 0;
@@ -134,7 +138,9 @@ std::uint32_t CmdChangeEffectParamsBody(std::uint32_t* w) {
     EffectObject* const effect = HeldEffect(w[0]);
     if (!effect) return Result(-1);
     ScopedScriptEffectWords words(effect);
-    return Result(effect->ChangeParams(Words(w + 1)));
+    const std::int32_t code = effect->ChangeParams(Words(w + 1));
+    // A word it read as a text that is no text was taken for its left-out value: refused.
+    return words.RefusedText() ? Result(-1) : Result(code);
 }
 
 std::uint32_t CmdControlEffectBody(std::uint32_t* w) {
@@ -150,7 +156,8 @@ std::uint32_t CmdCallEffectAssistBody(std::uint32_t* w) {
     const EffectAssistFunc assist = name && registry ? registry->FindAssistFunc2(name) : nullptr;
     if (!assist) return Result(-1);
     ScopedScriptEffectWords words(nullptr);
-    return Result(reinterpret_cast<EffectListAssist>(assist)(Words(w + 1)));
+    const std::int32_t code = reinterpret_cast<EffectListAssist>(assist)(Words(w + 1));
+    return words.RefusedText() ? Result(-1) : Result(code);
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ std::uint32_t CmdFindFileBody(std::uint32_t* w) {
 
 std::uint32_t CmdFindCdromWithFileBody(std::uint32_t* w) {
     char root[8] = "";
-    const std::int32_t code = FindCdromWithFile(Text(w[0]), root);
+    // 0 asks for any drive; a word that is neither 0 nor a text is refused, not taken for that.
+    const std::int32_t code = FindCdromWithFile(TextOrNone(w[0]), root);
     if (code == 0) WriteWholeText(w[1], root);
     return Result(code);
 }

@@ -17,6 +17,12 @@ bool OptionalText(std::uint32_t word, const char** text) {
     return word == 0 || *text != nullptr;
 }
 
+const char* TextOrNone(std::uint32_t word) {
+    const char* text = nullptr;
+    if (!OptionalText(word, &text)) throw RefusedWord{};
+    return text;
+}
+
 void RequireOut(std::uint32_t word) {
     if (word == 0 || script_memory::WritableRoom(word) == 0) Fault();
 }

@@ -33,6 +33,13 @@ const char* Text(std::uint32_t word);
 // refuses rather than taking for the left-out text.
 bool OptionalText(std::uint32_t word, const char** text);
 
+// A word read as a text where 0 means none: null for 0, the text for a text. Any other word (a
+// number, memory no longer the script's, a text that runs past its block) throws RefusedWord,
+// which the command's guard answers with the command's own failure value; read before the
+// command makes or changes anything.
+struct RefusedWord {};
+const char* TextOrNone(std::uint32_t word);
+
 // An out word the command needs: a null or bad one raises the script fault.
 void RequireOut(std::uint32_t word);
 

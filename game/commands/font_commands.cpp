@@ -83,8 +83,11 @@ template <std::int32_t (ScreenDevice::*Create)(Font**, const char*, std::int32_t
 std::uint32_t CreateFontBody(std::uint32_t* w) {
     ScreenDevice* const device = CommandScreenDevice();
     if (!device) return 0;
+    // A face word that is no text names no face: no font, rather than the default face.
+    const char* const face = Text(w[0]);
+    if (!face) return 0;
     Font* font = nullptr;
-    if ((device->*Create)(&font, Text(w[0]), Int(w[1])) != 0) return 0;
+    if ((device->*Create)(&font, face, Int(w[1])) != 0) return 0;
     return HandleWord(font);
 }
 
@@ -114,7 +117,9 @@ std::uint32_t CmdSetDefaultFontBody(std::uint32_t* w) {
 // ---- Settings ----
 
 std::uint32_t CmdSetFontFaceBody(std::uint32_t* w) {
-    return OnFont(w[0], -1, [w](Font& f) { return f.SetFace(Text(w[1])); });
+    const char* const face = Text(w[1]);
+    if (!face) return Result(-1);
+    return OnFont(w[0], -1, [face](Font& f) { return f.SetFace(face); });
 }
 std::uint32_t CmdSetFontSizeBody(std::uint32_t* w) {
     return OnFont(w[0], -1, [w](Font& f) { return f.SetSize(Int(w[1])); });
@@ -234,11 +239,14 @@ std::uint32_t CmdSetFontOutlineBody(std::uint32_t* w) {
 // ---- Measures ----
 
 std::uint32_t CmdGetTextExtentBody(std::uint32_t* w) {
-    return OnFont(w[0], -1, [w](Font& f) {
+    // 0 measures no text (the font's answer for none); another word that is no text is refused.
+    const char* text = nullptr;
+    if (!file_script_words::OptionalText(w[1], &text)) return Result(-1);
+    return OnFont(w[0], -1, [w, text](Font& f) {
         std::int32_t size[2] = {0, 0};
         std::int32_t x = 0;
         std::int32_t y = 0;
-        const std::int32_t answer = f.TextExtent(Text(w[1]), size, &x, &y, true, nullptr);
+        const std::int32_t answer = f.TextExtent(text, size, &x, &y, true, nullptr);
         if (answer != 0) {
             PutOptionalOut(w[2], size[0]);
             PutOptionalOut(w[3], size[1]);
@@ -250,9 +258,12 @@ std::uint32_t CmdGetTextExtentBody(std::uint32_t* w) {
 }
 
 std::uint32_t CmdGetRotatedTextExtentBody(std::uint32_t* w) {
-    return OnFont(w[0], -1, [w](Font& f) {
+    // 0 measures no text (the font's answer for none); another word that is no text is refused.
+    const char* text = nullptr;
+    if (!file_script_words::OptionalText(w[1], &text)) return Result(-1);
+    return OnFont(w[0], -1, [w, text](Font& f) {
         std::int32_t size[2] = {0, 0};
-        const std::int32_t answer = f.TextExtent(Text(w[1]), size, nullptr, nullptr, true, nullptr);
+        const std::int32_t answer = f.TextExtent(text, size, nullptr, nullptr, true, nullptr);
         if (answer != 0) {
             RECT bounds = {};
             f.GetRotatedTextBounds(&bounds, 0, 0, size[0], size[1]);
@@ -282,9 +293,11 @@ std::uint32_t CmdDrawTextFormatBody(std::uint32_t* w) {
 template <std::int32_t (Image::*Draw)(std::int32_t, std::int32_t, const char*, Font*)>
 std::uint32_t DrawTextBody(std::uint32_t* w) {
     Image* const image = ImageOfSurface(w[0]);
-    if (!image) return Result(-1);
-    // No listed font: the default one.
-    return Result((image->*Draw)(Int(w[1]), Int(w[2]), Text(w[3]), FontOf(w[4])));
+    const char* const text = Text(w[3]);
+    // 0 for the font is the default one; any other word that names no listed font is refused.
+    Font* const font = FontOf(w[4]);
+    if (!image || !text || (w[4] != 0 && !font)) return Result(-1);
+    return Result((image->*Draw)(Int(w[1]), Int(w[2]), text, font));
 }
 
 std::uint32_t CmdDrawTextGdiBody(std::uint32_t* w) { return DrawTextBody<&Image::DrawTextGdi>(w); }

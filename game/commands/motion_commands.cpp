@@ -108,9 +108,11 @@ bool ReadNumber(const char* text, double* value) {
     return true;
 }
 
+// 0 is no power; a word that is neither 0 nor a text refuses the command (its guard's answer).
 double Power(std::uint32_t word) {
     double power = 0.0;
-    return ReadNumber(Text(word), &power) ? power : 0.0;
+    const char* const text = file_script_words::TextOrNone(word);
+    return text && ReadNumber(text, &power) ? power : 0.0;
 }
 
 // count triples of words at the word, all in one region of script memory; null otherwise.

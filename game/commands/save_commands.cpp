@@ -225,7 +225,8 @@ std::uint32_t CmdWriteSaveCommentBody(std::uint32_t* w) {
     ScriptEngine* const engine = Engine();
     std::string path;
     if (!engine || ExistingSlot(*engine, w[0], w[1], &path) != 0) return Result(-1);
-    const char* const text = file_script_words::Text(w[2]);
+    // 0 changes nothing; a word that is neither 0 nor a text is refused, not taken for 0.
+    const char* const text = file_script_words::TextOrNone(w[2]);
     if (!text) return 0;
     return Result(engine->Saves().RewriteSaveComment(Int(w[0]), Int(w[1]), text));
 }

@@ -41,7 +41,11 @@ QadAnimation* XM_METHOD ScriptEffectWords::Animation(std::uint32_t word) {
     return animation;
 }
 
-const char* XM_METHOD ScriptEffectWords::Text(std::uint32_t word) { return file_script_words::Text(word); }
+const char* XM_METHOD ScriptEffectWords::Text(std::uint32_t word) {
+    const char* text = nullptr;
+    if (!file_script_words::OptionalText(word, &text)) m_refusedText = true;
+    return text;
+}
 
 void* XM_METHOD ScriptEffectWords::OutWord(std::uint32_t word, std::uint32_t bytes) {
     if (word == 0 || bytes == 0 || !script_memory::IsWritable(word, bytes)) return nullptr;

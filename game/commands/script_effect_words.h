@@ -33,10 +33,15 @@ public:
     // Recorded by the surface's address: a screen's deletion ends the users of its picture too.
     void XM_METHOD KeepSurface(Surface* surface) override;
 
+    // Whether the effect read a word as a text that is neither 0 nor a text: the effect took it
+    // for its left-out value, and the command refuses what it was asked.
+    bool RefusedText() const { return m_refusedText; }
+
 private:
     void Record(const void* object, std::uint32_t word);
 
     const ScheduledTask* m_task;  // held: call
+    bool m_refusedText = false;
 };
 
 // Installs a ScriptEffectWords for the task for its lifetime, then puts back the resolver that
@@ -45,6 +50,7 @@ class ScopedScriptEffectWords {
 public:
     explicit ScopedScriptEffectWords(const ScheduledTask* task);
     ~ScopedScriptEffectWords();
+    bool RefusedText() const { return m_resolver.RefusedText(); }
     ScopedScriptEffectWords(const ScopedScriptEffectWords&) = delete;
     ScopedScriptEffectWords& operator=(const ScopedScriptEffectWords&) = delete;
 

@@ -41,7 +41,7 @@ BgmFiles FilesOf(const std::uint32_t* flagAndIntro) {
     BgmFiles files;
     if (flagAndIntro[0] == command_args::kGroupAbsent) return files;
     files.loop = Bool(flagAndIntro[0]);
-    files.intro = Text(flagAndIntro[1]);
+    files.intro = file_script_words::TextOrNone(flagAndIntro[1]);
     return files;
 }
 
@@ -454,8 +454,9 @@ std::uint32_t CmdFadeSoundChannelVolumeBody(std::uint32_t* w) {
 std::uint32_t CmdFadeInSoundChannelBody(std::uint32_t* w) {
     SoundManager* const m = Manager();
     if (!m) return 1;
+    const char* const name = file_script_words::TextOrNone(w[1]);
     auto* const task = new ChannelFadeInTask(w[0]);
-    return Result(Started(task, task->Start(Scheduler(), m, Text(w[1]), Int(w[2]), Bool(w[3]), Bool(w[4]))));
+    return Result(Started(task, task->Start(Scheduler(), m, name, Int(w[2]), Bool(w[3]), Bool(w[4]))));
 }
 
 std::uint32_t CmdFadeOutSoundChannelBody(std::uint32_t* w) {

@@ -119,14 +119,14 @@ std::uint32_t FormatString(std::uint32_t* a) {
     return 0;
 }
 
+// 0 reads as no number; any other word that is no text faults, as in the rest of the family.
 std::uint32_t ParseInteger(std::uint32_t* a) {
-    std::string text;
-    return ReadScriptText(a[0], &text) ? Result(std::atoi(text.c_str())) : 0;
+    if (a[0] == 0) return 0;
+    return Result(std::atoi(TextOrFault(a[0]).c_str()));
 }
 
 std::uint32_t ParseFloat(std::uint32_t* a) {
-    std::string text;
-    const float value = ReadScriptText(a[0], &text) ? static_cast<float>(std::atof(text.c_str())) : 0.0f;
+    const float value = a[0] == 0 ? 0.0f : static_cast<float>(std::atof(TextOrFault(a[0]).c_str()));
     std::uint32_t word;
     std::memcpy(&word, &value, sizeof(word));
     return word;
@@ -186,8 +186,8 @@ std::uint32_t XM_CDECL CmdCompareStrings(std::uint32_t* a) { return Guarded<Comp
 std::uint32_t XM_CDECL CmdCompareStringsNoCase(std::uint32_t* a) { return Guarded<CompareStringsNoCase>(a); }
 std::uint32_t XM_CDECL CmdMatchPrefix(std::uint32_t* a) { return Guarded<MatchPrefix>(a); }
 std::uint32_t XM_CDECL CmdFormatString(std::uint32_t* a) { return Guarded<FormatString>(a); }
-std::uint32_t XM_CDECL CmdParseInteger(std::uint32_t* a) { return GuardedCommand<ParseInteger, 0>(a); }
-std::uint32_t XM_CDECL CmdParseFloat(std::uint32_t* a) { return GuardedCommand<ParseFloat, 0>(a); }
+std::uint32_t XM_CDECL CmdParseInteger(std::uint32_t* a) { return Guarded<ParseInteger>(a); }
+std::uint32_t XM_CDECL CmdParseFloat(std::uint32_t* a) { return Guarded<ParseFloat>(a); }
 std::uint32_t XM_CDECL CmdUpperCase(std::uint32_t* a) { return GuardedCommand<ChangeCase<'a', 'A'>, 0>(a); }
 std::uint32_t XM_CDECL CmdLowerCase(std::uint32_t* a) { return GuardedCommand<ChangeCase<'A', 'a'>, 0>(a); }
 std::uint32_t XM_CDECL CmdCopyToClipboard(std::uint32_t* a) { return GuardedCommand<CopyToClipboard, 2>(a); }

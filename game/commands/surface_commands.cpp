@@ -91,7 +91,9 @@ std::uint32_t CmdLoadDirectDrawImageFromMemoryBody(std::uint32_t* w) {
 std::uint32_t CmdCreateTextBitmapBody(std::uint32_t* w) {
     const char* const text = Text(w[0]);
     if (!text) return 0;
+    // 0 for the font is the default one; a word that names no listed font is refused.
     Font* const font = FindFont(w[1]);
+    if (w[1] != 0 && !font) return 0;
     return Made<TextBitmapImage>([text, font](ScreenDevice& d, TextBitmapImage** out) {
         return d.CreateTextBitmap(out, text, font);
     });
@@ -122,7 +124,9 @@ std::uint32_t CmdLoadTextureImageFromMemoryBody(std::uint32_t* w) {
 std::uint32_t CmdCreateTextureTextBody(std::uint32_t* w) {
     const char* const text = Text(w[0]);
     if (!text) return 0;
+    // 0 for the font is the default one; a word that names no listed font is refused.
     Font* const font = FindFont(w[1]);
+    if (w[1] != 0 && !font) return 0;
     return Made<Texture>([text, font, w](ScreenDevice& d, Texture** out) {
         return d.CreateTextureText(out, font, text, Int(w[2]));
     });
@@ -180,7 +184,9 @@ std::uint32_t CmdLoadIndexedImageFromMemoryBody(std::uint32_t* w) {
 std::uint32_t CmdCreateImageFromTextBody(std::uint32_t* w) {
     const char* const text = Text(w[0]);
     if (!text) return 0;
+    // 0 for the font is the default one; a word that names no listed font is refused.
     Font* const font = FindFont(w[1]);
+    if (w[1] != 0 && !font) return 0;
     return Made<Image>([text, font, w](ScreenDevice& d, Image** out) {
         return d.CreateImageFromText(out, text, font, Byte(w[2]));
     });

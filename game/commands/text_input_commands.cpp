@@ -36,8 +36,7 @@ std::uint32_t AskText(std::uint32_t* a) {
     return 0;
 }
 
-// The text a title or prompt word gives; false for a null word or one that is no readable text,
-// which leaves the request's text as it was.
+// The text a title or prompt word gives; false for a null word or one that is no readable text.
 bool TextOf(std::uint32_t address, std::string& text) { return address != 0 && ReadScriptText(address, &text); }
 
 std::uint32_t SetUpTextInput(std::uint32_t* a) {
@@ -47,6 +46,9 @@ std::uint32_t SetUpTextInput(std::uint32_t* a) {
     std::string prompt;
     const bool hasTitle = TextOf(a[0], title);
     const bool hasPrompt = TextOf(a[1], prompt);
+    // A word that is neither 0 nor a text is no title or prompt to keep: the request is left as it
+    // was rather than set up with its text left out.
+    if ((a[0] != 0 && !hasTitle) || (a[1] != 0 && !hasPrompt)) return 0;
     app->TextInput().Setup(hasTitle ? title.c_str() : nullptr, hasPrompt ? prompt.c_str() : nullptr, Byte(a[2]),
                            Byte(a[3]), Byte(a[4]), Int(a[5]), Int(a[6]), Int(a[7]));
     return 0;

@@ -1,13 +1,14 @@
 #include "game/commands/tgs_commands.h"
 
+#include <cstring>
 #include <string>
 
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
 #include "game/commands/command_services.h"
+#include "game/commands/file_script_words.h"
 #include "game/commands/variable_commands.h"
 #include "game/script/script_engine.h"
-#include "game/script/script_memory.h"
 #include "graphics/interfaces/graphics_object_lookup.h"
 #include "graphics/interfaces/surface.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -49,9 +50,12 @@ std::uint32_t RunScript(std::uint32_t* a) {
     if (!engine) return 1;
     const std::int32_t start = Int(a[0]);
     std::string name;
-    std::size_t length = 0;
-    if (start >= 0 && script_memory::TextLength(a[1], &length, kNameLimit)) {
-        name.assign(command_args::Text(a[1]), length);
+    if (start >= 0) {
+        // A name word that is no text names no script: it fails to load, where an empty name would
+        // play the folder's nameless one.
+        const char* const text = file_script_words::Text(a[1]);
+        if (!text || std::strlen(text) > kNameLimit) return TgsFrame::Current() ? 2 : 1;
+        name = text;
     }
     return static_cast<std::uint32_t>(TgsFrame::RunScript(engine->Tgs(), start, name.c_str()));
 }

@@ -2,6 +2,8 @@
 // option switch and the values used when the options are left out.
 #include "game/commands/ui_part_commands.h"
 
+#include <initializer_list>
+
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
 #include "game/commands/device_command_services.h"
@@ -27,6 +29,15 @@ constexpr std::uint32_t kOptionsOffWord = 0xFFFFFFFF;
 constexpr std::uint8_t kOpaque = 255;
 
 const char* TextOf(std::uint32_t word) { return file_script_words::Text(word); }
+
+// Whether each of the words is a text or 0 (none): any other word is refused with the creation,
+// never taken for the missing text.
+bool TextsOrNone(const std::uint32_t* w, std::initializer_list<int> places) {
+    const char* text = nullptr;
+    for (const int place : places)
+        if (!file_script_words::OptionalText(w[place], &text)) return false;
+    return true;
+}
 
 // A font word: 0 is none; a word the device does not list fails the creation.
 bool FontOf(std::uint32_t word, Font** font) {
@@ -65,7 +76,7 @@ std::uint32_t NewTextButtonBody(std::uint32_t* w) {
     if (!panel) return 0;
     const bool options = w[4] != kOptionsOff;
     Font* font = nullptr;
-    if (options && !FontOf(w[6], &font)) return 0;
+    if (options && (!FontOf(w[6], &font) || !TextsOrNone(w, {5}))) return 0;
     UiPart* part = nullptr;
     const std::int32_t code =
         options ? panel->NewTextButton(&part, Int(w[0]), Int(w[1]), Int(w[2]), Int(w[3]), Bool(w[4]), TextOf(w[5]),
@@ -76,7 +87,7 @@ std::uint32_t NewTextButtonBody(std::uint32_t* w) {
 
 std::uint32_t NewImageButtonBody(std::uint32_t* w) {
     UiPanelPort* const panel = CommandPanel();
-    if (!panel) return 0;
+    if (!panel || !TextsOrNone(w, {2})) return 0;
     UiPart* part = nullptr;
     const std::int32_t code =
         w[3] != kOptionsOff
@@ -105,7 +116,7 @@ std::uint32_t NewCheckPartBody(std::uint32_t* w) {
     if (!panel) return 0;
     const bool options = w[4] != kOptionsOff;
     UiPart* leader = nullptr;
-    if (options && !PartOf(*panel, w[5], &leader)) return 0;
+    if ((options && !PartOf(*panel, w[5], &leader)) || !TextsOrNone(w, {2})) return 0;
     UiPart* part = nullptr;
     const std::int32_t code =
         options ? panel->NewCheckPart(&part, Int(w[0]), Int(w[1]), TextOf(w[2]), Byte(w[3]), Bool(w[4]), leader,
@@ -187,6 +198,7 @@ std::uint32_t NewSliderPartExBody(std::uint32_t* w) {
     // Two switches: w5 for the caps and the other images, w12 for the faces and the rest.
     const bool images = w[5] != kOptionsOff;
     const bool faces = w[12] != kOptionsOff;
+    if (!TextsOrNone(w, {4}) || (images && !TextsOrNone(w, {7, 10, 11}))) return 0;
     UiPart* part = nullptr;
     const std::int32_t code = panel->NewSliderPartEx(
         &part, Int(w[0]), Int(w[1]), Int(w[2]), Int(w[3]), TextOf(w[4]), images ? Int(w[5]) : 0,
@@ -212,7 +224,8 @@ bool ReadTextWindowWords(const std::uint32_t* w, TextWindowWords* out) {
     if (w[5] == kOptionsOffWord) return true;
     if (!FontOf(w[5], &out->rubyFont)) return false;
     out->rubyWord = w[5];
-    for (int i = 0; i < 3; ++i) out->names[i] = TextOf(w[6 + i]);
+    for (int i = 0; i < 3; ++i)
+        if (!file_script_words::OptionalText(w[6 + i], &out->names[i])) return false;
     out->priority = Int(w[9]);
     return true;
 }
@@ -268,6 +281,7 @@ std::uint32_t NewSelectListPartBody(std::uint32_t* w) {
     Font* font = nullptr;
     if (!FontOf(w[2], &font)) return 0;
     const bool options = w[11] != kOptionsOff;
+    if (!TextsOrNone(w, {5}) || (options && !TextsOrNone(w, {12}))) return 0;
     UiPart* part = nullptr;
     const std::int32_t code = panel->NewSelectListPart(
         &part, font, Int(w[3]), Int(w[4]), Int(w[0]), Int(w[1]), TextOf(w[5]), Int(w[6]), Int(w[7]), Int(w[8]),
@@ -278,7 +292,7 @@ std::uint32_t NewSelectListPartBody(std::uint32_t* w) {
 
 std::uint32_t NewHitMapPartBody(std::uint32_t* w) {
     UiPanelPort* const panel = CommandPanel();
-    if (!panel) return 0;
+    if (!panel || !TextsOrNone(w, {0})) return 0;
     UiPart* part = nullptr;
     const std::int32_t code = panel->NewHitMapPart(&part, TextOf(w[0]), Byte(w[1]), Int(w[2]), Int(w[3]), Bool(w[4]));
     return Made(code, part);

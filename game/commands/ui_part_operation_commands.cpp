@@ -33,6 +33,7 @@ using ui_part_words::LivePart;
 using ui_part_words::PartOfType;
 using ui_part_words::PutOut;
 using ui_part_words::Text;
+using ui_part_words::TextsOrNone;
 
 namespace {
 
@@ -264,6 +265,8 @@ std::uint32_t SetHitMapRegionBody(std::uint32_t* w) {
     HitMapPart* const map = PartOfType<HitMapPart>(w[0], kUiHitMap);
     if (!map) return 1;
     const std::uint8_t region = Byte(w[1]);
+    // A tooltip word that is no text refuses the whole request, the enabling with it.
+    if (!TextsOrNone({w[3]})) return 3;
     std::uint32_t result = 0;
     if (Int(w[2]) >= 0 && map->SetRegionEnabled(region, Bool(w[2])) != 0) result = 2;
     if (w[3] != 0 &&
@@ -387,7 +390,8 @@ std::uint32_t GetPartInsertPointBody(std::uint32_t* w) {
 
 std::uint32_t SetSelectListItemsBody(std::uint32_t* w) {
     SelectListPart* const list = PartOfType<SelectListPart>(w[0], kUiSelectList);
-    return list ? Result(list->AddItem(Text(w[1]), Text(w[2]), Bool(w[3]))) : Result(-1);
+    if (!list || !TextsOrNone({w[1], w[2]})) return Result(-1);
+    return Result(list->AddItem(Text(w[1]), Text(w[2]), Bool(w[3])));
 }
 
 std::uint32_t RefreshSelectListBody(std::uint32_t* w) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/commands/command_services.h"
 #include "game/commands/file_script_words.h"
@@ -36,6 +37,22 @@ inline const char* Text(std::uint32_t word) { return file_script_words::Text(wor
 inline const char* Name(std::uint32_t word) {
     if (word == 0xFFFFFFFFu) return reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1));
     return Text(word);
+}
+
+// Whether each word is 0 (none) or a text: any other word is no text the command may take for
+// none, and the command refuses it.
+inline bool TextsOrNone(std::initializer_list<std::uint32_t> words) {
+    const char* text = nullptr;
+    for (const std::uint32_t word : words)
+        if (!file_script_words::OptionalText(word, &text)) return false;
+    return true;
+}
+// The same for picture names, which may also be the -1 marker (Name).
+inline bool NamesOrNone(std::initializer_list<std::uint32_t> words) {
+    const char* text = nullptr;
+    for (const std::uint32_t word : words)
+        if (word != 0xFFFFFFFFu && !file_script_words::OptionalText(word, &text)) return false;
+    return true;
 }
 
 // An optional out: nothing for 0 or a word that is no writable script memory.

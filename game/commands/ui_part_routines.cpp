@@ -72,17 +72,24 @@ std::int32_t SetPartContent(std::uint32_t word, std::uint32_t value) {
     switch (type) {
         case kUiCheck:
             return part->SetCheckState(command_args::Bool(value));
-        case kUiTextBox:
-            // The text is read only where the script may read; a bad word is no text.
-            part->SetText(file_script_words::Text(value));
+        case kUiTextBox: {
+            // The text is read only where the script may read: 0 empties the box, and any other
+            // word that is no text is refused as the box refuses a text it cannot take.
+            const char* text = nullptr;
+            if (!file_script_words::OptionalText(value, &text)) return 1;
+            part->SetText(text);
             return 0;
+        }
         case kUiSlider:
             part->SetSliderValue(command_args::Int(value));
             return 0;
         case kUiTextWindow:
-        case kUiSobMessageWindow:
-            if (const char* text = file_script_words::Text(value)) FeedTextWindow(*part, text);
+        case kUiSobMessageWindow: {
+            const char* text = nullptr;
+            if (!file_script_words::OptionalText(value, &text)) return 1;
+            if (text) FeedTextWindow(*part, text);
             return 0;
+        }
         default:  // select list, hit map
             part->Select(command_args::Int(value));
             return 0;

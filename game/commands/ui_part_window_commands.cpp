@@ -22,8 +22,10 @@ using command_args::Result;
 using ui_part_words::IsTextWindow;
 using ui_part_words::LivePart;
 using ui_part_words::Name;
+using ui_part_words::NamesOrNone;
 using ui_part_words::PartOfType;
 using ui_part_words::Text;
+using ui_part_words::TextsOrNone;
 
 namespace {
 
@@ -79,6 +81,8 @@ std::uint32_t ResizeTextWindowBody(std::uint32_t* w) {
 std::uint32_t SetTextWindowSkinBody(std::uint32_t* w) {
     TextWindowPart* const window = TextWindow(w[0]);
     if (!window) return 9;
+    // A name word that is no text is no name to load, nor the left-out one.
+    if (!NamesOrNone({w[1], w[2], w[3]})) return 1;
     const std::int32_t result = window->SetSkinImages(Name(w[1]), Name(w[2]), Name(w[3]), Bool(w[4]));
     // Loading by name first lets go of the skin images given as objects.
     ReleaseSkinPins(window);
@@ -199,6 +203,7 @@ std::uint32_t SetListImagesBody(std::uint32_t* w) {
     if (!list) return 4;
     // -1 in the header's first name leaves the header and the footer out.
     const bool ends = Int(w[7]) != -1;
+    if (!NamesOrNone({w[4], w[5], w[6]}) || (ends && !NamesOrNone({w[7], w[8], w[9], w[10], w[11], w[12]}))) return 1;
     const char* names[9] = {};
     for (int i = 0; i < 9; ++i) names[i] = i < 3 || ends ? Name(w[4 + i]) : nullptr;
     return Result(list->SetFacesFromFiles(Int(w[1]), Bool(w[2]), Bool(w[3]), names[0], names[1], names[2],
@@ -238,6 +243,8 @@ std::uint32_t AddListRowBody(std::uint32_t* w) {
     if (!list) return 4;
     // -1 for the inactive flag: an active row without action texts.
     const bool plain = Int(w[3]) == -1;
+    // A text word that is no text is refused as a missing row text is, never taken for none.
+    if (!TextsOrNone({w[1], w[2]}) || (!plain && !TextsOrNone({w[4], w[6]}))) return 1;
     const char* const text1 = plain ? nullptr : Text(w[4]);
     const std::int32_t actionValue = plain ? -1 : Int(w[5]);
     const char* const text2 = plain ? nullptr : Text(w[6]);

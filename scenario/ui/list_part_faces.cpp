@@ -316,7 +316,10 @@ std::int32_t ListPart::SetFacesFromImages(std::int32_t cells, bool hasPressed, b
 std::int32_t ListPart::FinishFaces(std::int32_t code, std::int32_t cells, bool hasPressed, bool hasDisabled) {
     if (code == 0) {
         m_cells = cells;
-        if (HasHeader() && ShowFace(m_headerSprite, m_header.face.get()) != 0) code = -1;
+        // A row is cut from the face a cell wide, as the header and the footer are shown: a face
+        // narrower than its cells makes no row, so it is refused as theirs are.
+        if (m_row.face->Width() / cells < 1) code = -1;
+        if (code == 0 && HasHeader() && ShowFace(m_headerSprite, m_header.face.get()) != 0) code = -1;
         if (code == 0 && HasFooter() && ShowFace(m_footerSprite, m_footer.face.get()) != 0) code = -1;
     }
     if (code != 0) {

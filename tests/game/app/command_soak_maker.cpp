@@ -528,6 +528,21 @@ public:
 
     // Two screens with canvases, mostly with a background from a small picture screen, so that
     // links between screens and effects on canvases meet live objects from the first step.
+    // The command with words made for it just before, every object word a live one of the kind
+    // its handler takes: the steps that make them, then the command.
+    Sequence Dealt(int op) {
+        m_dealing = true;
+        m_freshOnly = true;
+        const std::string step = Command(op, Tokens(kCommandWords[op].words), "");
+        Sequence steps(m_before);
+        m_before.clear();
+        m_made.clear();
+        steps.push_back(step);
+        m_dealing = false;
+        m_freshOnly = false;
+        return steps;
+    }
+
     Sequence Pool() {
         static const char* const kCanvases[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "640, 480, 32, 2"};
         // Partners take a screen of the same shape.
@@ -1212,6 +1227,12 @@ Sequence Generate(std::uint32_t seed, int steps) {
     for (const std::string& step : maker.Rest(scene)) add(step);
     sequence.push_back("frames(3)");
     return sequence;
+}
+
+Sequence WithLiveWords(int op, std::uint32_t seed) {
+    TrackedSlots live;
+    StepMaker maker(seed, seed, &live);
+    return maker.Dealt(op);
 }
 
 void Coverage::Add(const Sequence& sequence) {

@@ -23,6 +23,10 @@ struct SlotKind {
 int SlotNumber(const std::string& slot);
 int SlotTotal();
 
+// The steps that make live objects of the kinds the command's words take (command_soak_words.h),
+// then the command with them, its other words drawn from `seed`.
+Sequence WithLiveWords(int op, std::uint32_t seed);
+
 // What a run's sequences ran, as the program counted it (soak_ran.h): commands by opcode, frame
 // ops by number.
 class Coverage {

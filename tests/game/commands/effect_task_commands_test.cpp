@@ -233,7 +233,8 @@ TEST_F(EffectTaskCommands, RefusedTargetsNamesAndWords) {
     testsupport::NoAccessPage forged;
     forged.Revoke();
     g_forgedText = forged.Word();
-    EXPECT_EQ(7, Call(221, {Text("fake"), 3, 4})) << "the script's resolver is installed around the call";
+    // The trusting resolver would hand the assist the forged text (-7); the script's refuses it.
+    EXPECT_EQ(-1, Call(221, {Text("fake"), 3, 4})) << "the script's resolver is installed around the call";
     EXPECT_EQ(nullptr, EffectWords()->ImageSprite(0)) << "and taken away after it";
 }
 
@@ -284,15 +285,24 @@ TEST_F(EffectTaskCommands, FakeEffectSetupOutcomesAndTheBusyOverride) {
         EXPECT_EQ(0, m_scheduler.TaskCount());
         EXPECT_EQ(0, CommandTasks().LiveCount());
     }
-    // Words the resolver refuses reach the effect as missing ones.
+    // Object and out words the resolver refuses reach the effect as missing ones, and so does
+    // the text left out with 0.
     g_plan = FakePlan();
-    const std::int32_t effect = Call(218, {ScreenWord(1), Text("fake"), ScreenWord(0), WordOf(sprite), forged.Word(),
-                                           forged.Word()});
+    const std::int32_t effect =
+        Call(218, {ScreenWord(1), Text("fake"), ScreenWord(0), WordOf(sprite), 0, forged.Word()});
     ASSERT_NE(0, effect);
     EXPECT_EQ(nullptr, g_plan.sprite) << "a screen is no sprite";
     EXPECT_EQ(nullptr, g_plan.screen) << "a sprite is no screen";
     EXPECT_EQ(nullptr, g_plan.text);
     EXPECT_EQ(nullptr, g_plan.out);
+    // A text word that is no text is not taken for the left-out one: the effect is dropped.
+    g_plan = FakePlan();
+    const auto tasks = m_scheduler.TaskCount();
+    EXPECT_EQ(0, Call(218, {ScreenWord(1), Text("fake"), WordOf(sprite), ScreenWord(0), forged.Word(), 0}));
+    EXPECT_EQ(nullptr, g_plan.text) << "the effect read it as no text";
+    RunFor(10);
+    EXPECT_EQ(1, g_plan.deletions) << "the dropped effect is deleted once";
+    EXPECT_EQ(tasks, m_scheduler.TaskCount()) << "only the effect made before runs";
     EXPECT_TRUE(m_region.GuardsIntact());
 }
 

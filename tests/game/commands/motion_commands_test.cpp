@@ -223,13 +223,16 @@ TEST_F(MotionCommands, PowerTextsThatAreNoFiniteNumberGiveLinear) {
                                      {"1e999", Text("1e999"), 0.0},
                                      {"-inf", Text("-inf"), 0.0},
                                      {"no number", Text("fast"), 0.0},
-                                     {"forged", 0x00000010, 0.0},
                                      {"negative", Text("-1.5"), -1.5}};
     const std::uint32_t text = Text("(1,2,3)(4,5,6)");
     for (const Case& c : cases) {
         ASSERT_NE(0, Call(446, {SpriteWord(), 20, text, 0, 0, 1, 0, c.word, 0, 0})) << c.name;
         EXPECT_EQ(c.power, m_factory.records.back().setup.power) << c.name;
     }
+    // A word that is neither 0 nor a text is no power text: the motion is refused, none made.
+    const std::size_t made = m_factory.records.size();
+    EXPECT_EQ(0, Call(446, {SpriteWord(), 20, text, 0, 0, 1, 0, 0x00000010, 0, 0}));
+    EXPECT_EQ(made, m_factory.records.size());
 }
 
 TEST_F(MotionCommands, AFailedParseOrStartLeavesNoTaskAndDeletesTheMotionOnce) {

@@ -154,8 +154,11 @@ TEST_F(UiPartCommands, WordsThatNameNoObjectFailBeforeThePanel) {
         EXPECT_EQ(c.result, Call(c.opcode, Live(c.words))) << c.what;
         EXPECT_TRUE(port.TakeCalls().empty()) << c.what;
     }
-    // A text word outside script memory counts as no text.
-    Call(701, {16, 3, 4, 5, 1});
+    // A text word outside script memory is no text, and not the left-out one: refused before
+    // the panel, where 0 leaves the name out.
+    EXPECT_EQ(0, Call(701, {16, 3, 4, 5, 1}));
+    EXPECT_TRUE(port.TakeCalls().empty());
+    Call(701, {0, 3, 4, 5, 1});
     EXPECT_EQ(std::vector<std::string>{"NewHitMapPart(null, 3, 4, 5, 1)"}, port.TakeCalls());
 }
 

@@ -493,11 +493,12 @@ TEST_F(UiPartOperationTest, ContentTextsAreReadOnlyWhereTheScriptMayRead) {
     UiPart* const box = Make(3);
     EXPECT_EQ(0, Op(738, box, {Text("typed")}));
     EXPECT_STREQ("typed", reinterpret_cast<const char*>(static_cast<std::uintptr_t>(Op(737, box, {0}))));
-    // A word into memory nobody may read is no text: nothing is read, the box keeps its text.
-    EXPECT_EQ(0, Op(738, box, {forged.Word(16)}));
+    // A word into memory nobody may read is no text: nothing is read, it is refused (1) and the
+    // box keeps its text.
+    EXPECT_EQ(1, Op(738, box, {forged.Word(16)}));
     EXPECT_STREQ("typed", reinterpret_cast<const char*>(static_cast<std::uintptr_t>(Op(737, box, {0}))));
-    EXPECT_EQ(0, Op(738, Make(5), {forged.Word(16)}));
-    EXPECT_EQ(0, Op(738, Make(111), {forged.Word(16)}));
+    EXPECT_EQ(1, Op(738, Make(5), {forged.Word(16)}));
+    EXPECT_EQ(1, Op(738, Make(111), {forged.Word(16)}));
 }
 
 }  // namespace
