@@ -65,6 +65,11 @@ std::int32_t TgsGameScreenServices::AttachScreen(GdiScreen* screen) {
     return device ? device->AttachGameImage(screen) : 1;
 }
 
+void TgsGameScreenServices::DetachScreen(GdiScreen* screen) {
+    ScreenDevice* const device = CommandScreenDevice();
+    if (device && screen && device->GameImage() == screen) device->AttachGameImage(nullptr);
+}
+
 TgsScreenBuilder* TgsGameScreenServices::BindParts(ScreenBuffer* screen) {
     Application* const app = Application::Current();
     Canvas* const canvas = screen ? screen->GetCanvas() : nullptr;

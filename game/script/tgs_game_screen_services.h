@@ -25,6 +25,7 @@ public:
     GdiScreen* ScriptScreen(std::uint32_t word) override;
     void GameSize(std::int32_t* width, std::int32_t* height) override;
     std::int32_t AttachScreen(GdiScreen* screen) override;
+    void DetachScreen(GdiScreen* screen) override;
     TgsScreenBuilder* BindParts(ScreenBuffer* screen) override;
     void UnbindParts() override;
     void FollowScreen(ScreenBuffer* screen) override;
