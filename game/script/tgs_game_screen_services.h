@@ -54,9 +54,13 @@ private:
         std::uint32_t word;
     };
 
+    // Whether the canvas (a live one, or null) is the one the group and the panel were bound to.
+    bool BoundHere(const Canvas* canvas) const;
+
     ScriptEngine& m_engine;
-    // The canvas the group and the panel were last bound to; may be gone (compared only).
-    Canvas* m_canvas = nullptr;  // held: key
+    // The serial of the canvas the group and the panel were last bound to (0 none): that canvas
+    // may have gone, and a new one may stand at its address.
+    std::uint32_t m_canvasSerial = 0;
     std::unique_ptr<RealScreenBuilder> m_builder;
     TgsGameLayerServices m_layers{m_engine};
     std::vector<Hold> m_holds;
