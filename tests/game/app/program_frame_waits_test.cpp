@@ -21,6 +21,7 @@
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite.h"
+#include "graphics/surfaces/gdi_screen.h"
 #include "scenario/text/game_part_group.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
