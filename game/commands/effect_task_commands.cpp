@@ -32,11 +32,14 @@ TaskScheduler* Scheduler() { return CommandEffectScheduler(); }
 
 const void* Key(std::uint32_t word) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(word)); }
 
-// The scheduler's own task with that word, or null; the word is only compared.
+// The scheduler's own unfinished task with that word, or null; the word is compared before the
+// task is read. A task a cancel ended (212, or the deletion of what it draws on) stays queued
+// until the scheduler's next run: every command answers it as gone at once, as 212 does.
 ScheduledTask* HeldTask(std::uint32_t word) {
     TaskScheduler* const scheduler = Scheduler();
     if (word == 0 || !scheduler || !scheduler->Contains(Key(word))) return nullptr;
-    return reinterpret_cast<ScheduledTask*>(static_cast<std::uintptr_t>(word));
+    ScheduledTask* const task = reinterpret_cast<ScheduledTask*>(static_cast<std::uintptr_t>(word));
+    return task->IsFinished() ? nullptr : task;
 }
 
 const std::int32_t* Words(std::uint32_t* from) { return reinterpret_cast<const std::int32_t*>(from); }

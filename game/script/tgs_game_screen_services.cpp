@@ -9,6 +9,7 @@
 #include "graphics/device/screen_device.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
+#include "graphics/sprites/canvas.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "scenario/text/game_part_group.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -65,11 +66,16 @@ std::int32_t TgsGameScreenServices::AttachScreen(GdiScreen* screen) {
     return device ? device->AttachGameImage(screen) : 1;
 }
 
+void TgsGameScreenServices::DetachScreen(GdiScreen* screen) {
+    ScreenDevice* const device = CommandScreenDevice();
+    if (device && screen && device->GameImage() == screen) device->AttachGameImage(nullptr);
+}
+
 TgsScreenBuilder* TgsGameScreenServices::BindParts(ScreenBuffer* screen) {
     Application* const app = Application::Current();
     Canvas* const canvas = screen ? screen->GetCanvas() : nullptr;
     if (!app || !canvas) return nullptr;
-    m_canvas = canvas;
+    m_canvasSerial = canvas->Serial();
     app->PartGroup().BindCanvas(canvas);
     app->Panel().BindCanvas(canvas);
     Unhear(m_builder.get());
@@ -80,28 +86,32 @@ TgsScreenBuilder* TgsGameScreenServices::BindParts(ScreenBuffer* screen) {
     return m_builder.get();
 }
 
+bool TgsGameScreenServices::BoundHere(const Canvas* canvas) const {
+    return canvas && canvas->Serial() == m_canvasSerial;
+}
+
 void TgsGameScreenServices::UnbindParts() {
     Unhear(m_builder.get());
     m_builder.reset();
     Application* const app = Application::Current();
-    if (app && m_canvas) {
-        if (app->PartGroup().Display() == m_canvas) app->PartGroup().BindCanvas(nullptr);
-        if (app->Panel().BoundCanvas() == m_canvas) app->Panel().BindCanvas(nullptr);
+    if (app) {
+        if (BoundHere(app->PartGroup().Display())) app->PartGroup().BindCanvas(nullptr);
+        if (BoundHere(app->Panel().BoundCanvas())) app->Panel().BindCanvas(nullptr);
     }
-    m_canvas = nullptr;
+    m_canvasSerial = 0;
 }
 
 void TgsGameScreenServices::FollowScreen(ScreenBuffer* screen) {
     Application* const app = Application::Current();
     Canvas* const canvas = screen ? screen->GetCanvas() : nullptr;
-    if (!app || !m_builder || !canvas || canvas == m_canvas) return;
+    if (!app || !m_builder || !canvas || canvas->Serial() == m_canvasSerial) return;
     // The release of the partner that holds the old canvas unbound them; a script's own binding
     // to another canvas is left alone.
     UiPanel& panel = app->Panel();
-    if (!panel.BoundCanvas() || panel.BoundCanvas() == m_canvas) panel.BindCanvas(canvas);
+    if (!panel.BoundCanvas() || BoundHere(panel.BoundCanvas())) panel.BindCanvas(canvas);
     GamePartGroup& group = app->PartGroup();
-    if (!group.Display() || group.Display() == m_canvas) group.BindCanvas(canvas);
-    m_canvas = canvas;
+    if (!group.Display() || BoundHere(group.Display())) group.BindCanvas(canvas);
+    m_canvasSerial = canvas->Serial();
 }
 
 bool TgsGameScreenServices::HoldScreen(ScreenBuffer* screen) {

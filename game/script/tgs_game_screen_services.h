@@ -25,6 +25,7 @@ public:
     GdiScreen* ScriptScreen(std::uint32_t word) override;
     void GameSize(std::int32_t* width, std::int32_t* height) override;
     std::int32_t AttachScreen(GdiScreen* screen) override;
+    void DetachScreen(GdiScreen* screen) override;
     TgsScreenBuilder* BindParts(ScreenBuffer* screen) override;
     void UnbindParts() override;
     void FollowScreen(ScreenBuffer* screen) override;
@@ -52,9 +53,13 @@ private:
         std::uint32_t word;
     };
 
+    // Whether the canvas (a live one, or null) is the one the group and the panel were bound to.
+    bool BoundHere(const Canvas* canvas) const;
+
     ScriptEngine& m_engine;
-    // The canvas the group and the panel were last bound to; may be gone (compared only).
-    Canvas* m_canvas = nullptr;  // held: key
+    // The serial of the canvas the group and the panel were last bound to (0 none): that canvas
+    // may have gone, and a new one may stand at its address.
+    std::uint32_t m_canvasSerial = 0;
     std::unique_ptr<RealScreenBuilder> m_builder;
     TgsGameLayerServices m_layers{m_engine};
     std::vector<Hold> m_holds;

@@ -1,6 +1,20 @@
 #include "graphics/sprites/canvas.h"
 
+#include <atomic>
+
 #include "graphics/sprites/drawable.h"
+
+namespace {
+
+// Screens, and with them canvases, are made on the game thread and on the drawing thread.
+std::uint32_t NextCanvasSerial() {
+    static std::atomic<std::uint32_t> last{0};
+    std::uint32_t serial = ++last;
+    if (serial == 0) serial = ++last;
+    return serial;
+}
+
+}  // namespace
 
 bool g_stripRedraw = true;
 bool g_coalesceDirty = true;
@@ -13,7 +27,7 @@ std::int32_t StripHeightForWidth(std::int32_t width) {
     return 8;
 }
 
-Canvas::Canvas() { m_sprites.m_canvas = this; }
+Canvas::Canvas() : m_serial(NextCanvasSerial()) { m_sprites.m_canvas = this; }
 
 Canvas::~Canvas() {
     AttachOverlay(nullptr);

@@ -45,6 +45,10 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
+    // Names the canvas (never 0): no other canvas the process makes gets the number, so a holder
+    // that keeps it tells a new canvas made at the address of one that went from that one.
+    std::uint32_t Serial() const { return m_serial; }
+
     // 1 no image or no pixels.
     std::int32_t SetTarget(Image* image, bool redraw);
     // The canvas draws nowhere until it is given a target again: a canvas that borrows a picture
@@ -183,6 +187,7 @@ private:
     // The SetSource offset as drawing uses it (the offset switches applied).
     POINT BackgroundOffset() const;
 
+    const std::uint32_t m_serial;
     Image* m_target = nullptr;  // held: same-owner
     SpriteList m_sprites;
     SpriteList* m_overlay = nullptr;  // held: back-pointer

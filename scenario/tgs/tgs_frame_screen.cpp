@@ -197,7 +197,9 @@ void TgsFrame::UnbindScreen() {
     for (auto& font : m_fonts) font.reset();
     if (m_screenServices) {
         m_screenServices->UnbindParts();
-        if (m_ownScreens[0] && m_screen == m_ownScreens[0]) m_screenServices->AttachScreen(nullptr);
+        for (GdiScreen* own : m_ownScreens) {
+            if (own) m_screenServices->DetachScreen(own);
+        }
     }
     KeepScreen(0, nullptr);
     KeepScreen(1, nullptr);

@@ -26,6 +26,9 @@ public:
     virtual void GameSize(std::int32_t* width, std::int32_t* height) = 0;
     // Shows the screen through the screen device (AttachGameImage); 0 or the device's code.
     virtual std::int32_t AttachScreen(GdiScreen* screen) = 0;
+    // Stops showing the screen when the game shows it now, before it goes; another screen (one a
+    // script showed since, 242) stays shown.
+    virtual void DetachScreen(GdiScreen* screen) = 0;
     // Binds the game's part group and panel to the screen's canvas; the builder of the screen's
     // parts, null when the game has no part group.
     virtual TgsScreenBuilder* BindParts(ScreenBuffer* screen) = 0;

@@ -18,6 +18,11 @@ std::size_t g_refusedSize = 0;
 std::size_t g_refusedCount = 0;
 void (*g_observer)(const void*, void*) = nullptr;
 void* g_observerContext = nullptr;
+// ReuseFreedBlock's block, its size, and whether it is freed and waits for its next allocation.
+const void* g_reuseBlock = nullptr;
+std::size_t g_reuseSize = 0;
+bool g_reuseWaiting = false;
+bool g_reused = false;
 void** g_graveyard = nullptr;
 std::size_t g_count = 0;
 std::size_t g_capacity = 0;
@@ -63,7 +68,16 @@ HGLOBAL WINAPI PoisoningGlobalFree(HGLOBAL block) {
     return nullptr;
 }
 
+// The block ReuseFreedBlock keeps, when this allocation is the one that gets it.
+void* ReusedBlock(std::size_t size) {
+    if (!g_reuseWaiting || size != g_reuseSize) return nullptr;
+    g_reuseWaiting = false;
+    g_reused = true;
+    return const_cast<void*>(g_reuseBlock);
+}
+
 void* Allocate(std::size_t size) {
+    if (void* reused = ReusedBlock(size)) return reused;
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     return p;
@@ -71,6 +85,7 @@ void* Allocate(std::size_t size) {
 
 // The no-throw forms, which the program checks, are the ones a test makes run out of memory.
 void* AllocateOrNull(std::size_t size) {
+    if (void* reused = ReusedBlock(size)) return reused;
     if (g_refusedSize != 0 && size == g_refusedSize) {
         ++g_refusedCount;
         return nullptr;
@@ -80,6 +95,11 @@ void* AllocateOrNull(std::size_t size) {
 
 void Free(void* p) {
     if (!p) return;
+    if (p == g_reuseBlock && !g_reused && !g_reuseWaiting) {
+        std::memset(p, 0xDD, g_reuseSize);
+        g_reuseWaiting = true;
+        return;
+    }
     if (g_poisoning) {
         if (g_observer) g_observer(p, g_observerContext);
         Bury(p);
@@ -167,5 +187,23 @@ RefuseNothrowAllocations::~RefuseNothrowAllocations() {
 }
 
 std::size_t RefuseNothrowAllocations::Refused() const { return g_refusedCount; }
+
+ReuseFreedBlock::ReuseFreedBlock(const void* block, std::size_t size) {
+    g_reuseBlock = block;
+    g_reuseSize = size;
+    g_reuseWaiting = false;
+    g_reused = false;
+}
+
+ReuseFreedBlock::~ReuseFreedBlock() {
+    // Freed and never handed out again: the heap takes it back now.
+    if (g_reuseWaiting) std::free(const_cast<void*>(g_reuseBlock));
+    g_reuseBlock = nullptr;
+    g_reuseSize = 0;
+    g_reuseWaiting = false;
+    g_reused = false;
+}
+
+bool ReuseFreedBlock::Reused() const { return g_reused; }
 
 }  // namespace testsupport

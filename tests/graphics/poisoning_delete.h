@@ -45,4 +45,19 @@ public:
     std::size_t Refused() const;
 };
 
+// While a ReuseFreedBlock lives, the block at `block` (`size` bytes asked for), once this test
+// program frees it through operator delete, is kept (poisoned) and handed to the next allocation
+// of exactly `size` bytes, as an allocator that reuses the address would: a holder that compares
+// addresses then meets a new object where the old one was. One at a time, on the test's thread.
+class ReuseFreedBlock {
+public:
+    ReuseFreedBlock(const void* block, std::size_t size);
+    ~ReuseFreedBlock();
+    ReuseFreedBlock(const ReuseFreedBlock&) = delete;
+    ReuseFreedBlock& operator=(const ReuseFreedBlock&) = delete;
+
+    // Whether the block was freed and handed out again.
+    bool Reused() const;
+};
+
 }  // namespace testsupport

@@ -346,6 +346,9 @@ public:
         ++attaches;
         return 0;
     }
+    void DetachScreen(GdiScreen* screen) override {
+        if (screen && attached == screen) attached = nullptr;
+    }
     TgsScreenBuilder* BindParts(ScreenBuffer* screen) override {
         boundScreen = screen;
         return hasGroup ? &builder : nullptr;

@@ -5,23 +5,29 @@
 // block's pause (215) held the effect an uncut wait waited on. They end with no input now. A page
 // flip or a block's swap moves the canvas the part group and the panel were bound to, and a
 // block's release of the partner unbinds them: the system menu opens by its key all the same, and
-// a bar button's tooltip shows on the shown page.
+// a bar button's tooltip shows on the shown page, also when the screen's new canvas stands where
+// the old one was. A screen a block showed stays shown when the frame goes.
 #include <gtest/gtest.h>
+#include <ddraw.h>
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "game/commands/device_command_services.h"
 #include "game/interfaces/settings_files.h"
+#include "graphics/device/screen_device.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite.h"
+#include "graphics/surfaces/gdi_screen.h"
 #include "scenario/text/game_part_group.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/ui/ui_panel.h"
 #include "tests/game/app/frame_scene.h"
+#include "tests/graphics/poisoning_delete.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qgm_writer.h"
 #include "tests/support/tgs_screen_archive.h"
@@ -387,6 +393,138 @@ TEST(ProgramFrameWaits, ABarButtonsTooltipAfterTheCanvasMovedShowsOnTheShownPage
         if (!row.flip) EXPECT_EQ(1, frame.Var(8)) << "255 in the block";
         EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
     }
+}
+
+// The colour of Q's canvas (419): no other screen of these games shows it.
+constexpr std::uint32_t kQColour = 0x336699;
+
+// 0xRRGGBB at (x, y) of a DirectDraw surface of 32 bits a pixel (0xDEADBEEF for another).
+std::uint32_t SurfacePixel(IDirectDrawSurface7* surface, std::int32_t x, std::int32_t y) {
+    DDSURFACEDESC2 desc = {};
+    desc.dwSize = sizeof(desc);
+    if (!surface || FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
+        return 0xDEADBEEFu;
+    std::uint32_t value = 0xDEADBEEFu;
+    if (desc.ddpfPixelFormat.dwRGBBitCount == 32) {
+        std::memcpy(&value, static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * 4, 4);
+        value &= 0xFFFFFF;
+    }
+    surface->Unlock(nullptr);
+    return value;
+}
+
+// The frame makes screens of its own (791 naming none), and a block shows Q (242), whose canvas
+// has a colour of its own. However the frame goes after that, the game shows Q, as after the
+// run's end alone: the frame's end lets the device go of the frame's own screens, not of a
+// screen a script showed, and the next frames present Q's picture.
+TEST(ProgramFrameWaits, TheScreenABlockShowedStaysShownWhenTheFrameGoes) {
+    const struct {
+        const char* what;
+        const char* block;  // after the block's 242
+        const char* after;  // MAIN's, after the run
+    } rows[] = {
+        {"the run's end alone", "", ""},
+        {"792 from MAIN after the run", "", "cmd cmd:792, result, result\n"},
+        {"792 from the block (the frame goes when the run returns)", "cmd cmd:792, var:11, var:12\n", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        FakeFrames frames;
+        testsupport::TobWriter tob;
+        tob.Label("start");
+        tob.Inline(Block(std::string(kShowQ) + row.block));
+        // Q from var:5; 419 (Q, colour, redraw) from var:13.
+        const std::string prepare = "cmd cmd:238, screenArgs, var:5\n"
+                                    "copy var:5, var:13\n"
+                                    "mov " + std::to_string(kQColour) + ", var:14\n"
+                                    "mov 1, var:15\n"
+                                    "cmd cmd:419, var:13, result\n";
+        FrameScene frame("FrameShownAtEnd" + std::to_string(&row - rows), prepare, tob, row.after, &frames.clock);
+        frame.scene.frameLimit = kWaitFrameLimit;
+        frame.Play();
+        EXPECT_EQ(0u, frame.scene.MainWord("made"));
+        EXPECT_EQ(0, frame.Var(10)) << "242 in the block";
+        EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the scene ran to its end";
+        ScreenDevice& device = frame.scene.program.screen.Device();
+        ScreenBuffer* const q = device.FindScreenBuffer(static_cast<std::uint32_t>(frame.Var(5)));
+        ASSERT_NE(nullptr, q);
+        EXPECT_EQ(q, static_cast<ScreenBuffer*>(device.GameImage())) << "the game shows Q";
+        // Q changes as a whole, so that the frames transfer all of it into the emptied back
+        // buffer: one frame draws it, the next presents what was drawn.
+        ASSERT_EQ(0, device.ClearBackSurface());
+        q->Invalidate(nullptr);
+        if (Canvas* const canvas = q->GetCanvas()) canvas->InvalidateAll();
+        for (int i = 0; i < 2; ++i) frame.scene.App().RunFrame();
+        EXPECT_EQ(kQColour, SurfacePixel(device.backSurface, 10, 10)) << "Q's picture presented";
+    }
+}
+
+// S (a canvas without an overlay list) and its partner P. Before the line a block moves S's
+// canvas to P (255), gives S the partner Q (253) and releases P (243), and the canvas with it;
+// it makes a new screen R, whose canvas the allocator puts where the one that went was, and
+// gives S that canvas (253 and 255). At the line's wait the part group and the panel are on the
+// canvas S shows: a new canvas at the address of the one they were bound to is not that one.
+TEST(ProgramFrameWaits, ThePartsFollowANewCanvasAtTheAddressOfOneThatWent) {
+    SavedStartupGlobals saved;
+    FakeFrames frames;
+    testsupport::TobWriter tob;
+    tob.Label("start");
+    tob.Inline(Block("cmd cmd:255, var:2, var:8\n"
+                     "cmd cmd:253, var:4, var:9\n"
+                     "cmd cmd:243, var:6, var:7\n"
+                     "cmd cmd:238, newScreen, var:11\n"
+                     "copy var:0, var:12\n"
+                     "copy var:11, var:13\n"
+                     "cmd cmd:253, var:12, var:14\n"
+                     "cmd cmd:255, var:2, var:15\n",
+                     "newScreen: .word 1024, 576, 32, 1\n"));
+    tob.Line();
+    tob.Text("AAA");
+    tob.Instruction(16, TobCondition::Always(), {});
+    // MAIN stops once its screens are made, before the frame binds S's canvas.
+    FrameScene frame("FrameCanvasAtOldAddress", ThreeScreens("canvasOnlyArgs", 0) + "stop\n", tob, "",
+                     &frames.clock);
+    SceneProgram& scene = frame.scene;
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    ASSERT_EQ(kStepYielded, scene.Play());
+    ScreenDevice* const device = CommandScreenDevice();
+    ASSERT_NE(nullptr, device);
+    ScreenBuffer* const s = device->FindScreenBuffer(static_cast<std::uint32_t>(frame.Var(0)));
+    ASSERT_NE(nullptr, s);
+    const Canvas* const bound = s->GetCanvas();
+    ASSERT_NE(nullptr, bound);
+    testsupport::ReuseFreedBlock reuse(bound, sizeof(Canvas));
+    int settled = 0;
+    bool checked = false;
+    bool atTheOldAddress = false;
+    bool panelOnTheShownCanvas = false;
+    bool groupOnTheShownCanvas = false;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const current = TgsFrame::Current();
+        if (!current || !current->Screen()) return false;
+        if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
+        Canvas* const shown = current->Screen()->GetCanvas();
+        checked = true;
+        atTheOldAddress = shown == bound;
+        panelOnTheShownCanvas = shown && scene.App().Panel().BoundCanvas() == shown;
+        groupOnTheShownCanvas = shown && scene.App().PartGroup().Display() == shown;
+        // Nothing more is asked of the scene: the game ends as for a return to the title.
+        scene.App().restartRequest = 3;
+        return true;
+    });
+    frame.Play();
+    EXPECT_EQ(0u, scene.MainWord("made"));
+    EXPECT_EQ(1, frame.Var(8)) << "255 in the block";
+    EXPECT_EQ(0, frame.Var(9)) << "253 (S, Q) in the block";
+    EXPECT_EQ(0, frame.Var(7)) << "243 of P";
+    EXPECT_EQ(0, frame.Var(14)) << "253 (S, R) in the block";
+    EXPECT_EQ(1, frame.Var(15)) << "the second 255 in the block";
+    ASSERT_TRUE(checked) << "the line's wait";
+    ASSERT_TRUE(reuse.Reused() && atTheOldAddress) << "S shows R's canvas where its first canvas was";
+    EXPECT_TRUE(panelOnTheShownCanvas) << "the panel";
+    EXPECT_TRUE(groupOnTheShownCanvas) << "the part group";
 }
 
 }  // namespace

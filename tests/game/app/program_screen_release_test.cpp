@@ -160,7 +160,9 @@ TEST(ProgramScreenRelease, ASpriteCloneOrBackgroundOnAReleasedScreensPictureLets
 // A layer effect that freezes a canvas (bg_panime in snapshot mode) keeps the canvas's background
 // to give it back at its end. That background is a second screen's picture (418), and the second
 // screen is released (243) while the effect runs: the effect ends before the picture goes, so
-// whatever ends it later puts nothing back, and the canvas drawn again shows its own colour.
+// whatever ends it later puts nothing back, and the canvas drawn again shows its own colour. The
+// ended effect answers as gone at once, before the scheduler's next run drops it: to 211 as to
+// 212.
 TEST(ProgramScreenRelease, AFrozenCanvasWhoseBackgroundIsReleasedGetsNothingBackAtTheEffectsEnd) {
     SavedStartupGlobals saved;
     const std::string main =
@@ -178,8 +180,10 @@ TEST(ProgramScreenRelease, AFrozenCanvasWhoseBackgroundIsReleasedGetsNothingBack
         "cmd cmd:218, effectArgs, effect\n"
         "cmd cmd:425, shown, result\n"
         "cmd cmd:428, shown, before\n"
+        "cmd cmd:211, effect, runsBefore\n"
         "stop\n"
         "cmd cmd:243, release, released\n"
+        "cmd cmd:211, effect, runsAfter\n"
         "cmd cmd:212, effectVar, cancelled\n"
         "cmd cmd:425, shown, result\n"
         "cmd cmd:428, shown, after\n"
@@ -195,6 +199,8 @@ TEST(ProgramScreenRelease, AFrozenCanvasWhoseBackgroundIsReleasedGetsNothingBack
         "released: .word 0x5A5A5A5A\n"
         "cancelled: .word 0x5A5A5A5A\n"
         "after: .word 0x5A5A5A5A\n"
+        "runsBefore: .word 0x5A5A5A5A\n"
+        "runsAfter: .word 0x5A5A5A5A\n"
         "shownArgs: .word 640, 480, 32, 1\n"
         "colourArgs: .word 0, 0x336699, 0\n"
         "pictureArgs: .word 64, 64, 32, 0\n"
@@ -218,6 +224,7 @@ TEST(ProgramScreenRelease, AFrozenCanvasWhoseBackgroundIsReleasedGetsNothingBack
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_EQ(1u, scene.MainWord("put"));
     EXPECT_NE(0u, scene.MainWord("effect")) << "218 started the effect";
+    EXPECT_EQ(1u, scene.MainWord("runsBefore")) << "211 of the running effect";
     EXPECT_EQ(0u, scene.MainWord("before"));
     EXPECT_EQ(0xFF0000u, pixel()) << "the frozen page shows the picture";
     {
@@ -225,6 +232,7 @@ TEST(ProgramScreenRelease, AFrozenCanvasWhoseBackgroundIsReleasedGetsNothingBack
         ASSERT_EQ(kStepYielded, scene.Play());
     }
     EXPECT_EQ(0u, scene.MainWord("released"));
+    EXPECT_EQ(0u, scene.MainWord("runsAfter")) << "211 of the effect the release ended";
     EXPECT_EQ(0u, scene.MainWord("cancelled")) << "the release already ended the effect";
     EXPECT_EQ(0u, scene.MainWord("after")) << "the redraw";
     EXPECT_EQ(0x336699u, pixel()) << "the canvas's own colour where the picture was";

@@ -34,6 +34,17 @@ TEST_F(TgsScreenTest, BindingMakesTwoLinkedScreensAndShowsTheFirst) {
     EXPECT_EQ(nullptr, services.attached) << "the device lets go of the screen before it goes";
 }
 
+// The frame's end lets the device go of the frame's own screens only: a screen a script showed
+// meanwhile (a block's 242) stays shown.
+TEST_F(TgsScreenTest, TheFramesEndLeavesAScreenAScriptShowedShown) {
+    Bind();
+    GdiScreen shownByScript;
+    ASSERT_EQ(0, shownByScript.Create(640, 360, 32, 2));
+    services.AttachScreen(&shownByScript);
+    frame.reset();
+    EXPECT_EQ(&shownByScript, services.attached);
+}
+
 TEST_F(TgsScreenTest, BindingWithoutPartGroupGivesOne) {
     services.hasGroup = false;
     Bind(1);
