@@ -608,6 +608,17 @@ int ServeChild(const std::string& request) {
             keepRan();
             if (!failure.empty()) failure += " (seed " + std::to_string(seed) + ")";
         }
+    } else if (form == "learn") {
+        int first = 0, count = 0;
+        in >> first >> count;
+        for (int part = first; part < first + count && failure.empty(); ++part) {
+            tell("part " + std::to_string(part));
+            std::snprintf(g_playing, sizeof g_playing, "part %d of the first pass", part);
+            Progress();
+            failure = Play("SoakLearn" + std::to_string(part), LearningSequence(part));
+            keepRan();
+            if (!failure.empty()) failure += " (part " + std::to_string(part) + ")";
+        }
     } else if (form == "file") {
         std::string path;
         in >> path;

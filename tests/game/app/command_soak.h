@@ -38,8 +38,9 @@ using Sequence = std::vector<std::string>;
 Sequence Generate(std::uint32_t seed, int steps);
 // The first pass of a run (soak_kinds.h): every command of the table that takes an object word of
 // a family the makers make several kinds of, once for each kind, its words of that family all of
-// the kind and made just before it.
-Sequence LearningSequence();
+// the kind and made just before it; in parts of about a hundred commands, each a sequence.
+constexpr int kLearningParts = 8;
+Sequence LearningSequence(int part);
 // The sequence as the lines of a report.
 std::string Describe(const Sequence& sequence);
 
@@ -66,10 +67,11 @@ Ran RanOfLastPlay();
 
 // The environment variable that makes this test program a soak child: a request
 // "FORM OUTCOME ARGUMENTS", where OUTCOME is a file in which the child keeps what it plays
-// ("seed N") and, at its end, "clean", "failed KIND: what (seed N)" or, from the crash report,
+// ("seed N", "part N") and, at its end, "clean", "failed KIND: what (seed N)" or, from the crash report,
 // "crashed CODE seed N". The forms:
 //   seeds OUTCOME FIRST COUNT STEPS  plays Generate(seed, STEPS) for COUNT seeds from FIRST
 //   file OUTCOME PATH                plays the sequence in the file PATH (a step a line)
+//   learn OUTCOME FIRST COUNT        plays LearningSequence(part) for COUNT parts from FIRST
 constexpr const char kChildVariable[] = "SORAHANE_SOAK_CHILD";
 // Serves a request in this process: 0 when every sequence played cleanly. A crash caught in
 // the process prints the fault's code and address first.

@@ -1230,7 +1230,7 @@ Sequence Generate(std::uint32_t seed, int steps) {
     return sequence;
 }
 
-Sequence LearningSequence() {
+Sequence LearningSequence(int part) {
     TrackedSlots live;
     StepMaker maker(1, 0, &live);
     Sequence sequence;
@@ -1238,8 +1238,11 @@ Sequence LearningSequence() {
         Track(step, live);
         sequence.push_back(step);
     };
-    std::vector<int> ops = CommandDeck();
-    std::sort(ops.begin(), ops.end());
+    std::vector<int> all = CommandDeck();
+    std::sort(all.begin(), all.end());
+    std::vector<int> ops;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (static_cast<int>(i * kLearningParts / all.size()) == part) ops.push_back(all[i]);
     for (const int op : ops) {
         std::set<char> families;
         for (const std::string& token : Tokens(kCommandWords[op].words)) {

@@ -48,8 +48,8 @@ constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
 // Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.
 constexpr std::uint32_t kBatch = 8;
-// The first pass's deadline: one sequence of about two thousand calls.
-constexpr unsigned kLearningSeconds = 900;
+// A part of the first pass has as long as a seed has, twice over: it makes an object for each call.
+constexpr unsigned kLearningSeconds = 360;
 
 std::uint32_t Setting(const char* name, std::uint32_t fallback) {
     const char* const value = std::getenv(name);
@@ -289,15 +289,35 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     // program may not live past its first failure report, and the later finds would be lost.
     std::string finds;
     // The first pass: which kinds each handler takes, from its own look-ups, for the generator
-    // to deal from (here and in the children, which read them from a file).
-    const soak::ChildOutcome learning = soak::PlayInChild(soak::LearningSequence(), kLearningSeconds);
-    if (learning.kind != soak::ChildOutcome::kClean) {
-        const std::string find = "the first pass, which calls each command once with each kind, " + Says(learning) + "\n";
+    // to deal from (here and in the children, which read them from a file). A part that ends its
+    // child without a word is played once more, as a seed is; what it does then counts.
+    soak::Ran learning;
+    for (int part = 0; part < soak::kLearningParts;) {
+        const soak::ChildOutcome outcome = soak::RunChild(
+            "learn", std::to_string(part) + " " + std::to_string(soak::kLearningParts - part), kLearningSeconds);
+        learning.Merge(outcome.ran);
+        if (outcome.kind == soak::ChildOutcome::kClean) break;
+        int failing = part;
+        const std::size_t named = outcome.last.rfind("part ");
+        if (named != std::string::npos) failing = std::stoi(outcome.last.substr(named + 5));
+        part = failing + 1;
+        soak::ChildOutcome found = outcome;
+        if (outcome.kind == soak::ChildOutcome::kDied) {
+            found = soak::PlayInChild(soak::LearningSequence(failing), kLearningSeconds);
+            learning.Merge(found.ran);
+            if (found.kind == soak::ChildOutcome::kClean) {
+                std::fprintf(stderr, "SOAK part %d of the first pass ended without a word once and played cleanly again\n",
+                             failing);
+                continue;
+            }
+        }
+        const std::string find = "part " + std::to_string(failing) +
+                                 " of the first pass, which calls each command once with each kind, " + Says(found) + "\n";
         std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
         finds += find;
     }
-    soak::SetLearnedKinds(learning.ran.taken);
-    const std::string kindsFile = soak::KindsFile(learning.ran.taken);
+    soak::SetLearnedKinds(learning.taken);
+    const std::string kindsFile = soak::KindsFile(learning.taken);
     struct KindsForChildren {
         std::string file;
         explicit KindsForChildren(const std::string& path) : file(path) {
