@@ -29,11 +29,11 @@ namespace gameapptest {
 namespace {
 
 // The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
-// that runs every command of the table with live words of the kinds its handler takes and plays
-// every frame op, the waits for the player among them, as the program counts them (the
-// coverage's first line reads "commands: 779 of 779 ran (30 left out with a reason); frame ops:
-// 117 of 117 played", and of its 1,655 object words 87% name a live object of their kind, 5% a
-// released one), chosen so that on the code
+// that is to run every command of the table with every object word taken by its handler's
+// look-ups and to play every frame op, the waits for the player among them, as the program counts
+// them (after the first pass, the coverage's first line reads "commands: 770 of 786 ran (23 left
+// out with a reason); frame ops: 117 of 117 played", and 84% of its 1,674 object words were
+// taken: docs/testing.md names the 16 that never ran so), chosen so that on the code
 // before the holders below heard of their objects' ends it crashed on three of them: seed 267 (a
 // file object loading a file by a name in its own data), 279 (a UI part made on one screen's
 // canvas, the panel bound to another, the first screen released, the part's priority set) and
