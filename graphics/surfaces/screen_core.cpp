@@ -30,6 +30,7 @@ RecursiveLock& RunningLock() {
 }
 
 std::vector<ScreenCore*>& Running() {
+    // A screen takes itself out as its transition ends, and its release ends it. held: leaves
     static std::vector<ScreenCore*> running;
     return running;
 }
