@@ -67,9 +67,18 @@ inline const char* SceneMain() {
 // the foreground (each game another test starts) deactivates the window, and its input manager
 // lets go of the keys it holds, so a Shift posted before and read after reads as no Shift. Posts
 // wait for the window in front with its input manager active; a post whose keys focus left
-// before the frame that read them is made again, a few times, then the test fails naming why.
+// before the frame that read them is made again until a generous deadline, then the test fails
+// naming why: a program test beside it may start many games one after another, each taking the
+// foreground, so a count of tries says nothing about whether the keys could ever be read.
 constexpr DWORD kFocusWaitMs = 20000;
-constexpr int kKeyResends = 5;
+constexpr DWORD kKeyResendMs = 45000;
+
+// True while a press or hold that focus keeps taking away may still be made again; `since` keeps
+// when the first one was lost.
+inline bool MayResend(DWORD& since) {
+    if (!since) since = GetTickCount();
+    return GetTickCount() - since < kKeyResendMs;
+}
 
 inline void FailKeys(StartedProgram& program, const std::string& why) {
     ADD_FAILURE() << why;
@@ -120,12 +129,15 @@ struct KeyPress {
         if (with) program.KeyUp(with);
         down = false;
         if (program.Deactivations() != mark || !program.App().Input().IsActive()) {
-            if (++resends <= kKeyResends) return false;
+            ++resends;
+            if (MayResend(resendSince)) return false;
             FailKeys(program, "focus went to another window between posting " + KeyName(key, with) +
-                                  " and the frame reading it, " + std::to_string(resends) + " times");
+                                  " and the frame reading it, " + std::to_string(resends) +
+                                  " times in " + std::to_string(kKeyResendMs / 1000) + " s");
             return true;
         }
         resends = 0;
+        resendSince = 0;
         return true;
     }
 
@@ -133,6 +145,7 @@ struct KeyPress {
     DWORD waitStart = 0;
     std::uint32_t mark = 0;
     int resends = 0;
+    DWORD resendSince = 0;
 };
 
 // A key held down from when `key` is set on (0 none), pressed again after each time focus went
@@ -145,9 +158,11 @@ struct KeyHold {
         if (down) {
             if (program.Deactivations() == mark) return false;
             down = false;
-            if (++resends > kKeyResends) {
+            ++resends;
+            if (!MayResend(resendSince)) {
                 FailKeys(program, "focus went to another window while " + KeyName(key, 0) + " was held, " +
-                                      std::to_string(resends) + " times");
+                                      std::to_string(resends) + " times in " +
+                                      std::to_string(kKeyResendMs / 1000) + " s");
                 return true;
             }
         }
@@ -163,6 +178,7 @@ struct KeyHold {
     DWORD waitStart = 0;
     std::uint32_t mark = 0;
     int resends = 0;
+    DWORD resendSince = 0;
 };
 
 struct SceneProgram {
