@@ -53,4 +53,3 @@ bool IsCommandHandler(std::uint32_t address) {
 }
 
 CommandCallWatch g_commandCallWatch = nullptr;
-CommandReturnWatch g_commandReturnWatch = nullptr;

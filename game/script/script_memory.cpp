@@ -10,7 +10,6 @@
 
 #include "framework/runtime/recursive_lock.h"
 #include "game/script/handed_memory.h"
-#include "framework/util/lookup_report.h"
 
 namespace {
 
@@ -222,19 +221,14 @@ std::size_t WritableRoom(std::uint32_t address) {
     return region.end - address;
 }
 
-// Reported as look-ups: a memory block's word is taken where its bytes are read or written.
 bool IsWritable(std::uint32_t address, std::size_t size) {
     ScriptMemoryRegion region;
-    const bool writable = Find(address, &region) && region.writable && size <= region.end - address;
-    lookup_report::Found(address, writable);
-    return writable;
+    return Find(address, &region) && region.writable && size <= region.end - address;
 }
 
 bool IsReadable(std::uint32_t address, std::size_t size) {
     ScriptMemoryRegion region;
-    const bool readable = Find(address, &region) && size <= region.end - address;
-    lookup_report::Found(address, readable);
-    return readable;
+    return Find(address, &region) && size <= region.end - address;
 }
 
 std::size_t ReadableExtent(std::uint32_t address, std::size_t limit) { return Extent(address, limit); }
