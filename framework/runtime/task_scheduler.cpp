@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "framework/util/lookup_report.h"
+
 namespace {
 
 // Wrap-safe: true when `now` is at or past `due`.
@@ -110,9 +112,14 @@ void XM_METHOD TaskScheduler::Clear() {
 }
 
 bool XM_METHOD TaskScheduler::Contains(const void* key) {
+    const std::uint32_t word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key));
     for (ScheduledTask* task : m_tasks) {
-        if (task->m_key == key) return true;
+        if (task->m_key == key) {
+            lookup_report::Found(word, true);
+            return true;
+        }
     }
+    lookup_report::Found(word, false);
     return false;
 }
 

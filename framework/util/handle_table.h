@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "framework/runtime/recursive_lock.h"
+#include "framework/util/lookup_report.h"
 
 template <class T>
 class HandleTable {
@@ -39,7 +40,9 @@ public:
     // False when the word was not in the table.
     bool Remove(std::uint32_t word) {
         ScopedLock hold(m_lock);
-        return m_entries.erase(word) != 0;
+        if (m_entries.erase(word) == 0) return false;
+        lookup_report::Released(word);
+        return true;
     }
     bool Remove(const void* object) { return Remove(WordOf(object)); }
     // Every entry whose owner key matches, or with invert every other one.
@@ -63,6 +66,7 @@ public:
         if (word == 0) return nullptr;
         ScopedLock hold(m_lock);
         const auto it = m_entries.find(word);
+        lookup_report::Found(word, it != m_entries.end());
         return it == m_entries.end() ? nullptr : it->second.object;
     }
     std::size_t Size() {

@@ -26,6 +26,7 @@
 #include "scenario/animation/lip_sync_task.h"
 #include "scenario/animation/random_strip_animation_task.h"
 #include "scenario/ui/ui_panel.h"
+#include "framework/util/lookup_report.h"
 
 using command_args::Bool;
 using command_args::Byte;
@@ -72,7 +73,7 @@ ScheduledTask* HeldTask(std::uint32_t word) {
 // A held task of kind 13000 that is one of ours, or null.
 CelAnimationTask* HeldCelAnimation(std::uint32_t word) {
     ScheduledTask* const task = HeldTask(word);
-    if (!task || task->Kind() != CelAnimationTask::kKind) return nullptr;
+    if (!task || !lookup_report::Kind(word, task->Kind() == CelAnimationTask::kKind)) return nullptr;
     return LiveCelAnimationTasks().Find(word);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/util/lookup_report.h"
 
 namespace {
 
@@ -89,12 +90,14 @@ std::int32_t CommandTaskTable::CancelUsersOf(std::uint32_t objectWord) {
 
 ScheduledTask* CommandTaskTable::FindTask(std::uint32_t taskWord) {
     Entry* const entry = Live(taskWord);
+    if (taskWord != 0) lookup_report::Found(taskWord, entry != nullptr);
     return entry ? entry->task : nullptr;
 }
 
 ScheduledTask* CommandTaskTable::FindEffect(std::uint32_t effectWord) {
     Entry* const entry = Live(effectWord);
-    return entry && entry->isEffect ? entry->task : nullptr;
+    if (effectWord != 0) lookup_report::Found(effectWord, entry != nullptr);
+    return entry && lookup_report::Kind(effectWord, entry->isEffect) ? entry->task : nullptr;
 }
 
 bool CommandTaskTable::Uses(std::uint32_t taskWord, std::uint32_t objectWord) {

@@ -18,6 +18,7 @@
 #include "graphics/device/state_blocks.h"
 #include "graphics/device/surface_sprites.h"
 #include "graphics/interfaces/surface.h"
+#include "framework/util/lookup_report.h"
 
 using command_args::Bool;
 using command_args::Byte;
@@ -53,7 +54,7 @@ std::uint32_t Word(DeviceDrawable* drawable) { return HandleTable<DeviceDrawable
 template <class T>
 T* OfKinds(std::uint32_t word, std::uint32_t kindMask) {
     DeviceDrawable* const drawable = FindDrawable(word);
-    if (!drawable || (kindMask & (1u << drawable->Kind())) == 0) return nullptr;
+    if (!drawable || !lookup_report::Kind(word, (kindMask & (1u << drawable->Kind())) != 0)) return nullptr;
     return static_cast<T*>(drawable);
 }
 

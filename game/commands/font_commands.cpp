@@ -20,6 +20,7 @@
 #include "graphics/text/default_font.h"
 #include "graphics/text/font_list.h"
 #include "graphics/text/gdi_font.h"
+#include "framework/util/lookup_report.h"
 
 using command_args::Byte;
 using command_args::HandleWord;
@@ -47,9 +48,11 @@ Font* FontOf(std::uint32_t word) {
     return device ? device->FindFont(word) : nullptr;
 }
 
-GdiFont* GdiFontOf(Font& font) { return font.Kind() == kFontGdi ? static_cast<GdiFont*>(&font) : nullptr; }
+GdiFont* GdiFontOf(Font& font) {
+    return lookup_report::KindOf(&font, font.Kind() == kFontGdi) ? static_cast<GdiFont*>(&font) : nullptr;
+}
 AntialiasFont* AntialiasFontOf(Font& font) {
-    return font.Kind() == kFontAntialias ? static_cast<AntialiasFont*>(&font) : nullptr;
+    return lookup_report::KindOf(&font, font.Kind() == kFontAntialias) ? static_cast<AntialiasFont*>(&font) : nullptr;
 }
 
 void PutColour(std::uint8_t (&rgb)[3], const std::uint32_t* words) {

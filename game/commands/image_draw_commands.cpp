@@ -9,6 +9,7 @@
 #include "graphics/image/image.h"
 #include "graphics/interfaces/graphics_object_lookup.h"
 #include "graphics/interfaces/surface.h"
+#include "framework/util/lookup_report.h"
 
 using command_args::Byte;
 using command_args::Int;
@@ -29,7 +30,7 @@ namespace {
 Image* SoftwareImage(std::uint32_t word) {
     GraphicsObjectLookup* const lookup = Services().graphics;
     Surface* const surface = lookup ? lookup->FindSurface(word) : nullptr;
-    if (!surface || surface->Kind() != kSurfacePixelBuffer) return nullptr;
+    if (!surface || !lookup_report::Kind(word, surface->Kind() == kSurfacePixelBuffer)) return nullptr;
     return ImageOfSurface(word);
 }
 

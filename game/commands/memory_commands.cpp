@@ -11,6 +11,7 @@
 #include "game/script/handed_memory.h"
 #include "game/script/script_address.h"
 #include "game/script/script_memory.h"
+#include "framework/util/lookup_report.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ std::uint32_t FreeBlock(std::uint32_t* a) {
         ScopedLock hold(set.lock);
         const auto found = set.blocks.find(a[0]);
         if (a[0] == 0 || found == set.blocks.end()) return 0;
+        lookup_report::Released(a[0]);
         freed = std::move(found->second);
         set.blocks.erase(found);
     }

@@ -16,6 +16,7 @@
 #include "graphics/interfaces/surface.h"
 #include "graphics/text/font.h"
 #include "scenario/text/sob_message_text.h"
+#include "framework/util/lookup_report.h"
 
 using command_args::Bool;
 using command_args::Byte;
@@ -47,14 +48,16 @@ Image* MessageImageOf(std::uint32_t word) {
     Surface* const surface = device ? device->FindSurface(word) : nullptr;
     if (!surface) return nullptr;
     const SurfaceKind kind = surface->Kind();
-    if (kind != kSurfacePixelBuffer && kind != kSurfaceDirectDrawScreen && kind != kSurfaceGdiScreen) return nullptr;
+    if (!lookup_report::Kind(word, kind == kSurfacePixelBuffer || kind == kSurfaceDirectDrawScreen ||
+                                       kind == kSurfaceGdiScreen))
+        return nullptr;
     return ImageOfSurface(word);
 }
 
 Font* AntialiasFontOf(std::uint32_t word) {
     ScreenDevice* const device = CommandScreenDevice();
     Font* const font = device ? device->FindFont(word) : nullptr;
-    return font && font->Kind() == kFontAntialias ? font : nullptr;
+    return font && lookup_report::Kind(word, font->Kind() == kFontAntialias) ? font : nullptr;
 }
 
 // A compiled block and the bytes from it that the parser may read: to its script-memory region's

@@ -23,6 +23,7 @@
 #include "graphics/sprites/fill_rect_sprite.h"
 #include "graphics/sprites/sprite.h"
 #include "graphics/sprites/sprite_list.h"
+#include "framework/util/lookup_report.h"
 
 using command_args::Bool;
 using command_args::Byte;
@@ -50,16 +51,17 @@ Drawable* FindAny(std::uint32_t word) {
 }
 Sprite* SpriteOf(std::uint32_t word) {
     Drawable* const drawable = FindAny(word);
-    return drawable && drawable->Kind() == 0 ? static_cast<Sprite*>(drawable) : nullptr;
+    return drawable && lookup_report::Kind(word, drawable->Kind() == 0) ? static_cast<Sprite*>(drawable) : nullptr;
 }
 FillRectSprite* FillOf(std::uint32_t word) {
     Drawable* const drawable = FindAny(word);
-    return drawable && drawable->Kind() == 1 ? static_cast<FillRectSprite*>(drawable) : nullptr;
+    return drawable && lookup_report::Kind(word, drawable->Kind() == 1) ? static_cast<FillRectSprite*>(drawable)
+                                                                        : nullptr;
 }
 // Kinds 0 and 1.
 Drawable* SpriteOrFillOf(std::uint32_t word) {
     Drawable* const drawable = FindAny(word);
-    return drawable && (drawable->Kind() == 0 || drawable->Kind() == 1) ? drawable : nullptr;
+    return drawable && lookup_report::Kind(word, drawable->Kind() == 0 || drawable->Kind() == 1) ? drawable : nullptr;
 }
 
 // The writable outs of a command, checked before anything changes: 0 is allowed, another word

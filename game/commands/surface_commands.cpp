@@ -13,6 +13,7 @@
 #include "graphics/surfaces/direct_draw_screen.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "graphics/text/text_bitmap_image.h"
+#include "framework/util/lookup_report.h"
 
 using command_args::Bool;
 using command_args::Byte;
@@ -229,7 +230,7 @@ std::uint32_t CmdGetGameScreenBody(std::uint32_t*) {
 
 std::uint32_t CmdSetGameScreenBody(std::uint32_t* w) {
     Surface* const surface = FindSurface(w[0]);
-    if (!surface || surface->Kind() != kSurfaceGdiScreen) return 1;
+    if (!surface || !lookup_report::Kind(w[0], surface->Kind() == kSurfaceGdiScreen)) return 1;
     return Result(Device()->AttachGameImage(static_cast<GdiScreen*>(surface)));
 }
 

@@ -12,6 +12,7 @@
 #include "graphics/interfaces/graphics_object_lookup.h"
 #include "graphics/interfaces/surface.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "framework/util/lookup_report.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::uint32_t CreateFrame(std::uint32_t* a) {
     if (a[2] != 0) {
         GraphicsObjectLookup* const graphics = Services().graphics;
         Surface* const screen = graphics ? graphics->FindSurface(a[2]) : nullptr;
-        if (!screen || screen->Kind() != kSurfaceGdiScreen) {
+        if (!screen || !lookup_report::Kind(a[2], screen->Kind() == kSurfaceGdiScreen)) {
             // A new frame always replaces the running one, also when the new one cannot be made:
             // the script sees no frame afterwards rather than the old one on its old screen.
             TgsFrame::DestroyFrame();

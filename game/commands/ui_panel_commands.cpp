@@ -19,6 +19,7 @@
 #include "scenario/ui/slider_part_base.h"
 #include "scenario/ui/ui_panel.h"
 #include "scenario/ui/ui_part.h"
+#include "framework/util/lookup_report.h"
 
 using command_args::Bool;
 using command_args::Byte;
@@ -215,10 +216,12 @@ UiPart* FindPart(std::uint32_t word) {
 
 // The slider or select list a part word names (by type code), else null.
 SliderPartBase* SliderOf(UiPart* part) {
-    return part && part->TypeCode() == kUiSlider ? dynamic_cast<SliderPartBase*>(part) : nullptr;
+    return part && lookup_report::KindOf(part, part->TypeCode() == kUiSlider) ? dynamic_cast<SliderPartBase*>(part)
+                                                                              : nullptr;
 }
 SelectListPart* SelectListOf(UiPart* part) {
-    return part && part->TypeCode() == kUiSelectList ? dynamic_cast<SelectListPart*>(part) : nullptr;
+    return part && lookup_report::KindOf(part, part->TypeCode() == kUiSelectList) ? dynamic_cast<SelectListPart*>(part)
+                                                                                  : nullptr;
 }
 
 std::uint32_t SetSliderRangeBody(std::uint32_t* w) {

@@ -1,5 +1,6 @@
 #include "game/commands/ui_part_operation_commands.h"
 
+#include "framework/util/lookup_report.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
 #include "game/commands/command_services.h"
@@ -111,6 +112,7 @@ std::uint32_t SetPartSoundsBody(std::uint32_t* w) {
             static_cast<HitMapPart*>(part)->SetSounds(nullptr, nullptr, nullptr, Int(w[1]), Int(w[2]), Int(w[3]));
             return 0;
         default:
+            lookup_report::Kind(w[0], false);
             return 1;
     }
 }
@@ -282,6 +284,7 @@ std::uint32_t SetPartMarginsBody(std::uint32_t* w) {
     UiPart* const part = LivePart(w[0]);
     if (!part) return 0;
     const std::int32_t type = part->TypeCode();
+    lookup_report::Kind(w[0], IsTextWindow(type) || type == kUiList);
     if (IsTextWindow(type)) {
         TextWindowPart* const window = static_cast<TextWindowPart*>(part);
         window->SetMargins(Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), true);
@@ -301,6 +304,7 @@ std::uint32_t SetPartFontBody(std::uint32_t* w) {
     UiPart* const part = LivePart(w[0]);
     if (!part) return Result(-1);
     const std::int32_t type = part->TypeCode();
+    lookup_report::Kind(w[0], IsTextWindow(type) || type == kUiList);
     Font* font = nullptr;
     Font* ruby = nullptr;
     if (IsTextWindow(type)) {
@@ -327,6 +331,7 @@ std::uint32_t SetPartBackgroundBody(std::uint32_t* w) {
     UiPart* const part = LivePart(w[0]);
     if (!part) return Result(-1);
     const std::int32_t type = part->TypeCode();
+    lookup_report::Kind(w[0], IsTextWindow(type) || type == kUiList);
     const std::uint8_t mode = Bool(w[1]) ? 1 : 0;
     if (IsTextWindow(type)) {
         return Result(static_cast<TextWindowPart*>(part)->SetBackground(mode, w[2], Byte(w[3]), false));
@@ -339,6 +344,7 @@ std::uint32_t SetPartHitAlphaBody(std::uint32_t* w) {
     UiPart* const part = LivePart(w[0]);
     if (!part) return 0;
     const std::int32_t type = part->TypeCode();
+    lookup_report::Kind(w[0], IsTextWindow(type) || type == kUiList);
     if (IsTextWindow(type)) {
         static_cast<TextWindowPart*>(part)->dragAlphaThreshold = Int(w[1]);
         return 1;
@@ -354,6 +360,7 @@ std::uint32_t ClearPartTextBody(std::uint32_t* w) {
     UiPart* const part = LivePart(w[0]);
     if (!part) return 0;
     const std::int32_t type = part->TypeCode();
+    lookup_report::Kind(w[0], IsTextWindow(type) || type == kUiList);
     if (IsTextWindow(type)) {
         static_cast<TextWindowPart*>(part)->Home(true);
         return 1;
@@ -369,6 +376,7 @@ std::uint32_t GetPartInsertPointBody(std::uint32_t* w) {
     UiPart* const part = LivePart(w[0]);
     if (!part) return 0;
     const std::int32_t type = part->TypeCode();
+    lookup_report::Kind(w[0], IsTextWindow(type) || type == kUiList);
     std::int32_t x = 0;
     std::int32_t y = 0;
     if (IsTextWindow(type)) {

@@ -10,6 +10,7 @@
 #include "game/commands/file_script_words.h"
 #include "scenario/ui/ui_panel.h"
 #include "scenario/ui/ui_part.h"
+#include "framework/util/lookup_report.h"
 
 namespace ui_part_words {
 
@@ -23,7 +24,7 @@ inline UiPart* LivePart(std::uint32_t word) {
 template <class T>
 T* PartOfType(std::uint32_t word, std::int32_t type) {
     UiPart* const part = LivePart(word);
-    return part && part->TypeCode() == type ? static_cast<T*>(part) : nullptr;
+    return part && lookup_report::Kind(word, part->TypeCode() == type) ? static_cast<T*>(part) : nullptr;
 }
 
 inline bool IsTextWindow(std::int32_t type) { return type == kUiTextWindow || type == kUiSobMessageWindow; }

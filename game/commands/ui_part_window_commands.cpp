@@ -14,6 +14,7 @@
 #include "scenario/text/sob_message_window.h"
 #include "scenario/text/text_window_part.h"
 #include "scenario/ui/list_part.h"
+#include "framework/util/lookup_report.h"
 
 using command_args::Bool;
 using command_args::Byte;
@@ -31,7 +32,8 @@ namespace {
 
 TextWindowPart* TextWindow(std::uint32_t word) {
     UiPart* const part = LivePart(word);
-    return part && IsTextWindow(part->TypeCode()) ? static_cast<TextWindowPart*>(part) : nullptr;
+    return part && lookup_report::Kind(word, IsTextWindow(part->TypeCode())) ? static_cast<TextWindowPart*>(part)
+                                                                             : nullptr;
 }
 
 SobMessageWindow* SobWindow(std::uint32_t word) {

@@ -53,3 +53,4 @@ bool IsCommandHandler(std::uint32_t address) {
 }
 
 CommandCallWatch g_commandCallWatch = nullptr;
+CommandReturnWatch g_commandReturnWatch = nullptr;

@@ -18,3 +18,6 @@ bool IsCommandHandler(std::uint32_t address);
 // tests' soak counts which calls reached their handlers); null watches nothing.
 using CommandCallWatch = void (*)(CommandHandler handler, const std::uint32_t* block);
 extern CommandCallWatch g_commandCallWatch;
+// Told when the handler the call watch was told of has returned (not when it threw).
+using CommandReturnWatch = void (*)();
+extern CommandReturnWatch g_commandReturnWatch;

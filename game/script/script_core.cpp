@@ -141,6 +141,11 @@ void ScriptCore::AddCommand(CommandHandler handler) {
     RegisterCommandHandler(handler);
 }
 
+void ScriptCore::ReplaceCommand(std::size_t opcode, CommandHandler handler) {
+    if (opcode >= m_commands.size() || !RegisterCommandHandler(handler)) return;
+    m_commands[opcode] = handler;
+}
+
 int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary) {
     SobModuleBody body;
     if (!ParseSobModuleBody(bytes, length, body) || body.terminator != 0) {

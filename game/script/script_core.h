@@ -89,6 +89,9 @@ public:
 
     // Appends a handler to the command table; the command-call instruction calls no other.
     void AddCommand(CommandHandler handler);
+    // Puts another handler in an opcode's slot, registered as AddCommand does; a module linked
+    // before keeps the handler it was linked with. For tests: the program never replaces one.
+    void ReplaceCommand(std::size_t opcode, CommandHandler handler);
     void AddNamedSymbol(const char* name, std::uint32_t* address);
     std::uint32_t NamedSymbolCount() const { return static_cast<std::uint32_t>(m_namedSymbols.size()); }
     // The variable named symbol `index` stands for, null when there is none (0 is retTgsExp).

@@ -10,6 +10,7 @@
 
 #include "framework/runtime/recursive_lock.h"
 #include "game/script/handed_memory.h"
+#include "framework/util/lookup_report.h"
 
 namespace {
 
@@ -221,14 +222,19 @@ std::size_t WritableRoom(std::uint32_t address) {
     return region.end - address;
 }
 
+// Reported as look-ups: a memory block's word is taken where its bytes are read or written.
 bool IsWritable(std::uint32_t address, std::size_t size) {
     ScriptMemoryRegion region;
-    return Find(address, &region) && region.writable && size <= region.end - address;
+    const bool writable = Find(address, &region) && region.writable && size <= region.end - address;
+    lookup_report::Found(address, writable);
+    return writable;
 }
 
 bool IsReadable(std::uint32_t address, std::size_t size) {
     ScriptMemoryRegion region;
-    return Find(address, &region) && size <= region.end - address;
+    const bool readable = Find(address, &region) && size <= region.end - address;
+    lookup_report::Found(address, readable);
+    return readable;
 }
 
 std::size_t ReadableExtent(std::uint32_t address, std::size_t limit) { return Extent(address, limit); }

@@ -23,6 +23,7 @@
 #include "graphics/text/gdi_font.h"
 #include "graphics/text/text_bitmap_image.h"
 #include "graphics/text/texture_text.h"
+#include "framework/util/lookup_report.h"
 
 bool (*ScreenObjectAllocationGate)() = nullptr;
 
@@ -294,7 +295,7 @@ std::list<ScreenDevice::SurfaceEntry>::iterator ScreenDevice::FindSurfaceEntry(c
 
 Sprite* ScreenDevice::FindSprite(std::uint32_t word) {
     Drawable* found = m_spriteHandles.Find(word);
-    return found && found->Kind() == 0 ? static_cast<Sprite*>(found) : nullptr;
+    return found && lookup_report::Kind(word, found->Kind() == 0) ? static_cast<Sprite*>(found) : nullptr;
 }
 
 ScreenBuffer* ScreenDevice::GameScreen() {

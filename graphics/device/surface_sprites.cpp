@@ -6,6 +6,7 @@
 #include "graphics/interfaces/surface.h"
 #include "graphics/surfaces/direct_draw_image.h"
 #include "graphics/surfaces/direct_draw_screen.h"
+#include "framework/util/lookup_report.h"
 
 TransitionEffectFunction RunTransitionEffectPort = nullptr;
 
@@ -26,8 +27,10 @@ IDirectDrawSurface7* DirectDrawSurfaceOf(Surface* surface) {
         case kSurfaceVideoFrame:
         case kSurfaceDirectDrawScreen:
         case kSurfaceTextureScreen:
+            lookup_report::KindOf(surface, true);
             return static_cast<DirectDrawBacked*>(surface)->GetSurface();
         default:
+            lookup_report::KindOf(surface, false);
             return nullptr;
     }
 }

@@ -118,9 +118,11 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
         if (read == TgsWordRead::kEnded) return nullptr;
     }
     m_operands.top = base + 2u * count;
-    if (s_opWatch) s_opWatch(opcode);
-    if (opcode >= 12) return RunHandlerOp(opcode, operands, count, reader.p);
-    return RunBuiltInOp(opcode, operands, count, reader.p);
+    if (s_opWatch) s_opWatch(opcode, false);
+    std::uint8_t* const next =
+        opcode >= 12 ? RunHandlerOp(opcode, operands, count, reader.p) : RunBuiltInOp(opcode, operands, count, reader.p);
+    if (next && s_opWatch) s_opWatch(opcode, true);
+    return next;
 }
 
 std::uint8_t* TgsFrame::RunHandlerOp(std::uint32_t opcode, std::uint32_t* operands, std::uint8_t count,

@@ -163,9 +163,11 @@ public:
     bool Running() const { return m_runDepth > 0; }
     // Where the next frames' files come from (null: the virtual file system). Test seam.
     static void SetFileSourceForNewFrames(TgsFileSource source);
-    // Test seam: told of each op a frame plays (its condition held), before it runs. The program
-    // never sets it: only the tests' soak counts which ops its scenes reached; null tells nothing.
-    using OpWatch = void (*)(std::uint32_t opcode);
+    // Test seam: told of each op a frame plays (its condition held) before it runs (returned
+    // false), again at each turn while it waits, and once it returned (true: its wait ended). The
+    // program never sets it: only the tests' soak counts which ops its scenes played; null tells
+    // nothing.
+    using OpWatch = void (*)(std::uint32_t opcode, bool returned);
     static void SetOpWatch(OpWatch watch);
 
     // The run loop.

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "game/commands/desktop_commands.h"
 #include "game/script/script_engine.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
@@ -465,9 +466,11 @@ private:
     int m_settled = 0;
 };
 
-std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock) {
+std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main, testsupport::FakeClock* clock,
+                     const std::function<void(Application&)>& beforeMain) {
     if (program.start != 0 || program.scripts != 0) return "start: the game did not start";
     Application& app = program.App();
+    if (beforeMain) beforeMain(app);
     // The game window takes part in the frames as the player's active window does.
     app.active = 1;
     for (;;) {
@@ -500,7 +503,8 @@ std::string Describe(const Sequence& sequence) {
     return text;
 }
 
-std::string Play(const std::string& title, const Sequence& sequence, int sceneFrameLimit) {
+std::string Play(const std::string& title, const Sequence& sequence, int sceneFrameLimit,
+                 const std::function<void(Application&)>& beforeMain) {
     if (sceneFrameLimit <= 0) sceneFrameLimit = kSoakSceneFrameLimit;
     SavedStartupGlobals saved;
     std::string mainSource;
@@ -533,6 +537,22 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
     } counted{ran};
     RanWatch watch(ran);
     ClearNotes();
+    // The desktop's commands reach a stand-in that opens and starts nothing; the screen saver is
+    // active, so that 808 goes as far as its post.
+    struct StandInDesktop {
+        DesktopPort saved = DesktopOfCommands();
+        StandInDesktop() {
+            DesktopOfCommands().openDocument = [](const char*) {};
+            DesktopOfCommands().openFolder = [](const char*) { return 0; };
+            DesktopOfCommands().postToDesktop = [](UINT, WPARAM, LPARAM) {};
+            DesktopOfCommands().systemParameters = [](UINT action, UINT, void* value, UINT) {
+                if (action != SPI_GETSCREENSAVEACTIVE || !value) return FALSE;
+                *static_cast<BOOL*>(value) = TRUE;
+                return TRUE;
+            };
+        }
+        ~StandInDesktop() { DesktopOfCommands() = saved; }
+    } desktop;
     // Put back after the program's end, which releases its surfaces.
     testsupport::LostSurfaces lost;
     struct Restores {
@@ -551,14 +571,14 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         // The hand owns the answers: the loop may turn again as the program ends.
         const auto answers = std::make_shared<WaitAnswers>(program.program);
         program.program.AddLoopHand([answers] { return answers->Step(); });
-        const std::string failure = PlayMain(program.program, main, &clock);
+        const std::string failure = PlayMain(program.program, main, &clock, beforeMain);
         if (!failure.empty()) return failure;
         return EndVerdict(sequence, program.frames, sceneFrameLimit, ran.CallsOf(792) > 0);
     }
     testsupport::FakeClock clock{1000};
     StartedProgram program(title, 1, prepare, &clock);
     WatchForLoss(program, lost);
-    const std::string failure = PlayMain(program, main, &clock);
+    const std::string failure = PlayMain(program, main, &clock, beforeMain);
     return failure.empty() ? EndVerdict(sequence, 0, 1, ran.CallsOf(792) > 0) : failure;
 }
 
@@ -587,6 +607,17 @@ int ServeChild(const std::string& request) {
             failure = Play("Soak" + std::to_string(seed), Generate(seed, steps));
             keepRan();
             if (!failure.empty()) failure += " (seed " + std::to_string(seed) + ")";
+        }
+    } else if (form == "learn") {
+        int first = 0, count = 0;
+        in >> first >> count;
+        for (int part = first; part < first + count && failure.empty(); ++part) {
+            tell("part " + std::to_string(part));
+            std::snprintf(g_playing, sizeof g_playing, "part %d of the first pass", part);
+            Progress();
+            failure = Play("SoakLearn" + std::to_string(part), LearningSequence(part));
+            keepRan();
+            if (!failure.empty()) failure += " (part " + std::to_string(part) + ")";
         }
     } else if (form == "file") {
         std::string path;
@@ -671,6 +702,12 @@ ChildOutcome RunChild(const std::string& form, const std::string& arguments, uns
     DeleteFileA(RanFile(outcome).c_str());
     result.ran = Ran::Read(ran.str());
     return result;
+}
+
+std::string KindsFile(const TakenKinds& kinds) {
+    const std::string path = TempFile("kinds");
+    std::ofstream(path, std::ios::trunc) << KindsText(kinds);
+    return path;
 }
 
 ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds) {

@@ -21,10 +21,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/game/app/soak_ran.h"
+
+class Application;
 
 namespace gameapptest {
 namespace soak {
@@ -33,6 +36,11 @@ using Sequence = std::vector<std::string>;
 
 // The same seed gives the same sequence on every machine.
 Sequence Generate(std::uint32_t seed, int steps);
+// The first pass of a run (soak_kinds.h): every command of the table that takes an object word of
+// a family the makers make several kinds of, once for each kind, its words of that family all of
+// the kind and made just before it; in parts of about thirty commands, each a sequence.
+constexpr int kLearningParts = 24;
+Sequence LearningSequence(int part);
 // The sequence as the lines of a report.
 std::string Describe(const Sequence& sequence);
 
@@ -41,8 +49,10 @@ std::string Describe(const Sequence& sequence);
 // "KIND: what": `answer` a step answered other than it states (soak_oracle.h), `scene` the frame
 // was not made, its run failed or it did not reach its end, `main` MAIN stopped, `start` the game
 // did not start, `refused` the assembler refused a step. A scene is cut after `sceneFrameLimit`
-// frames (0: far more than a soak scene takes).
-std::string Play(const std::string& title, const Sequence& sequence, int sceneFrameLimit = 0);
+// frames (0: far more than a soak scene takes). `beforeMain`, when given, is called with the
+// started program before MAIN's first step.
+std::string Play(const std::string& title, const Sequence& sequence, int sceneFrameLimit = 0,
+                 const std::function<void(Application&)>& beforeMain = {});
 
 // What the sequences played in this process that lose the surfaces ("lost()") reached: the
 // surfaces lost, and those the program then called Restore on.
@@ -57,10 +67,11 @@ Ran RanOfLastPlay();
 
 // The environment variable that makes this test program a soak child: a request
 // "FORM OUTCOME ARGUMENTS", where OUTCOME is a file in which the child keeps what it plays
-// ("seed N") and, at its end, "clean", "failed KIND: what (seed N)" or, from the crash report,
+// ("seed N", "part N") and, at its end, "clean", "failed KIND: what (seed N)" or, from the crash report,
 // "crashed CODE seed N". The forms:
 //   seeds OUTCOME FIRST COUNT STEPS  plays Generate(seed, STEPS) for COUNT seeds from FIRST
 //   file OUTCOME PATH                plays the sequence in the file PATH (a step a line)
+//   learn OUTCOME FIRST COUNT        plays LearningSequence(part) for COUNT parts from FIRST
 constexpr const char kChildVariable[] = "SORAHANE_SOAK_CHILD";
 // Serves a request in this process: 0 when every sequence played cleanly. A crash caught in
 // the process prints the fault's code and address first.
@@ -91,6 +102,8 @@ struct ChildOutcome {
 // sequence) has `seedSeconds` to play (0: SORAHANE_SOAK_SEED_SECONDS, else three minutes), and
 // the child is stopped as hung past it.
 ChildOutcome RunChild(const std::string& form, const std::string& arguments, unsigned seedSeconds = 0);
+// A file of the kinds (soak_kinds.h) for the children of a run to read (kKindsVariable).
+std::string KindsFile(const TakenKinds& kinds);
 // Plays `sequence` in a child.
 ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds = 0);
 // Cuts the sequence to its shortest beginning that still ends as `found` did, then drops steps

@@ -113,8 +113,9 @@ public:
     StepMaker(std::uint32_t seed, std::uint32_t dealt, const TrackedSlots* live)
         : m_random(seed), m_later(seed ^ 0x5EEDB10Cu), m_dealt(dealt), m_live(&live->live), m_released(&live->released) {}
 
-    // A word of the family; of `kind` where the command's handler takes only that kind.
-    std::string Word(char letter, Kind kind = Kind::kAny) {
+    // A word of the family; of `kind` where the command's handler took only some of the family's
+    // kinds (soak_kinds.h), and then, a few a hundred, of `wrong`, a kind it did not take.
+    std::string Word(char letter, Kind kind = Kind::kAny, Kind wrong = Kind::kAny) {
         const int draw = m_random.Below(32);
         // A few words a hundred are a slot's last word, mostly one whose object was released.
         if (draw < 4 && !m_freshOnly) {
@@ -138,10 +139,10 @@ public:
         }
         // A word of a kind is an object of that kind made for it just before, but for a few a
         // hundred of the family that the handler must refuse: a slot holds an object of any kind.
-        if (IsNarrow(kind)) {
-            if (draw < 6 && !m_freshOnly) {
+        if (kind != Kind::kAny) {
+            if (draw < 6 && !m_freshOnly && wrong != Kind::kAny) {
                 m_dealtOther = m_dealtOther || m_dealing;
-                return MakeOtherThan(letter, kind);
+                return Make(letter, wrong);
             }
             return Make(letter, kind);
         }
@@ -174,7 +175,9 @@ public:
             if (kind.letter == letter) return std::string(1, letter) + std::to_string(m_random.Below(kind.count));
         throw std::invalid_argument("no kind");
     }
-    std::string Address(char letter, Kind kind = Kind::kAny) { return "&" + Word(letter, kind); }
+    std::string Address(char letter, Kind kind = Kind::kAny, Kind wrong = Kind::kAny) {
+        return "&" + Word(letter, kind, wrong);
+    }
     // A slot of the kind that no step before the one being drawn has just made, where there is
     // one: a command given two objects of a family gets two.
     std::string FreshSlot(char letter) {
@@ -190,7 +193,7 @@ public:
     // Steps that make an object of the kind in one of its slots, before the step being drawn;
     // their own words may need others first. Objects that end by themselves are made to last.
     std::string Make(char letter, Kind kind) {
-        if (!IsNarrow(kind)) return Make(letter);
+        if (kind == Kind::kAny || kind == DefaultKind(letter)) return Make(letter);
         const std::string slot = FreshSlot(letter);
         m_made.insert(slot);
         const auto font = [this]() {
@@ -204,18 +207,16 @@ public:
             m_before.push_back(Join({slot, " = ", maker, "(", words, ")"}));
         };
         const auto window = [&](const char* maker) { part(maker, Join({"10, 10, 256, 128, ", font(), ", -1, 0, 0, 0, 0"})); };
-        const auto list = [&]() { part("698", Join({"10, 10, 256, 128, 8, ", font(), ", 0"})); };
-        const auto drawable = [&](const std::string& maker) { m_before.push_back(Join({slot, " = ", maker})); };
+        const auto made = [&](const std::string& maker) { m_before.push_back(Join({slot, " = ", maker})); };
         switch (kind) {
-        case Kind::kPicture: m_before.push_back(Join({slot, " = 231(64, 64, 32, 0)"})); break;
-        case Kind::kTextWindow: window(m_random.Below(2) ? "697" : "696"); break;
-        case Kind::kPlainTextWindow: window("696"); break;
+        case Kind::kDirectDrawScreen: made("226(64, 64, 32, 1)"); break;
+        case Kind::kPicture: made("231(64, 64, 32, 0)"); break;
+        case Kind::kDirectDrawPicture: made("222(32, 32)"); break;
+        case Kind::kFillSprite: made("404(8, 8, -1, 0, 0)"); break;
+        case Kind::kAntialiasFont: made("168(\"MS Gothic\", 16)"); break;
+        case Kind::kTextWindow: window("696"); break;
         case Kind::kSobWindow: window("697"); break;
-        case Kind::kTextWindowOrList:
-            if (m_random.Below(2)) window("696");
-            else list();
-            break;
-        case Kind::kList: list(); break;
+        case Kind::kList: part("698", Join({"10, 10, 256, 128, 8, ", font(), ", 0"})); break;
         case Kind::kSelectList:
             part("700", Join({"10, 10, ", font(), ", 16, 256, \"BUTTON.ELG\", 1, 1, 32, 0, 0, 65535, 0, 0, 0"}));
             break;
@@ -223,39 +224,51 @@ public:
         case Kind::kSlider: part("693", "10, 10, 0, 65535, 0, 0, 0, 0, 0, 0"); break;
         case Kind::kCheck: part("688", "10, 10, \"BUTTON.ELG\", 0, 65535"); break;
         case Kind::kHitRect: part("699", "10, 10, 16, 16, -1"); break;
-        // Where a handler takes a quad among other kinds it is given one of the others: the
-        // program never makes a textured quad (command_soak_words.cpp).
-        case Kind::kSpriteOrQuad:
-            if (m_random.Below(2)) drawable(Join({"260(", DirectDrawPicture(), ", 65535, 0, 0, 0, 0, 0)"}));
-            else drawable(Join({"269(0, ", DirectDrawPicture(), ", 0, 65535, 0, 0)"}));
-            break;
-        case Kind::kShapeOrRect:
-            switch (m_random.Below(3)) {
-            case 0: drawable("263(8, 8, -1, 0, 0)"); break;
-            case 1: drawable("262(0, -1, 3, 0, 0, 16, 0, 0, 16)"); break;
-            default: drawable("264(0, 0, 16, 0, 0, 16, -1, 0, 0)"); break;
-            }
-            break;
-        case Kind::kRectOrQuad: drawable("263(8, 8, -1, 0, 0)"); break;
-        case Kind::kShape:
-            drawable(m_random.Below(2) ? "262(0, -1, 3, 0, 0, 16, 0, 0, 16)" : "264(0, 0, 16, 0, 0, 16, -1, 0, 0)");
-            break;
-        case Kind::kPolygon: drawable("262(0, -1, 3, 0, 0, 16, 0, 0, 16)"); break;
-        case Kind::kTriangle: drawable("264(0, 0, 16, 0, 0, 16, -1, 0, 0)"); break;
-        case Kind::kColourRect: drawable("263(8, 8, -1, 0, 0)"); break;
-        default: drawable(Join({"269(0, ", DirectDrawPicture(), ", 0, 65535, 0, 0)"})); break;
+        case Kind::kPolygon: made("262(0, -1, 3, 0, 0, 16, 0, 0, 16)"); break;
+        case Kind::kTriangle: made("264(0, 0, 16, 0, 0, 16, -1, 0, 0)"); break;
+        case Kind::kSurfaceSprite: made(Join({"260(", DirectDrawPicture(), ", 65535, 0, 0, 0, 0, 0)"})); break;
+        default: made(Join({"269(0, ", DirectDrawPicture(), ", 0, 65535, 0, 0)"})); break;
         }
         return slot;
     }
-    // An object of the family that a handler taking only `kind` refuses.
-    std::string MakeOtherThan(char letter, Kind kind) {
-        if (letter != 'd') return Make(letter);
-        switch (kind) {
-        case Kind::kShapeOrRect: return Make('d', Kind::kTransition);
-        case Kind::kRectOrQuad:
-        case Kind::kColourRect: return Make('d', Kind::kTriangle);
-        default: return Make('d', Kind::kColourRect);
+    // The kind the family's plain maker makes (Make(letter)).
+    static Kind DefaultKind(char letter) {
+        switch (letter) {
+        case 'x': return Kind::kGdiScreen;
+        case 'p': return Kind::kSprite;
+        case 'f': return Kind::kGdiFont;
+        case 'u': return Kind::kButton;
+        case 'd': return Kind::kColourRect;
+        default: return Kind::kAny;
         }
+    }
+    // The kind an object word of the command gets (kAny: any of the family, as the plain draw
+    // deals), and a kind its handler did not take there, from what the handlers took in the
+    // run's first pass: where they took the family's plain kind, any of the family; else one of
+    // those they took.
+    std::pair<Kind, Kind> DealtKind(int op, int place, char letter) {
+        if (m_learning.first) return {letter == m_learning.first ? m_learning.second : Kind::kAny, Kind::kAny};
+        const TakenKinds& learned = LearnedKinds();
+        const auto found = learned.find({op, place});
+        const std::vector<Kind>& family = KindsOfFamily(letter);
+        if (found == learned.end() || family.empty() || found->second.count(DefaultKind(letter))) return {};
+        std::vector<Kind> taken;
+        std::vector<Kind> refused;
+        for (const Kind kind : family) (found->second.count(kind) ? taken : refused).push_back(kind);
+        if (taken.empty()) return {};
+        const Kind kind = taken[static_cast<std::size_t>(m_random.Below(static_cast<int>(taken.size())))];
+        const Kind wrong =
+            refused.empty() ? Kind::kAny : refused[static_cast<std::size_t>(m_random.Below(static_cast<int>(refused.size())))];
+        return {kind, wrong};
+    }
+    // For the first pass: the command with every word of `family` made of `kind` and the others
+    // made plain, just before it; the answer it states dropped, since any answer is one here.
+    std::string LearningStep(int op, char family, Kind kind) {
+        m_learning = {family, kind};
+        m_dealing = true;
+        m_freshOnly = true;
+        const std::string step = Command(op, Tokens(kCommandWords[op].words), "");
+        return step.substr(0, step.find(" == "));
     }
     // A DirectDraw picture, which surface and transition sprites take.
     std::string DirectDrawPicture() {
@@ -659,9 +672,9 @@ private:
         std::string result;
         std::string arguments;
         std::string stated;
-        // The kinds of the object words, in the order the watch reads them (soak_ran.cpp).
-        const std::vector<Kind>& kinds = KindsOf(op);
-        std::size_t object = 0;
+        // The object words' places, in the order the watch reads them (soak_ran.cpp).
+        int object = 0;
+        bool counted = true;
         for (const std::string& token : tokens) {
             if (token[0] == '=' && token.size() == 2) {
                 result = Slot(token[1]) + " = ";
@@ -671,25 +684,26 @@ private:
                 stated = " == " + token.substr(2);
                 continue;
             }
-            if (token == "te" || token == "tt") object = kinds.size();
+            if (token == "te" || token == "tt") counted = false;
             const bool family = IsFamily(token);
-            const Kind kind = family && object < kinds.size() ? kinds[object] : Kind::kAny;
+            const std::pair<Kind, Kind> kind =
+                family && counted ? DealtKind(op, object, token.back()) : std::pair<Kind, Kind>{};
             if (family) ++object;
             std::string argument;
             if (!given.empty() && token.size() == 1 && token[0] == given[0]) {
                 argument = given;
                 given.clear();
             } else {
-                argument = Argument(token, kind);
+                argument = Argument(token, kind.first, kind.second);
             }
             arguments += (arguments.empty() ? "" : ", ") + argument;
         }
         return result + std::to_string(op) + "(" + arguments + ")" + stated;
     }
 
-    std::string Argument(const std::string& token, Kind kind = Kind::kAny) {
-        if (token[0] == '&') return Address(token[1], kind);
-        if (token.size() == 1 && IsFamily(token)) return Word(token[0], kind);
+    std::string Argument(const std::string& token, Kind kind = Kind::kAny, Kind wrong = Kind::kAny) {
+        if (token[0] == '&') return Address(token[1], kind, wrong);
+        if (token.size() == 1 && IsFamily(token)) return Word(token[0], kind, wrong);
         if (token.find('|') != std::string::npos) return OneOf(token);
         const std::size_t colon = token.find(':', 1);
         if (colon != std::string::npos)
@@ -1073,6 +1087,8 @@ private:
     bool m_dealing = false;
     bool m_freshOnly = false;
     bool m_dealtOther = false;
+    // In the first pass, the family whose words are all of the kind.
+    std::pair<char, Kind> m_learning{0, Kind::kAny};
 };
 
 // Keeps which slots hold a live object as a step comes out: a step that gives a slot a word makes
@@ -1235,6 +1251,38 @@ Sequence WithLiveWords(int op, std::uint32_t seed) {
     return maker.Dealt(op);
 }
 
+Sequence LearningSequence(int part) {
+    TrackedSlots live;
+    StepMaker maker(1, 0, &live);
+    Sequence sequence;
+    const auto add = [&sequence, &live](const std::string& step) {
+        Track(step, live);
+        sequence.push_back(step);
+    };
+    std::vector<int> all = CommandDeck();
+    std::sort(all.begin(), all.end());
+    std::vector<int> ops;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (static_cast<int>(i * kLearningParts / all.size()) == part) ops.push_back(all[i]);
+    for (const int op : ops) {
+        std::set<char> families;
+        for (const std::string& token : Tokens(kCommandWords[op].words)) {
+            if (token == "te" || token == "tt") break;
+            if (token.size() == 1 && KindsOfFamily(token[0]).size() > 1) families.insert(token[0]);
+            if (token.size() == 2 && token[0] == '&' && KindsOfFamily(token[1]).size() > 1) families.insert(token[1]);
+        }
+        for (const char family : families) {
+            for (const Kind kind : KindsOfFamily(family)) {
+                add(maker.Settle(maker.LearningStep(op, family, kind)));
+                while (maker.HasQueued()) add(maker.Settle(maker.Step()));
+            }
+        }
+        add("frames(1)");
+    }
+    add("frames(3)");
+    return sequence;
+}
+
 void Coverage::Add(const Sequence& sequence) {
     ++m_sequences;
     m_steps += static_cast<int>(sequence.size());
@@ -1268,7 +1316,8 @@ Coverage::Counts Coverage::Count() const {
 }
 
 std::uint32_t Coverage::LiveWordPercent() const {
-    const std::uint32_t words = m_ran.liveWords + m_ran.wrongKindWords + m_ran.staleWords + m_ran.emptyWords;
+    const std::uint32_t words =
+        m_ran.liveWords + m_ran.wrongKindWords + m_ran.staleWords + m_ran.unreadWords + m_ran.emptyWords;
     return words ? (200 * m_ran.liveWords + words) / (2 * words) : 0;
 }
 
@@ -1284,26 +1333,28 @@ std::string Coverage::Report() const {
         if (m_ran.RanLive(command.op)) continue;
         const std::uint32_t refused = m_ran.CallsOf(command.op);
         never += line + (TakesObjects(command) ? " (takes or answers an object)" : "") +
-                 (refused ? " " + std::to_string(refused) + " calls with a word naming no live object of its kind" : "") +
+                 (refused ? " " + std::to_string(refused) + " calls with a word its handler's look-ups did not take" : "") +
                  "\n";
     }
     for (std::size_t i = 0; i < kFrameOpCount; ++i) {
         const FrameOpWords& op = kFrameOps[i];
         if (!m_ran.frameOps.count(op.op)) opsNever += "  [" + std::to_string(op.op) + "]\n";
     }
-    const std::uint32_t words = m_ran.liveWords + m_ran.wrongKindWords + m_ran.staleWords + m_ran.emptyWords;
+    const std::uint32_t words =
+        m_ran.liveWords + m_ran.wrongKindWords + m_ran.staleWords + m_ran.unreadWords + m_ran.emptyWords;
     const auto percent = [words](std::uint32_t part) {
         return std::to_string(words ? (200 * part + words) / (2 * words) : 0) + "%";
     };
     return "commands: " + std::to_string(counts.ran) + " of " + std::to_string(counts.commands) + " ran (" +
            std::to_string(counts.leftOut) + " left out with a reason); frame ops: " + std::to_string(counts.played) +
            " of " + std::to_string(counts.frameOps) + " played\nobject words handed to commands: " +
-           std::to_string(words) + ", " + percent(m_ran.liveWords) + " naming a live object of the kind its handler takes, " +
-           percent(m_ran.wrongKindWords) + " one of another kind, " + percent(m_ran.staleWords) +
-           " one released (or restored by a load), " + percent(m_ran.emptyWords) + " empty (0)\nsequences: " +
+           std::to_string(words) + ", " + percent(m_ran.liveWords) + " taken by the handler's look-ups, " +
+           percent(m_ran.wrongKindWords) + " found and refused by its kind checks, " + percent(m_ran.staleWords) +
+           " naming nothing live (released, or restored by a load), " + percent(m_ran.unreadWords) +
+           " looked up by none, " + percent(m_ran.emptyWords) + " empty (0)\nsequences: " +
            std::to_string(m_sequences) + " of " + std::to_string(m_steps) +
            " steps in all; surface losses: " + std::to_string(m_losses) +
-           "\ncommands that never ran with live words of their kinds:\n" + never + "commands left out:\n" + left +
+           "\ncommands that never ran with every object word taken:\n" + never + "commands left out:\n" + left +
            "frame ops never played:\n" + opsNever;
 }
 

@@ -37,10 +37,10 @@ public:
     void AddRan(const Ran& ran);
     // The first line gives the counts:
     //   commands: N of M ran (K left out with a reason); frame ops: N of M played
-    // where N counts the commands that ran at least once with every object word naming a live
-    // object of the kind its handler takes and M the table's commands less those left out (a
-    // fixed number: the frame's own commands, which the sequence's frame steps issue, are in
-    // it); then the object words by what they named, the sequences, their steps and how many
+    // where N counts the commands that ran at least once with every object word taken by the
+    // handler's look-ups and M the table's commands less those left out (the frame's own
+    // commands, which the sequence's frame steps issue, are in it); then the object words by
+    // what the look-ups made of them, the sequences, their steps and how many
     // times every surface was lost, what never ran (with its refused calls) and what is left
     // out, with the reasons.
     std::string Report() const;
@@ -52,11 +52,11 @@ public:
         int played = 0;
     };
     Counts Count() const;
-    // The share of the object words handed to commands that named a live object of the kind
-    // their handler takes, in whole percent.
+    // The share of the object words handed to commands that their handlers' look-ups took, in
+    // whole percent.
     std::uint32_t LiveWordPercent() const;
     // The commands of the table, not left out, that take or answer an object word and never ran
-    // with live words.
+    // with every object word taken.
     std::set<int> ObjectCommandsMissed() const;
 
 private:

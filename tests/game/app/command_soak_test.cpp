@@ -14,9 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
+#include "game/app/application.h"
+#include "game/script/command_handler.h"
+#include "game/script/script_engine.h"
 #include "tests/game/app/command_soak.h"
 #include "tests/game/app/command_soak_maker.h"
 #include "tests/game/app/command_soak_words.h"
@@ -25,11 +29,11 @@ namespace gameapptest {
 namespace {
 
 // The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
-// that runs every command of the table with live words of the kinds its handler takes and plays
-// every frame op, the waits for the player among them, as the program counts them (the
-// coverage's first line reads "commands: 779 of 779 ran (30 left out with a reason); frame ops:
-// 117 of 117 played", and of its 1,655 object words 87% name a live object of their kind, 5% a
-// released one), chosen so that on the code
+// that is to run every command of the table with every object word taken by its handler's
+// look-ups and to play every frame op, the waits for the player among them, as the program counts
+// them (after the first pass, the coverage's first line reads "commands: 770 of 786 ran (23 left
+// out with a reason); frame ops: 117 of 117 played", and 84% of its 1,674 object words were
+// taken: docs/testing.md names the 16 that never ran so), chosen so that on the code
 // before the holders below heard of their objects' ends it crashed on three of them: seed 267 (a
 // file object loading a file by a name in its own data), 279 (a UI part made on one screen's
 // canvas, the panel bound to another, the first screen released, the part's priority set) and
@@ -44,6 +48,8 @@ constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
 // Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.
 constexpr std::uint32_t kBatch = 8;
+// A part of the first pass has as long as a seed has, twice over: it makes an object for each call.
+constexpr unsigned kLearningSeconds = 360;
 
 std::uint32_t Setting(const char* name, std::uint32_t fallback) {
     const char* const value = std::getenv(name);
@@ -72,18 +78,17 @@ void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps, const so
     if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) {
         const soak::Coverage::Counts counts = coverage.Count();
         EXPECT_EQ(counts.commands, counts.ran)
-            << "commands that never ran with live words of their kinds on the CI seeds:\n"
+            << "commands that never ran with every object word taken on the CI seeds:\n"
             << report.substr(report.find("commands that never ran"));
         EXPECT_EQ(counts.frameOps, counts.played) << "frame ops never played on the CI seeds";
-        EXPECT_GE(coverage.LiveWordPercent(), 80u) << "object words naming a live object of their kind";
+        EXPECT_GE(coverage.LiveWordPercent(), 80u) << "object words taken by their handlers' look-ups";
     }
 }
 
-// A command counts as run only when its call reached the handler with every object word naming a
-// live object of the kind the handler takes: a command given a released word or an object of
-// another kind (a screen where the handler takes only a picture), and the steps after a scene's
-// frame was let go while the scene's text went on, count for nothing; the frame ops count as the
-// frame plays them. The table's size is fixed, whatever ran.
+// A command counts as run only when its handler's own look-ups took every object word: a command
+// given a released word or an object of another kind (a screen where the handler takes only a
+// picture), and the steps after a scene's frame was let go while the scene's text went on, count
+// for nothing; the frame ops count once they returned. The table's size is fixed, whatever ran.
 TEST(CommandSoakCoverage, CountsWhatRanWithLiveWordsOfTheirKinds) {
     const soak::Sequence sequence = {
         "x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "x2 = 231(64, 64, 32, 0)", "243(&x2) == 0",
@@ -108,8 +113,87 @@ TEST(CommandSoakCoverage, CountsWhatRanWithLiveWordsOfTheirKinds) {
                   " left out with a reason); frame ops: 2 of " + std::to_string(counts.frameOps) + " played\n",
               report.substr(0, report.find('\n') + 1));
     EXPECT_NE(std::string::npos,
-              report.find("  237 CopyImage (takes or answers an object) 1 calls with a word naming no live object"))
+              report.find("  237 CopyImage (takes or answers an object) 1 calls with a word its handler's look-ups did not take"))
         << report.substr(0, 2000);
+}
+
+// A handler that looks nothing up: the command call reaches it, but it takes no word.
+std::uint32_t XM_CDECL LooksNothingUp(std::uint32_t*) { return 0; }
+
+// The count comes from the handlers' look-ups, not from the words a call was handed: the same
+// steps, with one command's slot of the program's command table given a handler that looks
+// nothing up, name that command as never run, while the commands beside it still run.
+TEST(CommandSoakCoverage, AHandlerThatLooksNothingUpIsNamedAsNeverRun) {
+    const soak::Sequence sequence = {"x0 = 231(64, 64, 32, 0)", "x1 = 231(64, 64, 32, 0)", "240(x0, 1)", "319(x1)",
+                                     "frames(1)"};
+    ASSERT_EQ("", soak::Play("SoakRealHandler", sequence));
+    EXPECT_TRUE(soak::RanOfLastPlay().RanLive(319)) << "the real handler took the picture";
+    ASSERT_EQ("", soak::Play("SoakStubHandler", sequence, 0, [](Application& app) {
+                  // MAIN is linked again against the table with the stub in 319's slot.
+                  app.Engine()->ReplaceCommand(319, LooksNothingUp);
+                  ASSERT_EQ(0, app.Engine()->RestartMain(1));
+              }));
+    const soak::Ran ran = soak::RanOfLastPlay();
+    EXPECT_TRUE(ran.RanLive(240));
+    EXPECT_EQ(1u, ran.CallsOf(319)) << "the stub was called";
+    soak::Coverage coverage;
+    coverage.Add(sequence);
+    coverage.AddRan(ran);
+    EXPECT_EQ(1u, coverage.ObjectCommandsMissed().count(319));
+    const std::string report = coverage.Report();
+    EXPECT_NE(std::string::npos,
+              report.find("  319 ImageHasAlpha (takes or answers an object) 1 calls with a word its handler's look-ups "
+                          "did not take"))
+        << report.substr(0, 2000);
+}
+
+// The commands the soak leaves out, each with its reason, and the frame ops it plays are named
+// here: a command or an op that joins or leaves either list fails this test, so that what the
+// coverage counts against cannot shrink unseen.
+TEST(CommandSoakCoverage, LeavesOutOnlyTheCommandsNamedHere) {
+    const std::string script = "replaces or ends the script that plays the sequence";
+    const std::string dialog = "opens a dialog that waits for the player";
+    const std::string box = "opens a message box that waits for the player";
+    const std::string quad = "takes a textured quad, which the program never makes: it has no Direct3D device";
+    const std::map<int, std::string> expected = {
+        {0, script},
+        {1, script},
+        {2, script},
+        {13, "switches the player's display mode"},
+        {24, "posts requests to the main window (a quit among them)"},
+        {72, "writes the system's clipboard"},
+        {73, dialog},
+        {94, "moves the base folder away from the game"},
+        {101, "searches the system's drives"},
+        {123, "moves the process's current folder"},
+        {158, dialog},
+        {159, dialog},
+        {160, dialog},
+        {161, "starts another program"},
+        {300, quad},
+        {301, quad},
+        {302, quad},
+        {796, box},
+        {797, box},
+        {798, box},
+        {799, box},
+        {806, "changes the desktop's wallpaper"},
+        {807, "changes the system's screen saver"},
+    };
+    std::map<int, std::string> leftOut;
+    for (const soak::CommandWords& command : soak::kCommandWords)
+        if (!command.words) leftOut[command.op] = command.leftOut ? command.leftOut : "";
+    EXPECT_EQ(expected, leftOut);
+    // Every op the frame has a handler for, 12 to 129: it has none for 15.
+    std::set<int> ops;
+    for (std::size_t i = 0; i < soak::kFrameOpCount; ++i) ops.insert(soak::kFrameOps[i].op);
+    std::set<int> every;
+    for (int op = 12; op <= 129; ++op)
+        if (op != 15) every.insert(op);
+    EXPECT_EQ(every, ops);
+    const soak::Coverage::Counts counts = soak::Coverage().Count();
+    EXPECT_EQ(static_cast<int>(soak::kCommandCount - expected.size()), counts.commands);
+    EXPECT_EQ(static_cast<int>(every.size()), counts.frameOps);
 }
 
 // The steps after a scene's end are MAIN's: after a block let the frame go (792), and after a load
@@ -204,6 +288,47 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     // The finds are told as they come and failed once at the end: under the emulation a test
     // program may not live past its first failure report, and the later finds would be lost.
     std::string finds;
+    // The first pass: which kinds each handler takes, from its own look-ups, for the generator
+    // to deal from (here and in the children, which read them from a file). A part that ends its
+    // child without a word is played once more, as a seed is; what it does then counts.
+    soak::Ran learning;
+    for (int part = 0; part < soak::kLearningParts;) {
+        const soak::ChildOutcome outcome = soak::RunChild(
+            "learn", std::to_string(part) + " " + std::to_string(soak::kLearningParts - part), kLearningSeconds);
+        learning.Merge(outcome.ran);
+        if (outcome.kind == soak::ChildOutcome::kClean) break;
+        int failing = part;
+        const std::size_t named = outcome.last.rfind("part ");
+        if (named != std::string::npos) failing = std::stoi(outcome.last.substr(named + 5));
+        part = failing + 1;
+        soak::ChildOutcome found = outcome;
+        if (outcome.kind == soak::ChildOutcome::kDied) {
+            found = soak::PlayInChild(soak::LearningSequence(failing), kLearningSeconds);
+            learning.Merge(found.ran);
+            if (found.kind == soak::ChildOutcome::kClean) {
+                std::fprintf(stderr, "SOAK part %d of the first pass ended without a word once and played cleanly again\n",
+                             failing);
+                continue;
+            }
+        }
+        const std::string find = "part " + std::to_string(failing) +
+                                 " of the first pass, which calls each command once with each kind, " + Says(found) + "\n";
+        std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
+        finds += find;
+    }
+    soak::SetLearnedKinds(learning.taken);
+    const std::string kindsFile = soak::KindsFile(learning.taken);
+    struct KindsForChildren {
+        std::string file;
+        explicit KindsForChildren(const std::string& path) : file(path) {
+            SetEnvironmentVariableA(soak::kKindsVariable, file.c_str());
+        }
+        ~KindsForChildren() {
+            SetEnvironmentVariableA(soak::kKindsVariable, nullptr);
+            DeleteFileA(file.c_str());
+            soak::SetLearnedKinds({});
+        }
+    } kinds{kindsFile};
     soak::Ran ran;
     for (std::uint32_t seed = first; seed < first + count;) {
         const std::uint32_t batch = std::min(kBatch, first + count - seed);
@@ -326,10 +451,12 @@ TEST(CommandSoak, TheObjectsOfEachKindAreMade) {
         "310(d1, 3)",
         "d1 = 262(0, -1, 3, 0, 0, 16, 0, 0, 16) != 0", "305(d1, 1)",
         "d0 = 264(0, 0, 16, 0, 0, 16, -1, 0, 0) != 0", "295(d0, 0, 0, 0)",
-        "d1 = 263(8, 8, -1, 0, 0) != 0", "303(d1, 4, 4)", "frames(1)"};
+        "d1 = 263(8, 8, -1, 0, 0) != 0", "303(d1, 4, 4)", "p0 = 404(8, 8, -1, 0, 0) != 0", "463(p0, -1)",
+        "f1 = 168(\"MS Gothic\", 16) != 0", "185(f1, 1, 1, 1)", "x1 = 226(64, 64, 32, 1) != 0", "258(x1)",
+        "frames(1)"};
     EXPECT_EQ("", soak::Play("SoakKinds", sequence));
     const soak::Ran ran = soak::RanOfLastPlay();
-    for (const int op : {764, 776, 771, 783, 758, 762, 749, 744, 750, 240, 282, 310, 305, 295, 303})
+    for (const int op : {764, 776, 771, 783, 758, 762, 749, 744, 750, 240, 282, 310, 305, 295, 303, 463, 185, 258})
         EXPECT_TRUE(ran.RanLive(op)) << op << " did not run with an object of its kind";
 }
 

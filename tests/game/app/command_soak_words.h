@@ -27,8 +27,9 @@
 // a QADs, h file objects, m memory blocks, y data words that file objects and preloads answer.
 //
 // Commands that need a player (dialogs, message boxes) or reach outside the game (the system's
-// files, programs, the desktop) are left out, each with its reason, and so are those that take an
-// object the program never makes (a textured quad). A command whose handler hands
+// folders and settings, programs) are left out, each with its reason. The file commands run on
+// names in the game folder (relative names resolve there), and the desktop's (802, 804, 808)
+// through a stand-in desktop that opens and starts nothing. A command whose handler hands
 // its words to a plug-in or an effect is given the words of one the game has (the built-in
 // archive format, the built-in effects, the test sound plug-in), or of none, which it answers at
 // once.

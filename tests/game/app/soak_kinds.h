@@ -1,55 +1,76 @@
-// The kinds of object each command's handler takes, narrower than a word's family where the
-// handler asks for one kind first (a picture, not any surface; a list, not any UI part; a
-// triangle, not any drawable). One table serves both ends of the soak: the generator deals each
-// object word an object of its kind, and the watch counts a call as run only when every object
-// word names a live object of the kind its handler takes, by the look-ups the handler makes.
+// The kinds of object the soak makes within a family (a picture or a screen among the surfaces, a
+// list or a slider among the UI parts, ...), and which of them each command's handler takes,
+// learned from the handler's own look-ups: a first pass of a run calls every command that takes
+// object words once with each kind the makers make (LearningSequence, command_soak.h), the watch records, for
+// each object word its handler took, the kind of the object it named (soak_ran.h), and the
+// generator then deals each object word a kind its handler took there. No table kept beside the
+// handlers says what they take.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
 
 namespace gameapptest {
 namespace soak {
 
-// A kind within a family: any of the family, or one the handlers ask for.
+// A kind of object a maker makes (command_soak_maker.cpp); kAny is the family's plain maker's
+// kind or, for an object, one of no kind listed.
 enum class Kind {
     kAny,
     // x
-    kPicture,  // an image (the device's image table: 231, 232, ...)
+    kGdiScreen,
+    kDirectDrawScreen,
+    kPicture,  // a software image
+    kDirectDrawPicture,
+    // p
+    kSprite,
+    kFillSprite,
+    // f
+    kGdiFont,
+    kAntialiasFont,
     // u
-    kTextWindow,       // a text window or a SOB message window
-    kPlainTextWindow,  // a text window only (696)
-    kSobWindow,        // a SOB message window (697)
-    kTextWindowOrList,
+    kButton,
+    kTextWindow,
+    kSobWindow,
     kList,
     kSelectList,
     kHitMap,
     kSlider,
     kCheck,
     kHitRect,
-    // d (the drawable kinds the handler serves)
-    kSpriteOrQuad,  // a surface sprite, a transition sprite or a textured quad
-    kShapeOrRect,   // a colour rectangle, a textured quad, a polygon or a triangle
-    kRectOrQuad,    // a colour rectangle or a textured quad
-    kShape,         // a polygon or a triangle
+    // d
+    kColourRect,
     kPolygon,
     kTriangle,
-    kColourRect,
+    kSurfaceSprite,
     kTransition,
 };
 
-// The kinds of the command's object words (command_soak_words.h), in block order: one for each
-// word of a family, kAny where the handler takes the whole family.
-const std::vector<Kind>& KindsOf(int op);
-// Whether a dealt word of that kind counts as one the handler takes: the kinds above.
-bool IsNarrow(Kind kind);
-// The kind's name in the coverage report.
 const char* KindName(Kind kind);
+Kind KindNamed(const std::string& name);
+// The kinds the makers make of a family, for the families where they make more than one.
+const std::vector<Kind>& KindsOfFamily(char family);
 
-// Whether the word names a live object of the family and kind at this moment, by the look-ups
-// the program's commands make. In the started program only.
-bool LiveOfKind(char family, Kind kind, std::uint32_t word);
+// The kind of the object the word names at this moment (kAny when it names none of a kind
+// above), by what the object is. In the started program only.
+Kind KindOfObject(char family, std::uint32_t word);
+
+// The kinds each command's handler took, by the command and the object word's place among the
+// command's object words (in block order).
+using TakenKinds = std::map<std::pair<int, int>, std::set<Kind>>;
+// The kinds learned for the run, which the generator deals from; empty until a first pass was
+// read (SetLearnedKinds), or when SORAHANE_SOAK_KINDS names a file of them (a child of a run).
+const TakenKinds& LearnedKinds();
+void SetLearnedKinds(const TakenKinds& kinds);
+// A line a taken kind ("OP PLACE KIND"), as the run hands them to its children.
+std::string KindsText(const TakenKinds& kinds);
+TakenKinds ReadKinds(const std::string& text);
+constexpr const char kKindsVariable[] = "SORAHANE_SOAK_KINDS";
 
 }  // namespace soak
 }  // namespace gameapptest

@@ -1,16 +1,20 @@
 #include "tests/game/app/soak_ran.h"
 
+#include <windows.h>
+
+#include <atomic>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/util/lookup_report.h"
 #include "game/script/command_handler_set.h"
 #include "game/script/command_table.h"
+#include "game/script/script_engine.h"
 #include "game/script/script_memory.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/command_soak_words.h"
-#include "tests/game/app/soak_kinds.h"
 
 namespace gameapptest {
 namespace soak {
@@ -20,16 +24,133 @@ std::int32_t g_notes[notes::kWords];
 Ran* g_into = nullptr;
 std::int32_t g_lastOp = -1;
 
-// An object word of a command's block: its place, its family, and whether the block holds the
-// address of a variable that holds it.
-struct ObjectWord {
-    std::size_t at;
-    char family;
-    bool byAddress;
+// What the handler's look-ups made of one object word of the call.
+struct Looked {
+    std::uint32_t word;
+    Kind kind;            // of the object the word named as the call began
+    bool found = false;   // a find answered an object
+    int verdict = 0;      // the last look-up's: 1 taken, -1 refused, 0 none looked
+    bool released = false;
 };
+struct Call {
+    int op;
+    std::vector<Looked> words;
+};
+// The calls under way on the thread that runs the script, innermost last: a handler may run
+// script that calls commands (a frame's run).
+std::vector<Call> g_calls;
+std::atomic<DWORD> g_scriptThread{0};
+// Set while the watch itself looks objects up to tell their kinds.
+bool g_classifying = false;
 
-// The object words of each command of the table, in block order. A token of words whose count
-// varies (an effect's or a transition's own words) ends what is known of the block.
+// The call the reports of this thread belong to, or null.
+Call* Current() {
+    if (g_calls.empty() || g_classifying || GetCurrentThreadId() != g_scriptThread.load()) return nullptr;
+    return &g_calls.back();
+}
+
+void Found(std::uint32_t word, bool found) {
+    if (Call* const call = Current()) {
+        for (Looked& looked : call->words) {
+            if (looked.word != word || looked.released) continue;
+            looked.found = looked.found || found;
+            looked.verdict = found ? 1 : -1;
+        }
+    }
+}
+
+void KindChecked(std::uint32_t word, bool accepted) {
+    if (Call* const call = Current()) {
+        for (Looked& looked : call->words)
+            if (looked.word == word && !looked.released) looked.verdict = accepted ? 1 : -1;
+    }
+}
+
+void Released(std::uint32_t word) {
+    if (Call* const call = Current()) {
+        for (Looked& looked : call->words) {
+            if (looked.word != word) continue;
+            looked.released = true;
+            looked.verdict = 1;
+        }
+    }
+}
+
+const LookupWatch kLookupWatch = {Found, KindChecked, Released};
+
+// The command whose slot of the program's command table holds the handler: the one the step
+// noted when its slot does (a handler may serve several), else the one slot that does.
+int CommandOf(CommandHandler handler) {
+    ScriptEngine* const engine = ScriptEngine::Current();
+    if (!engine) return -1;
+    const std::vector<CommandHandler>& table = engine->Commands();
+    const std::int32_t noted = g_notes[notes::kCommand];
+    if (noted >= 0 && static_cast<std::size_t>(noted) < table.size() && table[static_cast<std::size_t>(noted)] == handler)
+        return noted;
+    int found = -1;
+    for (std::size_t op = 0; op < table.size() && op < ::kCommandCount; ++op) {
+        if (table[op] != handler) continue;
+        if (found >= 0) return -1;
+        found = static_cast<int>(op);
+    }
+    return found;
+}
+
+void WatchCall(CommandHandler handler, const std::uint32_t* block) {
+    g_scriptThread = GetCurrentThreadId();
+    Call call{g_into ? CommandOf(handler) : -1, {}};
+    if (call.op >= 0) {
+        g_classifying = true;
+        for (const ObjectWord& object : ObjectWords(call.op)) {
+            std::uint32_t word = block[object.at];
+            if (object.byAddress) {
+                const std::uint32_t* const held = script_memory::CheckedWord(word, kScriptRead);
+                word = held ? *held : 0;
+            }
+            call.words.push_back(Looked{word, KindOfObject(object.family, word)});
+        }
+        g_classifying = false;
+    }
+    g_calls.push_back(std::move(call));
+}
+
+void WatchReturn() {
+    if (g_calls.empty()) return;
+    const Call call = std::move(g_calls.back());
+    g_calls.pop_back();
+    if (call.op < 0 || !g_into) return;
+    bool allTaken = true;
+    for (std::size_t i = 0; i < call.words.size(); ++i) {
+        const Looked& looked = call.words[i];
+        const bool taken = looked.verdict > 0;
+        allTaken = allTaken && taken;
+        if (taken) {
+            ++g_into->liveWords;
+            g_into->taken[{call.op, static_cast<int>(i)}].insert(looked.kind);
+        } else if (looked.word == 0) {
+            ++g_into->emptyWords;
+        } else if (looked.found) {
+            ++g_into->wrongKindWords;
+        } else if (looked.verdict < 0) {
+            ++g_into->staleWords;
+        } else {
+            ++g_into->unreadWords;
+        }
+    }
+    Ran::Calls& calls = g_into->commands[call.op];
+    ++(allTaken ? calls.live : calls.refused);
+}
+
+void WatchOp(std::uint32_t op, bool returned) {
+    if (!returned) {
+        g_lastOp = static_cast<std::int32_t>(op);
+        return;
+    }
+    if (g_into) ++g_into->frameOps[static_cast<int>(op)];
+}
+
+}  // namespace
+
 const std::vector<ObjectWord>& ObjectWords(int op) {
     static std::vector<std::vector<ObjectWord>> all;
     if (all.empty()) {
@@ -41,6 +162,8 @@ const std::vector<ObjectWord>& ObjectWords(int op) {
             std::size_t at = 0;
             for (std::string token; in >> token;) {
                 if (token == "!" || (token.size() == 2 && token[0] == '=') || token.rfind("==", 0) == 0) continue;
+                // A token of words whose count varies (an effect's or a transition's own words)
+                // ends what is known of the block.
                 if (token == "te" || token == "tt") break;
                 if (token == "sz") {
                     at += 4;
@@ -54,55 +177,9 @@ const std::vector<ObjectWord>& ObjectWords(int op) {
             }
         }
     }
-    return all[static_cast<std::size_t>(op)];
+    static const std::vector<ObjectWord> none;
+    return op >= 0 && static_cast<std::size_t>(op) < all.size() ? all[static_cast<std::size_t>(op)] : none;
 }
-
-// The command the step noted, when the handler is that command's; else the one command whose
-// handler it is.
-int CommandOf(CommandHandler handler) {
-    const std::int32_t noted = g_notes[notes::kCommand];
-    if (noted >= 0 && static_cast<std::size_t>(noted) < ::kCommandCount && ::kCommandTable[noted].handler == handler)
-        return noted;
-    int found = -1;
-    for (std::size_t op = 0; op < ::kCommandCount; ++op) {
-        if (::kCommandTable[op].handler != handler) continue;
-        if (found >= 0) return -1;
-        found = static_cast<int>(op);
-    }
-    return found;
-}
-
-void WatchCall(CommandHandler handler, const std::uint32_t* block) {
-    const int op = CommandOf(handler);
-    if (op < 0 || !g_into) return;
-    bool allLive = true;
-    const std::vector<Kind>& kinds = KindsOf(op);
-    const std::vector<ObjectWord>& objects = ObjectWords(op);
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const ObjectWord& object = objects[i];
-        std::uint32_t word = block[object.at];
-        if (object.byAddress) {
-            const std::uint32_t* const held = script_memory::CheckedWord(word, kScriptRead);
-            word = held ? *held : 0;
-        }
-        const Kind kind = i < kinds.size() ? kinds[i] : Kind::kAny;
-        const bool live = LiveOfKind(object.family, kind, word);
-        allLive = allLive && live;
-        if (live) ++g_into->liveWords;
-        else if (IsNarrow(kind) && LiveOfKind(object.family, Kind::kAny, word)) ++g_into->wrongKindWords;
-        else if (word != 0) ++g_into->staleWords;
-        else ++g_into->emptyWords;
-    }
-    Ran::Calls& calls = g_into->commands[op];
-    ++(allLive ? calls.live : calls.refused);
-}
-
-void WatchOp(std::uint32_t op) {
-    g_lastOp = static_cast<std::int32_t>(op);
-    if (g_into) ++g_into->frameOps[static_cast<int>(op)];
-}
-
-}  // namespace
 
 void Ran::Merge(const Ran& other) {
     for (const auto& entry : other.commands) {
@@ -113,14 +190,19 @@ void Ran::Merge(const Ran& other) {
     liveWords += other.liveWords;
     wrongKindWords += other.wrongKindWords;
     staleWords += other.staleWords;
+    unreadWords += other.unreadWords;
     emptyWords += other.emptyWords;
+    for (const auto& entry : other.taken) taken[entry.first].insert(entry.second.begin(), entry.second.end());
 }
 
 std::string Ran::Text() const {
     std::ostringstream out;
-    out << "words " << liveWords << " " << wrongKindWords << " " << staleWords << " " << emptyWords << "\n";
+    out << "words " << liveWords << " " << wrongKindWords << " " << staleWords << " " << unreadWords << " "
+        << emptyWords << "\n";
     for (const auto& entry : commands) out << "command " << entry.first << " " << entry.second.live << " " << entry.second.refused << "\n";
     for (const auto& entry : frameOps) out << "op " << entry.first << " " << entry.second << "\n";
+    std::istringstream kinds(KindsText(taken));
+    for (std::string line; std::getline(kinds, line);) out << "taken " << line << "\n";
     return out.str();
 }
 
@@ -132,7 +214,7 @@ Ran Ran::Read(const std::string& text) {
         std::string kind;
         fields >> kind;
         if (kind == "words") {
-            fields >> ran.liveWords >> ran.wrongKindWords >> ran.staleWords >> ran.emptyWords;
+            fields >> ran.liveWords >> ran.wrongKindWords >> ran.staleWords >> ran.unreadWords >> ran.emptyWords;
         } else if (kind == "command") {
             int op = -1;
             Calls calls;
@@ -141,6 +223,10 @@ Ran Ran::Read(const std::string& text) {
             int op = -1;
             std::uint32_t plays = 0;
             if (fields >> op >> plays) ran.frameOps[op] = plays;
+        } else if (kind == "taken") {
+            std::string rest;
+            std::getline(fields, rest);
+            for (const auto& entry : ReadKinds(rest)) ran.taken[entry.first].insert(entry.second.begin(), entry.second.end());
         }
     }
     return ran;
@@ -159,13 +245,19 @@ RanWatch::RanWatch(Ran& into) {
     script_memory::Register(g_notes, sizeof g_notes, true);
     g_into = &into;
     g_lastOp = -1;
+    g_calls.clear();
     g_commandCallWatch = WatchCall;
+    g_commandReturnWatch = WatchReturn;
+    g_lookupWatch = &kLookupWatch;
     TgsFrame::SetOpWatch(WatchOp);
 }
 
 RanWatch::~RanWatch() {
     TgsFrame::SetOpWatch(nullptr);
+    g_lookupWatch = nullptr;
+    g_commandReturnWatch = nullptr;
     g_commandCallWatch = nullptr;
+    g_calls.clear();
     g_into = nullptr;
     script_memory::Unregister(g_notes);
 }

@@ -1,32 +1,41 @@
 // What the program under the soak ran, counted where it runs: the command call tells a watch of
-// each handler it is about to call with the block the handler reads, and the frame of each op it
-// plays. A call counts as run when every object word of its block (command_soak_words.h) names a
-// live object of the kind its handler takes (soak_kinds.h), looked up as the handler's own
-// look-ups do, and as refused otherwise; so a step that never runs, or whose words the handler
-// refuses (0, released, or an object of another family or kind), counts for nothing.
+// each handler it is about to call with the block the handler reads, and of its return, and the
+// frame of each op it plays and of its return. Meanwhile the look-ups the handler makes report
+// what they found (framework/util/lookup_report.h): a call counts as run when the handler's own
+// look-ups took every object word of its block (command_soak_words.h), found in its table and
+// accepted by every kind check after, or let go by the handler, and as refused otherwise; so a
+// step that never runs, whose words the handler refuses (0, released, or an object of another
+// family or kind), or whose handler looks nothing up, counts for nothing.
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "tests/game/app/soak_kinds.h"
 
 namespace gameapptest {
 namespace soak {
 
 struct Ran {
     struct Calls {
-        std::uint32_t live = 0;     // every object word named a live object of its kind
-        std::uint32_t refused = 0;  // one named none (0, released, or of another family or kind)
+        std::uint32_t live = 0;     // the handler's look-ups took every object word
+        std::uint32_t refused = 0;  // one they did not take, or did not look up
     };
     std::map<int, Calls> commands;
     std::map<int, std::uint32_t> frameOps;
-    // The object words handed to the commands: naming a live object of the kind the handler
-    // takes, a live object of its family but of another kind, naming none while not 0 (released
-    // since, or restored by a load that the object did not outlive), and 0.
+    // The object words handed to the commands: taken by the handler's look-ups, found by them
+    // and refused by a kind check (or by a narrower table), found by none while not 0 (released
+    // since, or restored by a load that the object did not outlive), looked up by none, and 0.
     std::uint32_t liveWords = 0;
     std::uint32_t wrongKindWords = 0;
     std::uint32_t staleWords = 0;
+    std::uint32_t unreadWords = 0;
     std::uint32_t emptyWords = 0;
+    // The kinds of the objects the handlers took, by command and object word (soak_kinds.h).
+    TakenKinds taken;
 
     void Merge(const Ran& other);
     bool RanLive(int op) const {
@@ -70,6 +79,14 @@ void SetNote(int word, std::int32_t value);
 // The frame op the scene began last, -1 before any: the frames that come while its handler waits
 // come with it.
 std::int32_t LastFrameOp();
+// The object words of a command's block by the table of words: their place, family, and whether
+// the block holds the address of a variable that holds the word.
+struct ObjectWord {
+    std::size_t at;
+    char family;
+    bool byAddress;
+};
+const std::vector<ObjectWord>& ObjectWords(int op);
 
 // While it lives, the notes are registered and zeroed, and what the program runs is added to
 // `into`. Not nested.
