@@ -4,9 +4,10 @@ namespace gameapptest {
 namespace soak {
 
 // The program never makes the Direct3D device that textures live on (its DirectDraw object is made
-// without Direct3D), so the texture makers and the quad makers answer 0 (stated in their words) and
-// no textured quad is ever there for its own commands to take.
+// without Direct3D), so the texture makers answer 0 (stated in their words), no texture is ever
+// there for the quad makers to take, and no textured quad for its own commands.
 constexpr const char kNoQuad[] = "takes a textured quad, which the program never makes: it has no Direct3D device";
+constexpr const char kNoTexture[] = "takes a texture, which the program never makes: it has no Direct3D device";
 
 // Index = opcode.
 const CommandWords kCommandWords[kCommandCount] = {
@@ -273,14 +274,14 @@ const CommandWords kCommandWords[kCommandCount] = {
     {258, "IsScreenTransitionRunning", "x", nullptr},
     {259, "GetTransitionWorkImage", "=x x", nullptr},
     {260, "CreateSurfaceSprite", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
-    {261, "CreateTexturedQuad", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64 ==0", nullptr},
+    {261, "CreateTexturedQuad", nullptr, kNoTexture},
     {262, "CreatePolygon", "=d 0:6 0|-1|2130771712 0:3 0:64 0:64 0:64 0:64 0:64 0:64", nullptr},
     {263, "CreateColourRect", "=d 0|8|64 0|8|64 0|-1|2130771712 0:64 0:64", nullptr},
     {264, "CreateTriangle", "=d 0:64 0:64 0:64 0:64 0:64 0:64 0|-1|2130771712 0:64 0:64", nullptr},
     {265, "CreateRenderStateBlock", "=d", nullptr},
     {266, "CreateTextureStageBlock", "=d", nullptr},
     {267, "CreateSurfaceSpriteEx", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
-    {268, "CreateTexturedQuadEx", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64 ==0", nullptr},
+    {268, "CreateTexturedQuadEx", nullptr, kNoTexture},
     {269, "CreateTransitionSprite", "=d x x 0:87 65535|0|32 0:64 0:255", nullptr},
     {270, "ReleaseDrawable", "&d", nullptr},
     {271, "InsertDrawableAfterEquals", "d -1:3 0:3", nullptr},
