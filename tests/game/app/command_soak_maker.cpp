@@ -708,6 +708,13 @@ private:
             m_before.push_back("107(\"SOAK.QPK\", 2, 0, 0)");
             return "2";
         }
+        // A reader of a save looks at its other words only once the save is there; a few a
+        // hundred name a slot that may hold none.
+        if (token == "sv") {
+            const std::string place = Join({std::to_string(m_random.Below(2)), ", ", std::to_string(m_random.Below(3))});
+            if (m_random.Below(8) != 0) m_before.push_back(Join({"43(", place, ")"}));
+            return place;
+        }
         if (token == "B") return "block";
         if (token == "M") return "msgtext";
         if (token == "C") return "choices";

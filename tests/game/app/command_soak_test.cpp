@@ -162,6 +162,7 @@ TEST(CommandSoakCoverage, LeavesOutOnlyTheCommandsNamedHere) {
         {2, script},
         {13, "switches the player's display mode"},
         {24, "posts requests to the main window (a quit among them)"},
+        {41, "keeps a screen's word, which only a later save looks up: its own call looks nothing up"},
         {72, "writes the system's clipboard"},
         {73, dialog},
         {94, "moves the base folder away from the game"},
