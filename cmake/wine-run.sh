@@ -38,10 +38,19 @@ failed_tests() {
   printf '%s\n' "$1" | sed -n -E 's/^\[ +FAILED +\] ([A-Za-z0-9_/.]+) \(.*/\1/p'
 }
 
-# True when an output holds the whole run's summary and no test failed.
+# The tests an output shows started and never ended, one a line. A test that starts this program
+# again as its child (the soak) puts the child's summary in the same output, so a summary alone
+# does not show that the run's own tests all ended.
+unfinished_tests() {
+  comm -23 <(printf '%s\n' "$1" | sed -n -E 's/^\[ RUN +\] ([A-Za-z0-9_/.]+)$/\1/p' | sort) \
+           <(printf '%s\n' "$1" | sed -n -E 's/^\[ +(OK|SKIPPED|FAILED) +\] ([A-Za-z0-9_/.]+)( \(.*)?$/\2/p' | sort)
+}
+
+# True when an output holds the whole run's summary, every test it started ended and none failed.
 passed_whole_run() {
   printf '%s\n' "$1" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.' &&
-    printf '%s\n' "$1" | grep -q '^\[  PASSED  \]' && [ -z "$(failed_tests "$1")" ]
+    printf '%s\n' "$1" | grep -q '^\[  PASSED  \]' && [ -z "$(failed_tests "$1")" ] &&
+    [ -z "$(unfinished_tests "$1")" ]
 }
 
 program="$1"
@@ -108,7 +117,8 @@ run_once "$@"
 rc=$?
 [ $rc = 0 ] && exit 0
 first="$LAST_OUTPUT"
-if printf '%s\n' "$first" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.'; then
+if printf '%s\n' "$first" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.' &&
+  [ -z "$(unfinished_tests "$first")" ]; then
   # The whole run was reported: a death after the summary changes nothing it says.
   if passed_whole_run "$first"; then
     echo "== the program died after its summary, under the emulator; every test had passed"
