@@ -68,13 +68,16 @@ std::int32_t XM_METHOD TaskScheduler::Add(ScheduledTask* task, std::uint32_t del
 }
 
 bool XM_METHOD TaskScheduler::Cancel(const void* key) {
+    const std::uint32_t word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key));
     Walk walk(*this);
     for (ScheduledTask* task : m_tasks) {
         if (task->m_key == key && !task->m_finished) {
+            lookup_report::Found(word, true);
             EndFromOutside(task);
             return true;
         }
     }
+    lookup_report::Found(word, false);
     return false;
 }
 

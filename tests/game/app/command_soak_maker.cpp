@@ -247,7 +247,10 @@ public:
     // run's first pass: where they took the family's plain kind, any of the family; else one of
     // those they took.
     std::pair<Kind, Kind> DealtKind(int op, int place, char letter) {
-        if (m_learning.first) return {letter == m_learning.first ? m_learning.second : Kind::kAny, Kind::kAny};
+        if (m_learning) {
+            const Kind kind = static_cast<std::size_t>(place) < m_learningKinds.size() ? m_learningKinds[static_cast<std::size_t>(place)] : Kind::kAny;
+            return {kind, Kind::kAny};
+        }
         const TakenKinds& learned = LearnedKinds();
         const auto found = learned.find({op, place});
         const std::vector<Kind>& family = KindsOfFamily(letter);
@@ -261,10 +264,11 @@ public:
             refused.empty() ? Kind::kAny : refused[static_cast<std::size_t>(m_random.Below(static_cast<int>(refused.size())))];
         return {kind, wrong};
     }
-    // For the first pass: the command with every word of `family` made of `kind` and the others
-    // made plain, just before it; the answer it states dropped, since any answer is one here.
-    std::string LearningStep(int op, char family, Kind kind) {
-        m_learning = {family, kind};
+    // For the first pass: the command with each object word made of the kind at its place (kAny:
+    // plain), just before it; the answer it states dropped, since any answer is one here.
+    std::string LearningStep(int op, const std::vector<Kind>& kinds) {
+        m_learning = true;
+        m_learningKinds = kinds;
         m_dealing = true;
         m_freshOnly = true;
         const std::string step = Command(op, Tokens(kCommandWords[op].words), "");
@@ -633,13 +637,18 @@ private:
     }
 
     // The next command of the deck after the steps that make its objects. A dealt command comes
-    // up once or twice in a run: one given a word other than one made for it (a slot's, which may
-    // name nothing live) is dealt once more with made ones.
+    // up once or twice in a run, so one that takes object words is dealt twice: as drawn, which
+    // may give it a wrong kind, a released word or a slot's (which may name nothing live), and
+    // then with objects made for it, of the kinds its handler took in the first pass.
     void Deal(std::vector<std::string>& steps) {
         const std::vector<int>& deck = CommandDeck();
         const int op = deck[(m_dealt * kDealtCommands + m_tableSteps++) % deck.size()];
+        const std::vector<std::string> tokens = Tokens(kCommandWords[op].words);
+        const bool takesObjects = std::any_of(tokens.begin(), tokens.end(), [](const std::string& token) {
+            return token[0] != '=' && IsFamily(token);
+        });
         m_dealing = true;
-        m_dealtOther = false;
+        m_dealtOther = takesObjects;
         for (int round = 0; round < 2; ++round) {
             m_freshOnly = round == 1;
             const std::string step = Command(op, Tokens(kCommandWords[op].words), "");
@@ -713,6 +722,13 @@ private:
         if (token == "K") {
             m_before.push_back("107(\"SOAK.QPK\", 2, 0, 0)");
             return "2";
+        }
+        // A reader of a save looks at its other words only once the save is there; a few a
+        // hundred name a slot that may hold none.
+        if (token == "sv") {
+            const std::string place = Join({std::to_string(m_random.Below(2)), ", ", std::to_string(m_random.Below(3))});
+            if (m_random.Below(8) != 0) m_before.push_back(Join({"43(", place, ")"}));
+            return place;
         }
         if (token == "B") return "block";
         if (token == "M") return "msgtext";
@@ -1087,8 +1103,9 @@ private:
     bool m_dealing = false;
     bool m_freshOnly = false;
     bool m_dealtOther = false;
-    // In the first pass, the family whose words are all of the kind.
-    std::pair<char, Kind> m_learning{0, Kind::kAny};
+    // In the first pass, the kind of each object word, by its place.
+    bool m_learning = false;
+    std::vector<Kind> m_learningKinds;
 };
 
 // Keeps which slots hold a live object as a step comes out: a step that gives a slot a word makes
@@ -1251,6 +1268,54 @@ Sequence WithLiveWords(int op, std::uint32_t seed) {
     return maker.Dealt(op);
 }
 
+
+namespace {
+
+// The kinds the first pass gives a command's object words, a list a call: every combination of
+// the kinds of their families, since a handler may take a kind at one place only beside a kind
+// at another (a surface sprite beside a DirectDraw picture, a SOB window beside a text window),
+// and may look at a later word only once an earlier one was taken. Where the combinations are
+// too many, the words of one family at a time are all of one kind, the others plain.
+std::vector<std::vector<Kind>> LearningKinds(int op) {
+    constexpr std::size_t kMostCombinations = 81;
+    std::vector<char> places;
+    bool varied = false;
+    for (const std::string& token : Tokens(kCommandWords[op].words)) {
+        if (token == "te" || token == "tt") break;
+        if (token.size() == 2 && token[0] == '=') continue;
+        if (IsFamily(token)) places.push_back(token.back());
+        varied = varied || (IsFamily(token) && KindsOfFamily(token.back()).size() > 1);
+    }
+    if (!varied) return {};
+    std::vector<std::vector<Kind>> combinations(1);
+    for (const char family : places) {
+        const std::vector<Kind>& kinds = KindsOfFamily(family);
+        std::vector<std::vector<Kind>> longer;
+        for (const std::vector<Kind>& before : combinations) {
+            if (kinds.empty()) {
+                longer.push_back(before);
+                longer.back().push_back(Kind::kAny);
+            }
+            for (const Kind kind : kinds) {
+                longer.push_back(before);
+                longer.back().push_back(kind);
+            }
+        }
+        combinations.swap(longer);
+    }
+    if (combinations.size() <= kMostCombinations) return combinations;
+    std::vector<std::vector<Kind>> byFamily;
+    for (const char family : std::set<char>(places.begin(), places.end()))
+        for (const Kind kind : KindsOfFamily(family)) {
+            std::vector<Kind> call;
+            for (const char place : places) call.push_back(place == family ? kind : Kind::kAny);
+            byFamily.push_back(call);
+        }
+    return byFamily;
+}
+
+}  // namespace
+
 Sequence LearningSequence(int part) {
     TrackedSlots live;
     StepMaker maker(1, 0, &live);
@@ -1265,17 +1330,9 @@ Sequence LearningSequence(int part) {
     for (std::size_t i = 0; i < all.size(); ++i)
         if (static_cast<int>(i * kLearningParts / all.size()) == part) ops.push_back(all[i]);
     for (const int op : ops) {
-        std::set<char> families;
-        for (const std::string& token : Tokens(kCommandWords[op].words)) {
-            if (token == "te" || token == "tt") break;
-            if (token.size() == 1 && KindsOfFamily(token[0]).size() > 1) families.insert(token[0]);
-            if (token.size() == 2 && token[0] == '&' && KindsOfFamily(token[1]).size() > 1) families.insert(token[1]);
-        }
-        for (const char family : families) {
-            for (const Kind kind : KindsOfFamily(family)) {
-                add(maker.Settle(maker.LearningStep(op, family, kind)));
-                while (maker.HasQueued()) add(maker.Settle(maker.Step()));
-            }
+        for (const std::vector<Kind>& kinds : LearningKinds(op)) {
+            add(maker.Settle(maker.LearningStep(op, kinds)));
+            while (maker.HasQueued()) add(maker.Settle(maker.Step()));
         }
         add("frames(1)");
     }

@@ -155,12 +155,14 @@ TEST(CommandSoakCoverage, LeavesOutOnlyTheCommandsNamedHere) {
     const std::string dialog = "opens a dialog that waits for the player";
     const std::string box = "opens a message box that waits for the player";
     const std::string quad = "takes a textured quad, which the program never makes: it has no Direct3D device";
+    const std::string texture = "takes a texture, which the program never makes: it has no Direct3D device";
     const std::map<int, std::string> expected = {
         {0, script},
         {1, script},
         {2, script},
         {13, "switches the player's display mode"},
         {24, "posts requests to the main window (a quit among them)"},
+        {41, "keeps a screen's word, which only a later save looks up: its own call looks nothing up"},
         {72, "writes the system's clipboard"},
         {73, dialog},
         {94, "moves the base folder away from the game"},
@@ -170,6 +172,8 @@ TEST(CommandSoakCoverage, LeavesOutOnlyTheCommandsNamedHere) {
         {159, dialog},
         {160, dialog},
         {161, "starts another program"},
+        {261, texture},
+        {268, texture},
         {300, quad},
         {301, quad},
         {302, quad},

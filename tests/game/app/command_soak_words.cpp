@@ -4,9 +4,10 @@ namespace gameapptest {
 namespace soak {
 
 // The program never makes the Direct3D device that textures live on (its DirectDraw object is made
-// without Direct3D), so the texture makers and the quad makers answer 0 (stated in their words) and
-// no textured quad is ever there for its own commands to take.
+// without Direct3D), so the texture makers answer 0 (stated in their words), no texture is ever
+// there for the quad makers to take, and no textured quad for its own commands.
 constexpr const char kNoQuad[] = "takes a textured quad, which the program never makes: it has no Direct3D device";
+constexpr const char kNoTexture[] = "takes a texture, which the program never makes: it has no Direct3D device";
 
 // Index = opcode.
 const CommandWords kCommandWords[kCommandCount] = {
@@ -51,12 +52,12 @@ const CommandWords kCommandWords[kCommandCount] = {
     {38, "TakeScreenModeChanged", "", nullptr},
     {39, "SetSaveParameters", "0:3 t 0", nullptr},
     {40, "MarkVariable", "o", nullptr},
-    {41, "SetSaveThumbnailSource", "x 0", nullptr},
+    {41, "SetSaveThumbnailSource", nullptr, "keeps a screen's word, which only a later save looks up: its own call looks nothing up"},
     {42, "SetLoadFile", "0:3 0:3", nullptr},
     {43, "WriteSave", "0:3 0:3", nullptr},
     {44, "ReadSave", "0:1 0:2", nullptr},
     {45, "GetSaveCaption", "o 0:3 0:3 0:2", nullptr},
-    {46, "ReadSaveHeader", "0:1 0:2 x o o o o 0:1", nullptr},
+    {46, "ReadSaveHeader", "sv x o o o o 0:1", nullptr},
     {47, "WriteSaveComment", "0:3 0:3 t", nullptr},
     {48, "CopySave", "0:3 0:3 0:3 0:3", nullptr},
     {49, "DeleteSave", "0:3 0:3", nullptr},
@@ -273,14 +274,14 @@ const CommandWords kCommandWords[kCommandCount] = {
     {258, "IsScreenTransitionRunning", "x", nullptr},
     {259, "GetTransitionWorkImage", "=x x", nullptr},
     {260, "CreateSurfaceSprite", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
-    {261, "CreateTexturedQuad", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64 ==0", nullptr},
+    {261, "CreateTexturedQuad", nullptr, kNoTexture},
     {262, "CreatePolygon", "=d 0:6 0|-1|2130771712 0:3 0:64 0:64 0:64 0:64 0:64 0:64", nullptr},
     {263, "CreateColourRect", "=d 0|8|64 0|8|64 0|-1|2130771712 0:64 0:64", nullptr},
     {264, "CreateTriangle", "=d 0:64 0:64 0:64 0:64 0:64 0:64 0|-1|2130771712 0:64 0:64", nullptr},
     {265, "CreateRenderStateBlock", "=d", nullptr},
     {266, "CreateTextureStageBlock", "=d", nullptr},
     {267, "CreateSurfaceSpriteEx", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
-    {268, "CreateTexturedQuadEx", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64 ==0", nullptr},
+    {268, "CreateTexturedQuadEx", nullptr, kNoTexture},
     {269, "CreateTransitionSprite", "=d x x 0:87 65535|0|32 0:64 0:255", nullptr},
     {270, "ReleaseDrawable", "&d", nullptr},
     {271, "InsertDrawableAfterEquals", "d -1:3 0:3", nullptr},
@@ -381,8 +382,8 @@ const CommandWords kCommandWords[kCommandCount] = {
     {366, "StretchBlendTable", "0 x x 0:255 65535|-8|0|32 -8:64 0|8|64 0|8|64 65535|0|8 0:8 8:64 8:64", nullptr},
     {367, "BlendOpacity", "x x 0:255 65535|-8|0|32 -8:64 65535|0|8 0:8 8:64 8:64", nullptr},
     {368, "StretchBlendOpacity", "x x 0:255 65535|-8|0|32 -8:64 0|8|64 0|8|64 65535|0|8 0:8 8:64 8:64", nullptr},
-    {369, "RuleBlendPlane", "x x 0:255 0:255 0:255 0 65535|0|8 0:8 65535|0|8 0:8 16:64 16:64", nullptr},
-    {370, "RuleBlend", "x x 0:255 0:3 0 0 65535|0|8 0:8 65535|0|8 0:8 16:64 16:64", nullptr},
+    {369, "RuleBlendPlane", "x x x 0:255 0:255 0 65535|0|8 0:8 65535|0|8 0:8 16:64 16:64", nullptr},
+    {370, "RuleBlend", "x x x 0:3 0 0 65535|0|8 0:8 65535|0|8 0:8 16:64 16:64", nullptr},
     {371, "BlitOpacityC", "x x 0:255 0:255 65535|-8|0|32 -8:64 65535|0|8 0:8 8:64 8:64", nullptr},
     {372, "BlitOpacityD", "x x 0:255 0:3 65535|-8|0|32 -8:64 65535|0|8 0:8 8:64 8:64", nullptr},
     {373, "DrawWithDirtyRects", "x x 65535|-8|0|32 -8:64 0|8|64 0|8|64 65535|0|8 0:8 8:64 8:64", nullptr},

@@ -21,6 +21,7 @@
 //   sz        a screen's shape: width, height, depth and canvas mode   tb  a page's background
 //   !         issued by the soak's own frame steps, never drawn
 //   K         the tag of a mount of the game's own archive, made just before
+//   sv        a save's bank and slot (two words), mostly of a save written just before
 //   ==N       (last) the command answers N: the step states it, and another answer is a find
 // Families: x surfaces (screens, pictures), p sprites, u UI parts, q QAGs, e effect tasks, c cel
 // animations, b sound buffers, l cell images, f fonts, d device drawables, s surface effects,

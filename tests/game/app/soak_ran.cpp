@@ -169,6 +169,10 @@ const std::vector<ObjectWord>& ObjectWords(int op) {
                     at += 4;
                     continue;
                 }
+                if (token == "sv") {
+                    at += 2;
+                    continue;
+                }
                 const bool byAddress = token.size() == 2 && token[0] == '&';
                 const std::string family = byAddress ? token.substr(1) : token;
                 if (family.size() == 1 && std::strchr("xpuqecblfdsahmy", family[0]))
