@@ -547,7 +547,9 @@ public:
     // links between screens and effects on canvases meet live objects from the first step.
     // The command with words made for it just before, every object word a live one of the kind
     // its handler takes: the steps that make them, then the command.
-    Sequence Dealt(int op) {
+    Sequence Dealt(int op, const std::vector<Kind>& kinds = {}) {
+        m_learning = !kinds.empty();
+        m_learningKinds = kinds;
         m_dealing = true;
         m_freshOnly = true;
         const std::string step = Command(op, Tokens(kCommandWords[op].words), "");
@@ -557,6 +559,7 @@ public:
         steps.push_back(step);
         m_dealing = false;
         m_freshOnly = false;
+        m_learning = false;
         return steps;
     }
 
@@ -1262,12 +1265,11 @@ Sequence Generate(std::uint32_t seed, int steps) {
     return sequence;
 }
 
-Sequence WithLiveWords(int op, std::uint32_t seed) {
+Sequence WithLiveWords(int op, std::uint32_t seed, const std::vector<Kind>& kinds) {
     TrackedSlots live;
     StepMaker maker(seed, seed, &live);
-    return maker.Dealt(op);
+    return maker.Dealt(op, kinds);
 }
-
 
 namespace {
 

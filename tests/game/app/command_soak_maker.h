@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/game/app/command_soak.h"
+#include "tests/game/app/soak_kinds.h"
 
 namespace gameapptest {
 namespace soak {
@@ -24,8 +26,9 @@ int SlotNumber(const std::string& slot);
 int SlotTotal();
 
 // The steps that make live objects of the kinds the command's words take (command_soak_words.h),
-// then the command with them, its other words drawn from `seed`.
-Sequence WithLiveWords(int op, std::uint32_t seed);
+// then the command with them, its other words drawn from `seed`; with `kinds`, its object words
+// are made of those kinds in their order (kAny: plain), as the first pass makes them.
+Sequence WithLiveWords(int op, std::uint32_t seed, const std::vector<Kind>& kinds = {});
 
 // What a run's sequences ran, as the program counted it (soak_ran.h): commands by opcode, frame
 // ops by number.

@@ -50,6 +50,8 @@ struct Refusal {
     const char* live = nullptr;
     // For a font word that names no font, where the command answers otherwise than for the text.
     std::int64_t font = kSameAnswer;
+    // The kinds of its object words in their order, where the family's plain one is not taken.
+    std::vector<soak::Kind> kinds = {};
 };
 
 const std::map<int, Refusal>& Refusals() {
@@ -102,6 +104,9 @@ const std::map<int, Refusal>& Refusals() {
         {131, {5, {}}},
         {142, {0, {}}},
         {144, {1, {}}},
+        {162, {1, {}}},
+        {163, {1, {{1, 2}}}},
+        {164, {2, {}}},
         {165, {1, {}}},
         {167, {0, {}}},
         {168, {0, {}}},
@@ -168,15 +173,19 @@ const std::map<int, Refusal>& Refusals() {
         {688, {0, {}}},
         {694, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); u0 = 694(31, 18, 7, 8, \"BUTTON.ELG\", 0, 0, \"BUTTON.ELG\", 2, 0, \"BUTTON.ELG\", \"BUTTON.ELG\", 0, 1, 3, 0, 0, 0)"}},
         {696, {0, {}}},
-        {697, {0, {}}},
+        // From w5 on, its words are read only when w5 is not -1.
+        {697, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"MS Gothic\", 16); u1 = 697(31, 1, 256, 128, f0, 0, \"BUTTON.ELG\", 0, 0, 7)"}},
         {700, {0, {}}},
         {701, {0, {}}},
         {724, {0, {}}},
-        {757, {-1, {}}},
-        {762, {3, {}}},
-        {766, {1, {}}},
-        {782, {1, {}}},
-        {787, {1, {}}},
+        {757, {-1, {}, nullptr, kSameAnswer, {soak::Kind::kSelectList}}},
+        {762, {3, {}, nullptr, kSameAnswer, {soak::Kind::kHitMap}}},
+        {766, {1, {}, nullptr, kSameAnswer, {soak::Kind::kTextWindow}}},
+        {782, {1, {}, nullptr, kSameAnswer, {soak::Kind::kList}}},
+        {787, {1, {}, nullptr, kSameAnswer, {soak::Kind::kList}}},
+        {802, {0, {}}},
+        {804, {1, {}}},
+        {805, {1, {{1, 2}}}},
     };
     return refusals;
 }
@@ -222,7 +231,8 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
         soak::ParsedStep step;
         std::vector<std::size_t> texts;
         for (std::uint32_t seed = static_cast<std::uint32_t>(command.op); texts.empty() && seed < 8000; seed += 1000) {
-            live = soak::WithLiveWords(command.op, seed);
+            const auto kindsOf = Refusals().find(command.op);
+            live = soak::WithLiveWords(command.op, seed, kindsOf == Refusals().end() ? std::vector<soak::Kind>{} : kindsOf->second.kinds);
             soak::StatedAnswer stated;
             step = soak::Parse(soak::SplitStatedAnswer(live.back(), &stated));
             for (std::size_t k = 0; k < step.arguments.size(); ++k)
