@@ -4,7 +4,8 @@
 # (scripts/demo_clicks). Each run must end with exit code 0, writing the start-up log, USER.CFG
 # (beside the program in save-folder mode 1) and SAVEDATA\APP_CFG.DAT; the script itself writes
 # DEMO.TXT through its file commands, EFFECTS.TXT with the words of the "sp_fade" and "quake" it
-# made (neither 0) and the answer of its opening transition on the back buffer (0), and SCENE.TXT
+# made (neither 0), the answer of its opening transition on the back buffer (0) and how many frames
+# a transition on a screen it never shows took to end (at least one), and SCENE.TXT
 # with the scene's result, retTgsExp 0, no load, the voice channel holding the voiced line's
 # sound as the sample game ships it (VOICE\SORA01.OGG: one channel, 22050 Hz, 16 bits) and the
 # voice's played mark cleared (the scene asked for it). Where the game runs without a sound device
@@ -102,8 +103,8 @@ MAIN.SOB copied out of SCRIPT.QPK into MAIN_COPY.SOB (0)."
   fi
   # Both named effects were made (their words are not 0) and the opening transition's last frame
   # was drawn on the back buffer (0).
-  grep -Eq "^EFFECTS: quake [1-9][0-9]*, sp_fade [1-9][0-9]*, transition 0" "$game/EFFECTS.TXT" 2>/dev/null ||
-    { echo "$mode: the quake or sp_fade was not made, or the transition not drawn: $(tr -d '\r' <"$game/EFFECTS.TXT" 2>/dev/null)"; status=1; }
+  grep -Eq "^EFFECTS: quake [1-9][0-9]*, sp_fade [1-9][0-9]*, transition 0, hidden transition 0 ended after [1-9][0-9]* frames" "$game/EFFECTS.TXT" 2>/dev/null ||
+    { echo "$mode: the quake or sp_fade was not made, the transition not drawn, or the hidden screen's transition did not end: $(tr -d '\r' <"$game/EFFECTS.TXT" 2>/dev/null)"; status=1; }
   grep -q "Initialize Done" "$game/SYS_LOG.TXT" 2>/dev/null || { echo "$mode: the log does not end the start-up"; status=1; }
   [ "$status" = 0 ] && echo "$mode: the scene was answered and the game ended, log and settings written"
 done
