@@ -660,6 +660,10 @@ std::uint32_t CmdClearDroppedFilesBody(std::uint32_t*) {
 // the script's buffers only when both fit whole.
 std::uint32_t RunFileDialog(std::uint32_t* w, bool save) {
     if (w[1] == 0 || w[2] == 0) return 0;
+    // Buffers that could not take the answers, or a save's proposed name that is no text, ask
+    // the player nothing rather than a question whose answer is lost or starts from no name.
+    if (script_memory::WritableRoom(w[1]) == 0 || script_memory::WritableRoom(w[2]) == 0) return 0;
+    if (save && Text(w[1]) == nullptr) return 0;
     AppWindowPort* const window = Services().window;
     if (!window) return 0;
     char file[FileDialog::kFileCapacity] = "";
@@ -688,7 +692,7 @@ std::uint32_t CmdOpenFileDialogBody(std::uint32_t* w) { return RunFileDialog(w, 
 std::uint32_t CmdSaveFileDialogBody(std::uint32_t* w) { return RunFileDialog(w, true); }
 
 std::uint32_t CmdBrowseFolderDialogBody(std::uint32_t* w) {
-    if (w[2] == 0) return 0;
+    if (w[2] == 0 || script_memory::WritableRoom(w[2]) == 0) return 0;
     AppWindowPort* const window = Services().window;
     if (!window) return 0;
     char folder[kPathCapacity + 1] = "";

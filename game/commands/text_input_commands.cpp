@@ -22,6 +22,9 @@ std::uint32_t AskText(std::uint32_t* a) {
     // only through the bounded writer.
     std::string initial;
     const bool usable = script_memory::WritableRoom(a[0]) != 0 && ReadScriptText(a[0], &initial);
+    // A word that is neither 0 nor a text the answer can replace asks the player nothing: an
+    // answer typed there could never reach the script.
+    if (a[0] != 0 && !usable) return 2;
     Application* const app = Application::Current();
     AppWindowPort* const window = Services().window;
     if (app) app->TextInput().result.clear();

@@ -30,6 +30,7 @@ class ScriptedPlatform : public AppPlatform {
 public:
     int MessageBox(HWND owner, const char* text, const char* caption, UINT type) override {
         boxes.push_back({owner, text ? text : "", caption ? caption : "", type, GetCurrentThreadId()});
+        if (systemBoxes) return AppPlatform::MessageBox(owner, text, caption, type);
         if (answers.empty()) return IDOK;
         const int answer = answers.front();
         answers.erase(answers.begin());
@@ -64,6 +65,9 @@ public:
 
     std::vector<ShownBox> boxes;
     std::vector<int> answers;
+    // The system's own box in place of the scripted answers, for a test whose hand answers it
+    // (dialog_hand.h).
+    bool systemBoxes = false;
     BOOL screenSaver = TRUE;
     BOOL lowPower = TRUE;
     BOOL powerOff = FALSE;

@@ -29,6 +29,7 @@
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/graphics/poisoning_frees.h"
 #include "tests/support/animation_file_writer.h"
+#include "tests/support/dialog_hand.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/tmov_writer.h"
 #include "tests/support/tsnd_writer.h"
@@ -49,6 +50,8 @@ std::size_t g_surfacesRestored = 0;
 // What the sequences played in this process ran.
 Ran g_ran;
 Ran g_lastRan;
+// The dialogs the last sequence opened, which the hand answered.
+std::vector<testsupport::DialogHand::Answered> g_lastDialogs;
 
 std::string VariableOf(const std::string& reference) {
     const bool last = reference.back() == '\'';
@@ -491,11 +494,31 @@ std::string PlayMain(StartedProgram& program, const testsupport::SobModule& main
     }
 }
 
+// The program shows its dialogs and boxes as it shows them to a player: the game's own dialogs,
+// the system's message boxes and folder browser (the common file dialogs are the system's
+// already), where the application tests' stand-ins would answer without a window.
+void UsePlayersDialogs(GameApp& app) {
+    Application::UseGameDialogs(app.sources);
+    app.sources.browseForFolder = nullptr;
+    app.parts.platform.systemBoxes = true;
+}
+
+// A file dialog moves the process's current folder into the folders it shows (the game folder,
+// which goes with the program), whether or not a file is chosen: it is put back as the run ends,
+// before the game folder goes.
+std::function<void()> KeepCurrentFolder() {
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    const std::string kept = folder;
+    return [kept] { SetCurrentDirectoryA(kept.c_str()); };
+}
+
 }  // namespace
 
 SurfaceLosses SurfaceLossesSoFar() { return {g_surfacesLost, g_surfacesRestored}; }
 Ran RanSoFar() { return g_ran; }
 Ran RanOfLastPlay() { return g_lastRan; }
+std::vector<testsupport::DialogHand::Answered> DialogsOfLastPlay() { return g_lastDialogs; }
 
 std::string Describe(const Sequence& sequence) {
     std::string text;
@@ -553,6 +576,12 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         }
         ~StandInDesktop() { DesktopOfCommands() = saved; }
     } desktop;
+    // Whatever dialog or box a step opens is answered for the whole run, the program's end too.
+    testsupport::DialogHand hand;
+    struct Dialogs {
+        testsupport::DialogHand& hand;
+        ~Dialogs() { g_lastDialogs = hand.Dialogs(); }
+    } dialogs{hand};
     // Put back after the program's end, which releases its surfaces.
     testsupport::LostSurfaces lost;
     struct Restores {
@@ -566,7 +595,8 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         // timed waits and the transitions step by the same amounts on every run.
         testsupport::FakeClock clock{1000, 0};
         clock.StepEachRead(kSceneMsPerRead);
-        SceneProgram program(title, "*start\n", prepare, mainSource, &clock, sceneFrameLimit);
+        SceneProgram program(title, "*start\n", prepare, mainSource, &clock, sceneFrameLimit, UsePlayersDialogs);
+        program.program.afterRun = KeepCurrentFolder();
         WatchForLoss(program.program, lost);
         // The hand owns the answers: the loop may turn again as the program ends.
         const auto answers = std::make_shared<WaitAnswers>(program.program);
@@ -576,7 +606,8 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         return EndVerdict(sequence, program.frames, sceneFrameLimit, ran.CallsOf(792) > 0);
     }
     testsupport::FakeClock clock{1000};
-    StartedProgram program(title, 1, prepare, &clock);
+    StartedProgram program(title, 1, prepare, &clock, UsePlayersDialogs);
+    program.afterRun = KeepCurrentFolder();
     WatchForLoss(program, lost);
     const std::string failure = PlayMain(program, main, &clock, beforeMain);
     return failure.empty() ? EndVerdict(sequence, 0, 1, ran.CallsOf(792) > 0) : failure;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/game/app/soak_ran.h"
+#include "tests/support/dialog_hand.h"
 
 class Application;
 
@@ -64,6 +65,10 @@ SurfaceLosses SurfaceLossesSoFar();
 // What the sequences played in this process ran (soak_ran.h), and what the last one ran.
 Ran RanSoFar();
 Ran RanOfLastPlay();
+// The dialogs and message boxes the last sequence opened: a player's hand (dialog_hand.h) answers
+// each for the whole run, as the program shows them to a player (the game's own dialogs, the
+// system's boxes, file dialogs and folder browser).
+std::vector<testsupport::DialogHand::Answered> DialogsOfLastPlay();
 
 // The environment variable that makes this test program a soak child: a request
 // "FORM OUTCOME ARGUMENTS", where OUTCOME is a file in which the child keeps what it plays

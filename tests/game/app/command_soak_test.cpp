@@ -152,8 +152,6 @@ TEST(CommandSoakCoverage, AHandlerThatLooksNothingUpIsNamedAsNeverRun) {
 // coverage counts against cannot shrink unseen.
 TEST(CommandSoakCoverage, LeavesOutOnlyTheCommandsNamedHere) {
     const std::string script = "replaces or ends the script that plays the sequence";
-    const std::string dialog = "opens a dialog that waits for the player";
-    const std::string box = "opens a message box that waits for the player";
     const std::string quad = "takes a textured quad, which the program never makes: it has no Direct3D device";
     const std::string texture = "takes a texture, which the program never makes: it has no Direct3D device";
     const std::map<int, std::string> expected = {
@@ -164,23 +162,15 @@ TEST(CommandSoakCoverage, LeavesOutOnlyTheCommandsNamedHere) {
         {24, "posts requests to the main window (a quit among them)"},
         {41, "keeps a screen's word, which only a later save looks up: its own call looks nothing up"},
         {72, "writes the system's clipboard"},
-        {73, dialog},
         {94, "moves the base folder away from the game"},
         {101, "searches the system's drives"},
         {123, "moves the process's current folder"},
-        {158, dialog},
-        {159, dialog},
-        {160, dialog},
         {161, "starts another program"},
         {261, texture},
         {268, texture},
         {300, quad},
         {301, quad},
         {302, quad},
-        {796, box},
-        {797, box},
-        {798, box},
-        {799, box},
         {806, "changes the desktop's wallpaper"},
         {807, "changes the system's screen saver"},
     };

@@ -27,10 +27,11 @@
 // animations, b sound buffers, l cell images, f fonts, d device drawables, s surface effects,
 // a QADs, h file objects, m memory blocks, y data words that file objects and preloads answer.
 //
-// Commands that need a player (dialogs, message boxes) or reach outside the game (the system's
-// folders and settings, programs) are left out, each with its reason. The file commands run on
-// names in the game folder (relative names resolve there), and the desktop's (802, 804, 808)
-// through a stand-in desktop that opens and starts nothing. A command whose handler hands
+// Commands that reach outside the game (the system's folders and settings, programs) are left
+// out, each with its reason. Those that ask the player (dialogs, message boxes) run: a player's
+// hand answers each dialog (command_soak.h). The file commands run on names in the game folder
+// (relative names resolve there), and the desktop's (802, 804, 808) through a stand-in desktop
+// that opens and starts nothing. A command whose handler hands
 // its words to a plug-in or an effect is given the words of one the game has (the built-in
 // archive format, the built-in effects, the test sound plug-in), or of none, which it answers at
 // once.

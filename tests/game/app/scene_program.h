@@ -183,11 +183,12 @@ struct KeyHold {
 
 struct SceneProgram {
     // `scene`: the scene's readable source; `prepare` may add files; `mainSource`: another MAIN;
-    // `clock`: the frames' clock (the system's when null); `limit`: the frames the scene may take.
+    // `clock`: the frames' clock (the system's when null); `limit`: the frames the scene may take;
+    // `sources`: as StartedProgram's.
     explicit SceneProgram(const std::string& title, const std::string& scene,
                           const std::function<void(GameFolder&)>& prepare = nullptr,
                           const std::string& mainSource = SceneMain(), Clock* clock = nullptr,
-                          int limit = kSceneFrameLimit)
+                          int limit = kSceneFrameLimit, const std::function<void(GameApp&)>& sources = nullptr)
         : main(testsupport::AssembleSob(mainSource)),
           program(title, 1, [&](GameFolder& game) {
               testsupport::TgsScreenArchive().ForEachFile(
@@ -201,7 +202,7 @@ struct SceneProgram {
               testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", testsupport::CompileTgsScene(scene));
               testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
               if (prepare) prepare(game);
-          }, clock),
+          }, clock, sources),
           frameLimit(limit) {
         // The application counts itself in front (the input manager's own state follows the
         // window's activation: KeyPress waits for it); the history keeps ten lines and goes into

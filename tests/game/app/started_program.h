@@ -120,9 +120,11 @@ struct StartedProgram {
     std::int32_t start = -1;
 
     // `prepare` may change the game folder (MAIN too) before the settings files are written.
-    // `clock`: the frames' clock (the system's when null).
+    // `clock`: the frames' clock (the system's when null). `sources` may change what the
+    // application is made over (its dialogs, its machine) before it is made.
     StartedProgram(const std::string& title, std::uint8_t presentationOption,
-                   const std::function<void(GameFolder&)>& prepare = nullptr, Clock* clock = nullptr)
+                   const std::function<void(GameFolder&)>& prepare = nullptr, Clock* clock = nullptr,
+                   const std::function<void(GameApp&)>& sources = nullptr)
         : game(title) {
         game.appSys[18] = 0;
         game.user.blocks[0][kPresentationOption] = presentationOption;
@@ -147,6 +149,7 @@ struct StartedProgram {
         GetModuleFileNameA(nullptr, path, MAX_PATH);
         const std::string module = path;
         app->sources.startup.programFolder = module.substr(0, module.find_last_of('\\') + 1);
+        if (sources) sources(*app);
         app->Remake();
         App().ConnectGameScreen(screen);
         start = App().Initialize();
