@@ -49,6 +49,8 @@ struct FamilyRefusal {
 
 const std::map<int, Refusal>& Refusals() {
     static const std::map<int, Refusal> refusals = {
+        // 12 answers the settings sheet's mark, 0 here whether it applies or refuses: its own test
+        // (AppCommands) shows that nothing is applied.
         {12, {0, {}}},
         // No save exists outside a frame's scene in the test game: 46 answers for its slot before it
         // reads its picture word.
@@ -536,8 +538,7 @@ TEST(ProgramHandleWords, EveryCommandRefusesAnObjectWordThatNamesNoLiveObject) {
         stated.insert(command.op);
         commands += std::to_string(command.op) + " " + command.name + "\n";
         batch.insert(batch.end(), bad.Steps().begin(), bad.Steps().end());
-        batch.insert(batch.end(), live.begin(), live.end() - 1);
-        batch.push_back(live.back());
+        batch.insert(batch.end(), live.begin(), live.end());
         for (std::size_t j = 0; j < objects.size(); ++j) {
             std::int64_t answer = 0;
             StatedRefusal(command.op, objects[j].at, &answer);
