@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/util/lookup_report.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/canvas.h"  // completes the screen core's members
 #include "graphics/surfaces/screen_core.h"
@@ -348,9 +349,8 @@ SurfaceEffect* SurfaceEffectFactory::Held(const void* effect) {
     if (!m_scheduler || !effect || !m_scheduler->Contains(effect)) return nullptr;
     // The scheduler keys each task by its own address, so a held key is a live task.
     auto* task = static_cast<ScheduledTask*>(const_cast<void*>(effect));
-    if (task->Kind() != kSurfaceEffectTaskKind) return nullptr;
     // A cancelled effect waits for the scheduler's next run to be deleted; it no longer runs.
-    if (task->IsFinished()) return nullptr;
+    if (!lookup_report::KindOf(effect, task->Kind() == kSurfaceEffectTaskKind && !task->IsFinished())) return nullptr;
     return static_cast<SurfaceEffect*>(task);
 }
 

@@ -67,7 +67,7 @@ ScheduledTask* HeldTask(std::uint32_t word) {
     TaskScheduler* const scheduler = Scheduler();
     if (word == 0 || !scheduler || !scheduler->Contains(Key(word))) return nullptr;
     ScheduledTask* const task = reinterpret_cast<ScheduledTask*>(static_cast<std::uintptr_t>(word));
-    return task->IsFinished() ? nullptr : task;
+    return lookup_report::Kind(word, !task->IsFinished()) ? task : nullptr;
 }
 
 // A held task of kind 13000 that is one of ours, or null.

@@ -3,6 +3,7 @@
 #include "framework/interfaces/effect_plugin.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/plugins/effect_registry.h"
+#include "framework/util/lookup_report.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
 #include "game/commands/command_task_table.h"
@@ -39,7 +40,7 @@ ScheduledTask* HeldTask(std::uint32_t word) {
     TaskScheduler* const scheduler = Scheduler();
     if (word == 0 || !scheduler || !scheduler->Contains(Key(word))) return nullptr;
     ScheduledTask* const task = reinterpret_cast<ScheduledTask*>(static_cast<std::uintptr_t>(word));
-    return task->IsFinished() ? nullptr : task;
+    return lookup_report::Kind(word, !task->IsFinished()) ? task : nullptr;
 }
 
 const std::int32_t* Words(std::uint32_t* from) { return reinterpret_cast<const std::int32_t*>(from); }

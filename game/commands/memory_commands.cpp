@@ -59,6 +59,7 @@ std::uint32_t FreeBlock(std::uint32_t* a) {
         BlockSet& set = Blocks();
         ScopedLock hold(set.lock);
         const auto found = set.blocks.find(a[0]);
+        lookup_report::Found(a[0], found != set.blocks.end());
         if (a[0] == 0 || found == set.blocks.end()) return 0;
         lookup_report::Released(a[0]);
         freed = std::move(found->second);

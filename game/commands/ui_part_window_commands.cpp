@@ -94,6 +94,9 @@ std::uint32_t SetTextWindowSkinBody(std::uint32_t* w) {
 std::uint32_t SetTextWindowSkinImagesBody(std::uint32_t* w) {
     TextWindowPart* const window = TextWindow(w[0]);
     if (!window) return 9;
+    // 0 is no picture; a word that names no live picture refuses the call, the skin as it was.
+    for (int i = 1; i <= 3; ++i)
+        if (w[i] != 0 && !ImageOfSurface(w[i])) return 9;
     const std::int32_t result =
         window->SetSkinImagesFrom(ImageOfSurface(w[1]), ImageOfSurface(w[2]), ImageOfSurface(w[3]), Bool(w[4]));
     for (int i = 0; i < 3; ++i) {

@@ -92,12 +92,15 @@ std::uint32_t GetSystemInfo(std::uint32_t* a) {
 std::uint32_t ApplyTextSettings(std::uint32_t* a) {
     ScriptEngine* const engine = ScriptEngine::Current();
     if (!engine) return 0;
-    // The words name live parts of the scripts' panel and fonts of the screen device; a word that
-    // names none (a forged one too) is no target.
-    UiPartSettingsTarget window(Int(a[2]) != -1 ? ui_part_words::LivePart(a[2]) : nullptr);
-    UiPartSettingsTarget list(ui_part_words::LivePart(a[3]));
+    // The words name live parts of the scripts' panel and fonts of the screen device, or none (0,
+    // and -1 for the window); a word that names nothing else (a forged one too) refuses the whole
+    // call, which then applies nothing and leaves the sheet's mark as it is.
+    const bool noWindow = a[2] == 0 || Int(a[2]) == -1;
+    UiPartSettingsTarget window(noWindow ? nullptr : ui_part_words::LivePart(a[2]));
+    UiPartSettingsTarget list(a[3] == 0 ? nullptr : ui_part_words::LivePart(a[3]));
     ScreenDevice* const device = CommandScreenDevice();
     FontSettingsTarget font(device && a[4] != 0 ? device->FindFont(a[4]) : nullptr);
+    if ((!noWindow && !window.OrNull()) || (a[3] != 0 && !list.OrNull()) || (a[4] != 0 && !font.OrNull())) return 0;
     return engine->ApplyMessageSettings(Bool(a[0]), Bool(a[1]), window.OrNull(), list.OrNull(), font.OrNull(),
                                         Bool(a[5]), Bool(a[6]));
 }

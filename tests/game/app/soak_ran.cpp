@@ -40,6 +40,7 @@ struct Call {
 // script that calls commands (a frame's run).
 std::vector<Call> g_calls;
 std::atomic<DWORD> g_scriptThread{0};
+std::vector<TracedCall> g_traced;
 // Set while the watch itself looks objects up to tell their kinds.
 bool g_classifying = false;
 
@@ -120,9 +121,14 @@ void WatchReturn() {
     g_calls.pop_back();
     if (call.op < 0 || !g_into) return;
     bool allTaken = true;
+    TracedCall traced{call.op, {}};
     for (std::size_t i = 0; i < call.words.size(); ++i) {
         const Looked& looked = call.words[i];
         const bool taken = looked.verdict > 0;
+        traced.words.push_back(taken                ? TracedCall::kTaken
+                               : looked.verdict == 0 ? TracedCall::kUnread
+                               : looked.found        ? TracedCall::kRefusedFound
+                                                     : TracedCall::kRefusedMissing);
         allTaken = allTaken && taken;
         if (taken) {
             ++g_into->liveWords;
@@ -137,6 +143,7 @@ void WatchReturn() {
             ++g_into->unreadWords;
         }
     }
+    g_traced.push_back(std::move(traced));
     Ran::Calls& calls = g_into->commands[call.op];
     ++(allTaken ? calls.live : calls.refused);
 }
@@ -241,6 +248,7 @@ std::uint32_t NotesAddress(int word) {
 }
 std::int32_t Note(int word) { return g_notes[word]; }
 std::int32_t LastFrameOp() { return g_lastOp; }
+const std::vector<TracedCall>& TracedCalls() { return g_traced; }
 void SetNote(int word, std::int32_t value) { g_notes[word] = value; }
 
 RanWatch::RanWatch(Ran& into) {
@@ -250,6 +258,7 @@ RanWatch::RanWatch(Ran& into) {
     g_into = &into;
     g_lastOp = -1;
     g_calls.clear();
+    g_traced.clear();
     g_commandCallWatch = WatchCall;
     g_commandReturnWatch = WatchReturn;
     g_lookupWatch = &kLookupWatch;

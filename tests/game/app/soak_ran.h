@@ -88,6 +88,16 @@ struct ObjectWord {
 };
 const std::vector<ObjectWord>& ObjectWords(int op);
 
+// One call that returned while the watch lived, in the order they returned: what the handler's
+// look-ups made of each of its object words (ObjectWords(op), in that order).
+struct TracedCall {
+    enum Looked { kTaken, kRefusedFound, kRefusedMissing, kUnread };
+    int op;
+    std::vector<Looked> words;
+};
+// The calls of the last watch, or of the one that lives.
+const std::vector<TracedCall>& TracedCalls();
+
 // While it lives, the notes are registered and zeroed, and what the program runs is added to
 // `into`. Not nested.
 class RanWatch {

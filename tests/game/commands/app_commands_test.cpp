@@ -383,17 +383,29 @@ TEST_F(AppCommands, AFaceWordThatIsNoTextIsTheScriptFault) {
     EXPECT_STREQ(reinterpret_cast<const char*>(App().AppCfg().bytes + 36), "Old Face");
 }
 
-// 12 takes a word that names no live part or font (a forged one) as no target: nothing is
-// touched through it, and the rest of the settings still apply.
-TEST_F(AppCommands, TextSettingsTakeWordsThatNameNothingAsNoTarget) {
-    App().AppCfg().bytes[29] = 9;
-    CommandProgram program;
-    program.Call(12, {"0", "0", "77", "88", "99", "1", "1"});
-    ProgramRun run(program);
-    run.Engine().SettingsServices().appCfg = App().AppCfg().bytes;
-    ASSERT_EQ(kStepEnded, run.Run());
-    EXPECT_EQ(run.Number(0), 0) << "the sheet's mark is clear";
-    EXPECT_EQ(10u, run.Engine().SettingsServices().history->Pages());
+// 12 refuses a word that names no live part or font (a forged one), one at a time beside words
+// of none: nothing is applied through the other words either. With none everywhere the history
+// is resized.
+TEST_F(AppCommands, TextSettingsRefuseWordsThatNameNothing) {
+    const struct {
+        const char* window;
+        const char* list;
+        const char* font;
+        std::uint32_t pages;
+    } rows[] = {{"-1", "0", "0", 10}, {"77", "0", "0", 0}, {"-1", "88", "0", 0}, {"-1", "0", "99", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.window) + " " + row.list + " " + row.font);
+        App().AppCfg().bytes[29] = 9;
+        CommandProgram program;
+        program.Call(12, {"0", "0", row.window, row.list, row.font, "1", "1"});
+        ProgramRun run(program);
+        run.Engine().SettingsServices().appCfg = App().AppCfg().bytes;
+        const std::uint32_t before = run.Engine().SettingsServices().history->Pages();
+        ASSERT_NE(10u, before);
+        ASSERT_EQ(kStepEnded, run.Run());
+        EXPECT_EQ(run.Number(0), 0);
+        EXPECT_EQ(row.pages != 0 ? row.pages : before, run.Engine().SettingsServices().history->Pages());
+    }
 }
 
 }  // namespace
