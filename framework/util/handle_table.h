@@ -39,7 +39,7 @@ public:
         if (word == 0 || object == nullptr) return;
         ScopedLock hold(m_lock);
         const auto entered = m_entries.insert_or_assign(word, Entry{object, ownerKey});
-        if (entered.second) live_handle_words::Enter(word);
+        if (entered.second) live_handle_words::Enter(word, sizeof(T));
     }
     // False when the word was not in the table.
     bool Remove(std::uint32_t word) {

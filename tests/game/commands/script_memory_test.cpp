@@ -147,8 +147,8 @@ TEST(ScriptMemory, ATextEndsInsideItsRegionOrOnCommittedPages) {
 }
 
 // An engine object's handle is heap memory whose bytes may well read as a text: while a handle
-// table holds it the word is no text (nor readable memory), once the object leaves it is
-// committed memory like any other again.
+// table holds it the word, and any address inside the object, is no text (nor readable memory);
+// once the object leaves it is committed memory like any other again.
 TEST(ScriptMemory, ALiveObjectsHandleIsNoText) {
     struct Object {
         char bytes[8] = "abc";
@@ -163,7 +163,7 @@ TEST(ScriptMemory, ALiveObjectsHandleIsNoText) {
     fonts.Add(&other);
     EXPECT_FALSE(script_memory::TextLength(word, &length));
     EXPECT_EQ(0u, script_memory::ReadableExtent(word, 8));
-    EXPECT_TRUE(script_memory::TextLength(word + 1, &length)) << "only the handle itself";
+    EXPECT_FALSE(script_memory::TextLength(word + 1, &length)) << "a byte into the object";
     fonts.Remove(&object);
     EXPECT_FALSE(script_memory::TextLength(word, &length)) << "still a sprite";
     sprites.Clear();
