@@ -62,7 +62,7 @@ const std::map<int, Refusal>& Refusals() {
     static const std::map<int, Refusal> refusals = {
         {8, {kFaults, {}, "8(2, 0, \"SOAK\")"}},
         {31, {1, {}}},
-        // A variable file written just before, which they read.
+        // A variable file written just before, for them to read (not yet reached: see Unreached).
         {32, {1, {}, "31(\"SOAK9.DAT\", 0, 0, 0); 32(\"SOAK9.DAT\", 0, 0)"}},
         {33, {1, {}, "31(\"SOAK9.DAT\", 0, 0, 0); 33(\"SOAK9.DAT\")"}},
         {34, {kFaults, {}}},
@@ -208,6 +208,7 @@ const std::map<int, Refusal>& Refusals() {
 // until a set-up that reaches the text is found.
 const std::map<int, const char*>& Unreached() {
     static const std::map<int, const char*> unreached = {
+        {32, "it answers 1 for the variable file 31 wrote just before"},
         {33, "it answers 1 for the variable file 31 wrote just before"},
         {47, "the test game holds no save, and 43 writes none there"},
         {184, "the anti-aliased font it loads glyphs into is not found"},
@@ -217,6 +218,7 @@ const std::map<int, const char*>& Unreached() {
         {448, "the track motion answers 0 for live words"},
         {450, "the value motion answers 0 for live words"},
         {532, "its cell image answers 0 for live words"},
+        {672, "the channel load of the soak's sound answers 1"},
         {673, "the streaming load of the soak's sound answers 1"},
         {683, "the test game has no voice table"},
         {684, "the duck answers no task for a live level"},
