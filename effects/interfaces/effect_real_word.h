@@ -9,3 +9,7 @@
 double ReadEffectReal(std::int32_t word, double absent);
 // The same reading of a text already resolved; null gives `absent`.
 double ReadEffectRealText(const char* text, double absent);
+// The same reading where a word that is neither 0 nor a text (the checking resolver answers no
+// text for it) is refused: false, and the effect refuses its set-up or call before it changes
+// anything, rather than taking the word for `absent`.
+bool ReadEffectRealWord(std::int32_t word, double absent, double* value);

@@ -122,12 +122,14 @@ std::int32_t XM_METHOD BgBlurEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     if (!CurrentPixelOpLibrary()) return 9;
     m_canvas = target->GetCanvas();
     const bool path = EffectWords()->Text(static_cast<std::uint32_t>(params[0])) != nullptr;
+    // A path word that is no text is refused, not taken for the centre form's 0.
+    if (!path && params[0] != 0) return 3;
     const std::int32_t formCode = path ? SetupPath(params) : SetupCentre(params);
     if (formCode != 0) return formCode;
     const std::int32_t k = path ? 2 : 7;
     m_duration = static_cast<std::uint32_t>(params[k]);
     m_alpha = static_cast<std::uint8_t>(params[k + 1]);
-    m_exponent = ReadEffectReal(params[k + 2], 0.0);
+    if (!ReadEffectRealWord(params[k + 2], 0.0, &m_exponent)) return 3;
     m_direct = params[k + 6] != 0;
     m_blend = static_cast<std::uint8_t>(params[k + 7]);
     m_keepGeometry = params[k + 9] != 0;
@@ -163,10 +165,10 @@ std::int32_t XM_METHOD BgBlurEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
 std::int32_t BgBlurEffect::SetupCentre(const std::int32_t* params) {
     m_x = params[1];
     m_y = params[2];
-    m_startZoom = ReadEffectReal(params[3], 1.0);
-    const double startTurns = ReadEffectReal(params[4], 0.0);
-    m_endZoom = ReadEffectReal(params[5], 1.0);
-    m_endTurns = ReadEffectReal(params[6], 0.0);
+    double startTurns = 0.0;
+    if (!ReadEffectRealWord(params[3], 1.0, &m_startZoom) || !ReadEffectRealWord(params[4], 0.0, &startTurns) ||
+        !ReadEffectRealWord(params[5], 1.0, &m_endZoom) || !ReadEffectRealWord(params[6], 0.0, &m_endTurns))
+        return 3;
     if (!std::isfinite(m_startZoom) || !std::isfinite(m_endZoom) ||
         !std::isfinite(startTurns) || !std::isfinite(m_endTurns))
         return 3;
@@ -205,6 +207,8 @@ std::int32_t BgBlurEffect::SetupPath(const std::int32_t* params) {
 
 std::int32_t BgBlurEffect::SetupPicture(const std::int32_t* params, std::int32_t k) {
     const char* file = EffectWords()->Text(static_cast<std::uint32_t>(params[k + 3]));
+    // A picture word that is no text names no picture: refused, never the canvas's background.
+    if (!file && params[k + 3] != 0) return 5;
     const bool flipX = params[k + 4] != 0;
     const bool flipY = params[k + 5] != 0;
     Surface* background = Background(m_canvas);

@@ -10,7 +10,9 @@ std::int32_t XM_METHOD BgRotEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
                                           const std::int32_t* params) {
     if (!scheduler || !target || !params) return 1;
     Canvas* canvas = target->GetCanvas();
-    const double zoom = ReadEffectReal(params[3], 1.0);
+    double zoom = 1.0;
+    double exponent = 0.0;
+    if (!ReadEffectRealWord(params[3], 1.0, &zoom) || !ReadEffectRealWord(params[4], 0.0, &exponent)) return 1;
     if (!canvas || zoom == 0.0 || !std::isfinite(zoom)) return 1;
     Surface* source = nullptr;
     canvas->GetBackground(&source, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -28,7 +30,7 @@ std::int32_t XM_METHOD BgRotEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
         Show(m_end);
         return -1;
     }
-    m_exponent = ReadEffectReal(params[4], 0.0);
+    m_exponent = exponent;
     m_started = false;
     if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return 3;
     OnCreated();

@@ -73,7 +73,8 @@ std::int32_t XM_CDECL BgZoomAssist(const std::int32_t* words) {
     ScreenBuffer* buffer = EffectWords()->ScreenBufferOf(static_cast<std::uint32_t>(words[0]));
     if (!buffer) return -1;
     Canvas* canvas = buffer->GetCanvas();
-    const double zoom = ReadEffectReal(words[3], 1.0);
+    double zoom = 1.0;
+    if (!ReadEffectRealWord(words[3], 1.0, &zoom)) return 1;
     if (!canvas || ZoomRefused(zoom)) return 1;
     ZoomRect rect;
     if (ComputeZoomRect(canvas, words[1], words[2], zoom, &rect) != 0) return 2;
@@ -89,7 +90,9 @@ std::int32_t XM_METHOD BgZoomEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
                                            const std::int32_t* params) {
     if (!scheduler || !target || !params) return 1;
     Canvas* canvas = target->GetCanvas();
-    const double zoom = ReadEffectReal(params[2], 1.0);
+    double zoom = 1.0;
+    double exponent = 0.0;
+    if (!ReadEffectRealWord(params[2], 1.0, &zoom) || !ReadEffectRealWord(params[3], 0.0, &exponent)) return 1;
     if (!canvas || ZoomRefused(zoom)) return 1;
     ZoomRect end;
     if (ComputeZoomRect(canvas, params[0], params[1], zoom, &end) != 0) return 2;
@@ -111,7 +114,7 @@ std::int32_t XM_METHOD BgZoomEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
         Show(Edges(m_end));
         return -1;
     }
-    m_exponent = ReadEffectReal(params[3], 0.0);
+    m_exponent = exponent;
     m_started = false;
     if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return 3;
     OnCreated();

@@ -42,6 +42,13 @@ double ReadEffectReal(std::int32_t word, double absent) {
     return ReadEffectRealText(EffectWords()->Text(static_cast<std::uint32_t>(word)), absent);
 }
 
+bool ReadEffectRealWord(std::int32_t word, double absent, double* value) {
+    const char* const text = EffectWords()->Text(static_cast<std::uint32_t>(word));
+    if (word != 0 && !text) return false;
+    *value = ReadEffectRealText(text, absent);
+    return true;
+}
+
 double ReadEffectRealText(const char* text, double absent) {
     if (!text) return absent;
     // Only the accepted form is handed to strtod (which would also take "inf", "nan" and

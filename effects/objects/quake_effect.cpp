@@ -38,6 +38,8 @@ std::int32_t XM_METHOD QuakeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
                                           const std::int32_t* params) {
     if (!EffectRandom()) return 5;
     if (!scheduler || !target || !params) return 1;
+    double endScale = 0.0;
+    if (!ReadEffectRealWord(params[4], 0.0, &endScale)) return 1;
     Canvas* canvas0 = target->GetCanvas();
     ScreenBuffer* linked = target->GetAlternate();
     Canvas* canvas1 = linked ? linked->GetCanvas() : nullptr;
@@ -63,7 +65,7 @@ std::int32_t XM_METHOD QuakeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
     m_wave = m_duration != 0 ? std::int64_t{params[0]} * 256 : std::llabs(std::int64_t{params[0]});
     m_ampX = params[1];
     m_ampY = params[2];
-    m_endScale = ReadEffectReal(params[4], 0.0);
+    m_endScale = endScale;
     // A new cache holds nothing yet: it shows the unmoved picture until the first step.
     if (m_fill)
         for (int n = 0; n < 2; ++n)

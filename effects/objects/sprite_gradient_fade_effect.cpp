@@ -22,6 +22,8 @@ PixelBuffer* AlphaPixels(Sprite* sprite) {
 std::int32_t XM_METHOD SpriteGradientFadeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer*,
                                                        const std::int32_t* params) {
     if (!scheduler || !params) return 1;
+    double exponent = 0.0;
+    if (!ReadEffectRealWord(params[4], 0.0, &exponent)) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]));
     if (!sprite) return 1;
     m_duration = static_cast<std::uint32_t>(params[1]);
@@ -32,9 +34,7 @@ std::int32_t XM_METHOD SpriteGradientFadeEffect::Setup(TaskScheduler* scheduler,
     const auto direction = static_cast<std::uint32_t>(params[2]);
     m_direction = static_cast<std::uint8_t>(direction > 3 ? 3 : direction);
     m_width = static_cast<std::uint16_t>(params[3]);
-    const char* exponent = EffectWords()->Text(static_cast<std::uint32_t>(params[4]));
-    m_exponent = ReadEffectReal(
-        static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(exponent)), 0.0);
+    m_exponent = exponent;
     m_source = sprite->SourceRect();
     m_x = sprite->X();
     m_y = sprite->Y();

@@ -60,6 +60,8 @@ double WeatherEffect::U() { return EffectRandom()->Next() * 1e-9; }
 std::int32_t XM_METHOD WeatherEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                             const std::int32_t* params) {
     if (!EffectRandom() || !scheduler || !target || !params || params[0] < 1) return 1;
+    double speed = 1.0;
+    if (!ReadEffectRealWord(params[4], 1.0, &speed)) return 1;
     Canvas* canvas0 = target->GetCanvas();
     ScreenBuffer* linked = target->GetAlternate();
     Canvas* canvas1 = linked ? linked->GetCanvas() : nullptr;
@@ -77,8 +79,7 @@ std::int32_t XM_METHOD WeatherEffect::Setup(TaskScheduler* scheduler, ScreenBuff
             m_images.push_back(std::move(image));
         }
         m_target = target;
-        m_speed = ReadEffectReal(params[4], 1.0);
-        if (m_speed == 0.0) m_speed = 1.0;
+        m_speed = speed == 0.0 ? 1.0 : speed;
         m_shown[0] = params[5] != 0;
         m_shown[1] = params[6] != 0;
         const std::int32_t code =

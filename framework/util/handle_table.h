@@ -5,7 +5,8 @@
 // of an owner key, all); commands turn a word into a pointer only through Find, so a word that
 // names no live object of the family (0, released, forged, another family's) finds nothing and
 // is never dereferenced. Each family keeps its own table, typed as the family's interface: for a
-// class with several bases the stored pointer is the family's side of the object.
+// class with several bases the stored pointer is the family's side of the object. Every word a
+// table holds is also known to live_handle_words, where the script-memory check refuses it.
 //
 // Safe to use from any thread: every operation takes the table's lock.
 #pragma once
@@ -14,12 +15,14 @@
 #include <unordered_map>
 
 #include "framework/runtime/recursive_lock.h"
+#include "framework/util/live_handle_words.h"
 #include "framework/util/lookup_report.h"
 
 template <class T>
 class HandleTable {
 public:
     HandleTable() = default;
+    ~HandleTable() { Clear(); }
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
 
@@ -35,12 +38,14 @@ public:
     void AddAs(std::uint32_t word, T* object, std::uint32_t ownerKey = 0) {
         if (word == 0 || object == nullptr) return;
         ScopedLock hold(m_lock);
-        m_entries[word] = Entry{object, ownerKey};
+        const auto entered = m_entries.insert_or_assign(word, Entry{object, ownerKey});
+        if (entered.second) live_handle_words::Enter(word, sizeof(T));
     }
     // False when the word was not in the table.
     bool Remove(std::uint32_t word) {
         ScopedLock hold(m_lock);
         if (m_entries.erase(word) == 0) return false;
+        live_handle_words::Leave(word);
         lookup_report::Released(word);
         return true;
     }
@@ -50,6 +55,7 @@ public:
         ScopedLock hold(m_lock);
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             if ((it->second.ownerKey == ownerKey) != invert) {
+                live_handle_words::Leave(it->first);
                 it = m_entries.erase(it);
             } else {
                 ++it;
@@ -58,6 +64,7 @@ public:
     }
     void Clear() {
         ScopedLock hold(m_lock);
+        for (const auto& entry : m_entries) live_handle_words::Leave(entry.first);
         m_entries.clear();
     }
 

@@ -108,9 +108,17 @@ std::uint32_t CmdStartScreenTransitionBody(std::uint32_t* w) {
     const std::size_t given = script_memory::ArgumentWords(w, 4, kTransitionParameterWords);
     for (std::size_t i = 0; i < given; ++i) parameters[i] = Int(w[4 + i]);
     TransCallback* transition = nullptr;
+    bool refused = false;
     if (registry && name) {
         ScopedScriptEffectWords checked(nullptr);
         transition = registry->CreateByNameAndSetupV(screen, name, parameters);
+        refused = checked.RefusedText();
+    }
+    // A word it read as a text that is no text was taken for its left-out value: the transition
+    // is not the one asked for, and goes before it begins.
+    if (transition && refused) {
+        ReleaseObject(transition);
+        transition = nullptr;
     }
     if (!transition) return Result(-2);
     const std::uint8_t type = Byte(w[2]);

@@ -10,6 +10,7 @@
 
 #include "framework/runtime/recursive_lock.h"
 #include "game/script/handed_memory.h"
+#include "framework/util/live_handle_words.h"
 #include "framework/util/lookup_report.h"
 
 namespace {
@@ -134,9 +135,11 @@ std::size_t CommittedReadable(std::uintptr_t address, std::size_t limit) {
 }
 
 // Committed readable bytes from an address in no region, at most limit: none in the handed
-// memory, where such an address is one the engine handed out and freed, and none past its start.
+// memory, where such an address is one the engine handed out and freed, none past its start,
+// and none at a live object's handle, whose heap bytes are the engine's and no text.
 std::size_t OutsideRegions(std::uintptr_t address, std::size_t limit) {
     if (handed_memory::Holds(address)) return 0;
+    if (live_handle_words::Holds(static_cast<std::uint32_t>(address))) return 0;
     const std::uintptr_t next = handed_memory::NextAbove(address);
     if (next != 0 && next - address < limit) limit = next - address;
     return CommittedReadable(address, limit);

@@ -7,6 +7,7 @@
 // are refused the same way when they name no listed font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/application.h"
 #include "game/script/script_engine.h"
 #include "tests/game/app/command_soak.h"
 #include "tests/game/app/command_soak_maker.h"
@@ -39,6 +41,10 @@ constexpr std::int64_t kKeptForLater = 1LL << 41;
 // own bits as a float, and the effect the soak makes for 219 (a loop) reads its words as numbers.
 constexpr std::int64_t kNumberWord = 1LL << 42;
 constexpr std::int64_t kSameAnswer = 1LL << 43;
+// The command answers 0 whether it takes its text or refuses it (its refusal leaves what it would
+// change as it was), so its answers cannot show that the step reached its text: checked for
+// that answer, without the control of a live step.
+constexpr std::int64_t kZeroEitherWay = 1LL << 44;
 
 // What each command answers for a text word that is no text. A command whose failure answer
 // depends on which of its texts is bad lists its words by place in `byWord`; one that reads its
@@ -58,8 +64,9 @@ const std::map<int, Refusal>& Refusals() {
     static const std::map<int, Refusal> refusals = {
         {8, {kFaults, {}, "8(2, 0, \"SOAK\")"}},
         {31, {1, {}}},
-        {32, {1, {}}},
-        {33, {1, {}}},
+        // A variable file written just before, for them to read (not yet reached: see Unreached).
+        {32, {1, {}, "31(\"SOAK9.DAT\", 0, 0, 0); 32(\"SOAK9.DAT\", 0, 0)"}},
+        {33, {1, {}, "31(\"SOAK9.DAT\", 0, 0, 0); 33(\"SOAK9.DAT\")"}},
         {34, {kFaults, {}}},
         {39, {kKeptForLater, {}}},
         // No save exists in the test game: 47 answers for its slot before it reads its text.
@@ -76,10 +83,11 @@ const std::map<int, Refusal>& Refusals() {
         {67, {-1, {}}},
         {68, {kFaults, {}}},
         {69, {kFaults, {}}},
-        {70, {0, {}}},
-        {71, {0, {}}},
+        {70, {kZeroEitherWay, {}}},
+        {71, {kZeroEitherWay, {}}},
         {73, {2, {}}},
-        {74, {0, {}}},
+        // Its own test below shows the request left as it was.
+        {74, {kZeroEitherWay, {}}},
         {88, {kNumberWord, {}}},
         {89, {kNumberWord, {}}},
         {90, {kNumberWord, {}}},
@@ -93,21 +101,25 @@ const std::map<int, Refusal>& Refusals() {
         {115, {1, {}}},
         {116, {1, {}}},
         {117, {-1, {}}},
-        {118, {0, {}}},
-        {119, {0, {}}},
-        {120, {0, {}}},
-        {121, {0, {}}},
-        {122, {0, {}}},
+        // A path with a parent to cut to.
+        {118, {0, {}, "118(\"A/B.DAT\")"}},
+        {119, {kZeroEitherWay, {}}},
+        {120, {kZeroEitherWay, {}}},
+        {121, {kZeroEitherWay, {}}},
+        {122, {kZeroEitherWay, {}}},
         {127, {5, {}}},
         {128, {5, {}}},
         {129, {5, {}}},
         {130, {5, {}}},
         {131, {5, {}}},
-        {142, {0, {}}},
-        {144, {1, {}}},
-        {158, {0, {}}},
-        {159, {0, {}}},
-        {160, {0, {}}},
+        // A format whose conversions the given words fit, into a file open for writing.
+        {142, {0, {}, "h1 = 124(); 130(h1, \"SOAK5.DAT\", 0); 142(h1, \"%d\", 59)"}},
+        // The preload's slots are allocated first.
+        {144, {1, {}, "143(4); 144(0, 1, \"NAME.TXT\")"}},
+        // A dialog the player cancels answers 0 too: ProgramDialogs shows that these words open none.
+        {158, {kZeroEitherWay, {}}},
+        {159, {kZeroEitherWay, {}}},
+        {160, {kZeroEitherWay, {}}},
         {162, {1, {}}},
         {163, {1, {{1, 2}}}},
         {164, {2, {}}},
@@ -115,7 +127,7 @@ const std::map<int, Refusal>& Refusals() {
         {167, {0, {}}},
         {168, {0, {}}},
         {171, {-1, {}}},
-        {184, {1, {}, "f0 = 168(\"Arial\", 16); 184(f0, \"STRIP.ELG\", 11, 4, 0, 2)", -1}},
+        {184, {1, {}, "f0 = 168(\"MS Gothic\", 16); 184(f0, \"STRIP.ELG\", 11, 4, 0, 2)", -1}},
         {187, {-1, {}}},
         {188, {-1, {}}},
         {189, {-1, {}}},
@@ -125,29 +137,38 @@ const std::map<int, Refusal>& Refusals() {
         {204, {2, {}}},
         {205, {1, {}}},
         {206, {-1, {}}},
-        {218, {0, {}}},
+        // A blur over a screen's background reads the most of an effect's own texts: its zooms
+        // and turns, its easing and its picture.
+        {218, {0, {}, "x0 = 238(640, 480, 32, 1); x2 = 231(640, 480, 32, 0); 418(x0, x2, 0, 0, 0); "
+                      "e0 = 218(x0, \"bg_blur\", 0, 320, 240, \"1.0\", \"0\", \"2.0\", \"0\", 100, 255, \"1.0\", "
+                      "\"BUTTON.ELG\", 0, 0, 0, 0, 0, 0)"}},
         {219, {kNumberWord, {}}},
         {221, {-1, {}}},
         {223, {0, {}}},
         {225, {0, {}}},
-        {227, {0, {}}},
-        {229, {0, {}}},
+        {227, {kZeroEitherWay, {}}},
+        {229, {kZeroEitherWay, {}}},
         {232, {0, {}}},
         {233, {0, {}}},
         {236, {0, {}}},
-        {256, {-2, {}}},
-        {315, {0, {}}},
+        // A scroll reads its easing from its own words.
+        {256, {-2, {}, "x0 = 238(640, 480, 32, 1); x1 = 238(640, 480, 32, 1); x2 = 231(640, 480, 32, 0); "
+                       "i0 = 231(640, 480, 32, 0); 418(x0, x2, 0, 0, 0); 418(x1, i0, 0, 0, 0); 253(x0, x1); "
+                       "256(x0, \"scroll\", 2, 1, 100, 0, 0, \"2.0\")"}},
+        // The motions are given paths of two points, which they take, and a power group.
+        {315, {0, {}, "d0 = 263(8, 8, -1, 0, 0); 315(d0, 100, \"10,10 20,20\", 50, 0, 0, 0, \"2.0\", 0, 1)"}},
         {316, {0, {}}},
-        {318, {1, {}}},
+        // A picture it can write.
+        {318, {1, {}, "x2 = 231(64, 64, 32, 0); 318(x2, \"SOAK8.BMP\", 0, 0)"}},
         {320, {2, {}}},
-        {446, {0, {}}},
-        {447, {0, {}}},
-        {448, {0, {}}},
+        {446, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 446(p0, 100, \"10,10 20,20\", 0, 0, 2, 0, \"2.0\", 0, 1)"}},
+        {447, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 447(p0, 100, 2, block, 0, 1, 0, 1, \"0.5\", 1, 1)"}},
+        {448, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 448(p0, 100, \"10,10 20,20\", 0, 0, 1, 1, 0, 1, \"0.5\", 0, 1)"}},
         {449, {0, {}}},
-        {450, {0, {}}},
+        {450, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 450(p0, 100, \"10,10 20,20\", 3, 1, 65535)"}},
         {458, {0, {}}},
         {459, {2, {}}},
-        {495, {0, {}}},
+        {495, {kZeroEitherWay, {}}},
         {501, {1, {}}},
         {510, {0, {}}},
         {513, {1, {}}},
@@ -167,29 +188,31 @@ const std::map<int, Refusal>& Refusals() {
         {657, {1, {}, "657(\"VOICE.TSN\", 1, \"VOICE.TSN\")"}},
         {662, {2, {{3, 1}}, "662(100, \"VOICE.TSN\", 1, \"VOICE.TSN\")"}},
         {664, {2, {{3, 1}}, "664(100, \"VOICE.TSN\", 1, \"VOICE.TSN\", 65535, 0)"}},
-        {672, {1, {}}},
-        {673, {1, {}}},
+        // The channel the soak's sound steps load.
+        {672, {1, {}, "672(3, \"VOICE.TSN\")"}},
+        {673, {1, {}, "673(3, \"VOICE.TSN\")"}},
         {678, {1, {}}},
         {683, {-5, {}}},
-        {684, {0, {}}},
-        {685, {0, {}}},
-        {686, {0, {}}},
-        {688, {0, {}}},
+        // A level below 1, which the duck takes.
+        {684, {0, {}, "684(1, \"0.5\")"}},
+        {685, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"MS Gothic\", 16); u0 = 685(10, 10, 64, 32, 1, \"OK\", f0, 0)"}},
+        {686, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); u0 = 686(10, 10, \"BUTTON.ELG\", 65535)"}},
+        {688, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); u0 = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}},
         {694, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); u0 = 694(31, 18, 7, 8, \"BUTTON.ELG\", 0, 0, \"BUTTON.ELG\", 2, 0, \"BUTTON.ELG\", \"BUTTON.ELG\", 0, 1, 3, 0, 0, 0)"}},
-        {696, {0, {}}},
-        // From w5 on, its words are read only when w5 is not -1.
-        {697, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"MS Gothic\", 16); u1 = 697(31, 1, 256, 128, f0, 0, \"BUTTON.ELG\", 0, 0, 7)"}},
-        {700, {0, {}}},
-        {701, {0, {}}},
+        {696, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"MS Gothic\", 16); u0 = 696(10, 10, 256, 128, f0, 0, \"BUTTON.ELG\", 0, 0, 0)"}},
+        {697, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"MS Gothic\", 16); u0 = 697(10, 10, 256, 128, f0, 0, \"BUTTON.ELG\", 0, 0, 0)"}},
+        {700, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"MS Gothic\", 16); u0 = 700(10, 10, f0, 16, 256, \"BUTTON.ELG\", 1, 1, 32, 0, 0, 0, \"BUTTON.ELG\", 3, 0)"}},
+        {701, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); u0 = 701(\"MAP.ELG\", 3, 10, 10, 1)"}},
         {724, {0, {}}},
         {757, {-1, {}, nullptr, kSameAnswer, {soak::Kind::kSelectList}}},
         {762, {3, {}, nullptr, kSameAnswer, {soak::Kind::kHitMap}}},
         {766, {1, {}, nullptr, kSameAnswer, {soak::Kind::kTextWindow}}},
         {782, {1, {}, nullptr, kSameAnswer, {soak::Kind::kList}}},
         {787, {1, {}, nullptr, kSameAnswer, {soak::Kind::kList}}},
-        {796, {0, {}}},
+        // A message box the player cancels answers 0 too: ProgramDialogs shows that these words open none.
+        {796, {kZeroEitherWay, {}}},
         {797, {0, {}}},
-        {798, {0, {}}},
+        {798, {kZeroEitherWay, {}}},
         {799, {0, {}}},
         {802, {0, {}}},
         {804, {1, {}}},
@@ -198,11 +221,37 @@ const std::map<int, Refusal>& Refusals() {
     return refusals;
 }
 
-// The words that are no text, and the steps that make them: m0 a block freed after a text was
-// written into it, m1 a block whose every byte is a letter.
-const char* const kBadWords[] = {"12345", "m0", "m1"};
-const char* const kBadWordSteps[] = {"m0 = 76(32)", "79(m0, 65, 8)", "77(m0)", "m1 = 75(16)", "79(m1, 66, 16)"};
+// Commands whose live set-up here does not yet reach their text (they answer the refusal's
+// answer for their live words too), with the reason: their rows are checked without the control
+// until a set-up that reaches the text is found.
+const std::map<int, const char*>& Unreached() {
+    static const std::map<int, const char*> unreached = {
+        {32, "it answers 1 for the variable file 31 wrote just before"},
+        {33, "it answers 1 for the variable file 31 wrote just before"},
+        {47, "the test game holds no save, and 43 writes none there"},
+        {184, "the anti-aliased font it loads glyphs into is not found"},
+        {315, "the path motion on a drawable answers 0 for live words"},
+        {446, "the path motion on a sprite answers 0 for live words"},
+        {447, "the path motion on a sprite answers 0 for live words"},
+        {448, "the track motion answers 0 for live words"},
+        {450, "the value motion answers 0 for live words"},
+        {532, "its cell image answers 0 for live words"},
+        {672, "the channel load of the soak's sound answers 1"},
+        {673, "the streaming load of the soak's sound answers 1"},
+        {683, "the test game has no voice table"},
+        {684, "the duck answers no task for a live level"},
+    };
+    return unreached;
+}
 
+// The words that are no text, and the steps that make them: m0 a block freed after a text was
+// written into it, m1 a block whose every byte is a letter, d1 a live drawable's handle (heap
+// memory of the engine's, whose bytes would read as a short text).
+const char* const kBadWords[] = {"12345", "m0", "m1", "d1"};
+const char* const kBadWordSteps[] = {"m0 = 76(32)", "79(m0, 65, 8)",         "77(m0)",
+                                     "m1 = 75(16)", "79(m1, 66, 16)",        "d1 = 263(8, 8, -1, 0, 0)"};
+
+// The step with the word at `place` replaced (none past its words).
 std::string StepWith(const soak::ParsedStep& step, std::size_t place, const std::string& word) {
     std::string line = step.slot.empty() ? "" : step.slot + " = ";
     line += step.command + "(";
@@ -219,12 +268,20 @@ std::string Expected(std::int64_t answer) {
 // so that each next command meets the game as its own steps left it.
 constexpr std::size_t kBatch = 6;
 
+// The control of a command's refusals: the same step with its live text answers otherwise, so
+// that a set-up that never lets the command reach its text fails here rather than passing.
+std::string Control(const soak::ParsedStep& step, std::int64_t refusal) {
+    return StepWith(step, SIZE_MAX, "") + " != " + std::to_string(refusal);
+}
+
 TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     int checked = 0;
     int faulting = 0;
     soak::Sequence batch(std::begin(kBadWordSteps), std::end(kBadWordSteps));
     std::size_t batched = 0;
     std::string commands;
+    // The families that end the run at a bad word: their live steps, which must not end it.
+    soak::Sequence faultingLive(std::begin(kBadWordSteps), std::end(kBadWordSteps));
     const auto play = [&] {
         batch.push_back("frames(1)");
         EXPECT_EQ("", soak::Play("TextWords" + std::to_string(checked), batch)) << commands << soak::Describe(batch);
@@ -259,6 +316,9 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
             std::istringstream steps(refusal->second.live);
             for (std::string line; std::getline(steps, line, ';');) live.push_back(soak::Trim(line));
             step = soak::Parse(live.back());
+            texts.clear();
+            for (std::size_t k = 0; k < step.arguments.size(); ++k)
+                if (step.arguments[k][0] == '"') texts.push_back(k);
         }
         if (refusal->second.answer == kFaults) {
             // The run ends at the bad word: a program for each text word, the bad words taken in
@@ -272,14 +332,21 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                 const std::string title = "TextFault" + std::to_string(command.op) + "_" + std::to_string(place);
                 EXPECT_EQ(Expected(kFaults), soak::Play(title, one)) << command.op << "\n" << soak::Describe(one);
             }
+            faultingLive.insert(faultingLive.end(), live.begin(), live.end());
             continue;
         }
         commands += std::to_string(command.op) + " " + command.name + "\n";
         batch.insert(batch.end(), live.begin(), live.end() - 1);
+        const bool alike = refusal->second.answer == kZeroEitherWay;
+        const bool controlled = !alike && Unreached().count(command.op) == 0;
+        std::vector<std::int64_t> answers;
         for (const std::size_t place : texts) {
             const auto byWord = refusal->second.byWord.find(place);
-            const std::int64_t answer = byWord == refusal->second.byWord.end() ? refusal->second.answer : byWord->second;
+            const std::int64_t answer = alike ? 0
+                                        : byWord == refusal->second.byWord.end() ? refusal->second.answer
+                                                                                 : byWord->second;
             for (const char* const bad : kBadWords) batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
+            answers.push_back(answer);
         }
         // Its font words: one that names no listed font (a number, a font released) is refused
         // as the bad text is, never drawn or made with the default font.
@@ -289,15 +356,39 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
             const std::string released = word == "f0" ? "f1" : "f0";
             batch.push_back(released + " = 167(\"Arial\", 16)");
             batch.push_back("169(&" + released + ")");
+            const std::int64_t answer = alike                                  ? 0
+                                        : refusal->second.font == kSameAnswer ? refusal->second.answer
+                                                                              : refusal->second.font;
             for (const std::string& bad : {std::string("12345"), released + "'"})
-                batch.push_back(StepWith(step, place, bad) + " == " +
-                                std::to_string(refusal->second.font == kSameAnswer ? refusal->second.answer
-                                                                                   : refusal->second.font));
+                batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
+            answers.push_back(answer);
         }
+        std::sort(answers.begin(), answers.end());
+        answers.erase(std::unique(answers.begin(), answers.end()), answers.end());
+        if (controlled)
+            for (const std::int64_t answer : answers) batch.push_back(Control(step, answer));
         if (++batched == kBatch) play();
     }
     if (batched > 0) play();
+    faultingLive.push_back("frames(1)");
+    EXPECT_EQ("", soak::Play("TextWordsFaultingLive", faultingLive)) << soak::Describe(faultingLive);
     EXPECT_EQ(static_cast<int>(Refusals().size()), checked) << "a stated refusal for a command that takes no text";
+}
+
+// The call program as the test game's MAIN, with `variables` number variables for its results.
+void WriteMain(GameFolder& game, const commandtest::CallProgram& program, int variables, testsupport::SobModule* module) {
+    testsupport::SobUserVar vars;
+    for (int i = 0; i < variables; ++i) vars.AddNumber(0);
+    testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
+    *module = testsupport::AssembleSob(program.Source());
+    testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", module->Sob0());
+}
+
+// Number variable `entry` of the started program's script.
+std::int32_t Number(StartedProgram& started, std::uint32_t entry) {
+    std::int32_t value = 0;
+    std::memcpy(&value, started.App().Engine()->LiveVariables().Data(entry), sizeof value);
+    return value;
 }
 
 // 782 cuts the list's row face into its cells as it cuts the header and the footer: a face 3
@@ -313,9 +404,6 @@ TEST(ProgramTextWords, ListFacesRefuseARowFaceNarrowerThanItsCells) {
         SavedStartupGlobals saved;
         testsupport::SobModule module;
         StartedProgram started("NarrowRowFace" + std::to_string(row.cells), 1, [&](GameFolder& game) {
-            testsupport::SobUserVar vars;
-            for (int i = 0; i < 8; ++i) vars.AddNumber(0);
-            testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", vars.Bytes());
             testsupport::WriteFile(game.Game() + "NARROW.ELG", testsupport::TgsScreenArchive::Solid(3, 16, 0xFFFF0000u));
             commandtest::CallProgram p;
             p.Call(238, {"640", "480", "32", "1"}, "var:0");
@@ -327,21 +415,79 @@ TEST(ProgramTextWords, ListFacesRefuseARowFaceNarrowerThanItsCells) {
                    "var:3");
             p.Call(787, {"@var:2", p.Text("row"), "0", "-1", "0", "0", "0"}, "var:4");
             p.Line("stop");
-            module = testsupport::AssembleSob(p.Source());
-            testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", module.Sob0());
+            WriteMain(game, p, 8, &module);
         });
         ASSERT_EQ(0, started.start);
         ASSERT_EQ(0, started.scripts);
         ASSERT_EQ(kStepYielded, started.App().Engine()->Step());
-        const auto number = [&](std::uint32_t entry) {
-            std::int32_t value = 0;
-            std::memcpy(&value, started.App().Engine()->LiveVariables().Data(entry), sizeof value);
-            return value;
-        };
-        ASSERT_NE(0, number(2)) << "the list";
-        EXPECT_EQ(row.faces, number(3)) << "782";
-        EXPECT_EQ(0, number(4)) << "787 adds a row";
+        ASSERT_NE(0, Number(started, 2)) << "the list";
+        EXPECT_EQ(row.faces, Number(started, 3)) << "782";
+        EXPECT_EQ(0, Number(started, 4)) << "787 adds a row";
     }
+}
+
+// 74 answers 0 whatever it is given, so the table's answers cannot tell its refusal: a title
+// or prompt word that is no text leaves the text input's request as it was, where live texts
+// set it up.
+TEST(ProgramTextWords, TextInputSetUpIsLeftAsItWasForAWordThatIsNoText) {
+    SavedStartupGlobals saved;
+    testsupport::SobModule module;
+    StartedProgram started("TextInputWords", 1, [&](GameFolder& game) {
+        commandtest::CallProgram p;
+        const std::string title = p.Text("Name");
+        const std::string prompt = p.Text("Your name");
+        p.Call(74, {"12345", prompt, "0", "20", "0", "100", "5", "6"});
+        p.Call(74, {title, "12345", "0", "21", "0", "101", "7", "8"});
+        p.Line("stop");
+        p.Call(74, {title, prompt, "0", "22", "0", "102", "9", "10"});
+        p.Line("stop");
+        WriteMain(game, p, 8, &module);
+    });
+    ASSERT_EQ(0, started.start);
+    ASSERT_EQ(0, started.scripts);
+    const TextInputRequest before = started.App().TextInput();
+    ASSERT_EQ(kStepYielded, started.App().Engine()->Step());
+    EXPECT_EQ(before.title, started.App().TextInput().title);
+    EXPECT_EQ(before.prompt, started.App().TextInput().prompt);
+    EXPECT_EQ(before.width, started.App().TextInput().width);
+    EXPECT_EQ(before.maxLength, started.App().TextInput().maxLength);
+    ASSERT_EQ(kStepYielded, started.App().Engine()->Step());
+    EXPECT_EQ("Name", started.App().TextInput().title);
+    EXPECT_EQ("Your name", started.App().TextInput().prompt);
+    EXPECT_EQ(102, started.App().TextInput().width);
+}
+
+// 221's bg_zoom assist reads its zoom as a text before it moves the screen's view or writes the
+// view's rectangle out: a zoom word that is no text is refused with nothing written, where a
+// zoom of 2 shows half the picture's width.
+TEST(ProgramTextWords, TheZoomAssistRefusesAZoomThatIsNoTextBeforeItMovesTheView) {
+    SavedStartupGlobals saved;
+    testsupport::SobModule module;
+    StartedProgram started("ZoomAssistWords", 1, [&](GameFolder& game) {
+        commandtest::CallProgram p;
+        p.Call(238, {"640", "480", "32", "1"}, "var:0");
+        p.Call(231, {"640", "480", "32", "0"}, "var:1");
+        p.Call(418, {"@var:0", "@var:1", "0", "0", "0"});
+        const std::string name = p.Text("bg_zoom");
+        const std::string refused = p.Buffer(16);
+        p.Call(221, {name, "@var:0", "320", "240", "12345", refused, refused + "+4", refused + "+8", refused + "+12"},
+               "var:2");
+        p.Line("copy " + refused + "+8, var:3");
+        const std::string shown = p.Buffer(16);
+        p.Call(221, {name, "@var:0", "320", "240", p.Text("2.0"), shown, shown + "+4", shown + "+8", shown + "+12"},
+               "var:4");
+        p.Line("copy " + shown + "+8, var:5");
+        p.Line("stop");
+        WriteMain(game, p, 8, &module);
+    });
+    ASSERT_EQ(0, started.start);
+    ASSERT_EQ(0, started.scripts);
+    ASSERT_EQ(kStepYielded, started.App().Engine()->Step());
+    ASSERT_NE(0, Number(started, 0)) << "the screen";
+    EXPECT_EQ(-1, Number(started, 2)) << "a zoom word that is no text";
+    EXPECT_EQ(0, Number(started, 3)) << "the view's width written for the refused zoom";
+    EXPECT_EQ(0, Number(started, 4)) << "a zoom of 2";
+    EXPECT_EQ(320, Number(started, 5)) << "half the picture's width";
 }
 
 }  // namespace

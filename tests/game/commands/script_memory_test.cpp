@@ -12,6 +12,7 @@
 #include "game/commands/script_string_writer.h"
 #include "game/script/script_address.h"
 #include "game/script/script_memory.h"
+#include "framework/util/handle_table.h"
 #include "tests/game/script/sob_snippet.h"
 
 namespace {
@@ -143,6 +144,37 @@ TEST(ScriptMemory, ATextEndsInsideItsRegionOrOnCommittedPages) {
     EXPECT_EQ(length, 2u);
     std::memcpy(edge.Tail(4), L"ab", 4);
     EXPECT_FALSE(script_memory::WideTextLength(AddressOf(edge.Tail(4)), &length));
+}
+
+// An engine object's handle is heap memory whose bytes may well read as a text: while a handle
+// table holds it the word, and any address inside the object, is no text (nor readable memory);
+// once the object leaves it is committed memory like any other again.
+TEST(ScriptMemory, ALiveObjectsHandleIsNoText) {
+    struct Object {
+        char bytes[8] = "abc";
+    } object, other;
+    HandleTable<Object> fonts;
+    HandleTable<Object> sprites;
+    const std::uint32_t word = HandleTable<Object>::WordOf(&object);
+    std::size_t length = 0;
+    ASSERT_TRUE(script_memory::TextLength(word, &length));
+    fonts.Add(&object);
+    sprites.Add(&object);
+    fonts.Add(&other);
+    EXPECT_FALSE(script_memory::TextLength(word, &length));
+    EXPECT_EQ(0u, script_memory::ReadableExtent(word, 8));
+    EXPECT_FALSE(script_memory::TextLength(word + 1, &length)) << "a byte into the object";
+    fonts.Remove(&object);
+    EXPECT_FALSE(script_memory::TextLength(word, &length)) << "still a sprite";
+    sprites.Clear();
+    EXPECT_TRUE(script_memory::TextLength(word, &length));
+    EXPECT_EQ(3u, length);
+    {
+        HandleTable<Object> gone;
+        gone.Add(&object);
+        EXPECT_FALSE(script_memory::TextLength(word, &length));
+    }
+    EXPECT_TRUE(script_memory::TextLength(word, &length)) << "a table that went took its words";
 }
 
 TEST(ScriptMemory, ReadableExtentStopsAtTheRegionOrThePageEdge) {
