@@ -686,13 +686,13 @@ private:
         }
         // The wait for the music's end waits while a track that does not loop plays: track 4,
         // which ends by itself (stopped first, so that the track starts again even if it is the
-        // current one). A wait that cannot be cut short (120 without its flag: the music's fade,
-        // none) ends the chain that a wait cut short before began, in which an op given the flag
-        // takes its at-once form.
+        // current one). Without its flag: a wait that may be cut short looks for the player's
+        // click before it waits, and the press that answered the click wait before it in the
+        // scene cut it there (the CI seed 268: [31] answered, then [121 1] returned at once).
         if (op.op == 121) {
             steps.push_back("[119 0, 0, 0]");
             steps.push_back("[119 4, 0, 0]");
-            steps.push_back("[120 0]");
+            tokens[0] = "0";
         }
         std::string operands;
         for (const std::string& token : tokens) operands += (operands.empty() ? " " : ", ") + Argument(token);
@@ -768,6 +768,7 @@ private:
         if (token == "C") return "choices";
         if (token == "Y") return m_random.Below(3) == 0 ? Word('y') : "block";
         if (token == "ty") return m_random.Below(3) == 0 ? Word('y') : Argument("tn");
+        if (token == "tx") return m_random.Below(3) == 0 ? Word('y') : Quoted("tx");
         if (token == "sz") {
             static const char* const kShapes[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "64, 64, 32, 0", "640, 480, 32, 2"};
             return kShapes[m_random.Below(4)];
@@ -799,6 +800,7 @@ private:
             {"tp", {"P0,0", "P10,10", "0,0,32,32"}},
             {"tn", {"VOICE.TSN", "CEL.QAG", "BUTTON.ELG", "SOAK.DAT", "NAME.TXT", "BIG.BIN", "NONE.DAT"}},
             {"tw", {"SOAK.DAT", "SOAK2.DAT"}},
+            {"tx", {"SOAK2.DAT", "SOAK3.DAT"}},
             {"ti", {"BUTTON.ELG", "STRIP.ELG"}},
             {"tb", {"BG/FIELD.ELG"}},
             {"ts", {"VOICE.TSN"}},
