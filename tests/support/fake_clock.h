@@ -24,6 +24,8 @@ public:
     std::int64_t Counter() override { return m_counter; }
 
     void SetMs(std::uint32_t ms) { m_ms = ms; }
+    // What the next reading answers, without counting as one (so without moving the clock).
+    std::uint32_t Peek() const { return m_ms; }
     void AdvanceMs(std::uint32_t ms) { m_ms += ms; }
     void SetCounter(std::int64_t counter) { m_counter = counter; }
     void AdvanceCounter(std::int64_t ticks) { m_counter += ticks; }

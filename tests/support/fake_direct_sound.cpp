@@ -275,6 +275,18 @@ void FakeSoundBuffer::Advance(std::uint32_t bytes) {
     }
 }
 
+void FakeSoundBuffer::Skip(std::uint32_t bytes) {
+    SectionGuard guard(m_section);
+    const DWORD size = Size();
+    if (!m_playing || size == 0) return;
+    if (!m_looping && bytes >= size - m_play) {
+        m_play = 0;
+        m_playing = false;
+        return;
+    }
+    m_play = static_cast<DWORD>((m_play + static_cast<std::uint64_t>(bytes)) % size);
+}
+
 void FakeSoundBuffer::MoveCursor(DWORD position) {
     SectionGuard guard(m_section);
     if (Size() != 0) m_play = position % Size();

@@ -56,6 +56,8 @@ public:
     // Plays `bytes` from the play cursor on (wrapping), appending them to Played(), and moves
     // the cursor; a buffer that is not playing plays nothing.
     void Advance(std::uint32_t bytes);
+    // Plays `bytes` as Advance does without keeping them: a sound card that plays on for long.
+    void Skip(std::uint32_t bytes);
     // Moves the play cursor without playing anything.
     void MoveCursor(DWORD position);
     // Waits until the buffer has been unlocked `count` times in all, or has stopped: false

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "game/commands/desktop_commands.h"
+#include "framework/sound/sound_manager.h"
 #include "game/script/script_engine.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
@@ -31,6 +32,7 @@
 #include "tests/support/animation_file_writer.h"
 #include "tests/support/dialog_hand.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fake_direct_sound.h"
 #include "tests/support/tmov_writer.h"
 #include "tests/support/tsnd_writer.h"
 #include "tools/content/content_files.h"
@@ -305,6 +307,23 @@ void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
                                                           .Part({"_B.ELG", 4, 30, 2, 3, 1, 24, 12, 8})
                                                           .Bytes());
     testsupport::WriteFile(game.Game() + "SOAK.MPG", testsupport::MakeTmov({16, 8, 4, 40, 0, 0}));
+    // What the frame's waits wait for: a page's animation data with a label after its first
+    // picture and a loop back to it (the pictures are read from ANIME), and a quarter of a second
+    // of music, which the frame plays as track 4 and which ends by itself.
+    const std::uint16_t labelHeader[6] = {32, 24, 0, 1, 4, 8};
+    const char labelNames[] = "A.ELG\0B.ELG";
+    testsupport::WriteFile(game.Game() + "LABEL.QAD",
+                           testsupport::WriteQad(labelHeader, std::vector<char>(labelNames, labelNames + sizeof labelNames),
+                                                 {{0, 40, 0, 0, 0}, {-1, 1, 0, 0, 0}, {1, 40, 0, 0, 6}, {-1, 2, 0, 0, 0}, {-1, 0, 0, 0, 0}},
+                                                 {})
+                               .bytes);
+    CreateDirectoryA((game.Game() + "ANIME").c_str(), nullptr);
+    testsupport::WriteFile(game.Game() + "ANIME\\A.ELG", testsupport::EncodeElgPicture(32, 4, 3, red));
+    testsupport::WriteFile(game.Game() + "ANIME\\B.ELG", testsupport::EncodeElgPicture(32, 4, 3, blue));
+    CreateDirectoryA((game.Game() + "BGM").c_str(), nullptr);
+    testsupport::TsndSound music;
+    music.frames = music.rate / 4;
+    testsupport::WriteFile(game.Game() + "BGM\\BGM04.OGG", testsupport::MakeTsnd(music));
 }
 
 constexpr UINT kCrashExit = 86;
@@ -424,6 +443,40 @@ void WatchForLoss(StartedProgram& program, testsupport::LostSurfaces& lost) {
         return false;
     });
 }
+
+// The sound card under the music: at each turn of the frame loop the music players' buffers
+// play as much as the frames' clock moved since the last turn, so that a track that does not
+// loop ends by itself (the players' refill threads see the cursor move and stop the buffer at
+// the track's end), as it does for a player. The turn is told to the watch too (soak_ran.h).
+class MusicCard {
+public:
+    MusicCard(StartedProgram& program, testsupport::FakeClock& clock)
+        : m_program(program), m_clock(clock), m_last(clock.Peek()) {}
+
+    bool Step() {
+        NoteLoopTurn();
+        const std::uint32_t now = m_clock.Peek();
+        const std::uint32_t elapsed = now - m_last;
+        m_last = now;
+        ScriptEngine* const engine = m_program.App().Engine();
+        if (!engine) return false;
+        SoundManager& sound = engine->Sound();
+        for (BgmPlayer* player : {&sound.CurrentPlayer(), &sound.OtherPlayer()}) {
+            auto* const buffer = static_cast<testsupport::FakeSoundBuffer*>(player->buffer.GetBuffer());
+            if (!buffer) continue;
+            const WAVEFORMATEX& format = buffer->Format();
+            const std::uint32_t block = format.nBlockAlign ? format.nBlockAlign : 1;
+            buffer->Skip(static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed) * format.nAvgBytesPerSec / 1000 /
+                                                    block * block));
+        }
+        return false;
+    }
+
+private:
+    StartedProgram& m_program;
+    testsupport::FakeClock& m_clock;
+    std::uint32_t m_last;
+};
 
 // The player at the scene's waits, from the keyboard: Enter while the frame waits for a click
 // (after a message, 16 and 31, and before choices, 13), and at the choice wait (17) Enter on the
@@ -601,6 +654,8 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         // The hand owns the answers: the loop may turn again as the program ends.
         const auto answers = std::make_shared<WaitAnswers>(program.program);
         program.program.AddLoopHand([answers] { return answers->Step(); });
+        const auto card = std::make_shared<MusicCard>(program.program, clock);
+        program.program.AddLoopHand([card] { return card->Step(); });
         const std::string failure = PlayMain(program.program, main, &clock, beforeMain);
         if (!failure.empty()) return failure;
         return EndVerdict(sequence, program.frames, sceneFrameLimit, ran.CallsOf(792) > 0);

@@ -474,11 +474,8 @@ public:
             if (m_tableSteps % 8 == 0) rest.push_back(Frames());
         }
         while (scene && m_frameOps < kDealtFrameOps) {
-            const std::string op = FrameOp();
-            rest.insert(rest.end(), m_before.begin(), m_before.end());
-            m_before.clear();
-            m_made.clear();
-            rest.push_back(op);
+            const std::vector<std::string> op = FrameOp();
+            rest.insert(rest.end(), op.begin(), op.end());
         }
         // Half the scenes that reach here end by letting their frame go, the others at their end.
         if (scene && m_dealt % 4 == 0) rest.push_back("792(0)");
@@ -493,9 +490,13 @@ public:
         if (!m_queued.empty()) return Step();
         switch (m_random.Below(10)) {
         case 0:
-        case 1:
-            Queue(FrameOp());
-            return FrameOp();
+        case 1: {
+            // Two ops of the deck, the one dealt second played first.
+            const std::vector<std::string> second = FrameOp();
+            std::vector<std::string> chain = FrameOp();
+            chain.insert(chain.end(), second.begin(), second.end());
+            return Chain(chain);
+        }
         case 2: {
             static const char* const kPageSteps[] = {
                 "[35 \"BG/FIELD.ELG\", 0]", "[35 \"BG/FIELD.ELG\", 1]", "[46 \"2.0\", 512, 288, 300, \"\", 1]",
@@ -508,7 +509,10 @@ public:
                 // The frame ops of the seed's share not dealt yet come first: the steps after
                 // the scene's end are MAIN's.
                 std::vector<std::string> chain;
-                while (m_frameOps < kDealtFrameOps) chain.push_back(FrameOp());
+                while (m_frameOps < kDealtFrameOps) {
+                    const std::vector<std::string> op = FrameOp();
+                    chain.insert(chain.end(), op.begin(), op.end());
+                }
                 chain.push_back("792(0)");
                 return Chain(chain);
             }
@@ -665,17 +669,38 @@ private:
         m_freshOnly = false;
     }
 
-    // A frame op of the table, dealt in turn, with operands of its kinds.
-    std::string FrameOp() {
+    // A frame op of the table, dealt in turn, with operands of its kinds, right after the ops
+    // that give it what it waits for, so that no step between takes that away.
+    std::vector<std::string> FrameOp() {
         const std::vector<int>& deck = FrameOpDeck();
         // Scene seeds are every other seed.
         const FrameOpWords& op = kFrameOps[deck[(m_dealt / 2 * kDealtFrameOps + m_frameOps++) % deck.size()]];
+        std::vector<std::string> steps;
+        std::vector<std::string> tokens = Tokens(op.operands);
         // The choice wait waits only on choices that op 13 set up: they come first. Choice 5 is
         // one that op 19 cannot disable, so that a row may always be taken.
-        if (op.op == 17) m_before.push_back("[13 0, \"A\", \"B\", \"C\", \"D\", \"E\", \"F\"]");
+        if (op.op == 17) steps.push_back("[13 0, \"A\", \"B\", \"C\", \"D\", \"E\", \"F\"]");
+        // The wait for the label waits while the page's animation plays towards a label: the
+        // page gets the animation data that has one (LABEL.QAD), started.
+        if (op.op == 71) {
+            tokens[0] = Argument(tokens[0]);
+            steps.push_back("[68 \"LABEL.QAD\", 0, " + tokens[0] + "]");
+            steps.push_back("[70 " + tokens[0] + "]");
+        }
+        // The wait for the music's end waits while a track that does not loop plays: track 4,
+        // which ends by itself (stopped first, so that the track starts again even if it is the
+        // current one). Without its flag: a wait that may be cut short looks for the player's
+        // click before it waits, and the press that answered the click wait before it in the
+        // scene cut it there (the CI seed 268: [31] answered, then [121 1] returned at once).
+        if (op.op == 121) {
+            steps.push_back("[119 0, 0, 0]");
+            steps.push_back("[119 4, 0, 0]");
+            tokens[0] = "0";
+        }
         std::string operands;
-        for (const std::string& token : Tokens(op.operands)) operands += (operands.empty() ? " " : ", ") + Argument(token);
-        return "[" + std::to_string(op.op) + operands + "]";
+        for (const std::string& token : tokens) operands += (operands.empty() ? " " : ", ") + Argument(token);
+        steps.push_back("[" + std::to_string(op.op) + operands + "]");
+        return steps;
     }
 
     // The command with a word for each token; `given`, when not empty, stands for the first word
@@ -727,10 +752,18 @@ private:
             return "2";
         }
         // A reader of a save looks at its other words only once the save is there; a few a
-        // hundred name a slot that may hold none.
+        // hundred name a slot that may hold none. Outside a frame a save has a picture only from
+        // the screen 41 named (a frame's own screen comes first), which goes back to none after
+        // the write, so that the table's other writes in MAIN stay refused as before. Slot 3,
+        // where no load of the table (44) reads: a load of a save that MAIN wrote would play MAIN
+        // on from the write, and so again at every load.
         if (token == "sv") {
-            const std::string place = Join({std::to_string(m_random.Below(2)), ", ", std::to_string(m_random.Below(3))});
-            if (m_random.Below(8) != 0) m_before.push_back(Join({"43(", place, ")"}));
+            const std::string place = Join({std::to_string(m_random.Below(2)), ", 3"});
+            if (m_random.Below(8) != 0) {
+                m_before.push_back(Join({"41(", Canvas(), ", 0)"}));
+                m_before.push_back(Join({"43(", place, ")"}));
+                m_before.push_back("41(0, 0)");
+            }
             return place;
         }
         if (token == "B") return "block";
@@ -738,6 +771,7 @@ private:
         if (token == "C") return "choices";
         if (token == "Y") return m_random.Below(3) == 0 ? Word('y') : "block";
         if (token == "ty") return m_random.Below(3) == 0 ? Word('y') : Argument("tn");
+        if (token == "tx") return m_random.Below(3) == 0 ? Word('y') : Quoted("tx");
         if (token == "sz") {
             static const char* const kShapes[] = {"640, 480, 32, 1", "1024, 576, 32, 2", "64, 64, 32, 0", "640, 480, 32, 2"};
             return kShapes[m_random.Below(4)];
@@ -769,6 +803,7 @@ private:
             {"tp", {"P0,0", "P10,10", "0,0,32,32"}},
             {"tn", {"VOICE.TSN", "CEL.QAG", "BUTTON.ELG", "SOAK.DAT", "NAME.TXT", "BIG.BIN", "NONE.DAT"}},
             {"tw", {"SOAK.DAT", "SOAK2.DAT"}},
+            {"tx", {"SOAK2.DAT", "SOAK3.DAT"}},
             {"ti", {"BUTTON.ELG", "STRIP.ELG"}},
             {"tb", {"BG/FIELD.ELG"}},
             {"ts", {"VOICE.TSN"}},
@@ -1380,6 +1415,23 @@ std::uint32_t Coverage::LiveWordPercent() const {
     return words ? (200 * m_ran.liveWords + words) / (2 * words) : 0;
 }
 
+std::string Coverage::WaitsLine() const {
+    std::string line = "waits that end by themselves, reached:";
+    for (const int op : kSelfEndingWaits) {
+        const auto played = m_ran.frameOps.find(op);
+        const auto waited = m_ran.waitedOps.find(op);
+        line += std::string(op == kSelfEndingWaits[0] ? " " : ", ") + "[" + std::to_string(op) + "] " +
+                std::to_string(waited == m_ran.waitedOps.end() ? 0 : waited->second) + " of " +
+                std::to_string(played == m_ran.frameOps.end() ? 0 : played->second) + " plays";
+    }
+    return line + "\n";
+}
+
+std::uint32_t Coverage::Waited(int op) const {
+    const auto waited = m_ran.waitedOps.find(op);
+    return waited == m_ran.waitedOps.end() ? 0 : waited->second;
+}
+
 std::string Coverage::Report() const {
     const Counts counts = Count();
     std::string never, left, opsNever;
@@ -1410,7 +1462,7 @@ std::string Coverage::Report() const {
            std::to_string(words) + ", " + percent(m_ran.liveWords) + " taken by the handler's look-ups, " +
            percent(m_ran.wrongKindWords) + " found and refused by its kind checks, " + percent(m_ran.staleWords) +
            " naming nothing live (released, or restored by a load), " + percent(m_ran.unreadWords) +
-           " looked up by none, " + percent(m_ran.emptyWords) + " empty (0)\nsequences: " +
+           " looked up by none, " + percent(m_ran.emptyWords) + " empty (0)\n" + WaitsLine() + "sequences: " +
            std::to_string(m_sequences) + " of " + std::to_string(m_steps) +
            " steps in all; surface losses: " + std::to_string(m_losses) +
            "\ncommands that never ran with every object word taken:\n" + never + "commands left out:\n" + left +

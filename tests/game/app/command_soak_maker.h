@@ -30,6 +30,11 @@ int SlotTotal();
 // are made of those kinds in their order (kAny: plain), as the first pass makes them.
 Sequence WithLiveWords(int op, std::uint32_t seed, const std::vector<Kind>& kinds = {});
 
+// The frame ops whose waits end by themselves and return at once when there is nothing to wait
+// for, which the generator gives what they wait for: a page's animation to pass its label (71),
+// the music's end (121).
+constexpr int kSelfEndingWaits[] = {71, 121};
+
 // What a run's sequences ran, as the program counted it (soak_ran.h): commands by opcode, frame
 // ops by number.
 class Coverage {
@@ -58,11 +63,16 @@ public:
     // The share of the object words handed to commands that their handlers' look-ups took, in
     // whole percent.
     std::uint32_t LiveWordPercent() const;
+    // How often the op returned after it waited (soak_ran.h).
+    std::uint32_t Waited(int op) const;
     // The commands of the table, not left out, that take or answer an object word and never ran
     // with every object word taken.
     std::set<int> ObjectCommandsMissed() const;
 
 private:
+    // "waits that end by themselves, reached: [71] N of M plays, ..." for kSelfEndingWaits.
+    std::string WaitsLine() const;
+
     Ran m_ran;
     int m_sequences = 0;
     int m_steps = 0;

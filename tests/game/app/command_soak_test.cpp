@@ -81,6 +81,8 @@ void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps, const so
             << "commands that never ran with every object word taken on the CI seeds:\n"
             << report.substr(report.find("commands that never ran"));
         EXPECT_EQ(counts.frameOps, counts.played) << "frame ops never played on the CI seeds";
+        for (const int op : soak::kSelfEndingWaits)
+            EXPECT_GT(coverage.Waited(op), 0u) << "[" << op << "] returned only at once on the CI seeds";
         EXPECT_GE(coverage.LiveWordPercent(), 80u) << "object words taken by their handlers' look-ups";
     }
 }
@@ -271,6 +273,38 @@ TEST(CommandSoak, TheScenesWaitsForThePlayerAreAnswered) {
         EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
                                                             << soak::Describe(steps);
         for (const int op : {13, 16, 17, 31}) EXPECT_EQ(1u, outcome.ran.frameOps.count(op)) << row.name << ": " << op;
+    }
+}
+
+// The frame's waits that end by themselves reach their waits with what the game folder gives them,
+// as the generator deals them: the wait for a page's animation to pass its label (71) with the
+// animation data that has one, started, and the wait for the music's end (121) with a track that
+// does not loop, which the program plays and which ends under the frames' clock. The watch counts
+// an op as waited when the frame loop turned while it ran; the same ops on the paths that return
+// at once (no animation on the page, music that loops) are played and not waited.
+TEST(CommandSoak, TheFramesWaitsForALabelAndTheMusicsEndWait) {
+    const struct {
+        const char* name;
+        soak::Sequence ops;
+        bool waits;
+    } rows[] = {
+        {"the waits",
+         {"[68 \"LABEL.QAD\", 0, 1]", "[70 1]", "[71 1]", "[119 0, 0, 0]", "[119 4, 0, 0]", "[121 0]"},
+         true},
+        {"at once", {"[71 1]", "[119 4, 0, 1]", "[121 0]"}, false},
+    };
+    for (const auto& row : rows) {
+        soak::Sequence steps = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
+                                "[35 \"BG/FIELD.ELG\", 0]"};
+        steps.insert(steps.end(), row.ops.begin(), row.ops.end());
+        steps.push_back("[20 100]");
+        const soak::ChildOutcome outcome = soak::PlayInChild(steps, 120);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(steps);
+        for (const int op : {71, 121}) {
+            EXPECT_EQ(1u, outcome.ran.frameOps.count(op)) << row.name << ": " << op;
+            EXPECT_EQ(row.waits ? 1u : 0u, outcome.ran.waitedOps.count(op)) << row.name << ": " << op;
+        }
     }
 }
 

@@ -141,8 +141,10 @@ const CommandWords kCommandWords[kCommandCount] = {
     {127, "LoadFile", "h ty", nullptr},
     {128, "LoadFileFromMount", "h 1:3 -1:2 ty", nullptr},
     {129, "OpenFileStream", "h ty", nullptr},
-    {130, "CreateFile", "h ty 0:1", nullptr},
-    {131, "OpenFileReadWrite", "h ty", nullptr},
+    // Opened to be written, and held open: a file the game reads (a picture a part maker loads)
+    // would stay unreadable for the rest of the sequence, so a file of those to write.
+    {130, "CreateFile", "h tx 0:1", nullptr},
+    {131, "OpenFileReadWrite", "h tx", nullptr},
     {132, "CloseFile", "h", nullptr},
     {133, "FileData", "=y h", nullptr},
     {134, "FileSize", "h", nullptr},
@@ -613,7 +615,9 @@ const CommandWords kCommandWords[kCommandCount] = {
     {597, "SetSoundDecoderOption", "0:2", nullptr},
     {598, "LoadSoundPlugin", "tn", nullptr},
     {599, "ScanSoundPluginFolder", "tn", nullptr},
-    {600, "UnloadSoundPlugin", "-1:3", nullptr},
+    // Never every decoder (-1): the test sound plug-in that decodes the game's sounds would go,
+    // and every buffer, channel and voice made after it in the sequence would fail.
+    {600, "UnloadSoundPlugin", "0:3", nullptr},
     {601, "CallSoundPluginAssist", "100 7 ==107", nullptr},
     {602, "DestroyAllSoundBuffers", "", nullptr},
     {603, "CreateSoundBuffer", "=b ts 0:1", nullptr},

@@ -16,6 +16,7 @@
 //   te        an effect name and its own words (218)
 //   tt        a transition name, its type, flag and own words (256)
 //   ty        a file name, or a file object's data word (y)      Y   a scratch block, or a data word
+//   tx        a file to write, or a file object's data word (y)
 //   o         the address of scratch memory the command writes   B   a scratch block it reads
 //   M / C     a compiled message text block / choice block
 //   sz        a screen's shape: width, height, depth and canvas mode   tb  a page's background

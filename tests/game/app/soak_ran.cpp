@@ -23,6 +23,8 @@ namespace {
 std::int32_t g_notes[notes::kWords];
 Ran* g_into = nullptr;
 std::int32_t g_lastOp = -1;
+// The frame loop's turns since the op under way began; -1 while none is.
+std::int32_t g_opTurns = -1;
 
 // What the handler's look-ups made of one object word of the call.
 struct Looked {
@@ -151,9 +153,14 @@ void WatchReturn() {
 void WatchOp(std::uint32_t op, bool returned) {
     if (!returned) {
         g_lastOp = static_cast<std::int32_t>(op);
+        g_opTurns = 0;
         return;
     }
-    if (g_into) ++g_into->frameOps[static_cast<int>(op)];
+    if (g_into) {
+        ++g_into->frameOps[static_cast<int>(op)];
+        if (g_opTurns > 0) ++g_into->waitedOps[static_cast<int>(op)];
+    }
+    g_opTurns = -1;
 }
 
 }  // namespace
@@ -198,6 +205,7 @@ void Ran::Merge(const Ran& other) {
         commands[entry.first].refused += entry.second.refused;
     }
     for (const auto& entry : other.frameOps) frameOps[entry.first] += entry.second;
+    for (const auto& entry : other.waitedOps) waitedOps[entry.first] += entry.second;
     liveWords += other.liveWords;
     wrongKindWords += other.wrongKindWords;
     staleWords += other.staleWords;
@@ -212,6 +220,7 @@ std::string Ran::Text() const {
         << emptyWords << "\n";
     for (const auto& entry : commands) out << "command " << entry.first << " " << entry.second.live << " " << entry.second.refused << "\n";
     for (const auto& entry : frameOps) out << "op " << entry.first << " " << entry.second << "\n";
+    for (const auto& entry : waitedOps) out << "waited " << entry.first << " " << entry.second << "\n";
     std::istringstream kinds(KindsText(taken));
     for (std::string line; std::getline(kinds, line);) out << "taken " << line << "\n";
     return out.str();
@@ -234,6 +243,10 @@ Ran Ran::Read(const std::string& text) {
             int op = -1;
             std::uint32_t plays = 0;
             if (fields >> op >> plays) ran.frameOps[op] = plays;
+        } else if (kind == "waited") {
+            int op = -1;
+            std::uint32_t plays = 0;
+            if (fields >> op >> plays) ran.waitedOps[op] = plays;
         } else if (kind == "taken") {
             std::string rest;
             std::getline(fields, rest);
@@ -249,6 +262,9 @@ std::uint32_t NotesAddress(int word) {
 std::int32_t Note(int word) { return g_notes[word]; }
 std::int32_t LastFrameOp() { return g_lastOp; }
 const std::vector<TracedCall>& TracedCalls() { return g_traced; }
+void NoteLoopTurn() {
+    if (g_opTurns >= 0) ++g_opTurns;
+}
 void SetNote(int word, std::int32_t value) { g_notes[word] = value; }
 
 RanWatch::RanWatch(Ran& into) {
@@ -257,6 +273,7 @@ RanWatch::RanWatch(Ran& into) {
     script_memory::Register(g_notes, sizeof g_notes, true);
     g_into = &into;
     g_lastOp = -1;
+    g_opTurns = -1;
     g_calls.clear();
     g_traced.clear();
     g_commandCallWatch = WatchCall;

@@ -26,6 +26,10 @@ struct Ran {
     };
     std::map<int, Calls> commands;
     std::map<int, std::uint32_t> frameOps;
+    // Of those returns, the ones that came after the frame loop turned while the op ran: the op
+    // waited (a wait that ends at once, on the path that has nothing to wait for, counts only
+    // above).
+    std::map<int, std::uint32_t> waitedOps;
     // The object words handed to the commands: taken by the handler's look-ups, found by them
     // and refused by a kind check (or by a narrower table), found by none while not 0 (released
     // since, or restored by a load that the object did not outlive), looked up by none, and 0.
@@ -79,6 +83,8 @@ void SetNote(int word, std::int32_t value);
 // The frame op the scene began last, -1 before any: the frames that come while its handler waits
 // come with it.
 std::int32_t LastFrameOp();
+// Tells the watch that the frame loop turned (the soak's loop hand calls it at each turn).
+void NoteLoopTurn();
 // The object words of a command's block by the table of words: their place, family, and whether
 // the block holds the address of a variable that holds the word.
 struct ObjectWord {
