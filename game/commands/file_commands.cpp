@@ -270,7 +270,9 @@ std::uint32_t CmdCutToParentDirBody(std::uint32_t* w) {
 std::uint32_t CmdGetLastPathPartBody(std::uint32_t* w) {
     char path[kPathCapacity];
     char part[kPathCapacity] = "";
-    if (PathIn(w[0], path)) SplitPathPart(path, part, 1);
+    // A path that is no text has no part: the answer's buffer stays as it was.
+    if (!PathIn(w[0], path)) return 0;
+    SplitPathPart(path, part, 1);
     WriteText(w[1], part);
     return 0;
 }
@@ -288,7 +290,8 @@ std::uint32_t CmdSplitFileNameBody(std::uint32_t* w) {
 std::uint32_t CmdGetExtensionBody(std::uint32_t* w) {
     char path[kPathCapacity];
     char extension[kPathCapacity] = "";
-    if (PathIn(w[0], path)) GetExtensionPart(path, extension);
+    if (!PathIn(w[0], path)) return 0;
+    GetExtensionPart(path, extension);
     WriteText(w[1], extension);
     return 0;
 }

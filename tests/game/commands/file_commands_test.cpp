@@ -334,6 +334,21 @@ TEST_F(FileCommandPrograms, PathCommandsKeepTrailBytesThatLookLikeSeparators) {
     for (int i = 2; i <= 5; ++i) EXPECT_EQ(0, m_run.Var(i));
 }
 
+// A path word that is no text answers 0, as every call of these does, and leaves the answer's
+// buffer as it was: no empty name or extension is written for it.
+TEST_F(FileCommandPrograms, APathWordThatIsNoTextLeavesTheAnswerAsItWas) {
+    CallProgram p;
+    const std::string last = p.Text("kept");
+    const std::string extension = p.Text("kept");
+    p.Call(119, {"12345", last}, Var(0));
+    p.Call(121, {"12345", extension}, Var(1));
+    ASSERT_EQ(kStepEnded, m_run.Run(p));
+    EXPECT_EQ("kept", m_run.TextAt(last));
+    EXPECT_EQ("kept", m_run.TextAt(extension));
+    EXPECT_EQ(0, m_run.Var(0));
+    EXPECT_EQ(0, m_run.Var(1));
+}
+
 TEST_F(FileCommandPrograms, StringResultsStopAtTheirRegionsEnd) {
     // The destinations are the last 8 bytes of the image: 7 text bytes and the terminator. The
     // extension is cut there at a whole character; a path that does not fit is not written.
