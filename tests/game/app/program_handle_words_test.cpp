@@ -52,9 +52,8 @@ const std::map<int, Refusal>& Refusals() {
         // 12 answers the settings sheet's mark, 0 here whether it applies or refuses: its own test
         // (AppCommands) shows that nothing is applied.
         {12, {0, {}}},
-        // No save exists outside a frame's scene in the test game: 46 answers for its slot before it
-        // reads its picture word.
-        {46, {-1, {}, {}, {2}}},
+        // Its save is written just before (the table's `sv`), so that it reads its picture word.
+        {46, {1, {}}},
         {54, {0, {}}},
         {125, {2, {}}},
         {136, {-1, {}}},

@@ -575,7 +575,7 @@ TEST_F(BuiltinTransitionCommands, ForgedWordsAreRefusedAndTheRuleImageMayGo) {
     EXPECT_EQ(-2, run.Var(10)) << "a forged word";
     EXPECT_EQ(-2, run.Var(11)) << "program code";
     EXPECT_EQ(-2, run.Var(12)) << "a 32-bit picture";
-    EXPECT_EQ(0, run.Var(13)) << "a forged text reads as no easing";
+    EXPECT_EQ(-2, run.Var(13)) << "a forged easing word is no text: refused, not read as no easing";
     EXPECT_EQ(0, run.Var(14));
     EXPECT_EQ(0, run.Var(15)) << "the rule image is released";
     const std::uint32_t screen = static_cast<std::uint32_t>(run.Var(0));
