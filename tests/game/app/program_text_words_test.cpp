@@ -210,11 +210,12 @@ const std::map<int, Refusal>& Refusals() {
         // One cell and no header or footer, which every face can be cut into.
         {782, {1, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"Arial\", 16); u0 = 698(10, 10, 256, 128, 8, f0, 0); 782(u0, 1, 0, 0, \"BUTTON.ELG\", \"BUTTON.ELG\", \"BUTTON.ELG\", -1, 0, 0, 0, 0, 0)", kSameAnswer, {soak::Kind::kList}}},
         {787, {1, {}, nullptr, kSameAnswer, {soak::Kind::kList}}},
-        // A message box the player cancels answers 0 too: ProgramDialogs shows that these words open none.
+        // A message box the player cancels answers 0 too (799 with its cancel button): ProgramDialogs
+        // shows that these words open none.
         {796, {kZeroEitherWay, {}}},
         {797, {0, {}}},
         {798, {kZeroEitherWay, {}}},
-        {799, {0, {}}},
+        {799, {kZeroEitherWay, {}}},
         // It answers 0 whether it opens the document or not.
         {802, {kZeroEitherWay, {}}},
         {804, {1, {}}},
