@@ -219,13 +219,14 @@ bool Lookup(std::uint32_t address, ScriptMemoryRegion* region) {
     return true;
 }
 
+// Reported as look-ups: a memory block's word is taken where its bytes are read or written.
 std::size_t WritableRoom(std::uint32_t address) {
     ScriptMemoryRegion region;
-    if (!Find(address, &region) || !region.writable) return 0;
-    return region.end - address;
+    const bool writable = Find(address, &region) && region.writable;
+    lookup_report::Found(address, writable);
+    return writable ? region.end - address : 0;
 }
 
-// Reported as look-ups: a memory block's word is taken where its bytes are read or written.
 bool IsWritable(std::uint32_t address, std::size_t size) {
     ScriptMemoryRegion region;
     const bool writable = Find(address, &region) && region.writable && size <= region.end - address;
@@ -259,25 +260,32 @@ std::size_t ArgumentWords(const std::uint32_t* block, std::size_t first, std::si
     return bytes / 4;
 }
 
+// Reported as look-ups too: a text's word is taken where its terminator is found.
 bool TextLength(std::uint32_t address, std::size_t* length, std::size_t limit) {
     const std::size_t extent = Extent(address, limit == SIZE_MAX ? limit : limit + 1);
     const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address));
     const void* zero = extent ? std::memchr(text, 0, extent) : nullptr;
+    lookup_report::Found(address, zero != nullptr);
     if (!zero) return false;
     *length = static_cast<const char*>(zero) - text;
     return true;
 }
 
 bool WideTextLength(std::uint32_t address, std::size_t* length, std::size_t limit) {
-    if (address % 2 != 0) return false;
+    if (address % 2 != 0) {
+        lookup_report::Found(address, false);
+        return false;
+    }
     const std::size_t units = Extent(address, limit >= SIZE_MAX / 2 ? SIZE_MAX : (limit + 1) * 2) / 2;
     const wchar_t* text = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(address));
     for (std::size_t i = 0; i < units; ++i) {
         if (text[i] == 0) {
             *length = i;
+            lookup_report::Found(address, true);
             return true;
         }
     }
+    lookup_report::Found(address, false);
     return false;
 }
 

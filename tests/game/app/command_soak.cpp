@@ -41,6 +41,7 @@
 #include "tools/content/qpk_writer.h"
 #include "tools/content/sob_assembler.h"
 #include "tools/content/tob_writer.h"
+#include "tools/content/voice_table_writer.h"
 
 namespace gameapptest {
 namespace soak {
@@ -243,12 +244,24 @@ bool HasScene(const Sequence& sequence) {
 void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     testsupport::SobUserVar variables;
     for (int i = 0; i < 2 * SlotTotal(); ++i) variables.AddNumber(0);
+    // One variable of the class that variable files hold, so that 31 writes one for 32 and 33.
+    variables.AddNumber(1);
     testsupport::WriteFile(game.Game() + "SCRIPT\\USER_VAR.SOB", variables.Bytes());
     testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
     // Sounds decoded by the test decoder: a one-second voice. Lip sync's strip of four cells.
     CreateDirectoryA((game.Game() + "plugin").c_str(), nullptr);
     plugintest::CopyPlugin("test_sound.SLL", game.Game() + "plugin\\test_sound.SLL");
     testsupport::WriteFile(game.Game() + "VOICE.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
+    // A voice table of one voice, "SOAKVOICE", which 683 plays from the voice folder.
+    CreateDirectoryA((game.Game() + "VOICE").c_str(), nullptr);
+    testsupport::WriteFile(game.Game() + "VOICE\\SOAKVOICE.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
+    testsupport::VoiceInf voiceTable;
+    voiceTable.folder = "TSN";
+    testsupport::VoiceInfVoice voice;
+    voice.fileName = "SOAKVOICE";
+    voice.names = {"SOAKVOICE"};
+    voiceTable.voices.push_back(voice);
+    testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT", voiceTable.Bytes());
     std::vector<std::uint32_t> strip(20 * 4);
     for (std::size_t i = 0; i < strip.size(); ++i)
         strip[i] = 0xFF000000u | static_cast<std::uint32_t>(((i % 20) / 5 + 1) * 0x303030);

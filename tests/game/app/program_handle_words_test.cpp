@@ -425,15 +425,6 @@ struct Expected {
     std::string line;
 };
 
-const char* LookedName(soak::TracedCall::Looked looked) {
-    switch (looked) {
-    case soak::TracedCall::kTaken: return "taken";
-    case soak::TracedCall::kRefusedFound: return "found and refused";
-    case soak::TracedCall::kRefusedMissing: return "found nothing";
-    default: return "looked up by none";
-    }
-}
-
 // Each command step of the batch made one call, in order (the program's start may make others
 // before them): the expected ones are matched to them.
 void CheckLookups(const soak::Sequence& batch, const std::vector<Expected>& expected) {
@@ -456,9 +447,9 @@ void CheckLookups(const soak::Sequence& batch, const std::vector<Expected>& expe
             const bool refused = traced.words[k] == soak::TracedCall::kRefusedFound ||
                                  traced.words[k] == soak::TracedCall::kRefusedMissing;
             if (k == want.bad && !refused && !want.unread)
-                ADD_FAILURE() << want.line << ": the bad word was " << LookedName(traced.words[k]);
+                ADD_FAILURE() << want.line << ": the bad word was " << soak::LookedName(traced.words[k]);
             if (k != want.bad && refused)
-                ADD_FAILURE() << want.line << ": the live word " << k << " was " << LookedName(traced.words[k]);
+                ADD_FAILURE() << want.line << ": the live word " << k << " was " << soak::LookedName(traced.words[k]);
         }
     }
 }

@@ -4,7 +4,8 @@
 // failure answer (a maker answers no object), or ends the run as an invalid script where the
 // command's family faults on a bad word. The commands come from the table, so that a command
 // added to it is checked or stops this test until its refusal is stated here. Their font words
-// are refused the same way when they name no listed font.
+// are refused the same way when they name no listed font. The look-up watch shows each bad word
+// read by the command's text reader and refused, and each live text read and taken.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,13 +65,13 @@ const std::map<int, Refusal>& Refusals() {
     static const std::map<int, Refusal> refusals = {
         {8, {kFaults, {}, "8(2, 0, \"SOAK\")"}},
         {31, {1, {}}},
-        // A variable file written just before, for them to read (not yet reached: see Unreached).
+        // A variable file written just before, for them to read.
         {32, {1, {}, "31(\"SOAK9.DAT\", 0, 0, 0); 32(\"SOAK9.DAT\", 0, 0)"}},
         {33, {1, {}, "31(\"SOAK9.DAT\", 0, 0, 0); 33(\"SOAK9.DAT\")"}},
         {34, {kFaults, {}}},
         {39, {kKeptForLater, {}}},
-        // No save exists in the test game: 47 answers for its slot before it reads its text.
-        {47, {-1, {}}},
+        // A save written just before, with a picture from the screen 41 names.
+        {47, {1, {}, "x0 = 238(640, 480, 32, 1); 41(x0, 0); 43(0, 3); 41(0, 0); 47(0, 3, \"NOTE\")"}},
         {54, {0, {}}},
         {59, {kFaults, {}}},
         {60, {kFaults, {}}},
@@ -127,7 +128,8 @@ const std::map<int, Refusal>& Refusals() {
         {167, {0, {}}},
         {168, {0, {}}},
         {171, {-1, {}}},
-        {184, {1, {}, "f0 = 168(\"MS Gothic\", 16); 184(f0, \"STRIP.ELG\", 11, 4, 0, 2)", -1}},
+        // An 8-bit picture of 16 by 16 pixels, cut into four cells of 4 by 4.
+        {184, {1, {}, "f0 = 168(\"MS Gothic\", 16); 184(f0, \"MAP.ELG\", 4, 4, 4, 0)", -1}},
         {187, {-1, {}}},
         {188, {-1, {}}},
         {189, {-1, {}}},
@@ -155,17 +157,17 @@ const std::map<int, Refusal>& Refusals() {
         {256, {-2, {}, "x0 = 238(640, 480, 32, 1); x1 = 238(640, 480, 32, 1); x2 = 231(640, 480, 32, 0); "
                        "i0 = 231(640, 480, 32, 0); 418(x0, x2, 0, 0, 0); 418(x1, i0, 0, 0, 0); 253(x0, x1); "
                        "256(x0, \"scroll\", 2, 1, 100, 0, 0, \"2.0\")"}},
-        // The motions are given paths of two points, which they take, and a power group.
-        {315, {0, {}, "d0 = 263(8, 8, -1, 0, 0); 315(d0, 100, \"10,10 20,20\", 50, 0, 0, 0, \"2.0\", 0, 1)"}},
+        // The motions are given paths of two points, each in parentheses, and a power group.
+        {315, {0, {}, "d0 = 263(8, 8, -1, 0, 0); 315(d0, 100, \"(10,10,255)(20,20,255)\", 50, 0, 0, 0, \"2.0\", 0, 1)"}},
         {316, {0, {}}},
         // A picture it can write.
         {318, {1, {}, "x2 = 231(64, 64, 32, 0); 318(x2, \"SOAK8.BMP\", 0, 0)"}},
         {320, {2, {}}},
-        {446, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 446(p0, 100, \"10,10 20,20\", 0, 0, 2, 0, \"2.0\", 0, 1)"}},
+        {446, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 446(p0, 100, \"(10,10,255)(20,20,255)\", 0, 0, 2, 0, \"2.0\", 0, 1)"}},
         {447, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 447(p0, 100, 2, block, 0, 1, 0, 1, \"0.5\", 1, 1)"}},
-        {448, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 448(p0, 100, \"10,10 20,20\", 0, 0, 1, 1, 0, 1, \"0.5\", 0, 1)"}},
+        {448, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 448(p0, 100, \"(10,10,255)(20,20,255)\", 0, 0, 1, 1, 0, 1, \"0.5\", 0, 1)"}},
         {449, {0, {}}},
-        {450, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 450(p0, 100, \"10,10 20,20\", 3, 1, 65535)"}},
+        {450, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 450(p0, 100, \"(10,1.5,255)(20,2.5,255)\", 0, 0, 1, 1, \"0.5\", 0, 1)"}},
         {458, {0, {}}},
         {459, {2, {}}},
         {495, {kZeroEitherWay, {}}},
@@ -176,7 +178,9 @@ const std::map<int, Refusal>& Refusals() {
         {520, {1, {}}},
         {522, {1, {}}},
         {527, {1, {}}},
-        {532, {0, {}}},
+        // Four cells of the lip-sync strip onto a sprite, drawn into a picture.
+        {532, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); x2 = 231(64, 64, 32, 0); "
+                      "l0 = 532(\"STRIP.ELG\", 4, 50, p0, x2, 0, 0, 0, 0, 65535, 0, 0)"}},
         {537, {1, {}}},
         {598, {1, {}}},
         {599, {-1, {}}},
@@ -188,13 +192,14 @@ const std::map<int, Refusal>& Refusals() {
         {657, {1, {}, "657(\"VOICE.TSN\", 1, \"VOICE.TSN\")"}},
         {662, {2, {{3, 1}}, "662(100, \"VOICE.TSN\", 1, \"VOICE.TSN\")"}},
         {664, {2, {{3, 1}}, "664(100, \"VOICE.TSN\", 1, \"VOICE.TSN\", 65535, 0)"}},
-        // The channel the soak's sound steps load.
-        {672, {1, {}, "672(3, \"VOICE.TSN\")"}},
-        {673, {1, {}, "673(3, \"VOICE.TSN\")"}},
+        // A channel of the four made just before.
+        {672, {1, {}, "668(4); 672(3, \"VOICE.TSN\")"}},
+        {673, {1, {}, "668(4); 673(3, \"VOICE.TSN\")"}},
         {678, {1, {}}},
-        {683, {-5, {}}},
-        // A level below 1, which the duck takes.
-        {684, {0, {}, "684(1, \"0.5\")"}},
+        // The test game's voice table names one voice.
+        {683, {-3, {}, "668(4); 683(3, \"SOAKVOICE\", 0)"}},
+        // A level below 1, which the duck takes while a channel and the music play.
+        {684, {0, {}, "668(4); 672(1, \"VOICE.TSN\"); 675(1, 0); 657(\"VOICE.TSN\", 1, \"VOICE.TSN\"); 684(1, \"0.5\")"}},
         {685, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"MS Gothic\", 16); u0 = 685(10, 10, 64, 32, 1, \"OK\", f0, 0)"}},
         {686, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); u0 = 686(10, 10, \"BUTTON.ELG\", 65535)"}},
         {688, {0, {}, "x0 = 238(640, 480, 32, 1); 702(x0); u0 = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}},
@@ -224,29 +229,6 @@ const std::map<int, Refusal>& Refusals() {
     return refusals;
 }
 
-// Commands whose live set-up here does not yet reach their text (they answer the refusal's
-// answer for their live words too), with the reason: their rows are checked without the control
-// until a set-up that reaches the text is found.
-const std::map<int, const char*>& Unreached() {
-    static const std::map<int, const char*> unreached = {
-        {32, "it answers 1 for the variable file 31 wrote just before"},
-        {33, "it answers 1 for the variable file 31 wrote just before"},
-        {47, "the test game holds no save, and 43 writes none there"},
-        {184, "the anti-aliased font it loads glyphs into is not found"},
-        {315, "the path motion on a drawable answers 0 for live words"},
-        {446, "the path motion on a sprite answers 0 for live words"},
-        {447, "the path motion on a sprite answers 0 for live words"},
-        {448, "the track motion answers 0 for live words"},
-        {450, "the value motion answers 0 for live words"},
-        {532, "its cell image answers 0 for live words"},
-        {672, "the channel load of the soak's sound answers 1"},
-        {673, "the streaming load of the soak's sound answers 1"},
-        {683, "the test game has no voice table"},
-        {684, "the duck answers no task for a live level"},
-    };
-    return unreached;
-}
-
 // The words that are no text, and the steps that make them: m0 a block freed after a text was
 // written into it, m1 a block whose every byte is a letter, d1 a live drawable's handle (heap
 // memory of the engine's, whose bytes would read as a short text).
@@ -272,9 +254,51 @@ std::string Expected(std::int64_t answer) {
 constexpr std::size_t kBatch = 6;
 
 // The control of a command's refusals: the same step with its live text answers otherwise, so
-// that a set-up that never lets the command reach its text fails here rather than passing.
+// that a set-up that never lets the command reach its text fails here rather than passing. A
+// command that answers 0 either way must answer 0 for its live texts too.
 std::string Control(const soak::ParsedStep& step, std::int64_t refusal) {
-    return StepWith(step, SIZE_MAX, "") + " != " + std::to_string(refusal);
+    return StepWith(step, SIZE_MAX, "") + (refusal == kZeroEitherWay ? " == 0" : " != " + std::to_string(refusal));
+}
+
+// What the text readers must have told the look-up watch of a step's text words: each bad word
+// read and refused, or (the control) each live text read and taken.
+struct TextsRead {
+    std::size_t step;  // in the batch
+    std::vector<std::size_t> places;
+    bool live;
+};
+
+// Each command step of the batch made one call, in order (the program's start may make others
+// before them, and a step's handler may call others inside it): the expected reads are matched
+// to them. So the answers alone never decide whether a command reached its text: a command that
+// answers alike for a text it took and one it refused is seen reading both.
+void CheckTextsRead(const soak::Sequence& batch, const std::vector<TextsRead>& expected) {
+    const std::vector<soak::TracedCall>& calls = soak::TracedCalls();
+    std::size_t call = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < batch.size() && next < expected.size(); ++i) {
+        if (batch[i].rfind("frames(", 0) == 0) continue;
+        soak::StatedAnswer stated;
+        const int op = std::stoi(soak::Parse(soak::SplitStatedAnswer(batch[i], &stated)).command);
+        while (call < calls.size() && calls[call].op != op) ++call;
+        if (call >= calls.size()) {
+            ADD_FAILURE() << "no call for step " << i + 1 << " (" << batch[i] << ")";
+            return;
+        }
+        const soak::TracedCall& traced = calls[call++];
+        if (expected[next].step != i) continue;
+        const TextsRead& want = expected[next++];
+        for (const std::size_t place : want.places) {
+            const soak::TracedCall::Looked looked =
+                place < traced.places.size() ? traced.places[place] : soak::TracedCall::kUnread;
+            const bool taken = looked == soak::TracedCall::kTaken;
+            const bool refused = looked == soak::TracedCall::kRefusedFound || looked == soak::TracedCall::kRefusedMissing;
+            if (want.live ? !taken : !refused)
+                ADD_FAILURE() << batch[i] << ": the " << (want.live ? "live text" : "bad word") << " at " << place
+                              << " was " << soak::LookedName(looked);
+        }
+    }
+    if (next < expected.size()) ADD_FAILURE() << "no call for step " << expected[next].step + 1;
 }
 
 TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
@@ -283,14 +307,18 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     soak::Sequence batch(std::begin(kBadWordSteps), std::end(kBadWordSteps));
     std::size_t batched = 0;
     std::string commands;
+    std::vector<TextsRead> reads;
     // The families that end the run at a bad word: their live steps, which must not end it.
     soak::Sequence faultingLive(std::begin(kBadWordSteps), std::end(kBadWordSteps));
     const auto play = [&] {
         batch.push_back("frames(1)");
-        EXPECT_EQ("", soak::Play("TextWords" + std::to_string(checked), batch)) << commands << soak::Describe(batch);
+        const std::string played = soak::Play("TextWords" + std::to_string(checked), batch);
+        EXPECT_EQ("", played) << commands << soak::Describe(batch);
+        if (played.empty()) CheckTextsRead(batch, reads);
         batch.assign(std::begin(kBadWordSteps), std::end(kBadWordSteps));
         batched = 0;
         commands.clear();
+        reads.clear();
     };
     for (const soak::CommandWords& command : soak::kCommandWords) {
         if (!command.words || std::string(command.words) == "!") continue;
@@ -341,15 +369,17 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
         commands += std::to_string(command.op) + " " + command.name + "\n";
         batch.insert(batch.end(), live.begin(), live.end() - 1);
         const bool alike = refusal->second.answer == kZeroEitherWay;
-        const bool controlled = !alike && Unreached().count(command.op) == 0;
         std::vector<std::int64_t> answers;
         for (const std::size_t place : texts) {
             const auto byWord = refusal->second.byWord.find(place);
             const std::int64_t answer = alike ? 0
                                         : byWord == refusal->second.byWord.end() ? refusal->second.answer
                                                                                  : byWord->second;
-            for (const char* const bad : kBadWords) batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
-            answers.push_back(answer);
+            for (const char* const bad : kBadWords) {
+                reads.push_back({batch.size(), {place}, false});
+                batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
+            }
+            answers.push_back(alike ? kZeroEitherWay : answer);
         }
         // Its font words: one that names no listed font (a number, a font released) is refused
         // as the bad text is, never drawn or made with the default font.
@@ -364,12 +394,14 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                                                                               : refusal->second.font;
             for (const std::string& bad : {std::string("12345"), released + "'"})
                 batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
-            answers.push_back(answer);
+            answers.push_back(alike ? kZeroEitherWay : answer);
         }
         std::sort(answers.begin(), answers.end());
         answers.erase(std::unique(answers.begin(), answers.end()), answers.end());
-        if (controlled)
-            for (const std::int64_t answer : answers) batch.push_back(Control(step, answer));
+        for (const std::int64_t answer : answers) {
+            reads.push_back({batch.size(), texts, true});
+            batch.push_back(Control(step, answer));
+        }
         if (++batched == kBatch) play();
     }
     if (batched > 0) play();

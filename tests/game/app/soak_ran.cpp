@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <sstream>
@@ -37,12 +38,15 @@ struct Looked {
 struct Call {
     int op;
     std::vector<Looked> words;
+    std::vector<Looked> places;
 };
 // The calls under way on the thread that runs the script, innermost last: a handler may run
 // script that calls commands (a frame's run).
 std::vector<Call> g_calls;
 std::atomic<DWORD> g_scriptThread{0};
 std::vector<TracedCall> g_traced;
+// The words of a call's block traced by place, at most.
+constexpr std::size_t kTracedPlaces = 24;
 // Set while the watch itself looks objects up to tell their kinds.
 bool g_classifying = false;
 
@@ -54,12 +58,21 @@ Call* Current() {
 
 void Found(std::uint32_t word, bool found) {
     if (Call* const call = Current()) {
-        for (Looked& looked : call->words) {
-            if (looked.word != word || looked.released) continue;
-            looked.found = looked.found || found;
-            looked.verdict = found ? 1 : -1;
+        for (std::vector<Looked>* const words : {&call->words, &call->places}) {
+            for (Looked& looked : *words) {
+                if (looked.word != word || looked.released) continue;
+                looked.found = looked.found || found;
+                looked.verdict = found ? 1 : -1;
+            }
         }
     }
+}
+
+TracedCall::Looked Verdict(const Looked& looked) {
+    return looked.verdict > 0   ? TracedCall::kTaken
+           : looked.verdict == 0 ? TracedCall::kUnread
+           : looked.found        ? TracedCall::kRefusedFound
+                                 : TracedCall::kRefusedMissing;
 }
 
 void KindChecked(std::uint32_t word, bool accepted) {
@@ -113,6 +126,10 @@ void WatchCall(CommandHandler handler, const std::uint32_t* block) {
             call.words.push_back(Looked{word, KindOfObject(object.family, word)});
         }
         g_classifying = false;
+        // Every word of the block by place, as far as the script's memory holds it: a command's
+        // own words may run past those the table places (an effect's, an option group's).
+        const std::size_t words = std::max(PlacedWords(call.op), script_memory::ArgumentWords(block, 0, kTracedPlaces));
+        for (std::size_t at = 0; at < words; ++at) call.places.push_back(Looked{block[at], Kind{}});
     }
     g_calls.push_back(std::move(call));
 }
@@ -123,14 +140,12 @@ void WatchReturn() {
     g_calls.pop_back();
     if (call.op < 0 || !g_into) return;
     bool allTaken = true;
-    TracedCall traced{call.op, {}};
+    TracedCall traced{call.op, {}, {}};
+    for (const Looked& looked : call.places) traced.places.push_back(Verdict(looked));
     for (std::size_t i = 0; i < call.words.size(); ++i) {
         const Looked& looked = call.words[i];
         const bool taken = looked.verdict > 0;
-        traced.words.push_back(taken                ? TracedCall::kTaken
-                               : looked.verdict == 0 ? TracedCall::kUnread
-                               : looked.found        ? TracedCall::kRefusedFound
-                                                     : TracedCall::kRefusedMissing);
+        traced.words.push_back(Verdict(looked));
         allTaken = allTaken && taken;
         if (taken) {
             ++g_into->liveWords;
@@ -165,8 +180,16 @@ void WatchOp(std::uint32_t op, bool returned) {
 
 }  // namespace
 
-const std::vector<ObjectWord>& ObjectWords(int op) {
-    static std::vector<std::vector<ObjectWord>> all;
+namespace {
+
+// What the table of words places in each command's block: its object words, and how many words.
+struct Placed {
+    std::vector<ObjectWord> objects;
+    std::size_t words = 0;
+};
+
+const Placed& PlacedOf(int op) {
+    static std::vector<Placed> all;
     if (all.empty()) {
         all.resize(kCommandCount);
         for (std::size_t i = 0; i < kCommandCount; ++i) {
@@ -190,14 +213,21 @@ const std::vector<ObjectWord>& ObjectWords(int op) {
                 const bool byAddress = token.size() == 2 && token[0] == '&';
                 const std::string family = byAddress ? token.substr(1) : token;
                 if (family.size() == 1 && std::strchr("xpuqecblfdsahmy", family[0]))
-                    all[i].push_back({at, family[0], byAddress});
+                    all[i].objects.push_back({at, family[0], byAddress});
                 ++at;
             }
+            all[i].words = at;
         }
     }
-    static const std::vector<ObjectWord> none;
+    static const Placed none;
     return op >= 0 && static_cast<std::size_t>(op) < all.size() ? all[static_cast<std::size_t>(op)] : none;
 }
+
+}  // namespace
+
+const std::vector<ObjectWord>& ObjectWords(int op) { return PlacedOf(op).objects; }
+
+std::size_t PlacedWords(int op) { return PlacedOf(op).words; }
 
 void Ran::Merge(const Ran& other) {
     for (const auto& entry : other.commands) {
@@ -262,6 +292,14 @@ std::uint32_t NotesAddress(int word) {
 std::int32_t Note(int word) { return g_notes[word]; }
 std::int32_t LastFrameOp() { return g_lastOp; }
 const std::vector<TracedCall>& TracedCalls() { return g_traced; }
+const char* LookedName(TracedCall::Looked looked) {
+    switch (looked) {
+    case TracedCall::kTaken: return "taken";
+    case TracedCall::kRefusedFound: return "found and refused";
+    case TracedCall::kRefusedMissing: return "found nothing";
+    default: return "looked up by none";
+    }
+}
 void NoteLoopTurn() {
     if (g_opTurns >= 0) ++g_opTurns;
 }

@@ -94,13 +94,23 @@ struct ObjectWord {
 };
 const std::vector<ObjectWord>& ObjectWords(int op);
 
+// The number of words of a command's block that the table of words places (its words before
+// the first whose count varies).
+std::size_t PlacedWords(int op);
+
 // One call that returned while the watch lived, in the order they returned: what the handler's
-// look-ups made of each of its object words (ObjectWords(op), in that order).
+// look-ups made of each of its object words (ObjectWords(op), in that order), and of each word
+// of its block by place (PlacedWords(op) of them), its texts among them: a text reader tells the
+// watch whether it found a text's terminator in memory the script may read.
 struct TracedCall {
     enum Looked { kTaken, kRefusedFound, kRefusedMissing, kUnread };
     int op;
     std::vector<Looked> words;
+    std::vector<Looked> places;
 };
+// How a look-up went, for a report: "taken", "found and refused", "found nothing" or "looked up
+// by none".
+const char* LookedName(TracedCall::Looked looked);
 // The calls of the last watch, or of the one that lives.
 const std::vector<TracedCall>& TracedCalls();
 
