@@ -75,10 +75,7 @@ std::vector<int> Deck(std::size_t count, bool (*drawn)(std::size_t)) {
     for (std::size_t i = deck.size(); i > 1; --i) std::swap(deck[i - 1], deck[static_cast<std::size_t>(shuffle.Below(static_cast<int>(i)))]);
     return deck;
 }
-bool CommandDrawn(std::size_t op) {
-    const char* const words = kCommandWords[op].words;
-    return words && std::string(words) != "!";
-}
+bool CommandDrawn(std::size_t op) { return Dealt(kCommandWords[op]); }
 const std::vector<int>& CommandDeck() {
     static const std::vector<int> deck = Deck(kCommandCount, CommandDrawn);
     return deck;
@@ -271,7 +268,7 @@ public:
         m_learningKinds = kinds;
         m_dealing = true;
         m_freshOnly = true;
-        const std::string step = Command(op, Tokens(kCommandWords[op].words), "");
+        const std::string step = Command(op, Tokens(WordsOf(kCommandWords[op])), "");
         return step.substr(0, step.find(" == "));
     }
     // A DirectDraw picture, which surface and transition sprites take.
@@ -556,7 +553,7 @@ public:
         m_learningKinds = kinds;
         m_dealing = true;
         m_freshOnly = true;
-        const std::string step = Command(op, Tokens(kCommandWords[op].words), "");
+        const std::string step = Command(op, Tokens(WordsOf(kCommandWords[op])), "");
         Sequence steps(m_before);
         m_before.clear();
         m_made.clear();
@@ -650,7 +647,7 @@ private:
     void Deal(std::vector<std::string>& steps) {
         const std::vector<int>& deck = CommandDeck();
         const int op = deck[(m_dealt * kDealtCommands + m_tableSteps++) % deck.size()];
-        const std::vector<std::string> tokens = Tokens(kCommandWords[op].words);
+        const std::vector<std::string> tokens = Tokens(WordsOf(kCommandWords[op]));
         const bool takesObjects = std::any_of(tokens.begin(), tokens.end(), [](const std::string& token) {
             return token[0] != '=' && IsFamily(token);
         });
@@ -658,7 +655,7 @@ private:
         m_dealtOther = takesObjects;
         for (int round = 0; round < 2; ++round) {
             m_freshOnly = round == 1;
-            const std::string step = Command(op, Tokens(kCommandWords[op].words), "");
+            const std::string step = Command(op, Tokens(WordsOf(kCommandWords[op])), "");
             steps.insert(steps.end(), m_before.begin(), m_before.end());
             m_before.clear();
             m_made.clear();
@@ -1075,7 +1072,7 @@ private:
         std::vector<int> users;
         for (std::size_t op = 0; op < kCommandCount; ++op) {
             if (!CommandDrawn(op)) continue;
-            for (const std::string& token : Tokens(kCommandWords[op].words))
+            for (const std::string& token : Tokens(WordsOf(kCommandWords[op])))
                 if (token.size() == 1 && token[0] == family) {
                     users.push_back(static_cast<int>(op));
                     break;
@@ -1083,7 +1080,7 @@ private:
         }
         if (users.empty()) return Frames();
         const int op = users[static_cast<std::size_t>(m_random.Below(static_cast<int>(users.size())))];
-        return Command(op, Tokens(kCommandWords[op].words), word);
+        return Command(op, Tokens(WordsOf(kCommandWords[op])), word);
     }
     // Most releases are followed by frames, a redraw or a command on the released word, where a
     // holder of the freed object shows it.
@@ -1194,7 +1191,7 @@ void Track(const std::string& step, TrackedSlots& slots) {
 constexpr const char kSceneMark[] = "scene()";
 
 bool TakesObjects(const CommandWords& command) {
-    if (!command.words) return false;
+    if (!Dealt(command)) return false;
     for (const std::string& token : Tokens(command.words))
         if (IsFamily(token)) return true;
     return false;
@@ -1317,7 +1314,7 @@ std::vector<std::vector<Kind>> LearningKinds(int op) {
     constexpr std::size_t kMostCombinations = 81;
     std::vector<char> places;
     bool varied = false;
-    for (const std::string& token : Tokens(kCommandWords[op].words)) {
+    for (const std::string& token : Tokens(WordsOf(kCommandWords[op]))) {
         if (token == "te" || token == "tt") break;
         if (token.size() == 2 && token[0] == '=') continue;
         if (IsFamily(token)) places.push_back(token.back());
@@ -1395,7 +1392,7 @@ std::set<int> Coverage::ObjectCommandsMissed() const {
 Coverage::Counts Coverage::Count() const {
     Counts counts;
     for (const CommandWords& command : kCommandWords) {
-        if (!command.words) {
+        if (command.leftOut) {
             ++counts.leftOut;
             continue;
         }
@@ -1437,7 +1434,7 @@ std::string Coverage::Report() const {
     std::string never, left, opsNever;
     for (const CommandWords& command : kCommandWords) {
         const std::string line = "  " + std::to_string(command.op) + " " + command.name;
-        if (!command.words) {
+        if (command.leftOut) {
             left += line + ": " + command.leftOut + "\n";
             continue;
         }

@@ -178,7 +178,7 @@ TEST(CommandSoakCoverage, LeavesOutOnlyTheCommandsNamedHere) {
     };
     std::map<int, std::string> leftOut;
     for (const soak::CommandWords& command : soak::kCommandWords)
-        if (!command.words) leftOut[command.op] = command.leftOut ? command.leftOut : "";
+        if (command.leftOut) leftOut[command.op] = command.leftOut;
     EXPECT_EQ(expected, leftOut);
     // Every op the frame has a handler for, 12 to 129: it has none for 15.
     std::set<int> ops;

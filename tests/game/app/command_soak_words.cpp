@@ -11,9 +11,9 @@ constexpr const char kNoTexture[] = "takes a texture, which the program never ma
 
 // Index = opcode.
 const CommandWords kCommandWords[kCommandCount] = {
-    {0, "CallModule", nullptr, "replaces or ends the script that plays the sequence"},
-    {1, "JumpModule", nullptr, "replaces or ends the script that plays the sequence"},
-    {2, "EndScript", nullptr, "replaces or ends the script that plays the sequence"},
+    {0, "CallModule", "t", "replaces or ends the script that plays the sequence"},
+    {1, "JumpModule", "t", "replaces or ends the script that plays the sequence"},
+    {2, "EndScript", "", "replaces or ends the script that plays the sequence"},
     {3, "SetWindowFeature", "0:3 0:1", nullptr},
     {4, "SetAppOption", "0:3 0:3", nullptr},
     {5, "GetAppOption", "0:3", nullptr},
@@ -24,7 +24,7 @@ const CommandWords kCommandWords[kCommandCount] = {
     {10, "SetVoiceEntryValue", "0:3 0:3 0:3", nullptr},
     {11, "GetVoiceEntryValue", "0:3 0:3", nullptr},
     {12, "ApplyTextSettings", "0:1 0:1 u u f 0:1 0:1", nullptr},
-    {13, "SwitchScreenMode", nullptr, "switches the player's display mode"},
+    {13, "SwitchScreenMode", "-1:4", "switches the player's display mode"},
     {14, "SetFrameYield", "0:2", nullptr},
     {15, "BeginForcedVSync", "", nullptr},
     {16, "EndForcedVSync", "", nullptr},
@@ -35,7 +35,7 @@ const CommandWords kCommandWords[kCommandCount] = {
     {21, "ApplyFrameTiming", "30:60", nullptr},
     {22, "GetFrameRate", "", nullptr},
     {23, "SetFrameSkip", "0:2", nullptr},
-    {24, "PostWindowRequest", nullptr, "posts requests to the main window (a quit among them)"},
+    {24, "PostWindowRequest", "0:8 0:1", "posts requests to the main window (a quit among them)"},
     {25, "GetOpenDialogKind", "==0", nullptr},
     {26, "RestoreVariablesFromSaveState", "0:3 0:3", nullptr},
     {27, "ClearVariables", "0:3 0:3", nullptr},
@@ -52,7 +52,7 @@ const CommandWords kCommandWords[kCommandCount] = {
     {38, "TakeScreenModeChanged", "", nullptr},
     {39, "SetSaveParameters", "0:3 t 0", nullptr},
     {40, "MarkVariable", "o", nullptr},
-    {41, "SetSaveThumbnailSource", nullptr, "keeps a screen's word, which only a later save looks up: its own call looks nothing up"},
+    {41, "SetSaveThumbnailSource", "x t", "keeps a screen's word, which only a later save looks up: its own call looks nothing up"},
     {42, "SetLoadFile", "0:3 0:3", nullptr},
     {43, "WriteSave", "0:3 0:3", nullptr},
     {44, "ReadSave", "0:1 0:2", nullptr},
@@ -83,7 +83,7 @@ const CommandWords kCommandWords[kCommandCount] = {
     {69, "ParseFloat", "t", nullptr},
     {70, "UpperCase", "t", nullptr},
     {71, "LowerCase", "t", nullptr},
-    {72, "CopyToClipboard", nullptr, "writes the system's clipboard"},
+    {72, "CopyToClipboard", "t 0", "writes the system's clipboard"},
     {73, "AskText", "t", nullptr},
     {74, "SetUpTextInput", "t t 0:1 1:64 0:1 0:256 0:64 0:64 ==0", nullptr},
     {75, "AllocateBlock", "=m 0|16|32|64", nullptr},
@@ -105,14 +105,14 @@ const CommandWords kCommandWords[kCommandCount] = {
     {91, "DivideFloat", "tr tr", nullptr},
     {92, "IndexOfMaximum", "3 0:9 0:9 0:9", nullptr},
     {93, "IndexOfMinimum", "3 0:9 0:9 0:9", nullptr},
-    {94, "SetBaseDirectory", nullptr, "moves the base folder away from the game"},
+    {94, "SetBaseDirectory", "t", "moves the base folder away from the game"},
     {95, "GetBaseDirectory", "", nullptr},
     {96, "AddSearchDir", "tn 0:1", nullptr},
     {97, "RemoveSearchDir", "0 0:3", nullptr},
     {98, "GetSearchDir", "0:3", nullptr},
     {99, "ClearSearchDirs", "", nullptr},
     {100, "FindFile", "o tn", nullptr},
-    {101, "FindCdromWithFile", nullptr, "searches the system's drives"},
+    {101, "FindCdromWithFile", "tn o", "searches the system's drives"},
     {102, "GetFileSize", "ty o", nullptr},
     {103, "LoadAdlPlugin", "tn", nullptr},
     {104, "ScanAdlFolder", "tn", nullptr},
@@ -134,7 +134,7 @@ const CommandWords kCommandWords[kCommandCount] = {
     {120, "SplitFileName", "tn o", nullptr},
     {121, "GetExtension", "tn o", nullptr},
     {122, "StripExtension", "tn o", nullptr},
-    {123, "SetCurrentDirectory", nullptr, "moves the process's current folder"},
+    {123, "SetCurrentDirectory", "t", "moves the process's current folder"},
     {124, "CreateFileObject", "=h", nullptr},
     {125, "DeleteFileObject", "&h", nullptr},
     {126, "DeleteAllFileObjects", "", nullptr},
@@ -174,7 +174,7 @@ const CommandWords kCommandWords[kCommandCount] = {
     {158, "OpenFileDialog", "t o o t \"Data\\x09*.DAT\" ==0", nullptr},
     {159, "SaveFileDialog", "t t o t \"Data\\x09*.DAT\" t ==0", nullptr},
     {160, "BrowseFolderDialog", "t t o ==0", nullptr},
-    {161, "RunProgram", nullptr, "starts another program"},
+    {161, "RunProgram", "t 0:1", "starts another program"},
     {162, "CreateDirectory", "\"SOAKDIR\"", nullptr},
     {163, "MoveFile", "\"SOAK2.DAT\" \"SOAK3.DAT\"", nullptr},
     {164, "CopyFileIfNewer", "tn \"SOAK3.DAT\" 0:1", nullptr},
@@ -276,14 +276,14 @@ const CommandWords kCommandWords[kCommandCount] = {
     {258, "IsScreenTransitionRunning", "x", nullptr},
     {259, "GetTransitionWorkImage", "=x x", nullptr},
     {260, "CreateSurfaceSprite", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
-    {261, "CreateTexturedQuad", nullptr, kNoTexture},
+    {261, "CreateTexturedQuad", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", kNoTexture},
     {262, "CreatePolygon", "=d 0:6 0|-1|2130771712 0:3 0:64 0:64 0:64 0:64 0:64 0:64", nullptr},
     {263, "CreateColourRect", "=d 0|8|64 0|8|64 0|-1|2130771712 0:64 0:64", nullptr},
     {264, "CreateTriangle", "=d 0:64 0:64 0:64 0:64 0:64 0:64 0|-1|2130771712 0:64 0:64", nullptr},
     {265, "CreateRenderStateBlock", "=d", nullptr},
     {266, "CreateTextureStageBlock", "=d", nullptr},
     {267, "CreateSurfaceSpriteEx", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", nullptr},
-    {268, "CreateTexturedQuadEx", nullptr, kNoTexture},
+    {268, "CreateTexturedQuadEx", "=d x 65535|0|8 0:8 16:64 16:64 0:64 0:64", kNoTexture},
     {269, "CreateTransitionSprite", "=d x x 0:87 65535|0|32 0:64 0:255", nullptr},
     {270, "ReleaseDrawable", "&d", nullptr},
     {271, "InsertDrawableAfterEquals", "d -1:3 0:3", nullptr},
@@ -315,9 +315,9 @@ const CommandWords kCommandWords[kCommandCount] = {
     {297, "SetDrawableVertexAlpha", "d -1:4 0:255", nullptr},
     {298, "SetDrawableCornerAlphas", "d 0:255 0:255 0:255 0:255", nullptr},
     {299, "SetTriangleAlphas", "d 0:255 0:255 0:255", nullptr},
-    {300, "SetQuadColourOps", nullptr, kNoQuad},
-    {301, "SetQuadAlphaOps", nullptr, kNoQuad},
-    {302, "SetQuadCorners", nullptr, kNoQuad},
+    {300, "SetQuadColourOps", "d 0:3 0:3 0:3", kNoQuad},
+    {301, "SetQuadAlphaOps", "d 0:3 0:3 0:3", kNoQuad},
+    {302, "SetQuadCorners", "d 0:64 0:64 0:64 0:64 0:64 0:64 0:64 0:64", kNoQuad},
     {303, "SetColourRectSize", "d 0|8|64 0|8|64", nullptr},
     {304, "SetColourRectRect", "d 0:64 0:64 0:64 0:64", nullptr},
     {305, "SetPolygonPrimitive", "d 0:6", nullptr},
@@ -813,10 +813,10 @@ const CommandWords kCommandWords[kCommandCount] = {
     {788, "SetListRowState", "u -1:4 0:3", nullptr},
     {789, "SetChoiceList", "u", nullptr},
     {790, "CopyChoiceMarkSource", "u", nullptr},
-    {791, "TgsCreateFrame", "!", nullptr},
+    {791, "TgsCreateFrame", "! 0 0 x", nullptr},
     {792, "TgsDestroyFrame", "!", nullptr},
-    {793, "TgsRunScript", "!", nullptr},
-    {794, "TgsSetStartParam", "!", nullptr},
+    {793, "TgsRunScript", "! 0 t", nullptr},
+    {794, "TgsSetStartParam", "! 0:9 0:9", nullptr},
     {795, "NoOperation", "", nullptr},
     {796, "MessageBox", "0 t 0:4 ==0", nullptr},
     {797, "AskYesNo", "0 t 0:4 ==1", nullptr},
@@ -828,8 +828,8 @@ const CommandWords kCommandWords[kCommandCount] = {
     {803, "GetSystemFolder", "o 0:4", nullptr},
     {804, "OpenFolder", "\"SOAKDIR\"", nullptr},
     {805, "ExtractFile", "tn \"SOAK4.DAT\"", nullptr},
-    {806, "SetWallpaper", nullptr, "changes the desktop's wallpaper"},
-    {807, "SetScreenSaver", nullptr, "changes the system's screen saver"},
+    {806, "SetWallpaper", "ti 0:2", "changes the desktop's wallpaper"},
+    {807, "SetScreenSaver", "t", "changes the system's screen saver"},
     {808, "StartScreenSaver", "", nullptr},
 };
 
@@ -953,6 +953,15 @@ const FrameOpWords kFrameOps[] = {
     {129, "t 0"},
 };
 const std::size_t kFrameOpCount = sizeof kFrameOps / sizeof kFrameOps[0];
+
+bool Dealt(const CommandWords& command) { return !command.leftOut && command.words[0] != '!'; }
+
+const char* WordsOf(const CommandWords& command) {
+    const char* words = command.words;
+    if (words[0] == '!') ++words;
+    while (*words == ' ') ++words;
+    return words;
+}
 
 }  // namespace soak
 }  // namespace gameapptest

@@ -20,7 +20,7 @@
 //   o         the address of scratch memory the command writes   B   a scratch block it reads
 //   M / C     a compiled message text block / choice block
 //   sz        a screen's shape: width, height, depth and canvas mode   tb  a page's background
-//   !         issued by the soak's own frame steps, never drawn
+//   !         (first) issued by the soak's own frame steps, never drawn; its words follow
 //   K         the tag of a mount of the game's own archive, made just before
 //   sv        a save's bank and slot (two words), mostly of a save written just before
 //   ==N       (last) the command answers N: the step states it, and another answer is a find
@@ -29,7 +29,8 @@
 // a QADs, h file objects, m memory blocks, y data words that file objects and preloads answer.
 //
 // Commands that reach outside the game (the system's folders and settings, programs) are left
-// out, each with its reason. Those that ask the player (dialogs, message boxes) run: a player's
+// out, each with its reason; their words are here too, for the tests that hand them only words
+// their handlers refuse before they reach outside. Those that ask the player (dialogs, message boxes) run: a player's
 // hand answers each dialog (command_soak.h). The file commands run on names in the game folder
 // (relative names resolve there), and the desktop's (802, 804, 808) through a stand-in desktop
 // that opens and starts nothing. A command whose handler hands
@@ -46,11 +47,17 @@ namespace soak {
 struct CommandWords {
     int op;
     const char* name;
-    const char* words;    // null when left out
-    const char* leftOut;  // why, when left out
+    const char* words;
+    const char* leftOut;  // why the soak never deals it, when it does not
 };
 constexpr std::size_t kCommandCount = 809;
 extern const CommandWords kCommandWords[kCommandCount];
+
+// Whether the soak deals the command from the table: neither left out nor issued by its own frame
+// steps. The others run only with words their handlers refuse.
+bool Dealt(const CommandWords& command);
+// The words of a command, without the mark of those the frame steps issue.
+const char* WordsOf(const CommandWords& command);
 
 // A TGS frame op with its operands, in the same tokens (texts as the frame reads them). Every op
 // plays: the waits for the player are answered (command_soak.cpp), and the others end by

@@ -52,6 +52,8 @@ const std::map<int, Refusal>& Refusals() {
         // 12 answers the settings sheet's mark, 0 here whether it applies or refuses: its own test
         // (AppCommands) shows that nothing is applied.
         {12, {0, {}}},
+        // 41 keeps its screen word for a later save, which looks it up then.
+        {41, {1, {}, {}, {0}}},
         // Its save is written just before (the table's `sv`), so that it reads its picture word.
         {46, {1, {}}},
         {54, {0, {}}},
@@ -234,6 +236,8 @@ const std::map<int, Refusal>& Refusals() {
         {788, {-1, {}}},
         {789, {1, {}}},
         {790, {-1, {}}},
+        // With a screen it cannot take, no frame is made and none runs.
+        {791, {1, {}}},
     };
     return refusals;
 }
@@ -495,53 +499,57 @@ TEST(ProgramHandleWords, EveryCommandRefusesAnObjectWordThatNamesNoLiveObject) {
         batched = 0;
         commands.clear();
     };
-    for (const soak::CommandWords& command : soak::kCommandWords) {
-        if (!command.words || std::string(command.words) == "!") continue;
-        const std::vector<soak::ObjectWord>& objects = soak::ObjectWords(command.op);
-        if (objects.empty()) continue;
-        soak::Sequence live = soak::WithLiveWords(command.op, static_cast<std::uint32_t>(command.op));
-        soak::StatedAnswer tableAnswer;
-        soak::ParsedStep step = soak::Parse(soak::SplitStatedAnswer(live.back(), &tableAnswer));
-        const auto own = Refusals().find(command.op);
-        if (own != Refusals().end()) {
-            for (const auto& word : own->second.words) step.arguments.at(word.first) = word.second;
-            live.back() = StepWith(step, step.arguments.size(), "");
-        }
-        BadWords bad(live);
-        std::vector<std::vector<std::string>> words(objects.size());
-        bool missing = false;
-        for (std::size_t j = 0; j < objects.size(); ++j) {
-            std::int64_t answer = 0;
-            if (!StatedRefusal(command.op, objects[j].at, &answer)) missing = true;
-            const char family = objects[j].family;
-            const std::string released = bad.Released(family);
-            const std::string other = bad.Other(family);
-            words[j] = objects[j].byAddress
-                           ? std::vector<std::string>{"&" + bad.Number(), "&" + released, "&" + other}
-                           : std::vector<std::string>{"12345", released, other};
-        }
-        if (missing) {
-            ADD_FAILURE() << command.op << " takes an object word, and no refusal is stated for it here: " << live.back();
-            continue;
-        }
-        ++checked;
-        stated.insert(command.op);
-        commands += std::to_string(command.op) + " " + command.name + "\n";
-        batch.insert(batch.end(), bad.Steps().begin(), bad.Steps().end());
-        batch.insert(batch.end(), live.begin(), live.end());
-        for (std::size_t j = 0; j < objects.size(); ++j) {
-            std::int64_t answer = 0;
-            StatedRefusal(command.op, objects[j].at, &answer);
-            const bool unread = own != Refusals().end() && own->second.unread.count(objects[j].at) > 0;
-            for (const std::string& word : words[j]) {
-                const std::string line = StepWith(step, objects[j].at, word);
-                expected.push_back({batch.size(), j, unread, line});
-                batch.push_back(line + " == " + std::to_string(answer));
+    // The commands the soak never deals (they reach outside the game, or its frame steps issue
+    // them) run last, and only with the words their handlers refuse: no live step.
+    for (const bool dealt : {true, false}) {
+        for (const soak::CommandWords& command : soak::kCommandWords) {
+            if (soak::Dealt(command) != dealt) continue;
+            const std::vector<soak::ObjectWord>& objects = soak::ObjectWords(command.op);
+            if (objects.empty()) continue;
+            soak::Sequence live = soak::WithLiveWords(command.op, static_cast<std::uint32_t>(command.op));
+            soak::StatedAnswer tableAnswer;
+            soak::ParsedStep step = soak::Parse(soak::SplitStatedAnswer(live.back(), &tableAnswer));
+            const auto own = Refusals().find(command.op);
+            if (own != Refusals().end()) {
+                for (const auto& word : own->second.words) step.arguments.at(word.first) = word.second;
+                live.back() = StepWith(step, step.arguments.size(), "");
             }
+            BadWords bad(live);
+            std::vector<std::vector<std::string>> words(objects.size());
+            bool missing = false;
+            for (std::size_t j = 0; j < objects.size(); ++j) {
+                std::int64_t answer = 0;
+                if (!StatedRefusal(command.op, objects[j].at, &answer)) missing = true;
+                const char family = objects[j].family;
+                const std::string released = bad.Released(family);
+                const std::string other = bad.Other(family);
+                words[j] = objects[j].byAddress
+                               ? std::vector<std::string>{"&" + bad.Number(), "&" + released, "&" + other}
+                               : std::vector<std::string>{"12345", released, other};
+            }
+            if (missing) {
+                ADD_FAILURE() << command.op << " takes an object word, and no refusal is stated for it here: " << live.back();
+                continue;
+            }
+            ++checked;
+            stated.insert(command.op);
+            commands += std::to_string(command.op) + " " + command.name + "\n";
+            batch.insert(batch.end(), bad.Steps().begin(), bad.Steps().end());
+            batch.insert(batch.end(), live.begin(), live.end() - (dealt ? 0 : 1));
+            for (std::size_t j = 0; j < objects.size(); ++j) {
+                std::int64_t answer = 0;
+                StatedRefusal(command.op, objects[j].at, &answer);
+                const bool unread = own != Refusals().end() && own->second.unread.count(objects[j].at) > 0;
+                for (const std::string& word : words[j]) {
+                    const std::string line = StepWith(step, objects[j].at, word);
+                    expected.push_back({batch.size(), j, unread, line});
+                    batch.push_back(line + " == " + std::to_string(answer));
+                }
+            }
+            if (++batched == kBatch) play();
         }
-        if (++batched == kBatch) play();
+        if (batched > 0) play();
     }
-    if (batched > 0) play();
     for (const auto& own : Refusals())
         EXPECT_TRUE(stated.count(own.first)) << own.first << ": a stated refusal for a command that takes no object word";
     EXPECT_LT(0, checked);

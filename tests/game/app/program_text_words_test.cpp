@@ -63,6 +63,10 @@ struct Refusal {
 
 const std::map<int, Refusal>& Refusals() {
     static const std::map<int, Refusal> refusals = {
+        // The commands the soak never deals: a module name that is no text ends the run, as the
+        // base folder's does.
+        {0, {kFaults, {}}},
+        {1, {kFaults, {}}},
         {8, {kFaults, {}, "8(2, 0, \"SOAK\")"}},
         {31, {1, {}}},
         // A variable file written just before, for them to read.
@@ -71,6 +75,7 @@ const std::map<int, Refusal>& Refusals() {
         {34, {kFaults, {}}},
         {39, {kKeptForLater, {}}},
         // A save written just before, with a picture from the screen 41 names.
+        {41, {kKeptForLater, {}}},
         {47, {1, {}, "x0 = 238(640, 480, 32, 1); 41(x0, 0); 43(0, 3); 41(0, 0); 47(0, 3, \"NOTE\")"}},
         {54, {0, {}}},
         {59, {kFaults, {}}},
@@ -86,6 +91,7 @@ const std::map<int, Refusal>& Refusals() {
         {69, {kFaults, {}}},
         {70, {kZeroEitherWay, {}}},
         {71, {kZeroEitherWay, {}}},
+        {72, {1, {}}},
         {73, {2, {}}},
         // Its own test below shows the request left as it was.
         {74, {kZeroEitherWay, {}}},
@@ -93,6 +99,9 @@ const std::map<int, Refusal>& Refusals() {
         {89, {kNumberWord, {}}},
         {90, {kNumberWord, {}}},
         {91, {kNumberWord, {}}},
+        {94, {kFaults, {}}},
+        // 0 asks for any drive; a word that is no text is refused before a drive is searched.
+        {101, {1, {}}},
         {96, {1, {}}},
         {100, {1, {}}},
         {102, {0, {}}},
@@ -108,6 +117,7 @@ const std::map<int, Refusal>& Refusals() {
         {120, {kZeroEitherWay, {}}},
         {121, {kZeroEitherWay, {}}},
         {122, {kZeroEitherWay, {}}},
+        {123, {0, {}}},
         {127, {5, {}}},
         {128, {5, {}}},
         {129, {5, {}}},
@@ -121,6 +131,7 @@ const std::map<int, Refusal>& Refusals() {
         {158, {kZeroEitherWay, {}}},
         {159, {kZeroEitherWay, {}}},
         {160, {kZeroEitherWay, {}}},
+        {161, {1, {}}},
         {162, {1, {}}},
         {163, {1, {{1, 2}}}},
         {164, {2, {}}},
@@ -217,6 +228,8 @@ const std::map<int, Refusal>& Refusals() {
         {787, {1, {}, nullptr, kSameAnswer, {soak::Kind::kList}}},
         // A message box the player cancels answers 0 too (799 with its cancel button): ProgramDialogs
         // shows that these words open none.
+        // Without a frame, a name it cannot read loads nothing.
+        {793, {1, {}}},
         {796, {kZeroEitherWay, {}}},
         {797, {0, {}}},
         {798, {kZeroEitherWay, {}}},
@@ -225,6 +238,8 @@ const std::map<int, Refusal>& Refusals() {
         {802, {kZeroEitherWay, {}}},
         {804, {1, {}}},
         {805, {1, {{1, 2}}}},
+        {806, {0, {}}},
+        {807, {kZeroEitherWay, {}}},
     };
     return refusals;
 }
@@ -320,91 +335,97 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
         commands.clear();
         reads.clear();
     };
-    for (const soak::CommandWords& command : soak::kCommandWords) {
-        if (!command.words || std::string(command.words) == "!") continue;
-        // A word that may be a text or a file object's data is a text in one of a few draws.
-        soak::Sequence live;
-        soak::ParsedStep step;
-        std::vector<std::size_t> texts;
-        for (std::uint32_t seed = static_cast<std::uint32_t>(command.op); texts.empty() && seed < 8000; seed += 1000) {
-            const auto kindsOf = Refusals().find(command.op);
-            live = soak::WithLiveWords(command.op, seed, kindsOf == Refusals().end() ? std::vector<soak::Kind>{} : kindsOf->second.kinds);
-            soak::StatedAnswer stated;
-            step = soak::Parse(soak::SplitStatedAnswer(live.back(), &stated));
-            for (std::size_t k = 0; k < step.arguments.size(); ++k)
-                if (step.arguments[k][0] == '"') texts.push_back(k);
-        }
-        if (texts.empty()) continue;
-        const auto refusal = Refusals().find(command.op);
-        if (refusal == Refusals().end()) {
-            ADD_FAILURE() << command.op << " takes a text word, and no refusal is stated for it here: " << live.back();
-            continue;
-        }
-        ++checked;
-        if (refusal->second.answer == kKeptForLater || refusal->second.answer == kNumberWord) continue;
-        if (refusal->second.live) {
-            live.clear();
-            std::istringstream steps(refusal->second.live);
-            for (std::string line; std::getline(steps, line, ';');) live.push_back(soak::Trim(line));
-            step = soak::Parse(live.back());
-            texts.clear();
-            for (std::size_t k = 0; k < step.arguments.size(); ++k)
-                if (step.arguments[k][0] == '"') texts.push_back(k);
-        }
-        if (refusal->second.answer == kFaults) {
-            // The run ends at the bad word: a program for each text word, the bad words taken in
-            // turn over the family.
+    // The commands the soak never deals (they reach outside the game, or its frame steps issue
+    // them) run last, and only with the words their handlers refuse before doing anything: no live
+    // step, the watch alone showing that they read their text.
+    for (const bool dealt : {true, false}) {
+        for (const soak::CommandWords& command : soak::kCommandWords) {
+            if (soak::Dealt(command) != dealt) continue;
+            // A word that may be a text or a file object's data is a text in one of a few draws.
+            soak::Sequence live;
+            soak::ParsedStep step;
+            std::vector<std::size_t> texts;
+            for (std::uint32_t seed = static_cast<std::uint32_t>(command.op); texts.empty() && seed < 8000; seed += 1000) {
+                const auto kindsOf = Refusals().find(command.op);
+                live = soak::WithLiveWords(command.op, seed, kindsOf == Refusals().end() ? std::vector<soak::Kind>{} : kindsOf->second.kinds);
+                soak::StatedAnswer stated;
+                step = soak::Parse(soak::SplitStatedAnswer(live.back(), &stated));
+                for (std::size_t k = 0; k < step.arguments.size(); ++k)
+                    if (step.arguments[k][0] == '"') texts.push_back(k);
+            }
+            if (texts.empty()) continue;
+            const auto refusal = Refusals().find(command.op);
+            if (refusal == Refusals().end()) {
+                ADD_FAILURE() << command.op << " takes a text word, and no refusal is stated for it here: " << live.back();
+                continue;
+            }
+            ++checked;
+            if (refusal->second.answer == kKeptForLater || refusal->second.answer == kNumberWord) continue;
+            if (refusal->second.live) {
+                live.clear();
+                std::istringstream steps(refusal->second.live);
+                for (std::string line; std::getline(steps, line, ';');) live.push_back(soak::Trim(line));
+                step = soak::Parse(live.back());
+                texts.clear();
+                for (std::size_t k = 0; k < step.arguments.size(); ++k)
+                    if (step.arguments[k][0] == '"') texts.push_back(k);
+            }
+            if (refusal->second.answer == kFaults) {
+                // The run ends at the bad word: a program for each text word, the bad words taken in
+                // turn over the family.
+                for (const std::size_t place : texts) {
+                    const char* const bad = kBadWords[faulting++ % std::size(kBadWords)];
+                    soak::Sequence one(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+                    one.insert(one.end(), live.begin(), live.end() - 1);
+                    one.push_back(StepWith(step, place, bad));
+                    one.push_back("frames(1)");
+                    const std::string title = "TextFault" + std::to_string(command.op) + "_" + std::to_string(place);
+                    EXPECT_EQ(Expected(kFaults), soak::Play(title, one)) << command.op << "\n" << soak::Describe(one);
+                }
+                if (dealt) faultingLive.insert(faultingLive.end(), live.begin(), live.end());
+                continue;
+            }
+            commands += std::to_string(command.op) + " " + command.name + "\n";
+            batch.insert(batch.end(), live.begin(), live.end() - 1);
+            const bool alike = refusal->second.answer == kZeroEitherWay;
+            std::vector<std::int64_t> answers;
             for (const std::size_t place : texts) {
-                const char* const bad = kBadWords[faulting++ % std::size(kBadWords)];
-                soak::Sequence one(std::begin(kBadWordSteps), std::end(kBadWordSteps));
-                one.insert(one.end(), live.begin(), live.end() - 1);
-                one.push_back(StepWith(step, place, bad));
-                one.push_back("frames(1)");
-                const std::string title = "TextFault" + std::to_string(command.op) + "_" + std::to_string(place);
-                EXPECT_EQ(Expected(kFaults), soak::Play(title, one)) << command.op << "\n" << soak::Describe(one);
+                const auto byWord = refusal->second.byWord.find(place);
+                const std::int64_t answer = alike ? 0
+                                            : byWord == refusal->second.byWord.end() ? refusal->second.answer
+                                                                                     : byWord->second;
+                for (const char* const bad : kBadWords) {
+                    reads.push_back({batch.size(), {place}, false});
+                    batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
+                }
+                answers.push_back(alike ? kZeroEitherWay : answer);
             }
-            faultingLive.insert(faultingLive.end(), live.begin(), live.end());
-            continue;
-        }
-        commands += std::to_string(command.op) + " " + command.name + "\n";
-        batch.insert(batch.end(), live.begin(), live.end() - 1);
-        const bool alike = refusal->second.answer == kZeroEitherWay;
-        std::vector<std::int64_t> answers;
-        for (const std::size_t place : texts) {
-            const auto byWord = refusal->second.byWord.find(place);
-            const std::int64_t answer = alike ? 0
-                                        : byWord == refusal->second.byWord.end() ? refusal->second.answer
-                                                                                 : byWord->second;
-            for (const char* const bad : kBadWords) {
-                reads.push_back({batch.size(), {place}, false});
-                batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
+            // Its font words: one that names no listed font (a number, a font released) is refused
+            // as the bad text is, never drawn or made with the default font.
+            for (std::size_t place = 0; place < step.arguments.size(); ++place) {
+                const std::string& word = step.arguments[place];
+                if (word.size() != 2 || word[0] != 'f') continue;
+                const std::string released = word == "f0" ? "f1" : "f0";
+                batch.push_back(released + " = 167(\"Arial\", 16)");
+                batch.push_back("169(&" + released + ")");
+                const std::int64_t answer = alike                                  ? 0
+                                            : refusal->second.font == kSameAnswer ? refusal->second.answer
+                                                                                  : refusal->second.font;
+                for (const std::string& bad : {std::string("12345"), released + "'"})
+                    batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
+                answers.push_back(alike ? kZeroEitherWay : answer);
             }
-            answers.push_back(alike ? kZeroEitherWay : answer);
+            std::sort(answers.begin(), answers.end());
+            answers.erase(std::unique(answers.begin(), answers.end()), answers.end());
+            if (!dealt) answers.clear();
+            for (const std::int64_t answer : answers) {
+                reads.push_back({batch.size(), texts, true});
+                batch.push_back(Control(step, answer));
+            }
+            if (++batched == kBatch) play();
         }
-        // Its font words: one that names no listed font (a number, a font released) is refused
-        // as the bad text is, never drawn or made with the default font.
-        for (std::size_t place = 0; place < step.arguments.size(); ++place) {
-            const std::string& word = step.arguments[place];
-            if (word.size() != 2 || word[0] != 'f') continue;
-            const std::string released = word == "f0" ? "f1" : "f0";
-            batch.push_back(released + " = 167(\"Arial\", 16)");
-            batch.push_back("169(&" + released + ")");
-            const std::int64_t answer = alike                                  ? 0
-                                        : refusal->second.font == kSameAnswer ? refusal->second.answer
-                                                                              : refusal->second.font;
-            for (const std::string& bad : {std::string("12345"), released + "'"})
-                batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
-            answers.push_back(alike ? kZeroEitherWay : answer);
-        }
-        std::sort(answers.begin(), answers.end());
-        answers.erase(std::unique(answers.begin(), answers.end()), answers.end());
-        for (const std::int64_t answer : answers) {
-            reads.push_back({batch.size(), texts, true});
-            batch.push_back(Control(step, answer));
-        }
-        if (++batched == kBatch) play();
+        if (batched > 0) play();
     }
-    if (batched > 0) play();
     faultingLive.push_back("frames(1)");
     EXPECT_EQ("", soak::Play("TextWordsFaultingLive", faultingLive)) << soak::Describe(faultingLive);
     EXPECT_EQ(static_cast<int>(Refusals().size()), checked) << "a stated refusal for a command that takes no text";
