@@ -429,31 +429,22 @@ struct Expected {
     std::string line;
 };
 
-// Each command step of the batch made one call, in order (the program's start may make others
-// before them): the expected ones are matched to them.
+// The expected look-ups, matched to the calls of their steps (soak::TracedCallsOfSteps).
 void CheckLookups(const soak::Sequence& batch, const std::vector<Expected>& expected) {
-    const std::vector<soak::TracedCall>& calls = soak::TracedCalls();
-    std::size_t call = 0;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < batch.size() && next < expected.size(); ++i) {
-        if (batch[i].rfind("frames(", 0) == 0) continue;
-        soak::StatedAnswer stated;
-        const int op = std::stoi(soak::Parse(soak::SplitStatedAnswer(batch[i], &stated)).command);
-        while (call < calls.size() && calls[call].op != op) ++call;
-        if (call >= calls.size()) {
-            ADD_FAILURE() << "no call for step " << i + 1 << " (" << batch[i] << ")";
+    const std::vector<const soak::TracedCall*> calls = soak::TracedCallsOfSteps(batch);
+    for (const Expected& want : expected) {
+        const soak::TracedCall* const traced = calls[want.step];
+        if (!traced) {
+            ADD_FAILURE() << "no call for step " << want.step + 1 << " (" << want.line << ")";
             return;
         }
-        const soak::TracedCall& traced = calls[call++];
-        if (expected[next].step != i) continue;
-        const Expected& want = expected[next++];
-        for (std::size_t k = 0; k < traced.words.size(); ++k) {
-            const bool refused = traced.words[k] == soak::TracedCall::kRefusedFound ||
-                                 traced.words[k] == soak::TracedCall::kRefusedMissing;
+        for (std::size_t k = 0; k < traced->words.size(); ++k) {
+            const bool refused = traced->words[k] == soak::TracedCall::kRefusedFound ||
+                                 traced->words[k] == soak::TracedCall::kRefusedMissing;
             if (k == want.bad && !refused && !want.unread)
-                ADD_FAILURE() << want.line << ": the bad word was " << soak::LookedName(traced.words[k]);
+                ADD_FAILURE() << want.line << ": the bad word was " << soak::LookedName(traced->words[k]);
             if (k != want.bad && refused)
-                ADD_FAILURE() << want.line << ": the live word " << k << " was " << soak::LookedName(traced.words[k]);
+                ADD_FAILURE() << want.line << ": the live word " << k << " was " << soak::LookedName(traced->words[k]);
         }
     }
 }

@@ -283,37 +283,27 @@ struct TextsRead {
     bool live;
 };
 
-// Each command step of the batch made one call, in order (the program's start may make others
-// before them, and a step's handler may call others inside it): the expected reads are matched
-// to them. So the answers alone never decide whether a command reached its text: a command that
-// answers alike for a text it took and one it refused is seen reading both.
+// The expected reads are matched to the calls of their steps (soak::TracedCallsOfSteps), so the
+// answers alone never decide whether a command reached its text: a command that answers alike for
+// a text it took and one it refused is seen reading both.
 void CheckTextsRead(const soak::Sequence& batch, const std::vector<TextsRead>& expected) {
-    const std::vector<soak::TracedCall>& calls = soak::TracedCalls();
-    std::size_t call = 0;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < batch.size() && next < expected.size(); ++i) {
-        if (batch[i].rfind("frames(", 0) == 0) continue;
-        soak::StatedAnswer stated;
-        const int op = std::stoi(soak::Parse(soak::SplitStatedAnswer(batch[i], &stated)).command);
-        while (call < calls.size() && calls[call].op != op) ++call;
-        if (call >= calls.size()) {
-            ADD_FAILURE() << "no call for step " << i + 1 << " (" << batch[i] << ")";
+    const std::vector<const soak::TracedCall*> calls = soak::TracedCallsOfSteps(batch);
+    for (const TextsRead& want : expected) {
+        const soak::TracedCall* const traced = calls[want.step];
+        if (!traced) {
+            ADD_FAILURE() << "no call for step " << want.step + 1 << " (" << batch[want.step] << ")";
             return;
         }
-        const soak::TracedCall& traced = calls[call++];
-        if (expected[next].step != i) continue;
-        const TextsRead& want = expected[next++];
         for (const std::size_t place : want.places) {
             const soak::TracedCall::Looked looked =
-                place < traced.places.size() ? traced.places[place] : soak::TracedCall::kUnread;
+                place < traced->places.size() ? traced->places[place] : soak::TracedCall::kUnread;
             const bool taken = looked == soak::TracedCall::kTaken;
             const bool refused = looked == soak::TracedCall::kRefusedFound || looked == soak::TracedCall::kRefusedMissing;
             if (want.live ? !taken : !refused)
-                ADD_FAILURE() << batch[i] << ": the " << (want.live ? "live text" : "bad word") << " at " << place
+                ADD_FAILURE() << batch[want.step] << ": the " << (want.live ? "live text" : "bad word") << " at " << place
                               << " was " << soak::LookedName(looked);
         }
     }
-    if (next < expected.size()) ADD_FAILURE() << "no call for step " << expected[next].step + 1;
 }
 
 TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {

@@ -16,6 +16,8 @@
 #include "game/script/script_memory.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/command_soak_words.h"
+#include "tests/game/app/soak_oracle.h"
+#include "tests/game/app/soak_step.h"
 
 namespace gameapptest {
 namespace soak {
@@ -292,6 +294,20 @@ std::uint32_t NotesAddress(int word) {
 std::int32_t Note(int word) { return g_notes[word]; }
 std::int32_t LastFrameOp() { return g_lastOp; }
 const std::vector<TracedCall>& TracedCalls() { return g_traced; }
+
+std::vector<const TracedCall*> TracedCallsOfSteps(const std::vector<std::string>& steps) {
+    std::vector<const TracedCall*> found(steps.size(), nullptr);
+    std::size_t call = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].rfind("frames(", 0) == 0) continue;
+        StatedAnswer stated;
+        const int op = std::stoi(Parse(SplitStatedAnswer(steps[i], &stated)).command);
+        while (call < g_traced.size() && g_traced[call].op != op) ++call;
+        if (call >= g_traced.size()) break;
+        found[i] = &g_traced[call++];
+    }
+    return found;
+}
 const char* LookedName(TracedCall::Looked looked) {
     switch (looked) {
     case TracedCall::kTaken: return "taken";

@@ -113,6 +113,10 @@ struct TracedCall {
 const char* LookedName(TracedCall::Looked looked);
 // The calls of the last watch, or of the one that lives.
 const std::vector<TracedCall>& TracedCalls();
+// The traced call of each command step of `steps` (null for a frames step, and from a step with
+// no call on): each command step made one call, matched in order, since the program's start may
+// make others before them and a step's handler may call others inside it.
+std::vector<const TracedCall*> TracedCallsOfSteps(const std::vector<std::string>& steps);
 
 // While it lives, the notes are registered and zeroed, and what the program runs is added to
 // `into`. Not nested.
