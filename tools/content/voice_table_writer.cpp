@@ -15,6 +15,18 @@ void AppendText(std::vector<std::uint8_t>& out, const std::string& text, bool te
 
 }  // namespace
 
+VoiceInf VoiceTableOf(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& voices) {
+    VoiceInf table;
+    table.folder = folder;
+    for (const auto& entry : voices) {
+        VoiceInfVoice voice;
+        voice.fileName = entry.first;
+        voice.names = {entry.second};
+        table.voices.push_back(voice);
+    }
+    return table;
+}
+
 std::vector<std::uint8_t> VoiceInf::Bytes() const {
     std::vector<std::uint8_t> out;
     out.push_back(static_cast<std::uint8_t>(folderLengthField >= 0 ? folderLengthField : folder.size() + 1));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -29,5 +30,8 @@ struct VoiceInf {
 
     std::vector<std::uint8_t> Bytes() const;
 };
+
+// A well-formed table in `folder` whose voices have one name each: {file name, name} in order.
+VoiceInf VoiceTableOf(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& voices);
 
 }  // namespace testsupport

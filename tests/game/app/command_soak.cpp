@@ -255,13 +255,8 @@ void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     // A voice table of one voice, "SOAKVOICE", which 683 plays from the voice folder.
     CreateDirectoryA((game.Game() + "VOICE").c_str(), nullptr);
     testsupport::WriteFile(game.Game() + "VOICE\\SOAKVOICE.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
-    testsupport::VoiceInf voiceTable;
-    voiceTable.folder = "TSN";
-    testsupport::VoiceInfVoice voice;
-    voice.fileName = "SOAKVOICE";
-    voice.names = {"SOAKVOICE"};
-    voiceTable.voices.push_back(voice);
-    testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT", voiceTable.Bytes());
+    testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT",
+                           testsupport::VoiceTableOf("TSN", {{"SOAKVOICE", "SOAKVOICE"}}).Bytes());
     std::vector<std::uint32_t> strip(20 * 4);
     for (std::size_t i = 0; i < strip.size(); ++i)
         strip[i] = 0xFF000000u | static_cast<std::uint32_t>(((i % 20) / 5 + 1) * 0x303030);

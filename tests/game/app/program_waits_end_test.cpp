@@ -122,13 +122,7 @@ void SoundFiles(GameFolder& game) {
     testsupport::WriteFile(game.Game() + "SE.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
     CreateDirectoryA((game.Game() + "VOICE").c_str(), nullptr);
     testsupport::WriteFile(game.Game() + "VOICE\\V_A01.TSN", testsupport::MakeTsnd(testsupport::TsndSound{}));
-    testsupport::VoiceInf table;
-    table.folder = "TSN";
-    testsupport::VoiceInfVoice voice;
-    voice.fileName = "A";
-    voice.names = {"V_A01"};
-    table.voices.push_back(voice);
-    testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT", table.Bytes());
+    testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT", testsupport::VoiceTableOf("TSN", {{"A", "V_A01"}}).Bytes());
 }
 
 // The movie draws into no child window of its own: one beside the game's DirectDraw window ends

@@ -74,15 +74,9 @@ TEST(TgsFrameStageProgram, AVoicedSpeakersWindowShowsTheSpeakersFrameImage) {
                        "*start\n.line\n[35 \"BG/FIELD.ELG\", 0]\n[25 \"SORA\", \"V_C01\"]AAA[16]\n"
                        ".line\n[25 \"SORA\"]BBB[16]\n",
                        [](GameFolder& game) {
-                           testsupport::VoiceInf table;
-                           table.folder = "OGG";
-                           for (const char* name : {"A", "B", "C"}) {
-                               testsupport::VoiceInfVoice voice;
-                               voice.fileName = name;
-                               voice.names = {std::string("V_") + name + "01"};
-                               table.voices.push_back(voice);
-                           }
-                           testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT", table.Bytes());
+                           testsupport::WriteFile(
+                               game.Game() + "SCRIPT\\VOICEINF.DAT",
+                               testsupport::VoiceTableOf("OGG", {{"A", "V_A01"}, {"B", "V_B01"}, {"C", "V_C01"}}).Bytes());
                        });
     ASSERT_EQ(0, scene.program.start);
     ASSERT_EQ(0, scene.program.scripts);
