@@ -28,15 +28,14 @@
 // animations, b sound buffers, l cell images, f fonts, d device drawables, s surface effects,
 // a QADs, h file objects, m memory blocks, y data words that file objects and preloads answer.
 //
-// Commands that reach outside the game (the system's folders and settings, programs) are left
-// out, each with its reason; their words are here too, for the tests that hand them only words
-// their handlers refuse before they reach outside. Those that ask the player (dialogs, message boxes) run: a player's
-// hand answers each dialog (command_soak.h). The file commands run on names in the game folder
-// (relative names resolve there), and the desktop's (802, 804, 808) through a stand-in desktop
-// that opens and starts nothing. A command whose handler hands
-// its words to a plug-in or an effect is given the words of one the game has (the built-in
-// archive format, the built-in effects, the test sound plug-in), or of none, which it answers at
-// once.
+// Commands that reach outside the game (the system's folders and settings, programs) are left out,
+// each with its reason; their words are here too, for the tests that hand them only words their
+// handlers refuse before they reach outside. Those that ask the player (dialogs, message boxes)
+// run: a player's hand answers each dialog (command_soak.h). The file commands run on names in the
+// game folder (relative names resolve there), and the desktop's (802, 804, 808) through a stand-in
+// desktop that opens and starts nothing. A command whose handler hands its words to a plug-in or an
+// effect is given the words of one the game has (the built-in archive format, the built-in effects,
+// the test sound plug-in), or of none, which it answers at once.
 #pragma once
 
 #include <cstddef>
