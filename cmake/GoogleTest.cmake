@@ -22,8 +22,9 @@ endif()
 
 # sorahane_add_test(name SOURCES ... LIBS ... [SERIAL_SUITES suite ...] [PARTS part:filter ...])
 # One test program per subsystem; CTest runs each program under Wine as one test. The suites
-# named in SERIAL_SUITES (tests that change the display's cooperative level or mode) run as a
-# CTest test of their own, alone, and are left out of the program's main run. Each of PARTS
+# named in SERIAL_SUITES (tests that change the display's cooperative level or mode, or press real
+# keys that only the window in front sees) run as a CTest test of their own, alone, and are left
+# out of the program's main run. Each of PARTS
 # ("scenes:Tgs*.*", "programs:*Program*.*-Tgs*.*") runs the tests its GoogleTest filter names as
 # a CTest test name_part of its own, so that a program whose tests start the whole game stays
 # well inside the time limit; the main run leaves out what the parts name. The parts and the main

@@ -34,8 +34,11 @@ bool PollUntil(KeyboardDevice& keyboard, const std::function<bool()>& done, DWOR
 // A visible window in front and the system's DirectInput.
 class DirectInputSmoke : public ::testing::Test {
 protected:
-    DirectInputSmoke() : window(true) { window.BringToFront(3000); }
-    void SetUp() override { ASSERT_EQ(0, holder.Create(GetModuleHandleA(nullptr))); }
+    DirectInputSmoke() : window(true) {}
+    void SetUp() override {
+        ASSERT_TRUE(window.BringToFront(3000)) << "the test window never came in front";
+        ASSERT_EQ(0, holder.Create(GetModuleHandleA(nullptr)));
+    }
 
     testsupport::InputTestWindow window;
     DirectInputHolder holder;
