@@ -20,27 +20,56 @@ elseif(NOT DEFINED CACHE{SORAHANE_TEST_TIMEOUT})
   set(SORAHANE_TEST_TIMEOUT 300 CACHE STRING "Seconds a test program may take")
 endif()
 
+# The test programs' sources: the system headers most of them read come precompiled, once, with
+# the support library (parsing them was most of the build's time), and no debug information is
+# written for them unless SORAHANE_TEST_DEBUG_INFO is on (it doubled their compile time). The
+# product's own libraries keep theirs.
+option(SORAHANE_TEST_DEBUG_INFO "Debug information in the test programs' own objects" OFF)
+function(sorahane_test_compile target)
+  if(target STREQUAL test_support)
+    target_precompile_headers(test_support PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/precompiled.h)
+  else()
+    target_precompile_headers(${target} REUSE_FROM test_support)
+  endif()
+  if(NOT SORAHANE_TEST_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE -g0)
+  endif()
+endfunction()
+
+# sorahane_add_alone_test(name command [arguments...]): a CTest test run with a Wine prefix and an
+# Xvfb display of its own (cmake/wine-alone.sh). Every test that shows windows runs so: a window
+# of another test takes the front, which deactivates a game's window and lets go of its keys,
+# and covers what a test clicks or takes a picture of; alone they all run beside each other. A
+# target's name as the command runs its program under Wine.
+function(sorahane_add_alone_test test command)
+  if(TARGET ${command})
+    set(command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${command}>)
+  endif()
+  add_test(NAME ${test}
+           COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-alone.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${test}
+                   ${command} ${ARGN})
+endfunction()
+
 # sorahane_add_test(name SOURCES ... LIBS ... [SERIAL_SUITES suite ...] [PARTS part:filter ...])
-# One test program per subsystem; CTest runs each program under Wine as one test. The suites
-# named in SERIAL_SUITES (tests that change the display's cooperative level or mode, or press real
-# keys that only the window in front sees) run as a CTest test of their own, alone, and are left
-# out of the program's main run. Each of PARTS
+# One test program per subsystem; CTest runs each program under Wine as one test, with a Wine and
+# a display of its own. The suites named in SERIAL_SUITES (tests that change the display's
+# cooperative level or mode, or press real keys that only the window in front sees) run as a
+# CTest test name_serial of their own and are left out of the program's main run. Each of PARTS
 # ("scenes:Tgs*.*", "programs:*Program*.*-Tgs*.*") runs the tests its GoogleTest filter names as
 # a CTest test name_part of its own, so that a program whose tests start the whole game stays
-# well inside the time limit; the main run leaves out what the parts name. The parts and the main
-# run run beside each other and beside other programs: the tests that post keys to a game wait
-# for its window in front and post again when focus went before the keys were read.
+# well inside the time limit; the main run leaves out what the parts name.
 function(sorahane_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;SERIAL_SUITES;PARTS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support gtest_main)
+  sorahane_test_compile(${name})
   set(left_out "")
   if(T_SERIAL_SUITES)
     list(TRANSFORM T_SERIAL_SUITES APPEND ".*")
     string(REPLACE ";" ":" serial "${T_SERIAL_SUITES}")
     list(APPEND left_out ${serial})
-    add_test(NAME ${name}_serial COMMAND ${name} --gtest_color=no --gtest_filter=${serial})
-    set_tests_properties(${name}_serial PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT} RUN_SERIAL TRUE)
+    sorahane_add_alone_test(${name}_serial ${name} --gtest_color=no --gtest_filter=${serial})
+    set_tests_properties(${name}_serial PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
   endif()
   foreach(part IN LISTS T_PARTS)
     string(REGEX MATCH "^([a-z_]+):(.*)$" matched "${part}")
@@ -51,14 +80,14 @@ function(sorahane_add_test name)
     set(part_filter ${CMAKE_MATCH_2})
     string(REGEX REPLACE "-.*$" "" part_names "${part_filter}")
     list(APPEND left_out ${part_names})
-    add_test(NAME ${name}_${part_name} COMMAND ${name} --gtest_color=no --gtest_filter=${part_filter})
+    sorahane_add_alone_test(${name}_${part_name} ${name} --gtest_color=no --gtest_filter=${part_filter})
     set_tests_properties(${name}_${part_name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
   endforeach()
+  set(filter "")
   if(left_out)
     string(REPLACE ";" ":" left_out "${left_out}")
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_filter=-${left_out})
-  else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set(filter --gtest_filter=-${left_out})
   endif()
+  sorahane_add_alone_test(${name} ${name} --gtest_color=no ${filter})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
 endfunction()

@@ -40,7 +40,7 @@ sorahane_setup_packages() {
 # qemu's user-mode i386 emulation, registered with the kernel's binfmt_misc. Slower, same results.
 sorahane_enable_i386() {
   if /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
-    if [ "${SORAHANE_EMULATE_I386:-}" = 1 ]; then sorahane_emulate_i386; fi
+    if [ "${SORAHANE_EMULATE_I386:-}" = 1 ]; then sorahane_emulate_i386 "$@"; fi
   else
     echo "== this machine runs no 32-bit Linux programs: running them through qemu-i386"
     if ! dpkg -s qemu-user-static >/dev/null 2>&1; then
@@ -78,9 +78,20 @@ sorahane_enable_i386() {
 # the script exits; entries of runs that ended without their exit trap are removed here. The
 # machine's own entries (sorahane-i386-*, which an emulated machine needs) are never touched.
 # Where 32-bit code is emulated already this changes nothing.
+# Where the kernel gives a user namespace a binfmt_misc of its own (Linux 6.7 and later), the
+# script instead starts again inside such a namespace (with the arguments it was given) and
+# registers its entries there: they take only that run's programs, and the machine's other
+# 32-bit programs, another run's tests among them, run natively beside it. Two cores that
+# emulate, as CI may have: SORAHANE_EMULATE_I386=1 taskset -c 0,1 scripts/test
 SORAHANE_EMULATION_ENTRIES=""
 sorahane_emulate_i386() {
   local misc=/proc/sys/fs/binfmt_misc entry
+  if [ -n "${SORAHANE_EMULATION_NAMESPACE:-}" ]; then
+    mount -t binfmt_misc binfmt_misc "$misc" && sorahane_register_qemu sorahane-namespace
+    [ -n "$SORAHANE_EMULATION_ENTRIES" ] ||
+      echo "== warning: SORAHANE_EMULATE_I386=1, but the emulation could not be registered" >&2
+    return 0
+  fi
   for entry in "$misc"/*; do
     case "${entry##*/}" in register | status | sorahane-emulate-*) continue ;; esac
     if grep -qsx enabled "$entry" && grep -qs 'qemu-i386' "$entry"; then
@@ -92,6 +103,12 @@ sorahane_emulate_i386() {
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends \
       qemu-user-static >/dev/null || true
   fi
+  if unshare --user --map-root-user --mount \
+       sh -c "mount -t binfmt_misc binfmt_misc $misc" >/dev/null 2>&1; then
+    echo "== SORAHANE_EMULATE_I386=1: 32-bit programs run through qemu-i386 in this run's own namespace"
+    export SORAHANE_EMULATION_NAMESPACE=1
+    exec unshare --user --map-root-user --mount "$0" "$@"
+  fi
   [ -e "$misc/register" ] || as_root mount -t binfmt_misc binfmt_misc "$misc" || true
   local pid
   for entry in "$misc"/sorahane-emulate-*; do
@@ -100,11 +117,23 @@ sorahane_emulate_i386() {
     pid="${pid%-0[23]}"
     if ! kill -0 "$pid" 2>/dev/null; then echo -1 | as_root tee "$entry" >/dev/null 2>&1 || true; fi
   done
+  sorahane_register_qemu "sorahane-emulate-$$"
+  trap sorahane_exit EXIT
+  if [ -z "$SORAHANE_EMULATION_ENTRIES" ]; then
+    echo "== warning: SORAHANE_EMULATE_I386=1, but the emulation could not be registered" >&2
+  else
+    echo "== SORAHANE_EMULATE_I386=1: 32-bit programs run through qemu-i386 until this script ends"
+  fi
+}
+
+# Registers qemu-i386 for 32-bit executables and position-independent executables as the
+# entries <name>-02 and <name>-03, and adds them to SORAHANE_EMULATION_ENTRIES.
+sorahane_register_qemu() {
+  local misc=/proc/sys/fs/binfmt_misc kind name
   local head='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'
   local mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-  local kind name
-  for kind in 02 03; do   # executables and position-independent executables
-    name="sorahane-emulate-$$-$kind"
+  for kind in 02 03; do
+    name="$1-$kind"
     if [ ! -e "$misc/$name" ]; then
       echo ":$name:M::$head\x$kind\x00\x03\x00:$mask:/usr/bin/qemu-i386-static:F" |
         as_root tee "$misc/register" >/dev/null || true
@@ -113,12 +142,6 @@ sorahane_emulate_i386() {
       SORAHANE_EMULATION_ENTRIES="$SORAHANE_EMULATION_ENTRIES $misc/$name"
     fi
   done
-  trap sorahane_exit EXIT
-  if [ -z "$SORAHANE_EMULATION_ENTRIES" ]; then
-    echo "== warning: SORAHANE_EMULATE_I386=1, but the emulation could not be registered" >&2
-  else
-    echo "== SORAHANE_EMULATE_I386=1: 32-bit programs run through qemu-i386 until this script ends"
-  fi
 }
 
 # Removes what sorahane_emulate_i386 registered: only this run's own entries.
@@ -147,14 +170,20 @@ sorahane_qemu_preload() {
   export LD_PRELOAD="$lib${LD_PRELOAD:+ $LD_PRELOAD}"
 }
 
+# scripts/test, scripts/demo and scripts/bench may run side by side on one clone: the build is
+# theirs in turn (one at a time under a lock of the build folder), the rest each does alone.
 sorahane_configure_build() {
   local gen=()
   if command -v ninja >/dev/null; then gen=(-G Ninja); fi
-  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" "${gen[@]}" \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  fi
-  cmake --build "$BUILD_DIR" -j "${BUILD_JOBS:-$(nproc)}"
+  mkdir -p "$BUILD_DIR"
+  (
+    flock 9
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+      cmake -S "$ROOT" -B "$BUILD_DIR" "${gen[@]}" \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    cmake --build "$BUILD_DIR" -j "${BUILD_JOBS:-$(nproc)}"
+  ) 9>"$BUILD_DIR/.build.lock"
 }
 
 # Makes the Wine prefix. Each step has a bound: under qemu's i386 emulation one of Wine's set-up
@@ -185,9 +214,34 @@ sorahane_create_prefix() {
   echo "== warning: the Wine prefix could not be made; the tests will fail" >&2
 }
 
+# A copy of another prefix of this build folder, when one is whole (its registry saved): making a
+# prefix takes minutes under the emulation, a copy a second. The copy holds no path of its own
+# place (drive C: is a link relative to the prefix); the settings below are applied to it as to
+# any prefix. The system folder's half a gigabyte of libraries, which Wine only reads, is linked,
+# not copied.
+sorahane_copy_prefix() {
+  local other new="$WINEPREFIX.new" system=drive_c/windows/system32
+  for other in "$BUILD_DIR"/wineprefix "$BUILD_DIR"/wineprefix-*; do
+    [ "$other" != "$WINEPREFIX" ] && [ -f "$other/system.reg" ] && [ -f "$other/user.reg" ] &&
+      [ -d "$other/$system" ] || continue
+    echo "== the Wine prefix ${WINEPREFIX##*/} copied from ${other##*/}"
+    rm -rf "$new"
+    if mkdir -p "$new" && tar -C "$other" --exclude="./$system" -cf - . | tar -C "$new" -xpf - &&
+       cp -al "$other/$system" "$new/${system%/*}/" && mv "$new" "$WINEPREFIX"; then
+      return 0
+    fi
+    rm -rf "$new"
+  done
+  return 1
+}
+
 # A Wine prefix, display, locale and sound set-up of our own; stopped again when the script exits.
+# Each script that runs Wine names its own prefix (scripts/test none: build/wineprefix), so
+# that a run's end, which stops every Wine process of its prefix, stops no other run's programs.
 sorahane_start_wine() {
-  export WINEPREFIX="$BUILD_DIR/wineprefix"
+  local name="${1:-}"
+  export WINEPREFIX="$BUILD_DIR/wineprefix${name:+-$name}"
+  SORAHANE_WINE_SESSION_LOG="$(sorahane_session_log)"
   export WINEARCH=win32
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -195,24 +249,24 @@ sorahane_start_wine() {
   export TZ=UTC
   export ALSA_CONFIG_PATH="$ROOT/scripts/asound.conf"
   if [ -z "${DISPLAY:-}" ]; then
-    local d
-    for d in $(seq 90 120); do
-      [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] || break
-    done
+    # Xvfb takes the first free display itself and names it once it accepts clients: runs that
+    # start side by side (the test entries each start one) never pick the same number.
+    local number i
+    number="$(mktemp)"
     # Room for the sample game's 1024 x 576 game area with Wine's window frame and menu around it.
-    Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
     SORAHANE_XVFB_PID=$!
-    export DISPLAY=":$d"
-    local i
-    for i in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$d" ] && break
-      sleep 0.1
+    for i in $(seq 200); do
+      [ -s "$number" ] && break
+      sleep 0.05
     done
+    export DISPLAY=":$(head -n 1 "$number")"
+    rm -f "$number"
   fi
   SORAHANE_WINE_STARTED=1
   trap sorahane_exit EXIT
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    sorahane_create_prefix
+    sorahane_copy_prefix || sorahane_create_prefix
   fi
   # Scripts name the Japanese system faces; Wine alone would give all of them one fixed-pitch
   # face. Applied until the prefix's saved registry holds the last of the replacements.
@@ -273,19 +327,47 @@ sorahane_no_crash_debugger() {
   fi
 }
 
+# Each prefix of the build folder has its session log beside it (build/wine_session.log for the
+# tests' build/wineprefix, build/wine_session-<name>.log for build/wineprefix-<name>).
+sorahane_session_log() {
+  local prefix="${WINEPREFIX:-$BUILD_DIR/wineprefix}"
+  case "$prefix" in
+    "$BUILD_DIR"/wineprefix*) echo "$BUILD_DIR/wine_session${prefix#"$BUILD_DIR"/wineprefix}.log" ;;
+    *) echo "$BUILD_DIR/wine_session.log" ;;
+  esac
+}
+SORAHANE_WINE_SESSION_LOG="$(sorahane_session_log)"
+
 # Under qemu's i386 emulation Wine's own processes sometimes die inside the emulator, most often
 # a service or device host as a Wine session starts (at a thread's end, "Got unexpected trap -1",
 # or a breakpoint exception in DbgBreakPoint, after which the process waits for good). A program
 # that needs such a service then waits for ever, and so does every later one in that session.
 # There the session's service processes are started by a console program, so that they write to
 # a log of their own ($SORAHANE_WINE_SESSION_LOG), and a session whose start leaves a process in
-# that breakpoint, or one that lost its server, is made again (three starts at most); a host that
+# that breakpoint, one that lost its server, or one whose start never ends (below) is made again
+# (three starts at most); a host that
 # merely died as it started (the most common death, after which the programs run as they should)
 # is left. With "new", every process of the prefix is ended first. Natively only the server is
 # started.
-SORAHANE_WINE_SESSION_LOG="$BUILD_DIR/wine_session.log"
+# True once the session's start, wineboot, has ended (a minute at most). One that stays, waiting
+# on an emulated process that will never answer, makes every program later started in the
+# session wait five minutes for it before it runs.
+sorahane_session_started() {
+  local i pid left
+  for i in $(seq 120); do
+    left=""
+    for pid in $(pgrep -f 'wineboot\.exe'); do
+      grep -qsz "^WINEPREFIX=$WINEPREFIX\$" "/proc/$pid/environ" &&
+        [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ] && left=1
+    done
+    [ -z "$left" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
 sorahane_wine_session() {
-  local start
+  local start code
   if [ -z "${SORAHANE_EMULATED_I386:-}" ]; then
     wineserver -p >/dev/null 2>&1 || true
     return 0
@@ -297,7 +379,12 @@ sorahane_wine_session() {
     fi
     wineserver -p >/dev/null 2>&1 || true
     (timeout -k 10 120 wine cmd /c exit) >"$SORAHANE_WINE_SESSION_LOG" 2>&1 </dev/null &
-    wait $!
+    code=0
+    wait $! || code=$?
+    if [ "$code" = 124 ] || [ "$code" = 137 ] || ! sorahane_session_started; then
+      echo "== a new Wine session: its start (wineboot) did not end within its bound; made again"
+      continue
+    fi
     grep -aqE 'Unhandled exception 0x80000003|wine client error:' "$SORAHANE_WINE_SESSION_LOG" || return 0
     echo "== a new Wine session: one of its processes was left in a breakpoint as it started; made again"
   done

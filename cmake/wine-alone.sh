@@ -1,0 +1,22 @@
+#!/bin/bash
+# Runs a test entry with a Wine of its own: its own prefix (build/wineprefix-<name>, copied from
+# the run's prefix the first time) and its own Xvfb display. Entries that need the window in
+# front (real key presses, clicks and pictures taken from the display) or that change the
+# display's mode can then run beside every other entry: no other program's window takes their
+# front or covers them, and the end of their Wine stops no other entry's programs.
+#   wine-alone.sh <source dir> <build dir> <name> <command> [arguments...]
+set -u
+ROOT="$1"
+BUILD_DIR="$2"
+name="$3"
+shift 3
+. "$ROOT/scripts/env.sh"
+
+unset DISPLAY
+sorahane_start_wine "$name" >/dev/null
+# CTest may end an entry at its time limit with a signal: the command, its Wine and its display
+# go with it (the exit trap of env.sh stops the last two).
+"$@" &
+command=$!
+trap 'kill "$command" 2>/dev/null; exit 143' TERM INT
+wait "$command"
