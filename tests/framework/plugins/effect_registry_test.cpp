@@ -53,7 +53,7 @@ void XM_CDECL AssistOne() {}
 void XM_CDECL AssistTwo() {}
 
 std::int32_t CallAssist(EffectAssistFunc assist) {
-    return reinterpret_cast<std::int32_t (*)(const void*)>(assist)(nullptr);
+    return reinterpret_cast<std::int32_t (*)()>(assist)();
 }
 
 class EffectRegistryTest : public ::testing::Test {

@@ -85,12 +85,6 @@ PLUGIN_EXPORT std::uint8_t XM_CDECL GetObjectType(std::int32_t index) {
 #endif
 
 PLUGIN_EXPORT std::int32_t XM_CDECL CallbackAssistFunc() { return 101; }
-// Asked with first word 1, answers a text of its own image, as a plug-in hands scripts a name or
-// a message; otherwise 102.
-PLUGIN_EXPORT std::int32_t XM_CDECL CallbackAssistFunc2(const std::uint32_t* words) {
-    static const char kAnswer[] = "from the plug-in";
-    if (words && words[0] == 1) return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(kAnswer));
-    return 102;
-}
+PLUGIN_EXPORT std::int32_t XM_CDECL CallbackAssistFunc2() { return 102; }
 
 PLUGIN_EXPORT std::int32_t XM_CDECL TestLiveObjects() { return g_liveObjects; }
