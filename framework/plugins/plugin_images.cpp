@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/runtime/recursive_lock.h"
+#include "framework/util/committed_pages.h"
 
 namespace {
 
@@ -33,26 +34,6 @@ std::uintptr_t ImageEnd(HMODULE module) {
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     return base + nt->OptionalHeader.SizeOfImage;
-}
-
-bool ReadableProtection(DWORD protect) {
-    if (protect & (PAGE_GUARD | PAGE_NOACCESS)) return false;
-    return (protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                       PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
-}
-
-// Committed readable bytes in [address, end).
-std::size_t CommittedBefore(std::uintptr_t address, std::uintptr_t end) {
-    std::uintptr_t at = address;
-    while (at < end) {
-        MEMORY_BASIC_INFORMATION info;
-        if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof(info)) == 0) break;
-        if (info.State != MEM_COMMIT || !ReadableProtection(info.Protect)) break;
-        const std::uintptr_t regionEnd = reinterpret_cast<std::uintptr_t>(info.BaseAddress) + info.RegionSize;
-        if (regionEnd <= at) break;
-        at = regionEnd;
-    }
-    return (at < end ? at : end) - address;
 }
 
 }  // namespace
@@ -87,7 +68,7 @@ std::size_t ReadableBytes(std::uintptr_t address, std::size_t limit) {
     const std::uintptr_t end = ImageEnd(module);
     if (address >= end) return 0;
     const std::uintptr_t bound = end - address > limit ? address + limit : end;
-    return CommittedBefore(address, bound);
+    return CommittedReadableBytes(address, bound - address);
 }
 
 }  // namespace plugin_images

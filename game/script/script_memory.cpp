@@ -11,6 +11,7 @@
 #include "framework/runtime/recursive_lock.h"
 #include "game/script/handed_memory.h"
 #include "framework/util/live_handle_words.h"
+#include "framework/util/committed_pages.h"
 #include "framework/util/lookup_report.h"
 #include "framework/util/text_read_report.h"
 #include "framework/plugins/plugin_images.h"
@@ -114,28 +115,6 @@ bool MapPages(RegionSet& set, std::uintptr_t start, std::uintptr_t end) {
     return mapped;
 }
 
-bool ReadableProtection(DWORD protect) {
-    if (protect & (PAGE_GUARD | PAGE_NOACCESS)) return false;
-    return (protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                       PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
-}
-
-// Committed readable bytes from address, at most limit.
-std::size_t CommittedReadable(std::uintptr_t address, std::size_t limit) {
-    std::size_t total = 0;
-    std::uintptr_t at = address;
-    while (total < limit) {
-        MEMORY_BASIC_INFORMATION info;
-        if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof(info)) == 0) break;
-        if (info.State != MEM_COMMIT || !ReadableProtection(info.Protect)) break;
-        const std::uintptr_t regionEnd = reinterpret_cast<std::uintptr_t>(info.BaseAddress) + info.RegionSize;
-        if (regionEnd <= at) break;
-        total += regionEnd - at;
-        at = regionEnd;
-    }
-    return total < limit ? total : limit;
-}
-
 // Committed readable bytes of an argument block in no region (one the program builds for a
 // handler), at most limit: none in the handed memory, where such an address is one the engine
 // handed out and freed, none past its start, and none at a live object's handle, whose heap
@@ -145,7 +124,7 @@ std::size_t OutsideRegions(std::uintptr_t address, std::size_t limit) {
     if (live_handle_words::Holds(static_cast<std::uint32_t>(address))) return 0;
     const std::uintptr_t next = handed_memory::NextAbove(address);
     if (next != 0 && next - address < limit) limit = next - address;
-    return CommittedReadable(address, limit);
+    return CommittedReadableBytes(address, limit);
 }
 
 // Bytes a text at `address` may run over: to the end of the script memory it lies in, or of the
