@@ -251,9 +251,9 @@ const std::map<int, Refusal>& Refusals() {
 // The words that are no text, and the steps that make them: m0 a block freed after a text was
 // written into it, m1 a block whose every byte is a letter, d1 a live drawable's handle (heap
 // memory of the engine's, whose bytes would read as a short text), d0' a drawable released just
-// before, and readable memory the engine never handed to scripts: the program's image (its
-// headers at 0x400000, its code at 0x401000) and the system's shared page (0x7FFE0000).
-const char* const kBadWords[] = {"12345", "m0", "m1", "d1", "d0'", "4194304", "4198400", "2147352576"};
+// before, readable memory the engine never handed to scripts: the program's image (its headers
+// at 0x400000, its code at 0x401000) and the system's shared page (0x7FFE0000), and last a
+// surface effect task's word, live unless a step before ended it (BadWords).
 const char* const kBadWordSteps[] = {"m0 = 76(32)",
                                      "79(m0, 65, 8)",
                                      "77(m0)",
@@ -262,6 +262,32 @@ const char* const kBadWordSteps[] = {"m0 = 76(32)",
                                      "d1 = 263(8, 8, -1, 0, 0)",
                                      "d0 = 263(8, 8, -1, 0, 0)",
                                      "270(d0)"};
+
+// The steps of a surface effect's task that 386 starts, as the words table makes one: stated to
+// be made.
+const soak::Sequence& TaskSteps() {
+    static const soak::Sequence steps = [] {
+        soak::Sequence made = soak::WithLiveWords(386, 386, {});
+        soak::StatedAnswer stated;
+        made.back() = soak::SplitStatedAnswer(made.back(), &stated) + " != 0";
+        return made;
+    }();
+    return steps;
+}
+
+std::vector<std::string> BadWords() {
+    std::vector<std::string> words = {"12345", "m0", "m1", "d1", "d0'", "4194304", "4198400", "2147352576"};
+    soak::StatedAnswer stated;
+    // The last word the slot held: a step that ends the task clears the slot itself.
+    words.push_back(soak::Parse(soak::SplitStatedAnswer(TaskSteps().back(), &stated)).slot + "'");
+    return words;
+}
+
+soak::Sequence BadWordSteps() {
+    soak::Sequence steps(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+    steps.insert(steps.end(), TaskSteps().begin(), TaskSteps().end());
+    return steps;
+}
 
 // The step with the word at `place` replaced (none past its words).
 std::string StepWith(const soak::ParsedStep& step, std::size_t place, const std::string& word) {
@@ -343,12 +369,13 @@ constexpr std::size_t kLearningBatch = 60;
 TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     int checked = 0;
     int faulting = 0;
-    soak::Sequence batch(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+    const std::vector<std::string> badWords = BadWords();
+    soak::Sequence batch = BadWordSteps();
     std::size_t batched = 0;
     std::string commands;
     std::vector<TextsRead> reads;
     // The families that end the run at a bad word: their live steps, which must not end it.
-    soak::Sequence faultingLive(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+    soak::Sequence faultingLive = BadWordSteps();
     std::vector<soak::Sequence> learning;
     // The live steps whose calls show the places their handlers read as texts, with the places
     // dealt bad words.
@@ -361,7 +388,7 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
             CheckTextsRead(batch, reads);
             for (const auto& control : controls) CheckTextPlacesDealt(batch, control.first, control.second);
         }
-        batch.assign(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+        batch = BadWordSteps();
         batched = 0;
         commands.clear();
         reads.clear();
@@ -412,8 +439,8 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                 // The run ends at the bad word: a program for each text word, the bad words taken in
                 // turn over the family.
                 for (const std::size_t place : texts) {
-                    const char* const bad = kBadWords[faulting++ % std::size(kBadWords)];
-                    soak::Sequence one(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+                    const std::string& bad = badWords[faulting++ % badWords.size()];
+                    soak::Sequence one = BadWordSteps();
                     one.insert(one.end(), live.begin(), live.end() - 1);
                     one.push_back(StepWith(step, place, bad));
                     one.push_back("frames(1)");
@@ -433,7 +460,7 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                 const std::int64_t answer = alike ? 0
                                             : byWord == refusal->second.byWord.end() ? refusal->second.answer
                                                                                      : byWord->second;
-                for (const char* const bad : kBadWords) {
+                for (const std::string& bad : badWords) {
                     if (after) {
                         batch.push_back(StepWith(step, place, bad));
                         batch.push_back(std::string(after) + " == " + std::to_string(answer));
