@@ -1,6 +1,7 @@
 #include "framework/plugins/plugin_module.h"
 
 #include "framework/files/path_utilities.h"
+#include "framework/plugins/plugin_images.h"
 
 std::vector<std::string> ReadExtensionList(const char* list) {
     std::vector<std::string> out;
@@ -22,7 +23,9 @@ std::int32_t LoadPluginLibrary(const char* path, HMODULE* outModule) {
     char full[kPathCapacity];
     if (MakeFullPath(full, path, nullptr) == 0) return 1;
     *outModule = LoadLibraryA(full);
-    return *outModule ? 0 : 2;
+    if (!*outModule) return 2;
+    plugin_images::Loaded(*outModule);
+    return 0;
 }
 
 std::int32_t LoadPluginObjectModule(const char* path, HMODULE* outModule,

@@ -79,7 +79,7 @@ std::int32_t CopyTextToClipboard(const char* text, std::uint32_t bytes) {
 }
 
 std::int32_t StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t duration, bool force,
-                              std::uint8_t mode, std::uint32_t outTask) {
+                              std::uint8_t mode, ScheduledTask** outTask) {
     CursorGlidePort* const glide = Services().glide;
     if (!glide) return 1;
     if (!force) {
@@ -90,7 +90,7 @@ std::int32_t StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t dura
     if (!glide->GlideSettingOn()) return 0;
     ScheduledTask* task = nullptr;
     const std::int32_t result = glide->StartGlide(x, y, duration, mode, &task);
-    command_args::WriteOut<std::uint32_t>(outTask, result == 0 ? command_args::HandleWord(task) : 0);
+    if (outTask) *outTask = result == 0 ? task : nullptr;
     return result;
 }
 

@@ -32,10 +32,9 @@ std::uint32_t CancelTaskOf(std::uint32_t variableWord) {
 }
 
 std::uint32_t GlideTask(const std::uint32_t* w) {
-    std::uint32_t task = 0;
-    const std::int32_t code = StartCursorGlide(Int(w[0]), Int(w[1]), w[2], Bool(w[3]), Byte(w[4]),
-                                               HandleWord(&task));
-    return code == 0 ? task : 0;
+    ScheduledTask* task = nullptr;
+    const std::int32_t code = StartCursorGlide(Int(w[0]), Int(w[1]), w[2], Bool(w[3]), Byte(w[4]), &task);
+    return code == 0 ? HandleWord(task) : 0;
 }
 
 // 9: the TGS frame's flag totals and state (0 without a frame). w1 the query, w2 a module name

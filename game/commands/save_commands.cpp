@@ -36,6 +36,10 @@ namespace {
 // A frame-image name longer than this is no name.
 constexpr std::size_t kFrameNameLimit = 259;
 
+// 43's answer for a kept word that is no longer a text or a readable word: the save writer's
+// "any other failure".
+constexpr std::int32_t kSaveWordRefused = -1;
+
 ScriptEngine* Engine() { return ScriptEngine::Current(); }
 
 // A load that SOB code inside the frame's run made ends the run as a chosen load (2), after which
@@ -48,24 +52,28 @@ void NameLandedLoad(const char* path) {
 
 // The text at a word kept since an earlier command: only inside a registered region (memory
 // the script may name now), to its terminator there; false when it is not.
-bool RegionText(std::uint32_t word, std::size_t limit, std::string* text) {
-    ScriptMemoryRegion region;
+// A kept text word as the save takes it: empty for 0; false for any other word that is no text
+// now (a number, memory no longer the script's).
+bool KeptText(std::uint32_t word, std::string* text) {
+    text->clear();
+    if (word == 0) return true;
     std::size_t length = 0;
-    if (word == 0 || !script_memory::Lookup(word, &region) || !script_memory::TextLength(word, &length, limit)) {
-        return false;
-    }
+    if (!script_memory::TextLength(word, &length)) return false;
     text->assign(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(word)), length);
     return true;
 }
 
-// The comment switch: on while the word it names is non-zero; off when it names no readable word.
-bool CommentSwitchOn(std::uint32_t word) {
+// The comment switch: off for 0, else on while the word it names is non-zero; false for a word
+// that names no readable word.
+bool KeptCommentSwitch(std::uint32_t word, bool* on) {
+    *on = false;
+    if (word == 0) return true;
     std::uint32_t value = 0;
-    if (word == 0 || !script_memory::IsReadable(word, sizeof value)) return false;
+    if (!script_memory::IsReadable(word, sizeof value)) return false;
     std::memcpy(&value, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(word)), sizeof value);
-    return value != 0;
+    *on = value != 0;
+    return true;
 }
-
 
 // The picture a save's thumbnail is taken from: for a screen that composites through a canvas,
 // the whole canvas rendered into `work` (the back buffer's size; the overlay list only while
@@ -139,12 +147,18 @@ std::uint32_t CmdWriteSaveBody(std::uint32_t* w) {
     const ScriptEngine::SaveParameterWords words = engine->SaveWords();
     std::string title;
     std::string frameName;
-    if (!RegionText(words.title, 0xFFFF, &title)) title.clear();
-    if (!RegionText(words.frameName, kFrameNameLimit, &frameName)) frameName.clear();
+    bool commentOn = false;
+    // The kept words are read now, when the save is made: one that is no longer what it was
+    // given as refuses the save, nothing written, rather than a save with a title it lost.
+    if (!KeptText(words.title, &title) || !KeptText(words.frameName, &frameName) ||
+        !KeptCommentSwitch(words.commentSwitch, &commentOn)) {
+        return Result(kSaveWordRefused);
+    }
+    if (frameName.size() > kFrameNameLimit) frameName.clear();
     Image work;
     const bool withOverlay = engine->Saves().AppCfg()[SaveAppCfg::kNoFinalRender] == 0;
     engine->SetSaveSource(ScreenPicture(words.thumbnailSurface, withOverlay, work), frameName, title);
-    engine->SetSaveCommentSwitch(CommentSwitchOn(words.commentSwitch));
+    engine->SetSaveCommentSwitch(commentOn);
     const std::int32_t result = engine->WriteSaveFile(Int(w[0]), Int(w[1]));
     // The picture is the surface's memory now: no pointer to it is kept past the write.
     engine->SetSaveSource(SavePicture(), "", "");

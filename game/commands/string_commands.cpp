@@ -111,8 +111,8 @@ std::uint32_t FormatString(std::uint32_t* a) {
     std::string text;
     const std::uint32_t* words = a + 2;
     const std::size_t wordCount = script_memory::ArgumentWords(a, 2, kMostFormatWords);
+    // A refusal leaves the destination as it was.
     if (!ReadScriptText(a[1], &format) || FormatScriptText(format.c_str(), words, wordCount, room - 1, text) < 0) {
-        WriteOrFault(a[0], std::string());
         return Result(-1);
     }
     WriteOrFault(a[0], text);

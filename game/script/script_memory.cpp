@@ -11,7 +11,10 @@
 #include "framework/runtime/recursive_lock.h"
 #include "game/script/handed_memory.h"
 #include "framework/util/live_handle_words.h"
+#include "framework/util/committed_pages.h"
 #include "framework/util/lookup_report.h"
+#include "framework/util/text_read_report.h"
+#include "framework/plugins/plugin_images.h"
 
 namespace {
 
@@ -112,47 +115,29 @@ bool MapPages(RegionSet& set, std::uintptr_t start, std::uintptr_t end) {
     return mapped;
 }
 
-bool ReadableProtection(DWORD protect) {
-    if (protect & (PAGE_GUARD | PAGE_NOACCESS)) return false;
-    return (protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                       PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
-}
-
-// Committed readable bytes from address, at most limit.
-std::size_t CommittedReadable(std::uintptr_t address, std::size_t limit) {
-    std::size_t total = 0;
-    std::uintptr_t at = address;
-    while (total < limit) {
-        MEMORY_BASIC_INFORMATION info;
-        if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof(info)) == 0) break;
-        if (info.State != MEM_COMMIT || !ReadableProtection(info.Protect)) break;
-        const std::uintptr_t regionEnd = reinterpret_cast<std::uintptr_t>(info.BaseAddress) + info.RegionSize;
-        if (regionEnd <= at) break;
-        total += regionEnd - at;
-        at = regionEnd;
-    }
-    return total < limit ? total : limit;
-}
-
-// Committed readable bytes from an address in no region, at most limit: none in the handed
-// memory, where such an address is one the engine handed out and freed, none past its start,
-// and none at a live object's handle, whose heap bytes are the engine's and no text.
+// Committed readable bytes of an argument block in no region (one the program builds for a
+// handler), at most limit: none in the handed memory, where such an address is one the engine
+// handed out and freed, none past its start, and none at a live object's handle, whose heap
+// bytes are the engine's.
 std::size_t OutsideRegions(std::uintptr_t address, std::size_t limit) {
     if (handed_memory::Holds(address)) return 0;
     if (live_handle_words::Holds(static_cast<std::uint32_t>(address))) return 0;
     const std::uintptr_t next = handed_memory::NextAbove(address);
     if (next != 0 && next - address < limit) limit = next - address;
-    return CommittedReadable(address, limit);
+    return CommittedReadableBytes(address, limit);
 }
 
-std::size_t Extent(std::uint32_t address, std::size_t limit) {
+// Bytes a text at `address` may run over: to the end of the script memory it lies in, or of the
+// loaded plug-in's image (a text the plug-in answered); none anywhere else, however readable: the
+// heap (objects live or released, tasks), the program's image, system pages.
+std::size_t TextExtent(std::uint32_t address, std::size_t limit) {
     if (address == 0) return 0;
     ScriptMemoryRegion region;
     if (Find(address, &region)) {
         const std::size_t rest = region.end - address;
         return rest < limit ? rest : limit;
     }
-    return OutsideRegions(address, limit);
+    return plugin_images::ReadableBytes(address, limit);
 }
 
 }  // namespace
@@ -241,8 +226,6 @@ bool IsReadable(std::uint32_t address, std::size_t size) {
     return readable;
 }
 
-std::size_t ReadableExtent(std::uint32_t address, std::size_t limit) { return Extent(address, limit); }
-
 std::size_t ArgumentWords(const std::uint32_t* block, std::size_t first, std::size_t limit) {
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(block + first);
@@ -262,10 +245,11 @@ std::size_t ArgumentWords(const std::uint32_t* block, std::size_t first, std::si
 
 // Reported as look-ups too: a text's word is taken where its terminator is found.
 bool TextLength(std::uint32_t address, std::size_t* length, std::size_t limit) {
-    const std::size_t extent = Extent(address, limit == SIZE_MAX ? limit : limit + 1);
+    const std::size_t extent = TextExtent(address, limit == SIZE_MAX ? limit : limit + 1);
     const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address));
     const void* zero = extent ? std::memchr(text, 0, extent) : nullptr;
     lookup_report::Found(address, zero != nullptr);
+    text_read_report::Read(address, zero != nullptr);
     if (!zero) return false;
     *length = static_cast<const char*>(zero) - text;
     return true;
@@ -274,18 +258,21 @@ bool TextLength(std::uint32_t address, std::size_t* length, std::size_t limit) {
 bool WideTextLength(std::uint32_t address, std::size_t* length, std::size_t limit) {
     if (address % 2 != 0) {
         lookup_report::Found(address, false);
+        text_read_report::Read(address, false);
         return false;
     }
-    const std::size_t units = Extent(address, limit >= SIZE_MAX / 2 ? SIZE_MAX : (limit + 1) * 2) / 2;
+    const std::size_t units = TextExtent(address, limit >= SIZE_MAX / 2 ? SIZE_MAX : (limit + 1) * 2) / 2;
     const wchar_t* text = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(address));
     for (std::size_t i = 0; i < units; ++i) {
         if (text[i] == 0) {
             *length = i;
             lookup_report::Found(address, true);
+            text_read_report::Read(address, true);
             return true;
         }
     }
     lookup_report::Found(address, false);
+    text_read_report::Read(address, false);
     return false;
 }
 

@@ -125,17 +125,15 @@ std::size_t WritableRoom(std::uint32_t address);
 bool IsWritable(std::uint32_t address, std::size_t size);
 // Whether [address, address + size) lies in one region (size 0: address in one).
 bool IsReadable(std::uint32_t address, std::size_t size);
-// Bytes that may be read from `address`: to its region's end, or when it lies in no region the
-// committed readable pages from it, at most `limit`.
-std::size_t ReadableExtent(std::uint32_t address, std::size_t limit);
-
 // The words of an argument block from word `first` on that lie in the memory the block starts
 // in (its region, or the committed readable pages when it lies in none), at most `limit`.
 std::size_t ArgumentWords(const std::uint32_t* block, std::size_t first, std::size_t limit);
 
-// The length of the text at `address`: read to its terminator inside its region, or for a text
-// in no region (strings the program hands out) over committed readable pages only. False for 0,
-// for a text without a terminator there, or one longer than `limit` bytes.
+// The length of the text at `address`: read to its terminator inside its region, or inside the
+// image of the loaded plug-in that answered it (framework/plugins/plugin_images.h). This is the
+// one rule for a word read as a text, the commands' and the scene frame's: any other address is
+// no text, however readable its memory. False for 0, for a text without a terminator there, or
+// one longer than `limit` bytes.
 bool TextLength(std::uint32_t address, std::size_t* length, std::size_t limit = 0x7FFFFFFF);
 // The same for a text of 16-bit characters; the length counts characters.
 bool WideTextLength(std::uint32_t address, std::size_t* length, std::size_t limit = 0x3FFFFFFF);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_op_operands.h"
 #include "scenario/tgs/tgs_text_reader.h"
 
 namespace {
@@ -12,13 +13,11 @@ const char* StringOf(const std::uint32_t* operand) {
     return TgsIsString(operand[0]) ? reinterpret_cast<const char*>(operand[1]) : nullptr;
 }
 
-// A terminated text inside the module's text (which ends with its 0) or inside one region of
-// script memory (a text variable an element or an expression names).
-bool IsReadableText(TgsHost& host, const TgsModule& module, std::uint32_t word) {
-    const std::uint8_t* const text = reinterpret_cast<const std::uint8_t*>(word);
-    if (text >= module.Text() && text < module.TextEnd()) return true;
+// A word given as a string operand is a text only where the scripts' text rule finds one (the
+// module's own text lies in its image, which is script memory while the module lives).
+bool IsReadableText(TgsHost& host, std::uint32_t word) {
     std::size_t length = 0;
-    return host.IsReadable(word, 1) && host.TextLength(word, &length, 0x7FFFFFFF);
+    return host.TextLength(word, &length, 0x7FFFFFFF);
 }
 
 // A text operand stored in the instruction: its length, then the text with its 0 (none when the
@@ -62,7 +61,7 @@ TgsWordRead TgsFrame::ReadValueWord(TgsTextReader& reader, std::uint8_t source, 
     }
 }
 
-TgsWordRead TgsFrame::ReadOperand(TgsTextReader& reader, const TgsModule& module, std::uint32_t* operand) {
+TgsWordRead TgsFrame::ReadOperand(TgsTextReader& reader, std::uint32_t* operand) {
     std::uint8_t type = 0;
     if (!reader.U8(type)) return TgsWordRead::kDamaged;
     operand[0] = 0;
@@ -76,8 +75,8 @@ TgsWordRead TgsFrame::ReadOperand(TgsTextReader& reader, const TgsModule& module
     const TgsWordRead read = ReadValueWord(reader, source, operand[1]);
     if (read != TgsWordRead::kRead) return read;
     // A string operand given as a value (an immediate, an element or an expression) is read
-    // as text by the ops: it must be a text of the module or of script memory.
-    if (TgsIsString(operand[0]) && operand[1] != 0 && !IsReadableText(m_host, module, operand[1])) {
+    // as text by the ops: it must be a text by the scripts' rule.
+    if (TgsIsString(operand[0]) && operand[1] != 0 && !IsReadableText(m_host, operand[1])) {
         return TgsWordRead::kDamaged;
     }
     return TgsWordRead::kRead;
@@ -113,7 +112,7 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
     if (2u * count > TgsOperandArea::kWords - base) return Damaged();
     std::uint32_t* const operands = m_operands.words + base;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const TgsWordRead read = ReadOperand(reader, *module, operands + 2 * i);
+        const TgsWordRead read = ReadOperand(reader, operands + 2 * i);
         if (read == TgsWordRead::kDamaged) return Damaged();
         if (read == TgsWordRead::kEnded) return nullptr;
     }
@@ -125,13 +124,22 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
     return next;
 }
 
+std::int32_t TgsFrame::RunOpHandler(std::uint32_t opcode, std::uint32_t* operands) {
+    if (!m_handlers[opcode]) return 0;
+    try {
+        return m_handlers[opcode](*this, operands);
+    } catch (const TgsRefusedText&) {
+        return TgsDamagedOp(*this);
+    }
+}
+
 std::uint8_t* TgsFrame::RunHandlerOp(std::uint32_t opcode, std::uint32_t* operands, std::uint8_t count,
                                      std::uint8_t* next) {
     const std::uint32_t base = m_operands.top - 2u * count;
     m_executor.result = static_cast<std::int32_t>(opcode);
     m_executor.operandCount = count;
     const std::uint32_t chain = m_executor.skipChain;
-    const std::int32_t result = m_handlers[opcode] ? m_handlers[opcode](*this, operands) : 0;
+    const std::int32_t result = RunOpHandler(opcode, operands);
     m_executor.result = result;
     if (m_executor.skipChain == chain) m_executor.skipChain = 0;
     if (result != 0) return nullptr;
@@ -221,7 +229,7 @@ std::uint8_t* TgsFrame::RunMoveOp(std::uint32_t opcode, const std::uint32_t* fir
 std::int32_t TgsFrame::RunOpInText(std::uint32_t opcode, std::uint32_t* operands) {
     if (opcode >= kOpcodeCount) return kTgsDamagedScript;
     m_executor.inText = true;
-    const std::int32_t result = m_handlers[opcode] ? m_handlers[opcode](*this, operands) : 0;
+    const std::int32_t result = RunOpHandler(opcode, operands);
     m_executor.result = result;
     if (std::uint32_t* symbol = m_host.Symbol(0)) *symbol = static_cast<std::uint32_t>(result);
     m_executor.inText = false;

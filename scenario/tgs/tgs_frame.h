@@ -857,7 +857,10 @@ private:
     // ---- the steps of ExecuteInstruction (tgs_executor.cpp) ----
     // A word given as an immediate (source 0), an array element (2) or an expression (3).
     TgsWordRead ReadValueWord(TgsTextReader& reader, std::uint8_t source, std::uint32_t& value);
-    TgsWordRead ReadOperand(TgsTextReader& reader, const TgsModule& module, std::uint32_t* operand);
+    TgsWordRead ReadOperand(TgsTextReader& reader, std::uint32_t* operand);
+    // The opcode's handler on its operands: 0 without one, damaged for a number given where it
+    // wants a text.
+    std::int32_t RunOpHandler(std::uint32_t opcode, std::uint32_t* operands);
     // Run with the instruction's operands on top of the operand area; the next program counter,
     // or null to end the run.
     std::uint8_t* RunHandlerOp(std::uint32_t opcode, std::uint32_t* operands, std::uint8_t count,

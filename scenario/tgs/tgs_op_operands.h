@@ -11,10 +11,15 @@
 
 #include "scenario/tgs/tgs_frame.h"
 
+// Thrown by TgsOpOperands::Text for a number where a text is due; the executor ends the op as
+// for a damaged module.
+struct TgsRefusedText {};
+
 class TgsOpOperands {
 public:
     TgsOpOperands(TgsFrame& frame, const std::uint32_t* words)
-        : m_words(words), m_count(words ? frame.Executor().operandCount : 0) {}
+        : TgsOpOperands(words, frame.Executor().operandCount) {}
+    TgsOpOperands(const std::uint32_t* words, std::uint32_t count) : m_words(words), m_count(words ? count : 0) {}
 
     std::uint32_t Count() const { return m_count; }
     // The operand is there and its type word is not 0.
@@ -26,17 +31,16 @@ public:
         return Given(k) ? static_cast<std::int32_t>(m_words[2 * k + 1]) : otherwise;
     }
     bool Flag(std::uint32_t k) const { return Int(k) != 0; }
-    // The string, or null.
+    // The string, or null for an operand that is omitted or 0. Any other value where a text is
+    // due is refused as a damaged module's: TgsRefusedText ends the op before it acts, since ops
+    // read their operands before they call on anything.
     const char* Text(std::uint32_t k) const {
-        return k < m_count && TgsIsString(m_words[2 * k]) && m_words[2 * k + 1] != 0
-                   ? reinterpret_cast<const char*>(m_words[2 * k + 1])
-                   : nullptr;
-    }
-    // A text the op hands on as a word: the string, or null for an operand that is omitted or
-    // 0; false for any other value (the op then fails as for a damaged module).
-    bool OptionalText(std::uint32_t k, const char*& text) const {
-        text = Text(k);
-        return text != nullptr || Int(k) == 0;
+        if (k >= m_count) return nullptr;
+        if (TgsIsString(m_words[2 * k]) && m_words[2 * k + 1] != 0) {
+            return reinterpret_cast<const char*>(m_words[2 * k + 1]);
+        }
+        if (m_words[2 * k + 1] != 0) throw TgsRefusedText{};
+        return nullptr;
     }
     const std::uint32_t* Words() const { return m_words; }
 

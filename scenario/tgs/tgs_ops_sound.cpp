@@ -69,8 +69,9 @@ void TgsFrame::InstallSoundOps() {
     SetOpHandler(129, [](TgsFrame& frame, std::uint32_t* words) {
         const TgsOpOperands o(frame, words);
         TgsFrameOps& ops = frame.OpTarget();
+        const char* const name = o.Text(0);
         ops.StopVoice(true);
-        ops.PlayVoiceByName(o.Text(0), o.Int(1));
+        ops.PlayVoiceByName(name, o.Int(1));
         return 0;
     });
 }

@@ -156,16 +156,14 @@ std::int32_t TransitionWithoutSlotsOp(TgsFrame& frame, std::uint32_t* words) {
 // Word a is 0 for op 109; the ops pass no repeat count (0). Word e, the damping, is a text.
 std::int32_t StartQuakeFilterOp(TgsFrame& frame, std::uint32_t* words) {
     const TgsOpOperands o(frame, words);
-    const char* damping = nullptr;
-    if (!o.OptionalText(3, damping)) return TgsDamagedOp(frame);
+    const char* const damping = o.Text(3);
     frame.OpTarget().StartQuakeFilter(0, o.Int(0), o.Int(1), o.Int(2), TextWord(damping), o.Int(4), o.Int(5), 0);
     return 0;
 }
 
 std::int32_t StartQuakeFilterGivenAOp(TgsFrame& frame, std::uint32_t* words) {
     const TgsOpOperands o(frame, words);
-    const char* damping = nullptr;
-    if (!o.OptionalText(4, damping)) return TgsDamagedOp(frame);
+    const char* const damping = o.Text(4);
     frame.OpTarget().StartQuakeFilter(o.Int(2), o.Int(0), o.Int(1), o.Int(3), TextWord(damping), o.Int(5), o.Int(6),
                                       0);
     return 0;

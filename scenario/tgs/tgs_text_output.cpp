@@ -8,6 +8,7 @@
 #include "graphics/text/font.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "scenario/tgs/tgs_op_operands.h"
 
 namespace {
 
@@ -47,15 +48,9 @@ bool Given(const std::uint32_t* operands, std::uint32_t count, std::uint32_t i) 
 }  // namespace
 
 void TgsFrame::InstallTextOutputOps() {
-    auto text = [](const std::uint32_t* operand) {
-        return TgsIsString(operand[0]) ? reinterpret_cast<const char*>(operand[1]) : nullptr;
-    };
-    auto operand = [](TgsFrame& frame, std::uint32_t* operands, std::uint32_t i) -> const std::uint32_t* {
-        static const std::uint32_t kOmitted[2] = {0, 0};
-        return i < frame.m_executor.operandCount ? operands + 2 * i : kOmitted;
-    };
-    SetOpHandler(25, [=](TgsFrame& frame, std::uint32_t* operands) {
-        frame.SetSpeaker(text(operand(frame, operands, 0)), text(operand(frame, operands, 1)));
+    SetOpHandler(25, [](TgsFrame& frame, std::uint32_t* operands) {
+        const TgsOpOperands o(frame, operands);
+        frame.SetSpeaker(o.Text(0), o.Text(1));
         return 0;
     });
     // Deferred: outside the text the change joins the text output and acts when a window shows it.
@@ -68,12 +63,15 @@ void TgsFrame::InstallTextOutputOps() {
         }
         return 0;
     });
-    SetOpHandler(115, [=](TgsFrame& frame, std::uint32_t* operands) {
-        return frame.FlashColour(operand(frame, operands, 0)[1], operand(frame, operands, 1)[1]) == -1 ? -1 : 0;
+    SetOpHandler(115, [](TgsFrame& frame, std::uint32_t* operands) {
+        const TgsOpOperands o(frame, operands);
+        return frame.FlashColour(static_cast<std::uint32_t>(o.Int(0)), static_cast<std::uint32_t>(o.Int(1))) == -1 ? -1
+                                                                                                              : 0;
     });
-    SetOpHandler(116, [=](TgsFrame& frame, std::uint32_t* operands) {
-        const std::int32_t result = frame.FlashToImage(text(operand(frame, operands, 0)), operand(frame, operands, 1)[1],
-                                                       operand(frame, operands, 2)[1]);
+    SetOpHandler(116, [](TgsFrame& frame, std::uint32_t* operands) {
+        const TgsOpOperands o(frame, operands);
+        const std::int32_t result = frame.FlashToImage(o.Text(0), static_cast<std::uint32_t>(o.Int(1)),
+                                                       static_cast<std::uint32_t>(o.Int(2)));
         return result == -1 ? -1 : 0;
     });
 }
@@ -276,6 +274,8 @@ void TgsFrame::ChangeMessageFont(const std::uint32_t* operands, std::uint32_t co
     Font* const large = m_currentFonts[0];
     Font* const small = m_currentFonts[1];
     const bool history = m_historyDrawing != 0;
+    // The face list is read first: a number given for it refuses the change before any of it.
+    const char* const faces = Given(operands, count, 3) ? TgsOpOperands(operands, count).Text(3) : nullptr;
     std::int32_t size = 0;
     if (Given(operands, count, 0)) {
         size = static_cast<std::int32_t>(operands[1]);
@@ -292,8 +292,8 @@ void TgsFrame::ChangeMessageFont(const std::uint32_t* operands, std::uint32_t co
             if (font) SetColour(font->effectColour, colour);
     }
     bool newFace = false;
-    if (Given(operands, count, 3) && !history && TgsIsString(operands[6]) && operands[7] != 0) {
-        const char* list = reinterpret_cast<const char*>(operands[7]);
+    if (faces && !history) {
+        const char* list = faces;
         std::string player;
         if (std::strcmp(list, "user") == 0) {
             player = m_stage->PlayerFace();

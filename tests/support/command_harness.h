@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/script/command_table.h"
+#include "game/script/script_memory.h"
 
 namespace testsupport {
 
@@ -19,10 +20,11 @@ public:
         return *this;
     }
     ArgBlock& Int(std::int32_t value) { return Word(static_cast<std::uint32_t>(value)); }
-    // A text word: the address of a copy the block keeps alive.
+    // A text word: the address of a copy the block keeps alive, script memory as a script's
+    // texts are.
     ArgBlock& Text(const std::string& text) {
-        m_texts.push_back(text);
-        return Pointer(m_texts.back().c_str());
+        m_texts.emplace_back(text);
+        return Pointer(m_texts.back().text.c_str());
     }
     // An out-parameter or any other address.
     ArgBlock& Pointer(const void* address) {
@@ -43,8 +45,13 @@ public:
     std::size_t Size() const { return m_words.size(); }
 
 private:
+    struct HeldText {
+        explicit HeldText(const std::string& from) : text(from), memory(text.c_str(), text.size() + 1, false) {}
+        std::string text;
+        ScriptMemoryRegistration memory;
+    };
     std::vector<std::uint32_t> m_words;
-    std::deque<std::string> m_texts;
+    std::deque<HeldText> m_texts;
 };
 
 // Calls the handler of an opcode with the block, as the command call does.

@@ -1,6 +1,7 @@
 // Every command of the soak's table that reads a text word, played in the started program with a
 // word that is no text where a text is due: a number, the address of a block the script freed,
-// and a block filled to its end with no terminator. Each is refused with the command's own
+// a block filled to its end with no terminator, a live or released object's word, and readable
+// memory the engine never handed to scripts. Each is refused with the command's own
 // failure answer (a maker answers no object), or ends the run as an invalid script where the
 // command's family faults on a bad word. The commands come from the table, so that a command
 // added to it is checked or stops this test until its refusal is stated here. Their font words
@@ -19,6 +20,7 @@
 
 #include "game/app/application.h"
 #include "game/script/script_engine.h"
+#include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/command_soak.h"
 #include "tests/game/app/command_soak_maker.h"
 #include "tests/game/app/command_soak_words.h"
@@ -35,11 +37,9 @@ namespace {
 
 // The run ends as an invalid script in place of an answer.
 constexpr std::int64_t kFaults = 1LL << 40;
-// The command keeps the word and reads no text: 39's title is read when a save is written, by
-// the save's own check of the word then.
-constexpr std::int64_t kKeptForLater = 1LL << 41;
 // The soak hands the command a decimal text, and the command reads no text: 88-91 take the word's
 // own bits as a float, and the effect the soak makes for 219 (a loop) reads its words as numbers.
+// They are played with the commands the table deals no text, whose handlers must read none.
 constexpr std::int64_t kNumberWord = 1LL << 42;
 constexpr std::int64_t kSameAnswer = 1LL << 43;
 // The command answers 0 whether it takes its text or refuses it (its refusal leaves what it would
@@ -59,6 +59,9 @@ struct Refusal {
     std::int64_t font = kSameAnswer;
     // The kinds of its object words in their order, where the family's plain one is not taken.
     std::vector<soak::Kind> kinds = {};
+    // A command that keeps its text word for a later one (39's title, 41's frame name): the step
+    // after it that reads the kept word and answers the refusal.
+    const char* after = nullptr;
 };
 
 const std::map<int, Refusal>& Refusals() {
@@ -73,9 +76,10 @@ const std::map<int, Refusal>& Refusals() {
         {32, {1, {}, "31(\"SOAK9.DAT\", 0, 0, 0); 32(\"SOAK9.DAT\", 0, 0)"}},
         {33, {1, {}, "31(\"SOAK9.DAT\", 0, 0, 0); 33(\"SOAK9.DAT\")"}},
         {34, {kFaults, {}}},
-        {39, {kKeptForLater, {}}},
-        // A save written just before, with a picture from the screen 41 names.
-        {41, {kKeptForLater, {}}},
+        // The title and the frame name are kept, and read when a save is made: 43 refuses a save
+        // whose kept word is no text then.
+        {39, {-1, {}, "x0 = 238(640, 480, 32, 1); 41(x0, 0); 39(1, \"TITLE\", 0)", kSameAnswer, {}, "43(0, 3)"}},
+        {41, {-1, {}, "x0 = 238(640, 480, 32, 1); 41(x0, \"FRAME.ELG\")", kSameAnswer, {}, "43(0, 4)"}},
         {47, {1, {}, "x0 = 238(640, 480, 32, 1); 41(x0, 0); 43(0, 3); 41(0, 0); 47(0, 3, \"NOTE\")"}},
         {54, {0, {}}},
         {59, {kFaults, {}}},
@@ -246,10 +250,44 @@ const std::map<int, Refusal>& Refusals() {
 
 // The words that are no text, and the steps that make them: m0 a block freed after a text was
 // written into it, m1 a block whose every byte is a letter, d1 a live drawable's handle (heap
-// memory of the engine's, whose bytes would read as a short text).
-const char* const kBadWords[] = {"12345", "m0", "m1", "d1"};
-const char* const kBadWordSteps[] = {"m0 = 76(32)", "79(m0, 65, 8)",         "77(m0)",
-                                     "m1 = 75(16)", "79(m1, 66, 16)",        "d1 = 263(8, 8, -1, 0, 0)"};
+// memory of the engine's, whose bytes would read as a short text), d0' a drawable released just
+// before, readable memory the engine never handed to scripts: the program's image (its headers
+// at 0x400000, its code at 0x401000) and the system's shared page (0x7FFE0000), and last a
+// surface effect task's word, live unless a step before ended it (BadWords).
+const char* const kBadWordSteps[] = {"m0 = 76(32)",
+                                     "79(m0, 65, 8)",
+                                     "77(m0)",
+                                     "m1 = 75(16)",
+                                     "79(m1, 66, 16)",
+                                     "d1 = 263(8, 8, -1, 0, 0)",
+                                     "d0 = 263(8, 8, -1, 0, 0)",
+                                     "270(d0)"};
+
+// The steps of a surface effect's task that 386 starts, as the words table makes one: stated to
+// be made.
+const soak::Sequence& TaskSteps() {
+    static const soak::Sequence steps = [] {
+        soak::Sequence made = soak::WithLiveWords(386, 386, {});
+        soak::StatedAnswer stated;
+        made.back() = soak::SplitStatedAnswer(made.back(), &stated) + " != 0";
+        return made;
+    }();
+    return steps;
+}
+
+std::vector<std::string> BadWords() {
+    std::vector<std::string> words = {"12345", "m0", "m1", "d1", "d0'", "4194304", "4198400", "2147352576"};
+    soak::StatedAnswer stated;
+    // The last word the slot held: a step that ends the task clears the slot itself.
+    words.push_back(soak::Parse(soak::SplitStatedAnswer(TaskSteps().back(), &stated)).slot + "'");
+    return words;
+}
+
+soak::Sequence BadWordSteps() {
+    soak::Sequence steps(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+    steps.insert(steps.end(), TaskSteps().begin(), TaskSteps().end());
+    return steps;
+}
 
 // The step with the word at `place` replaced (none past its words).
 std::string StepWith(const soak::ParsedStep& step, std::size_t place, const std::string& word) {
@@ -306,24 +344,55 @@ void CheckTextsRead(const soak::Sequence& batch, const std::vector<TextsRead>& e
     }
 }
 
+// The text places of a step are learnt from its handler: every word the text rule read for the
+// call (soak::TracedCall::texts) must stand at a place the words table deals a text, so that the
+// place is dealt the bad words here. A place the table deals a number, which the handler reads
+// as a text all the same, fails.
+void CheckTextPlacesDealt(const soak::Sequence& batch, std::size_t at, const std::vector<std::size_t>& dealt) {
+    const soak::TracedCall* const traced = soak::TracedCallsOfSteps(batch)[at];
+    if (!traced) {
+        ADD_FAILURE() << "no call for step " << at + 1 << " (" << batch[at] << ")";
+        return;
+    }
+    soak::StatedAnswer stated;
+    const soak::ParsedStep step = soak::Parse(soak::SplitStatedAnswer(batch[at], &stated));
+    for (std::size_t k = 0; k < traced->texts.size() && k < step.arguments.size(); ++k)
+        if (traced->texts[k] && std::find(dealt.begin(), dealt.end(), k) == dealt.end())
+            ADD_FAILURE() << batch[at] << ": its handler reads word " << k
+                          << " as a text, where the words table deals no text, so no bad word is dealt there";
+}
+
+// The commands whose words the table deals no text, played with their live words in a few started
+// games: their handlers must read no word as a text.
+constexpr std::size_t kLearningBatch = 60;
+
 TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     int checked = 0;
     int faulting = 0;
-    soak::Sequence batch(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+    const std::vector<std::string> badWords = BadWords();
+    soak::Sequence batch = BadWordSteps();
     std::size_t batched = 0;
     std::string commands;
     std::vector<TextsRead> reads;
     // The families that end the run at a bad word: their live steps, which must not end it.
-    soak::Sequence faultingLive(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+    soak::Sequence faultingLive = BadWordSteps();
+    std::vector<soak::Sequence> learning;
+    // The live steps whose calls show the places their handlers read as texts, with the places
+    // dealt bad words.
+    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> controls;
     const auto play = [&] {
         batch.push_back("frames(1)");
         const std::string played = soak::Play("TextWords" + std::to_string(checked), batch);
         EXPECT_EQ("", played) << commands << soak::Describe(batch);
-        if (played.empty()) CheckTextsRead(batch, reads);
-        batch.assign(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+        if (played.empty()) {
+            CheckTextsRead(batch, reads);
+            for (const auto& control : controls) CheckTextPlacesDealt(batch, control.first, control.second);
+        }
+        batch = BadWordSteps();
         batched = 0;
         commands.clear();
         reads.clear();
+        controls.clear();
     };
     // The commands the soak never deals (they reach outside the game, or its frame steps issue
     // them) run last, and only with the words their handlers refuse before doing anything: no live
@@ -343,14 +412,20 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                 for (std::size_t k = 0; k < step.arguments.size(); ++k)
                     if (step.arguments[k][0] == '"') texts.push_back(k);
             }
-            if (texts.empty()) continue;
+            if (texts.empty()) {
+                if (dealt) learning.push_back(live);
+                continue;
+            }
             const auto refusal = Refusals().find(command.op);
             if (refusal == Refusals().end()) {
                 ADD_FAILURE() << command.op << " takes a text word, and no refusal is stated for it here: " << live.back();
                 continue;
             }
             ++checked;
-            if (refusal->second.answer == kKeptForLater || refusal->second.answer == kNumberWord) continue;
+            if (refusal->second.answer == kNumberWord) {
+                if (dealt) learning.push_back(live);
+                continue;
+            }
             if (refusal->second.live) {
                 live.clear();
                 std::istringstream steps(refusal->second.live);
@@ -364,8 +439,8 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                 // The run ends at the bad word: a program for each text word, the bad words taken in
                 // turn over the family.
                 for (const std::size_t place : texts) {
-                    const char* const bad = kBadWords[faulting++ % std::size(kBadWords)];
-                    soak::Sequence one(std::begin(kBadWordSteps), std::end(kBadWordSteps));
+                    const std::string& bad = badWords[faulting++ % badWords.size()];
+                    soak::Sequence one = BadWordSteps();
                     one.insert(one.end(), live.begin(), live.end() - 1);
                     one.push_back(StepWith(step, place, bad));
                     one.push_back("frames(1)");
@@ -377,6 +452,7 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
             }
             commands += std::to_string(command.op) + " " + command.name + "\n";
             batch.insert(batch.end(), live.begin(), live.end() - 1);
+            const char* const after = refusal->second.after;
             const bool alike = refusal->second.answer == kZeroEitherWay;
             std::vector<std::int64_t> answers;
             for (const std::size_t place : texts) {
@@ -384,7 +460,12 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                 const std::int64_t answer = alike ? 0
                                             : byWord == refusal->second.byWord.end() ? refusal->second.answer
                                                                                      : byWord->second;
-                for (const char* const bad : kBadWords) {
+                for (const std::string& bad : badWords) {
+                    if (after) {
+                        batch.push_back(StepWith(step, place, bad));
+                        batch.push_back(std::string(after) + " == " + std::to_string(answer));
+                        continue;
+                    }
                     reads.push_back({batch.size(), {place}, false});
                     batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
                 }
@@ -407,8 +488,15 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
             }
             std::sort(answers.begin(), answers.end());
             answers.erase(std::unique(answers.begin(), answers.end()), answers.end());
-            if (!dealt) answers.clear();
+            // A kept word is left live for the commands after it, which may make saves.
+            if (!dealt && !after) answers.clear();
             for (const std::int64_t answer : answers) {
+                controls.push_back({batch.size(), texts});
+                if (after) {
+                    batch.push_back(StepWith(step, SIZE_MAX, ""));
+                    batch.push_back(std::string(after) + " != " + std::to_string(answer));
+                    continue;
+                }
                 reads.push_back({batch.size(), texts, true});
                 batch.push_back(Control(step, answer));
             }
@@ -418,6 +506,25 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     }
     faultingLive.push_back("frames(1)");
     EXPECT_EQ("", soak::Play("TextWordsFaultingLive", faultingLive)) << soak::Describe(faultingLive);
+    for (std::size_t first = 0; first < learning.size(); first += kLearningBatch) {
+        soak::Sequence played;
+        std::vector<std::size_t> steps;
+        // Only what the handlers read counts here: the answers the table states for a command
+        // played on its own are not stated in the company of the others.
+        for (std::size_t i = first; i < learning.size() && i < first + kLearningBatch; ++i) {
+            for (const std::string& line : learning[i]) {
+                soak::StatedAnswer stated;
+                played.push_back(soak::SplitStatedAnswer(line, &stated));
+            }
+            steps.push_back(played.size() - 1);
+            played.push_back("frames(1)");
+        }
+        const std::string title = "TextPlaces" + std::to_string(first / kLearningBatch);
+        const std::string result = soak::Play(title, played);
+        EXPECT_EQ("", result) << soak::Describe(played);
+        if (!result.empty()) continue;
+        for (const std::size_t at : steps) CheckTextPlacesDealt(played, at, {});
+    }
     EXPECT_EQ(static_cast<int>(Refusals().size()), checked) << "a stated refusal for a command that takes no text";
 }
 
@@ -534,6 +641,30 @@ TEST(ProgramTextWords, TheZoomAssistRefusesAZoomThatIsNoTextBeforeItMovesTheView
     EXPECT_EQ(0, Number(started, 3)) << "the view's width written for the refused zoom";
     EXPECT_EQ(0, Number(started, 4)) << "a zoom of 2";
     EXPECT_EQ(320, Number(started, 5)) << "half the picture's width";
+}
+
+// A text a plug-in answers lies in its own image: the test sound plug-in's second assist (601)
+// answers the address of one, and the scripts read it as a text while the plug-in stays loaded,
+// where the program's own image is no text to them.
+TEST(ProgramTextWords, ATextAPlugInAnsweredIsReadAsAText) {
+    SavedStartupGlobals saved;
+    testsupport::SobModule module;
+    StartedProgram started("PlugInText", 1, [&](GameFolder& game) {
+        CreateDirectoryA((game.Game() + "plugin").c_str(), nullptr);
+        ASSERT_TRUE(plugintest::CopyPlugin("test_sound.SLL", game.Game() + "plugin\\test_sound.SLL"));
+        commandtest::CallProgram p;
+        p.Call(601, {"100", "-1"}, "var:0");
+        p.Call(63, {"@var:0"}, "var:1");
+        p.Call(63, {"4198400"}, "var:2");
+        p.Line("stop");
+        WriteMain(game, p, 4, &module);
+    });
+    ASSERT_EQ(0, started.start);
+    ASSERT_EQ(0, started.scripts);
+    ASSERT_EQ(kStepYielded, started.App().Engine()->Step());
+    ASSERT_NE(-2, Number(started, 0)) << "the plug-in is loaded";
+    EXPECT_EQ(static_cast<std::int32_t>(std::strlen("from the plug-in")), Number(started, 1));
+    EXPECT_EQ(0, Number(started, 2)) << "the program's code";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/util/lookup_report.h"
+#include "framework/util/text_read_report.h"
 #include "game/script/command_handler_set.h"
 #include "game/script/command_table.h"
 #include "game/script/script_engine.h"
@@ -36,6 +37,7 @@ struct Looked {
     bool found = false;   // a find answered an object
     int verdict = 0;      // the last look-up's: 1 taken, -1 refused, 0 none looked
     bool released = false;
+    bool text = false;    // the text rule read it
 };
 struct Call {
     int op;
@@ -96,6 +98,20 @@ void Released(std::uint32_t word) {
 
 const LookupWatch kLookupWatch = {Found, KindChecked, Released};
 
+// The place of the call's block whose word the text rule read: only a word that stands at one
+// place tells it (0 stands at many).
+void TextRead(std::uint32_t word, bool) {
+    Call* const call = Current();
+    if (!call || word == 0) return;
+    Looked* place = nullptr;
+    for (Looked& looked : call->places) {
+        if (looked.word != word) continue;
+        if (place) return;
+        place = &looked;
+    }
+    if (place) place->text = true;
+}
+
 // The command whose slot of the program's command table holds the handler: the one the step
 // noted when its slot does (a handler may serve several), else the one slot that does.
 int CommandOf(CommandHandler handler) {
@@ -142,8 +158,11 @@ void WatchReturn() {
     g_calls.pop_back();
     if (call.op < 0 || !g_into) return;
     bool allTaken = true;
-    TracedCall traced{call.op, {}, {}};
-    for (const Looked& looked : call.places) traced.places.push_back(Verdict(looked));
+    TracedCall traced{call.op, {}, {}, {}};
+    for (const Looked& looked : call.places) {
+        traced.places.push_back(Verdict(looked));
+        traced.texts.push_back(looked.text);
+    }
     for (std::size_t i = 0; i < call.words.size(); ++i) {
         const Looked& looked = call.words[i];
         const bool taken = looked.verdict > 0;
@@ -333,11 +352,13 @@ RanWatch::RanWatch(Ran& into) {
     g_commandCallWatch = WatchCall;
     g_commandReturnWatch = WatchReturn;
     g_lookupWatch = &kLookupWatch;
+    g_textReadWatch = TextRead;
     TgsFrame::SetOpWatch(WatchOp);
 }
 
 RanWatch::~RanWatch() {
     TgsFrame::SetOpWatch(nullptr);
+    g_textReadWatch = nullptr;
     g_lookupWatch = nullptr;
     g_commandReturnWatch = nullptr;
     g_commandCallWatch = nullptr;

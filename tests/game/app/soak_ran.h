@@ -107,6 +107,9 @@ struct TracedCall {
     int op;
     std::vector<Looked> words;
     std::vector<Looked> places;
+    // By place: the handler read the word there as a text (learnt only of a word that stands at
+    // no other place and is not 0).
+    std::vector<bool> texts;
 };
 // How a look-up went, for a report: "taken", "found and refused", "found nothing" or "looked up
 // by none".

@@ -150,9 +150,9 @@ TEST(StartCursorGlide, CornerSettingAndStartResults) {
         glide.startResult = c.startResult;
         ServicesScope scope(nullptr, nullptr, nullptr, nullptr);
         Services().glide = &glide;
-        std::uint32_t out = 0xAAAA;
-        EXPECT_EQ(c.result, StartCursorGlide(30, 40, 500, c.force, 2, WordOf(&out)));
-        EXPECT_EQ(c.outWord, out);
+        ScheduledTask* out = reinterpret_cast<ScheduledTask*>(0xAAAA);
+        EXPECT_EQ(c.result, StartCursorGlide(30, 40, 500, c.force, 2, &out));
+        EXPECT_EQ(c.outWord, reinterpret_cast<std::uintptr_t>(out));
         ASSERT_EQ(c.started ? 1u : 0u, glide.starts.size());
         if (c.started) {
             EXPECT_EQ((std::vector<std::int32_t>{30, 40, 500, 2}), glide.starts[0]);
@@ -162,7 +162,7 @@ TEST(StartCursorGlide, CornerSettingAndStartResults) {
     FakeGlide glide;
     ServicesScope scope(nullptr, nullptr, nullptr, nullptr);
     Services().glide = &glide;
-    EXPECT_EQ(0, StartCursorGlide(1, 2, 3, false, 0, 0));
+    EXPECT_EQ(0, StartCursorGlide(1, 2, 3, false, 0, nullptr));
 }
 
 }  // namespace

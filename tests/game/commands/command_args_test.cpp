@@ -45,20 +45,13 @@ TEST(CommandArgs, AGroupIsAbsentOnlyWhenItsFirstWordIs65535) {
     }
 }
 
-TEST(CommandArgs, OutPointersAreSkippedWhenNull) {
-    std::int32_t value = 5;
-    command_args::WriteOut<std::int32_t>(0, 9);
-    command_args::WriteOut<std::int32_t>(command_args::HandleWord(&value), -3);
-    EXPECT_EQ(-3, value);
-}
-
 // The harness reaches handlers by opcode through the program's table.
 TEST(CommandHarness, CallsHandlersByOpcodeThroughTheTable) {
     ArgBlock block;
     block.Int(1).Text("abc").AbsentGroup(4);
     ASSERT_EQ(6u, block.Size());
     EXPECT_EQ(0xFFFFu, block.Words()[2]);
-    EXPECT_STREQ("abc", command_args::Text(block.Words()[1]));
+    EXPECT_STREQ("abc", reinterpret_cast<const char*>(static_cast<std::uintptr_t>(block.Words()[1])));
     EXPECT_EQ(0u, testsupport::CallCommand(37, block));  // a no-operation opcode
     EXPECT_EQ(0u, testsupport::CallCommand(57, block));  // no message box for a first word of 1
 }

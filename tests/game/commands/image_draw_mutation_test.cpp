@@ -120,7 +120,7 @@ TEST_F(ImageDrawMutation, HostileWordsGetListedAnswersAndStayInScriptMemory) {
     std::vector<std::uint32_t> stale;
     std::vector<std::uint32_t> made;
     for (int opcode : opcodes) {
-        for (int round = 0; round < 24; ++round) {
+        for (int round = 0; round < 32; ++round) {
             auto pick = [&]() -> std::uint32_t {
                 switch (random() % 6) {
                     case 0: return texts[random() % texts.size()];

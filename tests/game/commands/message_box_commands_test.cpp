@@ -129,6 +129,22 @@ TEST_F(MessageBoxCommands, BoxCommandShowsOnTheCanvasOfTheScreenItNames) {
     EXPECT_EQ(0, frames);
 }
 
+// Readable memory the engine never handed to scripts is no text to the notice (1) or the box
+// (-2), whatever its bytes read as: the program's image and code, the system page, the box's own
+// word, a live image's word and an address inside it.
+TEST_F(MessageBoxCommands, NoticeAndBoxRefuseMemoryThatIsNoScriptMemory) {
+    const std::uint32_t image = NewImage(8, 8);
+    Sprite& notice = GameMessageBox::Box(0)->NoticeSprite();
+    for (const std::uint32_t word :
+         {0x400000u, 0x401000u, 0x7FFE0000u, WordOf(GameMessageBox::Box(0)), image, image + 8}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(1, Call(58, {5, word, 100}));
+        EXPECT_EQ(nullptr, notice.List());
+        EXPECT_EQ(-2, Call(58, {7, 1, word, 0, 0, 0, 0}));
+    }
+    EXPECT_EQ(0, frames) << "no box shown";
+}
+
 TEST_F(MessageBoxCommands, TheEngineSetsUpBoxZeroAndLetsItGoAtItsEnd) {
     GameMessageBox& box = *GameMessageBox::Box(0);
     box.Detach();

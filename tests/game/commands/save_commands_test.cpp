@@ -151,43 +151,71 @@ TEST_F(SaveCommandPrograms, ParametersAndThumbnailSourceReachTheWrittenFile) {
     EXPECT_TRUE(testsupport::FileExists(SavePath(10, 1))) << "the quick-save bank rotates";
 }
 
-TEST_F(SaveCommandPrograms, WordsThatNoLongerResolveAreAbsentWhenTheSaveIsWritten) {
+// 39's and 41's words are read when 43 makes the save: a title, frame name or comment switch
+// that is no text (or no readable word) then refuses the save, nothing written, rather than a save
+// with a title it could not read. 0 leaves each out.
+TEST_F(SaveCommandPrograms, KeptWordsThatAreNoTextRefuseTheSave) {
     m_appCfg.bytes[180] = 1;
     m_services.hasMessageText = true;
     m_services.messageText = "comment";
+    const std::string programImage = "0x400000";
+    const std::string systemPage = "0x7FFE0000";
     CommandProgram p;
     const std::uint32_t off = p.Number(0);
     const std::uint32_t on = p.Number(1);
-    const std::uint32_t r[4] = {p.Number(9), p.Number(9), p.Number(9), p.Number(9)};
-    p.Call(41, {ScreenWord(), "0"});
-    p.Call(39, {"1", "0x10", Var(off)});  // a title in no memory, the switch off
-    p.Call(43, {"1", "3"}, r[0]);
-    p.Call(39, {"1", p.Text("Title"), "0"});  // no switch
-    p.Call(43, {"1", "4"}, r[1]);
-    p.Call(39, {"1", p.Text("Title"), "0x10"});  // a switch in no memory
-    p.Call(43, {"1", "5"}, r[2]);
-    p.Call(39, {"1", p.Text("Title"), Var(on)});
-    p.Call(41, {"0x1234", "0"});  // no live surface: no screen
-    p.Call(43, {"1", "6"}, r[3]);
+    const std::string title = p.Text("Title");
+    const struct {
+        std::string title;
+        std::string commentSwitch;
+        std::string frameName;
+        std::int32_t result;
+        const char* savedTitle;  // null: no file
+        const char* comment;
+    } rows[] = {
+        {"0", "0", "0", 0, "", ""},
+        {title, "0", "0", 0, "Title", ""},
+        {title, Var(on), "0", 0, "Title", "comment"},
+        {title, Var(off), "0", 0, "Title", ""},
+        {"0x10", Var(off), "0", -1, nullptr, nullptr},
+        {programImage, "0", "0", -1, nullptr, nullptr},
+        {systemPage, "0", "0", -1, nullptr, nullptr},
+        {title, "0x10", "0", -1, nullptr, nullptr},
+        {title, "0", "12345", -1, nullptr, nullptr},
+        {title, "0", programImage, -1, nullptr, nullptr},
+    };
+    std::vector<std::uint32_t> results;
+    int slot = 3;
+    for (const auto& row : rows) {
+        results.push_back(p.Number(9));
+        p.Call(41, {ScreenWord(), row.frameName});
+        p.Call(39, {"1", row.title, row.commentSwitch});
+        p.Call(43, {"1", std::to_string(slot++)}, results.back());
+    }
     ProgramRun& run = Start(p);
     ASSERT_EQ(kStepEnded, run.Run());
-    const struct {
-        int slot;
-        std::int32_t result;
-        const char* title;
-        const char* comment;
-    } rows[] = {{3, 0, "", ""}, {4, 0, "Title", ""}, {5, 0, "Title", ""}, {6, 1, nullptr, nullptr}};
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(rows[i].slot);
-        EXPECT_EQ(rows[i].result, run.Number(r[i]));
-        if (!rows[i].title) {
-            EXPECT_FALSE(testsupport::FileExists(SavePath(1, rows[i].slot)));
+    slot = 3;
+    for (std::size_t i = 0; i < std::size(rows); ++i, ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(rows[i].result, run.Number(results[i]));
+        if (!rows[i].savedTitle) {
+            EXPECT_FALSE(testsupport::FileExists(SavePath(1, slot)));
             continue;
         }
-        const std::vector<std::uint8_t> file = testsupport::ReadFile(SavePath(1, rows[i].slot));
-        EXPECT_EQ(rows[i].title, FieldText(file, S::kTitle, 44));
+        const std::vector<std::uint8_t> file = testsupport::ReadFile(SavePath(1, slot));
+        EXPECT_EQ(rows[i].savedTitle, FieldText(file, S::kTitle, 44));
         EXPECT_EQ(rows[i].comment, FieldText(file, S::kComment, 144));
     }
+}
+
+TEST_F(SaveCommandPrograms, AScreenThatNamesNoLiveSurfaceIsNoScreen) {
+    CommandProgram p;
+    const std::uint32_t result = p.Number(9);
+    p.Call(41, {"0x1234", "0"});
+    p.Call(43, {"1", "6"}, result);
+    ProgramRun& run = Start(p);
+    ASSERT_EQ(kStepEnded, run.Run());
+    EXPECT_EQ(1, run.Number(result));
+    EXPECT_FALSE(testsupport::FileExists(SavePath(1, 6)));
 }
 
 // A screen that composites through a canvas: the thumbnail shows the canvas rendered (here its
@@ -220,7 +248,7 @@ TEST_F(SaveCommandPrograms, AScreenWithACanvasGivesItsRenderedPicture) {
 }
 
 // 39 and 41 keep words that 43 reads later: after the module that held the title and the frame
-// name is gone, and the surface released, they name nothing.
+// name is gone they are no texts, and 43 refuses the save; the surface released is no screen.
 TEST_F(SaveCommandPrograms, WordsOfAnUnloadedModuleOrAReleasedSurfaceAreNotRead) {
     CommandProgram p;
     const std::uint32_t titled = p.Number(9);
@@ -239,12 +267,14 @@ TEST_F(SaveCommandPrograms, WordsOfAnUnloadedModuleOrAReleasedSurfaceAreNotRead)
     run.Game().WriteModule("SUB", sub.Source());
     ASSERT_EQ(kStepEnded, run.Run());
     EXPECT_EQ(0, run.Number(titled));
-    EXPECT_EQ(0, run.Number(afterUnload));
+    EXPECT_EQ(-1, run.Number(afterUnload));
     EXPECT_EQ("Title of MAIN", FieldText(testsupport::ReadFile(SavePath(1, 1)), S::kTitle, 44));
-    EXPECT_EQ("", FieldText(testsupport::ReadFile(SavePath(1, 2)), S::kTitle, 44));
-    EXPECT_EQ((std::vector<std::string>{"SYS_FRAME02"}), m_services.sysImagesAsked) << "no frame name after the unload";
+    EXPECT_FALSE(testsupport::FileExists(SavePath(1, 2)));
+    EXPECT_EQ((std::vector<std::string>{"SYS_FRAME02"}), m_services.sysImagesAsked) << "nothing made after the unload";
 
     // The surface released between 41 and 43: no screen.
+    std::uint32_t parameters[3] = {1, 0, 0};
+    EXPECT_EQ(1u, CmdSetSaveParameters(parameters));
     std::uint32_t source[2] = {testsupport::WordOf(&m_screen), 0};
     EXPECT_EQ(1u, CmdSetSaveThumbnailSource(source));
     m_graphics.Remove(testsupport::WordOf(&m_screen));

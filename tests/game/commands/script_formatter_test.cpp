@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "game/script/script_memory.h"
+
 namespace {
 
 std::uint32_t WordOf(const void* pointer) {
@@ -36,7 +38,10 @@ Result Platform(const std::string& format, const std::vector<std::uint32_t>& wor
     return {answer, std::string(buffer.data(), answer < 1023 ? answer : 1023)};
 }
 
+// Ours reads its strings from script memory only, where a script's strings lie.
 Result Ours(const std::string& format, const std::vector<std::uint32_t>& words) {
+    const ScriptMemoryRegistration wide(kWide, sizeof kWide, false);
+    const ScriptMemoryRegistration bytes(kBytes, sizeof kBytes, false);
     Result result;
     result.answer = FormatScriptText(format.c_str(), words.data(), words.size(), 2048, result.text);
     return result;

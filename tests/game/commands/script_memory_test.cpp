@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "game/commands/script_string_writer.h"
 #include "game/script/script_address.h"
 #include "game/script/script_memory.h"
+#include "framework/plugins/plugin_module.h"
 #include "framework/util/handle_table.h"
+#include "tests/framework/plugin_test_files.h"
 #include "tests/game/script/sob_snippet.h"
 
 namespace {
@@ -117,7 +120,7 @@ TEST(ScriptMemory, TheLinkerAndTheStackRegisterTheirMemory) {
     EXPECT_FALSE(script_memory::Lookup(stack, nullptr));
 }
 
-TEST(ScriptMemory, ATextEndsInsideItsRegionOrOnCommittedPages) {
+TEST(ScriptMemory, ATextEndsInsideItsRegion) {
     GuardedBuffer buffer(8);
     std::memcpy(buffer.Data(), "abc\0defg", 8);
     std::size_t length = 99;
@@ -126,65 +129,84 @@ TEST(ScriptMemory, ATextEndsInsideItsRegionOrOnCommittedPages) {
     // "defg" runs to the region's end: the guard byte after it does not count as readable.
     EXPECT_FALSE(script_memory::TextLength(buffer.Address() + 4, &length));
     EXPECT_FALSE(script_memory::TextLength(0, &length));
-
-    PageEdge edge;
-    std::memcpy(edge.Tail(4), "xyz", 4);
-    EXPECT_TRUE(script_memory::TextLength(AddressOf(edge.Tail(4)), &length));
-    EXPECT_EQ(length, 3u);
-    std::memcpy(edge.Tail(4), "wxyz", 4);
-    EXPECT_FALSE(script_memory::TextLength(AddressOf(edge.Tail(4)), &length));
-    EXPECT_FALSE(script_memory::TextLength(AddressOf(edge.Tail(0)), &length));
     // The limit counts the text without its terminator.
-    std::memcpy(edge.Tail(4), "xyz", 4);
-    EXPECT_TRUE(script_memory::TextLength(AddressOf(edge.Tail(4)), &length, 3));
-    EXPECT_FALSE(script_memory::TextLength(AddressOf(edge.Tail(4)), &length, 2));
+    EXPECT_TRUE(script_memory::TextLength(buffer.Address(), &length, 3));
+    EXPECT_FALSE(script_memory::TextLength(buffer.Address(), &length, 2));
 
-    std::memcpy(edge.Tail(6), L"ab", 6);
-    EXPECT_TRUE(script_memory::WideTextLength(AddressOf(edge.Tail(6)), &length));
+    GuardedBuffer wide(8);
+    std::memcpy(wide.Data(), L"ab\0x", 8);
+    EXPECT_TRUE(script_memory::WideTextLength(wide.Address(), &length));
     EXPECT_EQ(length, 2u);
-    std::memcpy(edge.Tail(4), L"ab", 4);
-    EXPECT_FALSE(script_memory::WideTextLength(AddressOf(edge.Tail(4)), &length));
+    EXPECT_FALSE(script_memory::WideTextLength(wide.Address() + 1, &length)) << "an odd address";
+    EXPECT_FALSE(script_memory::WideTextLength(wide.Address() + 6, &length)) << "runs to the region's end";
 }
 
-// An engine object's handle is heap memory whose bytes may well read as a text: while a handle
-// table holds it the word, and any address inside the object, is no text (nor readable memory);
-// once the object leaves it is committed memory like any other again.
-TEST(ScriptMemory, ALiveObjectsHandleIsNoText) {
+// Readable memory the engine never handed to scripts is no text, whatever its bytes read as: the
+// heap (an object a handle table holds, or one it let go), committed pages of no region, the
+// program's own image and the system's shared page.
+TEST(ScriptMemory, MemoryTheEngineNeverHandedToScriptsIsNoText) {
     struct Object {
         char bytes[8] = "abc";
-    } object, other;
+    } object;
     HandleTable<Object> fonts;
-    HandleTable<Object> sprites;
-    const std::uint32_t word = HandleTable<Object>::WordOf(&object);
-    std::size_t length = 0;
-    ASSERT_TRUE(script_memory::TextLength(word, &length));
     fonts.Add(&object);
-    sprites.Add(&object);
-    fonts.Add(&other);
-    EXPECT_FALSE(script_memory::TextLength(word, &length));
-    EXPECT_EQ(0u, script_memory::ReadableExtent(word, 8));
-    EXPECT_FALSE(script_memory::TextLength(word + 1, &length)) << "a byte into the object";
-    fonts.Remove(&object);
-    EXPECT_FALSE(script_memory::TextLength(word, &length)) << "still a sprite";
-    sprites.Clear();
-    EXPECT_TRUE(script_memory::TextLength(word, &length));
-    EXPECT_EQ(3u, length);
+    const std::uint32_t live = HandleTable<Object>::WordOf(&object);
+    auto released = std::make_unique<Object>();
+    const std::uint32_t gone = HandleTable<Object>::WordOf(released.get());
     {
-        HandleTable<Object> gone;
-        gone.Add(&object);
-        EXPECT_FALSE(script_memory::TextLength(word, &length));
+        HandleTable<Object> sprites;
+        sprites.Add(released.get());
     }
-    EXPECT_TRUE(script_memory::TextLength(word, &length)) << "a table that went took its words";
+    PageEdge edge;
+    std::memcpy(edge.Tail(4), "xyz", 4);
+    const std::uint32_t image = AddressOf(GetModuleHandleA(nullptr));
+    static const char kProgramText[] = "in the program's image";
+    const struct {
+        const char* name;
+        std::uint32_t word;
+    } words[] = {
+        {"a live object's word", live},
+        {"a byte into a live object", live + 1},
+        {"an object its table let go", gone},
+        {"a committed page of no region", AddressOf(edge.Tail(4))},
+        {"the program's image", image},
+        {"its code", image + 0x1000},
+        {"a text of the program's", AddressOf(kProgramText)},
+        {"the system's shared page", 0x7FFE0000u},
+    };
+    for (const auto& word : words) {
+        SCOPED_TRACE(word.name);
+        std::size_t length = 99;
+        EXPECT_FALSE(script_memory::TextLength(word.word, &length));
+        EXPECT_EQ(99u, length);
+    }
+    std::size_t length = 99;
+    EXPECT_FALSE(script_memory::WideTextLength(AddressOf(L"wide"), &length)) << "a wide text of the program's";
 }
 
-TEST(ScriptMemory, ReadableExtentStopsAtTheRegionOrThePageEdge) {
-    GuardedBuffer buffer(40);
-    EXPECT_EQ(script_memory::ReadableExtent(buffer.Address() + 8, 1000), 32u);
-    EXPECT_EQ(script_memory::ReadableExtent(buffer.Address() + 8, 10), 10u);
-    PageEdge edge;
-    EXPECT_EQ(script_memory::ReadableExtent(AddressOf(edge.Tail(12)), 1000), 12u);
-    EXPECT_EQ(script_memory::ReadableExtent(AddressOf(edge.Tail(0)), 1000), 0u);
-    EXPECT_EQ(script_memory::ReadableExtent(0, 1000), 0u);
+// A text a plug-in answers lies in its own image: read while the DLL the host loaded stays
+// loaded, refused once it is freed. A DLL no host loaded as a plug-in is no plug-in's.
+TEST(ScriptMemory, APlugInsTextIsReadWhileItsDllIsLoaded) {
+    HMODULE module = nullptr;
+    ASSERT_EQ(0, LoadPluginLibrary(plugintest::BinaryFile("test_effect.DCP").c_str(), &module));
+    const auto name = reinterpret_cast<const char* (*)(std::int32_t)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "GetObjectName")));
+    ASSERT_NE(nullptr, name);
+    const std::uint32_t word = AddressOf(name(0));
+    std::size_t length = 0;
+    EXPECT_TRUE(script_memory::TextLength(word, &length));
+    EXPECT_EQ(std::strlen(name(0)), length);
+    EXPECT_FALSE(script_memory::TextLength(word, &length, length - 1)) << "the limit holds as anywhere";
+    FreeLibrary(module);
+    EXPECT_FALSE(script_memory::TextLength(word, &length)) << "a plug-in that went";
+
+    HMODULE other = LoadLibraryA(plugintest::BinaryFile("test_transition.TCP").c_str());
+    ASSERT_NE(nullptr, other);
+    const FARPROC export0 = GetProcAddress(other, "GetObjectName");
+    ASSERT_NE(nullptr, export0);
+    const auto otherName = reinterpret_cast<const char* (*)(std::int32_t)>(reinterpret_cast<void (*)()>(export0));
+    EXPECT_FALSE(script_memory::TextLength(AddressOf(otherName(0)), &length)) << "a DLL loaded as no plug-in";
+    FreeLibrary(other);
 }
 
 TEST(ScriptMemory, TheScenarioCheckAnswersFromTheRegions) {
@@ -281,6 +303,9 @@ TEST(ScriptFormatter, FollowsWvsprintfConversions) {
     static const char kName[] = "Sora";
     static const char kKana[] = "\x83\x41\x83\x43";  // two double-byte characters
     static const wchar_t kWide[] = L"Wide";
+    // Script memory, as the texts a script hands over are.
+    const ScriptMemoryRegistration texts[] = {
+        {kName, sizeof kName, false}, {kKana, sizeof kKana, false}, {kWide, sizeof kWide, false}};
     const FormatCase cases[] = {
         {"plain text and %%", "100%% sure", {}, true, "100% sure"},
         {"signed decimal", "%d|%i", {static_cast<std::uint32_t>(-42), 7}, true, "-42|7"},

@@ -688,6 +688,8 @@ TEST_F(SoundCommands, MusicCommandsTakeTheirIntroGroupOrLeaveItUnread) {
     ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
     std::strcpy(reinterpret_cast<char*>(pages), "LOOP.TSN");
     std::strcpy(reinterpret_cast<char*>(pages + 16), "INTRO.TSN");
+    // The names are script memory; the blocks after them lie in none.
+    const ScriptMemoryRegistration names(pages, 32, false);
     auto tail = [&](std::initializer_list<std::uint32_t> words) {
         std::uint32_t* const block = reinterpret_cast<std::uint32_t*>(pages + page) - words.size();
         std::copy(words.begin(), words.end(), block);

@@ -19,6 +19,7 @@
 #include "framework/plugins/transition_registry.h"
 #include "game/commands/command_services.h"
 #include "game/commands/screen_command_services.h"
+#include "game/script/script_memory.h"
 #include "game/commands/transition_commands.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/image/image.h"
@@ -534,7 +535,9 @@ TEST_F(SurfaceCommands, ReleasingAPartnerMidTransitionLeavesSafeFrames) {
     EXPECT_EQ(1, CountedTransition::deleted);
     for (int frame = 0; frame < 3; ++frame) Frame(screen);
     // A new start finds no partner.
-    std::uint32_t block[5] = {screen, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>("counted0")), 0, 0, 0};
+    static const char kName[] = "counted0";
+    const ScriptMemoryRegistration name(kName, sizeof kName, false);
+    std::uint32_t block[5] = {screen, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(kName)), 0, 0, 0};
     EXPECT_EQ(2u, CmdStartScreenTransition(block));
     EXPECT_EQ(2, CountedTransition::deleted);
 }

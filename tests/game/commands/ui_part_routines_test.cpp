@@ -133,6 +133,7 @@ TEST_F(UiPartRoutines, ContentGoesToTheTypesSetter) {
     EXPECT_EQ(0xC3, SetPartContent(WordOf(&check), 0x200));  // boolean: nonzero
     FakeUiPart& box = Part(kUiTextBox);
     const char text[] = "abc";
+    const ScriptMemoryRegistration held(text, sizeof text, false);
     EXPECT_EQ(0, SetPartContent(WordOf(&box), WordOf(text)));
     FakeUiPart& slider = Part(kUiSlider);
     EXPECT_EQ(0, SetPartContent(WordOf(&slider), static_cast<std::uint32_t>(-5)));
@@ -163,6 +164,7 @@ TEST_F(UiPartRoutines, TextWindowLineBreaks) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.text);
             FakeUiPart& window = Part(type);
+            const ScriptMemoryRegistration held(c.text, std::strlen(c.text) + 1, false);
             EXPECT_EQ(0, SetPartContent(WordOf(&window), WordOf(c.text)));
             EXPECT_EQ(c.fed, window.fed);
         }
@@ -172,7 +174,9 @@ TEST_F(UiPartRoutines, TextWindowLineBreaks) {
 TEST_F(UiPartRoutines, FeedingStopsWhenTheWindowIsFull) {
     FakeUiPart& window = Part(kUiTextWindow);
     window.room = 3;
-    EXPECT_EQ(0, SetPartContent(WordOf(&window), WordOf("ab\r\ncdef")));
+    static const char kText[] = "ab\r\ncdef";
+    const ScriptMemoryRegistration held(kText, sizeof kText, false);
+    EXPECT_EQ(0, SetPartContent(WordOf(&window), WordOf(kText)));
     EXPECT_EQ("ab|", window.fed);
 }
 

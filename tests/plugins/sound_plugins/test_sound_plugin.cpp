@@ -143,8 +143,14 @@ PLUGIN_EXPORT const char* GetSllSupportExt() { return kExtensions; }
 PLUGIN_EXPORT std::int32_t SllAssistFunc(std::int32_t option, ...) { return option; }
 #ifndef TEST_SLL_WITHOUT_ASSIST2
 // Answers the first argument word plus the type, so a test sees which plug-in it reached.
+// Asked with first word -1, answers a text of its own image, as a plug-in hands scripts a name or
+// a message; otherwise the first word plus its type.
 PLUGIN_EXPORT std::int32_t SllAssistFunc2(const void* words) {
-    return words ? *static_cast<const std::int32_t*>(words) + kType : -1;
+    static const char kAnswer[] = "from the plug-in";
+    if (!words) return -1;
+    const std::int32_t first = *static_cast<const std::int32_t*>(words);
+    if (first == -1) return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(kAnswer));
+    return first + kType;
 }
 #endif
 PLUGIN_EXPORT SoundDecodeObject* GetSllDecodeObject() {

@@ -255,9 +255,9 @@ TEST_F(TgsOpcodeTableTest, GivenOperandsReachTheirArguments) {
 }
 
 // Operands an op reads as text that are no text of the module: the run ends as for a damaged
-// module before the op acts. The path of the path blurs (51, 54, 55) and the damping of the
-// quake filter (109, 110) given as numbers; and any op's string operand given as a value (an
-// immediate with the string bit) that names no text.
+// module before the op acts. A number given where a text is due (every op that reads a text
+// refuses it alike: the paths of the path blurs, the dampings, zooms, easings, names); and any
+// op's string operand given as a value (an immediate with the string bit) that names no text.
 TEST_F(TgsOpcodeTableTest, OperandsReadAsTextMustBeTexts) {
     const TobOperand forged = TobOperand::Value(0x41414141, 3);
     const TobOperand code = TobOperand::Value(0x00401000, 3);
@@ -275,6 +275,15 @@ TEST_F(TgsOpcodeTableTest, OperandsReadAsTextMustBeTexts) {
         {"quake damping forged", {109, {V(1), V(2), V(300), forged}}},
         {"image name in program code", {90, {code}}},
         {"voice name forged", {129, {forged, V(1)}}},
+        {"zoom text a number", {46, {V(7), V(512), V(288), V(1000), S("e"), V(0)}}},
+        {"easing text a number", {46, {S("1.5"), V(512), V(288), V(1000), V(3), V(0)}}},
+        {"rotation zoom a number", {47, {V(90), V(7), V(0), V(0), V(1000), S("e"), V(0)}}},
+        {"preloaded image a number", {90, {V(12345)}}},
+        {"voice name a number", {129, {V(12345), V(1)}}},
+        {"speaker a number", {25, {V(12345), S("V01")}}},
+        {"voice of the speaker a number", {25, {S("NAME"), V(12345)}}},
+        {"flash image a number", {116, {V(12345), V(100), V(0)}}},
+        {"scene title a number", {18, {V(12345)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,22 +299,26 @@ TEST_F(TgsOpcodeTableTest, OperandsReadAsTextMustBeTexts) {
 }
 
 // A null string, a label and a number are no string.
+// Where a text is due, an omitted operand, a null string and 0 are none; any other number or a
+// label is refused as a damaged module's operand, before the op acts.
 TEST_F(TgsOpcodeTableTest, OnlyNonNullStringOperandsAreStrings) {
     struct Case {
         const char* name;
         TobOperand operand;
+        std::int32_t result;
         std::string expected;
     };
     const Case cases[] = {
-        {"string", S("CG01"), "PreloadImage(\"CG01\")"},
-        {"null string", TobOperand::NullString(), "PreloadImage(null)"},
-        {"label offset", TobOperand::Offset(4), "PreloadImage(null)"},
-        {"number", V(12345), "PreloadImage(null)"},
+        {"string", S("CG01"), 0, "PreloadImage(\"CG01\")"},
+        {"null string", TobOperand::NullString(), 0, "PreloadImage(null)"},
+        {"0", V(0), 0, "PreloadImage(null)"},
+        {"label offset", TobOperand::Offset(4), kTgsDamagedScript, ""},
+        {"number", V(12345), kTgsDamagedScript, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ops.calls.clear();
-        Run({{90, {c.operand}}});
+        EXPECT_EQ(c.result, Run({{90, {c.operand}}}));
         EXPECT_EQ(c.expected, ops.Joined());
     }
 }
