@@ -13,6 +13,7 @@
 #include "game/script/command_handler_set.h"
 #include "game/script/command_table.h"
 #include "game/script/script_engine.h"
+#include "game/script/script_fault.h"
 #include "game/script/script_memory.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/command_soak_words.h"
@@ -34,7 +35,11 @@ struct Looked {
     std::uint32_t word;
     Kind kind;            // of the object the word named as the call began
     bool found = false;   // a find answered an object
-    int verdict = 0;      // the last look-up's: 1 taken, -1 refused, 0 none looked
+    // The last look-up's: 1 taken, -1 refused, 0 none looked. A kind check that refused what a
+    // find had found stands against every later find: only a kind check can take it back (a
+    // handler that tries the word as one kind, then as another it takes).
+    int verdict = 0;
+    bool kindRefused = false;
     bool released = false;
 };
 struct Call {
@@ -64,7 +69,7 @@ void Found(std::uint32_t word, bool found) {
             for (Looked& looked : *words) {
                 if (looked.word != word || looked.released) continue;
                 looked.found = looked.found || found;
-                looked.verdict = found ? 1 : -1;
+                if (!looked.kindRefused) looked.verdict = found ? 1 : -1;
             }
         }
     }
@@ -79,8 +84,13 @@ TracedCall::Looked Verdict(const Looked& looked) {
 
 void KindChecked(std::uint32_t word, bool accepted) {
     if (Call* const call = Current()) {
-        for (Looked& looked : call->words)
-            if (looked.word == word && !looked.released) looked.verdict = accepted ? 1 : -1;
+        for (std::vector<Looked>* const words : {&call->words, &call->places}) {
+            for (Looked& looked : *words) {
+                if (looked.word != word || looked.released) continue;
+                looked.verdict = accepted ? 1 : -1;
+                looked.kindRefused = !accepted;
+            }
+        }
     }
 }
 
@@ -141,7 +151,13 @@ void WatchReturn() {
     const Call call = std::move(g_calls.back());
     g_calls.pop_back();
     if (call.op < 0 || !g_into) return;
-    bool allTaken = true;
+    // The handler went past its refusals when it neither raised the script fault (which ends the
+    // run as an invalid script) nor had any word of its block refused by a look-up, and its
+    // look-ups took every object word. For a command with no object words that is what ran
+    // means: a text, a buffer or an address it was handed and refused counts it as refused, as
+    // does a fault, however it returned. A word 0 is left out: many commands take it as none.
+    bool allTaken = !*ThisThreadsScriptFault();
+    for (const Looked& looked : call.places) allTaken = allTaken && (looked.word == 0 || looked.verdict >= 0);
     TracedCall traced{call.op, {}, {}};
     for (const Looked& looked : call.places) traced.places.push_back(Verdict(looked));
     for (std::size_t i = 0; i < call.words.size(); ++i) {
@@ -244,6 +260,14 @@ void Ran::Merge(const Ran& other) {
     unreadWords += other.unreadWords;
     emptyWords += other.emptyWords;
     for (const auto& entry : other.taken) taken[entry.first].insert(entry.second.begin(), entry.second.end());
+    for (const auto& entry : other.liveInSeed) liveInSeed[entry.first].insert(entry.second.begin(), entry.second.end());
+}
+
+std::set<int> Ran::LiveCommands() const {
+    std::set<int> live;
+    for (const auto& entry : commands)
+        if (entry.second.live > 0) live.insert(entry.first);
+    return live;
 }
 
 std::string Ran::Text() const {
@@ -253,6 +277,11 @@ std::string Ran::Text() const {
     for (const auto& entry : commands) out << "command " << entry.first << " " << entry.second.live << " " << entry.second.refused << "\n";
     for (const auto& entry : frameOps) out << "op " << entry.first << " " << entry.second << "\n";
     for (const auto& entry : waitedOps) out << "waited " << entry.first << " " << entry.second << "\n";
+    for (const auto& entry : liveInSeed) {
+        out << "seed " << entry.first;
+        for (const int op : entry.second) out << " " << op;
+        out << "\n";
+    }
     std::istringstream kinds(KindsText(taken));
     for (std::string line; std::getline(kinds, line);) out << "taken " << line << "\n";
     return out.str();
@@ -279,6 +308,11 @@ Ran Ran::Read(const std::string& text) {
             int op = -1;
             std::uint32_t plays = 0;
             if (fields >> op >> plays) ran.waitedOps[op] = plays;
+        } else if (kind == "seed") {
+            std::uint32_t seed = 0;
+            if (!(fields >> seed)) continue;
+            std::set<int>& live = ran.liveInSeed[seed];
+            for (int op = 0; fields >> op;) live.insert(op);
         } else if (kind == "taken") {
             std::string rest;
             std::getline(fields, rest);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ namespace soak {
 
 struct Ran {
     struct Calls {
-        std::uint32_t live = 0;     // the handler's look-ups took every object word
-        std::uint32_t refused = 0;  // one they did not take, or did not look up
+        // The handler went past its refusals: its look-ups took every object word and refused
+        // no word of the block, and it raised no script fault.
+        std::uint32_t live = 0;
+        std::uint32_t refused = 0;  // any other call
     };
     std::map<int, Calls> commands;
     std::map<int, std::uint32_t> frameOps;
@@ -40,8 +43,13 @@ struct Ran {
     std::uint32_t emptyWords = 0;
     // The kinds of the objects the handlers took, by command and object word (soak_kinds.h).
     TakenKinds taken;
+    // The commands that ran (live above) in each seed played, for a check that takes one seed
+    // again on a changed program.
+    std::map<std::uint32_t, std::set<int>> liveInSeed;
 
     void Merge(const Ran& other);
+    // The commands that ran, as liveInSeed keeps them.
+    std::set<int> LiveCommands() const;
     bool RanLive(int op) const {
         const auto found = commands.find(op);
         return found != commands.end() && found->second.live > 0;
