@@ -12,6 +12,7 @@ bool IsScreenKind(SurfaceKind kind) {
     return kind >= kSurfaceDirectDrawScreen && kind <= kSurfaceMemoryScreen;
 }
 
+// The live surface a word names; null when there is none.
 Surface* FindSurface(std::uint32_t word) {
     GraphicsObjectLookup* const lookup = Services().graphics;
     return lookup ? lookup->FindSurface(word) : nullptr;

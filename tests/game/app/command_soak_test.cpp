@@ -162,9 +162,10 @@ TEST(CommandSoakCoverage, CountsWhatRanWithLiveWordsOfTheirKinds) {
 }
 
 // A call counts as run only when its handler went past its refusals: a picture handed where a
-// screen or a DirectDraw picture is due is found by the handler's find and refused by its kind
-// check after, and a copy into no buffer ends MAIN as an invalid script; each counts as refused,
-// though a find answered "found" first or the handler returned.
+// screen or a DirectDraw picture is due, a streaming buffer where a buffer in memory is, and a hit
+// rectangle where a part with content or a state is, are found by the handler's find and refused
+// by its kind check after; a copy into no buffer ends MAIN as an invalid script. Each counts as
+// refused, though a find answered "found" first or the handler returned.
 TEST(CommandSoakCoverage, ARefusalAfterAFindOrAFaultCountsAsNotRun) {
     const struct {
         const char* step;
@@ -176,14 +177,20 @@ TEST(CommandSoakCoverage, ARefusalAfterAFindOrAFaultCountsAsNotRun) {
         {"269(i0, i0, 0, 0, 0, 0, 0)", 269},
         {"425(i0)", 425},
         {"702(i0)", 702},
+        {"604(b0)", 604},
+        {"629(b0, 0)", 629},
+        {"738(u0, 1)", 738},
+        {"739(u0)", 739},
+        {"741(u0, 1)", 741},
         {"59(0, \"A\")", 59},
     };
-    soak::Sequence sequence = {"x0 = 238(1024, 576, 32, 2)", "i0 = 231(64, 64, 32, 0)"};
+    soak::Sequence sequence = {"x0 = 238(1024, 576, 32, 2)", "i0 = 231(64, 64, 32, 0)", "b0 = 605(\"VOICE.TSN\")",
+                               "u0 = 699(0, 0, 16, 16, -1)"};
     for (const auto& row : rows) sequence.push_back(row.step);
     // MAIN ends at the fault, so it comes last.
     soak::Play("SoakRefusalsCounted", sequence);
     const soak::Ran ran = soak::RanOfLastPlay();
-    EXPECT_TRUE(ran.RanLive(231) && ran.RanLive(238)) << "the objects were made";
+    for (const int made : {231, 238, 605, 699}) EXPECT_TRUE(ran.RanLive(made)) << made << " made nothing";
     for (const auto& row : rows) {
         EXPECT_EQ(1u, ran.CallsOf(row.op)) << row.step;
         EXPECT_FALSE(ran.RanLive(row.op)) << row.step << " counted as run";
