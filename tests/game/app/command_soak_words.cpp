@@ -747,7 +747,7 @@ const CommandWords kCommandWords[kCommandCount] = {
     {722, "PopPartGroupState", "", nullptr},
     {723, "SetPartId", "u 0:9", nullptr},
     {724, "SetPartTooltip", "u t", nullptr},
-    {725, "SetPartUserData", "u u u u u", nullptr},
+    {725, "SetPartUserData", "u 0:9 0:9 0:9 0:9", nullptr},
     {726, "SetPartSounds", "u -1:4 -1:4 -1:4", nullptr},
     {727, "SetPartEnabled", "u 0:2", nullptr},
     {728, "IsPartEnabled", "u", nullptr},

@@ -151,13 +151,18 @@ void WatchReturn() {
     const Call call = std::move(g_calls.back());
     g_calls.pop_back();
     if (call.op < 0 || !g_into) return;
-    // The handler went past its refusals when it neither raised the script fault (which ends the
-    // run as an invalid script) nor had any word of its block refused by a look-up, and its
-    // look-ups took every object word. For a command with no object words that is what ran
-    // means: a text, a buffer or an address it was handed and refused counts it as refused, as
-    // does a fault, however it returned. A word 0 is left out: many commands take it as none.
+    // The handler went past its refusals when it raised no script fault (which ends the run as
+    // an invalid script), no look-up refused a word of its block the table deals as a text, a
+    // buffer or an address, no kind check refused any word of it, and its look-ups took every
+    // object word. For a command with no object words that is what ran means: a text, a buffer
+    // or an address it was handed and refused counts it as refused, as does a fault, however it
+    // returned. A number its handler finds nothing for is not refused by that: a handler may look
+    // a number up and take it as none. A word 0 is left out: many commands take it as none.
     bool allTaken = !*ThisThreadsScriptFault();
-    for (const Looked& looked : call.places) allTaken = allTaken && (looked.word == 0 || looked.verdict >= 0);
+    for (const Looked& looked : call.places) allTaken = allTaken && !looked.kindRefused;
+    for (const std::size_t at : AddressPlaces(call.op)) {
+        if (at < call.places.size() && call.places[at].word != 0) allTaken = allTaken && call.places[at].verdict >= 0;
+    }
     TracedCall traced{call.op, {}, {}};
     for (const Looked& looked : call.places) traced.places.push_back(Verdict(looked));
     for (std::size_t i = 0; i < call.words.size(); ++i) {
@@ -204,6 +209,8 @@ namespace {
 struct Placed {
     std::vector<ObjectWord> objects;
     std::size_t words = 0;
+    // The places the table deals a text, a buffer or an address at (not a number).
+    std::vector<std::size_t> addresses;
 };
 
 const Placed& PlacedOf(int op) {
@@ -230,6 +237,8 @@ const Placed& PlacedOf(int op) {
                 }
                 const bool byAddress = token.size() == 2 && token[0] == '&';
                 const std::string family = byAddress ? token.substr(1) : token;
+                if (byAddress || token[0] == 't' || (token.size() == 1 && std::strchr("oBYMC", token[0])))
+                    all[i].addresses.push_back(at);
                 if (family.size() == 1 && std::strchr("xpuqecblfdsahmy", family[0]))
                     all[i].objects.push_back({at, family[0], byAddress});
                 ++at;
@@ -246,6 +255,8 @@ const Placed& PlacedOf(int op) {
 const std::vector<ObjectWord>& ObjectWords(int op) { return PlacedOf(op).objects; }
 
 std::size_t PlacedWords(int op) { return PlacedOf(op).words; }
+
+const std::vector<std::size_t>& AddressPlaces(int op) { return PlacedOf(op).addresses; }
 
 void Ran::Merge(const Ran& other) {
     for (const auto& entry : other.commands) {

@@ -1,11 +1,13 @@
 // What the program under the soak ran, counted where it runs: the command call tells a watch of
 // each handler it is about to call with the block the handler reads, and of its return, and the
 // frame of each op it plays and of its return. Meanwhile the look-ups the handler makes report
-// what they found (framework/util/lookup_report.h): a call counts as run when the handler's own
-// look-ups took every object word of its block (command_soak_words.h), found in its table and
-// accepted by every kind check after, or let go by the handler, and as refused otherwise; so a
-// step that never runs, whose words the handler refuses (0, released, or an object of another
-// family or kind), or whose handler looks nothing up, counts for nothing.
+// what they found (framework/util/lookup_report.h): a call counts as run when the handler went
+// past its refusals: its own look-ups took every object word of its block (command_soak_words.h),
+// found in its table and accepted by every kind check after, or let go by the handler; no kind
+// check refused any word and no look-up refused a text, a buffer or an address of the block; and
+// it raised no script fault. So a step that never runs, whose words the handler refuses (0,
+// released, or an object of another family or kind), whose handler looks nothing up, or that
+// ends the run as an invalid script, counts for nothing.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +107,8 @@ const std::vector<ObjectWord>& ObjectWords(int op);
 // The number of words of a command's block that the table of words places (its words before
 // the first whose count varies).
 std::size_t PlacedWords(int op);
+// The places of a command's block where the table deals a text, a buffer or an address.
+const std::vector<std::size_t>& AddressPlaces(int op);
 
 // One call that returned while the watch lived, in the order they returned: what the handler's
 // look-ups made of each of its object words (ObjectWords(op), in that order), and of each word
