@@ -13,10 +13,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "framework/util/lookup_report.h"
-#include "game/commands/command_services.h"
 #include "framework/files/file_services.h"
 #include "framework/files/path_utilities.h"
+#include "framework/util/lookup_report.h"
+#include "game/commands/command_services.h"
 #include "game/commands/desktop_commands.h"
 #include "framework/sound/sound_manager.h"
 #include "game/script/script_engine.h"

@@ -90,7 +90,9 @@ void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps, const so
     const std::string report = coverage.Report();
     std::ofstream(CoveragePath(), std::ios::trunc) << report;
     std::printf("%s", report.substr(0, report.find("sequences:")).c_str());
-    if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) EXPECT_EQ("", CiCheckFailures(coverage));
+    if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) {
+        EXPECT_EQ("", CiCheckFailures(coverage));
+    }
 }
 
 // The CI check through the soak itself, on a copy of the program: the first CI seed is played
