@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/util/lookup_report.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite.h"
 #include "graphics/sprites/sprite_list.h"
@@ -61,10 +62,12 @@ std::int32_t ReadTarget(Drawable* target, Canvas* canvas, TargetQuantities* q) {
         q->startX = target->X();
         q->startY = target->Y();
         q->opacity = target->Alpha();
-        if (target->Kind() == 1) {
+        const auto kind = target->Kind();
+        if (!lookup_report::KindOf(target, kind == 0 || kind == 1)) return 1;
+        if (kind == 1) {
             q->homeX = Half(std::int64_t{q->areaW} - q->objectW);
             q->homeY = Half(std::int64_t{q->areaH} - q->objectH);
-        } else if (target->Kind() == 0) {
+        } else {
             auto* sprite = static_cast<Sprite*>(target);
             if (Surface* image = sprite->GetImage()) {
                 q->homeX = image->OriginX();
@@ -72,8 +75,6 @@ std::int32_t ReadTarget(Drawable* target, Canvas* canvas, TargetQuantities* q) {
             }
             q->zoom = sprite->Zoom();
             q->rotation = sprite->Angle() / 512.0;
-        } else {
-            return 1;
         }
         q->pivotX = SaturateToInt32(std::int64_t{q->areaW >> 1} - q->homeX);
         q->pivotY = SaturateToInt32(std::int64_t{q->areaH} - q->homeY);

@@ -9,6 +9,8 @@
 #include "effects/motion/easing.h"
 #include "effects/motion/motion_path.h"
 #include "framework/util/arg_tokenizer.h"
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/device/device_drawable.h"
 #include "graphics/device/primitive_sprites.h"
 #include "graphics/sprites/canvas.h"
@@ -234,7 +236,7 @@ std::int32_t PathMotion::StartOnObject(TaskScheduler* scheduler, DeviceDrawable*
     if (m_running) return -1;
     if (!scheduler || !object || m_pointCount < 2) return 1;
     const DeviceDrawableKind kind = object->Kind();
-    if (kind == kDrawableRenderStateBlock || kind == kDrawableTextureStageBlock) return 2;
+    if (!lookup_report::KindOf(object, kind != kDrawableRenderStateBlock && kind != kDrawableTextureStageBlock)) return 2;
     m_object = object;
     m_sprite = nullptr;
     m_applyAlpha = kind >= kDrawableTexturedQuad ? 1 : 0;
@@ -264,7 +266,7 @@ std::int32_t PathMotion::StartOnObject(TaskScheduler* scheduler, DeviceDrawable*
 std::int32_t PathMotion::StartOnSprite(TaskScheduler* scheduler, Drawable* sprite) {
     if (m_running) return -1;
     if (!scheduler || !sprite || m_pointCount < 2) return 1;
-    if (m_mode == 2 && sprite->Kind() != 0) return 2;
+    if (!lookup_report::KindOf(sprite, m_mode != 2 || sprite->Kind() == 0)) return 2;
     m_sprite = sprite;
     m_object = nullptr;
     m_mainListFlag = InMainList(sprite) ? 1 : 0;
@@ -385,7 +387,7 @@ std::int32_t TrackMotion::Start(TaskScheduler* scheduler, Drawable* sprite) {
         m_largestWidth = std::max(m_largestWidth, SaturateToInt32(First(i)));
         m_largestHeight = std::max(m_largestHeight, SaturateToInt32(Second(i)));
     }
-    if (sprite->Kind() == 0 && m_segmentTime != 0 &&
+    if (lookup_report::KindTaken(sprite, sprite->Kind()) == 0 && m_segmentTime != 0 &&
         static_cast<Sprite*>(sprite)->CreateCache(m_largestWidth, m_largestHeight) != 0) {
         return 2;
     }
@@ -444,7 +446,7 @@ std::int32_t ValueMotion::Parse(const char* text) { return ParseGroups(text, 1, 
 std::int32_t ValueMotion::Start(TaskScheduler* scheduler, Drawable* sprite) {
     if (m_running) return -1;
     if (!scheduler || !sprite || m_pointCount < 2) return 1;
-    if (sprite->Kind() != 0) return 2;
+    if (!lookup_report::KindOf(sprite, sprite->Kind() == 0)) return 2;
     auto* image = static_cast<Sprite*>(sprite);
     m_sprite = sprite;
     m_mainListFlag = InMainList(sprite) ? 1 : 0;

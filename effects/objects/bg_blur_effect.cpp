@@ -6,6 +6,8 @@
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/motion/easing.h"
 #include "effects/objects/layer_progress.h"
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/compose/pixel_op_library_loader.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -215,6 +217,7 @@ std::int32_t BgBlurEffect::SetupPicture(const std::int32_t* params, std::int32_t
     if (m_direct) {
         auto* image = dynamic_cast<Image*>(background);
         if (!file && !background) return 5;
+        if (background) lookup_report::KindOf(background, image != nullptr);
         if (!image || !image->Bits() || image->Depth() != 32) return 7;
         m_directTarget = image;
         m_keepGeometry = false;
@@ -227,7 +230,8 @@ std::int32_t BgBlurEffect::SetupPicture(const std::int32_t* params, std::int32_t
         m_pictureAlpha = m_own.HasAlpha();
     } else {
         if (!background) return 5;
-        const auto* image = dynamic_cast<const Image*>(background);
+        // Any picture is taken; only a software image's own alpha shows.
+        const auto* image = lookup_report::KindTaken(background, dynamic_cast<const Image*>(background));
         m_pictureAlpha = image && image->HasAlpha();
         if (flipX || flipY || m_direct) {
             if (m_own.Create(background->Width(), background->Height(), 32, 0) != 0 ||

@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
+#include "effects/objects/background_picture.h"
 #include "graphics/compose/pixel_op_library_loader.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 
 namespace {
-
-Image* SourcePicture(Canvas* canvas, std::int32_t* offsetX, std::int32_t* offsetY) {
-    if (!canvas) return nullptr;
-    Surface* surface = nullptr;
-    canvas->GetBackground(&surface, offsetX, offsetY, nullptr, nullptr, nullptr);
-    Image* image = dynamic_cast<Image*>(surface);
-    return image && image->Bits() && image->Depth() == 32 ? image : nullptr;
-}
 
 // A copy of the whole picture; false when it cannot be made.
 bool Snapshot(Image* into, Image* picture) {
@@ -31,15 +24,15 @@ bool Snapshot(Image* into, Image* picture) {
 std::int32_t XM_METHOD BgCrossEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                             const std::int32_t* params) {
     Canvas* canvas = target ? target->GetCanvas() : nullptr;
-    if (!scheduler || !params || !SourcePicture(canvas, nullptr, nullptr)) return 1;
+    if (!scheduler || !params || !BackgroundPicture(canvas, nullptr, nullptr)) return 1;
     if (!CurrentPixelOpLibrary()) return 6;
     m_mode = static_cast<std::uint8_t>(params[2]);
     ScreenBuffer* linked = target->GetAlternate();
     Canvas* other = linked ? linked->GetCanvas() : nullptr;
-    if (!SourcePicture(other, nullptr, nullptr)) return 3;
+    if (!BackgroundPicture(other, nullptr, nullptr)) return 3;
     if (params[3]) std::swap(canvas, other);
-    Image* own = SourcePicture(canvas, nullptr, nullptr);
-    Image* theirs = SourcePicture(other, nullptr, nullptr);
+    Image* own = BackgroundPicture(canvas, nullptr, nullptr);
+    Image* theirs = BackgroundPicture(other, nullptr, nullptr);
     if (own->Width() != theirs->Width() || own->Height() != theirs->Height()) return 4;
     const std::int32_t taken = m_cache.Take(canvas, 5, 5);
     if (taken != 0) return taken;
@@ -90,8 +83,8 @@ void BgCrossEffect::Draw(std::int64_t level) {
     if (m_drawn && level == m_level) return;
     Image* cache = m_cache.Get();
     std::int32_t x = 0, y = 0;
-    Image* drawn = SourcePicture(m_drawing, &x, &y);
-    Image* other = SourcePicture(m_other, nullptr, nullptr);
+    Image* drawn = BackgroundPicture(m_drawing, &x, &y);
+    Image* other = BackgroundPicture(m_other, nullptr, nullptr);
     if (!cache || !drawn || !other || !CurrentPixelOpLibrary()) return;
     if (drawn->Width() != m_width || drawn->Height() != m_height ||
         other->Width() != m_width || other->Height() != m_height)

@@ -2,27 +2,17 @@
 
 #include <algorithm>
 
+#include "effects/objects/background_picture.h"
 #include "effects/objects/bg_wave_effect.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 
-namespace {
-
-Image* SourcePicture(Canvas* canvas, std::int32_t* offsetX, std::int32_t* offsetY) {
-    Surface* surface = nullptr;
-    canvas->GetBackground(&surface, offsetX, offsetY, nullptr, nullptr, nullptr);
-    Image* image = dynamic_cast<Image*>(surface);
-    return image && image->Bits() && image->Depth() == 32 ? image : nullptr;
-}
-
-}  // namespace
-
 std::int32_t XM_METHOD BgLoopEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                            const std::int32_t* params) {
     Canvas* canvas = target ? target->GetCanvas() : nullptr;
     if (!scheduler || !params || !canvas) return 1;
-    Image* source = SourcePicture(canvas, nullptr, nullptr);
+    Image* source = BackgroundPicture(canvas, nullptr, nullptr);
     if (!source) return 1;
     const auto direction = static_cast<std::uint8_t>(params[0]);
     m_direction = direction > 3 ? 3 : direction;
@@ -82,7 +72,7 @@ void BgLoopEffect::Draw(std::int64_t offset) {
     if (m_drawn && offset == m_offset) return;
     Image* cache = m_cache.Get();
     std::int32_t sx = 0, sy = 0;
-    Image* source = SourcePicture(m_canvas, &sx, &sy);
+    Image* source = BackgroundPicture(m_canvas, &sx, &sy);
     if (!cache || !source || cache->Depth() != 32) return;
     const std::int64_t range = Horizontal() ? source->Width() : source->Height();
     if (range != m_range) return;

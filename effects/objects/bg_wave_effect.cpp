@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/objects/background_picture.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -61,23 +62,11 @@ void FillPixels(std::uint32_t* to, std::uint32_t colour, std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) to[i] = colour;
 }
 
-namespace {
-
-// The 32-bit picture the canvas shows as its background now, or null.
-Image* SourcePicture(Canvas* canvas, std::int32_t* offsetX, std::int32_t* offsetY) {
-    Surface* surface = nullptr;
-    canvas->GetBackground(&surface, offsetX, offsetY, nullptr, nullptr, nullptr);
-    Image* image = dynamic_cast<Image*>(surface);
-    return image && image->Bits() && image->Depth() == 32 ? image : nullptr;
-}
-
-}  // namespace
-
 std::int32_t BgWaveEffect::TakeCache(TaskScheduler* scheduler, ScreenBuffer* target,
                                      bool edgeFill) {
     if (!g_mathTables || !g_mathTables->CosFixed()) return 1;
     Canvas* canvas = target ? target->GetCanvas() : nullptr;
-    if (!scheduler || !canvas || !SourcePicture(canvas, nullptr, nullptr)) return 2;
+    if (!scheduler || !canvas || !BackgroundPicture(canvas, nullptr, nullptr)) return 2;
     const std::int32_t taken = m_cache.Take(canvas, 3, 4);
     if (taken != 0) return taken;
     m_canvas = canvas;
@@ -110,7 +99,7 @@ bool BgWaveEffect::Window(BgSourceWindow* out) {
     Image* cache = m_cache.Get();
     if (!cache || !cache->Bits() || cache->Depth() != 32) return false;
     std::int32_t x = 0, y = 0;
-    Image* source = SourcePicture(m_canvas, &x, &y);
+    Image* source = BackgroundPicture(m_canvas, &x, &y);
     if (!source) return false;
     const std::int32_t w = cache->Width(), h = cache->Height();
     if (w > source->Width() || h > source->Height()) return false;

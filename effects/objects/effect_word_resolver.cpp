@@ -2,6 +2,7 @@
 
 #include "effects/interfaces/bg_layer_screens.h"
 #include "framework/interfaces/deleting_destructor.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/interfaces/surface.h"
 #include "graphics/sprites/sprite.h"
 
@@ -12,7 +13,7 @@ class TrustingWordResolver final
 public:
     Sprite* XM_METHOD ImageSprite(std::uint32_t word) override {
         auto* drawable = reinterpret_cast<Drawable*>(static_cast<std::uintptr_t>(word));
-        return drawable && drawable->Kind() == 0 ? static_cast<Sprite*>(drawable) : nullptr;
+        return drawable && lookup_report::Kind(word, drawable->Kind() == 0) ? static_cast<Sprite*>(drawable) : nullptr;
     }
     ScreenBuffer* XM_METHOD ScreenBufferOf(std::uint32_t word) override {
         return ScreenToScreenBuffer(reinterpret_cast<Surface*>(static_cast<std::uintptr_t>(word)));

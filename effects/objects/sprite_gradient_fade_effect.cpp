@@ -4,6 +4,7 @@
 
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/motion/easing.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/image/pixel_buffer.h"
 #include "graphics/sprites/sprite.h"
 
@@ -12,7 +13,7 @@ namespace {
 // The sprite's picture when its pixels are 32-bit and can be reached, else null.
 PixelBuffer* AlphaPixels(Sprite* sprite) {
     Surface* image = sprite->GetImage();
-    if (!image || image->Kind() != kSurfacePixelBuffer) return nullptr;
+    if (!image || !lookup_report::KindOf(image, image->Kind() == kSurfacePixelBuffer)) return nullptr;
     auto* pixels = static_cast<PixelBuffer*>(image);
     return pixels->Depth() == 32 && pixels->Bits() ? pixels : nullptr;
 }

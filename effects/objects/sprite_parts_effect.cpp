@@ -8,6 +8,8 @@
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/objects/sprite_loop_effect.h"
 #include "effects/objects/sprite_panime_effect.h"
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -247,7 +249,7 @@ void SpritePartsEffect::Paint() {
         std::int32_t sx = 0;
         std::int32_t sy = 0;
         m_canvas[n]->GetBackground(&background, &sx, &sy, nullptr, nullptr, nullptr);
-        auto* picture = dynamic_cast<Image*>(background);
+        auto* picture = background ? lookup_report::KindTaken(background, dynamic_cast<Image*>(background)) : nullptr;
         if (!picture || offscreen->SetTarget(picture, m_repaintAll[n]) != 0) continue;
         m_repaintAll[n] = false;
         DirtyRegion painted;

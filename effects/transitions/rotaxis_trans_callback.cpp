@@ -3,6 +3,7 @@
 #include "effects/transitions/builtin_transitions.h"
 #include "effects/transitions/copy_rect.h"
 #include "effects/transitions/transition_draw.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
 #include "pixelops/interfaces/pixel_op_rect_operations.h"
@@ -43,7 +44,7 @@ void RotAxisTransCallback::ProjectCorners(std::int32_t a, std::uint8_t axis, std
 }
 
 std::int32_t XM_METHOD RotAxisTransCallback::Draw(const TransitionBlit* b) {
-    if (b->target->Kind() != kSurfacePixelBuffer) return 1;
+    if (!lookup_report::KindOf(b->target, b->target->Kind() == kSurfacePixelBuffer)) return 1;
     auto fill = BoundLibraryOp<pixelops::FillRectArgbOp>(pixelops::kWordFillRectArgb);
     if (!fill) return 5;
     // The unturned page is the area itself; the projection halves the size by a shift and

@@ -1,6 +1,8 @@
 #include "effects/transitions/transition_routines.h"
 
 #include "effects/transitions/transition_families.h"
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/interfaces/surface.h"
 
 namespace {
@@ -95,24 +97,31 @@ TransitionRoutineFunc TransitionRoutineAt(std::int32_t index) {
     return kRoutines.entries[index];
 }
 
+namespace {
+
+// Software images both, in a mode that draws on software images; or a DirectDraw picture drawn
+// from a DirectDraw source.
+bool TakesPair(std::uint8_t destinationKind, std::uint8_t sourceKind, std::int32_t mode) {
+    if (destinationKind == kSurfaceDirectDrawImage) return IsDirectDrawSource(sourceKind);
+    // A routine in mode 2 would take the destination Image for a DirectDraw surface.
+    return destinationKind == kSurfacePixelBuffer && sourceKind == kSurfacePixelBuffer && mode != kDrawDirectDraw;
+}
+
+}  // namespace
+
 std::int32_t RunTransitionEffect(std::int32_t index, Surface* destination, Surface* source,
                                  std::int32_t progress, std::int32_t x, std::int32_t y,
                                  std::int32_t mode, ScreenDevice* device) {
     if (device) {
-        if (!source || !IsDirectDrawSource(source->Kind())) return 1;
+        if (!source || !lookup_report::KindOf(source, IsDirectDrawSource(source->Kind()))) return 1;
         mode = kDrawDirectDraw;
     } else {
         if (!destination || !source) return 1;
-        const std::uint8_t destinationKind = destination->Kind();
-        const std::uint8_t sourceKind = source->Kind();
-        if (destinationKind == kSurfacePixelBuffer && sourceKind == kSurfacePixelBuffer) {
-            // A routine in mode 2 would take the destination Image for a DirectDraw surface.
-            if (mode == kDrawDirectDraw) return 1;
-        } else if (destinationKind == kSurfaceDirectDrawImage && IsDirectDrawSource(sourceKind)) {
-            mode = kDrawDirectDraw;
-        } else {
+        const bool direct = lookup_report::KindTaken(destination, destination->Kind()) == kSurfaceDirectDrawImage;
+        if (!lookup_report::KindOf(destination, TakesPair(destination->Kind(), source->Kind(), mode)) ||
+            !lookup_report::KindOf(source, TakesPair(destination->Kind(), source->Kind(), mode)))
             return 1;
-        }
+        if (direct) mode = kDrawDirectDraw;
     }
     const TransitionRoutineFunc routine = TransitionRoutineAt(index);
     if (!routine) return -1;

@@ -446,7 +446,7 @@ std::uint32_t CmdStartLipSyncBody(std::uint32_t* w) {
     // Lip sync is the one command task that keeps a buffer: no such task exists before the hook.
     SetSoundBufferGoingHook(EndUsersOfGoingBuffer);
     SoundBuffer* const buffer = SoundBuffers().Find(w[1]);
-    if (!buffer || buffer->IsStreaming()) return 0;
+    if (!buffer || !lookup_report::Kind(w[1], !buffer->IsStreaming())) return 0;
     CellImage* const cells = CellImageList().Find(w[0]);
     if (!cells) return 0;
     TaskScheduler* const scheduler = Scheduler();

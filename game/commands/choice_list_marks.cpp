@@ -1,5 +1,6 @@
 #include "game/commands/choice_list_marks.h"
 
+#include "framework/util/lookup_report.h"
 #include "game/commands/command_services.h"
 #include "game/commands/ui_part_pins.h"
 #include "game/script/script_engine.h"
@@ -26,7 +27,7 @@ ListPart* CurrentChoiceListPart() {
     UiPartLookup* const lookup = Services().parts;
     const std::uint32_t word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(part));
     UiPartContent* const content = part && lookup ? lookup->FindPart(word) : nullptr;
-    if (!content || content->TypeCode() != kUiList) return nullptr;
+    if (!content || !lookup_report::Kind(word, content->TypeCode() == kUiList)) return nullptr;
     return static_cast<ListPart*>(part);
 }
 

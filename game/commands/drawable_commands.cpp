@@ -186,16 +186,17 @@ std::uint32_t CmdCreateTextureStageBlockBody(std::uint32_t*) {
         [](ScreenDevice* d, TextureStageBlock** out) { return d->CreateTextureStageBlock(out); });
 }
 
-bool IsDirectDrawPicture(Surface* surface) {
+bool IsDirectDrawPicture(std::uint32_t word) {
+    Surface* const surface = FindSurface(word);
     if (!surface) return false;
     const SurfaceKind kind = surface->Kind();
-    return kind == kSurfaceDirectDrawImage || kind == kSurfaceTextBitmapImage;
+    return lookup_report::Kind(word, kind == kSurfaceDirectDrawImage || kind == kSurfaceTextBitmapImage);
 }
 
 std::uint32_t CmdCreateTransitionSpriteBody(std::uint32_t* w) {
+    if ((w[0] != 0 && !IsDirectDrawPicture(w[0])) || !IsDirectDrawPicture(w[1])) return 0;
     Surface* const source = w[0] != 0 ? FindSurface(w[0]) : nullptr;
     Surface* const target = FindSurface(w[1]);
-    if ((w[0] != 0 && !IsDirectDrawPicture(source)) || !IsDirectDrawPicture(target)) return 0;
     std::int32_t x = 0, y = 0, progress = 0;
     if (w[3] != command_args::kGroupAbsent) {
         x = Int(w[3]);

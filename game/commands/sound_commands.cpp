@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "framework/util/lookup_report.h"
 #include "framework/sound/audio_fade_tasks.h"
 #include "framework/sound/sound_decoder_host.h"
 #include "framework/sound/sound_device.h"
@@ -130,7 +131,7 @@ std::uint32_t CmdDuplicateSoundBufferBody(std::uint32_t* w) {
     SoundBuffer* const source = Buffer(w[0]);
     if (!source) return 0;
     // Scripts may test for 2; it names no buffer.
-    if (source->IsStreaming()) return 2;
+    if (!lookup_report::Kind(w[0], !source->IsStreaming())) return 2;
     if (!Device()) return 0;
     return Made([&](SoundBuffer** buffer) { return Device()->CreateBufferFromMemory(buffer, static_cast<StaticSoundBuffer*>(source)); });
 }
@@ -266,12 +267,12 @@ std::uint32_t CmdGetSoundBufferDataSizeBody(std::uint32_t* w) {
 
 std::uint32_t CmdGetSoundSampleAtBody(std::uint32_t* w) {
     return OnBuffer(w[0], 0, [w](SoundBuffer& b) {
-        return b.IsStreaming() ? 0u : Result(static_cast<StaticSoundBuffer&>(b).GetSampleAt(w[1]));
+        return lookup_report::Kind(w[0], !b.IsStreaming()) ? Result(static_cast<StaticSoundBuffer&>(b).GetSampleAt(w[1])) : 0u;
     });
 }
 std::uint32_t CmdGetSoundLevelAtBody(std::uint32_t* w) {
     return OnBuffer(w[0], 0, [w](SoundBuffer& b) {
-        return b.IsStreaming() ? 0u : static_cast<StaticSoundBuffer&>(b).GetLevelAt(w[1], w[2]);
+        return lookup_report::Kind(w[0], !b.IsStreaming()) ? static_cast<StaticSoundBuffer&>(b).GetLevelAt(w[1], w[2]) : 0u;
     });
 }
 

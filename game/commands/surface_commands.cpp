@@ -13,6 +13,7 @@
 #include "graphics/surfaces/direct_draw_screen.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "graphics/text/text_bitmap_image.h"
+#include "framework/util/kind_taken.h"
 #include "framework/util/lookup_report.h"
 
 using command_args::Bool;
@@ -276,7 +277,7 @@ std::uint32_t CmdGetSurfaceOriginYBody(std::uint32_t* w) {
 std::uint32_t CmdFillSurfaceBody(std::uint32_t* w) {
     Surface* const surface = FindSurface(w[0]);
     if (!surface) return Result(-1);
-    if (surface->Kind() == kSurfaceDirectDrawImage)
+    if (lookup_report::KindTaken(w[0], surface->Kind()) == kSurfaceDirectDrawImage)
         return Result(static_cast<DirectDrawImage*>(surface)->FillColour(Int(w[1]), Int(w[2]), Int(w[3])));
     // Software images and the screens' back buffers; the other kinds are not filled here.
     Image* const image = ImageOfSurface(w[0]);

@@ -1,5 +1,6 @@
 #include "game/commands/surface_resolution.h"
 
+#include "framework/util/lookup_report.h"
 #include "game/commands/command_services.h"
 #include "graphics/interfaces/graphics_object_lookup.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -11,29 +12,29 @@ bool IsScreenKind(SurfaceKind kind) {
     return kind >= kSurfaceDirectDrawScreen && kind <= kSurfaceMemoryScreen;
 }
 
-// The live surface a word names and its kind; null when there is none.
-Surface* FindSurface(std::uint32_t word, SurfaceKind* kind) {
+// The live surface a word names; null when there is none.
+Surface* FindSurface(std::uint32_t word) {
     GraphicsObjectLookup* const lookup = Services().graphics;
-    if (!lookup) return nullptr;
-    Surface* const surface = lookup->FindSurface(word);
-    if (surface) *kind = surface->Kind();
-    return surface;
+    return lookup ? lookup->FindSurface(word) : nullptr;
 }
 
 }  // namespace
 
 Image* ImageOfSurface(std::uint32_t surface) {
-    SurfaceKind kind{};
-    if (!FindSurface(surface, &kind)) return nullptr;
+    Surface* const found = FindSurface(surface);
+    if (!found) return nullptr;
+    const SurfaceKind kind = found->Kind();
+    if (!lookup_report::Kind(surface, kind == kSurfacePixelBuffer || IsScreenKind(kind))) return nullptr;
     if (kind == kSurfacePixelBuffer) return Services().graphics->FindImage(surface);
-    if (!IsScreenKind(kind)) return nullptr;
     ScreenBuffer* const buffer = Services().graphics->FindScreenBuffer(surface);
     return buffer ? buffer->GetImage() : nullptr;
 }
 
 ScreenBuffer* BackBufferOfScreen(std::uint32_t surface) {
-    SurfaceKind kind{};
-    if (!FindSurface(surface, &kind) || !IsScreenKind(kind)) return nullptr;
+    Surface* const found = FindSurface(surface);
+    if (!found) return nullptr;
+    const SurfaceKind kind = found->Kind();
+    if (!lookup_report::Kind(surface, IsScreenKind(kind))) return nullptr;
     return Services().graphics->FindScreenBuffer(surface);
 }
 

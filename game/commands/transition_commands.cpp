@@ -2,6 +2,8 @@
 
 #include "effects/transitions/transition_routines.h"
 #include "framework/plugins/transition_registry.h"
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
 #include "game/commands/device_command_services.h"
@@ -48,7 +50,7 @@ std::uint32_t CmdDrawTransitionBody(std::uint32_t* w) {
     if (!target) return Result(-1);
     if (w[0] >= static_cast<std::uint32_t>(kTransitionRoutineCount)) return Result(-1);
     const std::int32_t routine = Int(w[0]);
-    const SurfaceKind kind = target->Kind();
+    const SurfaceKind kind = lookup_report::KindTaken(w[2], target->Kind());
     if (kind == kSurfaceDirectDrawImage || kind == kSurfaceTextBitmapImage) {
         return Result(RunTransitionEffect(routine, nullptr, target, Int(w[3]), Int(w[4]), Int(w[5]), 0,
                                           CommandScreenDevice()));
@@ -73,7 +75,8 @@ std::uint32_t CmdSetTransitionPartnerBody(std::uint32_t* w) {
 std::uint32_t CmdGetTransitionPartnerBody(std::uint32_t* w) {
     ScreenBuffer* const screen = BackBufferOfScreen(w[0]);
     ScreenBuffer* const partner = screen ? screen->GetAlternate() : nullptr;
-    if (!partner || partner->Kind() != kSurfaceMemoryScreen) return 0;
+    // The screen word was taken whichever partner it has: only a memory screen is answered.
+    if (!partner || lookup_report::KindTaken(w[0], partner->Kind()) != kSurfaceMemoryScreen) return 0;
     const std::uint32_t word = HandleWord(static_cast<Surface*>(static_cast<MemoryScreen*>(partner)));
     return FindSurface(word) ? word : 0;
 }

@@ -216,11 +216,11 @@ UiPart* FindPart(std::uint32_t word) {
 
 // The slider or select list a part word names (by type code), else null.
 SliderPartBase* SliderOf(UiPart* part) {
-    return part && lookup_report::KindOf(part, part->TypeCode() == kUiSlider) ? dynamic_cast<SliderPartBase*>(part)
+    return part && lookup_report::KindOf(part, part->TypeCode() == kUiSlider) ? static_cast<SliderPartBase*>(part)
                                                                               : nullptr;
 }
 SelectListPart* SelectListOf(UiPart* part) {
-    return part && lookup_report::KindOf(part, part->TypeCode() == kUiSelectList) ? dynamic_cast<SelectListPart*>(part)
+    return part && lookup_report::KindOf(part, part->TypeCode() == kUiSelectList) ? static_cast<SelectListPart*>(part)
                                                                                   : nullptr;
 }
 

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
 #include "game/commands/device_command_services.h"
@@ -67,8 +69,8 @@ std::uint32_t Made(std::int32_t code, UiPart* part, std::uint32_t fontWord = 0, 
 // The group's shared listener goes to every slider the commands make.
 void ShareSliderState(UiPart* part) {
     GamePartGroup* const group = CommandPartGroup();
-    SliderPartBase* const slider = dynamic_cast<SliderPartBase*>(part);
-    if (group && slider) slider->SetListener(group->PartOwner());
+    if (group && part && lookup_report::KindTaken(HandleWord(part), part->TypeCode()) == kUiSlider)
+        static_cast<SliderPartBase*>(part)->SetListener(group->PartOwner());
 }
 
 std::uint32_t NewTextButtonBody(std::uint32_t* w) {

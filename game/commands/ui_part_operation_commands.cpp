@@ -1,5 +1,6 @@
 #include "game/commands/ui_part_operation_commands.h"
 
+#include "framework/util/kind_taken.h"
 #include "framework/util/lookup_report.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
@@ -88,7 +89,7 @@ std::uint32_t SetPartSoundsBody(std::uint32_t* w) {
     setup.activateSoundId = Int(w[1]);
     setup.enterSoundId = Int(w[2]);
     setup.leaveSoundId = Int(w[3]);
-    switch (part->TypeCode()) {
+    switch (lookup_report::KindTaken(w[0], part->TypeCode())) {
         case kUiTextButton:
             static_cast<TextButtonPartBase*>(part)->SetAction(setup);
             return 0;
@@ -195,7 +196,7 @@ std::uint32_t GetPartTextBody(std::uint32_t* w) {
         return address;
     }
     UiPartContent* const part = Services().parts->FindPart(handle);
-    const std::uint32_t row = part->TypeCode() == kUiList ? rowWord : 0;
+    const std::uint32_t row = lookup_report::KindTaken(handle, part->TypeCode()) == kUiList ? rowWord : 0;
     return HandleWord(copies.Hand(HandedTexts::Key(handle, row), text));
 }
 std::uint32_t SetPartContentBody(std::uint32_t* w) { return Result(SetPartContent(w[0], w[1])); }

@@ -1,7 +1,9 @@
 #include "game/commands/ui_part_routines.h"
 
+#include <algorithm>
 #include <initializer_list>
 
+#include "framework/util/lookup_report.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_services.h"
 #include "game/commands/file_script_words.h"
@@ -15,11 +17,9 @@ UiPartContent* FindPart(std::uint32_t word, std::initializer_list<std::int32_t> 
     UiPartLookup* const lookup = Services().parts;
     UiPartContent* const part = lookup ? lookup->FindPart(word) : nullptr;
     if (!part) return nullptr;
-    *type = part->TypeCode();
-    for (const std::int32_t served : types) {
-        if (served == *type) return part;
-    }
-    return nullptr;
+    const std::int32_t code = part->TypeCode();
+    *type = code;
+    return lookup_report::Kind(word, std::find(types.begin(), types.end(), code) != types.end()) ? part : nullptr;
 }
 
 void FeedTextWindow(UiPartContent& window, const char* text) {

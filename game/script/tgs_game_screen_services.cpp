@@ -1,6 +1,7 @@
 #include "game/script/tgs_game_screen_services.h"
 
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/util/lookup_report.h"
 #include "game/app/application.h"
 #include "game/commands/device_command_services.h"
 #include "game/commands/ui_part_pins.h"
@@ -53,7 +54,8 @@ TgsGameScreenServices::~TgsGameScreenServices() { Unhear(m_builder.get()); }
 GdiScreen* TgsGameScreenServices::ScriptScreen(std::uint32_t word) {
     ScreenDevice* const device = CommandScreenDevice();
     Surface* const surface = device ? device->FindSurface(word) : nullptr;
-    return surface && surface->Kind() == kSurfaceGdiScreen ? static_cast<GdiScreen*>(surface) : nullptr;
+    return surface && lookup_report::Kind(word, surface->Kind() == kSurfaceGdiScreen) ? static_cast<GdiScreen*>(surface)
+                                                                                      : nullptr;
 }
 
 void TgsGameScreenServices::GameSize(std::int32_t* width, std::int32_t* height) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "framework/util/lookup_report.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/device/direct3d_device.h"
 #include "graphics/interfaces/texture.h"
@@ -113,7 +114,7 @@ void TexturedQuadSprite::Clear() {
 bool TexturedQuadSprite::Accepts(Texture* texture) const { return texture && texture->GetSurface(); }
 
 bool TexturedQuadSpriteEx::Accepts(Texture* texture) const {
-    return texture && texture->Kind() == kSurfaceTextureScreen && texture->GetSurface();
+    return texture && lookup_report::KindOf(texture, texture->Kind() == kSurfaceTextureScreen) && texture->GetSurface();
 }
 
 std::int32_t TexturedQuadSprite::DisplayedWidth() const {

@@ -17,9 +17,10 @@ std::int32_t RunTransitionEffectThroughPort(std::int32_t index, Surface* destina
     return RunTransitionEffectPort(index, destination, source, progress, x, y, mode, device);
 }
 
-IDirectDrawSurface7* DirectDrawSurfaceOf(Surface* surface) {
-    if (!surface) return nullptr;
-    switch (surface->Kind()) {
+namespace {
+
+bool IsDirectDrawBacked(SurfaceKind kind) {
+    switch (kind) {
         case kSurfaceDirectDrawImage:
         case kSurfaceTextBitmapImage:
         case kSurfaceTextureImage:
@@ -27,12 +28,17 @@ IDirectDrawSurface7* DirectDrawSurfaceOf(Surface* surface) {
         case kSurfaceVideoFrame:
         case kSurfaceDirectDrawScreen:
         case kSurfaceTextureScreen:
-            lookup_report::KindOf(surface, true);
-            return static_cast<DirectDrawBacked*>(surface)->GetSurface();
+            return true;
         default:
-            lookup_report::KindOf(surface, false);
-            return nullptr;
+            return false;
     }
+}
+
+}  // namespace
+
+IDirectDrawSurface7* DirectDrawSurfaceOf(Surface* surface) {
+    if (!surface || !lookup_report::KindOf(surface, IsDirectDrawBacked(surface->Kind()))) return nullptr;
+    return static_cast<DirectDrawBacked*>(surface)->GetSurface();
 }
 
 namespace {
@@ -144,7 +150,8 @@ void BlitDrawable::ClearPlacement() {
 bool SurfaceSprite::Accepts(Surface* image) const { return DirectDrawSurfaceOf(image) != nullptr; }
 
 bool SurfaceSpriteEx::Accepts(Surface* image) const {
-    return image && image->Kind() == kSurfaceDirectDrawScreen && DirectDrawSurfaceOf(image) != nullptr;
+    return image && lookup_report::KindOf(image, image->Kind() == kSurfaceDirectDrawScreen) &&
+           DirectDrawSurfaceOf(image) != nullptr;
 }
 
 void SurfaceSprite::Clear() {

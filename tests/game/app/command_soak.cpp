@@ -13,9 +13,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/files/file_services.h"
+#include "framework/files/path_utilities.h"
+#include "framework/util/lookup_report.h"
+#include "game/commands/command_services.h"
 #include "game/commands/desktop_commands.h"
 #include "framework/sound/sound_manager.h"
 #include "game/script/script_engine.h"
+#include "graphics/interfaces/graphics_object_lookup.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
 #include "scenario/ui/ui_part_group.h"
@@ -55,6 +60,31 @@ Ran g_ran;
 Ran g_lastRan;
 // The dialogs the last sequence opened, which the hand answered.
 std::vector<testsupport::DialogHand::Answered> g_lastDialogs;
+// The command whose handler the mutant form's copy of the program refuses its words in.
+int g_refusingOp = -1;
+
+// Looks each surface word of its call up through the program's own look-up, as the handlers of
+// surfaces do, and refuses whatever it found through the kind look-up.
+std::uint32_t XM_CDECL FindsThenRefuses(std::uint32_t* w) {
+    GraphicsObjectLookup* const lookup = Services().graphics;
+    for (const ObjectWord& object : ObjectWords(g_refusingOp)) {
+        if (object.family != 'x' || object.byAddress || !lookup) continue;
+        if (lookup->FindSurface(w[object.at])) lookup_report::Kind(w[object.at], false);
+    }
+    return 0;
+}
+
+std::uint32_t XM_CDECL LooksNothingUp(std::uint32_t*) { return 0; }
+
+// The folder the stand-in disc drive shows.
+std::string g_discFolder;
+
+DWORD WINAPI DiscDriveOnly() { return 1u << ('Q' - 'A'); }
+UINT WINAPI DiscDriveType(LPCSTR root) { return root && root[0] == 'Q' ? DRIVE_CDROM : DRIVE_NO_ROOT_DIR; }
+DWORD WINAPI DiscAttributes(LPCSTR path) {
+    if (path && path[0] == 'Q' && path[1] == ':') return GetFileAttributesA((g_discFolder + (path + 3)).c_str());
+    return GetFileAttributesA(path);
+}
 
 std::string VariableOf(const std::string& reference) {
     const bool last = reference.back() == '\'';
@@ -602,6 +632,7 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         return std::string("refused: ") + mistake.what();
     }
     const auto prepare = [&](GameFolder& game) {
+        g_discFolder = game.Game();
         WriteGameFiles(game, main);
         if (!scene.empty()) testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", scene);
     };
@@ -637,6 +668,55 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         }
         ~StandInDesktop() { DesktopOfCommands() = saved; }
     } desktop;
+    // 101 looks for a disc: the drives it probes are one stand-in disc drive, Q:, that shows the
+    // game folder, read only.
+    struct StandInDisc {
+        FileServicePlatform saved = DefaultFileServicePlatform();
+        StandInDisc() {
+            FileServicePlatform disc = DefaultFileServicePlatform();
+            disc.getLogicalDrives = DiscDriveOnly;
+            disc.getDriveType = DiscDriveType;
+            disc.getFileAttributes = DiscAttributes;
+            saved = SetFileServicePlatform(disc);
+        }
+        ~StandInDisc() {
+            SetFileServicePlatform(saved);
+            g_discFolder.clear();
+        }
+    } disc;
+    // 72 writes the system's clipboard and 94 moves the base folder: both are put back as the
+    // sequence ends.
+    struct KeptClipboard {
+        bool had = false;
+        std::string text;
+        KeptClipboard() {
+            if (!OpenClipboard(nullptr)) return;
+            if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                if (const char* const held = static_cast<const char*>(GlobalLock(data))) {
+                    text = held;
+                    had = true;
+                    GlobalUnlock(data);
+                }
+            }
+            CloseClipboard();
+        }
+        ~KeptClipboard() {
+            if (!OpenClipboard(nullptr)) return;
+            EmptyClipboard();
+            if (had) {
+                if (HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+                    std::memcpy(GlobalLock(copy), text.c_str(), text.size() + 1);
+                    GlobalUnlock(copy);
+                    if (!SetClipboardData(CF_TEXT, copy)) GlobalFree(copy);
+                }
+            }
+            CloseClipboard();
+        }
+    } clipboard;
+    struct KeptBaseFolder {
+        const std::string folder = GetBaseDirectory();
+        ~KeptBaseFolder() { SetBaseDirectory(folder.c_str()); }
+    } baseFolder;
     // Whatever dialog or box a step opens is answered for the whole run, the program's end too.
     testsupport::DialogHand hand;
     struct Dialogs {
@@ -699,6 +779,7 @@ int ServeChild(const std::string& request) {
             std::snprintf(g_playing, sizeof g_playing, "seed %u", seed);
             Progress();
             failure = Play("Soak" + std::to_string(seed), Generate(seed, steps));
+            g_ran.liveInSeed[seed] = g_lastRan.LiveCommands();
             keepRan();
             if (!failure.empty()) failure += " (seed " + std::to_string(seed) + ")";
         }
@@ -713,6 +794,21 @@ int ServeChild(const std::string& request) {
             keepRan();
             if (!failure.empty()) failure += " (part " + std::to_string(part) + ")";
         }
+    } else if (form == "mutant") {
+        std::uint32_t seed = 0;
+        int steps = 0, nothing = -1;
+        in >> seed >> steps >> g_refusingOp >> nothing;
+        tell("seed " + std::to_string(seed));
+        std::snprintf(g_playing, sizeof g_playing, "seed %u on a mutant", seed);
+        Progress();
+        // A mutant's answers differ from those the steps state: what it ran is all that counts.
+        Play("SoakMutant" + std::to_string(seed), Generate(seed, steps), 0, [nothing](Application& app) {
+            app.Engine()->ReplaceCommand(static_cast<std::size_t>(g_refusingOp), FindsThenRefuses);
+            app.Engine()->ReplaceCommand(static_cast<std::size_t>(nothing), LooksNothingUp);
+            app.Engine()->RestartMain(1);
+        });
+        g_ran.liveInSeed[seed] = g_lastRan.LiveCommands();
+        keepRan();
     } else if (form == "file") {
         std::string path;
         in >> path;

@@ -77,6 +77,11 @@ std::vector<testsupport::DialogHand::Answered> DialogsOfLastPlay();
 //   seeds OUTCOME FIRST COUNT STEPS  plays Generate(seed, STEPS) for COUNT seeds from FIRST
 //   file OUTCOME PATH                plays the sequence in the file PATH (a step a line)
 //   learn OUTCOME FIRST COUNT        plays LearningSequence(part) for COUNT parts from FIRST
+//   mutant OUTCOME SEED STEPS R N    plays Generate(SEED, STEPS) as seeds does, on a copy of the
+//                                    program whose handler of command R looks its surface words up
+//                                    and refuses them through the kind look-up, and whose handler
+//                                    of command N looks nothing up (MAIN is linked again against
+//                                    the changed table)
 constexpr const char kChildVariable[] = "SORAHANE_SOAK_CHILD";
 // Serves a request in this process: 0 when every sequence played cleanly. A crash caught in
 // the process prints the fault's code and address first.

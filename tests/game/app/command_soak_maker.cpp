@@ -794,7 +794,7 @@ private:
             std::vector<const char*> texts;
         } kTexts[] = {
             {"t", {"SOAK", "A", ""}},
-            {"tv", {"%d", "%s%d"}},
+            {"tv", {"%d", "%04d"}},
             {"tr", {"2.0", "0.5", "1.0"}},
             {"tf", {"MS Gothic", "Arial"}},
             {"tp", {"P0,0", "P10,10", "0,0,32,32"}},
@@ -810,6 +810,7 @@ private:
             {"tl", {"STRIP.ELG"}},
             {"tu", {"BUTTON.ELG"}},
             {"tm", {"SOAK.MPG"}},
+            {"td", {"."}},
         };
         for (const auto& kind : kTexts)
             if (token == kind.token)
@@ -1441,7 +1442,7 @@ std::string Coverage::Report() const {
         if (m_ran.RanLive(command.op)) continue;
         const std::uint32_t refused = m_ran.CallsOf(command.op);
         never += line + (TakesObjects(command) ? " (takes or answers an object)" : "") +
-                 (refused ? " " + std::to_string(refused) + " calls with a word its handler's look-ups did not take" : "") +
+                 (refused ? " " + std::to_string(refused) + " calls refused (a word its handler's look-ups did not take, or a fault)" : "") +
                  "\n";
     }
     for (std::size_t i = 0; i < kFrameOpCount; ++i) {
@@ -1462,7 +1463,7 @@ std::string Coverage::Report() const {
            " looked up by none, " + percent(m_ran.emptyWords) + " empty (0)\n" + WaitsLine() + "sequences: " +
            std::to_string(m_sequences) + " of " + std::to_string(m_steps) +
            " steps in all; surface losses: " + std::to_string(m_losses) +
-           "\ncommands that never ran with every object word taken:\n" + never + "commands left out:\n" + left +
+           "\ncommands that never ran past their handlers' refusals:\n" + never + "commands left out:\n" + left +
            "frame ops never played:\n" + opsNever;
 }
 

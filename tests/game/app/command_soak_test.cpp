@@ -65,9 +65,24 @@ std::string CoveragePath() {
     return folder + "\\soak-coverage.txt";
 }
 
-// Writes what the run's sequences ran, and checks that with the CI seeds every command of the table
-// ran with live words of the kinds its handler takes and every frame op played, and that most of
-// the object words named such an object.
+// The CI seeds' check of what they ran: every command of the table ran past its handler's
+// refusals, every frame op played, both self-ending waits waited, and most of the object words
+// named an object of a kind their handler takes. Empty when it holds, else what failed.
+std::string CiCheckFailures(const soak::Coverage& coverage) {
+    const std::string report = coverage.Report();
+    const soak::Coverage::Counts counts = coverage.Count();
+    std::string failures;
+    if (counts.commands != counts.ran)
+        failures += "commands that never ran past their handlers' refusals on the CI seeds:\n" +
+                    report.substr(report.find("commands that never ran"));
+    if (counts.frameOps != counts.played) failures += "frame ops never played on the CI seeds\n";
+    for (const int op : soak::kSelfEndingWaits)
+        if (coverage.Waited(op) == 0) failures += "[" + std::to_string(op) + "] returned only at once on the CI seeds\n";
+    if (coverage.LiveWordPercent() < 80u) failures += "fewer than 80% of the object words taken by their handlers' look-ups\n";
+    return failures;
+}
+
+// Writes what the run's sequences ran, and with the CI seeds checks it.
 void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps, const soak::Ran& ran) {
     soak::Coverage coverage;
     for (std::uint32_t seed = first; seed < first + count; ++seed) coverage.Add(soak::Generate(seed, steps));
@@ -76,14 +91,42 @@ void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps, const so
     std::ofstream(CoveragePath(), std::ios::trunc) << report;
     std::printf("%s", report.substr(0, report.find("sequences:")).c_str());
     if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) {
-        const soak::Coverage::Counts counts = coverage.Count();
-        EXPECT_EQ(counts.commands, counts.ran)
-            << "commands that never ran with every object word taken on the CI seeds:\n"
-            << report.substr(report.find("commands that never ran"));
-        EXPECT_EQ(counts.frameOps, counts.played) << "frame ops never played on the CI seeds";
-        for (const int op : soak::kSelfEndingWaits)
-            EXPECT_GT(coverage.Waited(op), 0u) << "[" << op << "] returned only at once on the CI seeds";
-        EXPECT_GE(coverage.LiveWordPercent(), 80u) << "object words taken by their handlers' look-ups";
+        EXPECT_EQ("", CiCheckFailures(coverage));
+    }
+}
+
+// The CI check through the soak itself, on a copy of the program: the first CI seed is played
+// again as its child played it, with the handler of one command that ran there changed to look
+// its surface words up and refuse them through the kind look-up, and that of another to look
+// nothing up. The check of that run must fail and name both. One seed, so that it costs little.
+void CheckMutantsAreNamed(const soak::Ran& ran, int steps) {
+    const auto played = ran.liveInSeed.find(kCiFirstSeed);
+    ASSERT_NE(ran.liveInSeed.end(), played) << "the first CI seed ran nothing";
+    int refusing = -1, nothing = -1;
+    for (const int op : played->second) {
+        const std::vector<soak::ObjectWord>& words = soak::ObjectWords(op);
+        if (words.empty()) continue;
+        const bool surfaces = std::any_of(words.begin(), words.end(), [](const soak::ObjectWord& word) {
+            return word.family == 'x' && !word.byAddress;
+        });
+        if (refusing < 0 && surfaces) refusing = op;
+        else if (nothing < 0) nothing = op;
+    }
+    ASSERT_GE(refusing, 0) << "no command of the first CI seed ran with a surface word";
+    ASSERT_GE(nothing, 0) << "no second command of the first CI seed ran with object words";
+    const soak::ChildOutcome outcome =
+        soak::RunChild("mutant", std::to_string(kCiFirstSeed) + " " + std::to_string(steps) + " " +
+                                     std::to_string(refusing) + " " + std::to_string(nothing));
+    soak::Coverage coverage;
+    coverage.Add(soak::Generate(kCiFirstSeed, steps));
+    coverage.AddRan(outcome.ran);
+    const std::string failures = CiCheckFailures(coverage);
+    std::printf("mutants on seed %u: %d looks its surface words up and refuses them, %d looks nothing up\n",
+                static_cast<unsigned>(kCiFirstSeed), refusing, nothing);
+    for (const int op : {refusing, nothing}) {
+        EXPECT_NE(std::string::npos, failures.find("\n  " + std::to_string(op) + " "))
+            << op << " ran on the first CI seed, and its mutant was not named:\n"
+            << failures.substr(0, 4000);
     }
 }
 
@@ -115,8 +158,45 @@ TEST(CommandSoakCoverage, CountsWhatRanWithLiveWordsOfTheirKinds) {
                   " left out with a reason); frame ops: 2 of " + std::to_string(counts.frameOps) + " played\n",
               report.substr(0, report.find('\n') + 1));
     EXPECT_NE(std::string::npos,
-              report.find("  237 CopyImage (takes or answers an object) 1 calls with a word its handler's look-ups did not take"))
+              report.find("  237 CopyImage (takes or answers an object) 1 calls refused (a word its handler's look-ups did not "
+                          "take, or a fault)"))
         << report.substr(0, 2000);
+}
+
+// A call counts as run only when its handler went past its refusals: a picture handed where a
+// screen or a DirectDraw picture is due, a streaming buffer where a buffer in memory is, and a hit
+// rectangle where a part with content or a state is, are found by the handler's find and refused
+// by its kind check after; a copy into no buffer ends MAIN as an invalid script. Each counts as
+// refused, though a find answered "found" first or the handler returned.
+TEST(CommandSoakCoverage, ARefusalAfterAFindOrAFaultCountsAsNotRun) {
+    const struct {
+        const char* step;
+        int op;
+    } rows[] = {
+        {"253(x0, i0)", 253},
+        {"257(i0)", 257},
+        {"267(i0, 0, 0, 16, 16, 0, 0)", 267},
+        {"269(i0, i0, 0, 0, 0, 0, 0)", 269},
+        {"425(i0)", 425},
+        {"702(i0)", 702},
+        {"604(b0)", 604},
+        {"629(b0, 0)", 629},
+        {"738(u0, 1)", 738},
+        {"739(u0)", 739},
+        {"741(u0, 1)", 741},
+        {"59(0, \"A\")", 59},
+    };
+    soak::Sequence sequence = {"x0 = 238(1024, 576, 32, 2)", "i0 = 231(64, 64, 32, 0)", "b0 = 605(\"VOICE.TSN\")",
+                               "u0 = 699(0, 0, 16, 16, -1)"};
+    for (const auto& row : rows) sequence.push_back(row.step);
+    // MAIN ends at the fault, so it comes last.
+    soak::Play("SoakRefusalsCounted", sequence);
+    const soak::Ran ran = soak::RanOfLastPlay();
+    for (const int made : {231, 238, 605, 699}) EXPECT_TRUE(ran.RanLive(made)) << made << " made nothing";
+    for (const auto& row : rows) {
+        EXPECT_EQ(1u, ran.CallsOf(row.op)) << row.step;
+        EXPECT_FALSE(ran.RanLive(row.op)) << row.step << " counted as run";
+    }
 }
 
 // A handler that looks nothing up: the command call reaches it, but it takes no word.
@@ -144,8 +224,8 @@ TEST(CommandSoakCoverage, AHandlerThatLooksNothingUpIsNamedAsNeverRun) {
     EXPECT_EQ(1u, coverage.ObjectCommandsMissed().count(319));
     const std::string report = coverage.Report();
     EXPECT_NE(std::string::npos,
-              report.find("  319 ImageHasAlpha (takes or answers an object) 1 calls with a word its handler's look-ups "
-                          "did not take"))
+              report.find("  319 ImageHasAlpha (takes or answers an object) 1 calls refused (a word its handler's "
+                          "look-ups did not take, or a fault)"))
         << report.substr(0, 2000);
 }
 
@@ -160,13 +240,8 @@ TEST(CommandSoakCoverage, LeavesOutOnlyTheCommandsNamedHere) {
         {0, script},
         {1, script},
         {2, script},
-        {13, "switches the player's display mode"},
         {24, "posts requests to the main window (a quit among them)"},
         {41, "keeps a screen's word, which only a later save looks up: its own call looks nothing up"},
-        {72, "writes the system's clipboard"},
-        {94, "moves the base folder away from the game"},
-        {101, "searches the system's drives"},
-        {123, "moves the process's current folder"},
         {161, "starts another program"},
         {261, texture},
         {268, texture},
@@ -421,6 +496,7 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         finds += find;
     }
     WriteCoverage(first, count, steps, ran);
+    if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) CheckMutantsAreNamed(ran, steps);
     if (!finds.empty()) ADD_FAILURE() << finds;
 }
 

@@ -13,6 +13,7 @@
 //   tw        a file to write       ti  an image file            ts  a sound file
 //   tq        a QAG file            ta  a QAD file               tg  a QGM file
 //   tl        a cel strip picture   tu  a UI part's face picture tm  a movie file
+//   td        the game's own folder, as a name that leaves the base or current folder where it is
 //   te        an effect name and its own words (218)
 //   tt        a transition name, its type, flag and own words (256)
 //   ty        a file name, or a file object's data word (y)      Y   a scratch block, or a data word
@@ -28,9 +29,12 @@
 // animations, b sound buffers, l cell images, f fonts, d device drawables, s surface effects,
 // a QADs, h file objects, m memory blocks, y data words that file objects and preloads answer.
 //
-// Commands that reach outside the game (the system's folders and settings, programs) are left out,
-// each with its reason; their words are here too, for the tests that hand them only words their
-// handlers refuse before they reach outside. Those that ask the player (dialogs, message boxes)
+// Commands that reach outside the game (the system's settings, programs) are left out, each with
+// its reason; their words are here too, for the tests that hand them only words their handlers
+// refuse before they reach outside. Those that change what the soak puts back after each sequence
+// run: the base and current folders (on the game's own folder), the clipboard, the display mode
+// (to the window mode it is in), and the disc drives' probe (a stand-in disc drive that shows the
+// game folder). Those that ask the player (dialogs, message boxes)
 // run: a player's hand answers each dialog (command_soak.h). The file commands run on names in the
 // game folder (relative names resolve there), and the desktop's (802, 804, 808) through a stand-in
 // desktop that opens and starts nothing. A command whose handler hands its words to a plug-in or an

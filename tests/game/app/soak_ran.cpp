@@ -14,6 +14,7 @@
 #include "game/script/command_handler_set.h"
 #include "game/script/command_table.h"
 #include "game/script/script_engine.h"
+#include "game/script/script_fault.h"
 #include "game/script/script_memory.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/command_soak_words.h"
@@ -35,7 +36,11 @@ struct Looked {
     std::uint32_t word;
     Kind kind;            // of the object the word named as the call began
     bool found = false;   // a find answered an object
-    int verdict = 0;      // the last look-up's: 1 taken, -1 refused, 0 none looked
+    // The last look-up's: 1 taken, -1 refused, 0 none looked. A kind check that refused what a
+    // find had found stands against every later find: only a kind check can take it back (a
+    // handler that tries the word as one kind, then as another it takes).
+    int verdict = 0;
+    bool kindRefused = false;
     bool released = false;
     bool text = false;    // the text rule read it
 };
@@ -66,7 +71,7 @@ void Found(std::uint32_t word, bool found) {
             for (Looked& looked : *words) {
                 if (looked.word != word || looked.released) continue;
                 looked.found = looked.found || found;
-                looked.verdict = found ? 1 : -1;
+                if (!looked.kindRefused) looked.verdict = found ? 1 : -1;
             }
         }
     }
@@ -81,8 +86,13 @@ TracedCall::Looked Verdict(const Looked& looked) {
 
 void KindChecked(std::uint32_t word, bool accepted) {
     if (Call* const call = Current()) {
-        for (Looked& looked : call->words)
-            if (looked.word == word && !looked.released) looked.verdict = accepted ? 1 : -1;
+        for (std::vector<Looked>* const words : {&call->words, &call->places}) {
+            for (Looked& looked : *words) {
+                if (looked.word != word || looked.released) continue;
+                looked.verdict = accepted ? 1 : -1;
+                looked.kindRefused = !accepted;
+            }
+        }
     }
 }
 
@@ -157,7 +167,18 @@ void WatchReturn() {
     const Call call = std::move(g_calls.back());
     g_calls.pop_back();
     if (call.op < 0 || !g_into) return;
-    bool allTaken = true;
+    // The handler went past its refusals when it raised no script fault (which ends the run as
+    // an invalid script), no look-up refused a word of its block the table deals as a text, a
+    // buffer or an address, no kind check refused any word of it, and its look-ups took every
+    // object word. For a command with no object words that is what ran means: a text, a buffer
+    // or an address it was handed and refused counts it as refused, as does a fault, however it
+    // returned. A number its handler finds nothing for is not refused by that: a handler may look
+    // a number up and take it as none. A word 0 is left out: many commands take it as none.
+    bool allTaken = !*ThisThreadsScriptFault();
+    for (const Looked& looked : call.places) allTaken = allTaken && !looked.kindRefused;
+    for (const std::size_t at : AddressPlaces(call.op)) {
+        if (at < call.places.size() && call.places[at].word != 0) allTaken = allTaken && call.places[at].verdict >= 0;
+    }
     TracedCall traced{call.op, {}, {}, {}};
     for (const Looked& looked : call.places) {
         traced.places.push_back(Verdict(looked));
@@ -207,6 +228,8 @@ namespace {
 struct Placed {
     std::vector<ObjectWord> objects;
     std::size_t words = 0;
+    // The places the table deals a text, a buffer or an address at (not a number).
+    std::vector<std::size_t> addresses;
 };
 
 const Placed& PlacedOf(int op) {
@@ -233,6 +256,8 @@ const Placed& PlacedOf(int op) {
                 }
                 const bool byAddress = token.size() == 2 && token[0] == '&';
                 const std::string family = byAddress ? token.substr(1) : token;
+                if (byAddress || token[0] == 't' || (token.size() == 1 && std::strchr("oBYMC", token[0])))
+                    all[i].addresses.push_back(at);
                 if (family.size() == 1 && std::strchr("xpuqecblfdsahmy", family[0]))
                     all[i].objects.push_back({at, family[0], byAddress});
                 ++at;
@@ -250,6 +275,8 @@ const std::vector<ObjectWord>& ObjectWords(int op) { return PlacedOf(op).objects
 
 std::size_t PlacedWords(int op) { return PlacedOf(op).words; }
 
+const std::vector<std::size_t>& AddressPlaces(int op) { return PlacedOf(op).addresses; }
+
 void Ran::Merge(const Ran& other) {
     for (const auto& entry : other.commands) {
         commands[entry.first].live += entry.second.live;
@@ -263,6 +290,14 @@ void Ran::Merge(const Ran& other) {
     unreadWords += other.unreadWords;
     emptyWords += other.emptyWords;
     for (const auto& entry : other.taken) taken[entry.first].insert(entry.second.begin(), entry.second.end());
+    for (const auto& entry : other.liveInSeed) liveInSeed[entry.first].insert(entry.second.begin(), entry.second.end());
+}
+
+std::set<int> Ran::LiveCommands() const {
+    std::set<int> live;
+    for (const auto& entry : commands)
+        if (entry.second.live > 0) live.insert(entry.first);
+    return live;
 }
 
 std::string Ran::Text() const {
@@ -272,6 +307,11 @@ std::string Ran::Text() const {
     for (const auto& entry : commands) out << "command " << entry.first << " " << entry.second.live << " " << entry.second.refused << "\n";
     for (const auto& entry : frameOps) out << "op " << entry.first << " " << entry.second << "\n";
     for (const auto& entry : waitedOps) out << "waited " << entry.first << " " << entry.second << "\n";
+    for (const auto& entry : liveInSeed) {
+        out << "seed " << entry.first;
+        for (const int op : entry.second) out << " " << op;
+        out << "\n";
+    }
     std::istringstream kinds(KindsText(taken));
     for (std::string line; std::getline(kinds, line);) out << "taken " << line << "\n";
     return out.str();
@@ -298,6 +338,11 @@ Ran Ran::Read(const std::string& text) {
             int op = -1;
             std::uint32_t plays = 0;
             if (fields >> op >> plays) ran.waitedOps[op] = plays;
+        } else if (kind == "seed") {
+            std::uint32_t seed = 0;
+            if (!(fields >> seed)) continue;
+            std::set<int>& live = ran.liveInSeed[seed];
+            for (int op = 0; fields >> op;) live.insert(op);
         } else if (kind == "taken") {
             std::string rest;
             std::getline(fields, rest);

@@ -1,16 +1,19 @@
 // What the program under the soak ran, counted where it runs: the command call tells a watch of
 // each handler it is about to call with the block the handler reads, and of its return, and the
 // frame of each op it plays and of its return. Meanwhile the look-ups the handler makes report
-// what they found (framework/util/lookup_report.h): a call counts as run when the handler's own
-// look-ups took every object word of its block (command_soak_words.h), found in its table and
-// accepted by every kind check after, or let go by the handler, and as refused otherwise; so a
-// step that never runs, whose words the handler refuses (0, released, or an object of another
-// family or kind), or whose handler looks nothing up, counts for nothing.
+// what they found (framework/util/lookup_report.h): a call counts as run when the handler went
+// past its refusals: its own look-ups took every object word of its block (command_soak_words.h),
+// found in its table and accepted by every kind check after, or let go by the handler; no kind
+// check refused any word and no look-up refused a text, a buffer or an address of the block; and
+// it raised no script fault. So a step that never runs, whose words the handler refuses (0,
+// released, or an object of another family or kind), whose handler looks nothing up, or that
+// ends the run as an invalid script, counts for nothing.
 #pragma once
 
 #include <cstdint>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,10 @@ namespace soak {
 
 struct Ran {
     struct Calls {
-        std::uint32_t live = 0;     // the handler's look-ups took every object word
-        std::uint32_t refused = 0;  // one they did not take, or did not look up
+        // The handler went past its refusals: its look-ups took every object word and refused
+        // no word of the block, and it raised no script fault.
+        std::uint32_t live = 0;
+        std::uint32_t refused = 0;  // any other call
     };
     std::map<int, Calls> commands;
     std::map<int, std::uint32_t> frameOps;
@@ -40,8 +45,13 @@ struct Ran {
     std::uint32_t emptyWords = 0;
     // The kinds of the objects the handlers took, by command and object word (soak_kinds.h).
     TakenKinds taken;
+    // The commands that ran (live above) in each seed played, for a check that takes one seed
+    // again on a changed program.
+    std::map<std::uint32_t, std::set<int>> liveInSeed;
 
     void Merge(const Ran& other);
+    // The commands that ran, as liveInSeed keeps them.
+    std::set<int> LiveCommands() const;
     bool RanLive(int op) const {
         const auto found = commands.find(op);
         return found != commands.end() && found->second.live > 0;
@@ -97,6 +107,8 @@ const std::vector<ObjectWord>& ObjectWords(int op);
 // The number of words of a command's block that the table of words places (its words before
 // the first whose count varies).
 std::size_t PlacedWords(int op);
+// The places of a command's block where the table deals a text, a buffer or an address.
+const std::vector<std::size_t>& AddressPlaces(int op);
 
 // One call that returned while the watch lived, in the order they returned: what the handler's
 // look-ups made of each of its object words (ObjectWords(op), in that order), and of each word
