@@ -120,6 +120,12 @@ protected:
     // The two pictures a transition frame blends in the running mode (second null for kinds 2
     // and up), after redrawing the canvases that mode needs.
     void TransitionSources(Image** first, Image** second);
+    // Whether every picture the running transition reads is still the one it began with and
+    // readable at the back buffer's size and depth. A picture can go or change under a running
+    // transition (a background removed or replaced, the partner released, changed or re-made):
+    // the transition then ends, as by its own end, before it draws or moves again, on the shown
+    // and the hidden path alike.
+    bool TransitionPicturesHeld();
     // Draws the sprites that stay on top during the transition into the transition image.
     void DrawTransitionSprites(const RECT& clip);
     // Draws one transition frame in strips, each copied out as soon as it is drawn: by BitBlt to
@@ -130,6 +136,8 @@ protected:
     // the transition goes on and is drawn again next time.
     std::int32_t TransitionFrame(HWND window, HDC dc, IDirectDrawSurface7* dcSurface,
                                  IDirectDrawSurface7* surface, std::int32_t formatCode);
+    // The pictures of the running transition in its mode, as they are now, with no redraw.
+    void CurrentTransitionPictures(Image** first, Image** second);
     // A background that a Backgrounds transition may hand over: an image of this depth, at least
     // this screen's size; else null.
     Image* UsableBackground(Canvas* canvas);
@@ -142,8 +150,13 @@ protected:
     std::unique_ptr<Image> m_transitionImage;
     TransCallback* m_transition = nullptr;  // held: own
     TransitionMode m_mode = kTransitionPictures;
+    // The pictures the running transition began with, compared with the ones it would read.
+    Image* m_firstPicture = nullptr;   // held: key
+    Image* m_secondPicture = nullptr;  // held: key
     bool m_swapAtEnd = false;
     bool m_notifyHooks = false;
+    // A present drew a transition frame since the last step of the screens not shown.
+    bool m_transitionPresented = false;
     // The full-redraw switch; the canvas the screen holds carries a copy for its own redraws.
     bool m_fullRedraw = false;
     Clock* m_clock = &SystemClock();

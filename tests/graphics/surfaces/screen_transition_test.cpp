@@ -3,6 +3,7 @@
 // sprites kept on top, and frames into a fake 5-6-5 surface.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "graphics/compose/pixel_format.h"
@@ -382,6 +383,103 @@ TEST_F(TransitionTest, ADepthChangeEndsARunningTransitionFirst) {
                                           false));
     EXPECT_EQ(0, Frame());
     m_screen.EndTransition(false);
+}
+
+// A picture a transition reads that goes or changes while it runs ends the transition before
+// it draws again, on the present and on the step of a screen nobody shows, for every kind; a
+// change to a picture it does not read leaves it running.
+TEST_F(TransitionTest, APictureThatGoesOrChangesEndsTheTransitionBeforeItDrawsAgain) {
+    enum class Change { OwnBackgroundRemoved, OwnBackgroundReplaced, PartnersBackgroundRemoved,
+                        PartnerReleased, PartnerMadeSmaller, PartnerChanged };
+    struct Row {
+        const char* name;
+        TransitionMode mode;
+        Change change;
+        bool endsTwoPictureKinds;  // kinds 0 and 1
+        bool endsOnePictureKinds;  // kinds 2 and 3
+    };
+    const Row rows[] = {
+        {"backgrounds, own background removed", kTransitionBackgrounds,
+         Change::OwnBackgroundRemoved, true, true},
+        {"backgrounds, own background replaced", kTransitionBackgrounds,
+         Change::OwnBackgroundReplaced, true, true},
+        {"backgrounds, partner's background removed", kTransitionBackgrounds,
+         Change::PartnersBackgroundRemoved, true, false},
+        {"backgrounds, partner released", kTransitionBackgrounds, Change::PartnerReleased, true,
+         false},
+        {"backgrounds, partner changed", kTransitionBackgrounds, Change::PartnerChanged, true,
+         false},
+        {"pictures, own background removed", kTransitionPictures, Change::OwnBackgroundRemoved,
+         false, false},
+        {"pictures, partner released", kTransitionPictures, Change::PartnerReleased, true, false},
+        {"pictures, partner made smaller", kTransitionPictures, Change::PartnerMadeSmaller, true,
+         false},
+        {"pictures, partner changed", kTransitionPictures, Change::PartnerChanged, true, false},
+        {"scenes, partner's background removed", kTransitionScenes,
+         Change::PartnersBackgroundRemoved, false, false},
+        {"scenes, partner released", kTransitionScenes, Change::PartnerReleased, true, false},
+        {"scenes, partner made smaller", kTransitionScenes, Change::PartnerMadeSmaller, true,
+         false},
+        {"scenes, partner changed", kTransitionScenes, Change::PartnerChanged, true, false},
+    };
+    Image background, otherBackground, replacement;
+    ASSERT_EQ(0, background.Create(32, 16, 32, 0));
+    ASSERT_EQ(0, otherBackground.Create(32, 16, 32, 0));
+    ASSERT_EQ(0, replacement.Create(32, 16, 32, 0));
+    for (const Row& row : rows)
+        for (std::uint8_t kind = 0; kind < 4; ++kind)
+            for (const bool shown : {true, false}) {
+                const std::string name = std::string(row.name) + ", kind " + std::to_string(kind) +
+                                         (shown ? ", presented" : ", stepped unshown");
+                MakeScreens(32, 16);
+                GdiScreen third;
+                ASSERT_EQ(0, third.Create(32, 16, 32, 2));
+                m_screen.GetCanvas()->SetSource(&background, 0, 0, true);
+                m_other.GetCanvas()->SetSource(&otherBackground, 0, 0, true);
+                third.GetCanvas()->SetSource(&replacement, 0, 0, true);
+                auto* t = new RecordingTransition(kind);
+                t->AddHolder();  // read after the screen let go of it
+                ASSERT_EQ(0, m_screen.BeginTransition(t, row.mode, false, false)) << name;
+                const auto frame = [&] {
+                    if (shown) return Frame();
+                    m_screen.StepTransition(0);
+                    return 0;
+                };
+                ASSERT_EQ(0, frame()) << name;
+                ASSERT_FALSE(t->blits.empty()) << name;
+                switch (row.change) {
+                case Change::OwnBackgroundRemoved:
+                    m_screen.GetCanvas()->SetSource(nullptr, 0, 0, true);
+                    break;
+                case Change::OwnBackgroundReplaced:
+                    m_screen.GetCanvas()->SetSource(&replacement, 0, 0, true);
+                    break;
+                case Change::PartnersBackgroundRemoved:
+                    m_other.GetCanvas()->SetSource(nullptr, 0, 0, true);
+                    break;
+                case Change::PartnerReleased:
+                    m_other.Release();
+                    break;
+                case Change::PartnerMadeSmaller:
+                    ASSERT_EQ(0, m_other.Create(16, 8, 32, 2)) << name;
+                    break;
+                case Change::PartnerChanged:
+                    ASSERT_EQ(0, m_screen.SetAlternate(&third)) << name;
+                    break;
+                }
+                t->blits.clear();
+                ASSERT_EQ(0, frame()) << name;
+                const bool ends = kind <= 1 ? row.endsTwoPictureKinds : row.endsOnePictureKinds;
+                EXPECT_EQ(!ends, m_screen.InTransition()) << name;
+                EXPECT_EQ(ends, t->blits.empty()) << name;
+                for (const TransitionBlit& b : t->blits) {
+                    EXPECT_NE(nullptr, b.from) << name;
+                    if (kind <= 1) EXPECT_NE(nullptr, b.to) << name;
+                }
+                m_screen.EndTransition(false);
+                m_screen.SetAlternate(nullptr);
+                ReleaseObject(t);
+            }
 }
 
 }  // namespace
