@@ -290,7 +290,6 @@ std::int32_t ScreenCore::BeginTransition(TransCallback* transition, TransitionMo
     m_swapAtEnd = swapAtEnd;
     m_notifyHooks = notifyHooks;
     m_transition = transition;
-    CurrentTransitionPictures(&m_firstPicture, &m_secondPicture);
     ScopedLock hold(RunningLock());
     Running().push_back(this);
     return 0;
@@ -386,7 +385,6 @@ bool ScreenCore::TransitionPicturesHeld() {
     Image* first = nullptr;
     Image* second = nullptr;
     CurrentTransitionPictures(&first, &second);
-    if (first != m_firstPicture || second != m_secondPicture) return false;
     // Every routine reads its pictures at the back buffer's size and depth.
     const auto readable = [this](Image* image) {
         return image && image->Bits() && image->Depth() == m_image.Depth() &&

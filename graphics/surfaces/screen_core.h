@@ -120,11 +120,13 @@ protected:
     // The two pictures a transition frame blends in the running mode (second null for kinds 2
     // and up), after redrawing the canvases that mode needs.
     void TransitionSources(Image** first, Image** second);
-    // Whether every picture the running transition reads is still the one it began with and
-    // readable at the back buffer's size and depth. A picture can go or change under a running
-    // transition (a background removed or replaced, the partner released, changed or re-made):
-    // the transition then ends, as by its own end, before it draws or moves again, on the shown
-    // and the hidden path alike.
+    // Whether every picture the running transition reads is there and readable at the back
+    // buffer's size and depth. A picture can go under a running transition or change into one
+    // that cannot be read (a background removed or too small, the partner released or re-made
+    // at another size or depth): the transition then ends, as by its own end, before it draws
+    // or moves again, on the shown and the hidden path alike. A picture replaced by a readable
+    // one is drawn as it is at each frame, as the scenes mode always draws the canvases: a page
+    // whose background the scene changes while it shakes goes on shaking.
     bool TransitionPicturesHeld();
     // Draws the sprites that stay on top during the transition into the transition image.
     void DrawTransitionSprites(const RECT& clip);
@@ -150,9 +152,6 @@ protected:
     std::unique_ptr<Image> m_transitionImage;
     TransCallback* m_transition = nullptr;  // held: own
     TransitionMode m_mode = kTransitionPictures;
-    // The pictures the running transition began with, compared with the ones it would read.
-    Image* m_firstPicture = nullptr;   // held: key
-    Image* m_secondPicture = nullptr;  // held: key
     bool m_swapAtEnd = false;
     bool m_notifyHooks = false;
     // A present drew a transition frame since the last step of the screens not shown.

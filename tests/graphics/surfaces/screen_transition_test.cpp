@@ -385,12 +385,14 @@ TEST_F(TransitionTest, ADepthChangeEndsARunningTransitionFirst) {
     m_screen.EndTransition(false);
 }
 
-// A picture a transition reads that goes or changes while it runs ends the transition before
-// it draws again, on the present and on the step of a screen nobody shows, for every kind; a
-// change to a picture it does not read leaves it running.
-TEST_F(TransitionTest, APictureThatGoesOrChangesEndsTheTransitionBeforeItDrawsAgain) {
-    enum class Change { OwnBackgroundRemoved, OwnBackgroundReplaced, PartnersBackgroundRemoved,
-                        PartnerReleased, PartnerMadeSmaller, PartnerChanged };
+// A picture a transition reads that goes, or changes into one it cannot read, ends the
+// transition before it draws again, on the present and on the step of a screen nobody shows,
+// for every kind; a picture replaced by a readable one, or a change to a picture it does not
+// read, leaves it running.
+TEST_F(TransitionTest, APictureThatGoesEndsTheTransitionBeforeItDrawsAgain) {
+    enum class Change { OwnBackgroundRemoved, OwnBackgroundReplaced, OwnBackgroundMadeSmaller,
+                        PartnersBackgroundRemoved, PartnerReleased, PartnerMadeSmaller,
+                        PartnerChanged };
     struct Row {
         const char* name;
         TransitionMode mode;
@@ -402,27 +404,30 @@ TEST_F(TransitionTest, APictureThatGoesOrChangesEndsTheTransitionBeforeItDrawsAg
         {"backgrounds, own background removed", kTransitionBackgrounds,
          Change::OwnBackgroundRemoved, true, true},
         {"backgrounds, own background replaced", kTransitionBackgrounds,
-         Change::OwnBackgroundReplaced, true, true},
+         Change::OwnBackgroundReplaced, false, false},
+        {"backgrounds, own background replaced by a smaller one", kTransitionBackgrounds,
+         Change::OwnBackgroundMadeSmaller, true, true},
         {"backgrounds, partner's background removed", kTransitionBackgrounds,
          Change::PartnersBackgroundRemoved, true, false},
         {"backgrounds, partner released", kTransitionBackgrounds, Change::PartnerReleased, true,
          false},
-        {"backgrounds, partner changed", kTransitionBackgrounds, Change::PartnerChanged, true,
+        {"backgrounds, partner changed", kTransitionBackgrounds, Change::PartnerChanged, false,
          false},
         {"pictures, own background removed", kTransitionPictures, Change::OwnBackgroundRemoved,
          false, false},
         {"pictures, partner released", kTransitionPictures, Change::PartnerReleased, true, false},
         {"pictures, partner made smaller", kTransitionPictures, Change::PartnerMadeSmaller, true,
          false},
-        {"pictures, partner changed", kTransitionPictures, Change::PartnerChanged, true, false},
+        {"pictures, partner changed", kTransitionPictures, Change::PartnerChanged, false, false},
         {"scenes, partner's background removed", kTransitionScenes,
          Change::PartnersBackgroundRemoved, false, false},
         {"scenes, partner released", kTransitionScenes, Change::PartnerReleased, true, false},
         {"scenes, partner made smaller", kTransitionScenes, Change::PartnerMadeSmaller, true,
          false},
-        {"scenes, partner changed", kTransitionScenes, Change::PartnerChanged, true, false},
+        {"scenes, partner changed", kTransitionScenes, Change::PartnerChanged, false, false},
     };
-    Image background, otherBackground, replacement;
+    Image background, otherBackground, replacement, small;
+    ASSERT_EQ(0, small.Create(31, 16, 32, 0));
     ASSERT_EQ(0, background.Create(32, 16, 32, 0));
     ASSERT_EQ(0, otherBackground.Create(32, 16, 32, 0));
     ASSERT_EQ(0, replacement.Create(32, 16, 32, 0));
@@ -453,6 +458,9 @@ TEST_F(TransitionTest, APictureThatGoesOrChangesEndsTheTransitionBeforeItDrawsAg
                     break;
                 case Change::OwnBackgroundReplaced:
                     m_screen.GetCanvas()->SetSource(&replacement, 0, 0, true);
+                    break;
+                case Change::OwnBackgroundMadeSmaller:
+                    m_screen.GetCanvas()->SetSource(&small, 0, 0, true);
                     break;
                 case Change::PartnersBackgroundRemoved:
                     m_other.GetCanvas()->SetSource(nullptr, 0, 0, true);
