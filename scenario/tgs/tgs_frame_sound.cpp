@@ -88,7 +88,7 @@ std::int32_t TgsFrame::WaitBgmFade(bool cuttable) {
 
 std::int32_t TgsFrame::WaitBgmEnd(bool cuttable) {
     std::int32_t result = 0;
-    if (m_sounds && m_sounds->CurrentPlayer().loop) {
+    if (m_sounds && m_sounds->IsBgmLooping()) {
         result = 2;
     } else if (m_sounds) {
         for (;;) {
@@ -141,6 +141,8 @@ std::int32_t TgsFrame::PlaySound(const char* file, std::int32_t n, std::int32_t 
 }
 
 std::int32_t TgsFrame::PlaySoundFadeIn(const char* file, std::int32_t ms, std::int32_t n, std::int32_t loop) {
+    // A negative length would fade for weeks.
+    if (ms < 0) return 1;
     const std::int32_t channel = LoadingChannel(m_scenario, n);
     if (channel < 0) return 1;
     if (SettingByte(kSoundEffectsByte)) {
@@ -158,7 +160,7 @@ std::int32_t TgsFrame::PlaySoundFadeIn(const char* file, std::int32_t ms, std::i
 
 std::int32_t TgsFrame::FadeOutChannel(std::int32_t ms, std::int32_t n) {
     const std::int32_t channel = NamedChannel(n);
-    if (channel < 0) return 1;
+    if (channel < 0 || ms < 0) return 1;
     ForgetLoop(channel);
     if (!m_sounds) return 1;
     ChannelFadeOutTask* const task = new (std::nothrow) ChannelFadeOutTask(FadeMs(ms));
