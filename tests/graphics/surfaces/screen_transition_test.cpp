@@ -490,4 +490,39 @@ TEST_F(TransitionTest, APictureThatGoesEndsTheTransitionBeforeItDrawsAgain) {
             }
 }
 
+// A screen a device sprite shows has its transition moved by that sprite's present: the
+// application's step of the screens not shown leaves it for that frame, so it moves once a
+// frame; with no present the step moves it.
+TEST_F(TransitionTest, APresentedTransitionIsNotSteppedAgainInTheSameFrame) {
+    MakeScreens(32, 16);
+    auto* t = new RecordingTransition(0);
+    t->AddHolder();
+    ASSERT_EQ(0, m_screen.BeginTransition(t, kTransitionPictures, false, false));
+    ASSERT_EQ(0, Frame());
+    EXPECT_EQ(1, t->updateCalls);
+    ScreenCore::StepUnshownTransitions(nullptr, 0);
+    EXPECT_EQ(1, t->updateCalls) << "stepped again after its present";
+    ScreenCore::StepUnshownTransitions(nullptr, 0);
+    EXPECT_EQ(2, t->updateCalls) << "a frame with no present steps it";
+    m_screen.EndTransition(false);
+    ReleaseObject(t);
+}
+
+// The step of a screen nobody shows redraws its partner's canvas for a scenes frame; when the
+// partner is the shown screen, what changed on it is still there for its own present.
+TEST_F(TransitionTest, TheHiddenStepLeavesThePartnersChangesToItsPresent) {
+    MakeScreens(32, 16);
+    ASSERT_EQ(0, m_other.Present(nullptr, m_window.MemoryDc(), nullptr, 0, true));
+    const RECT changed = {4, 2, 12, 10};
+    m_other.GetCanvas()->InvalidateRect(&changed);
+    const std::vector<RECT> before = m_other.GetCanvas()->PendingRegion();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(0, m_screen.BeginTransition(new RecordingTransition(0), kTransitionScenes, false, false));
+    ASSERT_TRUE(m_screen.StepTransition(0));
+    const std::vector<RECT> after = m_other.GetCanvas()->PendingRegion();
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(EqualRect(&before[i], &after[i])) << i;
+    m_screen.EndTransition(false);
+}
+
 }  // namespace
