@@ -126,6 +126,8 @@ std::int32_t XM_METHOD BgBlurEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     const bool path = EffectWords()->Text(static_cast<std::uint32_t>(params[0])) != nullptr;
     // A path word that is no text is refused, not taken for the centre form's 0.
     if (!path && params[0] != 0) return 3;
+    // A negative duration would be read as weeks.
+    if (params[path ? 2 : 7] < 0) return 3;
     const std::int32_t formCode = path ? SetupPath(params) : SetupCentre(params);
     if (formCode != 0) return formCode;
     const std::int32_t k = path ? 2 : 7;

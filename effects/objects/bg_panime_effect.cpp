@@ -60,7 +60,8 @@ BgPanimeEffect* BgPanimeEffect::FrozenOn(const Canvas* canvas) const {
 
 std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                              const std::int32_t* params) {
-    if (!scheduler || !target || !params) return 1;
+    // A negative duration would be read as weeks.
+    if (!scheduler || !target || !params || params[1] < 0) return 1;
     Canvas* canvas = target->GetCanvas();
     if (!canvas) return 1;
     const char* text = EffectWords()->Text(static_cast<std::uint32_t>(params[0]));

@@ -8,7 +8,8 @@
 
 std::int32_t XM_METHOD BgRotEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                           const std::int32_t* params) {
-    if (!scheduler || !target || !params) return 1;
+    // A negative duration would be read as weeks.
+    if (!scheduler || !target || !params || params[5] < 0) return 1;
     Canvas* canvas = target->GetCanvas();
     double zoom = 1.0;
     double exponent = 0.0;

@@ -88,7 +88,8 @@ std::int32_t XM_CDECL BgZoomAssist(const std::int32_t* words) {
 
 std::int32_t XM_METHOD BgZoomEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                            const std::int32_t* params) {
-    if (!scheduler || !target || !params) return 1;
+    // A negative duration would be read as weeks.
+    if (!scheduler || !target || !params || params[4] < 0) return 1;
     Canvas* canvas = target->GetCanvas();
     double zoom = 1.0;
     double exponent = 0.0;

@@ -37,7 +37,8 @@ void FillClipped(Image* image, std::uint32_t value, RECT r) {
 std::int32_t XM_METHOD QuakeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                           const std::int32_t* params) {
     if (!EffectRandom()) return 5;
-    if (!scheduler || !target || !params) return 1;
+    // 0 shakes until it is stopped; a negative duration would be read as weeks.
+    if (!scheduler || !target || !params || params[3] < 0) return 1;
     double endScale = 0.0;
     if (!ReadEffectRealWord(params[4], 0.0, &endScale)) return 1;
     Canvas* canvas0 = target->GetCanvas();

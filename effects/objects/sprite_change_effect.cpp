@@ -55,7 +55,8 @@ SpriteChangeEffect::~SpriteChangeEffect() {
 
 std::int32_t XM_METHOD SpriteChangeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                                  const std::int32_t* params) {
-    if (!scheduler || !params) return 1;
+    // A negative duration would be read as weeks.
+    if (!scheduler || !params || params[6] < 0) return 1;
     Sprite* fresh = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]));
     Sprite* old = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[1]));
     if (!fresh || !old || fresh == old || !fresh->GetImage() || !old->GetImage() ||

@@ -150,6 +150,8 @@ std::int32_t XM_METHOD SpriteFadeEffect::ChangeParams(const std::int32_t* params
         Complete();
         return 0;
     }
+    // A negative duration or delay would be read as weeks.
+    if (params[3] < 0 || params[4] < 0) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[2]));
     return SetSprite(params[1], sprite, params[0] == 1, static_cast<std::uint32_t>(params[3]),
                      static_cast<std::uint32_t>(params[4]), params[5] != 0, params[6], params[7],
@@ -170,7 +172,8 @@ SpriteCrossFadeEffect::~SpriteCrossFadeEffect() {
 
 std::int32_t XM_METHOD SpriteCrossFadeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                                     const std::int32_t* params) {
-    if (!scheduler || !params) return 1;
+    // A negative duration would be read as weeks.
+    if (!scheduler || !params || params[3] < 0) return 1;
     Sprite* fresh = nullptr;
     Sprite* old = nullptr;
     if (params[0] && !(fresh = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]))))

@@ -22,7 +22,8 @@ PixelBuffer* AlphaPixels(Sprite* sprite) {
 
 std::int32_t XM_METHOD SpriteGradientFadeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer*,
                                                        const std::int32_t* params) {
-    if (!scheduler || !params) return 1;
+    // A negative duration would be read as weeks.
+    if (!scheduler || !params || params[1] < 0) return 1;
     double exponent = 0.0;
     if (!ReadEffectRealWord(params[4], 0.0, &exponent)) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]));

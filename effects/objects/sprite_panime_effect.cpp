@@ -65,7 +65,8 @@ std::int32_t SpritePanimeEffect::PrepareTransform() {
 
 std::int32_t XM_METHOD SpritePanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer*,
                                                  const std::int32_t* params) {
-    if (!scheduler || !params) return 1;
+    // A negative duration would be read as weeks.
+    if (!scheduler || !params || params[2] < 0) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]));
     if (!sprite) return 1;
     const char* text = EffectWords()->Text(static_cast<std::uint32_t>(params[1]));

@@ -46,8 +46,9 @@ SubtractiveRandom* ZoomFlipTransRandom() { return g_zoomFlipRandom; }
 std::int32_t XM_METHOD QuakeTransCallback::Setup(ScreenBuffer* target,
                                                  const std::int32_t* params) {
     if (!g_quakeRandom) return kTransSetupNoTable;
-    // The duration is word 3 and may be 0.
-    if (!params || !target) return kTransSetupBadParameters;
+    // The duration is word 3; 0 shakes until the screen ends it, and a negative one is refused
+    // rather than read as weeks.
+    if (!params || !target || params[3] < 0) return kTransSetupBadParameters;
     if (target->Depth() != 32) return kTransSetupBadTarget;
     const bool fill = params[5] != 0;
     if (fill && !PixelLibraryLoaded()) return kTransSetupNoTable;

@@ -30,7 +30,7 @@ std::int32_t XM_METHOD RippleTransCallback::Setup(ScreenBuffer* target,
         m_table->Release();
         m_table = nullptr;
     }
-    if (!params || !target) return kTransSetupBadParameters;
+    if (!params || !target || params[0] < 0) return kTransSetupBadParameters;
     if (target->Depth() != 32) return kTransSetupBadTarget;
     Image* back = target->GetImage();
     if (!back || back->Width() <= 0 || back->Height() <= 0) return kTransSetupBadTarget;

@@ -33,6 +33,8 @@ public:
     std::int32_t XM_METHOD Status() override { return m_state == 2 ? -1 : 0; }
     std::int32_t XM_METHOD Draw(const TransitionBlit* blit) override;
     std::int32_t XM_METHOD Setup(ScreenBuffer* target, const std::int32_t* params) override;
+    // A duration of 0 shakes until the screen ends it.
+    bool RunsUntilEnded() const override { return m_duration == 0; }
 
     std::int32_t OffsetX() const { return m_offsetX; }
     std::int32_t OffsetY() const { return m_offsetY; }

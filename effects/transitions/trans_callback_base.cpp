@@ -26,7 +26,8 @@ std::int32_t XM_CDECL TransCallbackBase::SetupV(ScreenBuffer* target, ...) {
 std::int32_t TransCallbackBase::CheckCommon(ScreenBuffer* target, const std::int32_t* params,
                                             bool durationNeeded) {
     if (!params || !target) return kTransSetupBadParameters;
-    if (durationNeeded && params[0] == 0) return kTransSetupBadParameters;
+    // A negative duration would be read as weeks: the script gave a wrong word.
+    if (params[0] < 0 || (durationNeeded && params[0] == 0)) return kTransSetupBadParameters;
     if (target->Depth() != 32) return kTransSetupBadTarget;
     m_duration = static_cast<std::uint32_t>(params[0]);
     return kTransSetupOk;

@@ -18,7 +18,7 @@ class Image;
 // Results of Setup.
 enum TransSetupCode : std::int32_t {
     kTransSetupOk = 0,
-    kTransSetupBadParameters = 1,  // no parameter block, no target, or a duration of 0
+    kTransSetupBadParameters = 1,  // no parameter block, no target, a negative duration or 0
     kTransSetupBadTarget = 2,      // not 32 bits, or a needed image missing or unusable
     kTransSetupNoTable = 5,        // a shared table or the pixel-operation library is missing
     kTransSetupFailed = 6,         // anything else (no memory)
@@ -30,10 +30,15 @@ std::uint32_t ClockProgress(std::uint32_t elapsed, std::uint32_t range, std::uin
 class TransCallbackBase : public TransCallback {
 public:
     std::int32_t XM_CDECL SetupV(ScreenBuffer* target, ...) override;
-    std::int32_t XM_METHOD Control(std::int32_t, std::int32_t) override { return -2; }
+    // Answers kTransControlAskEndless; every other word is reserved.
+    std::int32_t XM_METHOD Control(std::int32_t first, std::int32_t) override {
+        return first == kTransControlAskEndless ? (RunsUntilEnded() ? 1 : 0) : -2;
+    }
     std::int32_t XM_CDECL ControlV(std::int32_t, ...) override { return -2; }
 
     std::uint32_t Duration() const { return m_duration; }
+    // True when only its screen ends it: no built-in but a quake of no duration.
+    virtual bool RunsUntilEnded() const { return false; }
     std::uint32_t StartTime() const { return m_startTime; }
     bool FirstFrame() const { return m_firstFrame; }
 
@@ -41,8 +46,8 @@ protected:
     TransCallbackBase() = default;
     ~TransCallbackBase() = default;
 
-    // The checks in their order: null block, null target, duration 0 (when needed) give 1; a
-    // target that is not 32 bits gives 2. On 0 the duration is kept.
+    // The checks in their order: null block, null target, a negative duration, duration 0 (when
+    // needed) give 1; a target that is not 32 bits gives 2. On 0 the duration is kept.
     std::int32_t CheckCommon(ScreenBuffer* target, const std::int32_t* params,
                              bool durationNeeded);
     // Marks a successful set-up: the next Update starts the clock.

@@ -59,6 +59,11 @@ protected:
 static_assert(sizeof(TransCallback) == 8,
               "a table pointer and the holder count: the layout is shared with plug-ins");
 
+// The Control word through which the program asks one of its own callbacks whether it runs
+// until its screen ends it (1) or ends by itself (0). Plug-ins are never asked: their Control
+// slot is theirs to fill.
+constexpr std::int32_t kTransControlAskEndless = 0x4C444E45;  // "ENDL"
+
 // Creates a callback; `argument` is the entry's create argument (a plug-in's object index).
 typedef TransCallback* (XM_CDECL* TransCreateFunc)(std::int32_t argument);
 // Run once before the first use of a built-in entry, and when the entry is removed.

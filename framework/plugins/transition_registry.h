@@ -70,3 +70,9 @@ private:
     std::vector<TransitionEntry> m_entries;
     std::vector<PluginModule> m_modules;
 };
+
+// Whether the transition runs until its screen ends it (a quake of no duration), whoever began
+// it and with whatever words: the one answer every wait on a transition asks. Only the
+// program's own transitions are asked (kTransControlAskEndless); a plug-in's is taken to end by
+// itself. Null: false.
+bool TransitionRunsUntilEnded(TransCallback* transition);

@@ -43,6 +43,10 @@ public:
     virtual void Release() = 0;
     virtual std::int32_t Play() = 0;
     virtual std::int32_t PlayLoop() = 0;
+    // True when the last start (PlayLoop, a looping FadeIn, a channel or music player's looped
+    // play) made it repeat: the buffer itself keeps this, whoever started it, so that a wait on
+    // the sound knows it would never end.
+    virtual bool Loops() = 0;
     virtual std::int32_t Pause() = 0;
     virtual std::int32_t Resume() = 0;
     virtual std::int32_t StopAndRewind() = 0;

@@ -493,7 +493,13 @@ bool SoundManager::IsChannelPlaying(std::int32_t index) {
 
 bool SoundManager::IsChannelLooping(std::int32_t index) {
     SoundChannel* channel = GetChannel(index);
-    return channel && channel->state == kChannelPlayingLooped && IsChannelPlaying(index);
+    return channel && channel->active && channel->active->Loops() && channel->active->IsPlaying();
+}
+
+bool SoundManager::IsBgmLooping() {
+    for (BgmPlayer& player : m_players)
+        if (player.buffer.Loops() && player.buffer.IsPlaying()) return true;
+    return false;
 }
 
 std::uint8_t SoundManager::GetChannelTag(std::int32_t index) {

@@ -162,6 +162,9 @@ public:
     // stops its old player this way from inside its own step).
     void ReleaseCurrentPlayer();
     bool IsBgmPlaying();
+    // A music player plays and its buffer repeats, whoever made it repeat (a play with the loop
+    // flag, 609 on the player's buffer): it never ends by itself.
+    bool IsBgmLooping();
     bool IsBgmAudible() const { return m_masterEnabled && m_bgmEnabled; }
 
     // Channels (an index outside 0..count-1 gives 1, or 0 / null for queries).
@@ -182,7 +185,9 @@ public:
     std::int32_t PlayChannel(std::int32_t index, bool loop);
     std::int32_t StopChannel(std::int32_t index);
     bool IsChannelPlaying(std::int32_t index);
-    // Plays and was played looping: it never ends by itself, so nothing should wait for its end.
+    // The channel's buffer plays and repeats, whoever made it repeat (the channel's play with
+    // the loop flag, or a command on the buffer itself): it never ends by itself, so nothing
+    // should wait for its end.
     bool IsChannelLooping(std::int32_t index);
     std::uint8_t GetChannelTag(std::int32_t index);
     std::int32_t SetChannelTag(std::int32_t index, std::uint8_t value);

@@ -42,6 +42,7 @@ public:
     void Release() override;
     std::int32_t Play() override { return Start(false); }
     std::int32_t PlayLoop() override { return Start(true); }
+    bool Loops() override { return m_playMode == 2; }
     std::int32_t Pause() override;
     std::int32_t Resume() override;
     std::int32_t StopAndRewind() override;

@@ -49,6 +49,7 @@ public:
     void Release() override;
     std::int32_t Play() override { return StartPlayback(false); }
     std::int32_t PlayLoop() override { return StartPlayback(true); }
+    bool Loops() override { return m_loop; }
     std::int32_t Pause() override;
     std::int32_t Resume() override;
     std::int32_t StopAndRewind() override;

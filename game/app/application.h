@@ -483,7 +483,7 @@ private:
     std::int32_t DueFrame(DueFrameCaller caller, bool direct3D);
     bool BusyRedraw(bool threaded, bool direct3D);
     bool RunLayerPause();
-    void StepUnshownScreens();
+    void StepUnshownScreens(bool nothingPresented);
     std::int32_t FrameLoopSingle(bool direct3D);
     std::int32_t FrameLoopWorker(bool direct3D);
     // Restarts MAIN when asked (and clears the request): false when the restart failed.

@@ -100,18 +100,23 @@ std::int32_t Application::DueFrame(DueFrameCaller caller, bool direct3D) {
     {
         ScopedLock lock(ScreenLock());
         Input().Poll();
-        if (direct3D) {
-            if (!(threaded && MovieCovers() && Screen()->HasPrimarySurface())) {
-                m_scheduler2.RunDue(SchedulerNow());
-                m_screenFrame->Present();
-            }
-        } else if (!MovieCovers()) {
+        const bool covered =
+            direct3D ? threaded && MovieCovers() && Screen()->HasPrimarySurface() : MovieCovers();
+        if (covered) {
+            // A window movie covers the window: nothing is presented, but time moves on for
+            // every screen and task alike, so that a wait on one ends whether or not the movie
+            // ever stops drawing.
+            m_scheduler2.RunDue(SchedulerNow());
+        } else if (direct3D) {
+            m_scheduler2.RunDue(SchedulerNow());
+            m_screenFrame->Present();
+        } else {
             if (pixelFormatRefresh) m_screenFrame->UpdatePixelFormat();
             m_scheduler2.RunDue(SchedulerNow());
             ClearScreenForFrame();
             m_screenFrame->DrawDeviceDrawables();
         }
-        StepUnshownScreens();
+        StepUnshownScreens(covered);
     }
     const std::int32_t catchUp = m_frameRate.CatchUpCount();
     if (catchUp != 0 && m_frameRate.SuggestedWait() != 0) Sleep(m_frameRate.SuggestedWait());
@@ -120,10 +125,12 @@ std::int32_t Application::DueFrame(DueFrameCaller caller, bool direct3D) {
 
 // Once a frame, whatever loop runs it (a wait of the scenario frame, a block's yield, plain SOB
 // code, a question box): the shown screen's present moves its own transition, and nothing else
-// would move the others'.
-void Application::StepUnshownScreens() {
+// would move the others'. While a movie covers the window no present comes, and the shown
+// screen is stepped with the others.
+void Application::StepUnshownScreens(bool nothingPresented) {
     ScreenDevice* const device = CommandScreenDevice();
-    ScreenCore::StepUnshownTransitions(device ? device->GameImage() : nullptr, SchedulerNow());
+    ScreenBuffer* const shown = device && !nothingPresented ? device->GameImage() : nullptr;
+    ScreenCore::StepUnshownTransitions(shown, SchedulerNow());
 }
 
 // True while the layer tasks are paused (the frame sleeps instead of running).

@@ -32,6 +32,8 @@ std::uint32_t CancelTaskOf(std::uint32_t variableWord) {
 }
 
 std::uint32_t GlideTask(const std::uint32_t* w) {
+    // A negative duration would glide for weeks.
+    if (Int(w[2]) < 0) return 0;
     ScheduledTask* task = nullptr;
     const std::int32_t code = StartCursorGlide(Int(w[0]), Int(w[1]), w[2], Bool(w[3]), Byte(w[4]), &task);
     return code == 0 ? HandleWord(task) : 0;

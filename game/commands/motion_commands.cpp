@@ -209,6 +209,8 @@ template <class GivePoints>
 std::uint32_t Run(ScriptMotionKind kind, const MotionSetup& setup, const Target& target, GivePoints givePoints) {
     TaskScheduler* const scheduler = CommandEffectScheduler();
     if (!scheduler || (!target.object && !target.sprite)) return 0;
+    // A negative segment time or delay word would move for weeks.
+    if (static_cast<std::int32_t>(setup.segmentTime) < 0 || static_cast<std::int32_t>(setup.delay) < 0) return 0;
     std::unique_ptr<ScriptMotion> motion(Factory().Create(kind, setup));
     if (!motion || givePoints(*motion) != 0) return 0;
     const std::int32_t code = target.object ? motion->StartOnObject(*scheduler, target.object)
@@ -265,7 +267,8 @@ std::uint32_t CmdStartValueMotionTextBody(std::uint32_t* w) {
 
 // drawable, mode (0 or 1), duration, scale text, second parameter text or 0.
 std::uint32_t CmdStartSizeMotionBody(std::uint32_t* w) {
-    if (w[0] == 0 || w[1] > 1) return 0;
+    // A negative duration would move for weeks.
+    if (w[0] == 0 || w[1] > 1 || Int(w[2]) < 0) return 0;
     const char* const scaleText = Text(w[3]);
     if (!scaleText) return 0;
     // Read as the C library's atof reads it: a text without a number is 0, a size of nothing. A

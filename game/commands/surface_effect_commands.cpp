@@ -10,6 +10,7 @@
 #include "graphics/image/image.h"
 
 using command_args::HandleWord;
+using command_args::Int;
 using command_args::Result;
 
 namespace {
@@ -25,7 +26,8 @@ const void* Key(std::uint32_t word) { return reinterpret_cast<const void*>(stati
 std::uint32_t CmdCreateSurfaceEffectBody(std::uint32_t* w) {
     SurfaceEffectFactory* const factory = CurrentSurfaceEffectFactory();
     TaskScheduler* const scheduler = factory ? factory->Scheduler() : nullptr;
-    if (!scheduler) return 0;
+    // A negative time word would run for weeks.
+    if (!scheduler || Int(w[1]) < 0) return 0;
     Image* const target = ImageOfSurface(w[2]);
     if (!target) return 0;
     Image* source = nullptr;

@@ -65,10 +65,11 @@ std::int32_t GdiScreen::PresentWhole(HWND window, HDC dc, IDirectDrawSurface7* s
 
 std::int32_t ScreenCore::TransitionFrame(HWND window, HDC dc, IDirectDrawSurface7* dcSurface,
                                          IDirectDrawSurface7* surface, std::int32_t formatCode) {
-    if (m_transition->Update(m_clock->Milliseconds()) != 0) {
+    if (!TransitionPicturesHeld() || m_transition->Update(m_clock->Milliseconds()) != 0) {
         EndTransition(m_swapAtEnd);
         return 0;
     }
+    m_transitionPresented = true;
     Image* first = nullptr;
     Image* second = nullptr;
     TransitionSources(&first, &second);

@@ -50,7 +50,9 @@ void ScreenCore::StepUnshownTransitions(ScreenBuffer* shown, std::uint32_t now) 
         stepping = Running();
     }
     for (ScreenCore* screen : stepping) {
-        if (static_cast<ScreenBuffer*>(screen) == shown) continue;
+        // A screen shown through a device sprite had its frame drawn by that sprite's present.
+        const bool presented = std::exchange(screen->m_transitionPresented, false);
+        if (presented || static_cast<ScreenBuffer*>(screen) == shown) continue;
         // A step that ended one transition may have ended (or freed) another screen's with it.
         {
             ScopedLock hold(RunningLock());
@@ -295,7 +297,7 @@ std::int32_t ScreenCore::BeginTransition(TransCallback* transition, TransitionMo
 
 bool ScreenCore::StepTransition(std::uint32_t now) {
     if (!m_transition) return false;
-    if (m_transition->Update(now) != 0) {
+    if (!TransitionPicturesHeld() || m_transition->Update(now) != 0) {
         EndTransition(m_swapAtEnd);
         return true;
     }
@@ -305,7 +307,7 @@ bool ScreenCore::StepTransition(std::uint32_t now) {
     Image* second = nullptr;
     TransitionSources(&first, &second);
     Image* const into = m_transitionImage.get();
-    if (into && (second || m_transition->Kind() > 1)) {
+    if (into) {
         const TransitionBlit blit = {0, 0, m_image.Width(), m_image.Height(), into, 0, 0,
                                      first, 0, 0, second, 0, 0};
         m_transition->Draw(&blit);
@@ -350,9 +352,17 @@ void RedrawWithoutOverlay(Canvas* canvas) {
     canvas->AttachOverlay(overlay);
 }
 
+// The partner's canvas, redrawn for a frame of this screen's transition: the partner may be the
+// shown screen, whose own present must still find what changed on it.
+void RedrawPartner(Canvas* canvas) {
+    const std::vector<RECT> pending = canvas->PendingRegion();
+    RedrawWithoutOverlay(canvas);
+    for (const RECT& changed : pending) canvas->InvalidateRect(&changed);
+}
+
 }  // namespace
 
-void ScreenCore::TransitionSources(Image** first, Image** second) {
+void ScreenCore::CurrentTransitionPictures(Image** first, Image** second) {
     const bool twoPictures = m_transition->Kind() <= 1;
     *first = &m_image;
     *second = nullptr;
@@ -362,10 +372,6 @@ void ScreenCore::TransitionSources(Image** first, Image** second) {
         if (twoPictures && m_alternate) *second = m_alternate->GetImage();
         break;
     case kTransitionScenes:
-        if (m_useCanvas && m_canvas) {
-            if (twoPictures && otherCanvas) RedrawWithoutOverlay(otherCanvas);
-            RedrawWithoutOverlay(m_canvas.get());
-        }
         if (twoPictures && otherCanvas) *second = otherCanvas->Target();
         break;
     case kTransitionBackgrounds:
@@ -373,6 +379,27 @@ void ScreenCore::TransitionSources(Image** first, Image** second) {
         if (twoPictures) *second = UsableBackground(otherCanvas);
         break;
     }
+}
+
+bool ScreenCore::TransitionPicturesHeld() {
+    Image* first = nullptr;
+    Image* second = nullptr;
+    CurrentTransitionPictures(&first, &second);
+    // Every routine reads its pictures at the back buffer's size and depth.
+    const auto readable = [this](Image* image) {
+        return image && image->Bits() && image->Depth() == m_image.Depth() &&
+               image->Width() >= m_image.Width() && image->Height() >= m_image.Height();
+    };
+    return readable(first) && (m_transition->Kind() > 1 || readable(second));
+}
+
+void ScreenCore::TransitionSources(Image** first, Image** second) {
+    if (m_mode == kTransitionScenes && m_useCanvas && m_canvas) {
+        Canvas* otherCanvas = m_alternate ? m_alternate->GetCanvas() : nullptr;
+        if (m_transition->Kind() <= 1 && otherCanvas) RedrawPartner(otherCanvas);
+        RedrawWithoutOverlay(m_canvas.get());
+    }
+    CurrentTransitionPictures(first, second);
 }
 
 void ScreenCore::DrawTransitionSprites(const RECT& clip) {

@@ -120,6 +120,14 @@ protected:
     // The two pictures a transition frame blends in the running mode (second null for kinds 2
     // and up), after redrawing the canvases that mode needs.
     void TransitionSources(Image** first, Image** second);
+    // Whether every picture the running transition reads is there and readable at the back
+    // buffer's size and depth. A picture can go under a running transition or change into one
+    // that cannot be read (a background removed or too small, the partner released or re-made
+    // at another size or depth): the transition then ends, as by its own end, before it draws
+    // or moves again, on the shown and the hidden path alike. A picture replaced by a readable
+    // one is drawn as it is at each frame, as the scenes mode always draws the canvases: a page
+    // whose background the scene changes while it shakes goes on shaking.
+    bool TransitionPicturesHeld();
     // Draws the sprites that stay on top during the transition into the transition image.
     void DrawTransitionSprites(const RECT& clip);
     // Draws one transition frame in strips, each copied out as soon as it is drawn: by BitBlt to
@@ -130,6 +138,8 @@ protected:
     // the transition goes on and is drawn again next time.
     std::int32_t TransitionFrame(HWND window, HDC dc, IDirectDrawSurface7* dcSurface,
                                  IDirectDrawSurface7* surface, std::int32_t formatCode);
+    // The pictures of the running transition in its mode, as they are now, with no redraw.
+    void CurrentTransitionPictures(Image** first, Image** second);
     // A background that a Backgrounds transition may hand over: an image of this depth, at least
     // this screen's size; else null.
     Image* UsableBackground(Canvas* canvas);
@@ -144,6 +154,8 @@ protected:
     TransitionMode m_mode = kTransitionPictures;
     bool m_swapAtEnd = false;
     bool m_notifyHooks = false;
+    // A present drew a transition frame since the last step of the screens not shown.
+    bool m_transitionPresented = false;
     // The full-redraw switch; the canvas the screen holds carries a copy for its own redraws.
     bool m_fullRedraw = false;
     Clock* m_clock = &SystemClock();

@@ -30,6 +30,13 @@ std::int32_t Query(void* effect, std::int32_t query) {
 // the scene waits on it.
 bool Paused(void* effect) { return static_cast<EffectObject*>(effect)->PauseCount() > 0; }
 
+// Whether the animation still moves towards an end of its own: it plays, is not paused, and does
+// not loop back to a label, which it would do for good. Every wait on an animation asks this.
+bool StillEnding(void* effect) {
+    return effect && Query(effect, kQueryState) == kStatePlaying && !Paused(effect) &&
+           Query(effect, kQueryLoopsAtLabel) == 0;
+}
+
 }  // namespace
 
 std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, std::int32_t frame, std::int32_t page) {
@@ -112,8 +119,7 @@ std::int32_t TgsFrame::WaitBackgroundAnimeLabel(std::int32_t page) {
         layer.animeRange = range;
         layer.animeFrame = 0;
     }
-    while (layer.animeEffect && Query(layer.animeEffect, kQueryState) == kStatePlaying &&
-           Query(layer.animeEffect, kQueryLoopsAtLabel) == 0 && !Paused(layer.animeEffect)) {
+    while (StillEnding(layer.animeEffect)) {
         if (!Turn()) return -1;
     }
     return 0;
@@ -123,7 +129,7 @@ std::int32_t TgsFrame::WaitBackgroundAnime(std::int32_t page, bool mayCutShort) 
     m_stage->FinishPageChange();
     BackgroundLayer& layer = Background(page);
     layer.animePlaying = 0;
-    while (layer.animeEffect && Query(layer.animeEffect, kQueryState) == kStatePlaying && !Paused(layer.animeEffect)) {
+    while (StillEnding(layer.animeEffect)) {
         if (mayCutShort && WaitCutShort()) {
             ControlBackgroundAnime(page, kCodeStop, 0, 0);
             return 1;

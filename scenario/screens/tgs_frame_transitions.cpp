@@ -131,7 +131,10 @@ void TgsFrame::FinishTransition() {
 }
 
 std::int32_t TgsFrame::WaitTransition(bool mayCutShort) {
-    if (m_scenario.endlessQuake) {
+    // A transition that runs until it is ended (a quake of no duration, from op 109 or a block's
+    // 256) would hold the wait for good: it ends now, as the wait's own quake always did.
+    if (m_screen && TransitionRunsUntilEnded(m_screen->GetTransition())) {
+        m_screen->EndTransition(m_screen->SwapsAtEnd());
         FinishTransition();
         return 0;
     }

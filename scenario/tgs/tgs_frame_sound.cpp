@@ -88,10 +88,14 @@ std::int32_t TgsFrame::WaitBgmFade(bool cuttable) {
 
 std::int32_t TgsFrame::WaitBgmEnd(bool cuttable) {
     std::int32_t result = 0;
-    if (m_sounds && m_sounds->CurrentPlayer().loop) {
-        result = 2;
-    } else if (m_sounds) {
+    if (m_sounds) {
+        // Asked at every turn: a music change starts its new, repeating track after the old
+        // one's fade, while the wait runs.
         for (;;) {
+            if (m_sounds->IsBgmLooping()) {
+                result = 2;
+                break;
+            }
             if (!m_sounds->IsBgmPlaying()) break;
             if (cuttable && WaitCutShort()) {
                 result = 1;
@@ -141,6 +145,8 @@ std::int32_t TgsFrame::PlaySound(const char* file, std::int32_t n, std::int32_t 
 }
 
 std::int32_t TgsFrame::PlaySoundFadeIn(const char* file, std::int32_t ms, std::int32_t n, std::int32_t loop) {
+    // A negative length would fade for weeks.
+    if (ms < 0) return 1;
     const std::int32_t channel = LoadingChannel(m_scenario, n);
     if (channel < 0) return 1;
     if (SettingByte(kSoundEffectsByte)) {
@@ -158,7 +164,7 @@ std::int32_t TgsFrame::PlaySoundFadeIn(const char* file, std::int32_t ms, std::i
 
 std::int32_t TgsFrame::FadeOutChannel(std::int32_t ms, std::int32_t n) {
     const std::int32_t channel = NamedChannel(n);
-    if (channel < 0) return 1;
+    if (channel < 0 || ms < 0) return 1;
     ForgetLoop(channel);
     if (!m_sounds) return 1;
     ChannelFadeOutTask* const task = new (std::nothrow) ChannelFadeOutTask(FadeMs(ms));
@@ -212,16 +218,16 @@ std::int32_t TgsFrame::WaitChannelTag(std::int32_t n, bool cuttable, bool stopWh
 std::int32_t TgsFrame::WaitChannelEnd(std::int32_t n, bool cuttable, bool skipSettingCuts) {
     const std::int32_t channel = NamedChannel(n);
     if (channel < 0) return 0;
-    // A looping sound would never end: it stops now, whether the frame's own op or a block
-    // started the loop.
-    if (m_loopMarks[channel] || (m_sounds && m_sounds->IsChannelLooping(channel))) {
-        if (m_sounds) m_sounds->StopChannel(channel);
-        ForgetLoop(channel);
-        return 2;
-    }
-    if (!m_sounds) return 0;
     for (;;) {
-        if (!m_sounds->IsChannelPlaying(channel)) return 0;
+        // A looping sound would never end: it stops now, whether the frame's own op, a block or
+        // a command on its buffer made it loop. Asked at every turn, as a task may start the
+        // sound again while the wait runs.
+        if (m_loopMarks[channel] || (m_sounds && m_sounds->IsChannelLooping(channel))) {
+            if (m_sounds) m_sounds->StopChannel(channel);
+            ForgetLoop(channel);
+            return 2;
+        }
+        if (!m_sounds || !m_sounds->IsChannelPlaying(channel)) return 0;
         if (cuttable && ChannelWaitCut(skipSettingCuts)) {
             m_sounds->StopChannel(channel);
             return 1;

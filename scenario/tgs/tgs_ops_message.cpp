@@ -101,7 +101,10 @@ void TgsFrame::InstallMessageOps() {
     });
     // No cut flag: while a chain runs the op only counts it on.
     SetOpHandler(20, [](TgsFrame& frame, std::uint32_t* words) {
-        const std::uint32_t ms = static_cast<std::uint32_t>(TgsOpOperands(frame, words).Int(0));
+        const std::int32_t given = TgsOpOperands(frame, words).Int(0);
+        // A negative word would be read as weeks of waiting: it waits for nothing.
+        if (given < 0) return 0;
+        const std::uint32_t ms = static_cast<std::uint32_t>(given);
         return TgsChainOp(frame, true, [] {}, [&](bool) { return frame.OpTarget().WaitMs(ms, true); });
     });
     SetOpHandler(21, [](TgsFrame& frame, std::uint32_t* words) {

@@ -85,7 +85,13 @@ public:
         log.made.push_back(record);
         if (refused) return 1;
         m_record = static_cast<int>(log.made.size()) - 1;
+        m_endless = record.name == "quake" && record.words[3] == 0;
         return 0;
+    }
+    // Answers the program's question as the built-in of its name does: only a quake of no
+    // duration runs until its screen ends it.
+    std::int32_t XM_METHOD Control(std::int32_t first, std::int32_t) override {
+        return first == kTransControlAskEndless ? (m_endless ? 1 : 0) : -2;
     }
     std::int32_t XM_METHOD Status() override {
         const TransitionLog& log = TransitionLog::Get();
@@ -101,6 +107,7 @@ private:
     std::int32_t m_entry;
     int m_record = -1;
     int m_frames = 0;
+    bool m_endless = false;
 };
 
 inline TransCallback* XM_CDECL CreateRecordingTransition(std::int32_t entry) {

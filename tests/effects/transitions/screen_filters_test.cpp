@@ -11,6 +11,7 @@
 #include <string>
 
 #include "effects/objects/subtractive_random.h"
+#include "effects/transitions/builtin_transitions.h"
 #include "effects/transitions/ripple_table.h"
 #include "effects/transitions/screen_filters.h"
 #include "framework/plugins/transition_registry.h"
@@ -161,6 +162,33 @@ struct EndCase {
     End start;
     End end;
 };
+
+// Every registered transition refuses a negative duration (its word 0, the quake's word 3),
+// which would otherwise run for weeks; of all of them only a quake of no duration answers that
+// it runs until its screen ends it, and a wait asks that through the registry's one question.
+TEST_F(ScreenFilterTest, ANegativeDurationIsRefusedAndOnlyAnEndlessQuakeRunsUntilEnded) {
+    TransitionRegistry registry;
+    ASSERT_EQ(0, RegisterBuiltinTransitions(registry));
+    ASSERT_EQ(0, RegisterScreenFilters(registry));
+    ASSERT_FALSE(registry.Entries().empty());
+    for (const TransitionEntry& entry : registry.Entries()) {
+        const std::string name = entry.name;
+        const std::size_t durationWord = name == QuakeTransCallback::kName ? 3 : 0;
+        std::vector<std::int32_t> words(8, 0);
+        words[durationWord] = -1;
+        Held refused(entry.create(entry.createArgument));
+        EXPECT_EQ(1, refused->Setup(&m_screen, words.data())) << name << " took a negative duration";
+        words[durationWord] = 300;
+        Held timed(entry.create(entry.createArgument));
+        if (timed->Setup(&m_screen, words.data()) == 0)
+            EXPECT_FALSE(TransitionRunsUntilEnded(timed.callback)) << name;
+    }
+    Held endless = Make(&CreateQuakeTransCallback, {300, 2, 2, 0, 0, 0});
+    EXPECT_TRUE(TransitionRunsUntilEnded(endless.callback));
+    Held timedQuake = Make(&CreateQuakeTransCallback, {300, 2, 2, 400, 0, 0});
+    EXPECT_FALSE(TransitionRunsUntilEnded(timedQuake.callback));
+    EXPECT_FALSE(TransitionRunsUntilEnded(nullptr));
+}
 
 const EndCase kEndCases[] = {
     {"zoomflip 0", &CreateZoomFlipTransCallback, {400, 0, 0}, End::From, End::To},

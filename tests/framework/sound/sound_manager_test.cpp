@@ -55,6 +55,36 @@ TEST_F(SoundManagerTest, SwitchingGroupOffAndOnRestartsLoopsAndStopsOneShots) {
     EXPECT_FALSE(M().IsChannelPlaying(1));
 }
 
+// A sound repeats whoever made it repeat: the channel's play with the loop flag, or a start on
+// the buffer itself (609, 613 on the word 682 or 667 answered); the buffer is asked, not the
+// channel's record of its last play.
+TEST_F(SoundManagerTest, TheBufferSaysWhetherItRepeatsWhoeverLoopedIt) {
+    ASSERT_EQ(0, M().SetChannelCount(2));
+    for (const bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "streaming" : "static");
+        ASSERT_EQ(0, M().LoadChannel(0, "voice.tsn", 0, streaming));
+        ASSERT_EQ(0, M().PlayChannel(0, false));
+        EXPECT_FALSE(M().IsChannelLooping(0));
+        ASSERT_EQ(0, Channel(0).active->PlayLoop());
+        EXPECT_TRUE(M().IsChannelLooping(0));
+        ASSERT_EQ(0, Channel(0).active->StopAndRewind());
+        EXPECT_FALSE(M().IsChannelLooping(0)) << "a stopped sound ends nothing";
+        ASSERT_EQ(0, M().PlayChannel(0, true));
+        EXPECT_TRUE(M().IsChannelLooping(0));
+        ASSERT_EQ(0, Channel(0).active->Play());
+        EXPECT_FALSE(M().IsChannelLooping(0)) << "played once after its looped play";
+        M().StopChannel(0);
+    }
+    ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, false));
+    EXPECT_FALSE(M().IsBgmLooping());
+    ASSERT_EQ(0, M().CurrentPlayer().buffer.PlayLoop());
+    EXPECT_TRUE(M().IsBgmLooping());
+    M().StopBgm();
+    EXPECT_FALSE(M().IsBgmLooping());
+    ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, true));
+    EXPECT_TRUE(M().IsBgmLooping());
+}
+
 TEST_F(SoundManagerTest, PlayBgmAnswersForSameNamesAndSwitchedOffMusic) {
     ASSERT_EQ(0, M().PlayBgm("loop.tsn", "intro.tsn", true));
     const int plays = Fake(M().CurrentPlayer().buffer)->Plays();

@@ -36,6 +36,7 @@
 #include "tests/graphics/poisoning_frees.h"
 #include "tests/support/animation_file_writer.h"
 #include "tests/support/dialog_hand.h"
+#include "tests/support/label_loop_animation.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_direct_sound.h"
 #include "tests/support/tmov_writer.h"
@@ -345,19 +346,10 @@ void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
                                                           .Part({"_B.ELG", 4, 30, 2, 3, 1, 24, 12, 8})
                                                           .Bytes());
     testsupport::WriteFile(game.Game() + "SOAK.MPG", testsupport::MakeTmov({16, 8, 4, 40, 0, 0}));
-    // What the frame's waits wait for: a page's animation data with a label after its first
-    // picture and a loop back to it (the pictures are read from ANIME), and a quarter of a second
-    // of music, which the frame plays as track 4 and which ends by itself.
-    const std::uint16_t labelHeader[6] = {32, 24, 0, 1, 4, 8};
-    const char labelNames[] = "A.ELG\0B.ELG";
-    testsupport::WriteFile(game.Game() + "LABEL.QAD",
-                           testsupport::WriteQad(labelHeader, std::vector<char>(labelNames, labelNames + sizeof labelNames),
-                                                 {{0, 40, 0, 0, 0}, {-1, 1, 0, 0, 0}, {1, 40, 0, 0, 6}, {-1, 2, 0, 0, 0}, {-1, 0, 0, 0, 0}},
-                                                 {})
-                               .bytes);
-    CreateDirectoryA((game.Game() + "ANIME").c_str(), nullptr);
-    testsupport::WriteFile(game.Game() + "ANIME\\A.ELG", testsupport::EncodeElgPicture(32, 4, 3, red));
-    testsupport::WriteFile(game.Game() + "ANIME\\B.ELG", testsupport::EncodeElgPicture(32, 4, 3, blue));
+    // What the frame's waits wait for: a page's animation data with a label and a loop back to
+    // it, and a quarter of a second of music, which the frame plays as track 4 and which ends by
+    // itself.
+    testsupport::WriteLabelLoopAnimation(game.Game());
     CreateDirectoryA((game.Game() + "BGM").c_str(), nullptr);
     testsupport::TsndSound music;
     music.frames = music.rate / 4;

@@ -4,7 +4,12 @@
 // a wait on a sound stopped a loop only when the frame's own op had marked it, so a channel a
 // block made loop, or a voice op 129 made loop, held its wait for good; a window movie a block
 // left paused or at its end kept the frames from presenting, so the shown screen's transition
-// never moved. Each row's scene ends at its last line, which a block marks.
+// never moved. Each row's scene ends at its last line, which a block marks. A wait on a thing a
+// script made never to end answers at once by asking the thing itself (a sound buffer looped by
+// a command on the buffer, a block's endless quake, an animation looping at its label), a
+// negative length is refused where it is read, a window movie that never stops drawing no longer
+// holds the screens' time, and a quake whose background a block removed ends instead of drawing
+// without it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include "tests/game/app/frame_scene.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/label_loop_animation.h"
 #include "tests/support/movie_stand_ins.h"
 #include "tests/support/tmov_writer.h"
 #include "tests/support/tsnd_writer.h"
@@ -144,44 +150,10 @@ struct WaitRow {
     bool moviePlays = false;
 };
 
-TEST(ProgramWaitsEnd, EveryWaitAScriptStartsEndsWithNoInput) {
-    const WaitRow rows[] = {
-        {"a block's 242, [96 300], then a block polls 258 of the frame's screen with one-frame yields", "",
-         [](testsupport::TobWriter& tob) {
-             tob.Inline(Block(kShowQ));
-             tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
-             tob.Inline(Block(kPollS));
-         },
-         nullptr, false, false},
-        {"plain SOB: 256 on a screen not shown, then 258 once a frame", kPollQ, nullptr, nullptr, false, false},
-        {"[128 0, 0, 0] on the channel a block made loop (672, 675(8, 1))", kTwelveChannels,
-         [](testsupport::TobWriter& tob) {
-             tob.Inline(Block(kLoopChannel, kLoopChannelData));
-             tob.Instruction(128, TobCondition::Always(),
-                             {TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0)});
-         },
-         SoundFiles, false, false},
-        {"op 129's voice with loop 1, then a line in the auto mode", kTwelveChannels,
-         [](testsupport::TobWriter& tob) {
-             tob.Instruction(129, TobCondition::Always(), {TobOperand::String("V_A01"), TobOperand::Number(1)});
-             tob.Line();
-             tob.Text("AAA");
-             tob.Instruction(16, TobCondition::Always(), {});
-         },
-         SoundFiles, true, false},
-        {"a window movie a block paused (637), then [96 300] and [94 0]", "",
-         [](testsupport::TobWriter& tob) {
-             tob.Inline(Block(WindowMovieBlock("cmd cmd:637, none, var:13\n"), kWindowMovieData));
-             PageTransitionAndWait(tob);
-         },
-         MovieFiles, false, false},
-        {"a window movie a block played to its end, then [96 300] and [94 0]", "",
-         [](testsupport::TobWriter& tob) {
-             tob.Inline(Block(WindowMovieBlock(""), kWindowMovieData));
-             PageTransitionAndWait(tob);
-         },
-         MovieFiles, false, true},
-    };
+// Plays each row's scene in a started game and checks that it reached its last line with no
+// wait left waiting.
+template <std::size_t kRows>
+void PlayWaitRows(const WaitRow (&rows)[kRows], const std::string& title) {
     int n = 0;
     for (const WaitRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -194,7 +166,7 @@ TEST(ProgramWaitsEnd, EveryWaitAScriptStartsEndsWithNoInput) {
         if (row.scene) row.scene(tob);
         tob.Line();
         tob.Inline(Block("mov " + std::to_string(kLastLine) + ", var:15\n"));
-        FrameScene frame("WaitsEnd" + std::to_string(n++), ThreeScreens("screenArgs", 0) + row.beforeFrame, tob, "",
+        FrameScene frame(title + std::to_string(n++), ThreeScreens("screenArgs", 0) + row.beforeFrame, tob, "",
                          &clock, [&](GameFolder& game) {
                              if (row.files) row.files(game);
                          });
@@ -240,6 +212,216 @@ TEST(ProgramWaitsEnd, EveryWaitAScriptStartsEndsWithNoInput) {
         EXPECT_EQ(0, frame.Var(13)) << "the block's third command";
         EXPECT_EQ(0, frame.Var(14)) << "MAIN's 256 on Q";
     }
+}
+
+TEST(ProgramWaitsEnd, EveryWaitAScriptStartsEndsWithNoInput) {
+    const WaitRow rows[] = {
+        {"a block's 242, [96 300], then a block polls 258 of the frame's screen with one-frame yields", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block(kShowQ));
+             tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+             tob.Inline(Block(kPollS));
+         },
+         nullptr, false, false},
+        {"plain SOB: 256 on a screen not shown, then 258 once a frame", kPollQ, nullptr, nullptr, false, false},
+        {"[128 0, 0, 0] on the channel a block made loop (672, 675(8, 1))", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block(kLoopChannel, kLoopChannelData));
+             tob.Instruction(128, TobCondition::Always(),
+                             {TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0)});
+         },
+         SoundFiles, false, false},
+        {"op 129's voice with loop 1, then a line in the auto mode", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(129, TobCondition::Always(), {TobOperand::String("V_A01"), TobOperand::Number(1)});
+             tob.Line();
+             tob.Text("AAA");
+             tob.Instruction(16, TobCondition::Always(), {});
+         },
+         SoundFiles, true, false},
+        {"a window movie a block paused (637), then [96 300] and [94 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block(WindowMovieBlock("cmd cmd:637, none, var:13\n"), kWindowMovieData));
+             PageTransitionAndWait(tob);
+         },
+         MovieFiles, false, false},
+        {"a window movie a block played to its end, then [96 300] and [94 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block(WindowMovieBlock(""), kWindowMovieData));
+             PageTransitionAndWait(tob);
+         },
+         MovieFiles, false, true},
+    };
+    PlayWaitRows(rows, "WaitsEnd");
+}
+
+// MAIN, before the frame is made: X (var:7), a picture of the screens' size that a canvas can
+// take as its background.
+const char kPictureX[] = "cmd cmd:238, screenArgs, var:7\n";
+
+// A block that gives screen var:N the background X, starts a 2000 ms quake in the backgrounds
+// mode on it, and removes the background while the quake runs; [20 100] lets frames pass.
+void QuakeWithoutItsBackground(testsupport::TobWriter& tob, int screenVar) {
+    const std::string screen = "var:" + std::to_string(screenVar);
+    tob.Inline(Block("copy " + screen + ", bg\n"
+                     "copy var:7, bg+4\n"
+                     "cmd cmd:418, bg, r\n"
+                     "copy " + screen + ", quake\n"
+                     "cmd cmd:256, quake, var:11\n"
+                     "copy " + screen + ", off\n"
+                     "cmd cmd:418, off, r\n",
+                     ".data\n"
+                     "bg: .word 0, 0, 0, 0, 0\n"
+                     "off: .word 0, 0, 0, 0, 0\n"
+                     "quake: .word 0, name, 2, 0, 100, 8, 8, 2000, 0, 0\n"
+                     "name: .text \"quake\"\n"
+                     "r: .word 0\n"));
+    tob.Instruction(20, TobCondition::Always(), {TobOperand::Number(100)});
+}
+
+// A block that loads SE.TSN into channel 8 and makes the channel's own buffer loop with
+// `loop` (a command on the buffer word in `buffer`).
+testsupport::TobCode BufferLoopBlock(const std::string& loop) {
+    return Block("cmd cmd:672, load, var:11\n"
+                 "cmd cmd:682, channel, buffer\n"
+                 "copy buffer, fade\n" + loop,
+                 ".data\n"
+                 "load: .word 8, name\n"
+                 "channel: .word 8\n"
+                 "buffer: .word 0\n"
+                 "fade: .word 0, 500, 1\n"
+                 "name: .text \"SE.TSN\"\n"
+                 "r: .word 0\n");
+}
+
+void WaitChannel8(testsupport::TobWriter& tob) {
+    tob.Instruction(128, TobCondition::Always(),
+                    {TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0)});
+}
+
+void Wait94(testsupport::TobWriter& tob) { tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)}); }
+
+// A block that plays SE.TSN once as the music (657), then runs `more`.
+testsupport::TobCode MusicBlock(const std::string& more) {
+    return Block("cmd cmd:657, music, var:11\n" + more,
+                 ".data\n"
+                 "music: .word name, 0, 0\n"
+                 "none: .word 0\n"
+                 "player: .word 0\n"
+                 "fade: .word 50, -1\n"
+                 "name: .text \"SE.TSN\"\n"
+                 "r: .word 0\n");
+}
+
+// Each wait the frame can start on a thing a script made never to end, or gave a negative length:
+// the wait answers at once (a looping sound stops, an endless transition ends) or the length was
+// refused where it was read; and a transition whose picture a script removed ends instead of
+// drawing without it.
+TEST(ProgramWaitsEnd, AWaitOnWhatNeverEndsAnswersAtOnce) {
+    const WaitRow rows[] = {
+        {"[128 0, 0, 0] after a block looped channel 8's own buffer with 609", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(BufferLoopBlock("cmd cmd:609, buffer, var:12\n"));
+             WaitChannel8(tob);
+         },
+         SoundFiles, false, false},
+        {"[128 0, 0, 0] after a block looped channel 8's own buffer with 613(w, 500, 1)", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(BufferLoopBlock("cmd cmd:613, fade, var:12\n"));
+             WaitChannel8(tob);
+         },
+         SoundFiles, false, false},
+        {"[121 0] after a block looped the music player's buffer (657 once, 667, 609)", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(MusicBlock("cmd cmd:667, none, player\n"
+                                   "cmd cmd:609, player, var:12\n"));
+             tob.Instruction(121, TobCondition::Always(), {TobOperand::Number(0)});
+         },
+         SoundFiles, false, false},
+        {"a block's endless quake (256, duration 0) on the frame's screen, then [94 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block("copy var:0, quake\n"
+                              "cmd cmd:256, quake, var:11\n",
+                              ".data\n"
+                              "quake: .word 0, name, 0, 0, 100, 8, 8, 0, 0, 0\n"
+                              "name: .text \"quake\"\n"
+                              "r: .word 0\n"));
+             Wait94(tob);
+         },
+         nullptr, false, false},
+        {"[109 8, 8, -1] then [94 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(109, TobCondition::Always(),
+                             {TobOperand::Number(8), TobOperand::Number(8), TobOperand::Number(-1),
+                              TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0)});
+             Wait94(tob);
+         },
+         nullptr, false, false},
+        {"[96 -1] then [94 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(-1)});
+             Wait94(tob);
+         },
+         nullptr, false, false},
+        {"a block's 677(8, 50, -1) on a playing channel, then [127 0, 0, 0, 0]", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block("cmd cmd:672, load, var:11\n"
+                              "cmd cmd:675, play, var:12\n"
+                              "cmd cmd:677, fade, r\n",
+                              ".data\n"
+                              "load: .word 8, name\n"
+                              "play: .word 8, 1\n"
+                              "fade: .word 8, 50, -1\n"
+                              "name: .text \"SE.TSN\"\n"
+                              "r: .word 0\n"));
+             tob.Instruction(127, TobCondition::Always(),
+                             {TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0),
+                              TobOperand::Number(0)});
+         },
+         SoundFiles, false, false},
+        {"a block's 661(50, -1) on the playing music, then [120 0]", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(MusicBlock("cmd cmd:661, fade, r\n"));
+             tob.Instruction(120, TobCondition::Always(), {TobOperand::Number(0)});
+         },
+         SoundFiles, false, false},
+        {"[20 -1]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(20, TobCondition::Always(), {TobOperand::Number(-1)});
+         },
+         nullptr, false, false},
+        {"[73 0, 0] on the page's animation that loops back to its label", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(68, TobCondition::Always(),
+                             {TobOperand::String("LABEL.QAD"), TobOperand::Number(0), TobOperand::Number(0)});
+             tob.Instruction(70, TobCondition::Always(), {TobOperand::Number(0)});
+             tob.Instruction(73, TobCondition::Always(), {TobOperand::Number(0), TobOperand::Number(0)});
+         },
+         [](GameFolder& game) { testsupport::WriteLabelLoopAnimation(game.Game()); }, false, false},
+        {"a window movie a block made loop (634(1)), which never stops drawing, then [96 300] and [94 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block("cmd cmd:632, open, var:11\n"
+                              "cmd cmd:634, one, var:12\n"
+                              "cmd cmd:635, none, var:13\n",
+                              std::string(kWindowMovieData) + "one: .word 1\n"));
+             PageTransitionAndWait(tob);
+         },
+         MovieFiles, false, true},
+        {"a quake in the backgrounds mode on Q, not shown, whose background a block removed", kPictureX,
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block("copy var:5, pair\n"
+                              "copy var:1, pair+4\n"
+                              "cmd cmd:253, pair, var:12\n",
+                              ".data\n"
+                              "pair: .word 0, 0\n"
+                              "r: .word 0\n"));
+             QuakeWithoutItsBackground(tob, 5);
+         },
+         nullptr, false, false},
+        {"a quake in the backgrounds mode on the shown screen whose background a block removed", kPictureX,
+         [](testsupport::TobWriter& tob) { QuakeWithoutItsBackground(tob, 0); }, nullptr, false, false},
+    };
+    PlayWaitRows(rows, "NeverEnds");
 }
 
 }  // namespace

@@ -212,6 +212,33 @@ TEST_F(MotionCommands, EachCommandHandsOverItsSetUpValuesWithAndWithoutTheOption
     EXPECT_EQ(0, m_factory.deleted);
 }
 
+// A negative segment time or delay would move for weeks: every motion command refuses it before
+// a motion is made.
+TEST_F(MotionCommands, ANegativeTimeOrDelayIsRefusedBeforeAMotionIsMade) {
+    const std::uint32_t text = Text("(1,2,3)(4,5,6)");
+    const std::uint32_t points = Points({1, 2, 3, 4, 5, 6});
+    const std::uint32_t minus = static_cast<std::uint32_t>(-1);
+    const std::uint32_t r = RectWord(), s = SpriteWord();
+    struct Case {
+        const char* name;
+        int opcode;
+        std::vector<std::uint32_t> words;
+    };
+    const std::vector<Case> cases = {
+        {"315 time", 315, {r, minus, text, 7, 1, W}},  {"315 delay", 315, {r, 40, text, minus, 1, W}},
+        {"316 time", 316, {r, minus, 2, points, 5, 1, W}}, {"446 time", 446, {s, minus, text, 0, 0, W}},
+        {"447 delay", 447, {s, 20, 2, points, minus, 0, W}}, {"448 time", 448, {s, minus, text, 2, 1, W}},
+        {"449 time", 449, {s, minus, 2, points, 2, 1, W}}, {"450 delay", 450, {s, 15, text, minus, 0, W}},
+        {"54 size", 54, {s, 0, minus, Text("2"), 0}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t made = m_factory.records.size();
+        EXPECT_EQ(0, Call(c.opcode, c.words)) << c.name;
+        EXPECT_EQ(made, m_factory.records.size()) << c.name << ": a motion was made";
+    }
+    EXPECT_EQ(0, CommandTasks().LiveCount());
+}
+
 TEST_F(MotionCommands, PowerTextsThatAreNoFiniteNumberGiveLinear) {
     struct Case {
         const char* name;

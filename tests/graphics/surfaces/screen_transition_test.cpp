@@ -3,6 +3,7 @@
 // sprites kept on top, and frames into a fake 5-6-5 surface.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "graphics/compose/pixel_format.h"
@@ -381,6 +382,146 @@ TEST_F(TransitionTest, ADepthChangeEndsARunningTransitionFirst) {
     ASSERT_EQ(0, m_screen.BeginTransition(new RecordingTransition(0), kTransitionPictures, false,
                                           false));
     EXPECT_EQ(0, Frame());
+    m_screen.EndTransition(false);
+}
+
+// A picture a transition reads that goes, or changes into one it cannot read, ends the
+// transition before it draws again, on the present and on the step of a screen nobody shows,
+// for every kind; a picture replaced by a readable one, or a change to a picture it does not
+// read, leaves it running.
+TEST_F(TransitionTest, APictureThatGoesEndsTheTransitionBeforeItDrawsAgain) {
+    enum class Change { OwnBackgroundRemoved, OwnBackgroundReplaced, OwnBackgroundMadeSmaller,
+                        PartnersBackgroundRemoved, PartnerReleased, PartnerMadeSmaller,
+                        PartnerChanged };
+    struct Row {
+        const char* name;
+        TransitionMode mode;
+        Change change;
+        bool endsTwoPictureKinds;  // kinds 0 and 1
+        bool endsOnePictureKinds;  // kinds 2 and 3
+    };
+    const Row rows[] = {
+        {"backgrounds, own background removed", kTransitionBackgrounds,
+         Change::OwnBackgroundRemoved, true, true},
+        {"backgrounds, own background replaced", kTransitionBackgrounds,
+         Change::OwnBackgroundReplaced, false, false},
+        {"backgrounds, own background replaced by a smaller one", kTransitionBackgrounds,
+         Change::OwnBackgroundMadeSmaller, true, true},
+        {"backgrounds, partner's background removed", kTransitionBackgrounds,
+         Change::PartnersBackgroundRemoved, true, false},
+        {"backgrounds, partner released", kTransitionBackgrounds, Change::PartnerReleased, true,
+         false},
+        {"backgrounds, partner changed", kTransitionBackgrounds, Change::PartnerChanged, false,
+         false},
+        {"pictures, own background removed", kTransitionPictures, Change::OwnBackgroundRemoved,
+         false, false},
+        {"pictures, partner released", kTransitionPictures, Change::PartnerReleased, true, false},
+        {"pictures, partner made smaller", kTransitionPictures, Change::PartnerMadeSmaller, true,
+         false},
+        {"pictures, partner changed", kTransitionPictures, Change::PartnerChanged, false, false},
+        {"scenes, partner's background removed", kTransitionScenes,
+         Change::PartnersBackgroundRemoved, false, false},
+        {"scenes, partner released", kTransitionScenes, Change::PartnerReleased, true, false},
+        {"scenes, partner made smaller", kTransitionScenes, Change::PartnerMadeSmaller, true,
+         false},
+        {"scenes, partner changed", kTransitionScenes, Change::PartnerChanged, false, false},
+    };
+    Image background, otherBackground, replacement, small;
+    ASSERT_EQ(0, small.Create(31, 16, 32, 0));
+    ASSERT_EQ(0, background.Create(32, 16, 32, 0));
+    ASSERT_EQ(0, otherBackground.Create(32, 16, 32, 0));
+    ASSERT_EQ(0, replacement.Create(32, 16, 32, 0));
+    for (const Row& row : rows)
+        for (std::uint8_t kind = 0; kind < 4; ++kind)
+            for (const bool shown : {true, false}) {
+                const std::string name = std::string(row.name) + ", kind " + std::to_string(kind) +
+                                         (shown ? ", presented" : ", stepped unshown");
+                MakeScreens(32, 16);
+                GdiScreen third;
+                ASSERT_EQ(0, third.Create(32, 16, 32, 2));
+                m_screen.GetCanvas()->SetSource(&background, 0, 0, true);
+                m_other.GetCanvas()->SetSource(&otherBackground, 0, 0, true);
+                third.GetCanvas()->SetSource(&replacement, 0, 0, true);
+                auto* t = new RecordingTransition(kind);
+                t->AddHolder();  // read after the screen let go of it
+                ASSERT_EQ(0, m_screen.BeginTransition(t, row.mode, false, false)) << name;
+                const auto frame = [&] {
+                    if (shown) return Frame();
+                    m_screen.StepTransition(0);
+                    return 0;
+                };
+                ASSERT_EQ(0, frame()) << name;
+                ASSERT_FALSE(t->blits.empty()) << name;
+                switch (row.change) {
+                case Change::OwnBackgroundRemoved:
+                    m_screen.GetCanvas()->SetSource(nullptr, 0, 0, true);
+                    break;
+                case Change::OwnBackgroundReplaced:
+                    m_screen.GetCanvas()->SetSource(&replacement, 0, 0, true);
+                    break;
+                case Change::OwnBackgroundMadeSmaller:
+                    m_screen.GetCanvas()->SetSource(&small, 0, 0, true);
+                    break;
+                case Change::PartnersBackgroundRemoved:
+                    m_other.GetCanvas()->SetSource(nullptr, 0, 0, true);
+                    break;
+                case Change::PartnerReleased:
+                    m_other.Release();
+                    break;
+                case Change::PartnerMadeSmaller:
+                    ASSERT_EQ(0, m_other.Create(16, 8, 32, 2)) << name;
+                    break;
+                case Change::PartnerChanged:
+                    ASSERT_EQ(0, m_screen.SetAlternate(&third)) << name;
+                    break;
+                }
+                t->blits.clear();
+                ASSERT_EQ(0, frame()) << name;
+                const bool ends = kind <= 1 ? row.endsTwoPictureKinds : row.endsOnePictureKinds;
+                EXPECT_EQ(!ends, m_screen.InTransition()) << name;
+                EXPECT_EQ(ends, t->blits.empty()) << name;
+                for (const TransitionBlit& b : t->blits) {
+                    EXPECT_NE(nullptr, b.from) << name;
+                    if (kind <= 1) EXPECT_NE(nullptr, b.to) << name;
+                }
+                m_screen.EndTransition(false);
+                m_screen.SetAlternate(nullptr);
+                ReleaseObject(t);
+            }
+}
+
+// A screen a device sprite shows has its transition moved by that sprite's present: the
+// application's step of the screens not shown leaves it for that frame, so it moves once a
+// frame; with no present the step moves it.
+TEST_F(TransitionTest, APresentedTransitionIsNotSteppedAgainInTheSameFrame) {
+    MakeScreens(32, 16);
+    auto* t = new RecordingTransition(0);
+    t->AddHolder();
+    ASSERT_EQ(0, m_screen.BeginTransition(t, kTransitionPictures, false, false));
+    ASSERT_EQ(0, Frame());
+    EXPECT_EQ(1, t->updateCalls);
+    ScreenCore::StepUnshownTransitions(nullptr, 0);
+    EXPECT_EQ(1, t->updateCalls) << "stepped again after its present";
+    ScreenCore::StepUnshownTransitions(nullptr, 0);
+    EXPECT_EQ(2, t->updateCalls) << "a frame with no present steps it";
+    m_screen.EndTransition(false);
+    ReleaseObject(t);
+}
+
+// The step of a screen nobody shows redraws its partner's canvas for a scenes frame; when the
+// partner is the shown screen, what changed on it is still there for its own present.
+TEST_F(TransitionTest, TheHiddenStepLeavesThePartnersChangesToItsPresent) {
+    MakeScreens(32, 16);
+    ASSERT_EQ(0, m_other.Present(nullptr, m_window.MemoryDc(), nullptr, 0, true));
+    const RECT changed = {4, 2, 12, 10};
+    m_other.GetCanvas()->InvalidateRect(&changed);
+    const std::vector<RECT> before = m_other.GetCanvas()->PendingRegion();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(0, m_screen.BeginTransition(new RecordingTransition(0), kTransitionScenes, false, false));
+    ASSERT_TRUE(m_screen.StepTransition(0));
+    const std::vector<RECT> after = m_other.GetCanvas()->PendingRegion();
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(EqualRect(&before[i], &after[i])) << i;
     m_screen.EndTransition(false);
 }
 

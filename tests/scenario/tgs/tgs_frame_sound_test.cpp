@@ -460,15 +460,23 @@ TEST_F(TgsFrameSound, WaitsAnswerMinus1WhenTheGameQuits) {
 }
 
 TEST_F(TgsFrameSound, LoopingMusicEndsItsWaitAt2ThenTrack0AndTheStop) {
-    M().CurrentPlayer().loop = true;
-    F().Scenario().bgmTrack = 3;
-    host.frames = 0;
-    EXPECT_EQ(2, F().WaitBgmEnd(true));
-    EXPECT_EQ(0, host.frames);
-    EXPECT_EQ(0, F().Scenario().bgmTrack);
-    ASSERT_EQ(1u, host.services.bgmTracks.size());
-    EXPECT_EQ(0, host.services.bgmTracks[0].track);
-    M().CurrentPlayer().loop = false;
+    // Looped by the music's own play, or played once and then looped by a command on the
+    // player's buffer: the buffer knows either way.
+    for (const bool byTheBuffer : {false, true}) {
+        SCOPED_TRACE(byTheBuffer ? "looped on the buffer" : "looped by the play");
+        ASSERT_EQ(0, M().PlayBgm("se0.tsn", nullptr, !byTheBuffer));
+        if (byTheBuffer) ASSERT_EQ(0, M().CurrentPlayer().buffer.PlayLoop());
+        ASSERT_TRUE(M().IsBgmPlaying());
+        F().Scenario().bgmTrack = 3;
+        host.services.bgmTracks.clear();
+        host.frames = 0;
+        EXPECT_EQ(2, F().WaitBgmEnd(true));
+        EXPECT_EQ(0, host.frames);
+        EXPECT_EQ(0, F().Scenario().bgmTrack);
+        ASSERT_EQ(1u, host.services.bgmTracks.size());
+        EXPECT_EQ(0, host.services.bgmTracks[0].track);
+        M().StopBgm();
+    }
 }
 
 TEST_F(TgsFrameSound, TheApplicationsKeepSwitchKeepsTheMusicThroughACutFadeWait) {
