@@ -37,10 +37,10 @@ function(sorahane_test_compile target)
 endfunction()
 
 # sorahane_add_alone_test(name command [arguments...]): a CTest test run with a Wine prefix and an
-# Xvfb display of its own (cmake/wine-alone.sh). Every test that shows windows runs so: a window
-# of another test takes the front, which deactivates a game's window and lets go of its keys,
-# and covers what a test clicks or takes a picture of; alone they all run beside each other. A
-# target's name as the command runs its program under Wine.
+# Xvfb display of its own (cmake/wine-alone.sh), for tests that press real keys only the window in
+# front sees, take pictures or click on the display, or change the display's mode: alone there,
+# they run beside the other tests rather than after them. A target's name as the command runs
+# its program under Wine.
 function(sorahane_add_alone_test test command)
   if(TARGET ${command})
     set(command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${command}>)
@@ -50,16 +50,19 @@ function(sorahane_add_alone_test test command)
                    ${command} ${ARGN})
 endfunction()
 
-# sorahane_add_test(name SOURCES ... LIBS ... [SERIAL_SUITES suite ...] [PARTS part:filter ...])
-# One test program per subsystem; CTest runs each program under Wine as one test, with a Wine and
-# a display of its own. The suites named in SERIAL_SUITES (tests that change the display's
-# cooperative level or mode, or press real keys that only the window in front sees) run as a
-# CTest test name_serial of their own and are left out of the program's main run. Each of PARTS
+# sorahane_add_test(name SOURCES ... LIBS ... [ALONE] [SERIAL_SUITES suite ...] [PARTS part:filter ...])
+# One test program per subsystem; CTest runs each program under Wine as one test. The suites
+# named in SERIAL_SUITES (tests that change the display's cooperative level or mode, or press real
+# keys that only the window in front sees) run as a CTest test name_serial of their own, with a
+# Wine and a display of their own (ALONE: the whole program so), and are left out of the
+# program's main run. Each of PARTS
 # ("scenes:Tgs*.*", "programs:*Program*.*-Tgs*.*") runs the tests its GoogleTest filter names as
 # a CTest test name_part of its own, so that a program whose tests start the whole game stays
-# well inside the time limit; the main run leaves out what the parts name.
+# well inside the time limit; the main run leaves out what the parts name. The parts and the main
+# run run beside each other and beside other programs: the tests that post keys to a game wait
+# for its window in front and post again when focus went before the keys were read.
 function(sorahane_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;SERIAL_SUITES;PARTS" ${ARGN})
+  cmake_parse_arguments(T "ALONE" "" "SOURCES;LIBS;SERIAL_SUITES;PARTS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support gtest_main)
   sorahane_test_compile(${name})
@@ -80,7 +83,7 @@ function(sorahane_add_test name)
     set(part_filter ${CMAKE_MATCH_2})
     string(REGEX REPLACE "-.*$" "" part_names "${part_filter}")
     list(APPEND left_out ${part_names})
-    sorahane_add_alone_test(${name}_${part_name} ${name} --gtest_color=no --gtest_filter=${part_filter})
+    add_test(NAME ${name}_${part_name} COMMAND ${name} --gtest_color=no --gtest_filter=${part_filter})
     set_tests_properties(${name}_${part_name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
   endforeach()
   set(filter "")
@@ -88,6 +91,10 @@ function(sorahane_add_test name)
     string(REPLACE ";" ":" left_out "${left_out}")
     set(filter --gtest_filter=-${left_out})
   endif()
-  sorahane_add_alone_test(${name} ${name} --gtest_color=no ${filter})
+  if(T_ALONE)
+    sorahane_add_alone_test(${name} ${name} --gtest_color=no ${filter})
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no ${filter})
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
 endfunction()
