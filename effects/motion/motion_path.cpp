@@ -347,7 +347,8 @@ private:
             record.kind = kMotionRandomDuration;
             record.a = n;
             record.b = SaturateToInt32(std::int64_t{m} - n + 1);
-            if (!hasM) m_tFailed = true;
+            // A negative minimum, or a maximum below it, would be drawn as weeks.
+            if (!hasM || n < 0 || record.b < 0) m_tFailed = true;
             break;
         }
         case 'A':

@@ -431,6 +431,8 @@ struct PartWriter {
             record.kind = kMotionRandomDuration;
             record.a = n;
             record.b = SaturateToInt32(std::int64_t{m} - n + 1);
+            // A negative minimum, or a maximum below it, would be drawn as weeks.
+            if (n < 0 || record.b < 0) return 8;
             break;
         case 's':
             if (fields.Integer(&n) && n == 0) {
@@ -442,7 +444,8 @@ struct PartWriter {
             break;
         default:  // 't'
             if (!fields.Integer(&n)) return 8;
-            if (n == 0) return 9;
+            // A negative duration would be read as weeks.
+            if (n <= 0) return 9;
             record.a = n;
             break;
         }

@@ -250,6 +250,8 @@ std::uint32_t CmdStartCelAnimationBody(std::uint32_t* w) {
     const bool catchUp = options ? Bool(w[7]) : true;
     const bool finishWhenHeld = options ? Bool(w[8]) : true;
     const std::uint32_t delay = options ? w[9] : 0;
+    // A negative start delay would hold the animation back for weeks.
+    if (Int(delay) < 0) return 0;
     TaskScheduler* const scheduler = Scheduler();
     return StartTask<CelAnimationTask>(
         scheduler,

@@ -59,9 +59,10 @@ std::uint32_t ShowFrameCursor() {
 GameMessageBox& BoxZero() { return *GameMessageBox::Box(0); }
 
 // 5: a text word that names no readable text cannot be rendered (1); 0 only removes a notice.
+// A negative delay would keep the notice up for weeks: refused (1) before anything changes.
 std::uint32_t ShowNotice(const std::uint32_t* w) {
     const char* const text = file_script_words::Text(w[0]);
-    if (w[0] != 0 && !text) return 1;
+    if ((w[0] != 0 && !text) || Int(w[1]) < 0) return 1;
     return Result(BoxZero().ShowNotice(text, w[1]));
 }
 

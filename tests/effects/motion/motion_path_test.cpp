@@ -84,6 +84,12 @@ TEST_F(MotionPathTest, ReadsTheRecordsOfATable) {
         {"M10 M>1", 0, {{0, 10, 20}, {8, 10, 0}, {8, 25, 0}, {0, 35, 20}}, 1000},
         {"t500,1500", 0, {{0, 10, 20}, {2, 500, 1001}}, 0},
         {"t500", 6, {}, 0},
+        // A range a duration is drawn from: none of it below 0, and a maximum one below the
+        // minimum is the narrowest (the minimum itself); anything else would be drawn as weeks.
+        {"t500,499", 0, {{0, 10, 20}, {2, 500, 0}}, 0},
+        {"t-5,100", 6, {}, 0},
+        {"t500,400", 6, {}, 0},
+        {"t-10,-20", 6, {}, 0},
         {"t", 6, {}, 0},
         {"P1 x", 4, {}, 0},
         {"", 5, {}, 0},

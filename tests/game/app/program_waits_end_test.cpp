@@ -45,6 +45,11 @@ constexpr int kTurnLimit = 4 * kFrameLimit;
 
 // MAIN's words not yet written.
 constexpr std::uint32_t kUnset = 0x5A5A5A5A;
+// A row that asks no poll.
+constexpr std::int32_t kNoPoll = 0x5A5A;
+// What var:9 holds until the poll after the wait answers.
+constexpr std::int32_t kPollNotRun = 77;
+
 // The scene's last line: a block writes this into var:15.
 constexpr std::int32_t kLastLine = 7;
 
@@ -117,6 +122,25 @@ const char kWindowMovieData[] =
     "none: .word 0\n"
     "name: .text \"M.MPG\"\n";
 
+// The polls a row asks into var:`n`: 680 and 681 of channel 8 (`channel` in the block's data),
+// 665, and 258 of the frame's screen.
+std::string Poll680(int n) { return "cmd cmd:680, channel, var:" + std::to_string(n) + "\n"; }
+std::string Poll681(int n) { return "cmd cmd:681, channel, var:" + std::to_string(n) + "\n"; }
+std::string Poll665(int n) { return "cmd cmd:665, none, var:" + std::to_string(n) + "\n"; }
+std::string Poll258(int n) { return "cmd cmd:258, var:0, var:" + std::to_string(n) + "\n"; }
+
+// A block's poll while the thing runs, into var:8; var:9 is marked until the poll after the wait.
+std::string PollWhileRuns(const std::string& poll) {
+    return poll + "mov " + std::to_string(kPollNotRun) + ", var:9\n";
+}
+
+// A block after the wait that asks the same poll again, into var:9.
+void PollAfterWait(testsupport::TobWriter& tob, const std::string& poll) {
+    tob.Inline(Block(poll, ".data\n"
+                           "channel: .word 8\n"
+                           "none: .word 0\n"));
+}
+
 void PageTransitionAndWait(testsupport::TobWriter& tob) {
     tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
     tob.Instruction(94, TobCondition::Always(), {TobOperand::Number(0)});
@@ -148,6 +172,10 @@ struct WaitRow {
     bool autoMode = false;
     // The window movie plays on by itself: the stand-in's frames move at every turn.
     bool moviePlays = false;
+    // A poll's answers, when the row asks one (kNoPoll when not): var:8 while the thing runs
+    // before its wait, var:9 once the wait ended.
+    std::int32_t pollWhileRuns = kNoPoll;
+    std::int32_t pollAfterWait = kNoPoll;
 };
 
 // Plays each row's scene in a started game and checks that it reached its last line with no
@@ -211,6 +239,8 @@ void PlayWaitRows(const WaitRow (&rows)[kRows], const std::string& title) {
         EXPECT_EQ(0, frame.Var(12)) << "the block's second command";
         EXPECT_EQ(0, frame.Var(13)) << "the block's third command";
         EXPECT_EQ(0, frame.Var(14)) << "MAIN's 256 on Q";
+        if (row.pollWhileRuns != kNoPoll) EXPECT_EQ(row.pollWhileRuns, frame.Var(8)) << "the poll while it runs";
+        if (row.pollAfterWait != kNoPoll) EXPECT_EQ(row.pollAfterWait, frame.Var(9)) << "the poll after the wait";
     }
 }
 
@@ -224,13 +254,15 @@ TEST(ProgramWaitsEnd, EveryWaitAScriptStartsEndsWithNoInput) {
          },
          nullptr, false, false},
         {"plain SOB: 256 on a screen not shown, then 258 once a frame", kPollQ, nullptr, nullptr, false, false},
-        {"[128 0, 0, 0] on the channel a block made loop (672, 675(8, 1))", kTwelveChannels,
+        {"[128 0, 0, 0] on the channel a block made loop (672, 675(8, 1)), 680 before and after", kTwelveChannels,
          [](testsupport::TobWriter& tob) {
-             tob.Inline(Block(kLoopChannel, kLoopChannelData));
+             tob.Inline(Block(kLoopChannel + PollWhileRuns(Poll680(8)),
+                              std::string(kLoopChannelData) + "channel: .word 8\n"));
              tob.Instruction(128, TobCondition::Always(),
                              {TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0)});
+             PollAfterWait(tob, Poll680(9));
          },
-         SoundFiles, false, false},
+         SoundFiles, false, false, 1, 0},
         {"op 129's voice with loop 1, then a line in the auto mode", kTwelveChannels,
          [](testsupport::TobWriter& tob) {
              tob.Instruction(129, TobCondition::Always(), {TobOperand::String("V_A01"), TobOperand::Number(1)});
@@ -319,36 +351,44 @@ testsupport::TobCode MusicBlock(const std::string& more) {
 // drawing without it.
 TEST(ProgramWaitsEnd, AWaitOnWhatNeverEndsAnswersAtOnce) {
     const WaitRow rows[] = {
-        {"[128 0, 0, 0] after a block looped channel 8's own buffer with 609", kTwelveChannels,
+        {"[128 0, 0, 0] after a block looped channel 8's own buffer with 609, 680 before and after",
+         kTwelveChannels,
          [](testsupport::TobWriter& tob) {
-             tob.Inline(BufferLoopBlock("cmd cmd:609, buffer, var:12\n"));
+             tob.Inline(BufferLoopBlock("cmd cmd:609, buffer, var:12\n" + PollWhileRuns(Poll680(8))));
              WaitChannel8(tob);
+             PollAfterWait(tob, Poll680(9));
          },
-         SoundFiles, false, false},
-        {"[128 0, 0, 0] after a block looped channel 8's own buffer with 613(w, 500, 1)", kTwelveChannels,
+         SoundFiles, false, false, 1, 0},
+        {"[128 0, 0, 0] after a block looped channel 8's own buffer with 613(w, 500, 1), 680 before and after",
+         kTwelveChannels,
          [](testsupport::TobWriter& tob) {
-             tob.Inline(BufferLoopBlock("cmd cmd:613, fade, var:12\n"));
+             tob.Inline(BufferLoopBlock("cmd cmd:613, fade, var:12\n" + PollWhileRuns(Poll680(8))));
              WaitChannel8(tob);
+             PollAfterWait(tob, Poll680(9));
          },
-         SoundFiles, false, false},
-        {"[121 0] after a block looped the music player's buffer (657 once, 667, 609)", kTwelveChannels,
+         SoundFiles, false, false, 1, 0},
+        {"[121 0] after a block looped the music player's buffer (657 once, 667, 609), 665 before and after", kTwelveChannels,
          [](testsupport::TobWriter& tob) {
              tob.Inline(MusicBlock("cmd cmd:667, none, player\n"
-                                   "cmd cmd:609, player, var:12\n"));
+                                   "cmd cmd:609, player, var:12\n" +
+                                   PollWhileRuns(Poll665(8))));
              tob.Instruction(121, TobCondition::Always(), {TobOperand::Number(0)});
+             PollAfterWait(tob, Poll665(9));
          },
-         SoundFiles, false, false},
-        {"a block's endless quake (256, duration 0) on the frame's screen, then [94 0]", "",
+         SoundFiles, false, false, 1, 0},
+        {"a block's endless quake (256, duration 0) on the frame's screen, then [94 0], 258 before and after", "",
          [](testsupport::TobWriter& tob) {
              tob.Inline(Block("copy var:0, quake\n"
-                              "cmd cmd:256, quake, var:11\n",
+                              "cmd cmd:256, quake, var:11\n" +
+                                  PollWhileRuns(Poll258(8)),
                               ".data\n"
                               "quake: .word 0, name, 0, 0, 100, 8, 8, 0, 0, 0\n"
                               "name: .text \"quake\"\n"
                               "r: .word 0\n"));
              Wait94(tob);
+             PollAfterWait(tob, Poll258(9));
          },
-         nullptr, false, false},
+         nullptr, false, false, 1, 0},
         {"[109 8, 8, -1] then [94 0]", "",
          [](testsupport::TobWriter& tob) {
              tob.Instruction(109, TobCondition::Always(),
@@ -363,22 +403,24 @@ TEST(ProgramWaitsEnd, AWaitOnWhatNeverEndsAnswersAtOnce) {
              Wait94(tob);
          },
          nullptr, false, false},
-        {"a block's 677(8, 50, -1) on a playing channel, then [127 0, 0, 0, 0]", kTwelveChannels,
+        {"a block's 677(8, 50, -1) on a playing channel, then [127 0, 0, 0, 0], 681 before and after", kTwelveChannels,
          [](testsupport::TobWriter& tob) {
              tob.Inline(Block("cmd cmd:672, load, var:11\n"
                               "cmd cmd:675, play, var:12\n"
-                              "cmd cmd:677, fade, r\n",
+                              "cmd cmd:677, fade, r\n" + PollWhileRuns(Poll681(8)),
                               ".data\n"
                               "load: .word 8, name\n"
                               "play: .word 8, 1\n"
+                              "channel: .word 8\n"
                               "fade: .word 8, 50, -1\n"
                               "name: .text \"SE.TSN\"\n"
                               "r: .word 0\n"));
              tob.Instruction(127, TobCondition::Always(),
                              {TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0),
                               TobOperand::Number(0)});
+             PollAfterWait(tob, Poll681(9));
          },
-         SoundFiles, false, false},
+         SoundFiles, false, false, 0, 0},
         {"a block's 661(50, -1) on the playing music, then [120 0]", kTwelveChannels,
          [](testsupport::TobWriter& tob) {
              tob.Inline(MusicBlock("cmd cmd:661, fade, r\n"));

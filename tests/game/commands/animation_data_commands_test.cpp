@@ -184,10 +184,15 @@ TEST_F(AnimationDataCommands, StartTakesItsOptionsAndDeletesWhatFails) {
     const struct {
         const char* name;
         std::uint32_t screen, qag, range;
-    } refused[] = {{"an image, no screen", image, a, 0}, {"no QAG", screen, 0, 0}, {"a forged QAG", screen, screen, 0},
-                   {"no such range", screen, a, 2}, {"a negative range", screen, a, U(-1)}};
+        // With the options group when not 0: the start delay, which would otherwise hold a
+        // negative word for weeks.
+        std::uint32_t delay;
+    } refused[] = {{"an image, no screen", image, a, 0, 0}, {"no QAG", screen, 0, 0, 0}, {"a forged QAG", screen, screen, 0, 0},
+                   {"no such range", screen, a, 2, 0}, {"a negative range", screen, a, U(-1), 0},
+                   {"a negative start delay", screen, a, 1, U(-1)}};
     for (const auto& r : refused) {
-        EXPECT_EQ(0, Call(514, {r.screen, r.qag, r.range, 0, 0xFFFF, 0, 0, 0, 0, 0})) << r.name;
+        const std::uint32_t options = r.delay != 0 ? 7 : 0xFFFF;
+        EXPECT_EQ(0, Call(514, {r.screen, r.qag, r.range, 0, options, 0, 0, 0, 0, r.delay})) << r.name;
         EXPECT_EQ(live, LiveCelAnimationTasks().Size()) << r.name << ": the half-made task is deleted";
     }
 

@@ -81,6 +81,9 @@ TEST_F(MessageBoxCommands, NoticeCommandShowsAndRemovesTheNoticeOfBoxZero) {
     EXPECT_EQ(nullptr, notice.List());
     EXPECT_EQ(1, Call(58, {5, kForgedWord, 0})) << "a word that is no text";
     EXPECT_EQ(nullptr, notice.List());
+    EXPECT_EQ(1, Call(58, {5, Text("Saved"), static_cast<std::uint32_t>(-1)})) << "a negative delay";
+    EXPECT_EQ(nullptr, notice.List());
+    EXPECT_EQ(nullptr, GameMessageBox::Box(0)->IsNoticeRunning());
 }
 
 TEST_F(MessageBoxCommands, GlideCommandFindsTheLivePartByItsWord) {
