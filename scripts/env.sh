@@ -66,6 +66,11 @@ sorahane_enable_i386() {
     export SORAHANE_TEST_TIMEOUT="${SORAHANE_TEST_TIMEOUT:-1200}"
     # Tests that run several threads at once read this: see tests/support/emulation.h.
     export SORAHANE_EMULATED_I386=1
+    # Mesa's software renderer, under Wine's Direct3D and DirectDraw, starts a thread a core for
+    # every GL context and hands each draw to them; in the emulator those threads and their hand-offs
+    # cost more than the drawing: a Direct3D test took half as long again with them. It draws the
+    # same pixels on the calling thread.
+    export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
     sorahane_qemu_preload
   fi
 }

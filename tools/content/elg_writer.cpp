@@ -203,7 +203,9 @@ ElgStream ElgStream::Encode(Code code, const std::vector<std::uint32_t>& input,
         const std::size_t maxCount = bytes ? 259 : 256;
         std::size_t bestCount = 0;
         std::size_t bestDistance = 0;
-        for (std::size_t d = minDistance; d <= maxDistance; ++d) {
+        // The nearest match of the longest count a form takes can not be bettered: the search
+        // stops there (a picture without runs, such as a checkerboard, finds it at once).
+        for (std::size_t d = minDistance; d <= maxDistance && bestCount < maxCount; ++d) {
             std::size_t n = 0;
             while (i + n < total && n < maxCount && units[i + n] == units[i + n - d]) ++n;
             if (n > bestCount) {

@@ -18,6 +18,7 @@
 #include "game/script/script_engine.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/started_program.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/tgs_screen_archive.h"
 #include "tools/content/content_files.h"
 #include "tools/content/elg_writer.h"
@@ -181,9 +182,18 @@ struct KeyHold {
     DWORD resendSince = 0;
 };
 
+// A clock without a high-resolution counter that moves 6 ms at each reading.
+inline testsupport::FakeClock SteppingClock() {
+    testsupport::FakeClock clock{1000, 0};
+    clock.StepEachRead(6);
+    return clock;
+}
+
 struct SceneProgram {
     // `scene`: the scene's readable source; `prepare` may add files; `mainSource`: another MAIN;
-    // `clock`: the frames' clock (the system's when null); `limit`: the frames the scene may take;
+    // `clock`: the frames' clock (when null, one that moves at each reading: the frames come as
+    // fast as the loop turns, and what lasts a while on the clock takes few of them, on any
+    // machine); `limit`: the frames the scene may take;
     // `sources`: as StartedProgram's.
     explicit SceneProgram(const std::string& title, const std::string& scene,
                           const std::function<void(GameFolder&)>& prepare = nullptr,
@@ -202,7 +212,7 @@ struct SceneProgram {
               testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", testsupport::CompileTgsScene(scene));
               testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB", main.Sob0());
               if (prepare) prepare(game);
-          }, clock, sources),
+          }, clock ? clock : &steppingClock, sources),
           frameLimit(limit) {
         // The application counts itself in front (the input manager's own state follows the
         // window's activation: KeyPress waits for it); the history keeps ten lines and goes into
@@ -237,6 +247,7 @@ struct SceneProgram {
     void HoldKey(WPARAM key) { held.key = key; }
 
     testsupport::SobModule main;
+    testsupport::FakeClock steppingClock = SteppingClock();
     StartedProgram program;
     int frames = 0;
     int frameLimit;
