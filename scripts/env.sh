@@ -350,10 +350,12 @@ SORAHANE_WINE_SESSION_LOG="$(sorahane_session_log)"
 # There the session's service processes are started by a console program, so that they write to
 # a log of their own ($SORAHANE_WINE_SESSION_LOG), and a session whose start leaves a process in
 # that breakpoint, one that lost its server, or one whose start never ends (below) is made again
-# (three starts at most); a host that
-# merely died as it started (the most common death, after which the programs run as they should)
-# is left. With "new", every process of the prefix is ended first. Natively only the server is
-# started.
+# (three starts at most). With "new", every process of the prefix is ended first, and a session
+# whose start shows any death (a host that died as it started, the most common one) is made again
+# too: the sample game's start-up waited for good, its log ending after the screen's part, in
+# such sessions three times in two runs here (a new session costs some ten seconds, such a wait
+# its time-out). Without it such a session is kept, as the run's shared session is. Natively only
+# the server is started.
 # True once the session's start, wineboot, has ended (a minute at most). One that stays, waiting
 # on an emulated process that will never answer, makes every program later started in the
 # session wait five minutes for it before it runs.
@@ -388,6 +390,12 @@ sorahane_wine_session() {
     wait $! || code=$?
     if [ "$code" = 124 ] || [ "$code" = 137 ] || ! sorahane_session_started; then
       echo "== a new Wine session: its start (wineboot) did not end within its bound; made again"
+      continue
+    fi
+    if [ "${1:-}" = new ]; then
+      grep -aqE "$SORAHANE_EMULATOR_DEATHS" "$SORAHANE_WINE_SESSION_LOG" || return 0
+      echo "== a new Wine session: one of its processes died as it started; made again"
+      sorahane_emulator_deaths /dev/null
       continue
     fi
     grep -aqE 'Unhandled exception 0x80000003|wine client error:' "$SORAHANE_WINE_SESSION_LOG" || return 0
@@ -447,6 +455,55 @@ sorahane_make_demo_game() {
     sorahane_wine_session new
   done
   return "$code"
+}
+
+# For the program tests, under the emulation: while the run <runner> (a child of the caller's
+# shell, the `timeout` that runs the game) goes on, follows its output <output> (a file of the run's
+# own) and the lines the session's log gains from now on, and at the first sign of a death there
+# ends the run at once (the time-out passes the end on to the game; the run's code is then 143)
+# instead of leaving a game that waits on the dead process until its time-out. Runs beside the
+# caller and ends with the run. Natively it does nothing.
+sorahane_end_run_at_emulator_death() {
+  local runner="$1" output="$2"
+  [ -n "${SORAHANE_EMULATED_I386:-}" ] || return 0
+  (
+    grep -aqE -m 1 "$SORAHANE_EMULATOR_DEATHS" \
+      < <(tail -q -n +1 -F -s 1 --pid="$runner" "$output" 2>/dev/null &
+          tail -q -n 0 -F -s 1 --pid="$runner" "$SORAHANE_WINE_SESSION_LOG" 2>/dev/null) || exit 0
+    sorahane_run_goes_on "$runner" || exit 0
+    echo "== the emulator ended a process: the run is ended at once"
+    kill -TERM "$runner" 2>/dev/null
+  ) &
+}
+
+# True while <runner> is still the run's `timeout` (not a process that took its number after it
+# ended): the watchers above end nothing else.
+sorahane_run_goes_on() {
+  [ "$(head -c 7 "/proc/$1/cmdline" 2>/dev/null)" = timeout ]
+}
+
+# For the program tests: the run <runner> (a child of the caller's shell, the `timeout` that runs
+# the game in <game folder>) whose start-up log has not ended the start-up ("Initialize Done")
+# <seconds> after the run began is ended as at its time-out (124): a start takes some ten to twenty
+# seconds under the emulation and one natively, and one that has not ended long after waits on a
+# Wine host that stopped without a word (under the emulation its log ended after the screen's
+# part, twice in one run), as the game would until its whole time-out. Runs beside the caller and
+# ends with the run or its start-up.
+sorahane_bound_start_up() {
+  local runner="$1" game="$2" seconds="$3"
+  (
+    local began=$SECONDS
+    while kill -0 "$runner" 2>/dev/null; do
+      grep -aqs "Initialize Done" "$game/SYS_LOG.TXT" && exit 0
+      if [ $((SECONDS - began)) -ge "$seconds" ]; then
+        sorahane_run_goes_on "$runner" || exit 0
+        echo "== the start-up had not ended after $seconds s: the run is ended as at its time-out"
+        kill -ALRM "$runner" 2>/dev/null
+        exit 0
+      fi
+      sleep 1
+    done
+  ) &
 }
 
 # For the program tests: answers the game's click waits with a click a second
