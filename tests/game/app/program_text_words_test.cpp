@@ -303,7 +303,7 @@ std::string Expected(std::int64_t answer) {
 
 // The program starts once for a batch of commands that answer: their refusals change nothing,
 // so that each next command meets the game as its own steps left it.
-constexpr std::size_t kBatch = 6;
+constexpr std::size_t kBatch = 24;
 
 // The control of a command's refusals: the same step with its live text answers otherwise, so
 // that a set-up that never lets the command reach its text fails here rather than passing. A
@@ -394,7 +394,7 @@ std::string ProbeWord(const LiveCommand& command) {
 // for a command played on its own do not hold in the company of the others. A probe may end the
 // run, as the string family does at a word that is no text: what it read is learnt all the same,
 // and the entries after it play on in a game started again.
-constexpr std::size_t kLearningBatch = 150;
+constexpr std::size_t kLearningBatch = 300;
 
 struct LearningEntry {
     int op;
