@@ -396,6 +396,11 @@ std::string ProbeWord(const LiveCommand& command) {
 // and the entries after it play on in a game started again.
 constexpr std::size_t kLearningBatch = 300;
 
+// The commands whose places the probes leave alone: 596's word 0 opens the sound device for any
+// word but 0, and Wine's DirectSound mixing thread ends the process under the emulation (where
+// the program runs without it); its handler reads its words as numbers only.
+constexpr int kUnprobed[] = {596};
+
 struct LearningEntry {
     int op;
     soak::Sequence steps;   // its own step at `call`, the later read after it when there is one
@@ -443,6 +448,7 @@ std::map<int, std::set<std::size_t>> LearnTextPlaces(const std::vector<LiveComma
     };
     for (const LiveCommand& command : commands) {
         add(command, command.live, false);
+        if (std::find(std::begin(kUnprobed), std::end(kUnprobed), command.command->op) != std::end(kUnprobed)) continue;
         for (const std::size_t k : soak::ZeroPlaces(command.command->op)) {
             if (k >= command.step.arguments.size() || command.step.arguments[k] != "0") continue;
             soak::Sequence probe = command.live;
