@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "scenario/tgs/tgs_frame.h"
 
@@ -79,9 +80,13 @@ std::int32_t TgsChainOp(TgsFrame& frame, bool cutFlag, Instant instant, Wait wai
 }
 
 // A deferred op: run by the script it joins the text output as an embedded command; run for a
-// message window (in the text) it acts.
+// message window (in the text) it acts. Its text operands (`texts`) are read either way, so that a
+// number where a text is due is refused at the op the script gives, not later in the window.
 template <typename Act>
-std::int32_t TgsDeferredOp(TgsFrame& frame, std::uint32_t opcode, const std::uint32_t* operands, Act act) {
+std::int32_t TgsDeferredOp(TgsFrame& frame, std::uint32_t opcode, const std::uint32_t* operands,
+                           std::initializer_list<std::uint32_t> texts, Act act) {
+    const TgsOpOperands given(frame, operands);
+    for (const std::uint32_t k : texts) given.Text(k);
     if (!frame.Executor().inText) {
         frame.EncodeInstruction(opcode, operands, operands ? frame.Executor().operandCount : 0);
         return 0;

@@ -72,7 +72,7 @@ void TgsFrame::InstallMessageOps() {
         return frame.OpTarget().ShowChoices(choices, count, operands.Int(9));
     });
     SetOpHandler(14, [](TgsFrame& frame, std::uint32_t* words) {
-        return TgsDeferredOp(frame, 14, words, [&](const TgsOpOperands&) { frame.OpTarget().NewLineInWindow(); });
+        return TgsDeferredOp(frame, 14, words, {}, [&](const TgsOpOperands&) { frame.OpTarget().NewLineInWindow(); });
     });
     SetOpHandler(16, [](TgsFrame& frame, std::uint32_t*) {
         const bool fresh = frame.Modes().resuming ? frame.Modes().clickWait != 0 : HandOverText(frame);
@@ -113,10 +113,10 @@ void TgsFrame::InstallMessageOps() {
         return ops.WaitMsUncut(static_cast<std::uint32_t>(TgsOpOperands(frame, words).Int(0))) < 0 ? -1 : 0;
     });
     SetOpHandler(26, [](TgsFrame& frame, std::uint32_t* words) {
-        return TgsDeferredOp(frame, 26, words, [&](const TgsOpOperands&) { frame.OpTarget().BeginRubySpan(); });
+        return TgsDeferredOp(frame, 26, words, {}, [&](const TgsOpOperands&) { frame.OpTarget().BeginRubySpan(); });
     });
     SetOpHandler(27, [](TgsFrame& frame, std::uint32_t* words) {
-        return TgsDeferredOp(frame, 27, words,
+        return TgsDeferredOp(frame, 27, words, {0},
                              [&](const TgsOpOperands& operands) { frame.OpTarget().DrawRuby(operands.Text(0)); });
     });
     SetOpHandler(31, [](TgsFrame& frame, std::uint32_t* words) {

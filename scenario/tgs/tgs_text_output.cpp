@@ -54,8 +54,10 @@ void TgsFrame::InstallTextOutputOps() {
         return 0;
     });
     // Deferred: outside the text the change joins the text output and acts when a window shows it.
+    // Its face list is read first either way: a number given for it is refused at the op.
     SetOpHandler(28, [](TgsFrame& frame, std::uint32_t* operands) {
         const std::uint32_t count = frame.m_executor.operandCount;
+        if (Given(operands, count, 3)) TgsOpOperands(operands, count).Text(3);
         if (!frame.m_executor.inText) {
             frame.EncodeInstruction(28, operands, count);
         } else {

@@ -451,7 +451,7 @@ void CheckLookups(const soak::Sequence& batch, const std::vector<Expected>& expe
 
 // The program starts once for a batch of commands: their refusals change nothing, so that each
 // next command meets the game as its own steps left it.
-constexpr std::size_t kBatch = 10;
+constexpr std::size_t kBatch = 40;
 
 // The kinds each command's handler takes (soak_kinds.h), learned as a soak run learns them (in a
 // child, past a part that ends it), so that the live words are of a kind the handler takes and

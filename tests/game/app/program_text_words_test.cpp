@@ -3,8 +3,10 @@
 // a block filled to its end with no terminator, a live or released object's word, and readable
 // memory the engine never handed to scripts. Each is refused with the command's own
 // failure answer (a maker answers no object), or ends the run as an invalid script where the
-// command's family faults on a bad word. The commands come from the table, so that a command
-// added to it is checked or stops this test until its refusal is stated here. Their font words
+// command's family faults on a bad word. The commands come from the table, and the places each
+// reads as a text are learnt from its handler (what the text rule read, with probes of the places
+// the table deals 0), so that a command added to it, or a text a handler starts to read, is
+// checked or stops this test until its refusal is stated here. Their font words
 // are refused the same way when they name no listed font. The look-up watch shows each bad word
 // read by the command's text reader and refused, and each live text read and taken.
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,10 +40,6 @@ namespace {
 
 // The run ends as an invalid script in place of an answer.
 constexpr std::int64_t kFaults = 1LL << 40;
-// The soak hands the command a decimal text, and the command reads no text: 88-91 take the word's
-// own bits as a float, and the effect the soak makes for 219 (a loop) reads its words as numbers.
-// They are played with the commands the table deals no text, whose handlers must read none.
-constexpr std::int64_t kNumberWord = 1LL << 42;
 constexpr std::int64_t kSameAnswer = 1LL << 43;
 // The command answers 0 whether it takes its text or refuses it (its refusal leaves what it would
 // change as it was), so its answers cannot show that the step reached its text: checked for
@@ -83,7 +82,8 @@ const std::map<int, Refusal>& Refusals() {
         {47, {1, {}, "x0 = 238(640, 480, 32, 1); 41(x0, 0); 43(0, 3); 41(0, 0); 47(0, 3, \"NOTE\")"}},
         {54, {0, {}}},
         {59, {kFaults, {}}},
-        {60, {kFaults, {}}},
+        // The text is read at its word plus the offset: at offset 0 the watch sees its word read.
+        {60, {kFaults, {}, "60(out, 0, \"ABCD\", 4)"}},
         {61, {kFaults, {}}},
         {62, {kFaults, {}}},
         {63, {0, {}}},
@@ -99,14 +99,12 @@ const std::map<int, Refusal>& Refusals() {
         {73, {2, {}}},
         // Its own test below shows the request left as it was.
         {74, {kZeroEitherWay, {}}},
-        {88, {kNumberWord, {}}},
-        {89, {kNumberWord, {}}},
-        {90, {kNumberWord, {}}},
-        {91, {kNumberWord, {}}},
         {94, {kFaults, {}}},
         // 0 asks for any drive; a word that is no text is refused before a drive is searched.
         {101, {1, {}}},
         {96, {1, {}}},
+        // A folder that is not searched, which changes nothing.
+        {97, {1, {}, "97(\"NOSUCH\", 0)"}},
         {100, {1, {}}},
         {102, {0, {}}},
         {103, {1, {}}},
@@ -127,10 +125,12 @@ const std::map<int, Refusal>& Refusals() {
         {129, {5, {}}},
         {130, {5, {}}},
         {131, {5, {}}},
-        // A format whose conversions the given words fit, into a file open for writing.
-        {142, {0, {}, "h1 = 124(); 130(h1, \"SOAK5.DAT\", 0); 142(h1, \"%d\", 59)"}},
-        // The preload's slots are allocated first.
-        {144, {1, {}, "143(4); 144(0, 1, \"NAME.TXT\")"}},
+        // A format whose conversions the given words fit, a number and a text, into a file open
+        // for writing.
+        {142, {0, {}, "h1 = 124(); 130(h1, \"SOAK5.DAT\", 0); 142(h1, \"%d %s\", 59, \"WORD\")"}},
+        {149, {0, {}}},
+        // The preload's slots are allocated first; three names, each read.
+        {144, {1, {}, "143(4); 144(0, 3, \"NAME.TXT\", \"NAME2.TXT\", \"NAME3.TXT\")"}},
         // A dialog the player cancels answers 0 too: ProgramDialogs shows that these words open none.
         {158, {kZeroEitherWay, {}}},
         {159, {kZeroEitherWay, {}}},
@@ -159,7 +159,6 @@ const std::map<int, Refusal>& Refusals() {
         {218, {0, {}, "x0 = 238(640, 480, 32, 1); x2 = 231(640, 480, 32, 0); 418(x0, x2, 0, 0, 0); "
                       "e0 = 218(x0, \"bg_blur\", 0, 320, 240, \"1.0\", \"0\", \"2.0\", \"0\", 100, 255, \"1.0\", "
                       "\"BUTTON.ELG\", 0, 0, 0, 0, 0, 0)"}},
-        {219, {kNumberWord, {}}},
         {221, {-1, {}}},
         {223, {0, {}}},
         {225, {0, {}}},
@@ -304,7 +303,7 @@ std::string Expected(std::int64_t answer) {
 
 // The program starts once for a batch of commands that answer: their refusals change nothing,
 // so that each next command meets the game as its own steps left it.
-constexpr std::size_t kBatch = 6;
+constexpr std::size_t kBatch = 24;
 
 // The control of a command's refusals: the same step with its live text answers otherwise, so
 // that a set-up that never lets the command reach its text fails here rather than passing. A
@@ -344,30 +343,150 @@ void CheckTextsRead(const soak::Sequence& batch, const std::vector<TextsRead>& e
     }
 }
 
-// The text places of a step are learnt from its handler: every word the text rule read for the
-// call (soak::TracedCall::texts) must stand at a place the words table deals a text, so that the
-// place is dealt the bad words here. A place the table deals a number, which the handler reads
-// as a text all the same, fails.
-void CheckTextPlacesDealt(const soak::Sequence& batch, std::size_t at, const std::vector<std::size_t>& dealt) {
-    const soak::TracedCall* const traced = soak::TracedCallsOfSteps(batch)[at];
-    if (!traced) {
-        ADD_FAILURE() << "no call for step " << at + 1 << " (" << batch[at] << ")";
-        return;
-    }
-    soak::StatedAnswer stated;
-    const soak::ParsedStep step = soak::Parse(soak::SplitStatedAnswer(batch[at], &stated));
-    for (std::size_t k = 0; k < traced->texts.size() && k < step.arguments.size(); ++k)
-        if (traced->texts[k] && std::find(dealt.begin(), dealt.end(), k) == dealt.end())
-            ADD_FAILURE() << batch[at] << ": its handler reads word " << k
-                          << " as a text, where the words table deals no text, so no bad word is dealt there";
+// A command as the test plays it: the steps before it and its own step with its live words
+// (the stated answer split off the steps before it).
+struct LiveCommand {
+    const soak::CommandWords* command;
+    const Refusal* refusal;  // null when none is stated
+    soak::Sequence live;
+    soak::ParsedStep step;
+};
+
+// The places of its step whose words are live texts.
+std::vector<std::size_t> TextLiterals(const soak::ParsedStep& step) {
+    std::vector<std::size_t> texts;
+    for (std::size_t k = 0; k < step.arguments.size(); ++k)
+        if (step.arguments[k][0] == '"') texts.push_back(k);
+    return texts;
 }
 
-// The commands whose words the table deals no text, played with their live words in a few started
-// games: their handlers must read no word as a text.
-constexpr std::size_t kLearningBatch = 60;
+LiveCommand LiveOf(const soak::CommandWords& command) {
+    const auto found = Refusals().find(command.op);
+    LiveCommand made{&command, found == Refusals().end() ? nullptr : &found->second, {}, {}};
+    // A word that may be a text or a file object's data is a text in one of a few draws.
+    for (std::uint32_t seed = static_cast<std::uint32_t>(command.op); seed < 8000; seed += 1000) {
+        made.live = soak::WithLiveWords(command.op, seed, made.refusal ? made.refusal->kinds : std::vector<soak::Kind>{});
+        soak::StatedAnswer stated;
+        made.step = soak::Parse(soak::SplitStatedAnswer(made.live.back(), &stated));
+        if (!TextLiterals(made.step).empty()) break;
+    }
+    if (made.refusal && made.refusal->live) {
+        made.live.clear();
+        std::istringstream steps(made.refusal->live);
+        for (std::string line; std::getline(steps, line, ';');) made.live.push_back(soak::Trim(line));
+        made.step = soak::Parse(made.live.back());
+    }
+    return made;
+}
+
+// The word a probe puts where the table deals 0 (which many handlers take as "no text" and read
+// no further): no text, and no other word of the step. The string family ends the run at a word
+// that is no text, so that its places are probed with a live text.
+std::string ProbeWord(const LiveCommand& command) {
+    return command.refusal && command.refusal->answer == kFaults ? "\"PROBE\"" : "12345";
+}
+
+// The commands played with their live words in a few started games, learning their text places
+// from their handlers: the places of each call whose word the text rule read (soak::TracedCall),
+// and of each place the table deals 0, a probe of the same step with a word other than 0 there.
+// A command that keeps its word for a later step (`after`) is learnt at that step: the places
+// whose words the later call read as texts. Nothing is stated here: the answers the table states
+// for a command played on its own do not hold in the company of the others. A probe may end the
+// run, as the string family does at a word that is no text: what it read is learnt all the same,
+// and the entries after it play on in a game started again.
+constexpr std::size_t kLearningBatch = 300;
+
+// The commands whose places the probes leave alone: 596's word 0 opens the sound device for any
+// word but 0, and Wine's DirectSound mixing thread ends the process under the emulation (where
+// the program runs without it); its handler reads its words as numbers only.
+constexpr int kUnprobed[] = {596};
+
+struct LearningEntry {
+    int op;
+    soak::Sequence steps;   // its own step at `call`, the later read after it when there is one
+    std::size_t call;
+    bool later;
+    bool probe;
+};
+
+void Learn(const soak::Sequence& played, const std::vector<std::size_t>& starts, const std::vector<LearningEntry>& entries,
+           std::size_t first, std::size_t count, std::map<int, std::set<std::size_t>>* learnt) {
+    const std::vector<const soak::TracedCall*> traced = soak::TracedCallsOfSteps(played);
+    for (std::size_t i = 0; i < count; ++i) {
+        const LearningEntry& entry = entries[first + i];
+        const soak::TracedCall* const call = traced[starts[i] + entry.call];
+        if (!call) {
+            ADD_FAILURE() << "no call for " << played[starts[i] + entry.call];
+            continue;
+        }
+        std::set<std::size_t>& places = (*learnt)[entry.op];
+        for (std::size_t k = 0; k < call->texts.size(); ++k)
+            if (call->texts[k]) places.insert(k);
+        const soak::TracedCall* const later = entry.later ? traced[starts[i] + entry.call + 1] : nullptr;
+        if (!later) continue;
+        for (std::size_t k = 0; k < call->values.size(); ++k)
+            if (call->values[k] != 0 &&
+                std::find(later->textWords.begin(), later->textWords.end(), call->values[k]) != later->textWords.end())
+                places.insert(k);
+    }
+}
+
+std::map<int, std::set<std::size_t>> LearnTextPlaces(const std::vector<LiveCommand>& commands) {
+    std::vector<LearningEntry> entries;
+    const auto add = [&](const LiveCommand& command, const soak::Sequence& live, bool probe) {
+        LearningEntry entry{command.command->op, {}, live.size() - 1, false, probe};
+        for (const std::string& line : live) {
+            soak::StatedAnswer stated;
+            entry.steps.push_back(soak::SplitStatedAnswer(line, &stated));
+        }
+        if (command.refusal && command.refusal->after) {
+            entry.steps.push_back(command.refusal->after);
+            entry.later = true;
+        }
+        entry.steps.push_back("frames(1)");
+        entries.push_back(entry);
+    };
+    for (const LiveCommand& command : commands) {
+        add(command, command.live, false);
+        if (std::find(std::begin(kUnprobed), std::end(kUnprobed), command.command->op) != std::end(kUnprobed)) continue;
+        for (const std::size_t k : soak::ZeroPlaces(command.command->op)) {
+            if (k >= command.step.arguments.size() || command.step.arguments[k] != "0") continue;
+            soak::Sequence probe = command.live;
+            probe.back() = StepWith(command.step, k, ProbeWord(command));
+            add(command, probe, true);
+        }
+    }
+    std::map<int, std::set<std::size_t>> learnt;
+    for (std::size_t first = 0, plays = 0; first < entries.size(); ++plays) {
+        const std::size_t count = std::min(kLearningBatch, entries.size() - first);
+        soak::Sequence played;
+        std::vector<std::size_t> starts;
+        for (std::size_t i = first; i < first + count; ++i) {
+            starts.push_back(played.size());
+            played.insert(played.end(), entries[i].steps.begin(), entries[i].steps.end());
+        }
+        const std::string result = soak::Play("TextPlaces" + std::to_string(plays), played);
+        if (result.empty()) {
+            Learn(played, starts, entries, first, count, &learnt);
+            first += count;
+            continue;
+        }
+        // The entry whose call ended the run is the last with a call.
+        const std::vector<const soak::TracedCall*> traced = soak::TracedCallsOfSteps(played);
+        std::size_t ended = 0;
+        while (ended + 1 < count && traced[starts[ended + 1]]) ++ended;
+        const LearningEntry& entry = entries[first + ended];
+        if (!entry.probe || result != Expected(kFaults))
+            ADD_FAILURE() << result << " at " << entry.steps[entry.call] << "\n" << soak::Describe(played);
+        Learn(played, starts, entries, first, ended + 1, &learnt);
+        first += ended + 1;
+    }
+    return learnt;
+}
 
 TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     int checked = 0;
+    std::set<int> stated;
     int faulting = 0;
     const std::vector<std::string> badWords = BadWords();
     soak::Sequence batch = BadWordSteps();
@@ -376,66 +495,46 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     std::vector<TextsRead> reads;
     // The families that end the run at a bad word: their live steps, which must not end it.
     soak::Sequence faultingLive = BadWordSteps();
-    std::vector<soak::Sequence> learning;
-    // The live steps whose calls show the places their handlers read as texts, with the places
-    // dealt bad words.
-    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> controls;
     const auto play = [&] {
         batch.push_back("frames(1)");
         const std::string played = soak::Play("TextWords" + std::to_string(checked), batch);
         EXPECT_EQ("", played) << commands << soak::Describe(batch);
-        if (played.empty()) {
-            CheckTextsRead(batch, reads);
-            for (const auto& control : controls) CheckTextPlacesDealt(batch, control.first, control.second);
-        }
+        if (played.empty()) CheckTextsRead(batch, reads);
         batch = BadWordSteps();
         batched = 0;
         commands.clear();
         reads.clear();
-        controls.clear();
     };
-    // The commands the soak never deals (they reach outside the game, or its frame steps issue
-    // them) run last, and only with the words their handlers refuse before doing anything: no live
-    // step, the watch alone showing that they read their text.
+    // The commands the soak deals are learnt first; those it never deals (they reach outside the
+    // game, or its frame steps issue them) run last, and only with the words their handlers refuse
+    // before doing anything: no live step, their texts where the table deals them, the watch alone
+    // showing that they read their text.
+    std::vector<LiveCommand> dealtCommands;
+    for (const soak::CommandWords& command : soak::kCommandWords)
+        if (soak::Dealt(command)) dealtCommands.push_back(LiveOf(command));
+    const std::map<int, std::set<std::size_t>> learnt = LearnTextPlaces(dealtCommands);
     for (const bool dealt : {true, false}) {
         for (const soak::CommandWords& command : soak::kCommandWords) {
             if (soak::Dealt(command) != dealt) continue;
-            // A word that may be a text or a file object's data is a text in one of a few draws.
-            soak::Sequence live;
-            soak::ParsedStep step;
-            std::vector<std::size_t> texts;
-            for (std::uint32_t seed = static_cast<std::uint32_t>(command.op); texts.empty() && seed < 8000; seed += 1000) {
-                const auto kindsOf = Refusals().find(command.op);
-                live = soak::WithLiveWords(command.op, seed, kindsOf == Refusals().end() ? std::vector<soak::Kind>{} : kindsOf->second.kinds);
-                soak::StatedAnswer stated;
-                step = soak::Parse(soak::SplitStatedAnswer(live.back(), &stated));
-                for (std::size_t k = 0; k < step.arguments.size(); ++k)
-                    if (step.arguments[k][0] == '"') texts.push_back(k);
+            const LiveCommand made = LiveOf(command);
+            const soak::Sequence& live = made.live;
+            const soak::ParsedStep& step = made.step;
+            std::vector<std::size_t> texts = TextLiterals(step);
+            if (dealt) {
+                const auto places = learnt.find(command.op);
+                texts.clear();
+                if (places != learnt.end()) texts.assign(places->second.begin(), places->second.end());
             }
-            if (texts.empty()) {
-                if (dealt) learning.push_back(live);
-                continue;
-            }
-            const auto refusal = Refusals().find(command.op);
-            if (refusal == Refusals().end()) {
-                ADD_FAILURE() << command.op << " takes a text word, and no refusal is stated for it here: " << live.back();
+            if (texts.empty()) continue;
+            const Refusal* const refusal = made.refusal;
+            if (!refusal) {
+                ADD_FAILURE() << command.op << " reads a text word at " << texts.front()
+                              << ", and no refusal is stated for it here: " << live.back();
                 continue;
             }
             ++checked;
-            if (refusal->second.answer == kNumberWord) {
-                if (dealt) learning.push_back(live);
-                continue;
-            }
-            if (refusal->second.live) {
-                live.clear();
-                std::istringstream steps(refusal->second.live);
-                for (std::string line; std::getline(steps, line, ';');) live.push_back(soak::Trim(line));
-                step = soak::Parse(live.back());
-                texts.clear();
-                for (std::size_t k = 0; k < step.arguments.size(); ++k)
-                    if (step.arguments[k][0] == '"') texts.push_back(k);
-            }
-            if (refusal->second.answer == kFaults) {
+            stated.insert(command.op);
+            if (refusal->answer == kFaults) {
                 // The run ends at the bad word: a program for each text word, the bad words taken in
                 // turn over the family.
                 for (const std::size_t place : texts) {
@@ -452,14 +551,14 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
             }
             commands += std::to_string(command.op) + " " + command.name + "\n";
             batch.insert(batch.end(), live.begin(), live.end() - 1);
-            const char* const after = refusal->second.after;
-            const bool alike = refusal->second.answer == kZeroEitherWay;
+            const char* const after = refusal->after;
+            const bool alike = refusal->answer == kZeroEitherWay;
             std::vector<std::int64_t> answers;
             for (const std::size_t place : texts) {
-                const auto byWord = refusal->second.byWord.find(place);
-                const std::int64_t answer = alike ? 0
-                                            : byWord == refusal->second.byWord.end() ? refusal->second.answer
-                                                                                     : byWord->second;
+                const auto byWord = refusal->byWord.find(place);
+                const std::int64_t answer = alike                             ? 0
+                                            : byWord == refusal->byWord.end() ? refusal->answer
+                                                                              : byWord->second;
                 for (const std::string& bad : badWords) {
                     if (after) {
                         batch.push_back(StepWith(step, place, bad));
@@ -479,9 +578,9 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                 const std::string released = word == "f0" ? "f1" : "f0";
                 batch.push_back(released + " = 167(\"Arial\", 16)");
                 batch.push_back("169(&" + released + ")");
-                const std::int64_t answer = alike                                  ? 0
-                                            : refusal->second.font == kSameAnswer ? refusal->second.answer
-                                                                                  : refusal->second.font;
+                const std::int64_t answer = alike                           ? 0
+                                            : refusal->font == kSameAnswer ? refusal->answer
+                                                                           : refusal->font;
                 for (const std::string& bad : {std::string("12345"), released + "'"})
                     batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
                 answers.push_back(alike ? kZeroEitherWay : answer);
@@ -490,14 +589,15 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
             answers.erase(std::unique(answers.begin(), answers.end()), answers.end());
             // A kept word is left live for the commands after it, which may make saves.
             if (!dealt && !after) answers.clear();
+            // The control reads the live texts of its step (the places dealt 0 read none).
+            const std::vector<std::size_t> liveTexts = TextLiterals(step);
             for (const std::int64_t answer : answers) {
-                controls.push_back({batch.size(), texts});
                 if (after) {
                     batch.push_back(StepWith(step, SIZE_MAX, ""));
                     batch.push_back(std::string(after) + " != " + std::to_string(answer));
                     continue;
                 }
-                reads.push_back({batch.size(), texts, true});
+                reads.push_back({batch.size(), liveTexts, true});
                 batch.push_back(Control(step, answer));
             }
             if (++batched == kBatch) play();
@@ -506,26 +606,8 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     }
     faultingLive.push_back("frames(1)");
     EXPECT_EQ("", soak::Play("TextWordsFaultingLive", faultingLive)) << soak::Describe(faultingLive);
-    for (std::size_t first = 0; first < learning.size(); first += kLearningBatch) {
-        soak::Sequence played;
-        std::vector<std::size_t> steps;
-        // Only what the handlers read counts here: the answers the table states for a command
-        // played on its own are not stated in the company of the others.
-        for (std::size_t i = first; i < learning.size() && i < first + kLearningBatch; ++i) {
-            for (const std::string& line : learning[i]) {
-                soak::StatedAnswer stated;
-                played.push_back(soak::SplitStatedAnswer(line, &stated));
-            }
-            steps.push_back(played.size() - 1);
-            played.push_back("frames(1)");
-        }
-        const std::string title = "TextPlaces" + std::to_string(first / kLearningBatch);
-        const std::string result = soak::Play(title, played);
-        EXPECT_EQ("", result) << soak::Describe(played);
-        if (!result.empty()) continue;
-        for (const std::size_t at : steps) CheckTextPlacesDealt(played, at, {});
-    }
-    EXPECT_EQ(static_cast<int>(Refusals().size()), checked) << "a stated refusal for a command that takes no text";
+    for (const auto& refusal : Refusals())
+        EXPECT_TRUE(stated.count(refusal.first)) << refusal.first << ": a stated refusal for a command that reads no text";
 }
 
 // The call program as the test game's MAIN, with `variables` number variables for its results.

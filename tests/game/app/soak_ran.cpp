@@ -48,6 +48,7 @@ struct Call {
     int op;
     std::vector<Looked> words;
     std::vector<Looked> places;
+    std::vector<std::uint32_t> textWords;
 };
 // The calls under way on the thread that runs the script, innermost last: a handler may run
 // script that calls commands (a frame's run).
@@ -113,6 +114,7 @@ const LookupWatch kLookupWatch = {Found, KindChecked, Released};
 void TextRead(std::uint32_t word, bool) {
     Call* const call = Current();
     if (!call || word == 0) return;
+    call->textWords.push_back(word);
     Looked* place = nullptr;
     for (Looked& looked : call->places) {
         if (looked.word != word) continue;
@@ -142,7 +144,7 @@ int CommandOf(CommandHandler handler) {
 
 void WatchCall(CommandHandler handler, const std::uint32_t* block) {
     g_scriptThread = GetCurrentThreadId();
-    Call call{g_into ? CommandOf(handler) : -1, {}};
+    Call call{g_into ? CommandOf(handler) : -1, {}, {}, {}};
     if (call.op >= 0) {
         g_classifying = true;
         for (const ObjectWord& object : ObjectWords(call.op)) {
@@ -179,10 +181,11 @@ void WatchReturn() {
     for (const std::size_t at : AddressPlaces(call.op)) {
         if (at < call.places.size() && call.places[at].word != 0) allTaken = allTaken && call.places[at].verdict >= 0;
     }
-    TracedCall traced{call.op, {}, {}, {}};
+    TracedCall traced{call.op, {}, {}, {}, {}, call.textWords};
     for (const Looked& looked : call.places) {
         traced.places.push_back(Verdict(looked));
         traced.texts.push_back(looked.text);
+        traced.values.push_back(looked.word);
     }
     for (std::size_t i = 0; i < call.words.size(); ++i) {
         const Looked& looked = call.words[i];
@@ -230,6 +233,8 @@ struct Placed {
     std::size_t words = 0;
     // The places the table deals a text, a buffer or an address at (not a number).
     std::vector<std::size_t> addresses;
+    // The places it deals the number 0 at, and nothing else.
+    std::vector<std::size_t> zeros;
 };
 
 const Placed& PlacedOf(int op) {
@@ -260,6 +265,7 @@ const Placed& PlacedOf(int op) {
                     all[i].addresses.push_back(at);
                 if (family.size() == 1 && std::strchr("xpuqecblfdsahmy", family[0]))
                     all[i].objects.push_back({at, family[0], byAddress});
+                if (token == "0") all[i].zeros.push_back(at);
                 ++at;
             }
             all[i].words = at;
@@ -276,6 +282,8 @@ const std::vector<ObjectWord>& ObjectWords(int op) { return PlacedOf(op).objects
 std::size_t PlacedWords(int op) { return PlacedOf(op).words; }
 
 const std::vector<std::size_t>& AddressPlaces(int op) { return PlacedOf(op).addresses; }
+
+const std::vector<std::size_t>& ZeroPlaces(int op) { return PlacedOf(op).zeros; }
 
 void Ran::Merge(const Ran& other) {
     for (const auto& entry : other.commands) {

@@ -109,6 +109,9 @@ const std::vector<ObjectWord>& ObjectWords(int op);
 std::size_t PlacedWords(int op);
 // The places of a command's block where the table deals a text, a buffer or an address.
 const std::vector<std::size_t>& AddressPlaces(int op);
+// The places where it deals the number 0 alone (a range that holds only 0 is a choice of the
+// table's, such as a kind of movie it leaves out, and is not among them).
+const std::vector<std::size_t>& ZeroPlaces(int op);
 
 // One call that returned while the watch lived, in the order they returned: what the handler's
 // look-ups made of each of its object words (ObjectWords(op), in that order), and of each word
@@ -122,6 +125,10 @@ struct TracedCall {
     // By place: the handler read the word there as a text (learnt only of a word that stands at
     // no other place and is not 0).
     std::vector<bool> texts;
+    // The words of the block by place, and every word other than 0 the text rule read during
+    // the call, wherever it stood (a word kept by an earlier call and read now).
+    std::vector<std::uint32_t> values;
+    std::vector<std::uint32_t> textWords;
 };
 // How a look-up went, for a report: "taken", "found and refused", "found nothing" or "looked up
 // by none".

@@ -445,6 +445,21 @@ TEST_F(TgsOpcodeTableTest, DeferredOpsActWhenTheWindowRunsThem) {
     EXPECT_FALSE(frame.Executor().inText);
 }
 
+// A deferred op given a number where a text is due is refused as the script gives it: the run
+// ends as for a damaged module, and nothing joins the text output for a window to meet later.
+TEST_F(TgsOpcodeTableTest, DeferredOpsRefuseANumberWhereATextIsDueAtTheOp) {
+    const Op cases[] = {
+        {27, {V(12345)}},
+        {28, {V(16), V(1), V(2), V(12345)}},
+    };
+    for (const Op& op : cases) {
+        SCOPED_TRACE(op.opcode);
+        EXPECT_EQ(kTgsDamagedScript, Run({op}, "ab"));
+        EXPECT_EQ("ab", std::string(frame.Executor().output, frame.Executor().outputLength));
+        EXPECT_EQ("", ops.Joined());
+    }
+}
+
 TEST_F(TgsOpcodeTableTest, ChoicesEndAtTheFirstOmittedOne) {
     Run({{13, {Omit(), S("a"), S("b"), S("c"), Omit(), S("e"), S("f"), S("g"), S("h"), V(4)}}});
     EXPECT_EQ("ShowChoices(\"a\", \"b\", \"c\", 3, 4)", ops.Joined());
