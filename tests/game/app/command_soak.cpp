@@ -478,6 +478,13 @@ void WatchForLoss(StartedProgram& program, testsupport::LostSurfaces& lost) {
 // play as much as the frames' clock moved since the last turn, so that a track that does not
 // loop ends by itself (the players' refill threads see the cursor move and stop the buffer at
 // the track's end), as it does for a player. The turn is told to the watch too (soak_ran.h).
+// A refill thread paces itself by the real clock, the frames come by the fake one as fast as the
+// machine makes them: a card that only moved its cursor could play a ring's worth and more before
+// a thread slowed by a busy machine looked (it then sees the cursor moved by what is left over a
+// whole ring, and the track's end comes late or never within the scene's frame limit). So the
+// card lets the thread fall at most an eighth of its ring behind, what a thread without
+// notifications waits for itself: past that it wakes the thread, as a notification does, and
+// waits until the thread has read the cursor (or the buffer stopped), with one generous deadline.
 class MusicCard {
 public:
     MusicCard(StartedProgram& program, testsupport::FakeClock& clock)
@@ -491,21 +498,45 @@ public:
         ScriptEngine* const engine = m_program.App().Engine();
         if (!engine) return false;
         SoundManager& sound = engine->Sound();
-        for (BgmPlayer* player : {&sound.CurrentPlayer(), &sound.OtherPlayer()}) {
-            auto* const buffer = static_cast<testsupport::FakeSoundBuffer*>(player->buffer.GetBuffer());
+        BgmPlayer* const players[] = {&sound.CurrentPlayer(), &sound.OtherPlayer()};
+        for (std::size_t i = 0; i < 2; ++i) {
+            StreamingSoundBuffer& streaming = players[i]->buffer;
+            auto* const buffer = static_cast<testsupport::FakeSoundBuffer*>(streaming.GetBuffer());
             if (!buffer) continue;
             const WAVEFORMATEX& format = buffer->Format();
             const std::uint32_t block = format.nBlockAlign ? format.nBlockAlign : 1;
-            buffer->Skip(static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed) * format.nAvgBytesPerSec / 1000 /
-                                                    block * block));
+            const std::uint32_t bytes =
+                static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed) * format.nAvgBytesPerSec / 1000 / block * block);
+            Behind& behind = m_behind[i];
+            if (behind.buffer != buffer || behind.plays != buffer->Plays()) behind = {buffer, buffer->Plays(), 0, 0};
+            // Read since the last turn: the thread has seen all but this turn's move.
+            if (buffer->OtherThreadsPositionReads() != behind.reads) behind.bytes = 0;
+            buffer->Skip(bytes);
+            behind.bytes += bytes;
+            behind.reads = buffer->OtherThreadsPositionReads();
+            if (behind.bytes < streaming.RingSize() / 8 || !streaming.IsRefillThreadRunning()) continue;
+            SetEvent(streaming.Event());
+            buffer->WaitForOtherThreadsPositionReadOrStop(behind.reads, kRefillDeadlineMs);
+            behind.reads = buffer->OtherThreadsPositionReads();
+            behind.bytes = 0;
         }
         return false;
     }
 
 private:
+    // Far past any turn of a refill thread, on the busiest machine.
+    static constexpr DWORD kRefillDeadlineMs = 60 * 1000;
+    // How far a player's buffer played since its refill thread last read the cursor.
+    struct Behind {
+        testsupport::FakeSoundBuffer* buffer = nullptr;
+        int plays = 0;
+        std::uint32_t reads = 0;
+        std::uint32_t bytes = 0;
+    };
     StartedProgram& m_program;
     testsupport::FakeClock& m_clock;
     std::uint32_t m_last;
+    Behind m_behind[2];
 };
 
 // The player at the scene's waits, from the keyboard: Enter while the frame waits for a click
