@@ -123,6 +123,10 @@ HRESULT FakeSoundBuffer::GetCurrentPosition(LPDWORD play, LPDWORD write) {
     const DWORD size = Size();
     if (play) *play = m_play;
     if (write) *write = size ? (m_play + m_writeLead) % size : 0;
+    if (GetCurrentThreadId() != m_makingThread) {
+        ++m_positionReads;
+        SetEvent(m_changed);
+    }
     return DS_OK;
 }
 
@@ -298,6 +302,10 @@ bool FakeSoundBuffer::WaitForUnlocksOrStop(std::uint32_t count, DWORD ms) {
 
 bool FakeSoundBuffer::WaitForStop(DWORD ms) {
     return WaitUntil(m_changed, ms, [&] { return !m_playing; });
+}
+
+bool FakeSoundBuffer::WaitForOtherThreadsPositionReadOrStop(std::uint32_t reads, DWORD ms) {
+    return WaitUntil(m_changed, ms, [&] { return m_positionReads > reads || !m_playing; });
 }
 
 std::vector<std::uint8_t> FakeSoundBuffer::Played() {

@@ -65,6 +65,11 @@ public:
     bool WaitForUnlocksOrStop(std::uint32_t count, DWORD ms);
     // Waits until the buffer is stopped: false after `ms`.
     bool WaitForStop(DWORD ms);
+    // How many times a thread other than the one that made the buffer (a refill thread) read the
+    // play cursor, and a wait until such reads passed `reads`, or the buffer has stopped: false
+    // after `ms`.
+    std::uint32_t OtherThreadsPositionReads() const { return m_positionReads; }
+    bool WaitForOtherThreadsPositionReadOrStop(std::uint32_t reads, DWORD ms);
     // The next `count` Locks (or Plays) answer DSERR_BUFFERLOST and mark the buffer lost.
     void LoseOnLock(int count) { m_loseOnLock = count; }
     void LoseOnPlay(int count) { m_loseOnPlay = count; }
@@ -98,6 +103,7 @@ private:
     std::shared_ptr<std::vector<std::uint8_t>> m_memory;
     WAVEFORMATEX m_format = {};
     DWORD m_flags;
+    const DWORD m_makingThread = GetCurrentThreadId();
     DWORD m_play = 0;
     DWORD m_writeLead = 0;
     std::atomic<bool> m_playing{false};
@@ -107,6 +113,7 @@ private:
     LONG m_pan = 0;
     DWORD m_frequency = 0;
     std::atomic<std::uint32_t> m_unlocks{0};
+    std::atomic<std::uint32_t> m_positionReads{0};
     int m_restores = 0;
     int m_plays = 0;
     int m_stops = 0;

@@ -418,6 +418,35 @@ void Progress() {
 
 // Where a child keeps what its sequences ran, beside its outcome file.
 std::string RanFile(const std::string& outcome) { return outcome + ".ran"; }
+// Where a child that plays several sequence files keeps each one's verdict, beside it.
+std::string VerdictFile(const std::string& sequence) { return sequence + ".verdict"; }
+
+// A sequence written a step a line (blank lines aside).
+Sequence ReadSequence(const std::string& path) {
+    std::ifstream file(path);
+    Sequence sequence;
+    for (std::string line; std::getline(file, line);)
+        if (!Trim(line).empty()) sequence.push_back(Trim(line));
+    return sequence;
+}
+
+void WriteSequence(const std::string& path, const Sequence& sequence) {
+    std::ofstream file(path, std::ios::trunc);
+    for (const std::string& step : sequence) file << step << "\n";
+}
+
+// Plays the seed on a copy of the program with the two mutants in their slots.
+void PlayMutant(std::uint32_t seed, int steps, const Mutants& mutants) {
+    std::snprintf(g_playing, sizeof g_playing, "seed %u on a mutant", seed);
+    Progress();
+    g_refusingOp = mutants.refusing;
+    // A mutant's answers differ from those the steps state: what it ran is all that counts.
+    Play("SoakMutant" + std::to_string(seed), Generate(seed, steps), 0, [mutants](Application& app) {
+        app.Engine()->ReplaceCommand(static_cast<std::size_t>(mutants.refusing), FindsThenRefuses);
+        app.Engine()->ReplaceCommand(static_cast<std::size_t>(mutants.nothing), LooksNothingUp);
+        app.Engine()->RestartMain(1);
+    });
+}
 
 // A failure's text without what changes as its sequence shrinks: of an answer ("answer: step N
 // (STEP) answered A (seed S)"), the step's text; else the words, without numbers.
@@ -478,6 +507,13 @@ void WatchForLoss(StartedProgram& program, testsupport::LostSurfaces& lost) {
 // play as much as the frames' clock moved since the last turn, so that a track that does not
 // loop ends by itself (the players' refill threads see the cursor move and stop the buffer at
 // the track's end), as it does for a player. The turn is told to the watch too (soak_ran.h).
+// A refill thread paces itself by the real clock, the frames come by the fake one as fast as the
+// machine makes them: a card that only moved its cursor could play a ring's worth and more before
+// a thread slowed by a busy machine looked (it then sees the cursor moved by what is left over a
+// whole ring, and the track's end comes late or never within the scene's frame limit). So the
+// card lets the thread fall at most an eighth of its ring behind, what a thread without
+// notifications waits for itself: past that it wakes the thread, as a notification does, and
+// waits until the thread has read the cursor (or the buffer stopped), with one generous deadline.
 class MusicCard {
 public:
     MusicCard(StartedProgram& program, testsupport::FakeClock& clock)
@@ -491,21 +527,45 @@ public:
         ScriptEngine* const engine = m_program.App().Engine();
         if (!engine) return false;
         SoundManager& sound = engine->Sound();
-        for (BgmPlayer* player : {&sound.CurrentPlayer(), &sound.OtherPlayer()}) {
-            auto* const buffer = static_cast<testsupport::FakeSoundBuffer*>(player->buffer.GetBuffer());
+        BgmPlayer* const players[] = {&sound.CurrentPlayer(), &sound.OtherPlayer()};
+        for (std::size_t i = 0; i < 2; ++i) {
+            StreamingSoundBuffer& streaming = players[i]->buffer;
+            auto* const buffer = static_cast<testsupport::FakeSoundBuffer*>(streaming.GetBuffer());
             if (!buffer) continue;
             const WAVEFORMATEX& format = buffer->Format();
             const std::uint32_t block = format.nBlockAlign ? format.nBlockAlign : 1;
-            buffer->Skip(static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed) * format.nAvgBytesPerSec / 1000 /
-                                                    block * block));
+            const std::uint32_t bytes =
+                static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed) * format.nAvgBytesPerSec / 1000 / block * block);
+            Behind& behind = m_behind[i];
+            if (behind.buffer != buffer || behind.plays != buffer->Plays()) behind = {buffer, buffer->Plays(), 0, 0};
+            // Read since the last turn: the thread has seen all but this turn's move.
+            if (buffer->OtherThreadsPositionReads() != behind.reads) behind.bytes = 0;
+            buffer->Skip(bytes);
+            behind.bytes += bytes;
+            behind.reads = buffer->OtherThreadsPositionReads();
+            if (behind.bytes < streaming.RingSize() / 8 || !streaming.IsRefillThreadRunning()) continue;
+            SetEvent(streaming.Event());
+            buffer->WaitForOtherThreadsPositionReadOrStop(behind.reads, kRefillDeadlineMs);
+            behind.reads = buffer->OtherThreadsPositionReads();
+            behind.bytes = 0;
         }
         return false;
     }
 
 private:
+    // Far past any turn of a refill thread, on the busiest machine.
+    static constexpr DWORD kRefillDeadlineMs = 60 * 1000;
+    // How far a player's buffer played since its refill thread last read the cursor.
+    struct Behind {
+        testsupport::FakeSoundBuffer* buffer = nullptr;
+        int plays = 0;
+        std::uint32_t reads = 0;
+        std::uint32_t bytes = 0;
+    };
     StartedProgram& m_program;
     testsupport::FakeClock& m_clock;
     std::uint32_t m_last;
+    Behind m_behind[2];
 };
 
 // The player at the scene's waits, from the keyboard: Enter while the frame waits for a click
@@ -765,7 +825,8 @@ int ServeChild(const std::string& request) {
     if (form == "seeds") {
         std::uint32_t first = 0, count = 0;
         int steps = 0;
-        in >> first >> count >> steps;
+        std::string mutantFile;
+        in >> first >> count >> steps >> mutantFile;
         for (std::uint32_t seed = first; seed < first + count && failure.empty(); ++seed) {
             tell("seed " + std::to_string(seed));
             std::snprintf(g_playing, sizeof g_playing, "seed %u", seed);
@@ -774,6 +835,17 @@ int ServeChild(const std::string& request) {
             g_ran.liveInSeed[seed] = g_lastRan.LiveCommands();
             keepRan();
             if (!failure.empty()) failure += " (seed " + std::to_string(seed) + ")";
+        }
+        // The first seed once more on a mutant program, in the same child: what it ran goes to
+        // a file of its own, after the mutants' commands, and none of it into the seeds' count.
+        if (failure.empty() && !mutantFile.empty()) {
+            const Mutants mutants = ChooseMutants(g_ran.liveInSeed[first]);
+            if (mutants.refusing >= 0 && mutants.nothing >= 0) {
+                tell("mutant");
+                PlayMutant(first, steps, mutants);
+                std::ofstream(mutantFile, std::ios::trunc)
+                    << mutants.refusing << " " << mutants.nothing << "\n" << g_lastRan.Text();
+            }
         }
     } else if (form == "learn") {
         int first = 0, count = 0;
@@ -788,31 +860,34 @@ int ServeChild(const std::string& request) {
         }
     } else if (form == "mutant") {
         std::uint32_t seed = 0;
-        int steps = 0, nothing = -1;
-        in >> seed >> steps >> g_refusingOp >> nothing;
+        int steps = 0;
+        Mutants mutants;
+        in >> seed >> steps >> mutants.refusing >> mutants.nothing;
         tell("seed " + std::to_string(seed));
-        std::snprintf(g_playing, sizeof g_playing, "seed %u on a mutant", seed);
-        Progress();
-        // A mutant's answers differ from those the steps state: what it ran is all that counts.
-        Play("SoakMutant" + std::to_string(seed), Generate(seed, steps), 0, [nothing](Application& app) {
-            app.Engine()->ReplaceCommand(static_cast<std::size_t>(g_refusingOp), FindsThenRefuses);
-            app.Engine()->ReplaceCommand(static_cast<std::size_t>(nothing), LooksNothingUp);
-            app.Engine()->RestartMain(1);
-        });
+        PlayMutant(seed, steps, mutants);
         g_ran.liveInSeed[seed] = g_lastRan.LiveCommands();
         keepRan();
     } else if (form == "file") {
         std::string path;
         in >> path;
-        std::ifstream file(path);
-        Sequence sequence;
-        for (std::string line; std::getline(file, line);)
-            if (!Trim(line).empty()) sequence.push_back(Trim(line));
         tell("sequence");
         std::snprintf(g_playing, sizeof g_playing, "a given sequence");
         Progress();
-        failure = Play("SoakSequence", sequence);
+        failure = Play("SoakSequence", ReadSequence(path));
         keepRan();
+    } else if (form == "files") {
+        // Each sequence's verdict and what it ran go beside its file, the verdict last: a
+        // sequence that fails does not keep the next from playing.
+        int index = 0;
+        for (std::string path; in >> path; ++index) {
+            tell("sequence " + std::to_string(index));
+            std::snprintf(g_playing, sizeof g_playing, "given sequence %d", index);
+            Progress();
+            // A title of its own for each: a game's folder and window go with its title.
+            const std::string played = Play("SoakSequence" + std::to_string(index), ReadSequence(path));
+            std::ofstream(RanFile(path), std::ios::trunc) << g_lastRan.Text();
+            std::ofstream(VerdictFile(path), std::ios::trunc) << (played.empty() ? "clean" : "failed " + played) << "\n";
+        }
     } else {
         failure = "refused: no such request: " + request;
     }
@@ -886,6 +961,8 @@ ChildOutcome RunChild(const std::string& form, const std::string& arguments, uns
     return result;
 }
 
+std::string TempPath(const char* what) { return TempFile(what); }
+
 std::string KindsFile(const TakenKinds& kinds) {
     const std::string path = TempFile("kinds");
     std::ofstream(path, std::ios::trunc) << KindsText(kinds);
@@ -894,13 +971,68 @@ std::string KindsFile(const TakenKinds& kinds) {
 
 ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds) {
     const std::string path = TempFile("sequence");
-    {
-        std::ofstream file(path, std::ios::trunc);
-        for (const std::string& step : sequence) file << step << "\n";
-    }
+    WriteSequence(path, sequence);
     const ChildOutcome outcome = RunChild("file", path, seedSeconds);
     DeleteFileA(path.c_str());
     return outcome;
+}
+
+std::vector<ChildOutcome> PlayEachInChild(const std::vector<Sequence>& sequences, unsigned seedSeconds) {
+    std::vector<ChildOutcome> outcomes(sequences.size());
+    std::vector<std::string> paths;
+    for (const Sequence& sequence : sequences) {
+        paths.push_back(TempFile("sequence"));
+        WriteSequence(paths.back(), sequence);
+    }
+    // What a child told of each sequence it ended: its verdict, read as a child's outcome, and
+    // what it ran.
+    const auto verdict = [&](std::size_t i, ChildOutcome& outcome) {
+        std::ifstream file(VerdictFile(paths[i]));
+        std::string last;
+        if (!std::getline(file, last)) return false;
+        outcome = ReadOutcome(last, true, last == "clean" ? 0 : 1);
+        std::ifstream ranFile(RanFile(paths[i]));
+        std::stringstream ran;
+        ran << ranFile.rdbuf();
+        outcome.ran = Ran::Read(ran.str());
+        return true;
+    };
+    for (std::size_t next = 0; next < sequences.size();) {
+        std::string arguments;
+        for (std::size_t i = next; i < sequences.size(); ++i) arguments += (i > next ? " " : "") + paths[i];
+        const std::size_t first = next;
+        const ChildOutcome child = RunChild("files", arguments, seedSeconds);
+        while (next < sequences.size() && verdict(next, outcomes[next])) ++next;
+        if (next < sequences.size()) {
+            // The child crashed, died or hung on this one: it is told as the child's own outcome,
+            // and the next play in a new child.
+            outcomes[next++] = child;
+        } else if (child.kind == ChildOutcome::kDiedAtExit) {
+            // Every sequence ended and the child then died at its exit: each is played again in a
+            // child of its own, so that the death is told with the sequence that brings it.
+            for (std::size_t i = first; i < sequences.size(); ++i) outcomes[i] = PlayInChild(sequences[i], seedSeconds);
+        }
+    }
+    for (const std::string& path : paths) {
+        DeleteFileA(VerdictFile(path).c_str());
+        DeleteFileA(RanFile(path).c_str());
+        DeleteFileA(path.c_str());
+    }
+    return outcomes;
+}
+
+Mutants ChooseMutants(const std::set<int>& ran) {
+    Mutants mutants;
+    for (const int op : ran) {
+        const std::vector<ObjectWord>& words = ObjectWords(op);
+        if (words.empty()) continue;
+        const bool surfaces = std::any_of(words.begin(), words.end(), [](const ObjectWord& word) {
+            return word.family == 'x' && !word.byAddress;
+        });
+        if (mutants.refusing < 0 && surfaces) mutants.refusing = op;
+        else if (mutants.nothing < 0) mutants.nothing = op;
+    }
+    return mutants;
 }
 
 Sequence Shrink(Sequence sequence, const ChildOutcome& found, int tries) {
