@@ -21,9 +21,11 @@ elseif(NOT DEFINED CACHE{SORAHANE_TEST_TIMEOUT})
 endif()
 
 # The test programs' sources: the system headers most of them read come precompiled, once, with
-# the support library (parsing them was most of the build's time), and no debug information is
-# written for them unless SORAHANE_TEST_DEBUG_INFO is on (it doubled their compile time). The
-# product's own libraries keep theirs.
+# the support library (parsing them was most of the build's time), no debug information is
+# written for them unless SORAHANE_TEST_DEBUG_INFO is on (it doubled their compile time), and
+# they are optimised at -O1 rather than the build type's -O2 (GoogleTest's assertions made -O2
+# take about 40 % more of their compile time, for test code that runs in far less time than the
+# program under test). The product's own libraries keep their debug information and -O2.
 option(SORAHANE_TEST_DEBUG_INFO "Debug information in the test programs' own objects" OFF)
 function(sorahane_test_compile target)
   if(target STREQUAL test_support)
@@ -34,6 +36,7 @@ function(sorahane_test_compile target)
   if(NOT SORAHANE_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -g0)
   endif()
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
 # sorahane_add_alone_test(name command [arguments...]): a CTest test run with a Wine prefix and an

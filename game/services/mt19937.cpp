@@ -7,9 +7,9 @@ constexpr std::uint32_t kMatrix = 0x9908B0DFu;
 constexpr std::uint32_t kUpperBit = 0x80000000u;
 constexpr std::uint32_t kLowerBits = 0x7FFFFFFFu;
 
-std::uint32_t Mix(std::uint32_t upper, std::uint32_t lower, std::uint32_t far) {
+std::uint32_t Mix(std::uint32_t upper, std::uint32_t lower, std::uint32_t ahead) {
     const std::uint32_t y = (upper & kUpperBit) | (lower & kLowerBits);
-    return far ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+    return ahead ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct PaletteKeyed {
 
 // Blue and red share one multiply, green has its own; each channel's quotient is truncated on
 // its own, and since the two weights never add up to more than 256 no channel can overflow.
-struct AlphaBlend {
+struct AlphaBlendPixel {
     void operator()(std::uint32_t& d, std::uint32_t s) const {
         const std::uint32_t alpha = s >> 24;
         const std::uint32_t a = alpha == 255 ? 256 : alpha;
@@ -175,25 +175,25 @@ void KernelStretchCopyPaletteMirroredKeyed(std::uint32_t* dst, const std::uint8_
 
 void KernelAlphaBlend(std::uint32_t* dst, const std::uint32_t* src, std::int32_t dstSkip,
                       std::int32_t srcSkip, std::int32_t width, std::int32_t height) {
-    Rows(dst, src, dstSkip, srcSkip, width, height, AlphaBlend{});
+    Rows(dst, src, dstSkip, srcSkip, width, height, AlphaBlendPixel{});
 }
 
 void KernelStretchAlphaBlend(std::uint32_t* dst, const std::uint32_t* src, std::int32_t dstSkip,
                              std::int32_t srcPitch, std::int32_t width, std::int32_t height,
                              const StretchStep& step) {
-    StretchRows(dst, src, dstSkip, srcPitch, width, height, step, AlphaBlend{});
+    StretchRows(dst, src, dstSkip, srcPitch, width, height, step, AlphaBlendPixel{});
 }
 
 void KernelAlphaBlendMirrored(std::uint32_t* dst, const std::uint32_t* src, std::int32_t dstSkip,
                               std::int32_t srcSkip, std::int32_t width, std::int32_t height) {
-    MirroredRows(dst, src, dstSkip, srcSkip, width, height, AlphaBlend{});
+    MirroredRows(dst, src, dstSkip, srcSkip, width, height, AlphaBlendPixel{});
 }
 
 void KernelStretchAlphaBlendMirrored(std::uint32_t* dst, const std::uint32_t* src,
                                      std::int32_t dstSkip, std::int32_t srcPitch,
                                      std::int32_t width, std::int32_t height,
                                      const StretchStep& step) {
-    StretchMirroredRows(dst, src, dstSkip, srcPitch, width, height, step, AlphaBlend{});
+    StretchMirroredRows(dst, src, dstSkip, srcPitch, width, height, step, AlphaBlendPixel{});
 }
 
 void KernelMaskToAlpha(std::uint32_t* dst, const std::uint8_t* src, std::int32_t dstSkip,
