@@ -665,7 +665,9 @@ TEST_F(QpkArchiveTest, ArchiveAndFormatKeepTheSharedTableLayout) {
     EXPECT_EQ(7u, stream->Size());
     ReleaseObject(stream);
     EXPECT_EQ(-2, CallSlot<std::int32_t>(archive, 12));
-    EXPECT_EQ(-2, CallSlot<std::int32_t>(archive, 13));
+    // The format's extra operation takes its argument words: a caller that passed none would
+    // leave the stack a word short once the operation has taken them off.
+    EXPECT_EQ(-2, (CallSlot<std::int32_t, const std::uint32_t*>(archive, 13, nullptr)));
     CallSlot<void*, std::uint32_t>(archive, 0, xm::kDeleteMemory);
     CallSlot<void*, std::uint32_t>(decoder, 0, xm::kDeleteMemory);
 }
