@@ -40,9 +40,8 @@ using Sequence = std::vector<std::string>;
 Sequence Generate(std::uint32_t seed, int steps);
 // The first pass of a run (soak_kinds.h): every command of the table that takes an object word of
 // a family the makers make several kinds of, once for each kind, its words of that family all of
-// the kind and made just before it; in parts of about ninety commands, each a sequence (each
-// part starts the game once, which the emulation makes dear).
-constexpr int kLearningParts = 8;
+// the kind and made just before it; in parts of about thirty commands, each a sequence.
+constexpr int kLearningParts = 24;
 Sequence LearningSequence(int part);
 // The sequence as the lines of a report.
 std::string Describe(const Sequence& sequence);
