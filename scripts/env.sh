@@ -350,12 +350,10 @@ SORAHANE_WINE_SESSION_LOG="$(sorahane_session_log)"
 # There the session's service processes are started by a console program, so that they write to
 # a log of their own ($SORAHANE_WINE_SESSION_LOG), and a session whose start leaves a process in
 # that breakpoint, one that lost its server, or one whose start never ends (below) is made again
-# (three starts at most). With "new", every process of the prefix is ended first, and a session
-# whose start shows any death (a host that died as it started, the most common one) is made again
-# too: the sample game's start-up waited for good, its log ending after the screen's part, in
-# such sessions three times in two runs here (a new session costs some ten seconds, such a wait
-# its time-out). Without it such a session is kept, as the run's shared session is. Natively only
-# the server is started.
+# (three starts at most); a host that
+# merely died as it started (the most common death, after which the programs run as they should)
+# is left. With "new", every process of the prefix is ended first. Natively only the server is
+# started.
 # True once the session's start, wineboot, has ended (a minute at most). One that stays, waiting
 # on an emulated process that will never answer, makes every program later started in the
 # session wait five minutes for it before it runs.
@@ -390,12 +388,6 @@ sorahane_wine_session() {
     wait $! || code=$?
     if [ "$code" = 124 ] || [ "$code" = 137 ] || ! sorahane_session_started; then
       echo "== a new Wine session: its start (wineboot) did not end within its bound; made again"
-      continue
-    fi
-    if [ "${1:-}" = new ]; then
-      grep -aqE "$SORAHANE_EMULATOR_DEATHS" "$SORAHANE_WINE_SESSION_LOG" || return 0
-      echo "== a new Wine session: one of its processes died as it started; made again"
-      sorahane_emulator_deaths /dev/null
       continue
     fi
     grep -aqE 'Unhandled exception 0x80000003|wine client error:' "$SORAHANE_WINE_SESSION_LOG" || return 0
@@ -470,16 +462,9 @@ sorahane_end_run_at_emulator_death() {
     grep -aqE -m 1 "$SORAHANE_EMULATOR_DEATHS" \
       < <(tail -q -n +1 -F -s 1 --pid="$runner" "$output" 2>/dev/null &
           tail -q -n 0 -F -s 1 --pid="$runner" "$SORAHANE_WINE_SESSION_LOG" 2>/dev/null) || exit 0
-    sorahane_run_goes_on "$runner" || exit 0
     echo "== the emulator ended a process: the run is ended at once"
     kill -TERM "$runner" 2>/dev/null
   ) &
-}
-
-# True while <runner> is still the run's `timeout` (not a process that took its number after it
-# ended): the watchers above end nothing else.
-sorahane_run_goes_on() {
-  [ "$(head -c 7 "/proc/$1/cmdline" 2>/dev/null)" = timeout ]
 }
 
 # For the program tests: the run <runner> (a child of the caller's shell, the `timeout` that runs
@@ -496,7 +481,6 @@ sorahane_bound_start_up() {
     while kill -0 "$runner" 2>/dev/null; do
       grep -aqs "Initialize Done" "$game/SYS_LOG.TXT" && exit 0
       if [ $((SECONDS - began)) -ge "$seconds" ]; then
-        sorahane_run_goes_on "$runner" || exit 0
         echo "== the start-up had not ended after $seconds s: the run is ended as at its time-out"
         kill -ALRM "$runner" 2>/dev/null
         exit 0
