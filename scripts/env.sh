@@ -449,47 +449,6 @@ sorahane_make_demo_game() {
   return "$code"
 }
 
-# For the program tests, under the emulation: while the run <runner> (a child of the caller's
-# shell, the `timeout` that runs the game) goes on, follows its output <output> (a file of the run's
-# own) and the lines the session's log gains from now on, and at the first sign of a death there
-# ends the run at once (the time-out passes the end on to the game; the run's code is then 143)
-# instead of leaving a game that waits on the dead process until its time-out. Runs beside the
-# caller and ends with the run. Natively it does nothing.
-sorahane_end_run_at_emulator_death() {
-  local runner="$1" output="$2"
-  [ -n "${SORAHANE_EMULATED_I386:-}" ] || return 0
-  (
-    grep -aqE -m 1 "$SORAHANE_EMULATOR_DEATHS" \
-      < <(tail -q -n +1 -F -s 1 --pid="$runner" "$output" 2>/dev/null &
-          tail -q -n 0 -F -s 1 --pid="$runner" "$SORAHANE_WINE_SESSION_LOG" 2>/dev/null) || exit 0
-    echo "== the emulator ended a process: the run is ended at once"
-    kill -TERM "$runner" 2>/dev/null
-  ) &
-}
-
-# For the program tests: the run <runner> (a child of the caller's shell, the `timeout` that runs
-# the game in <game folder>) whose start-up log has not ended the start-up ("Initialize Done")
-# <seconds> after the run began is ended as at its time-out (124): a start takes some ten to twenty
-# seconds under the emulation and one natively, and one that has not ended long after waits on a
-# Wine host that stopped without a word (under the emulation its log ended after the screen's
-# part, twice in one run), as the game would until its whole time-out. Runs beside the caller and
-# ends with the run or its start-up.
-sorahane_bound_start_up() {
-  local runner="$1" game="$2" seconds="$3"
-  (
-    local began=$SECONDS
-    while kill -0 "$runner" 2>/dev/null; do
-      grep -aqs "Initialize Done" "$game/SYS_LOG.TXT" && exit 0
-      if [ $((SECONDS - began)) -ge "$seconds" ]; then
-        echo "== the start-up had not ended after $seconds s: the run is ended as at its time-out"
-        kill -ALRM "$runner" 2>/dev/null
-        exit 0
-      fi
-      sleep 1
-    done
-  ) &
-}
-
 # For the program tests: answers the game's click waits with a click a second
 # (scripts/demo_clicks) until the game, a child of the caller's shell, ends; answers its code.
 sorahane_click_until_end() {

@@ -11,10 +11,9 @@
 # voice's played mark cleared (the scene asked for it). Where the game runs without a sound device
 # (under the emulation, below) the log lists no sound device, the scene asks for the voice all the
 # same, its load is refused (the channel holds nothing, whose format is refused: 1, all zero), and
-# the rest is as with sound. Under the emulation each mode's runs start in a new Wine session, a
-# run is ended as soon as its output or the session's log shows that the emulator ended a process,
-# and a run that fails so (or waits until its time-out) is made once more in a new session
-# (sorahane_wine_session and its neighbours in scripts/env.sh).
+# the rest is as with sound. Under the emulation each run starts in a new Wine session, and a run
+# that fails where the emulator ended a process is made once more (sorahane_wine_session and its
+# neighbours in scripts/env.sh).
 #   run_sample_game.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -29,32 +28,22 @@ if [ -n "${SORAHANE_EMULATED_I386:-}" ]; then
 fi
 . "$ROOT/scripts/env.sh"  # the Wine session functions
 status=0
-# The four games share what depends on neither the mode nor MAIN, made once by the first.
-export DEMO_GAME_PARTS="$BUILD_DIR/sample_game_test/parts"
-rm -rf "$DEMO_GAME_PARTS"
-# A start-up takes some ten to twenty seconds under the emulation (one natively): a run whose
-# start-up has not ended within this waits on a Wine host that stopped without a word, and is
-# ended as at its time-out (and so made once more under the emulation).
-start_up_limit=150
-# Start-up alone, repeated: a game whose MAIN returns at once, started as a player starts it.
-# Each start must end with 0 having written the whole start-up log.
-starts() {
-  local mode="$1" game log start try code runner
+# Start-up alone, repeated: a game whose MAIN returns at once, started as a player starts it, in
+# both modes. Each start must end with 0 having written the whole start-up log.
+for mode in single threaded; do
   game="$BUILD_DIR/sample_game_test/startup_$mode"
   log="$BUILD_DIR/sample_game_test/startup_$mode.log"
   mkdir -p "$BUILD_DIR/sample_game_test"
   rm -f "$log.start.first" "$log.first"
+  # A session of its own from the start: the game is made by a Wine program too.
+  sorahane_wine_session new
   if ! MAIN_SOURCE="$ROOT/bench/startup_main.sob.txt" sorahane_make_demo_game "$log" "$game" "$mode"; then
-    echo "start-up, $mode: the game was not made"; cat "$log"; status=1; return
+    echo "start-up, $mode: the game was not made"; cat "$log"; status=1; continue
   fi
   for start in 1 2 3; do
     for try in 1 2; do
       rm -f "$game/SYS_LOG.TXT"
-      (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >"$log.start" 2>&1 &
-      runner=$!
-      sorahane_bound_start_up "$runner" "$game" "$start_up_limit"
-      [ "$try" = 1 ] && sorahane_end_run_at_emulator_death "$runner" "$log.start"
-      wait "$runner"
+      (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >"$log.start" 2>&1
       code=$?
       cat "$log.start" >>"$log"
       sorahane_run_again_after_emulator_death "$code" "$try" "$log.start" "start-up, $mode, start $start" &&
@@ -68,30 +57,25 @@ starts() {
     fi
   done
   [ "$status" = 0 ] && echo "start-up, $mode: three starts, each ended with 0 and a whole log"
-}
-
-# The sample game played to its end, its click waits answered.
-play() {
-  local mode="$1" game log try code runner file expected devices
+done
+for mode in single threaded; do
   game="$BUILD_DIR/sample_game_test/$mode"
   mkdir -p "$BUILD_DIR/sample_game_test"
   log="$BUILD_DIR/sample_game_test/$mode.log"
   rm -f "$log.first"
+  sorahane_wine_session new
   for try in 1 2; do
     # Wine's own helper processes may outlive a run (and, under the emulation, crash into a
     # debugger): their output goes to a file, so that they hold no pipe of the test's.
     if ! sorahane_make_demo_game "$log" "$game" "$mode"; then
-      echo "$mode: the game was not made"; cat "$log"; status=1; return
+      echo "$mode: the game was not made"; cat "$log"; status=1; continue 2
     fi
     # An old time stamp, so that the run must write USER.CFG again.
     touch -d 2001-01-01 "$game/USER.CFG"
-    (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >"$log.run" 2>&1 &
+    (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >>"$log" 2>&1 &
     runner=$!
-    sorahane_bound_start_up "$runner" "$game" "$start_up_limit"
-    [ "$try" = 1 ] && sorahane_end_run_at_emulator_death "$runner" "$log.run"
     sorahane_click_until_end 'そらはね体験版' "$runner"
     code=$?
-    cat "$log.run" >>"$log"
     sorahane_run_again_after_emulator_death "$code" "$try" "$log" "$mode" && continue
     break
   done
@@ -123,13 +107,5 @@ MAIN.SOB copied out of SCRIPT.QPK into MAIN_COPY.SOB (0)."
     { echo "$mode: the quake or sp_fade was not made, the transition not drawn, or the hidden screen's transition did not end: $(tr -d '\r' <"$game/EFFECTS.TXT" 2>/dev/null)"; status=1; }
   grep -q "Initialize Done" "$game/SYS_LOG.TXT" 2>/dev/null || { echo "$mode: the log does not end the start-up"; status=1; }
   [ "$status" = 0 ] && echo "$mode: the scene was answered and the game ended, log and settings written"
-}
-
-# Each mode in a Wine session of its own from the start (the games are made by Wine programs too),
-# the start-ups first.
-for mode in single threaded; do
-  sorahane_wine_session new
-  starts "$mode"
-  play "$mode"
 done
 exit "$status"
