@@ -883,8 +883,7 @@ int ServeChild(const std::string& request) {
             tell("sequence " + std::to_string(index));
             std::snprintf(g_playing, sizeof g_playing, "given sequence %d", index);
             Progress();
-            // A title of its own for each: a game's folder and window go with its title.
-            const std::string played = Play("SoakSequence" + std::to_string(index), ReadSequence(path));
+            const std::string played = Play("SoakSequence", ReadSequence(path));
             std::ofstream(RanFile(path), std::ios::trunc) << g_lastRan.Text();
             std::ofstream(VerdictFile(path), std::ios::trunc) << (played.empty() ? "clean" : "failed " + played) << "\n";
         }
