@@ -418,35 +418,6 @@ void Progress() {
 
 // Where a child keeps what its sequences ran, beside its outcome file.
 std::string RanFile(const std::string& outcome) { return outcome + ".ran"; }
-// Where a child that plays several sequence files keeps each one's verdict, beside it.
-std::string VerdictFile(const std::string& sequence) { return sequence + ".verdict"; }
-
-// A sequence written a step a line (blank lines aside).
-Sequence ReadSequence(const std::string& path) {
-    std::ifstream file(path);
-    Sequence sequence;
-    for (std::string line; std::getline(file, line);)
-        if (!Trim(line).empty()) sequence.push_back(Trim(line));
-    return sequence;
-}
-
-void WriteSequence(const std::string& path, const Sequence& sequence) {
-    std::ofstream file(path, std::ios::trunc);
-    for (const std::string& step : sequence) file << step << "\n";
-}
-
-// Plays the seed on a copy of the program with the two mutants in their slots.
-void PlayMutant(std::uint32_t seed, int steps, const Mutants& mutants) {
-    std::snprintf(g_playing, sizeof g_playing, "seed %u on a mutant", seed);
-    Progress();
-    g_refusingOp = mutants.refusing;
-    // A mutant's answers differ from those the steps state: what it ran is all that counts.
-    Play("SoakMutant" + std::to_string(seed), Generate(seed, steps), 0, [mutants](Application& app) {
-        app.Engine()->ReplaceCommand(static_cast<std::size_t>(mutants.refusing), FindsThenRefuses);
-        app.Engine()->ReplaceCommand(static_cast<std::size_t>(mutants.nothing), LooksNothingUp);
-        app.Engine()->RestartMain(1);
-    });
-}
 
 // A failure's text without what changes as its sequence shrinks: of an answer ("answer: step N
 // (STEP) answered A (seed S)"), the step's text; else the words, without numbers.
@@ -825,8 +796,7 @@ int ServeChild(const std::string& request) {
     if (form == "seeds") {
         std::uint32_t first = 0, count = 0;
         int steps = 0;
-        std::string mutantFile;
-        in >> first >> count >> steps >> mutantFile;
+        in >> first >> count >> steps;
         for (std::uint32_t seed = first; seed < first + count && failure.empty(); ++seed) {
             tell("seed " + std::to_string(seed));
             std::snprintf(g_playing, sizeof g_playing, "seed %u", seed);
@@ -835,17 +805,6 @@ int ServeChild(const std::string& request) {
             g_ran.liveInSeed[seed] = g_lastRan.LiveCommands();
             keepRan();
             if (!failure.empty()) failure += " (seed " + std::to_string(seed) + ")";
-        }
-        // The first seed once more on a mutant program, in the same child: what it ran goes to
-        // a file of its own, after the mutants' commands, and none of it into the seeds' count.
-        if (failure.empty() && !mutantFile.empty()) {
-            const Mutants mutants = ChooseMutants(g_ran.liveInSeed[first]);
-            if (mutants.refusing >= 0 && mutants.nothing >= 0) {
-                tell("mutant");
-                PlayMutant(first, steps, mutants);
-                std::ofstream(mutantFile, std::ios::trunc)
-                    << mutants.refusing << " " << mutants.nothing << "\n" << g_lastRan.Text();
-            }
         }
     } else if (form == "learn") {
         int first = 0, count = 0;
@@ -860,33 +819,31 @@ int ServeChild(const std::string& request) {
         }
     } else if (form == "mutant") {
         std::uint32_t seed = 0;
-        int steps = 0;
-        Mutants mutants;
-        in >> seed >> steps >> mutants.refusing >> mutants.nothing;
+        int steps = 0, nothing = -1;
+        in >> seed >> steps >> g_refusingOp >> nothing;
         tell("seed " + std::to_string(seed));
-        PlayMutant(seed, steps, mutants);
+        std::snprintf(g_playing, sizeof g_playing, "seed %u on a mutant", seed);
+        Progress();
+        // A mutant's answers differ from those the steps state: what it ran is all that counts.
+        Play("SoakMutant" + std::to_string(seed), Generate(seed, steps), 0, [nothing](Application& app) {
+            app.Engine()->ReplaceCommand(static_cast<std::size_t>(g_refusingOp), FindsThenRefuses);
+            app.Engine()->ReplaceCommand(static_cast<std::size_t>(nothing), LooksNothingUp);
+            app.Engine()->RestartMain(1);
+        });
         g_ran.liveInSeed[seed] = g_lastRan.LiveCommands();
         keepRan();
     } else if (form == "file") {
         std::string path;
         in >> path;
+        std::ifstream file(path);
+        Sequence sequence;
+        for (std::string line; std::getline(file, line);)
+            if (!Trim(line).empty()) sequence.push_back(Trim(line));
         tell("sequence");
         std::snprintf(g_playing, sizeof g_playing, "a given sequence");
         Progress();
-        failure = Play("SoakSequence", ReadSequence(path));
+        failure = Play("SoakSequence", sequence);
         keepRan();
-    } else if (form == "files") {
-        // Each sequence's verdict and what it ran go beside its file, the verdict last: a
-        // sequence that fails does not keep the next from playing.
-        int index = 0;
-        for (std::string path; in >> path; ++index) {
-            tell("sequence " + std::to_string(index));
-            std::snprintf(g_playing, sizeof g_playing, "given sequence %d", index);
-            Progress();
-            const std::string played = Play("SoakSequence", ReadSequence(path));
-            std::ofstream(RanFile(path), std::ios::trunc) << g_lastRan.Text();
-            std::ofstream(VerdictFile(path), std::ios::trunc) << (played.empty() ? "clean" : "failed " + played) << "\n";
-        }
     } else {
         failure = "refused: no such request: " + request;
     }
@@ -960,8 +917,6 @@ ChildOutcome RunChild(const std::string& form, const std::string& arguments, uns
     return result;
 }
 
-std::string TempPath(const char* what) { return TempFile(what); }
-
 std::string KindsFile(const TakenKinds& kinds) {
     const std::string path = TempFile("kinds");
     std::ofstream(path, std::ios::trunc) << KindsText(kinds);
@@ -970,68 +925,13 @@ std::string KindsFile(const TakenKinds& kinds) {
 
 ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds) {
     const std::string path = TempFile("sequence");
-    WriteSequence(path, sequence);
+    {
+        std::ofstream file(path, std::ios::trunc);
+        for (const std::string& step : sequence) file << step << "\n";
+    }
     const ChildOutcome outcome = RunChild("file", path, seedSeconds);
     DeleteFileA(path.c_str());
     return outcome;
-}
-
-std::vector<ChildOutcome> PlayEachInChild(const std::vector<Sequence>& sequences, unsigned seedSeconds) {
-    std::vector<ChildOutcome> outcomes(sequences.size());
-    std::vector<std::string> paths;
-    for (const Sequence& sequence : sequences) {
-        paths.push_back(TempFile("sequence"));
-        WriteSequence(paths.back(), sequence);
-    }
-    // What a child told of each sequence it ended: its verdict, read as a child's outcome, and
-    // what it ran.
-    const auto verdict = [&](std::size_t i, ChildOutcome& outcome) {
-        std::ifstream file(VerdictFile(paths[i]));
-        std::string last;
-        if (!std::getline(file, last)) return false;
-        outcome = ReadOutcome(last, true, last == "clean" ? 0 : 1);
-        std::ifstream ranFile(RanFile(paths[i]));
-        std::stringstream ran;
-        ran << ranFile.rdbuf();
-        outcome.ran = Ran::Read(ran.str());
-        return true;
-    };
-    for (std::size_t next = 0; next < sequences.size();) {
-        std::string arguments;
-        for (std::size_t i = next; i < sequences.size(); ++i) arguments += (i > next ? " " : "") + paths[i];
-        const std::size_t first = next;
-        const ChildOutcome child = RunChild("files", arguments, seedSeconds);
-        while (next < sequences.size() && verdict(next, outcomes[next])) ++next;
-        if (next < sequences.size()) {
-            // The child crashed, died or hung on this one: it is told as the child's own outcome,
-            // and the next play in a new child.
-            outcomes[next++] = child;
-        } else if (child.kind == ChildOutcome::kDiedAtExit) {
-            // Every sequence ended and the child then died at its exit: each is played again in a
-            // child of its own, so that the death is told with the sequence that brings it.
-            for (std::size_t i = first; i < sequences.size(); ++i) outcomes[i] = PlayInChild(sequences[i], seedSeconds);
-        }
-    }
-    for (const std::string& path : paths) {
-        DeleteFileA(VerdictFile(path).c_str());
-        DeleteFileA(RanFile(path).c_str());
-        DeleteFileA(path.c_str());
-    }
-    return outcomes;
-}
-
-Mutants ChooseMutants(const std::set<int>& ran) {
-    Mutants mutants;
-    for (const int op : ran) {
-        const std::vector<ObjectWord>& words = ObjectWords(op);
-        if (words.empty()) continue;
-        const bool surfaces = std::any_of(words.begin(), words.end(), [](const ObjectWord& word) {
-            return word.family == 'x' && !word.byAddress;
-        });
-        if (mutants.refusing < 0 && surfaces) mutants.refusing = op;
-        else if (mutants.nothing < 0) mutants.nothing = op;
-    }
-    return mutants;
 }
 
 Sequence Shrink(Sequence sequence, const ChildOutcome& found, int tries) {

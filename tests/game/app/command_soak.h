@@ -22,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -75,16 +74,8 @@ std::vector<testsupport::DialogHand::Answered> DialogsOfLastPlay();
 // "FORM OUTCOME ARGUMENTS", where OUTCOME is a file in which the child keeps what it plays
 // ("seed N", "part N") and, at its end, "clean", "failed KIND: what (seed N)" or, from the crash report,
 // "crashed CODE seed N". The forms:
-//   seeds OUTCOME FIRST COUNT STEPS [MUTANT]
-//                                    plays Generate(seed, STEPS) for COUNT seeds from FIRST; with
-//                                    MUTANT, a file, then plays FIRST once more as the mutant form
-//                                    does, with the commands ChooseMutants takes from what FIRST
-//                                    ran, when every seed played cleanly, and writes the two
-//                                    commands ("R N") and what it ran (Ran::Text) into MUTANT
+//   seeds OUTCOME FIRST COUNT STEPS  plays Generate(seed, STEPS) for COUNT seeds from FIRST
 //   file OUTCOME PATH                plays the sequence in the file PATH (a step a line)
-//   files OUTCOME PATH...            plays the sequence in each file PATH in turn, and writes
-//                                    beside each its verdict (PATH.verdict: "clean" or
-//                                    "failed KIND: what") after what it ran (PATH.ran)
 //   learn OUTCOME FIRST COUNT        plays LearningSequence(part) for COUNT parts from FIRST
 //   mutant OUTCOME SEED STEPS R N    plays Generate(SEED, STEPS) as seeds does, on a copy of the
 //                                    program whose handler of command R looks its surface words up
@@ -121,26 +112,10 @@ struct ChildOutcome {
 // sequence) has `seedSeconds` to play (0: SORAHANE_SOAK_SEED_SECONDS, else three minutes), and
 // the child is stopped as hung past it.
 ChildOutcome RunChild(const std::string& form, const std::string& arguments, unsigned seedSeconds = 0);
-// A file name of this process's own in the temporary folder, for what a child hands back.
-std::string TempPath(const char* what);
 // A file of the kinds (soak_kinds.h) for the children of a run to read (kKindsVariable).
 std::string KindsFile(const TakenKinds& kinds);
 // Plays `sequence` in a child.
 ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds = 0);
-// Plays each sequence as PlayInChild does, with what each did as PlayInChild tells it, in as few
-// children as it takes (a start of the test program is costly under the emulation): one child
-// plays them in turn, and one that crashed, died or did not end on a sequence goes on with the
-// next in a new child; when a child ended every sequence and then died at its exit, each of its
-// sequences is played again in a child of its own, so that the death is told with its sequence.
-std::vector<ChildOutcome> PlayEachInChild(const std::vector<Sequence>& sequences, unsigned seedSeconds = 0);
-// The two commands of the mutant check (the "mutant" form below), chosen among the commands that
-// ran on the seed: the first that takes a surface word refuses its surface words, the first other
-// that takes object words looks nothing up; -1 where the seed ran none.
-struct Mutants {
-    int refusing = -1;
-    int nothing = -1;
-};
-Mutants ChooseMutants(const std::set<int>& ran);
 // Cuts the sequence to its shortest beginning that still ends as `found` did, then drops steps
 // while it still does, at most `tries` child runs in all. Only the same find counts: a crash with
 // the same exception code, a failure of the same kind, a death without a word; a sequence that

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "game/app/application.h"
@@ -47,9 +46,8 @@ namespace {
 constexpr std::uint32_t kCiFirstSeed = 264;
 constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
-// Seeds a child plays: all of CI's. A child's start is costly under the emulation, and a crash
-// costs only a new child for the seeds after the one it names.
-constexpr std::uint32_t kBatch = kCiSeeds;
+// Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.
+constexpr std::uint32_t kBatch = 8;
 // A part of the first pass has as long as a seed has, twice over: it makes an object for each call.
 constexpr unsigned kLearningSeconds = 360;
 
@@ -100,35 +98,32 @@ void WriteCoverage(std::uint32_t first, std::uint32_t count, int steps, const so
 // The CI check through the soak itself, on a copy of the program: the first CI seed is played
 // again as its child played it, with the handler of one command that ran there changed to look
 // its surface words up and refuse them through the kind look-up, and that of another to look
-// nothing up. The check of that run must fail and name both. One seed, so that it costs little;
-// played by the seeds' own child after the seeds (`played`, when it was), else by a child of its
-// own.
-void CheckMutantsAreNamed(const soak::Ran& ran, int steps, const std::string& played) {
-    soak::Mutants mutants;
-    soak::Ran mutantRan;
-    std::ifstream file(played);
-    if (file >> mutants.refusing >> mutants.nothing) {
-        std::stringstream text;
-        text << file.rdbuf();
-        mutantRan = soak::Ran::Read(text.str());
-    } else {
-        const auto seed = ran.liveInSeed.find(kCiFirstSeed);
-        ASSERT_NE(ran.liveInSeed.end(), seed) << "the first CI seed ran nothing";
-        mutants = soak::ChooseMutants(seed->second);
-        ASSERT_GE(mutants.refusing, 0) << "no command of the first CI seed ran with a surface word";
-        ASSERT_GE(mutants.nothing, 0) << "no second command of the first CI seed ran with object words";
-        mutantRan = soak::RunChild("mutant", std::to_string(kCiFirstSeed) + " " + std::to_string(steps) + " " +
-                                                 std::to_string(mutants.refusing) + " " +
-                                                 std::to_string(mutants.nothing))
-                        .ran;
+// nothing up. The check of that run must fail and name both. One seed, so that it costs little.
+void CheckMutantsAreNamed(const soak::Ran& ran, int steps) {
+    const auto played = ran.liveInSeed.find(kCiFirstSeed);
+    ASSERT_NE(ran.liveInSeed.end(), played) << "the first CI seed ran nothing";
+    int refusing = -1, nothing = -1;
+    for (const int op : played->second) {
+        const std::vector<soak::ObjectWord>& words = soak::ObjectWords(op);
+        if (words.empty()) continue;
+        const bool surfaces = std::any_of(words.begin(), words.end(), [](const soak::ObjectWord& word) {
+            return word.family == 'x' && !word.byAddress;
+        });
+        if (refusing < 0 && surfaces) refusing = op;
+        else if (nothing < 0) nothing = op;
     }
+    ASSERT_GE(refusing, 0) << "no command of the first CI seed ran with a surface word";
+    ASSERT_GE(nothing, 0) << "no second command of the first CI seed ran with object words";
+    const soak::ChildOutcome outcome =
+        soak::RunChild("mutant", std::to_string(kCiFirstSeed) + " " + std::to_string(steps) + " " +
+                                     std::to_string(refusing) + " " + std::to_string(nothing));
     soak::Coverage coverage;
     coverage.Add(soak::Generate(kCiFirstSeed, steps));
-    coverage.AddRan(mutantRan);
+    coverage.AddRan(outcome.ran);
     const std::string failures = CiCheckFailures(coverage);
     std::printf("mutants on seed %u: %d looks its surface words up and refuses them, %d looks nothing up\n",
-                static_cast<unsigned>(kCiFirstSeed), mutants.refusing, mutants.nothing);
-    for (const int op : {mutants.refusing, mutants.nothing}) {
+                static_cast<unsigned>(kCiFirstSeed), refusing, nothing);
+    for (const int op : {refusing, nothing}) {
         EXPECT_NE(std::string::npos, failures.find("\n  " + std::to_string(op) + " "))
             << op << " ran on the first CI seed, and its mutant was not named:\n"
             << failures.substr(0, 4000);
@@ -342,21 +337,17 @@ TEST(CommandSoak, TheScenesWaitsForThePlayerAreAnswered) {
         {"the waits", "[20 100]"},
         {"the waits after every layer task was paused", "215(-1)"},
     };
-    std::vector<soak::Sequence> sequences;
     for (const auto& row : rows) {
-        sequences.push_back({"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
-                             "[35 \"BG/FIELD.ELG\", 0]", row.first, "[14]", "[16]", "[13 0, \"A\", \"B\", \"C\"]",
-                             "[17]", "[14]", "[31 \"P0,0\", 100, -1, 1]", "[16]", "[20 100]"});
-    }
-    // Well past the few seconds such a scene takes, since a scene whose hands are paused has no
-    // frame limit either.
-    const std::vector<soak::ChildOutcome> outcomes = soak::PlayEachInChild(sequences, 120);
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        EXPECT_EQ(soak::ChildOutcome::kClean, outcomes[i].kind)
-            << rows[i].name << ": " << Says(outcomes[i]) << "\n"
-            << soak::Describe(sequences[i]);
-        for (const int op : {13, 16, 17, 31})
-            EXPECT_EQ(1u, outcomes[i].ran.frameOps.count(op)) << rows[i].name << ": " << op;
+        const soak::Sequence steps = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)",
+                                      "scene()", "[35 \"BG/FIELD.ELG\", 0]", row.first, "[14]", "[16]",
+                                      "[13 0, \"A\", \"B\", \"C\"]", "[17]", "[14]",
+                                      "[31 \"P0,0\", 100, -1, 1]", "[16]", "[20 100]"};
+        // Well past the few seconds such a scene takes, since a scene whose hands are paused has
+        // no frame limit either.
+        const soak::ChildOutcome outcome = soak::PlayInChild(steps, 120);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(steps);
+        for (const int op : {13, 16, 17, 31}) EXPECT_EQ(1u, outcome.ran.frameOps.count(op)) << row.name << ": " << op;
     }
 }
 
@@ -377,21 +368,17 @@ TEST(CommandSoak, TheFramesWaitsForALabelAndTheMusicsEndWait) {
          true},
         {"at once", {"[71 1]", "[119 4, 0, 1]", "[121 0]"}, false},
     };
-    std::vector<soak::Sequence> sequences;
     for (const auto& row : rows) {
-        sequences.push_back({"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
-                             "[35 \"BG/FIELD.ELG\", 0]"});
-        sequences.back().insert(sequences.back().end(), row.ops.begin(), row.ops.end());
-        sequences.back().push_back("[20 100]");
-    }
-    const std::vector<soak::ChildOutcome> outcomes = soak::PlayEachInChild(sequences, 120);
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        EXPECT_EQ(soak::ChildOutcome::kClean, outcomes[i].kind)
-            << rows[i].name << ": " << Says(outcomes[i]) << "\n"
-            << soak::Describe(sequences[i]);
+        soak::Sequence steps = {"x0 = 238(1024, 576, 32, 2)", "x1 = 238(1024, 576, 32, 2)", "253(x0, x1)", "scene()",
+                                "[35 \"BG/FIELD.ELG\", 0]"};
+        steps.insert(steps.end(), row.ops.begin(), row.ops.end());
+        steps.push_back("[20 100]");
+        const soak::ChildOutcome outcome = soak::PlayInChild(steps, 120);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(steps);
         for (const int op : {71, 121}) {
-            EXPECT_EQ(1u, outcomes[i].ran.frameOps.count(op)) << rows[i].name << ": " << op;
-            EXPECT_EQ(rows[i].waits ? 1u : 0u, outcomes[i].ran.waitedOps.count(op)) << rows[i].name << ": " << op;
+            EXPECT_EQ(1u, outcome.ran.frameOps.count(op)) << row.name << ": " << op;
+            EXPECT_EQ(row.waits ? 1u : 0u, outcome.ran.waitedOps.count(op)) << row.name << ": " << op;
         }
     }
 }
@@ -446,20 +433,12 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         }
     } kinds{kindsFile};
     soak::Ran ran;
-    // With the CI seeds, the child that begins with the first plays the mutant check after them.
-    const bool ci = first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps;
-    const std::string mutantFile = soak::TempPath("mutant");
     for (std::uint32_t seed = first; seed < first + count;) {
         const std::uint32_t batch = std::min(kBatch, first + count - seed);
         const soak::ChildOutcome outcome = soak::RunChild(
-            "seeds", std::to_string(seed) + " " + std::to_string(batch) + " " + std::to_string(steps) +
-                         (ci && seed == first ? " " + mutantFile : ""));
+            "seeds", std::to_string(seed) + " " + std::to_string(batch) + " " + std::to_string(steps));
         ran.Merge(outcome.ran);
-        // A child that ended otherwise in the mutant check after its seeds played them all
-        // cleanly: the mutant is played again by a child of its own (CheckMutantsAreNamed).
-        const bool inMutant =
-            outcome.last == "mutant" || outcome.last.find("on a mutant") != std::string::npos;
-        if (outcome.kind == soak::ChildOutcome::kClean || inMutant) {
+        if (outcome.kind == soak::ChildOutcome::kClean) {
             seed += batch;
             continue;
         }
@@ -517,8 +496,7 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         finds += find;
     }
     WriteCoverage(first, count, steps, ran);
-    if (ci) CheckMutantsAreNamed(ran, steps, mutantFile);
-    DeleteFileA(mutantFile.c_str());
+    if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) CheckMutantsAreNamed(ran, steps);
     if (!finds.empty()) ADD_FAILURE() << finds;
 }
 
@@ -653,13 +631,10 @@ TEST(CommandSoak, FoundSequencesPlayCleanly) {
         {"a dissolve of many cells drawn from a screen onto itself, alpha-blended",
          {"x1 = 238(640, 480, 32, 2)", "252(6, x1, x1, 186, 3, 1, 1)"}},
     };
-    std::vector<soak::Sequence> sequences;
-    for (const auto& row : rows) sequences.push_back(row.steps);
-    const std::vector<soak::ChildOutcome> outcomes = soak::PlayEachInChild(sequences);
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        EXPECT_EQ(soak::ChildOutcome::kClean, outcomes[i].kind)
-            << rows[i].name << ": " << Says(outcomes[i]) << "\n"
-            << soak::Describe(rows[i].steps);
+    for (const auto& row : rows) {
+        const soak::ChildOutcome outcome = soak::PlayInChild(row.steps);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(row.steps);
     }
 }
 
@@ -676,18 +651,15 @@ TEST(CommandSoak, ATextWindowSkinWithTheNoMaskMarkerForItsDecorationAnswers) {
         {"a text window", "696"},
         {"a SOB message window", "697"},
     };
-    std::vector<soak::Sequence> sequences;
     for (const auto& row : rows) {
-        sequences.push_back({"x0 = 238(640, 480, 32, 1)", "702(x0)", "f0 = 167(\"MS Gothic\", 16)",
-                             std::string("u0 = ") + row.maker + "(10, 10, 256, 128, f0, -1, 0, 0, 0, 0) != 0",
-                             "766(u0, -1, 0, 0, 1) == 1", "766(u0, -1, -1, 0, 1) == 7", "766(u0, -1, 0, -1, 0) == 7",
-                             "763(u0, 0, 1, 1, 1, 0, 0) == 1", "frames(1)"});
-    }
-    const std::vector<soak::ChildOutcome> outcomes = soak::PlayEachInChild(sequences);
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        EXPECT_EQ(soak::ChildOutcome::kClean, outcomes[i].kind)
-            << rows[i].name << ": " << Says(outcomes[i]) << "\n"
-            << soak::Describe(sequences[i]);
+        const soak::Sequence steps = {
+            "x0 = 238(640, 480, 32, 1)", "702(x0)", "f0 = 167(\"MS Gothic\", 16)",
+            std::string("u0 = ") + row.maker + "(10, 10, 256, 128, f0, -1, 0, 0, 0, 0) != 0",
+            "766(u0, -1, 0, 0, 1) == 1", "766(u0, -1, -1, 0, 1) == 7", "766(u0, -1, 0, -1, 0) == 7",
+            "763(u0, 0, 1, 1, 1, 0, 0) == 1", "frames(1)"};
+        const soak::ChildOutcome outcome = soak::PlayInChild(steps);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(steps);
     }
 }
 
@@ -708,13 +680,10 @@ TEST(CommandSoak, ASmallScreenStretchedManyTimesWiderPlaysCleanly) {
          {"x2 = 238(64, 64, 32, 0)", "x0 = 238(640, 480, 32, 1)", "334(x0, x2, 65535, 62, 0, 64, 8, 7, 14, 15)",
           "frames(1)"}},
     };
-    std::vector<soak::Sequence> sequences;
-    for (const auto& row : rows) sequences.push_back(row.steps);
-    const std::vector<soak::ChildOutcome> outcomes = soak::PlayEachInChild(sequences);
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        EXPECT_EQ(soak::ChildOutcome::kClean, outcomes[i].kind)
-            << rows[i].name << ": " << Says(outcomes[i]) << "\n"
-            << soak::Describe(rows[i].steps);
+    for (const auto& row : rows) {
+        const soak::ChildOutcome outcome = soak::PlayInChild(row.steps);
+        EXPECT_EQ(soak::ChildOutcome::kClean, outcome.kind) << row.name << ": " << Says(outcome) << "\n"
+                                                            << soak::Describe(row.steps);
     }
 }
 
