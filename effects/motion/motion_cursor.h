@@ -49,6 +49,7 @@ public:
     }
 
     void StopLooping() { m_loop = 0; }
+    bool Loops() const { return m_loop != 0; }
     // A duration of 0 counts as 1 ms.
     void SetDuration(std::uint32_t ms) { m_duration = ms == 0 ? 1 : ms; }
 

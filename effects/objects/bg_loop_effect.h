@@ -34,6 +34,7 @@ public:
     std::uint8_t XM_METHOD Category() override { return 0; }
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
     void XM_METHOD Finish() override { m_cache.Release(true); }
+    bool RunsUntilStopped() const override { return m_cycles == 0 && !m_stop; }
     std::int32_t XM_METHOD Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                  const std::int32_t* params) override;
     std::int32_t XM_METHOD ChangeParams(const std::int32_t* params) override;

@@ -46,6 +46,7 @@ public:
     std::int32_t XM_METHOD Kind() override { return 14000; }
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
     void XM_METHOD Finish() override { ApplyEnd(); }
+    bool RunsUntilStopped() const override { return m_cursor.Loops(); }
     const char* XM_METHOD Name() override { return kName; }
     std::uint8_t XM_METHOD Category() override { return 0; }
     std::int32_t XM_METHOD Setup(TaskScheduler* scheduler, ScreenBuffer* target,

@@ -38,6 +38,8 @@ public:
     // reached (the full value while sustaining).
     std::int32_t Stop();
     std::uint8_t Phase() const { return m_phase; }
+    // No length and not stopped: it sustains until a stop.
+    bool Endless() const { return m_sustain == 0 && m_phase < kStopAsked; }
 
 private:
     std::int64_t m_full = 0;
@@ -70,6 +72,8 @@ public:
     std::uint8_t XM_METHOD Category() override { return 0; }
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
     void XM_METHOD Finish() override { m_cache.Release(true); }
+    // A wave of no length sustains until it is stopped.
+    bool RunsUntilStopped() const override { return m_envelope.Endless(); }
     std::int32_t XM_METHOD ChangeParams(const std::int32_t*) override { return m_envelope.Stop(); }
     std::int32_t XM_CDECL ChangeParamsV(std::int32_t first, ...) override {
         va_list rest;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "effects/interfaces/effect_runs_until_stopped.h"
 #include "effects/interfaces/effect_word_resolver.h"
+#include "framework/plugins/plugin_module.h"
 #include "graphics/sprites/canvas.h"  // completes the screen core's members
 #include "graphics/surfaces/screen_core.h"
 
@@ -73,4 +75,10 @@ double ReadEffectRealText(const char* text, double absent) {
         }
     }
     return std::strtod(accepted.c_str(), nullptr);
+}
+
+bool EffectRunsUntilStopped(EffectObject* effect) {
+    if (!IsProgramsOwnObject(effect)) return false;
+    const EffectBase* const own = dynamic_cast<const EffectBase*>(effect);
+    return own && own->RunsUntilStopped();
 }

@@ -31,6 +31,10 @@ public:
     std::int32_t XM_CDECL ControlV(std::int32_t, ...) override { return -2; }
     void XM_METHOD OnCreated() override;
 
+    // Whether the effect, as it is now, runs until it is stopped (EffectRunsUntilStopped). Not
+    // part of the cross-module table: only the program's own effects are asked.
+    virtual bool RunsUntilStopped() const { return false; }
+
 protected:
     EffectBase() = default;
     ~EffectBase();

@@ -26,6 +26,7 @@ public:
     std::int32_t XM_METHOD Kind() override { return 14003; }
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
     void XM_METHOD Finish() override;
+    bool RunsUntilStopped() const override { return true; }
     const char* XM_METHOD Name() override { return kName; }
     std::uint8_t XM_METHOD Category() override { return 3; }
     std::int32_t XM_METHOD Setup(TaskScheduler* scheduler, ScreenBuffer* target,

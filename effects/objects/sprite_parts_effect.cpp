@@ -322,3 +322,13 @@ std::int32_t XM_METHOD SpritePartsEffect::ChangeParams(const std::int32_t* param
     default: return 1;
     }
 }
+
+bool SpritePartsEffect::RunsUntilStopped() const {
+    if (m_stopped) return false;
+    if (m_stillOnly) return true;
+    for (std::size_t n = 0; n < m_state.size(); ++n) {
+        if (m_state[n] == kLooped && (m_parts[n]->m_loop[0] || m_parts[n]->m_loop[1])) return true;
+        if (m_state[n] == kAnimating && m_player[n]->RunsUntilStopped()) return true;
+    }
+    return false;
+}

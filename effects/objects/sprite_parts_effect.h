@@ -109,6 +109,9 @@ public:
     std::int32_t XM_METHOD Kind() override { return 14001; }
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
     void XM_METHOD Finish() override { Clear(); }
+    // Until a stop: a looped part scrolls for ever, a figure of still parts stays, and a looping
+    // figure's moving parts go round.
+    bool RunsUntilStopped() const override;
     const char* XM_METHOD Name() override { return kName; }
     std::uint8_t XM_METHOD Category() override { return 1; }
     std::int32_t XM_METHOD Setup(TaskScheduler* scheduler, ScreenBuffer* target,

@@ -66,3 +66,12 @@ void FreePluginModules(std::vector<PluginModule>& modules) {
     for (const PluginModule& record : modules) FreeLibrary(record.module);
     modules.clear();
 }
+
+bool IsProgramsOwnObject(const void* object) {
+    if (!object) return false;
+    const void* table = *static_cast<void* const*>(object);
+    HMODULE module = nullptr;
+    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCSTR>(table), &module) &&
+           module == GetModuleHandleA(nullptr);
+}

@@ -42,6 +42,11 @@ F GetExportAs(HMODULE module, const char* name) {
 // Resolves `path` and loads the DLL: 0; 1 the path does not resolve; 2 LoadLibraryA failed.
 std::int32_t LoadPluginLibrary(const char* path, HMODULE* outModule);
 
+// Whether a cross-module object is one of the program's own: its table lies in the program's
+// image, where a plug-in's lies in its DLL or in the host copy that keeps the DLL loaded. Only
+// the program's own objects are asked what the program added to their kinds.
+bool IsProgramsOwnObject(const void* object);
+
 // An extension list: NUL-terminated names ended by an empty one. A list from a plug-in is read
 // with a bound, so that a missing terminator cannot run on.
 std::vector<std::string> ReadExtensionList(const char* list);

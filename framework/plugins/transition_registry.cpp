@@ -104,15 +104,5 @@ TransCallback* TransitionRegistry::CreateByNameAndSetupV(ScreenBuffer* target, c
 }
 
 bool TransitionRunsUntilEnded(TransCallback* transition) {
-    if (!transition) return false;
-    // The program's own callbacks have their table in the program's image; a plug-in's table is
-    // in its DLL or in the host copy that keeps the DLL loaded.
-    const void* table = *reinterpret_cast<void* const*>(transition);
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCSTR>(table), &module) ||
-        module != GetModuleHandleA(nullptr))
-        return false;
-    return transition->Control(kTransControlAskEndless, 0) == 1;
+    return IsProgramsOwnObject(transition) && transition->Control(kTransControlAskEndless, 0) == 1;
 }

@@ -1,6 +1,7 @@
 // The effect handles of the frame: every layer, slot, message window and screen-effect slot keeps
 // its running effect in a handle the effect empties when it is deleted. Effects are made by name
 // from the game's effect registry and run on its second scheduler.
+#include "effects/interfaces/effect_runs_until_stopped.h"
 #include "framework/interfaces/effect_plugin.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/plugins/effect_registry.h"
@@ -64,6 +65,13 @@ std::int32_t TgsFrame::WaitLayerEffect(void** handle, bool mayCutShort) {
         // A block paused it (215): it stays where the pause holds it until a block resumes it,
         // and no block runs while the scene waits.
         if (effect->PauseCount() > 0) return 0;
+        // One that only a stop ends (a figure with a looped or still part, a looping motion, an
+        // endless wave or quake) is stopped, as a screen-effect slot's or a sprite slot's
+        // persistent effect is: the wait never waits for what never ends.
+        if (EffectRunsUntilStopped(effect)) {
+            StopLayerEffect(handle);
+            return 0;
+        }
         if (mayCutShort && WaitCutShort()) {
             // The effect forgets the handle before cancelling deletes it.
             effect->DropOwner();

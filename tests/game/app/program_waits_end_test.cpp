@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/framework/plugin_test_files.h"
@@ -345,6 +346,13 @@ testsupport::TobCode MusicBlock(const std::string& more) {
                  "r: .word 0\n");
 }
 
+// SYS/FIG.TXT: a figure of one part with a single key line, which stays until it is stopped.
+void StillFigureFiles(GameFolder& game) {
+    const std::string figure = "* FP.ELG\r\n0, 0\r\n";
+    testsupport::WriteFile(game.Game() + "SYS\\FIG.TXT", std::vector<std::uint8_t>(figure.begin(), figure.end()));
+    testsupport::WriteFile(game.Game() + "SYS\\FP.ELG", testsupport::TgsScreenArchive::Solid(10, 10, 0xFF808080u));
+}
+
 // Each wait the frame can start on a thing a script made never to end, or gave a negative length:
 // the wait answers at once (a looping sound stops, an endless transition ends) or the length was
 // refused where it was read; and a transition whose picture a script removed ends instead of
@@ -440,6 +448,15 @@ TEST(ProgramWaitsEnd, AWaitOnWhatNeverEndsAnswersAtOnce) {
              tob.Instruction(73, TobCondition::Always(), {TobOperand::Number(0), TobOperand::Number(0)});
          },
          [](GameFolder& game) { testsupport::WriteLabelLoopAnimation(game.Game()); }, false, false},
+        {"[62] a figure of one still part timed on the page, which only a stop ends, then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(62, TobCondition::Always(),
+                             {TobOperand::String("SYS/FIG.TXT"), TobOperand::Number(500), TobOperand::Number(0),
+                              TobOperand::Number(-1), TobOperand::Number(1), TobOperand::Number(0),
+                              TobOperand::Number(0)});
+             tob.Instruction(57, TobCondition::Always(), {TobOperand::Number(0), TobOperand::Number(0)});
+         },
+         StillFigureFiles, false, false},
         {"a window movie a block made loop (634(1)), which never stops drawing, then [96 300] and [94 0]", "",
          [](testsupport::TobWriter& tob) {
              tob.Inline(Block("cmd cmd:632, open, var:11\n"
