@@ -18,9 +18,9 @@
 
 namespace gameapptest {
 
-// Number variables var:0 to var:15: consecutive words of the variable area, so that a run of
+// Number variables var:0 to var:16: consecutive words of the variable area, so that a run of
 // them is the argument block of a command a block calls.
-constexpr int kFrameSceneVariables = 16;
+constexpr int kFrameSceneVariables = 17;
 constexpr std::uint32_t kOtherField = 0x00996633;
 
 // SOB code of a "[s" block; `data` goes after its end.

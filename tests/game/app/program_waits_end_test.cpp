@@ -40,9 +40,9 @@ using testsupport::TobOperand;
 // step by the same amounts on every run.
 constexpr std::uint32_t kMsPerRead = 6;
 constexpr int kFrameLimit = 900;
-// Turns of the frame loop, which come at least once a frame and go on while a movie keeps the
-// frames from running the layer tasks (the frame limit's guard among them).
-constexpr int kTurnLimit = 4 * kFrameLimit;
+// Turns of the frame loop allowed per frame: they come at least once a frame and go on while a
+// movie keeps the frames from running the layer tasks (the frame limit's guard among them).
+constexpr int kTurnsPerFrame = 4;
 
 // MAIN's words not yet written.
 constexpr std::uint32_t kUnset = 0x5A5A5A5A;
@@ -177,6 +177,9 @@ struct WaitRow {
     // before its wait, var:9 once the wait ended.
     std::int32_t pollWhileRuns = kNoPoll;
     std::int32_t pollAfterWait = kNoPoll;
+    // A row of several waits played one after another in the one game (SharedGameRow): their
+    // names, in order; var:16 counts the waits that ended.
+    std::vector<std::string> waits;
 };
 
 // Plays each row's scene in a started game and checks that it reached its last line with no
@@ -200,7 +203,8 @@ void PlayWaitRows(const WaitRow (&rows)[kRows], const std::string& title) {
                              if (row.files) row.files(game);
                          });
         SceneProgram& scene = frame.scene;
-        scene.frameLimit = kFrameLimit;
+        const int frameLimit = kFrameLimit * static_cast<int>(row.waits.empty() ? 1 : row.waits.size());
+        scene.frameLimit = frameLimit;
         scene.App().AppCfg().bytes[kSoundEffectsByte] = 1;
         scene.App().AppCfg().bytes[kVoicesByte] = 1;
         if (row.autoMode) {
@@ -217,7 +221,7 @@ void PlayWaitRows(const WaitRow (&rows)[kRows], const std::string& title) {
                 const testsupport::MovieStandIn movie("DS_MOVIE.DLL");
                 if (movie.Loaded()) movie.StepFrames(1);
             }
-            if (++turns < kTurnLimit) return false;
+            if (++turns < kTurnsPerFrame * frameLimit) return false;
             scene.App().restartRequest = 3;
             return true;
         });
@@ -227,7 +231,7 @@ void PlayWaitRows(const WaitRow (&rows)[kRows], const std::string& title) {
             // A stop of MAIN's yields as a frame of the run loop ends: the frames run between its
             // steps, as the run loop runs them, until MAIN has run the scene or the guard ended them.
             testsupport::PoisonFreedMemory poison;
-            for (int steps = 0; steps < kFrameLimit && scene.MainWord("first") == kUnset; ++steps) {
+            for (int steps = 0; steps < frameLimit && scene.MainWord("first") == kUnset; ++steps) {
                 if (steps > 0 && scene.App().RunFrame() == 0) break;
                 ASSERT_EQ(kStepYielded, scene.Play());
             }
@@ -235,7 +239,13 @@ void PlayWaitRows(const WaitRow (&rows)[kRows], const std::string& title) {
         EXPECT_EQ(0u, scene.MainWord("made"));
         EXPECT_EQ(kLastLine, frame.Var(15)) << "the scene's last line ran";
         EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
-        EXPECT_LT(turns, kTurnLimit) << "a wait never ended";
+        EXPECT_LT(turns, kTurnsPerFrame * frameLimit) << "a wait never ended";
+        if (!row.waits.empty()) {
+            const std::int32_t ended = frame.Var(16);
+            EXPECT_EQ(static_cast<std::int32_t>(row.waits.size()), ended)
+                << "the first wait that never ended: "
+                << (ended >= 0 && ended < static_cast<std::int32_t>(row.waits.size()) ? row.waits[ended] : "none");
+        }
         EXPECT_EQ(0, frame.Var(11)) << "the block's first command";
         EXPECT_EQ(0, frame.Var(12)) << "the block's second command";
         EXPECT_EQ(0, frame.Var(13)) << "the block's third command";
@@ -481,6 +491,141 @@ TEST(ProgramWaitsEnd, AWaitOnWhatNeverEndsAnswersAtOnce) {
          [](testsupport::TobWriter& tob) { QuakeWithoutItsBackground(tob, 0); }, nullptr, false, false},
     };
     PlayWaitRows(rows, "NeverEnds");
+}
+
+// One wait of a row that plays several in one game.
+struct SharedWait {
+    std::string what;
+    std::function<void(testsupport::TobWriter&)> scene;
+};
+
+// A row that plays `waits` one after another in one started game: after each, a block counts it
+// into var:16, so that the row names the first wait that never ended.
+WaitRow SharedGameRow(const char* what, const std::string& beforeFrame, const std::vector<SharedWait>& waits,
+                      std::function<void(GameFolder&)> files, bool autoMode, bool moviePlays) {
+    WaitRow row{what, beforeFrame, nullptr, std::move(files), autoMode, moviePlays};
+    for (const SharedWait& wait : waits) row.waits.push_back(wait.what);
+    row.scene = [waits](testsupport::TobWriter& tob) {
+        int ended = 0;
+        for (const SharedWait& wait : waits) {
+            wait.scene(tob);
+            tob.Inline(Block("mov " + std::to_string(++ended) + ", var:16\n"));
+        }
+    };
+    return row;
+}
+
+void SoundAndMovieFiles(GameFolder& game) {
+    SoundFiles(game);
+    MovieFiles(game);
+}
+
+// A block that plays SE.TSN as the music (657) looping by 657's own flag.
+testsupport::TobCode LoopingMusicBlock() {
+    return Block("cmd cmd:657, music, var:11\n", ".data\n"
+                                                 "music: .word name, 1, 0\n"
+                                                 "name: .text \"SE.TSN\"\n");
+}
+
+// The waits the frame can start crossed with the endless states a script sets in ways the rows
+// above leave out: the frame's own looping sound, a music loop made by 657's flag or by 613 on
+// the player's buffer, a voice whose own buffer a block looped, an endless quake under a flash,
+// op 109's own endless quake, a looping motion and an endless loop in a screen-effect slot, and
+// a window movie that never stops drawing under an effect's and a flash's wait. They share one
+// started game: each wait ends before the next begins.
+TEST(ProgramWaitsEnd, EachWaitCrossedWithEachEndlessStateInOneGame) {
+    const std::vector<SharedWait> waits = {
+        {"[122 SE.TSN on channel 0, looping], then [128 0, 0, 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(122, TobCondition::Always(),
+                             {TobOperand::String("SE.TSN"), TobOperand::Number(0), TobOperand::Number(0),
+                              TobOperand::Number(1)});
+             WaitChannel8(tob);
+         }},
+        {"a block's 657 looping by its flag, then [121 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(LoopingMusicBlock());
+             tob.Instruction(121, TobCondition::Always(), {TobOperand::Number(0)});
+         }},
+        {"a block's 657 once, then 613(w, 500, 1) on the music player's buffer (667), then [121 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block("cmd cmd:657, music, var:11\n"
+                              "cmd cmd:667, none, player\n"
+                              "copy player, fade\n"
+                              "cmd cmd:613, fade, var:12\n",
+                              ".data\n"
+                              "music: .word name, 0, 0\n"
+                              "none: .word 0\n"
+                              "player: .word 0\n"
+                              "fade: .word 0, 500, 1\n"
+                              "name: .text \"SE.TSN\"\n"));
+             tob.Instruction(121, TobCondition::Always(), {TobOperand::Number(0)});
+         }},
+        {"op 129's voice, whose own buffer a block looped (682 on channel 6, 609), then a line in the auto mode",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(129, TobCondition::Always(), {TobOperand::String("V_A01"), TobOperand::Number(0)});
+             tob.Inline(Block("cmd cmd:682, channel, buffer\n"
+                              "cmd cmd:609, buffer, var:12\n",
+                              ".data\n"
+                              "channel: .word 6\n"
+                              "buffer: .word 0\n"));
+             tob.Line();
+             tob.Text("AAA");
+             tob.Instruction(16, TobCondition::Always(), {});
+         }},
+        {"a block's endless quake (256, duration 0) on the frame's screen, then [115 100, 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block("copy var:0, quake\n"
+                              "cmd cmd:256, quake, var:11\n",
+                              ".data\n"
+                              "quake: .word 0, name, 0, 0, 100, 8, 8, 0, 0, 0\n"
+                              "name: .text \"quake\"\n"));
+             tob.Instruction(115, TobCondition::Always(), {TobOperand::Number(100), TobOperand::Number(0)});
+         }},
+        {"[109 8, 8, 0] (op 109's own endless quake), then [94 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(109, TobCondition::Always(),
+                             {TobOperand::Number(8), TobOperand::Number(8), TobOperand::Number(0),
+                              TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0)});
+             Wait94(tob);
+         }},
+        {"[48] a looping motion in screen-effect slot 0, then [57 0, 0] and [67 0, 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(48, TobCondition::Always(),
+                             {TobOperand::String("P0,0P10,10P0,0"), TobOperand::Number(100), TobOperand::Number(0),
+                              TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0),
+                              TobOperand::Number(0)});
+             tob.Instruction(57, TobCondition::Always(), {TobOperand::Number(0), TobOperand::Number(0)});
+             tob.Instruction(67, TobCondition::Always(), {TobOperand::Number(0), TobOperand::Number(0)});
+         }},
+        {"[61] an endless loop in screen-effect slot 1, then [67 1, 0]",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(61, TobCondition::Always(),
+                             {TobOperand::Number(0), TobOperand::Number(100), TobOperand::Number(-1),
+                              TobOperand::Number(0)});
+             tob.Instruction(67, TobCondition::Always(), {TobOperand::Number(1), TobOperand::Number(0)});
+         }},
+        {"a window movie a block made loop (634(1)), then [46 300] and [57 0, 0] while it draws",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(Block("cmd cmd:632, open, var:11\n"
+                              "cmd cmd:634, one, var:12\n"
+                              "cmd cmd:635, none, var:13\n",
+                              std::string(kWindowMovieData) + "one: .word 1\n"));
+             tob.Instruction(46, TobCondition::Always(),
+                             {TobOperand::String("2.0"), TobOperand::Number(512), TobOperand::Number(288),
+                              TobOperand::Number(300), TobOperand::Omitted(), TobOperand::Number(0)});
+             tob.Instruction(57, TobCondition::Always(), {TobOperand::Number(0), TobOperand::Number(0)});
+         }},
+        {"[96 300] and [115 100, 0] while the looping window movie draws",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
+             tob.Instruction(115, TobCondition::Always(), {TobOperand::Number(100), TobOperand::Number(0)});
+         }},
+    };
+    const WaitRow rows[] = {
+        SharedGameRow("the waits one after another in one game", kTwelveChannels, waits, SoundAndMovieFiles, true, true),
+    };
+    PlayWaitRows(rows, "Crossed");
 }
 
 }  // namespace
