@@ -99,7 +99,8 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
         ApplyEnd();
         return -1;
     }
-    m_cursor.Start(duration, params[5] != 0);
+    // The offset-only form never loops, whatever word 5 says.
+    m_cursor.Start(duration, params[2] != kOffsetOnly && params[5] != 0);
     if (g_mathTables) g_mathTables->BuildFloatCosTable();
     if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
         // A refused effect leaves the canvas alone, also when its holder finishes it later.

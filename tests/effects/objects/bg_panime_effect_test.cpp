@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/interfaces/effect_runs_until_stopped.h"
 #include "graphics/sprites/fill_rect_sprite.h"
 #include "tests/effects/screen_effect_fixture.h"
 
@@ -190,8 +191,10 @@ TEST_F(BgPanimeTest, ASecondCacheUserIsRefusedAndTheFirstDropsTheCacheAtItsEnd) 
     offsetOnly.cache = BgPanimeEffect::kOffsetOnly;
     offsetOnly.snapshot = 1;
     offsetOnly.hide = 1;
+    offsetOnly.loop = 1;
     ASSERT_EQ(0, Start(offsetOnly));
     EXPECT_EQ(0, m_effect->Mode());
+    EXPECT_FALSE(EffectRunsUntilStopped(m_effect.Get())) << "nor does it loop";
     EXPECT_EQ(nullptr, CanvasOf(0)->Scaled());
     m_scheduler.RunDue(3000);
     m_scheduler.RunDue(3500);
