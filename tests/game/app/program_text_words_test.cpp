@@ -24,6 +24,7 @@
 
 #include "game/app/application.h"
 #include "game/script/script_engine.h"
+#include "graphics/sprites/sprite.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/command_soak.h"
@@ -273,8 +274,8 @@ const std::vector<SubOperation>& SubOperations() {
 
 // The words that are no text, and the steps that make them: m0 a block freed after a text was
 // written into it, m1 a block whose every byte is a letter, d1 a live drawable's handle (heap
-// memory of the engine's, whose bytes would read as a short text) and an address inside it (d1+8),
-// d0' a drawable released just before, readable memory the engine never handed to scripts: the program's image (its headers
+// memory of the engine's, whose bytes would read as a short text), an address inside a live sprite
+// past its drawable part (the bytes a handle's word names), d0' a drawable released just before, readable memory the engine never handed to scripts: the program's image (its headers
 // at 0x400000, its code at 0x401000) and the system's shared page (0x7FFE0000), and last a
 // surface effect task's word, live unless a step before ended it (BadWords).
 const char* const kBadWordSteps[] = {"m0 = 76(32)",
@@ -284,7 +285,9 @@ const char* const kBadWordSteps[] = {"m0 = 76(32)",
                                      "79(m1, 66, 16)",
                                      "d1 = 263(8, 8, -1, 0, 0)",
                                      "d0 = 263(8, 8, -1, 0, 0)",
-                                     "270(d0)"};
+                                     "270(d0)",
+                                     "x2 = 238(640, 480, 32, 1)",
+                                     "p2 = 402(x2, 65535, 0, 0, 0, 0, 0)"};
 
 // The steps of a surface effect's task that 386 starts, as the words table makes one: stated to
 // be made.
@@ -298,8 +301,10 @@ const soak::Sequence& TaskSteps() {
     return steps;
 }
 
+static_assert(sizeof(Sprite) > sizeof(Drawable), "a sprite's own fields follow its drawable part");
+
 std::vector<std::string> BadWords() {
-    std::vector<std::string> words = {"12345", "m0", "m1", "d1", "d1+8", "d0'", "4194304", "4198400", "2147352576"};
+    std::vector<std::string> words = {"12345", "m0", "m1", "d1", "p2+" + std::to_string(sizeof(Drawable)), "d0'", "4194304", "4198400", "2147352576"};
     soak::StatedAnswer stated;
     // The last word the slot held: a step that ends the task clears the slot itself.
     words.push_back(soak::Parse(soak::SplitStatedAnswer(TaskSteps().back(), &stated)).slot + "'");
