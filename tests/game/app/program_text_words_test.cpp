@@ -8,7 +8,8 @@
 // the table deals 0), so that a command added to it, or a text a handler starts to read, is
 // checked or stops this test until its refusal is stated here. Their font words
 // are refused the same way when they name no listed font. The look-up watch shows each bad word
-// read by the command's text reader and refused, and each live text read and taken.
+// read by the command's text reader and refused, and each live text read and taken. The TGS
+// frame's ops are played the same way, their text places learnt from the operand watch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
