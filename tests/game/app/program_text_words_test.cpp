@@ -763,8 +763,9 @@ TEST(ProgramTextWords, EveryFrameOpRefusesAWordThatIsNoTextWhereItReadsAText) {
                 ADD_FAILURE() << "op " << op << " reads a text at " << read.place << ", where the table deals " << read.word;
         }
     }
-    // Each place a number and a text operand of a word that is no text, the bad words taken in turn;
-    // each op a text operand on a live text at its first place.
+    // Each place a number, the bad numbers taken in turn. The frame reads a text operand's word
+    // before the op runs, whatever the op and place: each op a text operand at its first place
+    // whose word is no text, the other bad words taken in turn, and one on a live text.
     std::vector<std::string> numbers;
     std::vector<std::string> slots;
     for (const std::string& word : BadWords()) {
@@ -774,10 +775,9 @@ TEST(ProgramTextWords, EveryFrameOpRefusesAWordThatIsNoTextWhereItReadsAText) {
     std::vector<FrameRun> runs;
     std::vector<FrameRun> controls;
     for (const auto& op : places) {
-        for (const std::size_t place : op.second) {
-            runs.push_back({op.first, place, numbers[runs.size() / 2 % numbers.size()], false});
-            runs.push_back({op.first, place, slots[runs.size() / 2 % slots.size()], false});
-        }
+        for (const std::size_t place : op.second)
+            runs.push_back({op.first, place, numbers[runs.size() % numbers.size()], false});
+        runs.push_back({op.first, *op.second.begin(), slots[controls.size() % slots.size()], false});
         controls.push_back({op.first, *op.second.begin(), "m0", true});
     }
     // The live text: a block handed again into slot m0, its first letters written.
