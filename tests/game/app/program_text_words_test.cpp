@@ -276,8 +276,9 @@ const std::vector<SubOperation>& SubOperations() {
 // The words that are no text, and the steps that make them: m0 a block freed after a text was
 // written into it, m1 a block whose every byte is a letter, d1 a live drawable's handle (heap
 // memory of the engine's, whose bytes would read as a short text), an address inside a live sprite
-// past its drawable part (the bytes a handle's word names), d0' a drawable released just before, readable memory the engine never handed to scripts: the program's image (its headers
-// at 0x400000, its code at 0x401000) and the system's shared page (0x7FFE0000), and last a
+// past its drawable part (the bytes a handle's word names), d0' a drawable released just before,
+// readable memory the engine never handed to scripts: the program's image (its headers at
+// 0x400000, its code at 0x401000) and the system's shared page (0x7FFE0000), and last a
 // surface effect task's word, live unless a step before ended it (BadWords).
 const char* const kBadWordSteps[] = {"m0 = 76(32)",
                                      "79(m0, 65, 8)",
@@ -305,7 +306,8 @@ const soak::Sequence& TaskSteps() {
 static_assert(sizeof(Sprite) > sizeof(Drawable), "a sprite's own fields follow its drawable part");
 
 std::vector<std::string> BadWords() {
-    std::vector<std::string> words = {"12345", "m0", "m1", "d1", "p2+" + std::to_string(sizeof(Drawable)), "d0'", "4194304", "4198400", "2147352576"};
+    std::vector<std::string> words = {"12345", "m0", "m1", "d1", "p2+" + std::to_string(sizeof(Drawable)),
+                                      "d0'", "4194304", "4198400", "2147352576"};
     soak::StatedAnswer stated;
     // The last word the slot held: a step that ends the task clears the slot itself.
     words.push_back(soak::Parse(soak::SplitStatedAnswer(TaskSteps().back(), &stated)).slot + "'");
@@ -652,11 +654,11 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
 // MAIN's own runs of the frame (793) play one after another in one started game, since an operand
 // the frame refuses ends its run. The first game plays each op with operands of their kinds and
 // learns from the operand watch which places it reads as texts (also past the operands the table
-// gives), and that it takes the live texts there; the second plays each such place with a word
-// that is no text: a number where a text is due, which the op refuses as a damaged module's, and
-// a text operand whose word (read from MAIN's variables as the run reads it) is no text by the
-// scripts' rule, which the frame refuses as it reads the operand. A text operand on a live text
-// in handed memory is taken, and the op runs.
+// gives), and that it takes the live texts there; the second plays each such place with a number
+// where a text is due, which the op refuses as a damaged module's, and each op with a text
+// operand whose word (read from MAIN's variables as the run reads it) is no text by the scripts'
+// rule, which the frame refuses as it reads the operand. A text operand on a live text in handed
+// memory is taken, and the op runs.
 struct FrameRun {
     int op;
     std::size_t place;   // of the op's last instruction, where `bad` stands
