@@ -10,11 +10,19 @@
 #include <cstdint>
 
 inline void (*g_textReadWatch)(std::uint32_t word, bool text) = nullptr;
+// The TGS frame's ops read their text operands by place: each read of operand `place` (one past
+// those given too, as word 0), with its word and whether it was a text. The word tests learn the
+// frame ops' text places from it.
+inline void (*g_operandTextWatch)(std::uint32_t place, std::uint32_t word, bool text) = nullptr;
 
 namespace text_read_report {
 
 inline void Read(std::uint32_t word, bool text) {
     if (g_textReadWatch) g_textReadWatch(word, text);
+}
+
+inline void Operand(std::uint32_t place, std::uint32_t word, bool text) {
+    if (g_operandTextWatch) g_operandTextWatch(place, word, text);
 }
 
 }  // namespace text_read_report

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "framework/util/text_read_report.h"
 #include "scenario/tgs/tgs_frame.h"
 
 // Thrown by TgsOpOperands::Text for a number where a text is due; the executor ends the op as
@@ -36,11 +37,15 @@ public:
     // due is refused as a damaged module's: TgsRefusedText ends the op before it acts, since ops
     // read their operands before they call on anything.
     const char* Text(std::uint32_t k) const {
-        if (k >= m_count) return nullptr;
-        if (TgsIsString(m_words[2 * k]) && m_words[2 * k + 1] != 0) {
-            return reinterpret_cast<const char*>(m_words[2 * k + 1]);
+        if (k >= m_count) {
+            text_read_report::Operand(k, 0, false);
+            return nullptr;
         }
-        if (m_words[2 * k + 1] != 0) throw TgsRefusedText{};
+        const std::uint32_t word = m_words[2 * k + 1];
+        const bool text = TgsIsString(m_words[2 * k]) && word != 0;
+        text_read_report::Operand(k, word, text);
+        if (text) return reinterpret_cast<const char*>(word);
+        if (word != 0) throw TgsRefusedText{};
         return nullptr;
     }
     const std::uint32_t* Words() const { return m_words; }

@@ -125,8 +125,15 @@ StepSource CommandSource(const ParsedStep& step, const std::string& n) {
         } else if (argument[0] == '&') {
             word = VariableOf(argument.substr(1));
         } else if (std::isalpha(static_cast<unsigned char>(argument[0]))) {
+            // A slot's word, or (slot+N) an address N bytes into what it names.
             word = "0";
-            source.code += "copy " + VariableOf(argument) + ", a" + n + "+" + std::to_string(4 * k) + "\n";
+            const std::size_t plus = argument.find('+');
+            const std::string at = "a" + n + "+" + std::to_string(4 * k);
+            const std::string sum = "s" + n + "_" + std::to_string(k);
+            source.code += plus == std::string::npos
+                               ? "copy " + VariableOf(argument) + ", " + at + "\n"
+                               : "copy " + VariableOf(argument.substr(0, plus)) + ", " + sum + "+4\n" + sum +
+                                     ": add 0, " + argument.substr(plus + 1) + ", " + at + "\n";
         } else {
             word = argument;
         }
@@ -215,18 +222,27 @@ std::string MainSource(const Sequence& sequence) {
     return code + MainEndCode() + data;
 }
 
+}  // namespace
+
+std::vector<testsupport::TobOperand> FrameOperands(const std::string& line, std::uint32_t* op) {
+    const std::size_t space = line.find(' ');
+    *op = static_cast<std::uint32_t>(std::atoi(line.substr(1, (space == std::string::npos ? line.size() - 1 : space) - 1).c_str()));
+    std::vector<testsupport::TobOperand> operands;
+    if (space == std::string::npos) return operands;
+    for (const std::string& operand : Parse("op(" + line.substr(space + 1, line.size() - space - 2) + ")").arguments) {
+        if (operand[0] == '"') operands.push_back(testsupport::TobOperand::String(operand.substr(1, operand.size() - 2)));
+        else operands.push_back(testsupport::TobOperand::Number(std::atoi(operand.c_str())));
+    }
+    return operands;
+}
+
+namespace {
+
 // A frame instruction in the scene source's form, `[op operand, ...]`.
 void AddInstruction(const std::string& line, testsupport::TobWriter& tob) {
-    const std::size_t space = line.find(' ');
-    const std::string op = line.substr(1, (space == std::string::npos ? line.size() - 1 : space) - 1);
-    std::vector<testsupport::TobOperand> operands;
-    if (space != std::string::npos) {
-        for (const std::string& operand : Parse("op(" + line.substr(space + 1, line.size() - space - 2) + ")").arguments) {
-            if (operand[0] == '"') operands.push_back(testsupport::TobOperand::String(operand.substr(1, operand.size() - 2)));
-            else operands.push_back(testsupport::TobOperand::Number(std::atoi(operand.c_str())));
-        }
-    }
-    tob.Instruction(static_cast<std::uint32_t>(std::atoi(op.c_str())), testsupport::TobCondition::Always(), operands);
+    std::uint32_t op = 0;
+    const std::vector<testsupport::TobOperand> operands = FrameOperands(line, &op);
+    tob.Instruction(op, testsupport::TobCondition::Always(), operands);
 }
 
 // The scene plays the steps after the scene mark to its end: a command step is a "[s" block, a
@@ -641,7 +657,8 @@ std::string Describe(const Sequence& sequence) {
 }
 
 std::string Play(const std::string& title, const Sequence& sequence, int sceneFrameLimit,
-                 const std::function<void(Application&)>& beforeMain) {
+                 const std::function<void(Application&)>& beforeMain,
+                 const std::map<std::string, std::vector<std::uint8_t>>& scripts) {
     if (sceneFrameLimit <= 0) sceneFrameLimit = kSoakSceneFrameLimit;
     SavedStartupGlobals saved;
     std::string mainSource;
@@ -658,6 +675,14 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
         g_discFolder = game.Game();
         WriteGameFiles(game, main);
         if (!scene.empty()) testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", scene);
+        // The frame runs the scripts its table names.
+        if (scripts.empty()) return;
+        std::vector<testsupport::TgsInitEntry> table = {{"SCENE", 8, 8}};
+        for (const auto& script : scripts) {
+            testsupport::WriteFile(game.Game() + "SCRIPT\\" + script.first + ".TOB", script.second);
+            table.push_back({script.first, 8, 8});
+        }
+        testsupport::WriteFile(game.Game() + "SCRIPT\\TGS_INIT.DAT", testsupport::TgsInitFile(table));
     };
     // Declared before the program so that its end, which frees everything, is poisoned too; the
     // stores after the delete's, so that the delete's own end frees its blocks for real.

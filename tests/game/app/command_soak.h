@@ -5,6 +5,7 @@
 //   x1 = 238(640, 480, 32, 1)     a command; its result goes into slot x1
 //   253(x0, x1')                  x1' is the last word slot x1 ever held (it may be released)
 //   243(&x1)                      &x1 is the address of slot x1's variable
+//   63(d1+8)                      d1+8 is the address 8 bytes into what slot d1 names
 //   218(x0, "bg_zoom", 320, 240, "2.0", 0, 5000)
 //   frames(3)                     MAIN stops and the layer scheduler runs three frames
 //   lost()                        every DirectDraw surface is lost at the next frame
@@ -22,11 +23,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/game/app/soak_ran.h"
 #include "tests/support/dialog_hand.h"
+#include "tools/content/tob_writer.h"
 
 class Application;
 
@@ -51,9 +54,14 @@ std::string Describe(const Sequence& sequence);
 // was not made, its run failed or it did not reach its end, `main` MAIN stopped, `start` the game
 // did not start, `refused` the assembler refused a step. A scene is cut after `sceneFrameLimit`
 // frames (0: far more than a soak scene takes). `beforeMain`, when given, is called with the
-// started program before MAIN's first step.
+// started program before MAIN's first step. `scripts`: more TGS scripts, by name, for MAIN's own
+// runs of the frame (793).
 std::string Play(const std::string& title, const Sequence& sequence, int sceneFrameLimit = 0,
-                 const std::function<void(Application&)>& beforeMain = {});
+                 const std::function<void(Application&)>& beforeMain = {},
+                 const std::map<std::string, std::vector<std::uint8_t>>& scripts = {});
+// The operands of a frame instruction in the scene's form, `[op operand, ...]`: numbers, and
+// texts in quotes; `op` gets its op.
+std::vector<testsupport::TobOperand> FrameOperands(const std::string& line, std::uint32_t* op);
 
 // What the sequences played in this process that lose the surfaces ("lost()") reached: the
 // surfaces lost, and those the program then called Restore on.

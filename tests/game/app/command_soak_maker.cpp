@@ -548,6 +548,9 @@ public:
     // links between screens and effects on canvases meet live objects from the first step.
     // The command with words made for it just before, every object word a live one of the kind
     // its handler takes: the steps that make them, then the command.
+    // A frame op of the table with its operands (FrameOpWithOperands).
+    Sequence DealtFrameOp(const FrameOpWords& op) { return FrameOpSteps(op); }
+
     Sequence Dealt(int op, const std::vector<Kind>& kinds = {}) {
         m_learning = !kinds.empty();
         m_learningKinds = kinds;
@@ -671,7 +674,11 @@ private:
     std::vector<std::string> FrameOp() {
         const std::vector<int>& deck = FrameOpDeck();
         // Scene seeds are every other seed.
-        const FrameOpWords& op = kFrameOps[deck[(m_dealt / 2 * kDealtFrameOps + m_frameOps++) % deck.size()]];
+        return FrameOpSteps(kFrameOps[deck[(m_dealt / 2 * kDealtFrameOps + m_frameOps++) % deck.size()]]);
+    }
+
+    // The op with operands of its kinds, after the ops that give it what it waits for.
+    std::vector<std::string> FrameOpSteps(const FrameOpWords& op) {
         std::vector<std::string> steps;
         std::vector<std::string> tokens = Tokens(op.operands);
         // The choice wait waits only on choices that op 13 set up: they come first. Choice 5 is
@@ -1302,6 +1309,14 @@ Sequence WithLiveWords(int op, std::uint32_t seed, const std::vector<Kind>& kind
     TrackedSlots live;
     StepMaker maker(seed, seed, &live);
     return maker.Dealt(op, kinds);
+}
+
+Sequence FrameOpWithOperands(int op, std::uint32_t seed) {
+    TrackedSlots live;
+    StepMaker maker(seed, seed, &live);
+    for (std::size_t i = 0; i < kFrameOpCount; ++i)
+        if (kFrameOps[i].op == op) return maker.DealtFrameOp(kFrameOps[i]);
+    return {};
 }
 
 namespace {

@@ -29,6 +29,10 @@ int SlotTotal();
 // then the command with them, its other words drawn from `seed`; with `kinds`, its object words
 // are made of those kinds in their order (kAny: plain), as the first pass makes them.
 Sequence WithLiveWords(int op, std::uint32_t seed, const std::vector<Kind>& kinds = {});
+// The frame instructions of TGS frame op `op` as the soak deals it ("[op operand, ...]"), with
+// operands of their kinds drawn from `seed`, after the ops that give it what it waits for; none
+// for an op the table of words lacks.
+Sequence FrameOpWithOperands(int op, std::uint32_t seed);
 
 // The frame ops whose waits end by themselves and return at once when there is nothing to wait
 // for, which the generator gives what they wait for: a page's animation to pass its label (71),

@@ -8,10 +8,12 @@
 // the table deals 0), so that a command added to it, or a text a handler starts to read, is
 // checked or stops this test until its refusal is stated here. Their font words
 // are refused the same way when they name no listed font. The look-up watch shows each bad word
-// read by the command's text reader and refused, and each live text read and taken.
+// read by the command's text reader and refused, and each live text read and taken. The TGS
+// frame's ops are played the same way, their text places learnt from the operand watch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -23,6 +25,8 @@
 
 #include "game/app/application.h"
 #include "game/script/script_engine.h"
+#include "graphics/sprites/sprite.h"
+#include "scenario/tgs/tgs_frame.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/command_soak.h"
 #include "tests/game/app/command_soak_maker.h"
@@ -61,6 +65,9 @@ struct Refusal {
     // A command that keeps its text word for a later one (39's title, 41's frame name): the step
     // after it that reads the kept word and answers the refusal.
     const char* after = nullptr;
+    // It answers the refusal for its live texts too (what it would show needs more than the test
+    // gives it): the watch alone shows that it refused the bad words and took the live text.
+    bool liveAlike = false;
 };
 
 const std::map<int, Refusal>& Refusals() {
@@ -247,11 +254,31 @@ const std::map<int, Refusal>& Refusals() {
     return refusals;
 }
 
+// The sub-operations of a command that its words in the table never reach (drawing them there would
+// change what the soak's seeds play), each played here with a live step of its own: 58's notice
+// (5), message box (7: without a UI screen it shows none, which keeps the modal box that would
+// wait for the player out of the test) and query of the frame's scripts (9, which answers 0
+// without a frame).
+struct SubOperation {
+    int op;
+    Refusal refusal;
+};
+
+const std::vector<SubOperation>& SubOperations() {
+    static const std::vector<SubOperation> subOperations = {
+        {58, {1, {}, "58(5, \"NOTE\", 0)"}},
+        {58, {-2, {}, "58(7, 0, \"NOTE\", 0, 0, 0, 0)", kSameAnswer, {}, nullptr, true}},
+        {58, {kZeroEitherWay, {}, "58(9, 0, \"SCENE\")"}},
+    };
+    return subOperations;
+}
+
 // The words that are no text, and the steps that make them: m0 a block freed after a text was
 // written into it, m1 a block whose every byte is a letter, d1 a live drawable's handle (heap
-// memory of the engine's, whose bytes would read as a short text), d0' a drawable released just
-// before, readable memory the engine never handed to scripts: the program's image (its headers
-// at 0x400000, its code at 0x401000) and the system's shared page (0x7FFE0000), and last a
+// memory of the engine's, whose bytes would read as a short text), an address inside a live sprite
+// past its drawable part (the bytes a handle's word names), d0' a drawable released just before,
+// readable memory the engine never handed to scripts: the program's image (its headers at
+// 0x400000, its code at 0x401000) and the system's shared page (0x7FFE0000), and last a
 // surface effect task's word, live unless a step before ended it (BadWords).
 const char* const kBadWordSteps[] = {"m0 = 76(32)",
                                      "79(m0, 65, 8)",
@@ -260,7 +287,9 @@ const char* const kBadWordSteps[] = {"m0 = 76(32)",
                                      "79(m1, 66, 16)",
                                      "d1 = 263(8, 8, -1, 0, 0)",
                                      "d0 = 263(8, 8, -1, 0, 0)",
-                                     "270(d0)"};
+                                     "270(d0)",
+                                     "x2 = 238(640, 480, 32, 1)",
+                                     "p2 = 402(x2, 65535, 0, 0, 0, 0, 0)"};
 
 // The steps of a surface effect's task that 386 starts, as the words table makes one: stated to
 // be made.
@@ -274,8 +303,11 @@ const soak::Sequence& TaskSteps() {
     return steps;
 }
 
+static_assert(sizeof(Sprite) > sizeof(Drawable), "a sprite's own fields follow its drawable part");
+
 std::vector<std::string> BadWords() {
-    std::vector<std::string> words = {"12345", "m0", "m1", "d1", "d0'", "4194304", "4198400", "2147352576"};
+    std::vector<std::string> words = {"12345", "m0", "m1", "d1", "p2+" + std::to_string(sizeof(Drawable)),
+                                      "d0'", "4194304", "4198400", "2147352576"};
     soak::StatedAnswer stated;
     // The last word the slot held: a step that ends the task clears the slot itself.
     words.push_back(soak::Parse(soak::SplitStatedAnswer(TaskSteps().back(), &stated)).slot + "'");
@@ -360,9 +392,10 @@ std::vector<std::size_t> TextLiterals(const soak::ParsedStep& step) {
     return texts;
 }
 
-LiveCommand LiveOf(const soak::CommandWords& command) {
+// `refusal`: a sub-operation's, in place of the command's own.
+LiveCommand LiveOf(const soak::CommandWords& command, const Refusal* refusal = nullptr) {
     const auto found = Refusals().find(command.op);
-    LiveCommand made{&command, found == Refusals().end() ? nullptr : &found->second, {}, {}};
+    LiveCommand made{&command, refusal ? refusal : found == Refusals().end() ? nullptr : &found->second, {}, {}};
     // A word that may be a text or a file object's data is a text in one of a few draws.
     for (std::uint32_t seed = static_cast<std::uint32_t>(command.op); seed < 8000; seed += 1000) {
         made.live = soak::WithLiveWords(command.op, seed, made.refusal ? made.refusal->kinds : std::vector<soak::Kind>{});
@@ -402,7 +435,7 @@ constexpr std::size_t kLearningBatch = 300;
 constexpr int kUnprobed[] = {596};
 
 struct LearningEntry {
-    int op;
+    std::size_t command;  // in the commands learnt
     soak::Sequence steps;   // its own step at `call`, the later read after it when there is one
     std::size_t call;
     bool later;
@@ -410,7 +443,7 @@ struct LearningEntry {
 };
 
 void Learn(const soak::Sequence& played, const std::vector<std::size_t>& starts, const std::vector<LearningEntry>& entries,
-           std::size_t first, std::size_t count, std::map<int, std::set<std::size_t>>* learnt) {
+           std::size_t first, std::size_t count, std::map<std::size_t, std::set<std::size_t>>* learnt) {
     const std::vector<const soak::TracedCall*> traced = soak::TracedCallsOfSteps(played);
     for (std::size_t i = 0; i < count; ++i) {
         const LearningEntry& entry = entries[first + i];
@@ -419,7 +452,7 @@ void Learn(const soak::Sequence& played, const std::vector<std::size_t>& starts,
             ADD_FAILURE() << "no call for " << played[starts[i] + entry.call];
             continue;
         }
-        std::set<std::size_t>& places = (*learnt)[entry.op];
+        std::set<std::size_t>& places = (*learnt)[entry.command];
         for (std::size_t k = 0; k < call->texts.size(); ++k)
             if (call->texts[k]) places.insert(k);
         const soak::TracedCall* const later = entry.later ? traced[starts[i] + entry.call + 1] : nullptr;
@@ -431,10 +464,11 @@ void Learn(const soak::Sequence& played, const std::vector<std::size_t>& starts,
     }
 }
 
-std::map<int, std::set<std::size_t>> LearnTextPlaces(const std::vector<LiveCommand>& commands) {
+// The places are answered by the command's place in `commands`.
+std::map<std::size_t, std::set<std::size_t>> LearnTextPlaces(const std::vector<LiveCommand>& commands) {
     std::vector<LearningEntry> entries;
     const auto add = [&](const LiveCommand& command, const soak::Sequence& live, bool probe) {
-        LearningEntry entry{command.command->op, {}, live.size() - 1, false, probe};
+        LearningEntry entry{static_cast<std::size_t>(&command - commands.data()), {}, live.size() - 1, false, probe};
         for (const std::string& line : live) {
             soak::StatedAnswer stated;
             entry.steps.push_back(soak::SplitStatedAnswer(line, &stated));
@@ -456,7 +490,7 @@ std::map<int, std::set<std::size_t>> LearnTextPlaces(const std::vector<LiveComma
             add(command, probe, true);
         }
     }
-    std::map<int, std::set<std::size_t>> learnt;
+    std::map<std::size_t, std::set<std::size_t>> learnt;
     for (std::size_t first = 0, plays = 0; first < entries.size(); ++plays) {
         const std::size_t count = std::min(kLearningBatch, entries.size() - first);
         soak::Sequence played;
@@ -509,19 +543,24 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     // game, or its frame steps issue them) run last, and only with the words their handlers refuse
     // before doing anything: no live step, their texts where the table deals them, the watch alone
     // showing that they read their text.
+    // The sub-operations the table never reaches are learnt and played with them.
     std::vector<LiveCommand> dealtCommands;
+    std::vector<LiveCommand> otherCommands;
     for (const soak::CommandWords& command : soak::kCommandWords)
-        if (soak::Dealt(command)) dealtCommands.push_back(LiveOf(command));
-    const std::map<int, std::set<std::size_t>> learnt = LearnTextPlaces(dealtCommands);
+        (soak::Dealt(command) ? dealtCommands : otherCommands).push_back(LiveOf(command));
+    for (const SubOperation& sub : SubOperations())
+        dealtCommands.push_back(LiveOf(soak::kCommandWords[sub.op], &sub.refusal));
+    const std::map<std::size_t, std::set<std::size_t>> learnt = LearnTextPlaces(dealtCommands);
     for (const bool dealt : {true, false}) {
-        for (const soak::CommandWords& command : soak::kCommandWords) {
-            if (soak::Dealt(command) != dealt) continue;
-            const LiveCommand made = LiveOf(command);
+        const std::vector<LiveCommand>& group = dealt ? dealtCommands : otherCommands;
+        for (std::size_t index = 0; index < group.size(); ++index) {
+            const LiveCommand& made = group[index];
+            const soak::CommandWords& command = *made.command;
             const soak::Sequence& live = made.live;
             const soak::ParsedStep& step = made.step;
             std::vector<std::size_t> texts = TextLiterals(step);
             if (dealt) {
-                const auto places = learnt.find(command.op);
+                const auto places = learnt.find(index);
                 texts.clear();
                 if (places != learnt.end()) texts.assign(places->second.begin(), places->second.end());
             }
@@ -598,7 +637,8 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                     continue;
                 }
                 reads.push_back({batch.size(), liveTexts, true});
-                batch.push_back(Control(step, answer));
+                batch.push_back(refusal->liveAlike ? StepWith(step, SIZE_MAX, "") + " == " + std::to_string(answer)
+                                                   : Control(step, answer));
             }
             if (++batched == kBatch) play();
         }
@@ -608,6 +648,178 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     EXPECT_EQ("", soak::Play("TextWordsFaultingLive", faultingLive)) << soak::Describe(faultingLive);
     for (const auto& refusal : Refusals())
         EXPECT_TRUE(stated.count(refusal.first)) << refusal.first << ": a stated refusal for a command that reads no text";
+}
+
+// The TGS frame's ops: every opcode of the frame's table, each in a short script of its own that
+// MAIN's own runs of the frame (793) play one after another in one started game, since an operand
+// the frame refuses ends its run. The first game plays each op with operands of their kinds and
+// learns from the operand watch which places it reads as texts (also past the operands the table
+// gives), and that it takes the live texts there; the second plays each such place with a number
+// where a text is due, which the op refuses as a damaged module's, and each op with a text
+// operand whose word (read from MAIN's variables as the run reads it) is no text by the scripts'
+// rule, which the frame refuses as it reads the operand. A text operand on a live text in handed
+// memory is taken, and the op runs.
+struct FrameRun {
+    int op;
+    std::size_t place;   // of the op's last instruction, where `bad` stands
+    std::string bad;     // a number, or a slot whose word a text operand gives; empty: as dealt
+    bool live;           // `bad` is a slot that holds a live text
+};
+
+// The number of MAIN's variable that holds the slot's word ("d0'": the last word slot d0 held).
+std::uint32_t SlotVariable(const std::string& slot) {
+    const bool last = slot.back() == '\'';
+    return static_cast<std::uint32_t>(2 * soak::SlotNumber(last ? slot.substr(0, slot.size() - 1) : slot) + (last ? 1 : 0));
+}
+
+// The op's instructions as a TGS script: the last with `run.bad` at `run.place`, the places before
+// it given 0 when the op's instructions give fewer.
+std::vector<std::uint8_t> FrameScript(const soak::Sequence& instructions, const FrameRun& run) {
+    testsupport::TobWriter tob;
+    tob.Label("start");
+    for (std::size_t i = 0; i < instructions.size(); ++i) {
+        std::uint32_t op = 0;
+        std::vector<testsupport::TobOperand> operands = soak::FrameOperands(instructions[i], &op);
+        if (!run.bad.empty() && i + 1 == instructions.size()) {
+            while (operands.size() <= run.place) operands.push_back(testsupport::TobOperand::Number(0));
+            operands[run.place] = std::isdigit(static_cast<unsigned char>(run.bad[0]))
+                                      ? testsupport::TobOperand::Number(static_cast<std::int32_t>(std::stoul(run.bad)))
+                                      : testsupport::TobOperand::Element(SlotVariable(run.bad), 0, 3);
+        }
+        tob.Instruction(op, testsupport::TobCondition::Always(), operands);
+    }
+    return tob.Bytes();
+}
+
+// The runs played in one started game, after the steps that make the bad words: the soak's scene
+// lets its frame go at once, and MAIN makes one of its own for the runs, each a script; `between`
+// runs before the run `at`. Answers each run's traced call (null where none was traced).
+std::vector<const soak::TracedCall*> PlayFrameRuns(const std::string& title, const std::vector<FrameRun>& runs,
+                                                   const std::map<int, soak::Sequence>& instructions,
+                                                   std::size_t at = SIZE_MAX, const soak::Sequence& between = {}) {
+    soak::Sequence steps = BadWordSteps();
+    steps.push_back("scene()");
+    steps.push_back("792()");
+    // The calls after the scene, matched in order: the scene's own frame made and run first.
+    soak::Sequence traced = {"791()", "793()"};
+    std::map<std::string, std::vector<std::uint8_t>> scripts;
+    const auto add = [&](const std::string& step) {
+        steps.push_back(step);
+        traced.push_back(step);
+    };
+    add("791(0, 0, 0)");
+    std::vector<std::size_t> runSteps;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i == at)
+            for (const std::string& step : between) add(step);
+        const std::string name = "W" + std::to_string(i);
+        scripts[name] = FrameScript(instructions.at(runs[i].op), runs[i]);
+        runSteps.push_back(traced.size());
+        add("793(0, \"" + name + "\") == 0");
+    }
+    add("792()");
+    steps.push_back("frames(1)");
+    const std::string played = soak::Play(title, steps, 0, {}, scripts);
+    EXPECT_EQ("", played) << soak::Describe(steps);
+    const std::vector<const soak::TracedCall*> calls = soak::TracedCallsOfSteps(traced);
+    std::vector<const soak::TracedCall*> answered;
+    for (const std::size_t step : runSteps) answered.push_back(calls[step]);
+    return answered;
+}
+
+// The op's run in a run's traced call: its last start (ops before it give it what it waits for).
+const soak::TracedCall::FrameOpRan* OpRun(const soak::TracedCall* call, int op) {
+    if (!call) return nullptr;
+    const soak::TracedCall::FrameOpRan* found = nullptr;
+    for (const soak::TracedCall::FrameOpRan& ran : call->frameOps)
+        if (ran.op == op) found = &ran;
+    return found;
+}
+
+TEST(ProgramTextWords, EveryFrameOpRefusesAWordThatIsNoTextWhereItReadsAText) {
+    std::map<int, soak::Sequence> instructions;
+    std::vector<FrameRun> dealt;
+    for (int op = 12; op < static_cast<int>(TgsFrame::kOpcodeCount); ++op) {
+        soak::Sequence live = soak::FrameOpWithOperands(op, static_cast<std::uint32_t>(op));
+        instructions[op] = live.empty() ? soak::Sequence{"[" + std::to_string(op) + "]"} : live;
+        dealt.push_back({op, 0, "", false});
+    }
+    const std::vector<const soak::TracedCall*> learnt = PlayFrameRuns("FrameTextPlaces", dealt, instructions);
+    std::map<int, std::set<std::size_t>> places;
+    for (std::size_t i = 0; i < dealt.size(); ++i) {
+        const int op = dealt[i].op;
+        const soak::TracedCall::FrameOpRan* const ran = OpRun(learnt[i], op);
+        if (!ran) {
+            ADD_FAILURE() << "op " << op << " never ran: " << instructions[op].back();
+            continue;
+        }
+        std::uint32_t given = 0;
+        const std::vector<testsupport::TobOperand> operands = soak::FrameOperands(instructions[op].back(), &given);
+        for (const soak::TracedCall::OperandText& read : ran->texts) {
+            places[op].insert(read.place);
+            // The control: where the table deals a text, it is taken; a number there is the table's mistake.
+            const bool textDealt = read.place < operands.size() &&
+                                   operands[read.place].form == testsupport::TobOperand::kString;
+            if (textDealt && !read.text) ADD_FAILURE() << "op " << op << " refused its live text at " << read.place;
+            if (!textDealt && read.word != 0)
+                ADD_FAILURE() << "op " << op << " reads a text at " << read.place << ", where the table deals " << read.word;
+        }
+    }
+    // Each place a number, the bad numbers taken in turn. The frame reads a text operand's word
+    // before the op runs, whatever the op and place: each op a text operand at its first place
+    // whose word is no text, the other bad words taken in turn, and one on a live text.
+    std::vector<std::string> numbers;
+    std::vector<std::string> slots;
+    for (const std::string& word : BadWords()) {
+        if (std::isdigit(static_cast<unsigned char>(word[0]))) numbers.push_back(word);
+        else if (word.find('+') == std::string::npos) slots.push_back(word);
+    }
+    std::vector<FrameRun> runs;
+    std::vector<FrameRun> controls;
+    for (const auto& op : places) {
+        for (const std::size_t place : op.second)
+            runs.push_back({op.first, place, numbers[runs.size() % numbers.size()], false});
+        runs.push_back({op.first, *op.second.begin(), slots[controls.size() % slots.size()], false});
+        controls.push_back({op.first, *op.second.begin(), "m0", true});
+    }
+    // The live text: a block handed again into slot m0, its first letters written.
+    const std::size_t refused = runs.size();
+    runs.insert(runs.end(), controls.begin(), controls.end());
+    const std::vector<const soak::TracedCall*> calls =
+        PlayFrameRuns("FrameTextWords", runs, instructions, refused, {"m0 = 76(32)", "79(m0, 65, 8)"});
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const FrameRun& run = runs[i];
+        const soak::TracedCall::FrameOpRan* const ran = OpRun(calls[i], run.op);
+        const std::string row = "op " + std::to_string(run.op) + " at " + std::to_string(run.place) + " given " + run.bad;
+        if (!calls[i]) {
+            ADD_FAILURE() << row << ": no run";
+            continue;
+        }
+        if (!ran && (run.live || std::isdigit(static_cast<unsigned char>(run.bad[0])))) {
+            ADD_FAILURE() << row << ": the op never ran";
+            continue;
+        }
+        const auto read = [&](bool text) {
+            return std::any_of(ran->texts.begin(), ran->texts.end(), [&](const soak::TracedCall::OperandText& operand) {
+                return operand.place == run.place && operand.text == text;
+            });
+        };
+        if (run.live) {
+            EXPECT_TRUE(read(true)) << row << ": the live text was not taken";
+            continue;
+        }
+        if (std::isdigit(static_cast<unsigned char>(run.bad[0]))) {
+            // A number is stored as an immediate, whose type word marks no operand: an op that reads
+            // its texts only while they are given (13's choices) takes it as the end of them and
+            // never reads it as a text. One that reads it as a text refuses it and ends the run.
+            EXPECT_FALSE(read(true)) << row;
+            if (read(false)) EXPECT_FALSE(ran->returned) << row << ": the op went on";
+            continue;
+        }
+        // The frame read the word as a text when it read the operands, and the op never ran.
+        EXPECT_FALSE(calls[i]->textWords.empty()) << row << ": no text read";
+        EXPECT_FALSE(ran) << row << ": the op ran";
+    }
 }
 
 // The call program as the test game's MAIN, with `variables` number variables for its results.

@@ -49,6 +49,7 @@ struct Call {
     std::vector<Looked> words;
     std::vector<Looked> places;
     std::vector<std::uint32_t> textWords;
+    std::vector<TracedCall::FrameOpRan> frameOps;
 };
 // The calls under way on the thread that runs the script, innermost last: a handler may run
 // script that calls commands (a frame's run).
@@ -144,7 +145,7 @@ int CommandOf(CommandHandler handler) {
 
 void WatchCall(CommandHandler handler, const std::uint32_t* block) {
     g_scriptThread = GetCurrentThreadId();
-    Call call{g_into ? CommandOf(handler) : -1, {}, {}, {}};
+    Call call{g_into ? CommandOf(handler) : -1, {}, {}, {}, {}};
     if (call.op >= 0) {
         g_classifying = true;
         for (const ObjectWord& object : ObjectWords(call.op)) {
@@ -181,7 +182,7 @@ void WatchReturn() {
     for (const std::size_t at : AddressPlaces(call.op)) {
         if (at < call.places.size() && call.places[at].word != 0) allTaken = allTaken && call.places[at].verdict >= 0;
     }
-    TracedCall traced{call.op, {}, {}, {}, {}, call.textWords};
+    TracedCall traced{call.op, {}, {}, {}, {}, call.textWords, call.frameOps};
     for (const Looked& looked : call.places) {
         traced.places.push_back(Verdict(looked));
         traced.texts.push_back(looked.text);
@@ -210,7 +211,17 @@ void WatchReturn() {
     ++(allTaken ? calls.live : calls.refused);
 }
 
+void OperandTextRead(std::uint32_t place, std::uint32_t word, bool text) {
+    Call* const call = Current();
+    if (call && !call->frameOps.empty()) call->frameOps.back().texts.push_back({place, word, text});
+}
+
 void WatchOp(std::uint32_t op, bool returned) {
+    if (Call* const call = Current()) {
+        if (!returned) call->frameOps.push_back({static_cast<int>(op), false, {}});
+        else if (!call->frameOps.empty() && call->frameOps.back().op == static_cast<int>(op))
+            call->frameOps.back().returned = true;
+    }
     if (!returned) {
         g_lastOp = static_cast<std::int32_t>(op);
         g_opTurns = 0;
@@ -406,11 +417,13 @@ RanWatch::RanWatch(Ran& into) {
     g_commandReturnWatch = WatchReturn;
     g_lookupWatch = &kLookupWatch;
     g_textReadWatch = TextRead;
+    g_operandTextWatch = OperandTextRead;
     TgsFrame::SetOpWatch(WatchOp);
 }
 
 RanWatch::~RanWatch() {
     TgsFrame::SetOpWatch(nullptr);
+    g_operandTextWatch = nullptr;
     g_textReadWatch = nullptr;
     g_lookupWatch = nullptr;
     g_commandReturnWatch = nullptr;

@@ -129,6 +129,19 @@ struct TracedCall {
     // the call, wherever it stood (a word kept by an earlier call and read now).
     std::vector<std::uint32_t> values;
     std::vector<std::uint32_t> textWords;
+    // The TGS frame ops the call ran (a run of the frame, 793), in order: whether each returned,
+    // and each text operand its handler read (its place, its word, whether it was a text).
+    struct OperandText {
+        std::uint32_t place;
+        std::uint32_t word;
+        bool text;
+    };
+    struct FrameOpRan {
+        int op;
+        bool returned;
+        std::vector<OperandText> texts;
+    };
+    std::vector<FrameOpRan> frameOps;
 };
 // How a look-up went, for a report: "taken", "found and refused", "found nothing" or "looked up
 // by none".
