@@ -44,7 +44,7 @@ struct Looked {
     bool released = false;
     bool text = false;    // the text rule read it
 };
-struct Call {
+struct SoakRanCall {
     int op;
     std::vector<Looked> words;
     std::vector<Looked> places;
@@ -52,7 +52,7 @@ struct Call {
 };
 // The calls under way on the thread that runs the script, innermost last: a handler may run
 // script that calls commands (a frame's run).
-std::vector<Call> g_calls;
+std::vector<SoakRanCall> g_calls;
 std::atomic<DWORD> g_scriptThread{0};
 std::vector<TracedCall> g_traced;
 // The words of a call's block traced by place, at most.
@@ -61,13 +61,13 @@ constexpr std::size_t kTracedPlaces = 24;
 bool g_classifying = false;
 
 // The call the reports of this thread belong to, or null.
-Call* Current() {
+SoakRanCall* Current() {
     if (g_calls.empty() || g_classifying || GetCurrentThreadId() != g_scriptThread.load()) return nullptr;
     return &g_calls.back();
 }
 
 void Found(std::uint32_t word, bool found) {
-    if (Call* const call = Current()) {
+    if (SoakRanCall* const call = Current()) {
         for (std::vector<Looked>* const words : {&call->words, &call->places}) {
             for (Looked& looked : *words) {
                 if (looked.word != word || looked.released) continue;
@@ -86,7 +86,7 @@ TracedCall::Looked Verdict(const Looked& looked) {
 }
 
 void KindChecked(std::uint32_t word, bool accepted) {
-    if (Call* const call = Current()) {
+    if (SoakRanCall* const call = Current()) {
         for (std::vector<Looked>* const words : {&call->words, &call->places}) {
             for (Looked& looked : *words) {
                 if (looked.word != word || looked.released) continue;
@@ -98,7 +98,7 @@ void KindChecked(std::uint32_t word, bool accepted) {
 }
 
 void Released(std::uint32_t word) {
-    if (Call* const call = Current()) {
+    if (SoakRanCall* const call = Current()) {
         for (Looked& looked : call->words) {
             if (looked.word != word) continue;
             looked.released = true;
@@ -112,7 +112,7 @@ const LookupWatch kLookupWatch = {Found, KindChecked, Released};
 // The place of the call's block whose word the text rule read: only a word that stands at one
 // place tells it (0 stands at many).
 void TextRead(std::uint32_t word, bool) {
-    Call* const call = Current();
+    SoakRanCall* const call = Current();
     if (!call || word == 0) return;
     call->textWords.push_back(word);
     Looked* place = nullptr;
@@ -144,7 +144,7 @@ int CommandOf(CommandHandler handler) {
 
 void WatchCall(CommandHandler handler, const std::uint32_t* block) {
     g_scriptThread = GetCurrentThreadId();
-    Call call{g_into ? CommandOf(handler) : -1, {}, {}, {}};
+    SoakRanCall call{g_into ? CommandOf(handler) : -1, {}, {}, {}};
     if (call.op >= 0) {
         g_classifying = true;
         for (const ObjectWord& object : ObjectWords(call.op)) {
@@ -166,7 +166,7 @@ void WatchCall(CommandHandler handler, const std::uint32_t* block) {
 
 void WatchReturn() {
     if (g_calls.empty()) return;
-    const Call call = std::move(g_calls.back());
+    const SoakRanCall call = std::move(g_calls.back());
     g_calls.pop_back();
     if (call.op < 0 || !g_into) return;
     // The handler went past its refusals when it raised no script fault (which ends the run as
