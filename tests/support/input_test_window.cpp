@@ -6,13 +6,13 @@ namespace testsupport {
 
 namespace {
 
-const char kInputTestWindowWindowClass[] = "SorahaneInputTestWindow";
+const char kInputWindowClass[] = "SorahaneInputTestWindow";
 
 }  // namespace
 
 InputTestWindow::InputTestWindow(bool visible) {
-    RegisterTestWindowClass(kInputTestWindowWindowClass);
-    m_window = CreateWindowExA(0, kInputTestWindowWindowClass, "input test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
+    RegisterTestWindowClass(kInputWindowClass);
+    m_window = CreateWindowExA(0, kInputWindowClass, "input test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrA(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));

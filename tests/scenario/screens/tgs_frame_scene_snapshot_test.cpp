@@ -76,7 +76,7 @@ std::uint32_t TgsFrameSceneSnapshotBits(float value) {
     return bits;
 }
 
-HistoryEntry TgsFrameSceneSnapshotSnapshot(const char* background, std::uint32_t colour) {
+HistoryEntry SceneSnapshotEntry(const char* background, std::uint32_t colour) {
     HistoryEntry entry;
     entry.kind = TextHistoryStore::kSceneSnapshot;
     entry.hasName = background != nullptr;
@@ -192,7 +192,7 @@ TEST_F(SceneSnapshotTest, ABackgroundWithoutPlacementStandsAtTheCornerOverItsCol
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         target.FillValue(kJunk, nullptr);
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot(c.name, colour);
+        HistoryEntry entry = SceneSnapshotEntry(c.name, colour);
         entry.slots.push_back(SnapshotSprite("SP/BLUE.ELG", 40, 20));
         frame->RenderSceneSnapshot(entry, &target);
         auto want = Filled(colour);
@@ -205,7 +205,7 @@ TEST_F(SceneSnapshotTest, ABackgroundWithoutPlacementStandsAtTheCornerOverItsCol
 // The picture's own changes come in one order: blur, colour filter, mirrors, then the bands,
 // which stay black because nothing is blurred or filtered after them.
 TEST_F(SceneSnapshotTest, TheBackgroundIsBlurredFilteredMirroredAndLetterboxedInThatOrder) {
-    HistoryEntry entry = TgsFrameSceneSnapshotSnapshot("BG/PATTERN.ELG", 0);
+    HistoryEntry entry = SceneSnapshotEntry("BG/PATTERN.ELG", 0);
     entry.layer.blur = 3;
     entry.layer.filter = 3;
     entry.layer.flipH = 1;
@@ -258,7 +258,7 @@ TEST_F(SceneSnapshotTest, ColourFiltersFollowTheColumnsOfTheLayerTables) {
     const std::uint32_t colour = 0x00204060u;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sprite ? "sprite" : "background") + " filter " + std::to_string(c.filter));
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot(c.sprite ? nullptr : "BG/QUAD.ELG", colour);
+        HistoryEntry entry = SceneSnapshotEntry(c.sprite ? nullptr : "BG/QUAD.ELG", colour);
         auto want = Filled(colour);
         if (c.sprite) {
             entry.slots.push_back(SnapshotSprite("SP/PATTERN.ELG", 30, 40));
@@ -330,7 +330,7 @@ TEST_F(SceneSnapshotTest, APlacementShowsTheBackgroundAsThePageDid) {
     auto picture = Loaded("BG/PATTERN.ELG");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot("BG/PATTERN.ELG", colour);
+        HistoryEntry entry = SceneSnapshotEntry("BG/PATTERN.ELG", colour);
         entry.layer.x = c.x;
         entry.layer.y = c.y;
         std::memcpy(entry.layer.rect, c.rect, sizeof c.rect);
@@ -355,7 +355,7 @@ TEST_F(SceneSnapshotTest, AZoomTurnsTheBackgroundAboutItsCentre) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + " zoom " + std::to_string(c.zoom));
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot("BG/QUAD.ELG", colour);
+        HistoryEntry entry = SceneSnapshotEntry("BG/QUAD.ELG", colour);
         entry.layer.x = c.x;
         entry.layer.y = c.y;
         entry.layer.angle = c.angle;
@@ -412,7 +412,7 @@ TEST_F(SceneSnapshotTest, SpritesFollowAFrozenPlacementOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot(c.name, colour);
+        HistoryEntry entry = SceneSnapshotEntry(c.name, colour);
         entry.layer.frozen = c.frozen;
         entry.layer.x = 100;
         entry.layer.y = 50;
@@ -441,7 +441,7 @@ TEST_F(SceneSnapshotTest, SpritesFollowAFrozenPlacementOnly) {
     };
     for (const auto& c : live) {
         SCOPED_TRACE(c.what);
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot(c.name, colour);
+        HistoryEntry entry = SceneSnapshotEntry(c.name, colour);
         entry.layer.x = 100;
         entry.layer.y = 50;
         entry.slots.push_back(SnapshotSprite("SP/BLUE.ELG", 200, 100));
@@ -458,11 +458,11 @@ TEST_F(SceneSnapshotTest, SpritesFollowAFrozenPlacementOnly) {
 // The history screen redraws the same image for every snapshot: what one leaves uncovered
 // shows its own colour, never the previous picture.
 TEST_F(SceneSnapshotTest, ARedrawKeepsNothingOfThePreviousSnapshot) {
-    HistoryEntry first = TgsFrameSceneSnapshotSnapshot("BG/FULL.ELG", 0);
+    HistoryEntry first = SceneSnapshotEntry("BG/FULL.ELG", 0);
     first.slots.push_back(SnapshotSprite("SP/BLUE.ELG", 1000, 560));
     frame->RenderSceneSnapshot(first, &target);
 
-    HistoryEntry second = TgsFrameSceneSnapshotSnapshot("BG/QUAD.ELG", 0x00ABCDEFu);
+    HistoryEntry second = SceneSnapshotEntry("BG/QUAD.ELG", 0x00ABCDEFu);
     second.layer.x = -900;
     second.layer.y = -500;
     frame->RenderSceneSnapshot(second, &target);
@@ -508,7 +508,7 @@ TEST_F(SceneSnapshotTest, SpritesAreDrawnInOrderOpaqueOrByTheirOpacity) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot(nullptr, colour);
+        HistoryEntry entry = SceneSnapshotEntry(nullptr, colour);
         entry.slots = c.slots;
         target.FillValue(kJunk, nullptr);
         frame->RenderSceneSnapshot(entry, &target);
@@ -542,7 +542,7 @@ protected:
 
     // The snapshot of the front page's group-0 slots 0 to count - 1, as the history keeps them.
     std::unique_ptr<Image> SnapshotShown(std::int32_t count) {
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot(nullptr, frame->Background(0).colour);
+        HistoryEntry entry = SceneSnapshotEntry(nullptr, frame->Background(0).colour);
         for (std::int32_t i = 0; i < count; ++i) {
             const SpriteSlot& slot = *Slot(i);
             HistorySnapshotSlot kept = SnapshotSprite(slot.name, slot.x - slot.anchorX, slot.y - slot.anchorY, slot.alpha);
@@ -662,7 +662,7 @@ TEST_F(SceneSnapshotTest, AZoomedSpriteIsTurnedThroughRotateQuad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + " zoom " + std::to_string(c.zoom));
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot(nullptr, colour);
+        HistoryEntry entry = SceneSnapshotEntry(nullptr, colour);
         HistorySnapshotSlot slot = SnapshotSprite("SP/QUAD.ELG", c.x, c.y, c.alpha);
         slot.fields.effectState[0] = TgsFrameSceneSnapshotBits(c.zoom);
         slot.fields.effectState[1] = static_cast<std::uint32_t>(c.angle);
@@ -705,7 +705,7 @@ TEST_F(SceneSnapshotTest, AZoomThatCannotTurnLeavesTheSpriteUnturned) {
                            -std::numeric_limits<float>::infinity(), 1e30f};
     for (const float zoom : cases) {
         SCOPED_TRACE("zoom " + std::to_string(zoom));
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot(nullptr, 0x00102030u);
+        HistoryEntry entry = SceneSnapshotEntry(nullptr, 0x00102030u);
         // Only at the corner is a zoom of 1 without a turn the identity.
         HistorySnapshotSlot slot = SnapshotSprite("SP/QUAD.ELG", zoom == 1.0f ? 0 : 77, zoom == 1.0f ? 0 : 33);
         slot.fields.effectState[0] = TgsFrameSceneSnapshotBits(zoom);
@@ -721,20 +721,20 @@ TEST_F(SceneSnapshotTest, AZoomThatCannotTurnLeavesTheSpriteUnturned) {
 // ---- what is not a snapshot picture ----
 
 TEST_F(SceneSnapshotTest, OtherEntriesAndUnusableTargetsAreLeftAlone) {
-    HistoryEntry line = TgsFrameSceneSnapshotSnapshot("BG/FULL.ELG", 0);
+    HistoryEntry line = SceneSnapshotEntry("BG/FULL.ELG", 0);
     line.kind = TextHistoryStore::kTextLine;
     frame->RenderSceneSnapshot(line, &target);
     EXPECT_EQ(kJunk, At(0, 0));
     EXPECT_EQ(kJunk, At(kWidth - 1, kHeight - 1));
 
-    frame->RenderSceneSnapshot(TgsFrameSceneSnapshotSnapshot("BG/FULL.ELG", 0), nullptr);
+    frame->RenderSceneSnapshot(SceneSnapshotEntry("BG/FULL.ELG", 0), nullptr);
     Image empty;
-    frame->RenderSceneSnapshot(TgsFrameSceneSnapshotSnapshot("BG/FULL.ELG", 0), &empty);
+    frame->RenderSceneSnapshot(SceneSnapshotEntry("BG/FULL.ELG", 0), &empty);
     EXPECT_EQ(nullptr, empty.Bits());
     Image indexed;
     ASSERT_EQ(0, indexed.Create(16, 16, 8, 0));
     indexed.FillRect(9, 0, 0, nullptr);
-    frame->RenderSceneSnapshot(TgsFrameSceneSnapshotSnapshot("BG/FULL.ELG", 0), &indexed);
+    frame->RenderSceneSnapshot(SceneSnapshotEntry("BG/FULL.ELG", 0), &indexed);
     for (std::int32_t y = 0; y < 16; ++y) EXPECT_EQ(9, indexed.Row(y)[y]);
 }
 
@@ -762,7 +762,7 @@ TEST_F(SceneSnapshotTest, DamagedEntriesDrawWhatTheyCanTheSameEachTime) {
     ASSERT_TRUE(target.SetClipRect(&inside));
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        HistoryEntry entry = TgsFrameSceneSnapshotSnapshot(names[pick(std::size(names))], random());
+        HistoryEntry entry = SceneSnapshotEntry(names[pick(std::size(names))], random());
         entry.hasName = pick(6) != 0;
         HistoryLayerFields& layer = entry.layer;
         layer.frozen = static_cast<std::uint8_t>(pick(3) == 0 ? random() : pick(2));
