@@ -26,7 +26,18 @@ endif()
 # they are optimised at -O1 rather than the build type's -O2 (GoogleTest's assertions made -O2
 # take about 40 % more of their compile time, for test code that runs in far less time than the
 # program under test). The product's own libraries keep their debug information and -O2.
+# And they compile as a unity build: each compiler run takes a batch of a program's sources as one
+# file, so that the project's headers and the templates they instantiate are read and built once
+# a batch instead of once a source (they were most of what was left). Batches of 16 built the
+# whole clean tree on two cores in 466 s where batches of 8 took 574 s (both under load), and
+# still give some forty runs, enough for eight cores. The sources' own helpers therefore
+# carry names no other source of the same program uses (an anonymous namespace is one for the
+# whole batch); a source that must be compiled alone says why where it is set
+# SKIP_UNITY_BUILD_INCLUSION. SORAHANE_TEST_UNITY_BATCH=0 puts all of a program's sources in one
+# run, which shows every clash of names at once.
 option(SORAHANE_TEST_DEBUG_INFO "Debug information in the test programs' own objects" OFF)
+option(SORAHANE_TEST_UNITY_BUILD "Compile the test programs' sources in batches, several a compiler run" ON)
+set(SORAHANE_TEST_UNITY_BATCH 16 CACHE STRING "Test sources a compiler run takes in the unity build (0: all of a program)")
 function(sorahane_test_compile target)
   if(target STREQUAL test_support)
     target_precompile_headers(test_support PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/precompiled.h)
@@ -37,6 +48,8 @@ function(sorahane_test_compile target)
     target_compile_options(${target} PRIVATE -g0)
   endif()
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${SORAHANE_TEST_UNITY_BUILD}
+                        UNITY_BUILD_BATCH_SIZE ${SORAHANE_TEST_UNITY_BATCH})
 endfunction()
 
 # sorahane_add_alone_test(name command [arguments...]): a CTest test run with a Wine prefix and an

@@ -6,6 +6,7 @@
 #include "effects/interfaces/effect_runs_until_stopped.h"
 #include "effects/interfaces/effect_word_resolver.h"
 #include "framework/plugins/plugin_module.h"
+#include "framework/util/kind_taken.h"
 #include "graphics/sprites/canvas.h"  // completes the screen core's members
 #include "graphics/surfaces/screen_core.h"
 
@@ -79,6 +80,6 @@ double ReadEffectRealText(const char* text, double absent) {
 
 bool EffectRunsUntilStopped(EffectObject* effect) {
     if (!IsProgramsOwnObject(effect)) return false;
-    const EffectBase* const own = dynamic_cast<const EffectBase*>(effect);
+    const EffectBase* const own = lookup_report::KindTaken(effect, dynamic_cast<const EffectBase*>(effect));
     return own && own->RunsUntilStopped();
 }

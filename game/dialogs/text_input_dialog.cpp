@@ -89,7 +89,7 @@ std::string FilterTextInput(const std::string& input, bool doubleByteOnly, std::
     std::size_t kept = input.size();
     std::size_t i = 0;
     while (i < input.size()) {
-        const bool lead = IsShiftJisLead(static_cast<std::uint8_t>(input[i]));
+        const bool lead = IsShiftJisLeadByte(static_cast<std::uint8_t>(input[i]));
         const std::size_t length = lead && i + 1 < input.size() ? 2 : 1;
         if (doubleByteOnly && length != 2) return std::string();
         if (maxLength != 0 && i + length > maxLength && kept == input.size()) kept = i;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/files/shift_jis.h"
 #include "game/app/application.h"
 #include "game/dialogs/dialog_host.h"
 
@@ -14,9 +15,6 @@ enum : int {
     kTextInputField = 1012,
     kTextInputPrompt = 1014,
 };
-
-// A Shift-JIS lead byte.
-inline bool IsShiftJisLead(std::uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 // The answer kept from `input` (what the field held): with `doubleByteOnly`, text that is not
 // made only of two-byte characters (a single-byte character, or a lead byte without its partner

@@ -29,7 +29,7 @@ void CopyFaceName(char (&target)[LF_FACESIZE], const char* face) {
     std::size_t n = 0;
     while (face[n] != 0) {
         const std::size_t step =
-            IsShiftJisLead(static_cast<std::uint8_t>(face[n])) && face[n + 1] != 0 ? 2 : 1;
+            IsShiftJisLeadByte(static_cast<std::uint8_t>(face[n])) && face[n + 1] != 0 ? 2 : 1;
         if (n + step > LF_FACESIZE - 1) {
             break;
         }

@@ -6,7 +6,7 @@ TextToken NextTextToken(const char** cursor, bool pictures) {
     if (p[0] == 0) {
         return token;
     }
-    if (IsShiftJisLead(p[0])) {
+    if (IsShiftJisLeadByte(p[0])) {
         if (p[1] == 0) {
             *cursor = reinterpret_cast<const char*>(p + 1);
             return token;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "framework/files/shift_jis.h"
+
 // Digits an "@" escape takes; a further digit is text again.
 constexpr int kPictureDigits = 7;
 
@@ -14,10 +16,6 @@ struct TextToken {
     TextTokenKind kind;
     std::uint32_t code;  // a byte, (lead << 8) | trail, or the picture number
 };
-
-inline bool IsShiftJisLead(std::uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 // Reads one token at *cursor and moves past it. A lead byte right before the terminator ends
 // the text (the terminator is never taken as a trail byte). pictures = false reads "@" as an

@@ -230,7 +230,7 @@ bool SobMessageText::DrawGlyph(Pen& pen, const char* glyph) const {
     pen.font->TextExtent(glyph, extent, nullptr, nullptr, false, nullptr);
     std::int32_t x = pen.x;
     std::int32_t advance = extent[0];
-    if (m_centreDoubleByte && IsShiftJisLead(static_cast<std::uint8_t>(glyph[0])) && glyph[1] != 0) {
+    if (m_centreDoubleByte && IsShiftJisLeadByte(static_cast<std::uint8_t>(glyph[0])) && glyph[1] != 0) {
         x += (size - extent[0]) / 2;
         advance = size;
     }

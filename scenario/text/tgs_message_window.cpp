@@ -28,7 +28,7 @@ void CopyWholeCharacters(char* out, std::size_t room, const char* text) {
     std::size_t n = 0;
     if (text != nullptr) {
         while (text[n] != 0) {
-            const bool pair = IsShiftJisLead(static_cast<std::uint8_t>(text[n])) && text[n + 1] != 0;
+            const bool pair = IsShiftJisLeadByte(static_cast<std::uint8_t>(text[n])) && text[n + 1] != 0;
             const std::size_t step = pair ? 2 : 1;
             if (n + step > room - 1) {
                 break;
@@ -358,7 +358,7 @@ std::int32_t TgsMessageWindow::RunText(const char* text, std::int32_t size, bool
         if (first && indent && m_layoutMode == kMeasuring && !m_indentChars.empty()) {
             const std::string character(at, static_cast<std::size_t>(text - at));
             for (std::size_t i = 0; i < m_indentChars.size();) {
-                const bool pair = IsShiftJisLead(static_cast<std::uint8_t>(m_indentChars[i])) &&
+                const bool pair = IsShiftJisLeadByte(static_cast<std::uint8_t>(m_indentChars[i])) &&
                                   i + 1 < m_indentChars.size();
                 const std::size_t step = pair ? 2 : 1;
                 if (m_indentChars.compare(i, step, character) == 0) {

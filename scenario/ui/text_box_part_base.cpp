@@ -53,27 +53,25 @@ std::size_t TextBufferSize(std::int32_t capacity) {
 
 // --- Shift-JIS stepping ---
 
-bool IsShiftJisLead(std::uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 std::int32_t NextCharacter(const char* text, std::int32_t pos) {
     const auto byte = static_cast<std::uint8_t>(text[pos]);
     if (byte == 0) return pos;
-    if (IsShiftJisLead(byte) && text[pos + 1] != 0) return pos + 2;
+    if (IsShiftJisLeadByte(byte) && text[pos + 1] != 0) return pos + 2;
     return pos + 1;
 }
 
 std::int32_t PreviousCharacter(const char* text, std::int32_t pos) {
     if (pos <= 1) return 0;
-    if (!IsShiftJisLead(static_cast<std::uint8_t>(text[pos - 2]))) return pos - 1;
+    if (!IsShiftJisLeadByte(static_cast<std::uint8_t>(text[pos - 2]))) return pos - 1;
     std::int32_t run = 0;
-    for (std::int32_t i = pos - 2; i >= 0 && IsShiftJisLead(static_cast<std::uint8_t>(text[i])); --i) ++run;
+    for (std::int32_t i = pos - 2; i >= 0 && IsShiftJisLeadByte(static_cast<std::uint8_t>(text[i])); --i) ++run;
     return (run & 1) ? pos - 2 : pos - 1;
 }
 
 std::int32_t WholeCharacterPrefix(const char* text, std::int32_t limit) {
     std::int32_t pos = 0;
     while (text[pos] != 0) {
-        const bool lead = IsShiftJisLead(static_cast<std::uint8_t>(text[pos]));
+        const bool lead = IsShiftJisLeadByte(static_cast<std::uint8_t>(text[pos]));
         // A lead byte without its trail is half a pair, kept no more than one cut by the limit.
         if (lead && text[pos + 1] == 0) break;
         const std::int32_t next = pos + (lead ? 2 : 1);
@@ -452,7 +450,7 @@ bool TextBoxPartBase::OnText(const char* bytes, std::int32_t length) {
             if (m_lineCount == 0) continue;
             LayOut(false);
             if (m_usedLines >= m_lineCount || used + 1 > m_capacity) continue;
-        } else if (IsShiftJisLead(byte)) {
+        } else if (IsShiftJisLeadByte(byte)) {
             if (i + 1 >= length || bytes[i + 1] == 0) break;
             size = 2;
         } else if (m_wideOnly) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/files/shift_jis.h"
 #include "scenario/ui/ui_part.h"
 
 class Font;
@@ -48,7 +49,6 @@ private:
 };
 
 // Shift-JIS stepping over a NUL-terminated text.
-bool IsShiftJisLead(std::uint8_t byte);
 // The offset after the character at pos (pos at the end: pos).
 std::int32_t NextCharacter(const char* text, std::int32_t pos);
 // The offset of the character before pos: two bytes back when the run of lead-range bytes ending

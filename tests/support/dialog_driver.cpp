@@ -13,7 +13,7 @@ DialogDriver* DialogDriver::s_current = nullptr;
 
 namespace {
 
-bool IsTopLevelDialog(HWND window) {
+bool DialogDriverIsTopLevelDialog(HWND window) {
     char name[16] = {};
     GetClassNameA(window, name, sizeof(name));
     if (std::string(name) != "#32770") return false;
@@ -83,7 +83,7 @@ void DialogDriver::Serve() {
     // The newest dialog is the one in front; the older ones wait under it.
     for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
         Open& open = *it;
-        if (!IsTopLevelDialog(open.window)) continue;
+        if (!DialogDriverIsTopLevelDialog(open.window)) continue;
         if (!open.captured) {
             open.captured = true;
             open.since = GetTickCount();

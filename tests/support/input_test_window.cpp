@@ -6,13 +6,13 @@ namespace testsupport {
 
 namespace {
 
-const char kWindowClass[] = "SorahaneInputTestWindow";
+const char kInputWindowClass[] = "SorahaneInputTestWindow";
 
 }  // namespace
 
 InputTestWindow::InputTestWindow(bool visible) {
-    RegisterTestWindowClass(kWindowClass);
-    m_window = CreateWindowExA(0, kWindowClass, "input test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
+    RegisterTestWindowClass(kInputWindowClass);
+    m_window = CreateWindowExA(0, kInputWindowClass, "input test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrA(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));

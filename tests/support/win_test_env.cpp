@@ -9,7 +9,7 @@ namespace testsupport {
 
 namespace {
 
-const char kWindowClass[] = "SorahaneTestMessageWindow";
+const char kWinTestEnvWindowClass[] = "SorahaneTestMessageWindow";
 
 void DeleteTree(const std::string& folder) {
     WIN32_FIND_DATAA fd;
@@ -47,8 +47,8 @@ void RegisterTestWindowClass(const char* name) {
 }
 
 MessageWindow::MessageWindow() {
-    RegisterTestWindowClass(kWindowClass);
-    m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    RegisterTestWindowClass(kWinTestEnvWindowClass);
+    m_window = CreateWindowExA(0, kWinTestEnvWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrA(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));

@@ -336,16 +336,16 @@ TEST_F(SpriteChangeTest, ControlReportsTheEndOffsetsAndTheAlignmentPoint) {
     EXPECT_EQ(240 - 20, pivotY);
 }
 
-int g_creations = 0;
-int g_failAt = 0;
-bool CountingGate() { return ++g_creations != g_failAt; }
+int g_spriteChangeEffectCreations = 0;
+int g_spriteChangeEffectFailAt = 0;
+bool SpriteChangeEffectCountingGate() { return ++g_spriteChangeEffectCreations != g_spriteChangeEffectFailAt; }
 
 TEST_F(SpriteChangeTest, PicturesThatCannotBeMadeAnswer5AndLeaveTheOldSprite) {
-    const EffectCreationGate saved = SetEffectCreationGate(&CountingGate);
+    const EffectCreationGate saved = SetEffectCreationGate(&SpriteChangeEffectCountingGate);
     for (int failAt : {1, 2, 3}) {
         SCOPED_TRACE(failAt);
-        g_creations = 0;
-        g_failAt = failAt;
+        g_spriteChangeEffectCreations = 0;
+        g_spriteChangeEffectFailAt = failAt;
         effecttest::DeletionLog log;
         Sprite* old = MakeOld(200, 100, 20, &log);
         const std::int32_t listed = m_canvas.Sprites().Count();

@@ -565,19 +565,19 @@ TEST_F(CrossFadeTest, OwnershipOfTheOldSpriteAndItsImage) {
     }
 }
 
-int g_creations = 0;
-int g_failAt = 0;
-bool CountingGate() { return ++g_creations != g_failAt; }
+int g_spriteFadeEffectCreations = 0;
+int g_spriteFadeEffectFailAt = 0;
+bool SpriteFadeEffectCountingGate() { return ++g_spriteFadeEffectCreations != g_spriteFadeEffectFailAt; }
 
 TEST_F(CrossFadeTest, AWorkingImageOrSpriteThatCannotBeMadeAnswers7) {
     ASSERT_EQ(0, m_new.SetImage(m_newImage.get(), nullptr, 14, 8));
     ASSERT_EQ(0, List().Add(&m_new, 20, 0));
     m_new.SetVisible(1);
-    const EffectCreationGate saved = SetEffectCreationGate(&CountingGate);
+    const EffectCreationGate saved = SetEffectCreationGate(&SpriteFadeEffectCountingGate);
     for (int failAt : {1, 2}) {
         SCOPED_TRACE(failAt);
-        g_creations = 0;
-        g_failAt = failAt;
+        g_spriteFadeEffectCreations = 0;
+        g_spriteFadeEffectFailAt = failAt;
         effecttest::DeletionLog log;
         Sprite* old = MakeOld(&log, true, 4, 4);
         const std::int32_t listed = List().Count();

@@ -11,7 +11,7 @@
 namespace gameapptest {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using ApplicationStartupBytes = std::vector<std::uint8_t>;
 
 TEST(GameStartup, SaveFolderModes) {
     const struct {
@@ -138,7 +138,7 @@ TEST(GameStartup, DamagedFilesEndTheStartWithTheirMessages) {
     const struct {
         const char* name;
         const char* file;
-        Bytes bytes;
+        ApplicationStartupBytes bytes;
         std::int32_t result;
         const char* message;
     } cases[] = {
@@ -164,9 +164,9 @@ TEST(GameStartup, DamagedFilesEndTheStartWithTheirMessages) {
 TEST(GameStartup, DamagedAppCfgCountsAsMissing) {
     GameFolder game("DamagedAppCfg");
     game.WriteFiles();
-    Bytes block = testsupport::DefaultAppCfgBlock();
+    ApplicationStartupBytes block = testsupport::DefaultAppCfgBlock();
     block[82] = 0;
-    Bytes file = testsupport::BuildAppCfgFile(block, 500);
+    ApplicationStartupBytes file = testsupport::BuildAppCfgFile(block, 500);
     testsupport::WriteFile(game.Game() + "SAVEDATA\\APP_CFG.DAT", file);
     GameApp app(game);
     ASSERT_EQ(0, app.app->Startup());
@@ -190,7 +190,7 @@ TEST(GameSettings, SaveSettingsWritesWhatTheRunEndedWith) {
     a.AppCfg().bytes[SettingsFiles::AppCfg::kRememberPosition] = 0;
 
     const std::string userCfg = game.Game() + "USER.CFG";
-    const Bytes before = testsupport::ReadFile(userCfg);
+    const ApplicationStartupBytes before = testsupport::ReadFile(userCfg);
     a.SaveSettings(1);
     EXPECT_EQ(before, testsupport::ReadFile(userCfg)) << "nothing after a failed start";
 

@@ -82,7 +82,7 @@ namespace B3 = SettingsFiles::Block3;
 
 // A millisecond clock that moves `step` ms at every reading (0: stands still), so that a frame
 // loop which waits for the next frame gets there after a few turns.
-class SteppingClock : public Clock {
+class ApplicationSteppingClock : public Clock {
 public:
     std::uint32_t Milliseconds() override { return m_ms += step; }
     std::int64_t CounterFrequency() override { return 0; }
@@ -226,7 +226,7 @@ TEST(GameFrames, DueFramesWaitForVSyncThroughTheFrameFunctions) {
 }
 
 TEST(GameFrames, BusyRedrawPresentsBetweenFrames) {
-    SteppingClock clock;
+    ApplicationSteppingClock clock;
     StartedGame started("BusyRedraw", Stops(4), &clock);
     Application& a = started.App();
     FakeScreenFrame& frame = started.app.frame;

@@ -81,7 +81,7 @@ bool DesktopProcessRuns() {
     return runs;
 }
 
-struct ProgramRun {
+struct ProgramProcessRun {
     DWORD exitCode = 0;
     bool ended = false;
     bool inJob = false;
@@ -117,8 +117,8 @@ private:
 
 // Runs `program` in `folder` until it ends, answering its boxes. A program that has not ended
 // after a generous limit is ended, so that a hang fails the test instead of the run.
-ProgramRun RunAnsweringBoxes(const std::string& program, const std::string& folder, DWORD limitMs = 600000) {
-    ProgramRun run;
+ProgramProcessRun RunAnsweringBoxes(const std::string& program, const std::string& folder, DWORD limitMs = 600000) {
+    ProgramProcessRun run;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -161,7 +161,7 @@ TEST(GameProgram, AFailedStartEndsTheProcessWithTheStartUpCode) {
     const std::string program = game.Game() + "SORAHANE.exe";
     ASSERT_TRUE(CopyFileA(plugintest::BinaryFile("SORAHANE.exe").c_str(), program.c_str(), FALSE));
 
-    const ProgramRun run = RunAnsweringBoxes(program, game.Game());
+    const ProgramProcessRun run = RunAnsweringBoxes(program, game.Game());
     CloseHandle(other);
     EXPECT_TRUE(run.inJob) << "the program was not bound to this test's life";
     ASSERT_TRUE(run.ended) << "the program did not end";
@@ -214,7 +214,7 @@ TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
         }
         // A start under the emulation takes some ten seconds; natively one.
         const DWORD limitMs = 150000;
-        ProgramRun run = RunAnsweringBoxes(program, game.Game(), limitMs);
+        ProgramProcessRun run = RunAnsweringBoxes(program, game.Game(), limitMs);
         if (Emulated() && !(run.ended && run.boxes == expected)) {
             const bool desktop = DesktopProcessRuns();
             std::printf("[ note     ] %s: the run %s with %u box(es) under the emulation, Wine's desktop "

@@ -528,7 +528,7 @@ TEST_F(AnimationDataCommands, AScriptPlaysAnAnimationThroughTheCommands) {
     p.Call(511, {variable}, "var:5");
     p.Call(511, {variable}, "var:6");
     p.Call(516, {"0", "0", "0"}, "var:7");
-    commandtest::ProgramRun run;
+    commandtest::CallProgramRun run;
     ASSERT_TRUE(testsupport::WriteFile(run.File("A.QAG"), Qag(0x101010)));
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_NE(0, run.Var(0));

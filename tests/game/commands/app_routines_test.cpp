@@ -65,7 +65,7 @@ TEST(PostMenuCommand, TheDialogRequestAndUnknownRequestsAreRefused) {
     EXPECT_TRUE(window.messages.empty());
 }
 
-std::string ClipboardText() {
+std::string AppRoutinesClipboardText() {
     std::string text;
     if (!OpenClipboard(nullptr)) return "<not opened>";
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
@@ -81,11 +81,11 @@ std::string ClipboardText() {
 TEST(CopyTextToClipboard, TextReadsBackTerminated) {
     ServicesScope scope(nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(0, CopyTextToClipboard("whole text", 0));
-    EXPECT_EQ("whole text", ClipboardText());
+    EXPECT_EQ("whole text", AppRoutinesClipboardText());
     // A count that is not a multiple of 4 and stops short of the terminator.
     const char longer[] = "abcdefgXYZ";
     EXPECT_EQ(0, CopyTextToClipboard(longer, 7));
-    EXPECT_EQ("abcdefg", ClipboardText());
+    EXPECT_EQ("abcdefg", AppRoutinesClipboardText());
     EXPECT_EQ(1, CopyTextToClipboard(nullptr, 3));
 }
 

@@ -25,23 +25,23 @@
 
 namespace {
 
-constexpr std::size_t kGuard = 32;
-constexpr unsigned char kGuardByte = 0xEE;
+constexpr std::size_t kCommandMutationGuard = 32;
+constexpr unsigned char kCommandMutationGuardByte = 0xEE;
 
 // Memory registered as script memory with guard bytes on both sides.
-class GuardedRegion {
+class CommandMutationGuardedRegion {
 public:
-    GuardedRegion(std::size_t size, bool writable, unsigned char fill)
-        : m_bytes(size + 2 * kGuard, kGuardByte), m_size(size) {
+    CommandMutationGuardedRegion(std::size_t size, bool writable, unsigned char fill)
+        : m_bytes(size + 2 * kCommandMutationGuard, kCommandMutationGuardByte), m_size(size) {
         std::memset(Data(), fill, size);
         m_registration.Reset(Data(), size, writable);
     }
-    unsigned char* Data() { return m_bytes.data() + kGuard; }
+    unsigned char* Data() { return m_bytes.data() + kCommandMutationGuard; }
     std::uint32_t Start() { return AddressOf(Data()); }
     std::uint32_t End() { return Start() + static_cast<std::uint32_t>(m_size); }
     bool GuardsIntact() const {
-        for (std::size_t i = 0; i < kGuard; ++i) {
-            if (m_bytes[i] != kGuardByte || m_bytes[kGuard + m_size + i] != kGuardByte) return false;
+        for (std::size_t i = 0; i < kCommandMutationGuard; ++i) {
+            if (m_bytes[i] != kCommandMutationGuardByte || m_bytes[kCommandMutationGuard + m_size + i] != kCommandMutationGuardByte) return false;
         }
         return true;
     }
@@ -101,9 +101,9 @@ protected:
 
     gameapptest::GameFolder m_game;
     gameapptest::GameApp m_app;
-    GuardedRegion m_writable;
-    GuardedRegion m_readOnly;
-    GuardedRegion m_terminated;
+    CommandMutationGuardedRegion m_writable;
+    CommandMutationGuardedRegion m_readOnly;
+    CommandMutationGuardedRegion m_terminated;
     unsigned char* m_noAccess = nullptr;
     std::uint32_t m_freed = 0;
     std::unique_ptr<cmdtest::ProgramRun> m_run;

@@ -336,7 +336,7 @@ TEST_F(FontCommands, OutlineWidthsBeyondTheBoundAreRefused) {
         .Call(186, {"@var:0", "1024", "40"}, "var:5")
         .Call(186, {"@var:0", "1024", "-40"}, "var:6")
         .Call(187, {"@var:0", program.Text("AB"), extent, extent + "+4", "0", "0"}, "var:7");
-    commandtest::ProgramRun run;
+    commandtest::CallProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(program));
     EXPECT_EQ(0, run.Var(1));
     EXPECT_EQ(1, run.Var(2));
@@ -360,7 +360,7 @@ TEST_F(FontCommands, AsAScriptProgram) {
         .Call(187, {"@var:0", program.Text("AB"), extent, extent + "+4", "0", "0"}, "var:2")
         .Call(169, {"var:0"}, "var:3")
         .Call(169, {"var:0"}, "var:4");
-    commandtest::ProgramRun run;
+    commandtest::CallProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(program));
     EXPECT_EQ(0, run.Var(0)) << "released through the variable";
     EXPECT_EQ(1, run.Var(1));

@@ -158,7 +158,7 @@ TEST(StringCommands, NullResultsForBadWords) {
     EXPECT_EQ(testsupport::CallCommand(95, base), AddressOf(GetBaseDirectory()));
 }
 
-std::string ClipboardText() {
+std::string StringCommandsClipboardText() {
     if (!OpenClipboard(nullptr)) return "(no clipboard)";
     std::string text;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
@@ -191,7 +191,7 @@ TEST(StringCommands, ClipboardReadBack) {
         ProgramRun run(program);
         ASSERT_EQ(kStepEnded, run.Run());
         EXPECT_EQ(run.Number(0), row.result);
-        EXPECT_EQ(ClipboardText(), row.clipboard);
+        EXPECT_EQ(StringCommandsClipboardText(), row.clipboard);
     }
 }
 

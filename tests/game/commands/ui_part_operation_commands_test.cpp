@@ -533,7 +533,7 @@ TEST_F(UiPartOperationTest, RowsRunAsAScriptProgram) {
         .Call(790, {lst}, "var:11")
         .Call(789, {btn}, "var:12")
         .Call(790, {lst}, "var:13");
-    commandtest::ProgramRun run;
+    commandtest::CallProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(program));
     const std::int32_t expected[] = {1, 1, 1, 0, 40, 0, 1, 0, SobTextStepper::kFinished, -1, 0, 0, 1, 1};
     for (std::uint32_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) EXPECT_EQ(expected[i], run.Var(i)) << i;
@@ -678,7 +678,7 @@ TEST_F(UiPartOperationTest, StripAndPartSpriteWordsServeTheirFamiliesUntilTheirO
         .Call(535, {cellsHeld}, "var:10")
         .Call(244, {"@var:0"}, "var:11")
         .Call(402, {"@var:0", "0xFFFF", "0", "0", "0", "0", "0"}, "var:12");
-    commandtest::ProgramRun run;
+    commandtest::CallProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_NE(0, run.Var(0));
     EXPECT_EQ(20, run.Var(1)) << "the strip's width";
@@ -704,7 +704,7 @@ TEST_F(UiPartOperationTest, StripAndPartSpriteWordsServeTheirFamiliesUntilTheirO
     ASSERT_EQ(0, m_panel2.RemovePart(button));
     commandtest::CallProgram q;
     q.Call(441, {sprite, "1", "1"}, "var:0").Call(438, {sprite, "9"}, "var:1").Call(736, {std::to_string(WordOf(button)), "0"}, "var:2");
-    commandtest::ProgramRun after;
+    commandtest::CallProgramRun after;
     ASSERT_EQ(kStepEnded, after.Run(q));
     EXPECT_EQ(0, after.Var(0));
     EXPECT_EQ(-2, after.Var(1));

@@ -23,7 +23,7 @@ namespace {
 
 using testsupport::FakeDdSurface;
 
-DDPIXELFORMAT Xrgb() { return testsupport::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0); }
+DDPIXELFORMAT ScreenPresentXrgb() { return testsupport::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0); }
 
 struct PresentCase {
     const char* name;
@@ -53,8 +53,8 @@ TEST(ScreenPresentBackBuffer, EachAnswerOfTheFlipOrBlit) {
     };
     for (const PresentCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDdSurface primary(8, 8, Xrgb());
-        FakeDdSurface back(8, 8, Xrgb());
+        FakeDdSurface primary(8, 8, ScreenPresentXrgb());
+        FakeDdSurface back(8, 8, ScreenPresentXrgb());
         primary.presentAnswers = c.answers;
         ScreenDevice device;
         ASSERT_EQ(0, device.SetGameSize(8, 6));
@@ -75,8 +75,8 @@ TEST(ScreenPresentBackBuffer, EachAnswerOfTheFlipOrBlit) {
 }
 
 TEST(ScreenPresentBackBuffer, LetterboxBlitGoesToTheDestination) {
-    FakeDdSurface primary(8, 8, Xrgb());
-    FakeDdSurface back(8, 8, Xrgb());
+    FakeDdSurface primary(8, 8, ScreenPresentXrgb());
+    FakeDdSurface back(8, 8, ScreenPresentXrgb());
     primary.presentAnswers = {DD_OK};
     ScreenDevice device;
     ASSERT_EQ(0, device.SetGameSize(640, 480));
@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_F(ScreenWindowMode, SurfacesOnTheWindowAndEachFailingStep) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
     display.ServeFakes();
     int calls = 0;
     int failAt = 0;
@@ -150,7 +150,7 @@ TEST_F(ScreenWindowMode, SurfacesOnTheWindowAndEachFailingStep) {
 }
 
 TEST_F(ScreenWindowMode, LostSurfacesAreRestoredOrMadeAnew) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
     display.ServeFakes();
     ScreenDevice device;
     device.AdoptDirectDraw(&display.shim, false);
@@ -287,7 +287,7 @@ TEST_F(ScreenWindowMode, GameDeviceInAWindowWithACanvas) {
 namespace {
 
 TEST_F(ScreenWindowMode, FullScreenLetterboxAndBack) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
     display.ServeFakes();
     ScreenDevice device;
     device.AdoptDirectDraw(&display.shim, false);
@@ -314,7 +314,7 @@ TEST_F(ScreenWindowMode, FullScreenLetterboxAndBack) {
 }
 
 TEST_F(ScreenWindowMode, FullScreenCanvasWithoutLetterboxUsesGdi) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
     display.ServeFakes();
     ScreenDevice device;
     device.AdoptDirectDraw(&display.shim, false);
@@ -336,7 +336,7 @@ TEST_F(ScreenWindowMode, FullScreenCanvasWithoutLetterboxUsesGdi) {
 namespace {
 
 TEST_F(ScreenWindowMode, CanvasThroughTheBackSurface) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
     ScreenDevice device;
     GdiScreen* canvas = nullptr;
     StartWindowedCanvas(display, device, &canvas, 32, 24, 0);
@@ -369,7 +369,7 @@ TEST_F(ScreenWindowMode, CanvasThroughTheBackSurface) {
 // sprite's old and new places, as the GDI screen presents them; a frame with nothing changed
 // sends nothing, and device drawables on the back surface bring back the whole blit.
 TEST_F(ScreenWindowMode, OnlyTheChangedRectanglesReachThePrimary) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
     ScreenDevice device;
     GdiScreen* canvas = nullptr;
     StartWindowedCanvas(display, device, &canvas, 64, 48, 1);
@@ -453,8 +453,8 @@ TEST_F(ScreenWindowMode, OnlyTheChangedRectanglesReachThePrimary) {
 namespace {
 
 TEST_F(ScreenWindowMode, FullScreenRepaintMovesBelowTheWindowMenu) {
-    FakeDdSurface primary(8, 8, Xrgb());
-    FakeDdSurface back(8, 8, Xrgb());
+    FakeDdSurface primary(8, 8, ScreenPresentXrgb());
+    FakeDdSurface back(8, 8, ScreenPresentXrgb());
     primary.presentAnswers = {DD_OK, DD_OK};
     HMENU menu = CreateMenu();
     AppendMenuA(menu, MF_STRING, 1, "Game");
@@ -496,7 +496,7 @@ struct CanvasByDc {
     FakeDdSurface* back = nullptr;
     FakeDdSurface* primary = nullptr;
 
-    CanvasByDc(IDirectDraw7* real, HWND window) : display(real, Xrgb(), 32) {
+    CanvasByDc(IDirectDraw7* real, HWND window) : display(real, ScreenPresentXrgb(), 32) {
         display.ServeFakes();
         device.AdoptDirectDraw(&display.shim, false);
         GdiScreen* canvas = nullptr;
@@ -548,7 +548,7 @@ TEST_F(ScreenWindowMode, CanvasThroughTheBackSurfacesDeviceContext) {
 TEST_F(ScreenWindowMode, VerticalBlankWaitOnlyOutsideTheBlank) {
     for (const int inBlank : {0, 1}) {
         SCOPED_TRACE(inBlank ? "in the blank" : "outside the blank");
-        ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
+        ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
         display.ServeFakes();
         display.shim.blankStatus = inBlank;
         ScreenDevice device;
@@ -639,7 +639,7 @@ namespace {
 TEST_F(ScreenWindowMode, FullScreenScalerSurfacesRetriedOnceWithoutDirect3DCaps) {
     for (const bool secondFails : {false, true}) {
         SCOPED_TRACE(secondFails ? "the retry fails too" : "the retry succeeds");
-        ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
+        ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
         display.ServeFakes();
         std::vector<DWORD> askedCaps;
         display.shim.makeSurface = [inner = display.shim.makeSurface, &askedCaps, secondFails](

@@ -11,7 +11,7 @@ using namespace kerneltest;
 
 namespace {
 
-using Case = KernelCase<std::uint32_t, std::uint32_t>;
+using MixKernelsCase = KernelCase<std::uint32_t, std::uint32_t>;
 using Rule = std::function<std::uint32_t(std::uint32_t, std::uint32_t)>;
 
 
@@ -84,19 +84,19 @@ Rule Keyed(Rule rule) {
 
 // The four members of one rule: straight, stretched, keyed, stretched and keyed.
 #define MIX_CASES(base, suffix, rule, ...)                                                      \
-    Case{"Kernel" #base #suffix, Form::Straight, KT_PLAIN(Kernel##base##suffix, ##__VA_ARGS__), \
+    MixKernelsCase{"Kernel" #base #suffix, Form::Straight, KT_PLAIN(Kernel##base##suffix, ##__VA_ARGS__), \
          rule},                                                                                 \
-        Case{"KernelStretch" #base #suffix, Form::Stretched,                                    \
+        MixKernelsCase{"KernelStretch" #base #suffix, Form::Stretched,                                    \
              KT_STRETCH(KernelStretch##base##suffix, ##__VA_ARGS__), rule},                     \
-        Case{"Kernel" #base "Keyed" #suffix, Form::Straight,                                    \
+        MixKernelsCase{"Kernel" #base "Keyed" #suffix, Form::Straight,                                    \
              KT_PLAIN(Kernel##base##Keyed##suffix, ##__VA_ARGS__, kKey), Keyed(rule)},          \
-        Case {                                                                                  \
+        MixKernelsCase {                                                                                  \
         "KernelStretch" #base "Keyed" #suffix, Form::Stretched,                                 \
             KT_STRETCH(KernelStretch##base##Keyed##suffix, ##__VA_ARGS__, kKey), Keyed(rule)    \
     }
 
 TEST(MixKernels, EveryMemberFollowsItsRuleInItsForm) {
-    const std::vector<Case> cases = {
+    const std::vector<MixKernelsCase> cases = {
         MIX_CASES(BlendWeights, , WeightsPlain(), kDstWeights, kSrcWeights),
         MIX_CASES(BlendWeights, Mmx, WeightsMmx(), kDstWeights, kSrcWeights),
         MIX_CASES(BlendOpacity, Mmx, OpacityMmx(128), std::uint8_t{128}),
@@ -107,13 +107,13 @@ TEST(MixKernels, EveryMemberFollowsItsRuleInItsForm) {
         MIX_CASES(SubSaturate, , Sub(false)),
         MIX_CASES(SubSaturate, Mmx, Sub(true)),
     };
-    for (const Case& c : cases) CheckKernelCase(c);
+    for (const MixKernelsCase& c : cases) CheckKernelCase(c);
 }
 
 TEST(MixKernels, OpacityMmxAtEveryCornerOpacity) {
     for (std::uint8_t o : kCorners) {
         SCOPED_TRACE(static_cast<int>(o));
-        CheckKernelCase(Case{"KernelBlendOpacityMmx", Form::Straight,
+        CheckKernelCase(MixKernelsCase{"KernelBlendOpacityMmx", Form::Straight,
                              [o](auto* d, const auto* s, auto ds, auto ss, auto w, auto h, auto&) {
                                  KernelBlendOpacityMmx(d, s, ds, ss, w, h, o);
                              },
@@ -134,7 +134,7 @@ TEST(MixKernels, CrossfadeFollowsTheAlphaCases) {
                 return sa == 0 ? dc : sc;
             });
         };
-        CheckKernelCase(Case{"KernelCrossfadeOver", Form::Straight,
+        CheckKernelCase(MixKernelsCase{"KernelCrossfadeOver", Form::Straight,
                              [a](auto* d, const auto* s, auto ds, auto ss, auto w, auto h, auto&) {
                                  KernelCrossfadeOver(d, s, ds, ss, w, h, a);
                              },

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kGothic[] = "ＭＳ ゴシック";
+const char kTextBitmapImageGothic[] = "ＭＳ ゴシック";
 
 class TextBitmapOnWine : public ddimage::DirectDrawImageFixture {
 protected:
@@ -22,8 +22,8 @@ protected:
         DirectDrawImageFixture::SetUp();
         g_mathTables = &m_tables;
         DefaultFont = nullptr;
-        ASSERT_EQ(0, m_gdi.SetFont(20, false, 0, kGothic));
-        ASSERT_EQ(0, m_antialias.SetFont(20, false, 0, kGothic));
+        ASSERT_EQ(0, m_gdi.SetFont(20, false, 0, kTextBitmapImageGothic));
+        ASSERT_EQ(0, m_antialias.SetFont(20, false, 0, kTextBitmapImageGothic));
         for (Font* f : {static_cast<Font*>(&m_gdi), static_cast<Font*>(&m_antialias)}) {
             f->colour[0] = 255;
             f->colour[1] = 0;
@@ -98,7 +98,7 @@ TEST_F(TextBitmapOnWine, ScreenDeviceFontReleaseIsForgottenByTheTextBitmap) {
     testsupport::PoisonFreedMemory poison;
     ScreenDevice device;
     Font* font = nullptr;
-    ASSERT_EQ(0, device.CreateGdiFont(&font, kGothic, 16));
+    ASSERT_EQ(0, device.CreateGdiFont(&font, kTextBitmapImageGothic, 16));
     DefaultFont = font;
     TextBitmapImage* text = nullptr;
     ASSERT_EQ(0, device.CreateTextBitmap(&text, "Ab", font));

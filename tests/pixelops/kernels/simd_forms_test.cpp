@@ -719,7 +719,7 @@ std::vector<Pixel> Average32Of(PixelOperation k, std::uint32_t sum, std::int32_t
     return {dst};
 }
 
-std::vector<NamedCase> NamedCases() {
+std::vector<NamedCase> SimdFormsNamedCases() {
     const Pixel white = 0xFFFFFFFF, black = 0xFF000000;
     return {
         // Layer modes: half the source alpha as weight, alpha as a fourth lane.
@@ -1007,7 +1007,7 @@ std::vector<NamedCase> NamedCases() {
 }  // namespace
 
 TEST(SimdForms, DocumentedCases) {
-    for (const NamedCase& c : NamedCases()) {
+    for (const NamedCase& c : SimdFormsNamedCases()) {
         if (!HardwareHas(c.form)) continue;
         LibraryPtr library = LibraryFor(c.form);
         ASSERT_NE(nullptr, library);

@@ -18,7 +18,7 @@ namespace {
 using testsupport::Journal;
 using testsupport::TestPart;
 
-const char kGothic[] = "ＭＳ ゴシック";
+const char kGamePartGroupGothic[] = "ＭＳ ゴシック";
 
 // A test part that also records key codes and its per-frame updates.
 class TypingPart : public TestPart {
@@ -226,7 +226,7 @@ class TooltipTest : public GamePartGroupTest {
 protected:
     void SetUp() override {
         GamePartGroupTest::SetUp();
-        ASSERT_EQ(0, font.SetFont(16, false, 0, kGothic));
+        ASSERT_EQ(0, font.SetFont(16, false, 0, kGamePartGroupGothic));
         group.SetTooltipFont(&font);
         std::int32_t size[2] = {0, 0};
         font.TextExtent("Tip", size, nullptr, nullptr, true, nullptr);

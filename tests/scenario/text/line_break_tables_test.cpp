@@ -6,13 +6,13 @@
 
 namespace {
 
-std::string Bytes(const char* text) { return std::string(text); }
+std::string LineBreakTablesBytes(const char* text) { return std::string(text); }
 
 TEST(LineBreakTables, OneByteTablesHoldTheCodePageBytes) {
-    EXPECT_EQ(Bytes(kNoLineStartClosingOneByte), "%),:;]}\xA1\xA3\xDE\xDF");
-    EXPECT_EQ(Bytes(kNoLineStartSmallOneByte),
+    EXPECT_EQ(LineBreakTablesBytes(kNoLineStartClosingOneByte), "%),:;]}\xA1\xA3\xDE\xDF");
+    EXPECT_EQ(LineBreakTablesBytes(kNoLineStartSmallOneByte),
               "!.?\xA4\xA5\xA7\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF\xB0");
-    EXPECT_EQ(Bytes(kNoLineEndOpeningOneByte), "\\$([{\xA2");
+    EXPECT_EQ(LineBreakTablesBytes(kNoLineEndOpeningOneByte), "\\$([{\xA2");
 }
 
 TEST(LineBreakTables, TwoByteTablesHoldLeadTrailPairs) {

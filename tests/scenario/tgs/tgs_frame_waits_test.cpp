@@ -22,12 +22,12 @@ using testsupport::TurnInput;
 using testsupport::WindowDouble;
 
 // What the fake SOB command of a system script does when its code calls it.
-std::function<void()>& CommandAction() {
+std::function<void()>& TgsFrameWaitsCommandAction() {
     static std::function<void()> action;
     return action;
 }
-std::uint32_t RunCommandAction(std::uint32_t*) {
-    if (CommandAction()) CommandAction()();
+std::uint32_t TgsFrameWaitsRunCommandAction(std::uint32_t*) {
+    if (TgsFrameWaitsCommandAction()) TgsFrameWaitsCommandAction()();
     return 0;
 }
 
@@ -769,7 +769,7 @@ TEST_F(TgsChoiceWait, ALoadFromTheWaitOfOp13KeepsTheModuleOfItsChoiceTexts) {
     std::int32_t saved = 12345;
     std::int32_t loaded = 12345;
     const TgsModule* currentAfter = nullptr;
-    CommandAction() = [&] {
+    TgsFrameWaitsCommandAction() = [&] {
         std::vector<std::uint8_t> state(frame.FrameStateSize(false));
         ByteCursor writer(state.data(), state.size());
         saved = frame.SaveFrameState(&writer, false);
@@ -778,14 +778,14 @@ TEST_F(TgsChoiceWait, ALoadFromTheWaitOfOp13KeepsTheModuleOfItsChoiceTexts) {
         loaded = frame.LoadFrameState(&reader, false);
         currentAfter = frame.Modules().current;
     };
-    std::vector<std::uint8_t> saveLoad = TurnHost::Op(6, reinterpret_cast<std::uint32_t>(&RunCommandAction));
+    std::vector<std::uint8_t> saveLoad = TurnHost::Op(6, reinterpret_cast<std::uint32_t>(&TgsFrameWaitsRunCommandAction));
     const std::vector<std::uint8_t> end = TurnHost::Op(0);
     saveLoad.insert(saveLoad.end(), end.begin(), end.end());
     host.sobModules["SaveLoad"] = saveLoad;
     host.turns.assign(1, TurnInput{});
     host.turns[0].partClicked = 4;
     const std::int32_t result = frame.Run();
-    CommandAction() = nullptr;
+    TgsFrameWaitsCommandAction() = nullptr;
     ASSERT_EQ(0, saved) << "the load button ran the script";
     EXPECT_EQ(0, loaded);
     EXPECT_EQ(running, currentAfter) << "the module of the choice texts stays during the wait";

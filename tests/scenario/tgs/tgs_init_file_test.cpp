@@ -9,12 +9,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using TgsInitFileBytes = std::vector<std::uint8_t>;
 
 TEST(TgsInitFile, ShortestRecordsAreCountedByWhatTheyTake) {
     struct Case {
         const char* what;
-        Bytes bytes;
+        TgsInitFileBytes bytes;
         bool accepted;
         std::size_t records;
     };

@@ -14,13 +14,13 @@
 
 namespace {
 
-const char kGothic[] = "ＭＳ ゴシック";
+const char kButtonReleaseGothic[] = "ＭＳ ゴシック";
 
 class ButtonReleaseTest : public testsupport::UiBench {};
 
 TEST_F(ButtonReleaseTest, PartsAndGroupStayCleanAfterTheirFontsImagesAndListsGo) {
     auto* font = new AntialiasFont;
-    ASSERT_EQ(0, font->SetFont(16, false, 0, kGothic));
+    ASSERT_EQ(0, font->SetFont(16, false, 0, kButtonReleaseGothic));
     auto* strip = new Image;
     ASSERT_EQ(0, strip->Create(20, 8, 32, 0));
     auto* list = new SpriteList;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kGothic[] = "ＭＳ ゴシック";
+const char kImeModeIndicatorGothic[] = "ＭＳ ゴシック";
 
 class ImeIndicatorTest : public testsupport::UiBench {
 protected:
@@ -58,7 +58,7 @@ TEST_F(ImeIndicatorTest, TheLabelsFollowTheModes) {
 
 TEST_F(ImeIndicatorTest, TheLabelsAreWhatTheSameFontDraws) {
     AntialiasFont face;
-    ASSERT_EQ(0, face.SetFont(16, false, 0, kGothic));
+    ASSERT_EQ(0, face.SetFont(16, false, 0, kImeModeIndicatorGothic));
     SetIme(false, 0, 0);
     ImeModeIndicator indicator;
     ASSERT_EQ(0, indicator.Create(&canvas.Sprites(), &app.Ime(), &face, 40, 40, false, 0));
