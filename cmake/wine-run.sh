@@ -13,13 +13,15 @@
 # inside a test.
 #
 # The output is shown as it comes (followed from the file), so that a run that CTest ends at its
-# time limit still shows which test it was in.
+# time limit still shows which test it was in. The follower looks for the program's end five times
+# a second: every run (and every run again) waited for it, half a second on average at one look a
+# second.
 run_once() {
   local out
   out="$(mktemp)"
   wine "$@" >"$out" 2>&1 </dev/null &
   local pid=$!
-  tail -n +1 -s 1 -f --pid="$pid" "$out" &
+  tail -n +1 -s 0.2 -f --pid="$pid" "$out" &
   local follower=$!
   wait "$pid"
   local rc=$?

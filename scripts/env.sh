@@ -71,6 +71,11 @@ sorahane_enable_i386() {
     # cost more than the drawing: a Direct3D test took half as long again with them. It draws the
     # same pixels on the calling thread.
     export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
+    # It fits its generated code to the processor the emulator reports, whose 256-bit AVX
+    # instructions the emulator runs far slower than the 128-bit SSE ones: a frame of a 640 x 480
+    # game presented through DirectDraw took about 260 ms with them and 65 ms without (natively
+    # 2 ms). Same pixels, four at a time instead of eight.
+    export LP_NATIVE_VECTOR_WIDTH="${LP_NATIVE_VECTOR_WIDTH:-128}"
     sorahane_qemu_preload
   fi
 }

@@ -131,6 +131,21 @@ public:
 
 std::unique_ptr<EarlyListing> g_early;
 
+// A listing handed over by HoldDisplayDeviceListing.
+struct HeldListing {
+    std::int32_t result;
+    std::vector<DisplayAdapterRecord> adapters;
+};
+std::unique_ptr<HeldListing> g_held;
+
+// The list a listing of the real drivers with their modes made, as a call asks for it.
+std::int32_t TakeListing(std::int32_t result, std::vector<DisplayAdapterRecord>&& adapters, bool withModes) {
+    g_adapters = std::move(adapters);
+    if (!withModes)
+        for (DisplayAdapterRecord& adapter : g_adapters) adapter.modes.clear();
+    return result;
+}
+
 struct Candidate {
     const DisplayAdapterRecord* adapter = nullptr;
     const DisplayDeviceRecord* device = nullptr;
@@ -149,12 +164,10 @@ std::int32_t EnumerateDisplayDevices(bool emulationOnly, bool withModes) {
     FreeDisplayDeviceList();
     if (std::unique_ptr<EarlyListing> early = std::move(g_early)) {
         early->Join();
-        if (!emulationOnly) {
-            g_adapters = std::move(early->adapters);
-            if (!withModes)
-                for (DisplayAdapterRecord& adapter : g_adapters) adapter.modes.clear();
-            return early->result;
-        }
+        if (!emulationOnly) return TakeListing(early->result, std::move(early->adapters), withModes);
+    }
+    if (std::unique_ptr<HeldListing> held = std::move(g_held)) {
+        if (!emulationOnly) return TakeListing(held->result, std::move(held->adapters), withModes);
     }
     return ListDrivers(emulationOnly, withModes, g_adapters);
 }
@@ -165,9 +178,16 @@ void StartDisplayDeviceListing() {
     if (early->Start() == Thread::kStarted) g_early = std::move(early);
 }
 
-void StopDisplayDeviceListing() { g_early.reset(); }
+void StopDisplayDeviceListing() {
+    g_early.reset();
+    g_held.reset();
+}
 
-bool DisplayDeviceListingHeld() { return g_early != nullptr; }
+void HoldDisplayDeviceListing(std::int32_t result, std::vector<DisplayAdapterRecord> adapters) {
+    g_held = std::make_unique<HeldListing>(HeldListing{result, std::move(adapters)});
+}
+
+bool DisplayDeviceListingHeld() { return g_early != nullptr || g_held != nullptr; }
 
 DisplayListingWatch SetDisplayListingWatch(DisplayListingWatch watch) {
     const DisplayListingWatch previous = g_watch;

@@ -68,8 +68,13 @@ std::int32_t EnumerateDisplayDevices(bool emulationOnly, bool withModes);
 // it; whoever starts one stops it before the process ends.
 void StartDisplayDeviceListing();
 void StopDisplayDeviceListing();
-// Whether a listing made ahead is held for the next call (the program never asks; its tests do,
-// since on Wine the listing for emulation only reports what the real one does).
+// Holds a listing made before (an earlier call's answer and list, with the display modes) for the
+// next call, which takes it as it takes the list made ahead: a process that starts the game many
+// times over lists the drivers once (on Wine each listing makes a Direct3D instance with an
+// OpenGL context per driver). Stop drops it as well; a listing started ahead comes first.
+void HoldDisplayDeviceListing(std::int32_t result, std::vector<DisplayAdapterRecord> adapters);
+// Whether a listing made ahead or held is waiting for the next call (the program never asks; its
+// tests do, since on Wine the listing for emulation only reports what the real one does).
 bool DisplayDeviceListingHeld();
 
 // What a listing is doing, told as each of its DirectDraw objects is made (begins) and released:

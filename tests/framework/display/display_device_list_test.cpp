@@ -182,6 +182,48 @@ TEST(EnumerateDisplayDevices, TheListMadeAheadIsTheListTheCallWouldMake) {
     CoUninitialize();
 }
 
+// A listing held for the next call is what that call answers, once, with the modes or without as
+// it asks, its answer too; a call for emulation only lists anew (the held listing goes, as the
+// list made ahead does); Stop drops it; a listing started ahead comes before it.
+TEST(EnumerateDisplayDevices, AListingHeldIsTakenAsTheListMadeAhead) {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    const std::string withoutModes = ListNow(false, false);
+    const std::string emulation = ListNow(true, false);
+    ASSERT_EQ(0, EnumerateDisplayDevices(false, true));
+    const std::vector<DisplayAdapterRecord> listed = DisplayDeviceList();
+    ASSERT_FALSE(listed.empty());
+    const std::string withModes = Describe(listed);
+
+    HoldDisplayDeviceListing(0, listed);
+    EXPECT_TRUE(DisplayDeviceListingHeld());
+    EXPECT_EQ(ListNow(true, false), emulation);
+    EXPECT_FALSE(DisplayDeviceListingHeld());
+    HoldDisplayDeviceListing(0, listed);
+    EXPECT_EQ(ListNow(false, false), withoutModes);
+    EXPECT_FALSE(DisplayDeviceListingHeld());
+    EXPECT_EQ(ListNow(false, true), withModes);
+
+    // One adapter and a failed answer: the call answers what was held, not a listing of its own.
+    const std::vector<DisplayAdapterRecord> first(listed.begin(), listed.begin() + 1);
+    HoldDisplayDeviceListing(-1, first);
+    EXPECT_EQ(-1, EnumerateDisplayDevices(false, true));
+    EXPECT_EQ(Describe(first), Describe(DisplayDeviceList()));
+
+    HoldDisplayDeviceListing(-1, {});
+    StopDisplayDeviceListing();
+    EXPECT_FALSE(DisplayDeviceListingHeld());
+    EXPECT_EQ(ListNow(false, true), withModes);
+
+    HoldDisplayDeviceListing(-1, {});
+    StartDisplayDeviceListing();
+    EXPECT_EQ(ListNow(false, true), withModes);
+    EXPECT_TRUE(DisplayDeviceListingHeld()) << "the held listing waits for the call after";
+    EXPECT_EQ(-1, EnumerateDisplayDevices(false, true));
+    EXPECT_TRUE(DisplayDeviceList().empty());
+    FreeDisplayDeviceList();
+    CoUninitialize();
+}
+
 }  // namespace
 
 namespace {

@@ -10,12 +10,14 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "effects/objects/effect_base.h"
 #include "effects/objects/staff_roll_effect.h"
 #include "effects/transitions/screen_filters.h"
 #include "effects/transitions/transition_surface_port.h"
 #include "framework/app/app_records.h"
+#include "framework/display/display_device_list.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "game/commands/screen_command_services.h"
 #include "game/interfaces/settings_files.h"
@@ -110,6 +112,22 @@ private:
 constexpr int kFakeMonitorWidth = 1024;
 constexpr RECT kTestDisplay = {0, 0, 1280, 1024};
 
+// The display drivers as start-up lists them, listed once for the test program and held for
+// each start-up, which takes them as the program takes the list it made ahead: on Wine a listing
+// makes a Direct3D instance with an OpenGL context for each driver, which under the i386
+// emulation was two thirds of a start's time.
+inline void HoldDriversListedOnce() {
+    static const std::pair<std::int32_t, std::vector<DisplayAdapterRecord>> listed = [] {
+        const HRESULT com = CoInitialize(nullptr);
+        const std::int32_t result = EnumerateDisplayDevices(false, true);
+        std::vector<DisplayAdapterRecord> adapters = DisplayDeviceList();
+        FreeDisplayDeviceList();
+        if (SUCCEEDED(com)) CoUninitialize();
+        return std::make_pair(result, std::move(adapters));
+    }();
+    HoldDisplayDeviceListing(listed.first, listed.second);
+}
+
 // MAIN stops once and ends; `presentationOption` is USER.CFG block 1 byte 23. The game draws
 // without a display canvas, onto the device's DirectDraw back buffer.
 struct StartedProgram {
@@ -152,6 +170,7 @@ struct StartedProgram {
         if (sources) sources(*app);
         app->Remake();
         App().ConnectGameScreen(screen);
+        HoldDriversListedOnce();
         start = App().Initialize();
         if (start == 0) {
             deactivations = std::make_unique<DeactivationWatch>(App().MainWindow().Handle());
@@ -164,6 +183,7 @@ struct StartedProgram {
         app.reset();
         AttachCommandScreenDevice(nullptr);
         testsupport::FakeDirectSound::Uninstall();
+        StopDisplayDeviceListing();
         if (afterRun) afterRun();
     }
     Application& App() { return *app->app; }
