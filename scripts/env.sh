@@ -283,7 +283,9 @@ sorahane_start_wine() {
   sorahane_virtual_desktop
   sorahane_unmanaged_windows
   sorahane_no_crash_debugger
-  sorahane_wine_session
+  # A new session: processes that a killed run of this prefix left behind are ended first, so the
+  # program tests can take this session for their first game as it is.
+  sorahane_wine_session new
 }
 
 # The full-screen test programs and the full-screen copy of the game run in a Wine virtual
