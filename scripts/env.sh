@@ -381,8 +381,8 @@ sorahane_wine_session() {
   fi
   for start in 1 2 3; do
     if [ "${1:-}" = new ] || [ "$start" != 1 ]; then
-      wineserver -k >/dev/null 2>&1
-      timeout 60 wineserver -w >/dev/null 2>&1
+      wineserver -k >/dev/null 2>&1 || true  # 1: no server ran
+      timeout 60 wineserver -w >/dev/null 2>&1 || true
     fi
     wineserver -p >/dev/null 2>&1 || true
     (timeout -k 10 120 wine cmd /c exit) >"$SORAHANE_WINE_SESSION_LOG" 2>&1 </dev/null &
