@@ -283,9 +283,7 @@ sorahane_start_wine() {
   sorahane_virtual_desktop
   sorahane_unmanaged_windows
   sorahane_no_crash_debugger
-  # A new session: processes that a killed run of this prefix left behind are ended first, so the
-  # program tests can take this session for their first game as it is.
-  sorahane_wine_session new
+  sorahane_wine_session
 }
 
 # The full-screen test programs and the full-screen copy of the game run in a Wine virtual
@@ -381,8 +379,8 @@ sorahane_wine_session() {
   fi
   for start in 1 2 3; do
     if [ "${1:-}" = new ] || [ "$start" != 1 ]; then
-      wineserver -k >/dev/null 2>&1 || true  # 1: no server ran
-      timeout 60 wineserver -w >/dev/null 2>&1 || true
+      wineserver -k >/dev/null 2>&1
+      timeout 60 wineserver -w >/dev/null 2>&1
     fi
     wineserver -p >/dev/null 2>&1 || true
     (timeout -k 10 120 wine cmd /c exit) >"$SORAHANE_WINE_SESSION_LOG" 2>&1 </dev/null &

@@ -27,7 +27,7 @@ log="$OUT/run.log"
 . "$ROOT/scripts/env.sh"  # the Wine session functions
 title='そらはね体験版'
 rm -f "$log.first"
-# The game runs in the new Wine session cmake/wine-alone.sh started for this entry.
+sorahane_wine_session new
 for try in 1 2; do
   mkdir -p "$OUT"
   rm -f "$OUT/window.png" "$OUT/screenshot.png"

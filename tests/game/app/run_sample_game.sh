@@ -35,9 +35,8 @@ for mode in single threaded; do
   log="$BUILD_DIR/sample_game_test/startup_$mode.log"
   mkdir -p "$BUILD_DIR/sample_game_test"
   rm -f "$log.start.first" "$log.first"
-  # A session of its own from the start: the game is made by a Wine program too. The first mode
-  # has the new one cmake/wine-alone.sh started for this entry.
-  [ "$mode" = single ] || sorahane_wine_session new
+  # A session of its own from the start: the game is made by a Wine program too.
+  sorahane_wine_session new
   if ! MAIN_SOURCE="$ROOT/bench/startup_main.sob.txt" sorahane_make_demo_game "$log" "$game" "$mode"; then
     echo "start-up, $mode: the game was not made"; cat "$log"; status=1; continue
   fi
