@@ -43,7 +43,9 @@ for mode in single threaded; do
   for start in 1 2 3; do
     for try in 1 2; do
       rm -f "$game/SYS_LOG.TXT"
-      (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >"$log.start" 2>&1
+      # Such a start takes seconds, under the emulation 25 at the most seen: one that stopped on
+      # a Wine host the emulator ended (its desktop's, say) is given up after two minutes.
+      (cd "$game" && exec timeout -k 20 120 wine SORAHANE.exe) >"$log.start" 2>&1
       code=$?
       cat "$log.start" >>"$log"
       sorahane_run_again_after_emulator_death "$code" "$try" "$log.start" "start-up, $mode, start $start" &&
