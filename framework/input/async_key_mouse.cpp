@@ -4,7 +4,10 @@ WheelMessageMouse::WheelMessageMouse(InputPlatform& platform, Clock& clock)
     : MouseDevice(platform, clock), m_wheel(0) {}
 
 bool WheelMessageMouse::OnWheelMessage(WPARAM wParam) {
-    __atomic_store_n(&m_wheel, static_cast<std::int16_t>(HIWORD(wParam)), __ATOMIC_RELEASE);
+    // Sequentially consistent, not only a release: what the window thread reads after the store
+    // (the game thread's poll count, say) must not be read before the delta is visible, or a
+    // poll that begins after the message returns could still miss it.
+    __atomic_store_n(&m_wheel, static_cast<std::int16_t>(HIWORD(wParam)), __ATOMIC_SEQ_CST);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "graphics/image/image.h"
 #include "tests/effects/transitions/recording_surface_port.h"
 #include "tests/effects/transitions/transition_drawing_model.h"
+#include "tests/graphics/pixel_configs.h"
 #include "tests/support/coded_picture.h"
 #include "tests/support/fake_clock.h"
 
@@ -76,6 +78,8 @@ std::string TransitionFamiliesDescribe(std::int32_t index, SIZE size, std::int32
 class TransitionFamiliesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The model paints as the plain kernels blend, whatever form a test before chose.
+        m_kernels = std::make_unique<testsupport::PixelConfigScope>(testsupport::PixelConfig::PlainKernels);
         g_mathTables = &m_tables;
         SetTransitionRandomClock(&m_clock);
         ASSERT_TRUE(EnsureTransitionRandomTable());
@@ -83,6 +87,7 @@ protected:
     void TearDown() override {
         g_mathTables = nullptr;
         SetTransitionRandomClock(nullptr);
+        m_kernels.reset();
     }
 
     ModelWorld World(SubtractiveModel* random, bool tables = true) {
@@ -184,6 +189,7 @@ protected:
         }
     }
 
+    std::unique_ptr<testsupport::PixelConfigScope> m_kernels;
     MathTables m_tables;
     testsupport::FakeClock m_clock{4242};
 };
