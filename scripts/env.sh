@@ -203,7 +203,9 @@ sorahane_configure_build() {
 # a stuck creation reaches. SORAHANE_PREFIX_TIME_LIMIT (seconds) sets the bound of wineboot -i.
 sorahane_create_prefix() {
   local try code tries=1 limit=300
-  if [ -n "${SORAHANE_EMULATED_I386:-}" ]; then tries=2 limit=900; fi
+  # Under the emulation a prefix is made in about a minute, or its start stops for good (a Wine
+  # process the emulator left in a breakpoint): a bound of four minutes, and two more tries.
+  if [ -n "${SORAHANE_EMULATED_I386:-}" ]; then tries=3 limit=240; fi
   limit="${SORAHANE_PREFIX_TIME_LIMIT:-$limit}"
   for try in $(seq "$tries"); do
     echo "== creating the Wine prefix"
