@@ -111,6 +111,17 @@ struct GameApp {
         };
         Remake();
     }
+    // The application's window posts WM_QUIT as it goes, and an exit that never ran the window's
+    // loop to its end (the threaded mode's) leaves that in the thread's queue, where it would end
+    // the next test's first modal loop at once: it goes with the application.
+    ~GameApp() {
+        app.reset();
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
     // A new application over the parts as they stand (the machine is read at construction).
     void Remake() {
         app.reset();
