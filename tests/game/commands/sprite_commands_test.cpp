@@ -462,6 +462,9 @@ TEST_F(SpriteCommands, DirtyRegionOfMovesAndUnchangedSettings) {
 
 // 433-445 over every kind of word: served, or the null column.
 TEST_F(SpriteCommands, PropertiesOverEveryKindOfWord) {
+    // The released sprite's block is kept, so that no object made after it takes its address and
+    // turns the stale word live again.
+    testsupport::PoisonFreedMemory keepFreed;
     testsupport::NoAccessPage forged;
     forged.Revoke();
     const std::uint32_t stale = NewSprite();
