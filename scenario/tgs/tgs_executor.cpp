@@ -154,6 +154,18 @@ std::uint8_t* TgsFrame::RunBuiltInOp(std::uint32_t opcode, std::uint32_t* operan
     static const std::uint32_t kOmitted[2] = {0, 0};
     auto operandAt = [&](std::uint32_t i) { return i < count ? operands + 2 * i : kOmitted; };
     m_executor.result = 0;
+    // The text an op reads (the shown text, a module's name) goes by the ops' one rule: a word
+    // other than 0 that is no text ends the run as a damaged module's before the op acts.
+    const std::uint32_t textPlace = opcode == 6 || opcode == kOpLoad || opcode == kOpUnload ? 0
+                                    : opcode == kOpCall || opcode == kOpJump || opcode == kOpReturn ? 1
+                                                                                                    : count;
+    if (textPlace < count) {
+        try {
+            TgsOpOperands(operands, count).Text(textPlace);
+        } catch (const TgsRefusedText&) {
+            return Damaged();
+        }
+    }
     const std::uint32_t* const first = operandAt(0);
     switch (opcode) {
     case 0:

@@ -192,6 +192,43 @@ TEST_F(TgsFrameTest, DamagedTextEndsTheRunWithItsOwnResult) {
     EXPECT_EQ(1u, word);
 }
 
+// The frame's own ops read their texts (the shown text of 6, the module names of 7-11) by the
+// ops' one rule: a number other than 0 ends the run before the op acts, 0 is no text.
+TEST_F(TgsFrameTest, BuiltInOpsRefuseANumberWhereATextIsDue) {
+    TobWriter res;
+    res.Text("r").Instruction(9, TobCondition::Always(), {TobOperand::Omitted()});
+    AddTob("RES", res.Bytes());
+    const struct {
+        std::uint32_t opcode;
+        std::vector<TobOperand> bad;
+        std::vector<TobOperand> none;
+    } cases[] = {
+        {6, {TobOperand::Number(12345)}, {TobOperand::Number(0)}},
+        {7, {TobOperand::LabelRef("end"), TobOperand::Number(12345)}, {TobOperand::LabelRef("end"), TobOperand::Number(0)}},
+        {8, {TobOperand::LabelRef("end"), TobOperand::Number(12345)}, {TobOperand::LabelRef("end"), TobOperand::Number(0)}},
+        {9, {TobOperand::Omitted(), TobOperand::Number(12345)}, {}},
+        {10, {TobOperand::Number(12345)}, {TobOperand::Number(0)}},
+        {11, {TobOperand::Number(12345)}, {TobOperand::Number(0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        TobWriter bad;
+        bad.Instruction(10, TobCondition::Always(), {TobOperand::String("RES")});
+        bad.Text("a").Instruction(c.opcode, TobCondition::Always(), c.bad).Text("b").Label("end");
+        std::size_t before = Output().size();
+        EXPECT_EQ(kTgsDamagedScript, RunTob(bad.Bytes()));
+        EXPECT_EQ("a", Output().substr(before)) << "the op did not act";
+        EXPECT_EQ(1u, frame.ModuleSet().resident.size()) << "nothing loaded or unloaded";
+        if (c.none.empty()) continue;
+        TobWriter none;
+        none.Text("a").Instruction(c.opcode, TobCondition::Always(), c.none).Text("b").Label("end").Text("c");
+        none.Instruction(9, TobCondition::Always(), {});
+        before = Output().size();
+        EXPECT_NE(kTgsDamagedScript, RunTob(none.Bytes())) << "0 is no text";
+        EXPECT_NE(std::string::npos, Output().substr(before).find('c')) << "the run went on";
+    }
+}
+
 TEST_F(TgsFrameTest, CallsJumpsAndReturnsAcrossModules) {
     TobWriter sub;
     sub.Text("s").Label("entry").Text("S");
