@@ -407,6 +407,9 @@ std::int32_t StreamingSoundBuffer::SetPositionMs(std::uint32_t milliseconds) {
 }
 
 std::int32_t StreamingSoundBuffer::PositionMs() {
+    // Under the lock: the refill thread stops the buffer at the stream's end and rewinds the
+    // stream in one step, so that a reader sees both or neither.
+    ScopedLock guard(m_lock);
     if (!m_first || m_bytesPerSecond == 0) return -1;
     return static_cast<std::int32_t>(static_cast<std::uint64_t>(m_streamPosition) * 1000 /
                                      m_bytesPerSecond);
