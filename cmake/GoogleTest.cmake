@@ -74,9 +74,10 @@ endfunction()
 # program's main run. Each of PARTS
 # ("scenes:Tgs*.*", "programs:*Program*.*-Tgs*.*") runs the tests its GoogleTest filter names as
 # a CTest test name_part of its own, so that a program whose tests start the whole game stays
-# well inside the time limit; the main run leaves out what the parts name. The parts and the main
-# run run beside each other and beside other programs: the tests that post keys to a game wait
-# for its window in front and post again when focus went before the keys were read.
+# well inside the time limit; the main run leaves out what the parts name. Each part has a Wine
+# of its own (their programs start whole games, and a Wine host the emulator stops then stops
+# only that part, whose session the runner can make again), and runs beside the main run and
+# beside other programs.
 function(sorahane_add_test name)
   cmake_parse_arguments(T "ALONE" "" "SOURCES;LIBS;SERIAL_SUITES;PARTS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -99,7 +100,7 @@ function(sorahane_add_test name)
     set(part_filter ${CMAKE_MATCH_2})
     string(REGEX REPLACE "-.*$" "" part_names "${part_filter}")
     list(APPEND left_out ${part_names})
-    add_test(NAME ${name}_${part_name} COMMAND ${name} --gtest_color=no --gtest_filter=${part_filter})
+    sorahane_add_alone_test(${name}_${part_name} ${name} --gtest_color=no --gtest_filter=${part_filter})
     set_tests_properties(${name}_${part_name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
   endforeach()
   set(filter "")

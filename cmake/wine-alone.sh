@@ -14,6 +14,8 @@ shift 3
 
 unset DISPLAY
 sorahane_start_wine "$name" >/dev/null
+# The runner (cmake/wine-run.sh) may make the entry's session again.
+export SORAHANE_WINE_ALONE=1 BUILD_DIR
 # CTest may end an entry at its time limit with a signal: the command, its Wine and its display
 # go with it (the exit trap of env.sh stops the last two).
 "$@" &
