@@ -50,45 +50,16 @@ run_once() {
   return $rc
 }
 
-# Processor time (clock ticks) the processes carrying a run's mark have used so far.
-marked_ticks() {
-  local entry sum=0 ticks
-  for entry in /proc/[0-9]*; do
-    grep -qsz "^SORAHANE_RUN_MARK=$1\$" "$entry/environ" || continue
-    # utime and stime: the 14th and 15th fields, counted after the command's name in brackets.
-    ticks="$(sed -E 's/.*\) //' "$entry/stat" 2>/dev/null | awk '{ print $12 + $13 }')"
-    sum=$((sum + ${ticks:-0}))
-  done
-  echo "$sum"
-}
-
-# Under the emulation a Wine process can stop for good without dying: a host of Wine's that the
-# emulator stopped (its desktop, its device host) leaves every program that asks it waiting on the
-# server, using no processor at all. Emulated, every test keeps its processes busy, and none waits
-# as long as a minute with nothing to run: a run whose processes used under a second of processor
-# time in SORAHANE_STOP_LIMIT seconds (120) has stopped, and is ended, as a death inside the
-# emulator is, instead of waiting out the entry's time limit.
+# Under the emulation a Wine process can stop for good without dying (scripts/env.sh,
+# sorahane_end_when_stopped): a run whose processes used under a second of processor time in
+# SORAHANE_STOP_LIMIT seconds (120) has stopped, and is ended, as a death inside the emulator is,
+# instead of waiting out the entry's time limit. Emulated, every test keeps its processes busy, and
+# none waits as long as a minute with nothing to run.
 STOPPED_MARK="== stopped inside the emulator:"
 watch_for_stop() {
-  local pid="$1" mark="$2" out="$3" limit="${SORAHANE_STOP_LIMIT:-120}" since ticks last busy
-  last="$(marked_ticks "$mark")"
-  since="$(date +%s)"
-  while kill -0 "$pid" 2>/dev/null; do
-    sleep 5
-    ticks="$(marked_ticks "$mark")"
-    busy=$((ticks - last))
-    if [ "$busy" -ge "$(getconf CLK_TCK)" ] || [ "$busy" -lt 0 ]; then
-      last="$ticks"
-      since="$(date +%s)"
-    elif [ $(($(date +%s) - since)) -ge "$limit" ]; then
-      echo "$STOPPED_MARK the program's processes used under a second of processor time in $limit s; ended" >>"$out"
-      local entry
-      for entry in /proc/[0-9]*; do
-        grep -qsz "^SORAHANE_RUN_MARK=$mark\$" "$entry/environ" && kill -KILL "${entry#/proc/}" 2>/dev/null
-      done
-      return 0
-    fi
-  done
+  local pid="$1" mark="$2" out="$3" limit="${SORAHANE_STOP_LIMIT:-120}"
+  sorahane_end_when_stopped "$pid" "SORAHANE_RUN_MARK=$mark" "$limit" "$out" \
+    "$STOPPED_MARK the program's processes used under a second of processor time in $limit s; ended"
 }
 
 finished_tests() {  # names of the tests that ended (passed, skipped or failed) in an output
@@ -115,8 +86,9 @@ passed_whole_run() {
     [ -z "$(unfinished_tests "$1")" ]
 }
 
-# An entry with a Wine of its own (cmake/wine-alone.sh) can have its session made again.
-if [ -n "${SORAHANE_WINE_ALONE:-}" ] && [ "${SORAHANE_EMULATED_I386:-}" = 1 ]; then
+# Under the emulation: the watch for a stopped run, and an entry with a Wine of its own
+# (cmake/wine-alone.sh) can have its session made again.
+if [ "${SORAHANE_EMULATED_I386:-}" = 1 ]; then
   ROOT="$(cd "$(dirname "$0")/.." && pwd)"
   . "$ROOT/scripts/env.sh"
 fi

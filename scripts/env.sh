@@ -196,6 +196,49 @@ sorahane_configure_build() {
   ) 9>"$BUILD_DIR/.build.lock"
 }
 
+# Processor time (clock ticks) used so far by the processes whose environment holds <entry>
+# (NAME=value).
+sorahane_ticks_of() {
+  local proc sum=0 ticks
+  for proc in /proc/[0-9]*; do
+    grep -qsxzF "$1" "$proc/environ" || continue
+    # utime and stime: the 14th and 15th fields, counted after the command's name in brackets.
+    ticks="$(sed -E 's/.*\) //' "$proc/stat" 2>/dev/null | awk '{ print $12 + $13 }')"
+    sum=$((sum + ${ticks:-0}))
+  done
+  echo "$sum"
+}
+
+# Under qemu's i386 emulation a Wine process can stop for good without dying: a host of Wine's
+# that the emulator stopped (its desktop, its device host, a set-up program) leaves every process
+# that waits on it waiting on the server, using no processor time at all, where every process
+# the tests and the set-up start keeps busy. While <pid> runs, watches the processes whose
+# environment holds <entry> (NAME=value, handed on by Wine to the processes a program starts);
+# once they have used under a second of processor time in <limit> seconds, adds <line> to <file>
+# (when given), ends them and answers 0; answers 1 when <pid> ended first.
+sorahane_end_when_stopped() {
+  local pid="$1" entry="$2" limit="$3" file="${4:-}" line="${5:-}" since ticks last busy proc
+  last="$(sorahane_ticks_of "$entry")"
+  since="$(date +%s)"
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 5
+    ticks="$(sorahane_ticks_of "$entry")"
+    busy=$((ticks - last))
+    # Less than before when a process ended: that is a change too.
+    if [ "$busy" -ge "$(getconf CLK_TCK)" ] || [ "$busy" -lt 0 ]; then
+      last="$ticks"
+      since="$(date +%s)"
+    elif [ $(($(date +%s) - since)) -ge "$limit" ]; then
+      [ -z "$file" ] || echo "$line" >>"$file"
+      for proc in /proc/[0-9]*; do
+        grep -qsxzF "$entry" "$proc/environ" && kill -KILL "${proc#/proc/}" 2>/dev/null
+      done
+      return 0
+    fi
+  done
+  return 1
+}
+
 # Makes the Wine prefix. Each step has a bound: under qemu's i386 emulation one of Wine's set-up
 # programs (rundll32 running setupapi's InstallHinfSection) has been seen to run for 21 minutes
 # and more, and wineboot waits on it. A creation that passes its bound or leaves no registry is
@@ -210,7 +253,20 @@ sorahane_create_prefix() {
   for try in $(seq "$tries"); do
     echo "== creating the Wine prefix"
     code=0
-    timeout -k 10 "$limit" wineboot -i >/dev/null 2>&1 || code=$?
+    if [ -n "${SORAHANE_EMULATED_I386:-}" ]; then
+      # A creation the emulator stopped uses no processor time (above): ended after a minute and
+      # a half of that, as one past its bound is (137).
+      local mark="SORAHANE_RUN_MARK=prefix.$$.$try"
+      env "$mark" timeout -k 10 "$limit" wineboot -i >/dev/null 2>&1 &
+      local boot=$!
+      sorahane_end_when_stopped "$boot" "$mark" 90 &
+      local watch=$!
+      wait "$boot" || code=$?
+      kill "$watch" 2>/dev/null
+      wait "$watch" 2>/dev/null
+    else
+      timeout -k 10 "$limit" wineboot -i >/dev/null 2>&1 || code=$?
+    fi
     # The desktop and device processes may stay up: end the session, then the server saves the
     # new registry as it stops.
     timeout -k 10 120 wineboot -e >/dev/null 2>&1 || true
