@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "tools/content/byte_words.h"
 
@@ -181,6 +183,9 @@ ElgStream ElgStream::Encode(Code code, const std::vector<std::uint32_t>& input,
         pending.clear();
     };
     const bool bytes = code == kByteCode;
+    // The places before `indexed` of each unit value, in order.
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> places;
+    std::size_t indexed = 0;
     std::size_t i = 0;
     while (i < total) {
         std::size_t run = 1;
@@ -197,15 +202,23 @@ ElgStream ElgStream::Encode(Code code, const std::vector<std::uint32_t>& input,
             ++i;
             continue;
         }
-        // The longest earlier match within the reach of the copy forms.
+        // The longest earlier match within the reach of the copy forms, the nearest of equal
+        // ones. Only a distance whose unit equals this one matches at all, so the search walks
+        // the earlier places of this unit's value, nearest first, instead of every distance
+        // (a full-screen picture of many colours took seconds so).
         const std::size_t minDistance = bytes ? 1 : 2;
         const std::size_t maxDistance = std::min<std::size_t>(i, bytes ? 4098 : 4097);
         const std::size_t maxCount = bytes ? 259 : 256;
         std::size_t bestCount = 0;
         std::size_t bestDistance = 0;
+        for (; indexed < i; ++indexed) places[units[indexed]].push_back(indexed);
+        const std::vector<std::size_t>& same = places[units[i]];
         // The nearest match of the longest count a form takes can not be bettered: the search
         // stops there (a picture without runs, such as a checkerboard, finds it at once).
-        for (std::size_t d = minDistance; d <= maxDistance && bestCount < maxCount; ++d) {
+        for (auto at = same.rbegin(); at != same.rend() && bestCount < maxCount; ++at) {
+            const std::size_t d = i - *at;
+            if (d < minDistance) continue;
+            if (d > maxDistance) break;
             std::size_t n = 0;
             while (i + n < total && n < maxCount && units[i + n] == units[i + n - d]) ++n;
             if (n > bestCount) {
