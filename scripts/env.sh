@@ -203,7 +203,8 @@ sorahane_ticks_of() {
   for proc in /proc/[0-9]*; do
     grep -qsxzF "$1" "$proc/environ" || continue
     # utime and stime: the 14th and 15th fields, counted after the command's name in brackets.
-    ticks="$(sed -E 's/.*\) //' "$proc/stat" 2>/dev/null | awk '{ print $12 + $13 }')"
+    # (A process that ended since it was found reads as none.)
+    ticks="$(sed -E 's/.*\) //' "$proc/stat" 2>/dev/null | awk '{ print $12 + $13 }')" || ticks=0
     sum=$((sum + ${ticks:-0}))
   done
   echo "$sum"
@@ -231,7 +232,7 @@ sorahane_end_when_stopped() {
     elif [ $(($(date +%s) - since)) -ge "$limit" ]; then
       [ -z "$file" ] || echo "$line" >>"$file"
       for proc in /proc/[0-9]*; do
-        grep -qsxzF "$entry" "$proc/environ" && kill -KILL "${proc#/proc/}" 2>/dev/null
+        if grep -qsxzF "$entry" "$proc/environ"; then kill -KILL "${proc#/proc/}" 2>/dev/null || true; fi
       done
       return 0
     fi
@@ -262,8 +263,8 @@ sorahane_create_prefix() {
       sorahane_end_when_stopped "$boot" "$mark" 90 &
       local watch=$!
       wait "$boot" || code=$?
-      kill "$watch" 2>/dev/null
-      wait "$watch" 2>/dev/null
+      kill "$watch" 2>/dev/null || true
+      wait "$watch" 2>/dev/null || true
     else
       timeout -k 10 "$limit" wineboot -i >/dev/null 2>&1 || code=$?
     fi
