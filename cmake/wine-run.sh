@@ -152,6 +152,25 @@ filter_less() {
   printf '%s' "$positive${leave:+-$leave}"
 }
 
+# Tests that failed in a run whose output, or whose session's log, shows the emulator ending a
+# Wine process (scripts/env.sh: SORAHANE_EMULATOR_DEATHS): a host of the session that died as it
+# started can fail a test that needs it (the DirectInput smoke tests could not open the keyboard
+# in a session whose start saw two such deaths). Those tests run once more, in a new session when
+# the entry has a Wine of its own, and only that run counts for them; answers 0 when they passed
+# then. A failure in a run that shows no death stands.
+failed_again_after_death() {
+  local failed
+  failed="$(failed_tests "$1" | grep -v '^DISABLED_' | paste -sd:)"
+  [ -n "$failed" ] || return 1
+  printf '%s\n' "$1" | grep -aqE "$SORAHANE_EMULATOR_DEATHS" ||
+    grep -aqE "$SORAHANE_EMULATOR_DEATHS" "$SORAHANE_WINE_SESSION_LOG" 2>/dev/null || return 1
+  echo "== failed where the emulator ended a Wine process: $failed, once more"
+  sorahane_emulator_deaths <(printf '%s\n' "$1")
+  if [ -n "${SORAHANE_WINE_ALONE:-}" ]; then sorahane_wine_session new; fi
+  run_once "$program" --gtest_color=no "--gtest_filter=$failed" >/dev/null
+  passed_whole_run "$LAST_OUTPUT"
+}
+
 run_once "$@"
 rc=$?
 [ $rc = 0 ] && exit 0
@@ -163,12 +182,16 @@ if printf '%s\n' "$first" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\
     echo "== the program died after its summary, under the emulator; every test had passed"
     exit 0
   fi
+  if failed_again_after_death "$first"; then
+    echo "== they passed"
+    exit 0
+  fi
   exit $rc
 fi
 
 # A chosen subset is run again within its own filter, as a whole run is.
 status=0
-[ -n "$(failed_tests "$first")" ] && status=1
+if [ -n "$(failed_tests "$first")" ] && ! failed_again_after_death "$first"; then status=1; fi
 done_list="$(finished_tests "$first")"
 # One process first for everything the run did not finish; most deaths do not come back.
 echo "== the program died before its summary under the emulator: running the rest once more"
