@@ -40,14 +40,24 @@ run_once() {
   wait "$follower"
   LAST_OUTPUT="$(tr -d '\r' <"$out")"
   rm -f "$out"
-  if [ -n "$watcher" ] && printf '%s\n' "$LAST_OUTPUT" | grep -q "^$STOPPED_MARK"; then
-    # A session that stopped one program stops the next: a Wine of the entry's own is made again.
-    if [ -n "${SORAHANE_WINE_ALONE:-}" ]; then
-      echo "== a new Wine session for the rest"
-      sorahane_wine_session new
-    fi
-  fi
   return $rc
+}
+
+# What runs again after a death or a stop runs in a new session: the death may have taken a host
+# of the session with it (or the stop came from one), and every later program of that session
+# would then die or wait in turn (a run of f8db570f saw framework_tests die in every process of
+# its runs again, suite by suite, for half an hour). An entry with a Wine of its own makes its
+# session again; one that shares the run's Wine, whose other programs still run, moves to a Wine
+# of its own (build/wineprefix-again-<program>, copied, on the same display; stopped as this
+# script exits).
+new_session() {
+  echo "== in a new Wine session"
+  if [ -n "${SORAHANE_WINE_ALONE:-}" ] || [ -n "${SORAHANE_AGAIN_SESSION:-}" ]; then
+    sorahane_wine_session new >/dev/null
+  else
+    SORAHANE_AGAIN_SESSION=1
+    sorahane_start_wine "again-$(basename "$program" .exe)" >/dev/null
+  fi
 }
 
 # Under the emulation a Wine process can stop for good without dying (scripts/env.sh,
@@ -155,8 +165,8 @@ filter_less() {
 # Tests that failed in a run whose output, or whose session's log, shows the emulator ending a
 # Wine process (scripts/env.sh: SORAHANE_EMULATOR_DEATHS): a host of the session that died as it
 # started can fail a test that needs it (the DirectInput smoke tests could not open the keyboard
-# in a session whose start saw two such deaths). Those tests run once more, in a new session when
-# the entry has a Wine of its own, and only that run counts for them; answers 0 when they passed
+# in a session whose start saw two such deaths). Those tests run once more, in a new session
+# (new_session), and only that run counts for them; answers 0 when they passed
 # then. A failure in a run that shows no death stands.
 failed_again_after_death() {
   local failed
@@ -166,7 +176,7 @@ failed_again_after_death() {
     grep -aqE "$SORAHANE_EMULATOR_DEATHS" "$SORAHANE_WINE_SESSION_LOG" 2>/dev/null || return 1
   echo "== failed where the emulator ended a Wine process: $failed, once more"
   sorahane_emulator_deaths <(printf '%s\n' "$1")
-  if [ -n "${SORAHANE_WINE_ALONE:-}" ]; then sorahane_wine_session new; fi
+  new_session
   run_once "$program" --gtest_color=no "--gtest_filter=$failed" >/dev/null
   passed_whole_run "$LAST_OUTPUT"
 }
@@ -195,6 +205,7 @@ if [ -n "$(failed_tests "$first")" ] && ! failed_again_after_death "$first"; the
 done_list="$(finished_tests "$first")"
 # One process first for everything the run did not finish; most deaths do not come back.
 echo "== the program died before its summary under the emulator: running the rest once more"
+new_session
 run_once "$program" --gtest_color=no "--gtest_filter=$(filter_less "$done_list")" >/dev/null
 second="$LAST_OUTPUT"
 [ -n "$(failed_tests "$second")" ] && { status=1; failed_tests "$second" | sed 's/^/FAILED: /'; }
@@ -204,6 +215,7 @@ if printf '%s\n' "$second" | grep -q '^\[==========\] [0-9]* tests\? from .* ran
 fi
 done_list="$(printf '%s\n%s\n' "$done_list" "$(finished_tests "$second")" | grep . | sort -u)"
 echo "== died again: running the rest suite by suite"
+new_session
 # The tests still to run, each as "<suite> <suite>.<test>"; the listing is asked twice when the
 # first answer is empty (its process can die too).
 list_rest() {
