@@ -320,16 +320,25 @@ sorahane_start_wine() {
   if [ -z "${DISPLAY:-}" ]; then
     # Xvfb takes the first free display itself and names it once it accepts clients: runs that
     # start side by side (the test entries each start one) never pick the same number.
-    local number i
+    # A display that does not answer a client would fail every window of the run's programs: one
+    # that does not is started again, twice at the most.
+    local number i try
     number="$(mktemp)"
-    # Room for the sample game's 1024 x 576 game area with Wine's window frame and menu around it.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
-    SORAHANE_XVFB_PID=$!
-    for i in $(seq 200); do
-      [ -s "$number" ] && break
-      sleep 0.05
+    for try in 1 2 3; do
+      : >"$number"
+      # Room for the sample game's 1024 x 576 game area with Wine's window frame and menu around it.
+      Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+      SORAHANE_XVFB_PID=$!
+      for i in $(seq 600); do
+        { [ -s "$number" ] || ! kill -0 "$SORAHANE_XVFB_PID" 2>/dev/null; } && break
+        sleep 0.05
+      done
+      export DISPLAY=":$(head -n 1 "$number")"
+      if [ -s "$number" ] && timeout 30 xdotool getdisplaygeometry >/dev/null 2>&1; then break; fi
+      echo "== the display $DISPLAY did not answer (Xvfb start $try)" >&2
+      kill "$SORAHANE_XVFB_PID" 2>/dev/null || true
+      wait "$SORAHANE_XVFB_PID" 2>/dev/null || true
     done
-    export DISPLAY=":$(head -n 1 "$number")"
     rm -f "$number"
   fi
   SORAHANE_WINE_STARTED=1
