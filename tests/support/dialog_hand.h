@@ -29,6 +29,11 @@ public:
 
     // The dialogs answered while this hand was the innermost one, in order.
     const std::vector<Answered>& Dialogs() const { return m_answered; }
+    // Lists a dialog that a stand-in answered in the player's place, without a window, with the
+    // innermost hand's answers (none listens when no hand lives).
+    static void Note(const Answered& answered) {
+        if (s_current) s_current->m_answered.push_back(answered);
+    }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);

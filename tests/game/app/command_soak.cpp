@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/dialogs/common_dialog_platform.h"
 #include "framework/files/file_services.h"
 #include "framework/files/path_utilities.h"
 #include "framework/util/lookup_report.h"
@@ -63,6 +64,29 @@ Ran g_lastRan;
 std::vector<testsupport::DialogHand::Answered> g_lastDialogs;
 // The command whose handler the mutant form's copy of the program refuses its words in.
 int g_refusingOp = -1;
+
+// Under qemu's i386 emulation Wine's shell stops for good inside the system's file dialogs and
+// folder browser now and then (the program waiting on the server, using no processor time), and
+// every later dialog of that Wine session with it. There the three calls behind them answer as
+// the player's hand does, with Cancel, without a window, and the hand lists each call in its
+// place among the dialogs it answered, so that a word that should have asked nothing still shows
+// as a dialog that opened. Natively the system's dialogs show and the hand answers them.
+BOOL WINAPI SoakCancelledOpen(LPOPENFILENAMEA dialog) {
+    testsupport::DialogHand::Note({dialog && dialog->lpstrTitle ? dialog->lpstrTitle : "", IDCANCEL});
+    return FALSE;
+}
+BOOL WINAPI SoakCancelledSave(LPOPENFILENAMEA dialog) {
+    testsupport::DialogHand::Note({dialog && dialog->lpstrTitle ? dialog->lpstrTitle : "", IDCANCEL});
+    return FALSE;
+}
+PIDLIST_ABSOLUTE WINAPI SoakCancelledBrowse(LPBROWSEINFOA info) {
+    testsupport::DialogHand::Note({info && info->lpszTitle ? info->lpszTitle : "", IDCANCEL});
+    return nullptr;
+}
+bool SoakEmulated() {
+    const char* emulated = std::getenv("SORAHANE_EMULATED_I386");
+    return emulated && *emulated == '1';
+}
 
 // Looks each surface word of its call up through the program's own look-up, as the handlers of
 // surfaces do, and refuses whatever it found through the kind look-up.
@@ -769,7 +793,14 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
     testsupport::DialogHand hand;
     struct Dialogs {
         testsupport::DialogHand& hand;
-        ~Dialogs() { g_lastDialogs = hand.Dialogs(); }
+        const bool standIn = SoakEmulated();
+        const CommonDialogPlatform kept = standIn ? SetCommonDialogPlatform({&SoakCancelledOpen, &SoakCancelledSave,
+                                                                             &SoakCancelledBrowse})
+                                                  : CurrentCommonDialogPlatform();
+        ~Dialogs() {
+            g_lastDialogs = hand.Dialogs();
+            if (standIn) SetCommonDialogPlatform(kept);
+        }
     } dialogs{hand};
     // Put back after the program's end, which releases its surfaces.
     testsupport::LostSurfaces lost;
