@@ -46,7 +46,7 @@ run_once() {
 # What runs again after a death or a stop runs in a new session: the death may have taken a host
 # of the session with it (or the stop came from one), and every later program of that session
 # would then die or wait in turn (a run of f8db570f saw framework_tests die in every process of
-# its runs again, suite by suite, for half an hour). An entry with a Wine of its own makes its
+# its runs again, suite by suite, until the entry's limit). An entry with a Wine of its own makes its
 # session again; one that shares the run's Wine, whose other programs still run, moves to a Wine
 # of its own (build/wineprefix-again-<program>, copied, on the same display; stopped as this
 # script exits).
