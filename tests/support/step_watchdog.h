@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "tests/support/emulation.h"
 
 namespace testsupport {
 
 class StepWatchdog {
 public:
     StepWatchdog(DWORD ms, const char* what) : m_ms(ms), m_what(what) {
-        const char* emulated = std::getenv("SORAHANE_EMULATED_I386");
-        if (emulated != nullptr && std::strcmp(emulated, "1") == 0) return;
+        if (RunsEmulated()) return;
         m_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_thread = CreateThread(nullptr, 0, &Watch, this, 0, nullptr);
     }

@@ -1,4 +1,5 @@
 #include "tests/framework/app/app_test_fixture.h"
+#include "tests/support/emulation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,10 +37,7 @@ DWORD WINAPI WatchdogProc(void*) {
 
 // Where 32-bit code runs through qemu's emulation, a second thread running beside the test
 // kills the Wine process; there the test program's own time limit stands in for the watchdog.
-bool WatchdogWanted() {
-    const char* emulated = std::getenv("SORAHANE_EMULATED_I386");
-    return emulated == nullptr || std::strcmp(emulated, "1") != 0;
-}
+bool WatchdogWanted() { return !testsupport::RunsEmulated(); }
 
 }  // namespace
 

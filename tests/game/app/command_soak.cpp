@@ -42,6 +42,7 @@
 #include "tests/support/fake_direct_sound.h"
 #include "tests/support/tmov_writer.h"
 #include "tests/support/tsnd_writer.h"
+#include "tests/support/emulation.h"
 #include "tools/content/content_files.h"
 #include "tools/content/elg_writer.h"
 #include "tools/content/qgm_writer.h"
@@ -82,10 +83,6 @@ BOOL WINAPI SoakCancelledSave(LPOPENFILENAMEA dialog) {
 PIDLIST_ABSOLUTE WINAPI SoakCancelledBrowse(LPBROWSEINFOA info) {
     testsupport::DialogHand::Note({info && info->lpszTitle ? info->lpszTitle : "", IDCANCEL});
     return nullptr;
-}
-bool SoakEmulated() {
-    const char* emulated = std::getenv("SORAHANE_EMULATED_I386");
-    return emulated && *emulated == '1';
 }
 
 // Looks each surface word of its call up through the program's own look-up, as the handlers of
@@ -793,7 +790,7 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
     testsupport::DialogHand hand;
     struct Dialogs {
         testsupport::DialogHand& hand;
-        const bool standIn = SoakEmulated();
+        const bool standIn = testsupport::RunsEmulated();
         const CommonDialogPlatform kept = standIn ? SetCommonDialogPlatform({&SoakCancelledOpen, &SoakCancelledSave,
                                                                              &SoakCancelledBrowse})
                                                   : CurrentCommonDialogPlatform();

@@ -14,6 +14,7 @@
 
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/game_app_fixture.h"
+#include "tests/support/emulation.h"
 
 namespace {
 
@@ -41,10 +42,6 @@ struct BoxAnswerer {
     }
 };
 
-bool Emulated() {
-    const char* emulated = std::getenv("SORAHANE_EMULATED_I386");
-    return emulated != nullptr && std::strcmp(emulated, "1") == 0;
-}
 
 // An environment variable of this process (which the programs it starts inherit) set while the
 // object lives, then put back.
@@ -190,7 +187,7 @@ TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
     };
     std::string overrides;
     ScopedEnvironment::Read("WINEDLLOVERRIDES", overrides);
-    if (Emulated()) overrides += overrides.empty() ? "dsound=" : ";dsound=";
+    if (testsupport::RunsEmulated()) overrides += overrides.empty() ? "dsound=" : ";dsound=";
     ScopedEnvironment environment("WINEDLLOVERRIDES", overrides);
     const std::vector<std::string> expected = {"不正なスクリプトを実行しました"};
     std::string skipped;  // the modes left unchecked
@@ -206,7 +203,7 @@ TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
         ASSERT_TRUE(CopyFileA(plugintest::BinaryFile("SORAHANE.exe").c_str(), program.c_str(), FALSE));
         ASSERT_TRUE(plugintest::CopyPlugin("qmxgl.dll", game.Game() + "qmxgl.dll"));
 
-        if (Emulated() && !DesktopProcessRuns()) {
+        if (testsupport::RunsEmulated() && !DesktopProcessRuns()) {
             std::printf("[ note     ] %s: Wine's desktop process is gone under the emulation: no box can be shown\n",
                         mode.name);
             skipped += std::string(skipped.empty() ? "" : ", ") + mode.name;
@@ -215,7 +212,7 @@ TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
         // A start under the emulation takes some ten seconds; natively one.
         const DWORD limitMs = 150000;
         ProgramProcessRun run = RunAnsweringBoxes(program, game.Game(), limitMs);
-        if (Emulated() && !(run.ended && run.boxes == expected)) {
+        if (testsupport::RunsEmulated() && !(run.ended && run.boxes == expected)) {
             const bool desktop = DesktopProcessRuns();
             std::printf("[ note     ] %s: the run %s with %u box(es) under the emulation, Wine's desktop "
                         "process %s\n",
