@@ -20,6 +20,13 @@ elseif(NOT DEFINED CACHE{SORAHANE_TEST_TIMEOUT})
   set(SORAHANE_TEST_TIMEOUT 300 CACHE STRING "Seconds a test program may take")
 endif()
 
+# sorahane_test_timeout(test seconds): the entry's time limit, also handed to the entry as
+# SORAHANE_ENTRY_LIMIT, so that its runner (under the emulation, scripts/env.sh) only runs a program
+# again after a death while the time left can hold another try.
+function(sorahane_test_timeout test seconds)
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds} ENVIRONMENT SORAHANE_ENTRY_LIMIT=${seconds})
+endfunction()
+
 # The test programs' sources: the system headers most of them read come precompiled, once, with
 # the support library (parsing them was most of the build's time), no debug information is
 # written for them unless SORAHANE_TEST_DEBUG_INFO is on (it doubled their compile time), and
@@ -89,7 +96,7 @@ function(sorahane_add_test name)
     string(REPLACE ";" ":" serial "${T_SERIAL_SUITES}")
     list(APPEND left_out ${serial})
     sorahane_add_alone_test(${name}_serial ${name} --gtest_color=no --gtest_filter=${serial})
-    set_tests_properties(${name}_serial PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
+    sorahane_test_timeout(${name}_serial ${SORAHANE_TEST_TIMEOUT})
   endif()
   foreach(part IN LISTS T_PARTS)
     string(REGEX MATCH "^([a-z_]+):(.*)$" matched "${part}")
@@ -101,7 +108,7 @@ function(sorahane_add_test name)
     string(REGEX REPLACE "-.*$" "" part_names "${part_filter}")
     list(APPEND left_out ${part_names})
     sorahane_add_alone_test(${name}_${part_name} ${name} --gtest_color=no --gtest_filter=${part_filter})
-    set_tests_properties(${name}_${part_name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
+    sorahane_test_timeout(${name}_${part_name} ${SORAHANE_TEST_TIMEOUT})
   endforeach()
   set(filter "")
   if(left_out)
@@ -113,5 +120,5 @@ function(sorahane_add_test name)
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no ${filter})
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${SORAHANE_TEST_TIMEOUT})
+  sorahane_test_timeout(${name} ${SORAHANE_TEST_TIMEOUT})
 endfunction()

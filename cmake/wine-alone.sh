@@ -11,6 +11,7 @@ BUILD_DIR="$2"
 name="$3"
 shift 3
 . "$ROOT/scripts/env.sh"
+sorahane_entry_began
 
 unset DISPLAY
 sorahane_start_wine "$name" >/dev/null

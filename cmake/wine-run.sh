@@ -5,12 +5,13 @@
 #
 # Under qemu's i386 emulation (SORAHANE_EMULATED_I386=1, see scripts/env.sh) a Wine process
 # sometimes dies inside the emulator between tests or while it exits. There a GoogleTest
-# program whose run ends without its summary is not trusted as a whole: every test suite it
-# did not finish runs again (first all in one process, then, if that dies too, suite by suite in
-# processes of their own, less the tests already finished; a run given a filter, as the entries
-# of a program's serial suites and of the rest are, runs again within its filter), and the
-# program passes only when every test has passed or been skipped in some run and no run died
-# inside a test.
+# program whose run ends without its summary is not trusted as a whole: what it did not finish
+# runs again in a new Wine session, and so do the tests that failed in a run where the emulator's
+# signs show, until a run ends without a death, as long as the entry's tries and time allow
+# (sorahane_run_again_after_emulator_death's rules, scripts/env.sh); a run given a filter, as the
+# entries of a program's serial suites and of the rest are, runs again within its filter. The
+# program passes only when every test has passed or been skipped in some run; a test that failed
+# where no death shows fails the program at once.
 #
 # The output is shown as it comes (followed from the file), so that a run that CTest ends at its
 # time limit still shows which test it was in. The follower looks for the program's end five times
@@ -101,6 +102,7 @@ passed_whole_run() {
 if [ "${SORAHANE_EMULATED_I386:-}" = 1 ]; then
   ROOT="$(cd "$(dirname "$0")/.." && pwd)"
   . "$ROOT/scripts/env.sh"
+  sorahane_entry_began
 fi
 program="$1"
 case "$program" in
@@ -162,79 +164,61 @@ filter_less() {
   printf '%s' "$positive${leave:+-$leave}"
 }
 
-# Tests that failed in a run whose output, or whose session's log, shows the emulator ending a
-# Wine process (scripts/env.sh: SORAHANE_EMULATOR_DEATHS): a host of the session that died as it
-# started can fail a test that needs it (the DirectInput smoke tests could not open the keyboard
-# in a session whose start saw two such deaths). Those tests run once more, in a new session
-# (new_session), and only that run counts for them; answers 0 when they passed
-# then. A failure in a run that shows no death stands.
-failed_again_after_death() {
-  local failed
-  failed="$(failed_tests "$1" | grep -v '^DISABLED_' | paste -sd:)"
-  [ -n "$failed" ] || return 1
-  printf '%s\n' "$1" | grep -aqE "$SORAHANE_EMULATOR_DEATHS" ||
-    grep -aqE "$SORAHANE_EMULATOR_DEATHS" "$SORAHANE_WINE_SESSION_LOG" 2>/dev/null || return 1
-  echo "== failed where the emulator ended a Wine process: $failed, once more"
-  sorahane_emulator_deaths <(printf '%s\n' "$1")
-  new_session
-  run_once "$program" --gtest_color=no "--gtest_filter=$failed" >/dev/null
-  passed_whole_run "$LAST_OUTPUT"
-}
-
-run_once "$@"
-rc=$?
-[ $rc = 0 ] && exit 0
-first="$LAST_OUTPUT"
-if printf '%s\n' "$first" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.' &&
-  [ -z "$(unfinished_tests "$first")" ]; then
-  # The whole run was reported: a death after the summary changes nothing it says.
-  if passed_whole_run "$first"; then
-    echo "== the program died after its summary, under the emulator; every test had passed"
-    exit 0
-  fi
-  if failed_again_after_death "$first"; then
-    echo "== they passed"
-    exit 0
-  fi
-  exit $rc
-fi
-
-# A chosen subset is run again within its own filter, as a whole run is.
+# Each run: what ended in it joins the tests done; a test that failed where the emulator's signs
+# show runs again, one that failed where none shows fails the program. Another run takes what is
+# left, in a new session, until a run ends with its summary and nothing left, or the entry has no
+# room for another try.
 status=0
-if [ -n "$(failed_tests "$first")" ] && ! failed_again_after_death "$first"; then status=1; fi
-done_list="$(finished_tests "$first")"
-# One process first for everything the run did not finish; most deaths do not come back.
-echo "== the program died before its summary under the emulator: running the rest once more"
-new_session
-run_once "$program" --gtest_color=no "--gtest_filter=$(filter_less "$done_list")" >/dev/null
-second="$LAST_OUTPUT"
-[ -n "$(failed_tests "$second")" ] && { status=1; failed_tests "$second" | sed 's/^/FAILED: /'; }
-if printf '%s\n' "$second" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.'; then
-  echo "== the rest: $(printf '%s\n' "$second" | grep -c '^\[       OK \]') passed"
-  exit $status
-fi
-done_list="$(printf '%s\n%s\n' "$done_list" "$(finished_tests "$second")" | grep . | sort -u)"
-echo "== died again: running the rest suite by suite"
-new_session
-# The tests still to run, each as "<suite> <suite>.<test>"; the listing is asked twice when the
-# first answer is empty (its process can die too).
-list_rest() {
-  wine "$program" --gtest_list_tests "--gtest_filter=$(filter_less "$done_list")" 2>/dev/null </dev/null | tr -d '\r' |
-    awk '/^[^ ]/ { suite = $1; next } /^  [^ ]/ { print substr(suite, 1, length(suite) - 1), suite $1 }'
-}
-rest="$(list_rest)"
-[ -n "$rest" ] || rest="$(list_rest)"
-for suite in $(printf '%s\n' "$rest" | awk 'NF { print $1 }' | uniq); do
-  tests="$(printf '%s\n' "$rest" | awk -v s="$suite" '$1 == s { print $2 }' | paste -sd:)"
-  run_once "$program" --gtest_color=no "--gtest_filter=$tests" >/dev/null
-  suite_rc=$?
-  out="$LAST_OUTPUT"
-  [ -n "$(failed_tests "$out")" ] && { status=1; failed_tests "$out" | sed 's/^/FAILED: /'; }
-  if [ $suite_rc != 0 ] && ! printf '%s\n' "$out" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.'; then
-    echo "== $suite died again before its summary:"
-    printf '%s\n' "$out" | tail -5
-    status=1
+done_list=""
+try=0
+while :; do
+  try=$((try + 1))
+  sorahane_try_began
+  if [ "$try" = 1 ]; then
+    run_once "$@"
+  else
+    run_once "$program" --gtest_color=no "--gtest_filter=$(filter_less "$done_list")" >/dev/null
   fi
-  echo "== $suite: $(printf '%s\n' "$out" | grep -c '^\[       OK \]') passed, $(printf '%s\n' "$out" | grep -c '^\[  SKIPPED \] [A-Za-z]') skipped"
+  rc=$?
+  out="$LAST_OUTPUT"
+  [ "$try" = 1 ] && [ $rc = 0 ] && exit 0
+  whole=""
+  if printf '%s\n' "$out" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.' &&
+    [ -z "$(unfinished_tests "$out")" ]; then
+    whole=1
+  fi
+  # The emulator's signs (scripts/env.sh): its lines, a stop's time-out or an end by a signal.
+  death=""
+  sorahane_death_shown "$rc" <(printf '%s\n' "$out") && death=1
+  failed="$(failed_tests "$out")"
+  if [ -n "$failed" ] && [ -z "$death" ]; then
+    status=1
+    [ "$try" = 1 ] || printf '%s\n' "$failed" | sed 's/^/FAILED: /'
+  fi
+  # What ended counts as done, less what failed where a death shows: that runs again.
+  ended="$(finished_tests "$out")"
+  [ -z "$death" ] || ended="$(comm -23 <(printf '%s\n' "$ended" | grep . | sort) <(printf '%s\n' "$failed" | grep . | sort))"
+  done_list="$(printf '%s\n%s\n' "$done_list" "$ended" | grep . | sort -u)"
+  [ "$try" = 1 ] || echo "== try $try: $(printf '%s\n' "$out" | grep -c '^\[       OK \]') passed"
+  if [ -n "$whole" ] && { [ -z "$failed" ] || [ -z "$death" ]; }; then
+    # A death after the summary changes nothing it says.
+    [ $rc = 0 ] || [ "$status" = 1 ] || echo "== the program died after its summary, under the emulator; every test had passed"
+    exit $status
+  fi
+  if [ -z "$whole" ] && [ -z "$death" ]; then
+    echo "== try $try ended with $rc before its summary, with no sign of the emulator: a failure"
+    exit 1
+  fi
+  left="$(printf '%s\n' "$(unfinished_tests "$out")" "$failed" | grep . | sort -u | paste -sd' ')"
+  if [ -z "$whole" ]; then
+    echo "== try $try died before its summary under the emulator${left:+, inside $left}"
+  else
+    echo "== try $try: failed where the emulator ended a Wine process: $left"
+  fi
+  sorahane_emulator_deaths <(printf '%s\n' "$out")
+  if ! sorahane_room_for_another_try "$try"; then
+    echo "== not run to its end: $(filter_less "$done_list")"
+    exit 1
+  fi
+  new_session
 done
-exit $status

@@ -483,43 +483,87 @@ sorahane_emulator_deaths() {
     head -n 5 | sed 's/^/  /'
 }
 
-# For the program tests: after a run that ended with <code>, on its first <try>, under the
-# emulation, when the emulator ended a process (its output <log> or the session's log shows it)
-# or the run waited until its time-out (124: a host of Wine's can also stop inside the emulator
-# without a word: on a 2-core machine a threaded start-up waited so, its log ending before the
-# drive listing; 137 when the time-out had to kill it),
-# says so with the lines that show it and the session's processes, keeps the output as
-# <log>.first, makes a new session and answers true: run it again.
+# Under the emulation a program that the emulator ended or stopped runs again, each time in a new
+# Wine session, until a try ends without such a death: one death is as likely on the next try as
+# on the first (about one session start in two meets one on two emulating cores), so a fixed
+# second try still failed an entry now and then (the sample game's single-threaded run died on
+# both of its tries). The tries are bounded twice: SORAHANE_DEATH_TRIES in all (5), and the
+# entry's own time limit (SORAHANE_ENTRY_LIMIT seconds from SORAHANE_ENTRY_START, which the
+# entry's runner sets as it starts), which must still hold one more try as long as the longest
+# so far with a minute to spare. Natively nothing runs twice, and a failure with no death fails
+# at once.
+#
+# A death is what the emulator shows: its lines in the output or the session's log
+# (SORAHANE_EMULATOR_DEATHS), the time-out of a run that stopped inside it (124), or an end by a
+# signal (128 and above: 137 a killed run, 139 a segmentation fault of the emulator itself), which
+# a Windows program never ends with on its own (its own crash ends it with its exception's code).
+SORAHANE_DEATH_TRIES="${SORAHANE_DEATH_TRIES:-5}"
+
+# The start of the entry's time, once an entry (its runner: cmake/wine-alone.sh, cmake/wine-run.sh)
+# begins; kept by the programs and scripts it starts.
+sorahane_entry_began() {
+  export SORAHANE_ENTRY_START="${SORAHANE_ENTRY_START:-$(date +%s)}"
+}
+
+# Marks the start of a try, so that the next decision knows how long a try takes.
+sorahane_try_began() {
+  SORAHANE_TRY_START="$(date +%s)"
+}
+
+# True when a run that ended with <code> and wrote <log> died inside the emulator.
+sorahane_death_shown() {
+  local code="$1" log="$2"
+  [ -n "${SORAHANE_EMULATED_I386:-}" ] && [ "$code" != 0 ] || return 1
+  [ "$code" = 124 ] || [ "$code" -ge 128 ] || sorahane_emulator_died "$log"
+}
+
+# True when the entry may take try <try> + 1: tries left, and time for one as long as the longest
+# so far. Says why not otherwise.
+sorahane_room_for_another_try() {
+  local try="$1" now took left
+  if [ "$try" -ge "$SORAHANE_DEATH_TRIES" ]; then
+    echo "  no try is left: $try of $SORAHANE_DEATH_TRIES made"
+    return 1
+  fi
+  now="$(date +%s)"
+  took=$((now - ${SORAHANE_TRY_START:-$now}))
+  [ "$took" -le "${SORAHANE_LONGEST_TRY:-0}" ] || SORAHANE_LONGEST_TRY="$took"
+  [ -n "${SORAHANE_ENTRY_LIMIT:-}" ] || return 0
+  left=$((SORAHANE_ENTRY_LIMIT - (now - ${SORAHANE_ENTRY_START:-$now})))
+  if [ "$left" -lt $((SORAHANE_LONGEST_TRY + 60)) ]; then
+    echo "  no time is left for another try: ${left} s of the entry's ${SORAHANE_ENTRY_LIMIT} s, a try taking up to ${SORAHANE_LONGEST_TRY} s"
+    return 1
+  fi
+}
+
+# After try <try> of <what> ended with <code>, its output in <log>: under the emulation, when the
+# emulator ended or stopped a process (above) and the entry has room for another try, says so with
+# the lines that show it and the session's processes, keeps the output as <log>.try<try>, makes a
+# new Wine session and answers true: run it again.
 sorahane_run_again_after_emulator_death() {
   local code="$1" try="$2" log="$3" what="$4"
-  { [ -n "${SORAHANE_EMULATED_I386:-}" ] && [ "$code" != 0 ] && [ "$try" = 1 ]; } || return 1
-  { [ "$code" = 124 ] || [ "$code" = 137 ] || sorahane_emulator_died "$log"; } || return 1
-  echo "$what: SORAHANE.exe ended with $code$(case $code in 124|137) echo ' (its time-out)';; esac), the emulator having ended or stopped a process; run again in a new Wine session"
+  sorahane_death_shown "$code" "$log" || return 1
+  echo "$what: try $try ended with $code$(case $code in 124|137) echo ' (its time-out)';; esac), the emulator having ended or stopped a process"
   sorahane_emulator_deaths "$log"
-  echo "  Wine's processes then:" $(ps -eo args | awk '/^[^ ]*qemu-i386/ { n = ($2 ~ /wineserver/) ? $2 : $3; sub(/.*[\\\/]/, "", n); print n }' |
+  sorahane_room_for_another_try "$try" || return 1
+  echo "  run again in a new Wine session; Wine's processes then:" $(ps -eo args | awk '/^[^ ]*qemu-i386/ { n = ($2 ~ /wineserver/) ? $2 : $3; sub(/.*[\\\/]/, "", n); print n }' |
     sort | uniq -c)
-  cp "$log" "$log.first"
+  cp "$log" "$log.try$try" 2>/dev/null
   sorahane_wine_session new
 }
 
 # For the program tests: makes the sample game (scripts/make_demo_game <game folder> [mode]), its
-# output in <log>. Under the emulation, when that fails where the emulator ended a process (Wine's
-# server or one of its hosts can die so, and every later program of that session fails with it),
-# keeps the output as <log>.first and makes it once more in a new Wine session.
+# output in <log>; under the emulation it is made again after a death, as a run is (above).
 sorahane_make_demo_game() {
-  local log="$1" try code
+  local log="$1" try=0 code
   shift
-  for try in 1 2; do
+  while :; do
+    try=$((try + 1))
+    sorahane_try_began
     "$ROOT/scripts/make_demo_game" "$@" >"$log" 2>&1 && return 0
     code=$?
-    { [ -n "${SORAHANE_EMULATED_I386:-}" ] && [ "$try" = 1 ] &&
-      grep -aqE "$SORAHANE_EMULATOR_DEATHS" "$log"; } || return "$code"
-    echo "making the game in $1: the emulator ended a process; made again in a new Wine session"
-    sorahane_emulator_deaths "$log"
-    cp "$log" "$log.first"
-    sorahane_wine_session new
+    sorahane_run_again_after_emulator_death "$code" "$try" "$log" "making the game in $1" || return "$code"
   done
-  return "$code"
 }
 
 # For the program tests: answers the game's click waits with a click a second

@@ -11,8 +11,9 @@
 # pictures must
 # pass check_transition_shot.sh, check_sob_shot.sh (the SOB window's rectangle), check_effects_shot.sh, check_demo_shot.sh (the scene's
 # background and its message window, before the save and after the load), check_history_shot.sh, check_menu_shot.sh and check_choice_shot.sh.
-# Under the emulation the run starts in a new Wine session, and a run that fails where the emulator
-# ended a process is made once more (sorahane_wine_session and its neighbours in scripts/env.sh).
+# Under the emulation the run starts in a new Wine session, and a run that the emulator ended or
+# stopped is made again until a try ends by itself, as long as the entry's time allows
+# (sorahane_run_again_after_emulator_death in scripts/env.sh).
 #   run_demo_shot.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -26,9 +27,12 @@ game="$OUT/game"
 log="$OUT/run.log"
 . "$ROOT/scripts/env.sh"  # the Wine session functions
 title='そらはね体験版'
-rm -f "$log.first"
+rm -f "$log".try*
 sorahane_wine_session new
-for try in 1 2; do
+try=0
+while :; do
+  try=$((try + 1))
+  sorahane_try_began
   mkdir -p "$OUT"
   rm -f "$OUT/window.png" "$OUT/screenshot.png"
   if ! sorahane_make_demo_game "$log" "$game" single; then

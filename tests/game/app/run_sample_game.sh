@@ -12,8 +12,8 @@
 # (under the emulation, below) the log lists no sound device, the scene asks for the voice all the
 # same, its load is refused (the channel holds nothing, whose format is refused: 1, all zero), and
 # the rest is as with sound. Under the emulation each run starts in a new Wine session, and a run
-# that fails where the emulator ended a process is made once more (sorahane_wine_session and its
-# neighbours in scripts/env.sh).
+# that the emulator ended or stopped is made again until a try ends by itself, as long as the
+# entry's time allows (sorahane_run_again_after_emulator_death in scripts/env.sh).
 #   run_sample_game.sh <source root> <build dir>
 set -uo pipefail
 ROOT="$1"
@@ -34,14 +34,17 @@ for mode in single threaded; do
   game="$BUILD_DIR/sample_game_test/startup_$mode"
   log="$BUILD_DIR/sample_game_test/startup_$mode.log"
   mkdir -p "$BUILD_DIR/sample_game_test"
-  rm -f "$log.start.first" "$log.first"
+  rm -f "$log".try* "$log".start.try*
   # A session of its own from the start: the game is made by a Wine program too.
   sorahane_wine_session new
   if ! MAIN_SOURCE="$ROOT/bench/startup_main.sob.txt" sorahane_make_demo_game "$log" "$game" "$mode"; then
     echo "start-up, $mode: the game was not made"; cat "$log"; status=1; continue
   fi
   for start in 1 2 3; do
-    for try in 1 2; do
+    try=0
+    while :; do
+      try=$((try + 1))
+      sorahane_try_began
       rm -f "$game/SYS_LOG.TXT"
       # Such a start takes seconds, under the emulation 25 at the most seen: one that stopped on
       # a Wine host the emulator ended (its desktop's, say) is given up after two minutes.
@@ -64,9 +67,12 @@ for mode in single threaded; do
   game="$BUILD_DIR/sample_game_test/$mode"
   mkdir -p "$BUILD_DIR/sample_game_test"
   log="$BUILD_DIR/sample_game_test/$mode.log"
-  rm -f "$log.first"
+  rm -f "$log".try*
   sorahane_wine_session new
-  for try in 1 2; do
+  try=0
+  while :; do
+    try=$((try + 1))
+    sorahane_try_began
     # Wine's own helper processes may outlive a run (and, under the emulation, crash into a
     # debugger): their output goes to a file, so that they hold no pipe of the test's.
     if ! sorahane_make_demo_game "$log" "$game" "$mode"; then

@@ -1,0 +1,131 @@
+#!/bin/bash
+# The runs again after an emulator death (scripts/env.sh, sorahane_run_again_after_emulator_death,
+# and the test programs' runner cmake/wine-run.sh), on stand-ins for Wine and for the programs:
+# under the emulation a second and a third death run again, each in a new Wine session, until a try
+# ends by itself; the tries stop at their number and when the entry's time could not hold another;
+# a plain failure, and any failure natively, runs once.
+#   tests/scripts/run_again_test.sh <source root> <scratch folder>
+set -u
+ROOT="$1"
+SCRATCH="$2"
+rm -rf "$SCRATCH"
+mkdir -p "$SCRATCH/bin" "$SCRATCH/prefix"
+# Wine and its server: a session's start (cmd /c exit) is counted; a test program named
+# fake_tests.exe plays the part $SCRATCH/part gives it, try by try.
+cat >"$SCRATCH/bin/wine" <<'EOF'
+#!/bin/bash
+case "$1" in
+  cmd) echo session >>"$SCRATCH/sessions"; exit 0 ;;
+  *fake_tests.exe)
+    shift
+    echo "$*" >>"$SCRATCH/runs"
+    try=$(wc -l <"$SCRATCH/runs")
+    filter=""
+    for arg in "$@"; do case "$arg" in --gtest_filter=*) filter="${arg#--gtest_filter=}" ;; esac; done
+    # Suite.First passes; Suite.Second is where the emulator strikes on the tries the part names.
+    case " $(cat "$SCRATCH/part") " in
+      *" die$try "*)
+        case "$filter" in *-*Suite.First*) ;; *) printf '[ RUN      ] Suite.First\n[       OK ] Suite.First (1 ms)\n' ;; esac
+        printf '[ RUN      ] Suite.Second\nqemu: uncaught target signal 11 (Segmentation fault) - core dumped\n'
+        exit 139 ;;
+      *" crash "*)
+        printf '[ RUN      ] Suite.First\n[       OK ] Suite.First (1 ms)\n[ RUN      ] Suite.Second\n'
+        exit 5 ;;
+      *" fail "*)
+        printf '[ RUN      ] Suite.First\n[       OK ] Suite.First (1 ms)\n[ RUN      ] Suite.Second\n'
+        printf 'x.cpp:1: Failure\n[  FAILED  ] Suite.Second (1 ms)\n'
+        printf '[==========] 2 tests from 1 test suite ran. (2 ms total)\n[  PASSED  ] 1 test.\n[  FAILED  ] 1 test, listed below:\n'
+        exit 1 ;;
+    esac
+    n=0
+    case "$filter" in *-*Suite.First*) ;; *) printf '[ RUN      ] Suite.First\n[       OK ] Suite.First (1 ms)\n'; n=$((n + 1)) ;; esac
+    printf '[ RUN      ] Suite.Second\n[       OK ] Suite.Second (1 ms)\n'
+    n=$((n + 1))
+    printf '[==========] %s tests from 1 test suite ran. (2 ms total)\n[  PASSED  ] %s tests.\n' "$n" "$n"
+    exit 0 ;;
+esac
+exit 0
+EOF
+printf '#!/bin/bash\nexit 0\n' >"$SCRATCH/bin/wineserver"
+chmod +x "$SCRATCH/bin/wine" "$SCRATCH/bin/wineserver"
+export PATH="$SCRATCH/bin:$PATH" SCRATCH
+export WINEPREFIX="$SCRATCH/prefix" BUILD_DIR="$SCRATCH"
+unset SORAHANE_ENTRY_START SORAHANE_ENTRY_LIMIT SORAHANE_DEATH_TRIES SORAHANE_TRY_START SORAHANE_LONGEST_TRY
+. "$ROOT/scripts/env.sh"
+
+failed=0
+check() {  # <what> <expected> <actual>
+  if [ "$2" != "$3" ]; then
+    echo "FAILED: $1: expected $2, got $3"
+    failed=1
+  else
+    echo "ok: $1"
+  fi
+}
+count() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
+
+# A program's run as the test scripts loop it: <deaths> tries end as the emulator ends them (its
+# line, then the code the shell gives), then one ends with <last>. Prints the tries, the sessions
+# made, and the code of the last try.
+loop_with() {
+  local deaths="$1" death_code="$2" last="$3" try=0 code log="$SCRATCH/run.log"
+  rm -f "$SCRATCH/sessions" "$log".try*
+  (
+    SORAHANE_LONGEST_TRY=0
+    while :; do
+      try=$((try + 1))
+      sorahane_try_began
+      if [ "$try" -le "$deaths" ]; then
+        echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >"$log"
+        code="$death_code"
+      else
+        echo "a run of its own" >"$log"
+        code="$last"
+      fi
+      sorahane_run_again_after_emulator_death "$code" "$try" "$log" "the stand-in" >/dev/null && continue
+      break
+    done
+    echo "$try $(count "$SCRATCH/sessions") $code"
+  )
+}
+
+: >"$SORAHANE_WINE_SESSION_LOG"
+export SORAHANE_EMULATED_I386=1
+# Each case: what it shows, the tries, sessions and code expected (joined by underscores), the
+# deaths before the last try, the code the shell gave them and the last try's code.
+check_loop() { check "$1" "$2" "$(loop_with "$3" "$4" "$5" | tr ' ' _)"; }
+check_loop "one death, then a run of its own" 2_1_0 1 11 0
+check_loop "a second and a third death run again" 4_3_0 3 139 0
+check_loop "a death the shell gives as 124 (a stopped run's time-out)" 3_2_0 2 124 0
+check_loop "a plain failure runs once" 1_0_1 0 1 1
+check_loop "a failure with no sign after two deaths stands" 3_2_1 2 139 1
+check_loop "a program that always dies stops at the tries given" 5_4_139 9 139 0
+# The entry's time: with 100 s of a 120 s limit gone, no other try fits.
+SORAHANE_ENTRY_START=$(($(date +%s) - 100)) SORAHANE_ENTRY_LIMIT=120 \
+  check_loop "no try past the entry's time" 1_0_139 3 139 0
+SORAHANE_ENTRY_START=$(date +%s) SORAHANE_ENTRY_LIMIT=1200 \
+  check_loop "a try within the entry's time" 2_1_0 1 139 0
+# Natively nothing runs twice, whatever the output says.
+SORAHANE_EMULATED_I386="" check_loop "natively a death line runs once" 1_0_139 3 139 0
+
+# The test programs' runner. A run given a filter runs again within it, less what passed.
+runner_with() {  # <part> ... : prints the runs made, the sessions made and the runner's code
+  echo "$*" >"$SCRATCH/part"
+  rm -f "$SCRATCH/runs" "$SCRATCH/sessions"
+  ( SORAHANE_WINE_ALONE=1 "$ROOT/cmake/wine-run.sh" "$SCRATCH/fake_tests.exe" --gtest_color=no \
+      --gtest_filter='Suite.*' >"$SCRATCH/runner.log" 2>&1
+    code=$?
+    echo "$(count "$SCRATCH/runs")_$(count "$SCRATCH/sessions")_$code" )
+}
+check "runner: a second and a third death run what is left again" 4_3_0 "$(runner_with die1 die2 die3)"
+if ! grep -q -- "--gtest_filter=Suite.\*-.*Suite.First" "$SCRATCH/runs"; then
+  echo "FAILED: runner: the runs again leave out the test that passed"; failed=1
+fi
+check "runner: a plain failure runs once" 1_0_1 "$(runner_with fail)"
+check "runner: a crash with no sign of the emulator runs once" 1_0_1 "$(runner_with crash)"
+check "runner: a program that always dies stops at the tries given" 5_4_1 \
+  "$(runner_with die1 die2 die3 die4 die5 die6)"
+check "runner: natively a death runs once" 1_0_139 "$(SORAHANE_EMULATED_I386="" runner_with die1)"
+
+[ "$failed" = 0 ] && echo "every case passed"
+exit "$failed"
