@@ -469,7 +469,7 @@ sorahane_wine_session() {
 }
 
 # The signs of such deaths in a program's output or in the session's log.
-SORAHANE_EMULATOR_DEATHS='qemu: uncaught target signal|\*\*\* stack smashing detected|wine client error:|Unhandled exception 0x80000003'
+SORAHANE_EMULATOR_DEATHS='qemu: uncaught target signal|Got unexpected trap|\*\*\* stack smashing detected|wine client error:|Unhandled exception 0x80000003'
 
 # True when the emulation is on and the output or the session's log shows such a death.
 sorahane_emulator_died() {
