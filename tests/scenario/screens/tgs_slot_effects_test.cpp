@@ -9,9 +9,10 @@
 #include "tests/scenario/screens/tgs_layer_fixture.h"
 #include "tests/support/image_anchor_writer.h"
 #include "tests/support/recording_effects.h"
+#include "tests/support/script_words.h"
 
 namespace tgsscreen {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST(SlotSizeClass, LastCharacterBeforeTheExtension) {
     struct Case {
@@ -80,13 +81,13 @@ protected:
     Image* oldImage = nullptr;
 };
 
-std::int32_t TgsSlotEffectsBits(float value) {
+std::int32_t Bits(float value) {
     std::int32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-std::int32_t Word(const void* p) { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+using testsupport::SignedWordOf;
 
 // The same frame with recording "sp_cfade", "sp_change", "sp_panime" (with its assist) and
 // "sp_parts", and a second archive with a character picture of size class X.
@@ -111,7 +112,7 @@ TEST_F(TgsRecordedSlotEffectTest, ACrossFadeHandsTheOldSpriteAndImageToItsEffect
     const auto* setup = effects.LastSetup("sp_cfade");
     ASSERT_NE(nullptr, setup);
     EXPECT_EQ(frame->PageScreen(0), setup->target);
-    EXPECT_EQ((std::vector<std::int32_t>{Word(Slot(1)->sprite), Word(oldSprite), 20100, 700, 1}), setup->words.words);
+    EXPECT_EQ((std::vector<std::int32_t>{SignedWordOf(Slot(1)->sprite), SignedWordOf(oldSprite), 20100, 700, 1}), setup->words.words);
     EXPECT_EQ(768, Slot(1)->x) << "placed by preset 2";
     EXPECT_LT(poison.FreedAt(oldSprite), 0);
     EXPECT_LT(poison.FreedAt(oldImage), 0);
@@ -136,7 +137,7 @@ TEST_F(TgsRecordedSlotEffectTest, AnImageChangeHandsTheOldSpriteAndImageToItsEff
         const std::int32_t result = frame->ChangeSlotImage(0, "CHR/AKA01X.ELG", "m.txt", 2, 400, 0, 2, 0, 0);
         const auto* setup = effects.LastSetup("sp_change");
         ASSERT_NE(nullptr, setup);
-        EXPECT_EQ((std::vector<std::int32_t>{Word(Slot(0)->sprite), Word(oldSprite), setup->words.words[2], 2,
+        EXPECT_EQ((std::vector<std::int32_t>{SignedWordOf(Slot(0)->sprite), SignedWordOf(oldSprite), setup->words.words[2], 2,
                                              static_cast<std::int32_t>(Slot(0)->z), 1, 400, 1}),
                   setup->words.words)
             << "S to X for the same character: the scale flag";
@@ -187,10 +188,10 @@ TEST_F(TgsRecordedSlotEffectTest, TheGroupsPriorityRangeIsPublishedForTheSpriteE
 // player's screen effects off: the effect's end state and the assist's are the same motion.
 TEST_F(TgsRecordedSlotEffectTest, AnimatedAndImmediatePathsRecordTheSameSlotFields) {
     // End x, y, alpha, priority request 1 (front), zoom 1.5, a quarter turn, pivot (7, 9).
-    const std::vector<std::int32_t> end = {30, 40, 200, 1, TgsSlotEffectsBits(1.5f), TgsSlotEffectsBits(0.25f), 7, 9, TgsSlotEffectsBits(1.0f)};
+    const std::vector<std::int32_t> end = {30, 40, 200, 1, Bits(1.5f), Bits(0.25f), 7, 9, Bits(1.0f)};
     effects.SetEndState("sp_panime", end);
     effects.SetEndState("sp_change", end);
-    effects.SetAssistOut("sp_panime", {30, 40, 200, 1, TgsSlotEffectsBits(1.5f), TgsSlotEffectsBits(0.25f), 7, 9});
+    effects.SetAssistOut("sp_panime", {30, 40, 200, 1, Bits(1.5f), Bits(0.25f), 7, 9});
     enum Path { kAnimated, kSkipping, kEffectsOff };
     for (const bool change : {false, true}) {
         std::vector<std::vector<std::int32_t>> records;
@@ -207,10 +208,10 @@ TEST_F(TgsRecordedSlotEffectTest, AnimatedAndImmediatePathsRecordTheSameSlotFiel
             EXPECT_EQ(0, result);
             EXPECT_EQ(path != kAnimated, effects.assists.size() > assistsBefore) << "the assist applies it at once";
             const SpriteSlot& s = *Slot(3);
-            std::int32_t zoomBits = TgsSlotEffectsBits(s.effectZoom);
+            std::int32_t zoomBits = Bits(s.effectZoom);
             records.push_back({s.x - s.anchorX, s.y - s.anchorY, s.alpha, zoomBits, s.effectAngle, s.effectPivotX,
                                s.effectPivotY, static_cast<std::int32_t>(s.z)});
-            EXPECT_EQ(TgsSlotEffectsBits(1.5f), zoomBits);
+            EXPECT_EQ(Bits(1.5f), zoomBits);
             EXPECT_EQ(128, s.effectAngle);
             EXPECT_EQ(200, s.alpha);
             EXPECT_EQ(30, s.x - s.anchorX);
@@ -230,7 +231,7 @@ TEST_F(TgsRecordedSlotEffectTest, APersistentMotionIsKeptAndWindsDownWhenStopped
     ASSERT_EQ(0, frame->StartSlotPanime(2, "loop.txt", 250, 0, 0, 1));
     const auto* setup = effects.LastSetup("sp_panime");
     ASSERT_NE(nullptr, setup);
-    EXPECT_EQ((std::vector<std::int32_t>{Word(Slot(2)->sprite), setup->words.words[1], 250, 1, 0}), setup->words.words);
+    EXPECT_EQ((std::vector<std::int32_t>{SignedWordOf(Slot(2)->sprite), setup->words.words[1], 250, 1, 0}), setup->words.words);
     EXPECT_EQ(1, Slot(2)->animation);
     EXPECT_STREQ("loop.txt", Slot(2)->animationName);
     EXPECT_EQ(250, Slot(2)->animationArg);
@@ -432,8 +433,8 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowAnimationRecordsTheEndByTheWindowsAlign
     TgsFrame::WaitParts parts = frame->Parts();
     parts.windows[2] = &window;
     frame->SetWaitParts(parts);
-    effects.SetEndState("sp_panime", {100, 300, 255, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0, TgsSlotEffectsBits(0.0f)});
-    effects.SetAssistOut("sp_panime", {100, 300, 255, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0});
+    effects.SetEndState("sp_panime", {100, 300, 255, 0, Bits(0.0f), Bits(0.0f), 0, 0, Bits(0.0f)});
+    effects.SetAssistOut("sp_panime", {100, 300, 255, 0, Bits(0.0f), Bits(0.0f), 0, 0});
     struct Case {
         std::uint8_t alignment;
         std::int32_t x;
@@ -451,7 +452,7 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowAnimationRecordsTheEndByTheWindowsAlign
                 const auto* setup = effects.LastSetup("sp_panime");
                 ASSERT_NE(nullptr, setup);
                 EXPECT_EQ(frame->Screen(), setup->target);
-                EXPECT_EQ((std::vector<std::int32_t>{Word(&window.box), setup->words.words[1], 600, 0, 1}),
+                EXPECT_EQ((std::vector<std::int32_t>{SignedWordOf(&window.box), setup->words.words[1], 600, 0, 1}),
                           setup->words.words)
                     << "the name box follows in the second handle";
                 EXPECT_EQ(10000, SpriteZRangeFront());
@@ -486,8 +487,8 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowMotionWithoutAnEndStateLeavesTheWindowW
     TgsFrame::WaitParts parts = frame->Parts();
     parts.windows[1] = &window;
     frame->SetWaitParts(parts);
-    effects.SetEndState("sp_panime", {100, 300, -1, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0, TgsSlotEffectsBits(0.0f)});
-    effects.SetAssistOut("sp_panime", {100, 300, -1, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0});
+    effects.SetEndState("sp_panime", {100, 300, -1, 0, Bits(0.0f), Bits(0.0f), 0, 0, Bits(0.0f)});
+    effects.SetAssistOut("sp_panime", {100, 300, -1, 0, Bits(0.0f), Bits(0.0f), 0, 0});
     for (const bool animated : {true, false}) {
         SCOPED_TRACE(animated ? "animated" : "at once");
         frame->Placement(1).x = 40;
@@ -509,7 +510,7 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowMotionStartsFromTheWindowsOwnSize) {
     TgsFrame::WaitParts parts = frame->Parts();
     parts.windows[1] = &window;
     frame->SetWaitParts(parts);
-    effects.SetEndState("sp_panime", {100, 300, 255, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0, TgsSlotEffectsBits(0.0f)});
+    effects.SetEndState("sp_panime", {100, 300, 255, 0, Bits(0.0f), Bits(0.0f), 0, 0, Bits(0.0f)});
     layered.settings[9] = 1;
     // A half-transparent picture of the window's own opacity at each pixel, as its skin has.
     for (std::int32_t y = 0; y < 50; ++y)
