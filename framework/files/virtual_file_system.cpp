@@ -16,7 +16,7 @@ VirtualFileSystem* g_virtualFileSystem = nullptr;
 
 AdlFormatSource::~AdlFormatSource() {
     DeleteDecoder(decoder);
-    if (library) FreeLibrary(library);
+    FreePluginLibrary(library);
 }
 
 namespace {

@@ -44,7 +44,7 @@ void ImageLoaderHost::RemoveWhere(bool all, std::int32_t type) {
         const ImageLoaderRecord record = m_records[i];
         m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(i));
         ReleaseObject(record.loader);
-        if (record.library) FreeLibrary(record.library);
+        FreePluginLibrary(record.library);
     }
 }
 

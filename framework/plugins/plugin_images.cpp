@@ -1,5 +1,6 @@
 #include "framework/plugins/plugin_images.h"
 
+#include <cwchar>
 #include <map>
 #include <new>
 #include <string>
@@ -9,11 +10,17 @@
 
 namespace {
 
+struct Image {
+    // The file it was loaded from: a module handle names a place in the address space, which
+    // another DLL may take once the plug-in is gone.
+    std::wstring file;
+    // The hosts' holds on it (a DLL may serve several hosts, or one twice).
+    std::uint32_t holds = 0;
+};
+
 struct Images {
     RecursiveLock lock;
-    // The file each module was loaded from: a module handle names a place in the address space,
-    // which another DLL may take once the plug-in is gone.
-    std::map<HMODULE, std::wstring> files;
+    std::map<HMODULE, Image> loaded;
 };
 
 // Built on first use and never destroyed: plug-ins are freed at exit after other statics went.
@@ -26,6 +33,15 @@ std::wstring FileOf(HMODULE module) {
     wchar_t name[MAX_PATH + 1];
     const DWORD length = GetModuleFileNameW(module, name, MAX_PATH + 1);
     return length == 0 || length > MAX_PATH ? std::wstring() : std::wstring(name, length);
+}
+
+// A module of the system's folder (kernel32, user32 ...): a script may name one as a plug-in,
+// and the process had it before and keeps it after, so its image is never a plug-in's.
+bool IsSystemFile(const std::wstring& file) {
+    wchar_t folder[MAX_PATH + 1];
+    const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH || file.size() <= length) return false;
+    return _wcsnicmp(file.c_str(), folder, length) == 0 && (file[length] == L'\\' || folder[length - 1] == L'\\');
 }
 
 // The module's extent as its headers give it, which the loader mapped whole.
@@ -41,15 +57,30 @@ std::uintptr_t ImageEnd(HMODULE module) {
 namespace plugin_images {
 
 void Loaded(HMODULE module) {
-    if (!module) return;
+    if (!module || module == GetModuleHandleW(nullptr)) return;
     std::wstring file = FileOf(module);
+    if (file.empty() || IsSystemFile(file)) return;
     Images& images = All();
     ScopedLock hold(images.lock);
     try {
-        images.files[module] = std::move(file);
+        Image& image = images.loaded[module];
+        // A record left by a DLL that went without its host letting it go names another file.
+        if (image.file != file) {
+            image.file = std::move(file);
+            image.holds = 0;
+        }
+        ++image.holds;
     } catch (const std::bad_alloc&) {
         // Unrecorded, its texts are refused as any unknown memory is.
     }
+}
+
+void Unloaded(HMODULE module) {
+    Images& images = All();
+    ScopedLock hold(images.lock);
+    const auto found = images.loaded.find(module);
+    if (found == images.loaded.end()) return;
+    if (--found->second.holds == 0) images.loaded.erase(found);
 }
 
 std::size_t ReadableBytes(std::uintptr_t address, std::size_t limit) {
@@ -62,8 +93,8 @@ std::size_t ReadableBytes(std::uintptr_t address, std::size_t limit) {
     {
         Images& images = All();
         ScopedLock hold(images.lock);
-        const auto found = images.files.find(module);
-        if (found == images.files.end() || found->second.empty() || found->second != FileOf(module)) return 0;
+        const auto found = images.loaded.find(module);
+        if (found == images.loaded.end() || found->second.file != FileOf(module)) return 0;
     }
     const std::uintptr_t end = ImageEnd(module);
     if (address >= end) return 0;

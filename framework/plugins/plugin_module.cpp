@@ -23,9 +23,7 @@ std::int32_t LoadPluginLibrary(const char* path, HMODULE* outModule) {
     char full[kPathCapacity];
     if (MakeFullPath(full, path, nullptr) == 0) return 1;
     *outModule = LoadLibraryA(full);
-    if (!*outModule) return 2;
-    plugin_images::Loaded(*outModule);
-    return 0;
+    return *outModule ? 0 : 2;
 }
 
 std::int32_t LoadPluginObjectModule(const char* path, HMODULE* outModule,
@@ -49,13 +47,19 @@ std::int32_t LoadPluginObjectModule(const char* path, HMODULE* outModule,
     return 0;
 }
 
+void FreePluginLibrary(HMODULE module) {
+    if (!module) return;
+    plugin_images::Unloaded(module);
+    FreeLibrary(module);
+}
+
 void RemovePluginModuleEntry(std::vector<PluginModule>& modules, HMODULE module) {
     for (auto it = modules.begin(); it != modules.end(); ++it) {
         if (it->module != module) continue;
         if (it->extraCount != 0) {
             --it->extraCount;
         } else {
-            FreeLibrary(it->module);
+            FreePluginLibrary(it->module);
             modules.erase(it);
         }
         return;
@@ -63,7 +67,7 @@ void RemovePluginModuleEntry(std::vector<PluginModule>& modules, HMODULE module)
 }
 
 void FreePluginModules(std::vector<PluginModule>& modules) {
-    for (const PluginModule& record : modules) FreeLibrary(record.module);
+    for (const PluginModule& record : modules) FreePluginLibrary(record.module);
     modules.clear();
 }
 

@@ -13,6 +13,7 @@
 
 #include "framework/interfaces/cross_module.h"
 #include "framework/interfaces/effect_plugin.h"
+#include "framework/plugins/plugin_images.h"
 #include "framework/plugins/plugin_object_tracker.h"
 
 // One loaded plug-in DLL; `extraCount` is its number of entries minus one.
@@ -40,7 +41,13 @@ F GetExportAs(HMODULE module, const char* name) {
 }
 
 // Resolves `path` and loads the DLL: 0; 1 the path does not resolve; 2 LoadLibraryA failed.
+// Its image is no plug-in's yet: the host records it (plugin_images::Loaded) once the whole load
+// succeeded and it keeps the library, and lets it go with FreePluginLibrary; a load that fails
+// after this frees the library with FreeLibrary alone.
 std::int32_t LoadPluginLibrary(const char* path, HMODULE* outModule);
+
+// Frees a library its host recorded as a plug-in: its image stops counting first.
+void FreePluginLibrary(HMODULE module);
 
 // Whether a cross-module object is one of the program's own: its table lies in the program's
 // image, where a plug-in's lies in its DLL or in the host copy that keeps the DLL loaded. Only
@@ -82,7 +89,8 @@ struct FormatPluginEntry {
 // hands the entry to `append`. 0; 1 the path does not resolve; 2 LoadLibraryA failed; 3 a
 // required export is missing; 4 the object export gave null; 5 the plug-in or `append` threw.
 // After a failure nothing stays loaded: the object, if any, went to `release`, then the DLL
-// was freed.
+// was freed. After a success the host's record owns the library, and frees it with
+// FreePluginLibrary.
 template <class Object, class Append, class Release>
 std::int32_t LoadFormatPlugin(const char* path, const FormatPluginNames& names, Append append,
                               Release release) {
@@ -124,8 +132,10 @@ std::int32_t LoadFormatPlugin(const char* path, const FormatPluginNames& names, 
     if (code != 0) {
         if (object) release(object);
         FreeLibrary(module);
+        return code;
     }
-    return code;
+    plugin_images::Loaded(module);
+    return 0;
 }
 
 // Resolves `path` and loads the DLL: 0 with the module and its exports; 1 the path does not
@@ -166,6 +176,7 @@ std::int32_t AddPluginModuleEntries(HMODULE module, const PluginObjectExports& e
         FreeLibrary(module);
         return 4;
     }
+    plugin_images::Loaded(module);
     return 0;
 }
 

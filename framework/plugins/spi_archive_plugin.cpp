@@ -66,7 +66,7 @@ SpiArchivePlugin::SpiArchivePlugin(std::string extensions) : m_extensions(std::m
 
 SpiArchivePlugin::~SpiArchivePlugin() {
     SpiReleaseConfigDialog(m_configEntry);
-    if (m_module) FreeLibrary(m_module);
+    FreePluginLibrary(m_module);
 }
 
 std::int32_t SpiArchivePlugin::Bind(VirtualFileSystem* fileSystem, HMODULE module,

@@ -19,7 +19,7 @@ SpiImageDecoder::~SpiImageDecoder() {
     FreeBuffers();
     FreeExtraData();
     SpiReleaseConfigDialog(m_configEntry);
-    if (m_module) FreeLibrary(m_module);
+    FreePluginLibrary(m_module);
 }
 
 std::int32_t SpiImageDecoder::Bind(ImageLoaderHost* host, HMODULE module, const char* description) {

@@ -83,8 +83,12 @@ std::int32_t SpiLoadPlugin(const char* path, std::uint8_t archiveAllowed, std::u
         code = 6;
     }
     // Once bound, the adapter owns the library; until then it is still ours.
-    if (code != 0) FreeLibrary(module);
-    return code;
+    if (code != 0) {
+        FreeLibrary(module);
+        return code;
+    }
+    plugin_images::Loaded(module);
+    return 0;
 }
 
 std::int32_t SpiScanFolder(const char* folder, std::uint8_t archiveAllowed, std::uint8_t imageAllowed) {

@@ -49,12 +49,13 @@ OggVorbisDll::OggVorbisDll(const char* path) {
         return;
     }
     entry.setCpuType(entry.detectCpu());
+    plugin_images::Loaded(module);
     m_module = module;
     m_entry = entry;
 }
 
 OggVorbisDll::~OggVorbisDll() {
-    if (m_module) FreeLibrary(m_module);
+    FreePluginLibrary(m_module);
 }
 
 SoundDecoder* XM_METHOD OggVorbisDll::Open(FileStreamBase* stream, std::int32_t* outCode) {

@@ -56,7 +56,7 @@ SoundDecoder* Hosted(SoundDecoder* decoder, const std::shared_ptr<SllDecoderSour
 
 SllDecoderSource::~SllDecoderSource() {
     DeleteDecodeObject(decodeObject);
-    if (module) FreeLibrary(module);
+    FreePluginLibrary(module);
 }
 
 SoundDecoderHost::~SoundDecoderHost() { UnloadAll(); }

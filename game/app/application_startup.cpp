@@ -142,7 +142,8 @@ void Application::RegisterFormats() {
     SpiScanFolder(kPluginFolder, 1, 1);
     g_effectBeginHook = BusyEnterHook;
     g_effectEndHook = BusyLeaveHook;
-    // The game loads no DCP or TCP plug-ins at start-up; scripts load them when they want them.
+    // The game loads no DCP or TCP plug-ins, at start-up or later (no command loads one): its
+    // effects and transitions are the built-in ones.
     RegisterBuiltinEffects(m_transitions, m_effects);
     // The transition sprite reaches the routines, and the routines DirectDraw, through these.
     RunTransitionEffectPort = &RunTransitionEffect;

@@ -22,6 +22,7 @@ inline std::int32_t WriteScriptString(std::uint32_t destination, const std::stri
     return WriteScriptString(destination, text.data(), text.size(), sizeLimit);
 }
 
-// The text at a script address, read by the script memory's text rule (inside its region, or
-// over committed readable pages); false for a bad word.
+// The text at a script address, read by the script memory's text rule (to its terminator inside
+// its region, or inside the image of the loaded plug-in that answered it); false for a bad word,
+// whatever memory it points at.
 bool ReadScriptText(std::uint32_t address, std::string* text);

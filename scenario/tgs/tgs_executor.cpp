@@ -1,3 +1,4 @@
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 
@@ -61,7 +62,9 @@ TgsWordRead TgsFrame::ReadValueWord(TgsTextReader& reader, std::uint8_t source, 
     }
 }
 
-TgsWordRead TgsFrame::ReadOperand(TgsTextReader& reader, std::uint32_t* operand) {
+TgsWordRead TgsFrame::ReadOperand(TgsTextReader& reader, std::uint32_t* operand, bool* valueText, bool* ranCode) {
+    *valueText = false;
+    *ranCode = false;
     std::uint8_t type = 0;
     if (!reader.U8(type)) return TgsWordRead::kDamaged;
     operand[0] = 0;
@@ -72,6 +75,8 @@ TgsWordRead TgsFrame::ReadOperand(TgsTextReader& reader, std::uint32_t* operand)
     std::uint8_t source = 0;
     if (!reader.U8(source)) return TgsWordRead::kDamaged;
     if (source == 1) return ReadTextOperand(reader, type, operand);
+    *ranCode = source == 3;
+    *valueText = TgsIsString(operand[0]);
     const TgsWordRead read = ReadValueWord(reader, source, operand[1]);
     if (read != TgsWordRead::kRead) return read;
     // A string operand given as a value (an immediate, an element or an expression) is read
@@ -111,10 +116,24 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
     const std::uint32_t base = m_operands.top;
     if (2u * count > TgsOperandArea::kWords - base) return Damaged();
     std::uint32_t* const operands = m_operands.words + base;
+    // An expression operand runs SOB code, which may free, refill or unload what a text read
+    // before it lies in: those texts are checked again once the last operand is read, and no
+    // script code runs between that check and the op.
+    std::bitset<256> valueTexts;
+    std::uint32_t readBeforeCode = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const TgsWordRead read = ReadOperand(reader, operands + 2 * i);
+        bool valueText = false;
+        bool ranCode = false;
+        const TgsWordRead read = ReadOperand(reader, operands + 2 * i, &valueText, &ranCode);
         if (read == TgsWordRead::kDamaged) return Damaged();
         if (read == TgsWordRead::kEnded) return nullptr;
+        valueTexts[i] = valueText;
+        if (ranCode) readBeforeCode = i;
+    }
+    for (std::uint32_t i = 0; i < readBeforeCode; ++i) {
+        if (valueTexts[i] && operands[2 * i + 1] != 0 && !IsReadableText(m_host, operands[2 * i + 1])) {
+            return Damaged();
+        }
     }
     m_operands.top = base + 2u * count;
     if (s_opWatch) s_opWatch(opcode, false);
@@ -178,16 +197,12 @@ std::uint8_t* TgsFrame::RunBuiltInOp(std::uint32_t opcode, std::uint32_t* operan
     case 4: break;
     case 5: {
         char digits[16];
-        const int length = std::snprintf(digits, sizeof digits, "%d", static_cast<std::int32_t>(first[1]));
-        const std::uint32_t room = 4 * (TgsOperandArea::kWords - m_operands.top);
-        if (static_cast<std::uint32_t>(length) + 1 > room) return Damaged();
-        char* const text = reinterpret_cast<char*>(m_operands.words + m_operands.top);
-        std::memcpy(text, digits, static_cast<std::size_t>(length) + 1);
-        m_executor.pendingText = text;
+        std::snprintf(digits, sizeof digits, "%d", static_cast<std::int32_t>(first[1]));
+        AppendText(digits);
         break;
     }
     case 6:
-        if (StringOf(first)) m_executor.pendingText = StringOf(first);
+        if (StringOf(first)) AppendText(StringOf(first));
         break;
     case kOpCall:
     case kOpJump:

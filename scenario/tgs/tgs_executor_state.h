@@ -9,8 +9,6 @@ struct TgsExecutorState {
 
     // The opcode while a handler runs, then its result.
     std::int32_t result = 0;
-    // A NUL-terminated text the run loop copies into the output one character at a time.
-    const char* pendingText = nullptr;
     // Characters and embedded commands waiting for a text op; what does not fit is dropped
     // whole (never half a character or command).
     char output[kOutputSize] = {};

@@ -237,6 +237,13 @@ void TgsFrame::CopyCharacter(const std::uint8_t*& from, const std::uint8_t* end)
     from += length;
 }
 
+void TgsFrame::AppendText(const char* text) {
+    // Copied while the op runs, and no further than the output holds: the text is the script's
+    // and may go once the op has returned.
+    const std::uint8_t* from = reinterpret_cast<const std::uint8_t*>(text);
+    while (*from != 0 && m_executor.outputLength < TgsExecutorState::kOutputSize) CopyCharacter(from, nullptr);
+}
+
 std::int32_t TgsFrame::Run() {
     // A state saved after a jump into a resident module has no call-loaded module but does have
     // a current one: that is enough to run.
@@ -249,15 +256,6 @@ std::int32_t TgsFrame::Run() {
         // SOB code it ran loaded a game: the loaded state takes the place of the text, as after
         // a load the player chose.
         if (LoadLanded()) return kRunLoad;
-        if (m_executor.pendingText) {
-            const std::uint8_t* text = reinterpret_cast<const std::uint8_t*>(m_executor.pendingText);
-            if (*text != 0) {
-                CopyCharacter(text, nullptr);
-                m_executor.pendingText = reinterpret_cast<const char*>(text);
-                continue;
-            }
-            m_executor.pendingText = nullptr;
-        }
         std::uint8_t* const pc = m_modules.pc;
         const std::uint8_t* const end = m_modules.current->TextEnd();
         if (pc < m_modules.current->Text() || pc >= end) return kTgsDamagedScript;

@@ -831,6 +831,8 @@ private:
 
     // ---- run loop ----
     void CopyCharacter(const std::uint8_t*& from, const std::uint8_t* end);
+    // A text an op shows (5, 6), its characters appended while the output has room.
+    void AppendText(const char* text);
     bool AppendOutput(const void* bytes, std::uint32_t length);
 
     // ---- decoding and linking ----
@@ -857,7 +859,9 @@ private:
     // ---- the steps of ExecuteInstruction (tgs_executor.cpp) ----
     // A word given as an immediate (source 0), an array element (2) or an expression (3).
     TgsWordRead ReadValueWord(TgsTextReader& reader, std::uint8_t source, std::uint32_t& value);
-    TgsWordRead ReadOperand(TgsTextReader& reader, std::uint32_t* operand);
+    // `valueText`: a string operand whose word was given as a value (not stored in the
+    // instruction); `ranCode`: the operand was an expression, whose SOB code ran.
+    TgsWordRead ReadOperand(TgsTextReader& reader, std::uint32_t* operand, bool* valueText, bool* ranCode);
     // The opcode's handler on its operands: 0 without one, damaged for a number given where it
     // wants a text.
     std::int32_t RunOpHandler(std::uint32_t opcode, std::uint32_t* operands);

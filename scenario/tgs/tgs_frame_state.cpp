@@ -550,8 +550,6 @@ void TgsFrame::CommitFrameState(TgsFrameStatePending&& pending) {
         return;
     }
     CommitState(std::move(pending.m_modules));
-    // Nothing of the old run's text may be read on: the pending text pointed into its modules.
-    m_executor.pendingText = nullptr;
     m_executor.outputLength = 0;
     ApplyRecords(pending.m_records);
     if (pending.m_hasHistory) m_history.CommitParsed(std::move(pending.m_history));

@@ -4,7 +4,10 @@
 // the message window's command decoder) recorded: an operand past it is omitted. An operand
 // whose type word is 0 is omitted too where the opcode table names a default (immediates are
 // stored with type 0). A string is an operand with the string bit and a non-null pointer; a
-// label (0xFF) is never a string.
+// label (0xFF) is never a string. The executor checked each string by the scripts' text rule
+// after the instruction's last operand was read (a message window's embedded op gets copies), so
+// it is readable when the op starts; an op that then runs script code (a click wait, where the
+// player's save screen runs the system scripts) uses copies taken before it.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // the deferred in-text ops (14, 26, 27), end of message (16), scene title (18), timed waits (20,
 // 21) and the animated message (31). Ops 25 and 28 are the text output's.
 #include <cstring>
+#include <string>
 
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -63,10 +64,16 @@ void TgsFrame::InstallMessageOps() {
     });
     SetOpHandler(13, [](TgsFrame& frame, std::uint32_t* words) {
         const TgsOpOperands operands(frame, words);
+        // The click wait before the choices are listed may run the system's scripts (a save, the
+        // settings), which may free what the script gave them in: they are listed from copies.
+        std::string kept[kMaxChoices];
         const char* choices[kMaxChoices] = {};
         std::int32_t count = 0;
         while (count < kMaxChoices && operands.Given(static_cast<std::uint32_t>(count) + 1)) {
-            choices[count] = operands.Text(static_cast<std::uint32_t>(count) + 1);
+            if (const char* const text = operands.Text(static_cast<std::uint32_t>(count) + 1)) {
+                kept[count] = text;
+                choices[count] = kept[count].c_str();
+            }
             ++count;
         }
         return frame.OpTarget().ShowChoices(choices, count, operands.Int(9));

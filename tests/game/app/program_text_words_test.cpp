@@ -191,6 +191,9 @@ const std::map<int, Refusal>& Refusals() {
         {450, {0, {}, "x0 = 238(640, 480, 32, 1); p0 = 402(x0, 65535, 0, 0, 0, 0, 0); 450(p0, 100, \"(10,1.5,255)(20,2.5,255)\", 0, 0, 1, 1, \"0.5\", 0, 1)"}},
         {458, {0, {}}},
         {459, {2, {}}},
+        // Drawn into a picture with an anti-aliased font; a text that is no text is drawn as no text
+        // is, and a font word that names no such font is refused before the text is read.
+        {472, {2, {}, "x2 = 231(64, 64, 32, 0); f0 = 168(\"MS Gothic\", 16); 472(\"TEXT\", 0, 0, x2, 0, f0)", -2}},
         {495, {kZeroEitherWay, {}}},
         {501, {1, {}}},
         {510, {0, {}}},
@@ -233,8 +236,9 @@ const std::map<int, Refusal>& Refusals() {
         {757, {-1, {}, nullptr, kSameAnswer, {soak::Kind::kSelectList}}},
         {762, {3, {}, nullptr, kSameAnswer, {soak::Kind::kHitMap}}},
         {766, {1, {}, nullptr, kSameAnswer, {soak::Kind::kTextWindow}}},
-        // One cell and no header or footer, which every face can be cut into.
-        {782, {1, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"Arial\", 16); u0 = 698(10, 10, 256, 128, 8, f0, 0); 782(u0, 1, 0, 0, \"BUTTON.ELG\", \"BUTTON.ELG\", \"BUTTON.ELG\", -1, 0, 0, 0, 0, 0)", kSameAnswer, {soak::Kind::kList}}},
+        // One cell, which every face can be cut into, and a header's first name, so that the header's
+        // and the footer's names are read.
+        {782, {1, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"Arial\", 16); u0 = 698(10, 10, 256, 128, 8, f0, 0); 782(u0, 1, 0, 0, \"BUTTON.ELG\", \"BUTTON.ELG\", \"BUTTON.ELG\", \"BUTTON.ELG\", 0, 0, 0, 0, 0)", kSameAnswer, {soak::Kind::kList}}},
         {787, {1, {}, nullptr, kSameAnswer, {soak::Kind::kList}}},
         // A message box the player cancels answers 0 too (799 with its cancel button): ProgramDialogs
         // shows that these words open none.
@@ -258,7 +262,8 @@ const std::map<int, Refusal>& Refusals() {
 // change what the soak's seeds play), each played here with a live step of its own: 58's notice
 // (5), message box (7: without a UI screen it shows none, which keeps the modal box that would
 // wait for the player out of the test) and query of the frame's scripts (9, which answers 0
-// without a frame).
+// without a frame), and 738's text on a text box and on a text window (the table deals it numbers,
+// which the parts it makes take).
 struct SubOperation {
     int op;
     Refusal refusal;
@@ -269,6 +274,8 @@ const std::vector<SubOperation>& SubOperations() {
         {58, {1, {}, "58(5, \"NOTE\", 0)"}},
         {58, {-2, {}, "58(7, 0, \"NOTE\", 0, 0, 0, 0)", kSameAnswer, {}, nullptr, true}},
         {58, {kZeroEitherWay, {}, "58(9, 0, \"SCENE\")"}},
+        {738, {1, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"MS Gothic\", 16); u0 = 691(10, 10, f0, 8, 65535, 0, 0); 738(u0, \"TEXT\")"}},
+        {738, {1, {}, "x0 = 238(640, 480, 32, 1); 702(x0); f0 = 167(\"MS Gothic\", 16); u0 = 696(10, 10, 256, 128, f0, 0, \"BUTTON.ELG\", 0, 0, 0); 738(u0, \"TEXT\")"}},
     };
     return subOperations;
 }
@@ -413,10 +420,13 @@ LiveCommand LiveOf(const soak::CommandWords& command, const Refusal* refusal = n
 }
 
 // The word a probe puts where the table deals 0 (which many handlers take as "no text" and read
-// no further): no text, and no other word of the step. The string family ends the run at a word
-// that is no text, so that its places are probed with a live text.
-std::string ProbeWord(const LiveCommand& command) {
-    return command.refusal && command.refusal->answer == kFaults ? "\"PROBE\"" : "12345";
+// no further): no text, and no other word of the step. Each probe has a number of its own (the
+// `serial`-th from 12345, in the first 64 KB, which no memory ever holds): the watch learns a
+// place from a word that stands at that place alone among the words it traces, which run on past
+// the step's block into the blocks after it, where a shared word would stand again. The string
+// family ends the run at a word that is no text, so that its places are probed with a live text.
+std::string ProbeWord(const LiveCommand& command, std::size_t serial) {
+    return command.refusal && command.refusal->answer == kFaults ? "\"PROBE\"" : std::to_string(12345 + serial);
 }
 
 // The commands played with their live words in a few started games, learning their text places
@@ -480,13 +490,14 @@ std::map<std::size_t, std::set<std::size_t>> LearnTextPlaces(const std::vector<L
         entry.steps.push_back("frames(1)");
         entries.push_back(entry);
     };
+    std::size_t probes = 0;
     for (const LiveCommand& command : commands) {
         add(command, command.live, false);
         if (std::find(std::begin(kUnprobed), std::end(kUnprobed), command.command->op) != std::end(kUnprobed)) continue;
         for (const std::size_t k : soak::ZeroPlaces(command.command->op)) {
             if (k >= command.step.arguments.size() || command.step.arguments[k] != "0") continue;
             soak::Sequence probe = command.live;
-            probe.back() = StepWith(command.step, k, ProbeWord(command));
+            probe.back() = StepWith(command.step, k, ProbeWord(command, probes++));
             add(command, probe, true);
         }
     }

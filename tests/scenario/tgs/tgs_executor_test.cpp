@@ -229,6 +229,46 @@ TEST_F(TgsFrameTest, BuiltInOpsRefuseANumberWhereATextIsDue) {
     }
 }
 
+// Script memory an expression operand's code takes away: the fake command its code calls.
+FakeTgsHost* g_droppingHost = nullptr;
+const void* g_droppedRegion = nullptr;
+std::uint32_t DropRegion(std::uint32_t*) {
+    g_droppingHost->UnregisterMemory(g_droppedRegion);
+    return 0;
+}
+
+// An expression operand runs SOB code, which may free what a text operand read before it lies in:
+// the texts are checked again once the last operand is read, and the op never sees one that went
+// (an op's own text, 6's, as well as a handler's). Code that leaves the text alone changes nothing.
+TEST_F(TgsFrameTest, ATextTheNextOperandsCodeTakesAwayEndsTheRunBeforeTheOp) {
+    char text[8] = "TITLE";
+    host.arrays[0][0] = reinterpret_cast<std::uint32_t>(text);
+    g_droppingHost = &host;
+    g_droppedRegion = text;
+    TobCode drop;
+    drop.code = FakeTgsHost::Op(6, reinterpret_cast<std::uint32_t>(&DropRegion));
+    const Bytes end = FakeTgsHost::Op(0);
+    drop.code.insert(drop.code.end(), end.begin(), end.end());
+    for (const std::uint32_t opcode : {18u, 6u}) {
+        for (const bool dropped : {true, false}) {
+            SCOPED_TRACE(std::to_string(opcode) + (dropped ? ": the text goes" : ": the text stays"));
+            ops.clear();
+            host.RegisterMemory(text, sizeof text, true);
+            TobWriter tob;
+            tob.Text("a").Instruction(opcode, TobCondition::Always(),
+                                      {TobOperand::Element(0, 0, 3), TobOperand::Expression(dropped ? drop : SetResult(0))});
+            tob.Text("b");
+            const std::size_t before = Output().size();
+            EXPECT_EQ(dropped ? kTgsDamagedScript : 0, RunTob(tob.Bytes()));
+            EXPECT_EQ(dropped ? "a" : opcode == 6 ? "aTITLEb" : "ab", Output().substr(before));
+            if (opcode == 6) continue;
+            ASSERT_EQ(dropped ? 0u : 1u, ops.size());
+            if (!dropped) EXPECT_EQ(std::vector<std::string>{"TITLE"}, ops[0].strings);
+        }
+    }
+    host.UnregisterMemory(text);
+}
+
 TEST_F(TgsFrameTest, CallsJumpsAndReturnsAcrossModules) {
     TobWriter sub;
     sub.Text("s").Label("entry").Text("S");
@@ -429,18 +469,17 @@ TEST_F(TgsFrameTest, TheOperandAreaIsNeverWrittenPastItsEnd) {
     EXPECT_EQ(kTgsDamagedScript, frame.Run()) << "two words do not fit in one";
     EXPECT_TRUE(ops.empty());
 
-    // Op 5's digits go above the operands: "-2147483648" and its 0 need 3 words.
+    // Op 5's digits go straight into the text output: its operand's two words are all it needs of
+    // the area.
     TobWriter digits;
     digits.Instruction(5, TobCondition::Always(), {TobOperand::Number(INT32_MIN)});
     AddTob("D", digits.Bytes());
-    for (std::uint32_t free : {5u, 4u}) {
-        frame.ReleaseModules();
-        ASSERT_EQ(0, frame.StartScript("D"));
-        frame.Operands().top = TgsOperandArea::kWords - free;
-        frame.Executor().outputLength = 0;
-        EXPECT_EQ(free == 5 ? 0 : kTgsDamagedScript, frame.Run()) << free;
-        EXPECT_EQ(free == 5 ? "-2147483648" : "", Output());
-    }
+    frame.ReleaseModules();
+    ASSERT_EQ(0, frame.StartScript("D"));
+    frame.Operands().top = TgsOperandArea::kWords - 2;
+    frame.Executor().outputLength = 0;
+    EXPECT_EQ(0, frame.Run());
+    EXPECT_EQ("-2147483648", Output());
 }
 
 }  // namespace

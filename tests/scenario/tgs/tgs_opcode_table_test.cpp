@@ -742,7 +742,6 @@ TEST_F(TgsOpcodeTableTest, ExecutorOpsAndOp15DoNothingThroughTheVector) {
     }
     EXPECT_EQ("", ops.Joined());
     EXPECT_EQ(outputBefore, frame.Executor().outputLength);
-    EXPECT_EQ(nullptr, frame.Executor().pendingText);
 }
 
 // Until their parts are built the later operations answer "nothing done"; windows and bar
