@@ -65,7 +65,8 @@ public:
     // null. 0 ok; 1 no text or no usable target; 2 the canvas shows a scaled copy; 3 the canvas
     // has no background image; 4 a character no command begins with; 5 an empty text, nothing
     // to record, or the writing pass disagreeing with the counting pass; 6 a "t" without two
-    // numbers. The old content is freed first; on failure the path holds nothing.
+    // numbers, with a negative minimum, or with a maximum more than one below its minimum. The
+    // old content is freed first; on failure the path holds nothing.
     std::int32_t Parse(const char* text, Drawable* target, Canvas* canvas);
     // Takes over records made elsewhere. 1 null or fewer than 2 records (the array is freed).
     std::int32_t SetRecords(std::unique_ptr<MotionRecord[]> records, std::int32_t count,

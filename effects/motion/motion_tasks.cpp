@@ -146,7 +146,7 @@ std::int32_t MotionTask::Launch(TaskScheduler* scheduler) {
     m_totalTime = total > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(total);
     m_first = 1;
     Prepare();
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return 2;
+    if (scheduler->Add(this) != TaskScheduler::kAdded) return 2;
     m_running = 1;
     if (!m_loop && m_busyMode == 1 && g_effectBeginHook) {
         g_effectBeginHook();

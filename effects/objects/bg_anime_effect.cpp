@@ -96,7 +96,7 @@ std::int32_t XM_METHOD BgAnimeEffect::Setup(TaskScheduler* scheduler, ScreenBuff
         LoadRangeCode(params[2], params[3]);
         if (params[5] != 0 && StartCode() != 0) return 3;
     }
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         Hide();
         return 4;
     }

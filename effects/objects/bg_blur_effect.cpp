@@ -6,6 +6,7 @@
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/motion/easing.h"
 #include "effects/objects/layer_progress.h"
+#include "framework/runtime/time_span.h"
 #include "framework/util/kind_taken.h"
 #include "framework/util/lookup_report.h"
 #include "graphics/compose/math_tables.h"
@@ -126,12 +127,14 @@ std::int32_t XM_METHOD BgBlurEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     const bool path = EffectWords()->Text(static_cast<std::uint32_t>(params[0])) != nullptr;
     // A path word that is no text is refused, not taken for the centre form's 0.
     if (!path && params[0] != 0) return 3;
-    // A negative duration would be read as weeks.
-    if (params[path ? 2 : 7] < 0) return 3;
+    const std::int32_t k = path ? 2 : 7;
+    // A duration or a start delay the span refuses (a negative one would be read as weeks).
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(params[k]);
+    const std::optional<TimeSpan> delay = TimeSpan::FromWord(params[k + 8]);
+    if (!duration || !delay) return 3;
     const std::int32_t formCode = path ? SetupPath(params) : SetupCentre(params);
     if (formCode != 0) return formCode;
-    const std::int32_t k = path ? 2 : 7;
-    m_duration = static_cast<std::uint32_t>(params[k]);
+    m_duration = duration->Ms();
     m_alpha = static_cast<std::uint8_t>(params[k + 1]);
     if (!ReadEffectRealWord(params[k + 2], 0.0, &m_exponent)) return 3;
     m_direct = params[k + 6] != 0;
@@ -146,8 +149,7 @@ std::int32_t XM_METHOD BgBlurEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     // Queued before anything is drawn, so that a refusal leaves the canvas as it was; the
     // scheduler steps it only later.
     m_started = false;
-    if (scheduler->Add(this, static_cast<std::uint32_t>(params[k + 8]), 0, 0) !=
-        TaskScheduler::kAdded) {
+    if (scheduler->Add(this, *delay) != TaskScheduler::kAdded) {
         m_cache.Release(true);
         return 8;
     }

@@ -47,7 +47,7 @@ std::int32_t XM_METHOD BgCrossEffect::Setup(TaskScheduler* scheduler, ScreenBuff
     Draw(0);
     m_period = params[0] == 0 ? 1 : params[0];
     m_cycles = params[1] > 0 ? params[1] : 0;
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         m_cache.Release(true);
         return 3;
     }

@@ -31,7 +31,7 @@ std::int32_t XM_METHOD BgLoopEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     m_range = Horizontal() ? source->Width() : source->Height();
     m_period = params[1] == 0 ? 1 : params[1];
     m_cycles = params[2] > 0 ? params[2] : 0;
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         m_cache.Release(true);
         return 5;
     }

@@ -6,6 +6,7 @@
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/motion/bounce.h"
 #include "effects/motion/move_progress.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -60,8 +61,8 @@ BgPanimeEffect* BgPanimeEffect::FrozenOn(const Canvas* canvas) const {
 
 std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                              const std::int32_t* params) {
-    // A negative duration would be read as weeks.
-    if (!scheduler || !target || !params || params[1] < 0) return 1;
+    // A duration the span refuses (a negative one would be read as weeks).
+    if (!scheduler || !target || !params || !TimeSpan::FromWord(params[1])) return 1;
     Canvas* canvas = target->GetCanvas();
     if (!canvas) return 1;
     const char* text = EffectWords()->Text(static_cast<std::uint32_t>(params[0]));
@@ -102,7 +103,7 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
     // The offset-only form never loops, whatever word 5 says.
     m_cursor.Start(duration, params[2] != kOffsetOnly && params[5] != 0);
     if (g_mathTables) g_mathTables->BuildFloatCosTable();
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         // A refused effect leaves the canvas alone, also when its holder finishes it later.
         m_cache.Release(false);
         m_snapshot.reset();

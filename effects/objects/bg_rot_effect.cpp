@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "effects/objects/layer_progress.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 
 std::int32_t XM_METHOD BgRotEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                           const std::int32_t* params) {
-    // A negative duration would be read as weeks.
-    if (!scheduler || !target || !params || params[5] < 0) return 1;
+    // A duration the span refuses (a negative one would be read as weeks).
+    if (!scheduler || !target || !params || !TimeSpan::FromWord(params[5])) return 1;
     Canvas* canvas = target->GetCanvas();
     double zoom = 1.0;
     double exponent = 0.0;
@@ -33,7 +34,7 @@ std::int32_t XM_METHOD BgRotEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
     }
     m_exponent = exponent;
     m_started = false;
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return 3;
+    if (scheduler->Add(this) != TaskScheduler::kAdded) return 3;
     OnCreated();
     return 0;
 }

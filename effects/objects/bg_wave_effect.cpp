@@ -87,7 +87,7 @@ std::int32_t BgWaveEffect::TakeCache(TaskScheduler* scheduler, ScreenBuffer* tar
 
 std::int32_t BgWaveEffect::Join(TaskScheduler* scheduler, std::int32_t count,
                                 std::int32_t failCode) {
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         m_cache.Release(true);
         return failCode;
     }

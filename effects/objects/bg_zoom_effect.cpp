@@ -4,6 +4,7 @@
 
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/objects/layer_progress.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 
@@ -88,8 +89,8 @@ std::int32_t XM_CDECL BgZoomAssist(const std::int32_t* words) {
 
 std::int32_t XM_METHOD BgZoomEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                            const std::int32_t* params) {
-    // A negative duration would be read as weeks.
-    if (!scheduler || !target || !params || params[4] < 0) return 1;
+    // A duration the span refuses (a negative one would be read as weeks).
+    if (!scheduler || !target || !params || !TimeSpan::FromWord(params[4])) return 1;
     Canvas* canvas = target->GetCanvas();
     double zoom = 1.0;
     double exponent = 0.0;
@@ -117,7 +118,7 @@ std::int32_t XM_METHOD BgZoomEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     }
     m_exponent = exponent;
     m_started = false;
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return 3;
+    if (scheduler->Add(this) != TaskScheduler::kAdded) return 3;
     OnCreated();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "effects/objects/subtractive_random.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 
@@ -34,7 +35,7 @@ std::int32_t XM_METHOD NoiseEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
             sprite.SetVisible(m_shown[n] ? 1 : 0);
         }
         Render();
-        if (scheduler->Add(this, 100, 100, 0) != TaskScheduler::kAdded) return 5;
+        if (scheduler->Add(this, TimeSpan::Of<100>(), TimeSpan::Of<100>()) != TaskScheduler::kAdded) return 5;
     } catch (const std::exception&) {
         return 5;
     }

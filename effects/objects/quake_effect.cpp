@@ -5,6 +5,7 @@
 
 #include "effects/objects/subtractive_random.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -37,8 +38,9 @@ void FillClipped(Image* image, std::uint32_t value, RECT r) {
 std::int32_t XM_METHOD QuakeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                           const std::int32_t* params) {
     if (!EffectRandom()) return 5;
-    // 0 shakes until it is stopped; a negative duration would be read as weeks.
-    if (!scheduler || !target || !params || params[3] < 0) return 1;
+    // 0 shakes until it is stopped; a duration the span refuses (a negative one would be read as
+    // weeks) is refused.
+    if (!scheduler || !target || !params || !TimeSpan::FromWord(params[3], TimeSpan::Endless::kAtZero)) return 1;
     double endScale = 0.0;
     if (!ReadEffectRealWord(params[4], 0.0, &endScale)) return 1;
     Canvas* canvas0 = target->GetCanvas();
@@ -73,7 +75,7 @@ std::int32_t XM_METHOD QuakeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
             if (m_shake[n]) Move(n, 0, 0);
     m_firstStep = true;
     m_stop = 0;
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         if (m_fill)
             for (int n = 0; n < 2; ++n)
                 if (m_shake[n]) m_canvas[n]->DropScaled();

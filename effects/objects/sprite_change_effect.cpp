@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/interfaces/effect_word_resolver.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/surface.h"
@@ -55,8 +56,8 @@ SpriteChangeEffect::~SpriteChangeEffect() {
 
 std::int32_t XM_METHOD SpriteChangeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                                  const std::int32_t* params) {
-    // A negative duration would be read as weeks.
-    if (!scheduler || !params || params[6] < 0) return 1;
+    // A duration the span refuses (a negative one would be read as weeks).
+    if (!scheduler || !params || !TimeSpan::FromWord(params[6])) return 1;
     Sprite* fresh = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]));
     Sprite* old = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[1]));
     if (!fresh || !old || fresh == old || !fresh->GetImage() || !old->GetImage() ||
@@ -74,7 +75,7 @@ std::int32_t XM_METHOD SpriteChangeEffect::Setup(TaskScheduler* scheduler, Scree
     const std::int32_t x = fresh->X(), y = fresh->Y();
     const bool visible = fresh->IsVisible();
     std::int32_t code = Prepare(target, params);
-    if (code == 0 && scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) code = 4;
+    if (code == 0 && scheduler->Add(this) != TaskScheduler::kAdded) code = 4;
     if (code != 0) {
         m_working.Clear();
         m_stretched.reset();

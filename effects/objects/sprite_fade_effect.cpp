@@ -7,6 +7,7 @@
 
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/motion/easing.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/surface.h"
 #include "graphics/sprites/canvas.h"  // completes the screen core's members
@@ -42,7 +43,7 @@ std::int32_t XM_METHOD SpriteFadeEffect::Setup(TaskScheduler* scheduler, ScreenB
     if (count > std::numeric_limits<std::size_t>::max() / sizeof(Entry)) return -1;
     std::unique_ptr<Entry[]> entries(new (std::nothrow) Entry[count]);
     if (!entries) return -1;
-    const std::int32_t joined = scheduler->Add(this, 0, 0, 0);
+    const std::int32_t joined = scheduler->Add(this);
     if (joined != TaskScheduler::kAdded && joined != TaskScheduler::kAlreadyQueued) return 3;
     StopRunning();
     m_entries = std::move(entries);
@@ -150,8 +151,8 @@ std::int32_t XM_METHOD SpriteFadeEffect::ChangeParams(const std::int32_t* params
         Complete();
         return 0;
     }
-    // A negative duration or delay would be read as weeks.
-    if (params[3] < 0 || params[4] < 0) return 1;
+    // A duration or delay the span refuses (a negative one would be read as weeks).
+    if (!TimeSpan::FromWord(params[3]) || !TimeSpan::FromWord(params[4])) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[2]));
     return SetSprite(params[1], sprite, params[0] == 1, static_cast<std::uint32_t>(params[3]),
                      static_cast<std::uint32_t>(params[4]), params[5] != 0, params[6], params[7],
@@ -172,8 +173,8 @@ SpriteCrossFadeEffect::~SpriteCrossFadeEffect() {
 
 std::int32_t XM_METHOD SpriteCrossFadeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                                     const std::int32_t* params) {
-    // A negative duration would be read as weeks.
-    if (!scheduler || !params || params[3] < 0) return 1;
+    // A duration the span refuses (a negative one would be read as weeks).
+    if (!scheduler || !params || !TimeSpan::FromWord(params[3])) return 1;
     Sprite* fresh = nullptr;
     Sprite* old = nullptr;
     if (params[0] && !(fresh = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]))))
@@ -223,7 +224,7 @@ std::int32_t XM_METHOD SpriteCrossFadeEffect::Setup(TaskScheduler* scheduler, Sc
                           fresh->List(), static_cast<std::uint32_t>(params[2]), u.left, u.top)) {
         return 7;
     }
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         m_working.Clear();
         return 6;
     }

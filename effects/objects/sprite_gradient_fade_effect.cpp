@@ -4,6 +4,7 @@
 
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/motion/easing.h"
+#include "framework/runtime/time_span.h"
 #include "framework/util/lookup_report.h"
 #include "graphics/image/pixel_buffer.h"
 #include "graphics/sprites/sprite.h"
@@ -22,8 +23,8 @@ PixelBuffer* AlphaPixels(Sprite* sprite) {
 
 std::int32_t XM_METHOD SpriteGradientFadeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer*,
                                                        const std::int32_t* params) {
-    // A negative duration would be read as weeks.
-    if (!scheduler || !params || params[1] < 0) return 1;
+    // A duration the span refuses (a negative one would be read as weeks).
+    if (!scheduler || !params || !TimeSpan::FromWord(params[1])) return 1;
     double exponent = 0.0;
     if (!ReadEffectRealWord(params[4], 0.0, &exponent)) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]));
@@ -58,7 +59,7 @@ std::int32_t XM_METHOD SpriteGradientFadeEffect::Setup(TaskScheduler* scheduler,
     }
     m_sprite = sprite;
     sprite->SetVisible(0);
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         sprite->SetVisible(1);
         m_sprite = nullptr;
         m_picture = nullptr;

@@ -1,6 +1,7 @@
 #include "effects/objects/sprite_loop_effect.h"
 
 #include "effects/interfaces/effect_word_resolver.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 
@@ -8,14 +9,15 @@ std::int32_t XM_METHOD SpriteLoopEffect::Setup(TaskScheduler* scheduler, ScreenB
                                                const std::int32_t* params) {
     if (!scheduler || !target || !params) return 1;
     const char* name = EffectWords()->Text(static_cast<std::uint32_t>(params[0]));
+    // A period the span refuses (a negative one would be read as weeks) cannot be placed.
+    const std::optional<TimeSpan> period = TimeSpan::FromWord(params[7]);
     if (!name || m_ownImage.Load(name, nullptr, 0, 0) != 0 || !m_ownImage.Bits()) return 2;
-    if (Place(target->GetCanvas(), &m_ownImage, params[1], params[2], params[3],
-              static_cast<std::uint8_t>(params[4]), params[5],
-              static_cast<std::uint8_t>(params[6]), static_cast<std::uint32_t>(params[7]),
-              params[8]) != 0) {
+    if (!period || Place(target->GetCanvas(), &m_ownImage, params[1], params[2], params[3],
+                         static_cast<std::uint8_t>(params[4]), params[5], static_cast<std::uint8_t>(params[6]),
+                         *period, params[8]) != 0) {
         return 3;
     }
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return 4;
+    if (scheduler->Add(this) != TaskScheduler::kAdded) return 4;
     if (params[9]) OnCreated();
     return 0;
 }
@@ -23,7 +25,7 @@ std::int32_t XM_METHOD SpriteLoopEffect::Setup(TaskScheduler* scheduler, ScreenB
 std::int32_t XM_METHOD SpriteLoopEffect::Place(Canvas* canvas, Image* image, std::int32_t x,
                                                std::int32_t y, std::int32_t window,
                                                std::uint8_t opacity, std::int32_t priority,
-                                               std::uint8_t direction, std::uint32_t period,
+                                               std::uint8_t direction, TimeSpan period,
                                                std::int32_t repeat) {
     if (!canvas || !image || !image->Bits()) return 1;
     m_direction = direction > 3 ? 3 : direction;
@@ -34,7 +36,7 @@ std::int32_t XM_METHOD SpriteLoopEffect::Place(Canvas* canvas, Image* image, std
     m_x = x;
     m_y = y;
     m_window = window;
-    m_period = period == 0 ? 1 : period;
+    m_period = period.IsZero() ? 1 : period.Ms();
     m_repeat = repeat;
     for (Sprite& sprite : m_sprite) {
         if (sprite.SetImage(image, nullptr, x, y) != 0) return 3;

@@ -6,10 +6,11 @@
 // whole picture), 4 opacity, 5 priority, 6 direction (0 horizontal, 1 horizontal the other way,
 // 2 vertical, 3 vertical the other way), 7 the period of one cycle in ms (0 counts as 1), 8 the
 // repeat count (0 or less: endless), 9 count the effect in the busy counter. Answers 1 (no
-// scheduler or target), 2 (the picture cannot be loaded), 3 (Place refused it), 4 (the
-// scheduler refused it), else 0. ChangeParams word 0: 0 stop at the end of the cycle; 1 show
-// (word 1 nonzero) or hide; 2 move to (word 1, word 2); 3 opacity (word 1); a show or a move
-// redraws at once. Finish leaves the sprites; deleting the effect takes them away.
+// scheduler or target), 2 (the picture cannot be loaded), 3 (a period that is negative or past
+// a day, or Place refused it), 4 (the scheduler refused it), else 0. ChangeParams word 0: 0 stop
+// at the end of the cycle; 1 show (word 1 nonzero) or hide; 2 move to (word 1, word 2); 3 opacity
+// (word 1); a show or a move redraws at once. Finish leaves the sprites; deleting the effect
+// takes them away.
 //
 // Offsets are worked out in 64 bits, so a long period over a long picture never wraps; after a
 // long gap the cycle moves on by whole periods at once.
@@ -19,6 +20,7 @@
 #include <cstdint>
 
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
 
@@ -31,7 +33,8 @@ public:
     std::int32_t XM_METHOD Kind() override { return 14001; }
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
     void XM_METHOD Finish() override {}
-    bool RunsUntilStopped() const override { return !m_stop; }
+    // A repeat count ends it by itself.
+    bool RunsUntilStopped() const override { return m_repeat <= 0 && !m_stop; }
     const char* XM_METHOD Name() override { return kName; }
     std::uint8_t XM_METHOD Category() override { return 1; }
     std::int32_t XM_METHOD Setup(TaskScheduler* scheduler, ScreenBuffer* target,
@@ -50,7 +53,7 @@ public:
     virtual std::int32_t XM_METHOD Place(Canvas* canvas, Image* image, std::int32_t x,
                                          std::int32_t y, std::int32_t window,
                                          std::uint8_t opacity, std::int32_t priority,
-                                         std::uint8_t direction, std::uint32_t period,
+                                         std::uint8_t direction, TimeSpan period,
                                          std::int32_t repeat);
 
     const Sprite& SpriteOf(int n) const { return m_sprite[n]; }

@@ -7,6 +7,7 @@
 #include "effects/motion/bounce.h"
 #include "effects/motion/move_progress.h"
 #include "effects/objects/subtractive_random.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/sprites/sprite.h"
 #include "graphics/sprites/sprite_list.h"
@@ -65,8 +66,8 @@ std::int32_t SpritePanimeEffect::PrepareTransform() {
 
 std::int32_t XM_METHOD SpritePanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer*,
                                                  const std::int32_t* params) {
-    // A negative duration would be read as weeks.
-    if (!scheduler || !params || params[2] < 0) return 1;
+    // A duration the span refuses (a negative one would be read as weeks).
+    if (!scheduler || !params || !TimeSpan::FromWord(params[2])) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]));
     if (!sprite) return 1;
     const char* text = EffectWords()->Text(static_cast<std::uint32_t>(params[1]));
@@ -82,7 +83,7 @@ std::int32_t XM_METHOD SpritePanimeEffect::Setup(TaskScheduler* scheduler, Scree
         return -1;
     }
     if (std::int32_t code = PrepareTransform()) return code;
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return 3;
+    if (scheduler->Add(this) != TaskScheduler::kAdded) return 3;
     if (params[4]) OnCreated();
     return 0;
 }

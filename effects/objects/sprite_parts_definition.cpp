@@ -24,6 +24,7 @@
 #include "framework/files/file_stream.h"
 #include "framework/files/path_utilities.h"
 #include "framework/files/shift_jis.h"
+#include "framework/runtime/time_span.h"
 #include "framework/util/arg_tokenizer.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
@@ -275,6 +276,10 @@ std::int32_t PlacePartLoops(const DefinitionContext& c, const char* after, Sprit
     fields.Integer(&opacity);
     fields.Integer(&direction);
     fields.Integer(&period);
+    // A period the span refuses (a negative one would scroll for weeks) is refused as a part that
+    // cannot be placed.
+    const std::optional<TimeSpan> cycle = TimeSpan::FromWord(period);
+    if (!cycle) return 3;
     part.m_recordCount = -1;
     for (int n = 0; n < c.canvasCount; ++n) {
         SpriteLoopEffect* scroll = new (std::nothrow) SpriteLoopEffect;
@@ -282,8 +287,7 @@ std::int32_t PlacePartLoops(const DefinitionContext& c, const char* after, Sprit
         if (!scroll ||
             scroll->Place(c.canvases[n], image, px, py, window, static_cast<std::uint8_t>(opacity),
                           static_cast<std::int32_t>(priority),
-                          static_cast<std::uint8_t>(direction),
-                          static_cast<std::uint32_t>(period), 0) != 0) {
+                          static_cast<std::uint8_t>(direction), *cycle, 0) != 0) {
             return 3;
         }
         if (!c.show[n]) {

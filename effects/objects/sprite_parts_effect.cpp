@@ -189,7 +189,7 @@ std::int32_t XM_METHOD SpritePartsEffect::Setup(TaskScheduler* scheduler, Screen
     m_stillOnly = std::all_of(m_state.begin(), m_state.end(),
                               [](std::uint8_t state) { return state == kStatic; });
     if (g_mathTables) g_mathTables->BuildFloatCosTable();
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         Clear();
         return 5;
     }

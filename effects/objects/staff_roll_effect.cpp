@@ -9,6 +9,7 @@
 #include "effects/interfaces/effect_word_resolver.h"
 #include "framework/files/file_stream.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 #include "framework/util/arg_tokenizer.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -357,7 +358,7 @@ std::int32_t XM_METHOD StaffRollEffect::Setup(TaskScheduler* scheduler, ScreenBu
         m_startTime = 0;
         m_state = 1;
         try {
-            if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) code = 5;
+            if (scheduler->Add(this) != TaskScheduler::kAdded) code = 5;
         } catch (const std::exception&) {
             code = 5;
         }
@@ -492,7 +493,15 @@ std::int32_t XM_METHOD StaffRollEffect::Step(std::uint32_t now) {
                  elapsed);
     if (t < m_hold) return 0;
     if (!m_fadeStarted) {
-        if (m_bgmStarted && g_staffMusic && g_staffMusic->Playing()) g_staffMusic->FadeOut(m_fade);
+        if (m_bgmStarted && g_staffMusic && g_staffMusic->Playing()) {
+            // A fade the span refuses (past a day) would hold the music that long: it stops.
+            const std::optional<TimeSpan> fade = TimeSpan::FromWord(static_cast<std::int32_t>(m_fade));
+            if (fade) {
+                g_staffMusic->FadeOut(*fade);
+            } else {
+                g_staffMusic->Stop();
+            }
+        }
         m_fadeStarted = true;
     }
     // A fade of 0 after a hold ends the roll when the hold is over.

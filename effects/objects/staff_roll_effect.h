@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
 
@@ -34,8 +35,7 @@ public:
     virtual bool Playing() = 0;
     // Total length of the piece now playing, in ms.
     virtual std::uint32_t Length() = 0;
-    // Fades the music out over ms milliseconds.
-    virtual void FadeOut(std::uint32_t ms) = 0;
+    virtual void FadeOut(TimeSpan fade) = 0;
 };
 
 StaffMusic* StaffRollMusic();

@@ -8,6 +8,7 @@
 
 #include "effects/objects/subtractive_random.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 
@@ -97,7 +98,7 @@ std::int32_t XM_METHOD WeatherEffect::Setup(TaskScheduler* scheduler, ScreenBuff
         return 4;
     }
     m_stop = false;
-    if (scheduler->Add(this, 80, 80, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this, TimeSpan::Of<80>(), TimeSpan::Of<80>()) != TaskScheduler::kAdded) {
         m_particles.clear();
         return 5;
     }

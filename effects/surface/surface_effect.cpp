@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/runtime/time_span.h"
 #include "framework/util/lookup_report.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/canvas.h"  // completes the screen core's members
@@ -336,8 +337,10 @@ SurfaceEffect* SurfaceEffectFactory::Create(std::uint32_t kind, std::uint32_t du
         }
     }
     effect->m_start = m_clock->Milliseconds();
-    const std::uint32_t period = kind <= 1 ? effect->m_duration >> 8 : 0;
-    if (m_scheduler->Add(effect, period, period, 0) != TaskScheduler::kAdded) {
+    // One step for each of 256 levels; a duration the span refuses is refused with the effect.
+    const std::optional<TimeSpan> span = TimeSpan::FromWord(static_cast<std::int32_t>(effect->m_duration));
+    const TimeSpan period = span && kind <= 1 ? span->Share(1, 256) : TimeSpan::Zero();
+    if (!span || m_scheduler->Add(effect, period, period) != TaskScheduler::kAdded) {
         effect->DeletingDestructor(xm::kDeleteMemory);
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "effects/transitions/copy_rect.h"
 #include "effects/transitions/screen_filters.h"
 #include "effects/transitions/transition_draw.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "pixelops/interfaces/pixel_op_rect_operations.h"
@@ -48,7 +49,9 @@ std::int32_t XM_METHOD QuakeTransCallback::Setup(ScreenBuffer* target,
     if (!g_quakeRandom) return kTransSetupNoTable;
     // The duration is word 3; 0 shakes until the screen ends it, and a negative one is refused
     // rather than read as weeks.
-    if (!params || !target || params[3] < 0) return kTransSetupBadParameters;
+    if (!params || !target || !TimeSpan::FromWord(params[3], TimeSpan::Endless::kAtZero)) {
+        return kTransSetupBadParameters;
+    }
     if (target->Depth() != 32) return kTransSetupBadTarget;
     const bool fill = params[5] != 0;
     if (fill && !PixelLibraryLoaded()) return kTransSetupNoTable;

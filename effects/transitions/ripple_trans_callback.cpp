@@ -6,6 +6,7 @@
 #include "effects/transitions/transition_draw.h"
 #include "effects/transitions/ripple_rows.h"
 #include "effects/transitions/ripple_table.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 
@@ -30,7 +31,7 @@ std::int32_t XM_METHOD RippleTransCallback::Setup(ScreenBuffer* target,
         m_table->Release();
         m_table = nullptr;
     }
-    if (!params || !target || params[0] < 0) return kTransSetupBadParameters;
+    if (!params || !target || !TimeSpan::FromWord(params[0])) return kTransSetupBadParameters;
     if (target->Depth() != 32) return kTransSetupBadTarget;
     Image* back = target->GetImage();
     if (!back || back->Width() <= 0 || back->Height() <= 0) return kTransSetupBadTarget;

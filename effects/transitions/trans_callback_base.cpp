@@ -6,6 +6,7 @@
 #include "effects/interfaces/effect_word_resolver.h"
 #include "effects/objects/effect_base.h"
 #include "effects/transitions/transition_draw.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/interfaces/screen_buffer.h"
 
 std::uint32_t ClockProgress(std::uint32_t elapsed, std::uint32_t range, std::uint32_t duration) {
@@ -26,8 +27,9 @@ std::int32_t XM_CDECL TransCallbackBase::SetupV(ScreenBuffer* target, ...) {
 std::int32_t TransCallbackBase::CheckCommon(ScreenBuffer* target, const std::int32_t* params,
                                             bool durationNeeded) {
     if (!params || !target) return kTransSetupBadParameters;
-    // A negative duration would be read as weeks: the script gave a wrong word.
-    if (params[0] < 0 || (durationNeeded && params[0] == 0)) return kTransSetupBadParameters;
+    // A duration the span refuses (a negative one would be read as weeks): the script gave a
+    // wrong word.
+    if (!TimeSpan::FromWord(params[0]) || (durationNeeded && params[0] == 0)) return kTransSetupBadParameters;
     if (target->Depth() != 32) return kTransSetupBadTarget;
     m_duration = static_cast<std::uint32_t>(params[0]);
     return kTransSetupOk;

@@ -18,7 +18,7 @@ class Image;
 // Results of Setup.
 enum TransSetupCode : std::int32_t {
     kTransSetupOk = 0,
-    kTransSetupBadParameters = 1,  // no parameter block, no target, a negative duration or 0
+    kTransSetupBadParameters = 1,  // no parameter block, no target, a refused duration or 0
     kTransSetupBadTarget = 2,      // not 32 bits, or a needed image missing or unusable
     kTransSetupNoTable = 5,        // a shared table or the pixel-operation library is missing
     kTransSetupFailed = 6,         // anything else (no memory)
@@ -46,7 +46,7 @@ protected:
     TransCallbackBase() = default;
     ~TransCallbackBase() = default;
 
-    // The checks in their order: null block, null target, a negative duration, duration 0 (when
+    // The checks in their order: null block, null target, a duration the span refuses, 0 (when
     // needed) give 1; a target that is not 32 bits gives 2. On 0 the duration is kept.
     std::int32_t CheckCommon(ScreenBuffer* target, const std::int32_t* params,
                              bool durationNeeded);

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "framework/app/framework_app.h"
+#include "framework/runtime/time_span.h"
 
 std::int32_t CursorGlideTask::Start(TaskScheduler* scheduler, FrameworkApp* app, std::int32_t gameX,
-                                    std::int32_t gameY, std::uint32_t duration, double exponent,
+                                    std::int32_t gameY, TimeSpan duration, double exponent,
                                     std::uint8_t mode, CursorGlideTask** started) {
     if (started) *started = nullptr;
     if (scheduler == nullptr || app == nullptr) return 1;
@@ -24,10 +25,10 @@ std::int32_t CursorGlideTask::Start(TaskScheduler* scheduler, FrameworkApp* app,
     task->m_startY = start.y;
     task->m_distanceX = target.x - start.x;
     task->m_distanceY = target.y - start.y;
-    task->m_duration = duration;
+    task->m_duration = duration.Ms();
     task->m_exponent = exponent;
     task->m_mode = mode;
-    if (scheduler->Add(task, 0, 0, 0) != 0) {
+    if (scheduler->Add(task) != 0) {
         task->DeletingDestructor(xm::kDeleteMemory);
         return 2;
     }

@@ -7,6 +7,7 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 
 class FrameworkApp;
 
@@ -19,7 +20,7 @@ public:
     // cancelled glide where it is, 1 lands it on the target while active, 2 always lands it.
     // started (when not null) receives the running task, or null when none runs.
     static std::int32_t Start(TaskScheduler* scheduler, FrameworkApp* app, std::int32_t gameX,
-                              std::int32_t gameY, std::uint32_t duration, double exponent,
+                              std::int32_t gameY, TimeSpan duration, double exponent,
                               std::uint8_t mode, CursorGlideTask** started = nullptr);
 
     std::int32_t XM_METHOD Kind() override { return kKind; }

@@ -478,27 +478,6 @@ void FrameworkApp::WorkerRun() {
     m_mainWindow.Send(kMsgDestroy, 0, 0);
 }
 
-std::int32_t FrameworkApp::WaitWorker(HWND* window) {
-    if (!ThreadedMode()) return 0;
-    if (GetCurrentThreadId() == m_gameThread.ThreadId()) return 1;
-    InterlockedExchange(&pauseRequest, 1);
-    if (window != nullptr && *window != nullptr) EnableWindow(*window, FALSE);
-    for (;;) {
-        Sleep(10);
-        if (PumpMessages(true) != 0) {
-            if (window != nullptr) *window = nullptr;
-            return -1;
-        }
-        if (!m_gameThread.KeepRunning()) return -2;
-        if (pauseRequest != 1) return 0;
-    }
-}
-
-void FrameworkApp::EnableMainWindow(HWND window) {
-    if (window != nullptr) EnableWindow(window, TRUE);
-    InterlockedExchange(&pauseRequest, 0);
-}
-
 void FrameworkApp::FillDeviceReportValues(DeviceReportValues& values) {
     ReportApplicationValues& a = values.application;
     a.versionMajor = m_description.versionMajor;

@@ -125,11 +125,6 @@ public:
     virtual std::int32_t WorkerStart();
     virtual std::int32_t FrameStep();
     virtual void WorkerEnd();
-    // Window thread: hands the game thread a pause request and pumps until it is taken.
-    // 0 taken (or single-threaded), 1 called on the game thread, -1 WM_QUIT came (the
-    // caller's window handle is cleared), -2 the game thread was asked to stop.
-    virtual std::int32_t WaitWorker(HWND* window);
-    virtual void EnableMainWindow(HWND window);
     virtual void OnScreenModeSwitching();
     virtual void OnFullScreenEntered();
     virtual void OnWindowModeEntered();
@@ -244,8 +239,6 @@ public:
     std::uint8_t restorePending = 0;
     std::uint8_t framesEnabled = 1;
     std::uint8_t inSizeMove = 0;
-    // 1 asked, 2 taken by the game thread.
-    volatile LONG pauseRequest = 0;
     std::uint8_t monitorFits = 0;
     std::uint8_t keepTopmost = 1;
     // Bits 0-1 system-key mode, bit 2 full screen allowed, bit 3 a switch happened.

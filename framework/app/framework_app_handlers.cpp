@@ -144,7 +144,7 @@ std::int32_t FrameworkApp::OnDisplayChange(WindowMessage& m) {
 void FrameworkApp::PaintGameArea(const PAINTSTRUCT& paint) {
     const bool frameLoopIdle =
         m_screen->HasDirect3DDevice() || inSizeMove || (!framesEnabled && !switchingMode) ||
-        (!active && m_settings.repaintWhileInactive) || pauseRequest != 0;
+        (!active && m_settings.repaintWhileInactive);
     bool movieCovers = moviePlaying && FullScreenNow();
     if (movieCovers && m_screen->HasDirect3DDevice()) movieCovers = m_screen->HasMovieSurface();
     if (frameLoopIdle && !movieCovers) m_screen->PresentRect(paint.rcPaint);

@@ -16,7 +16,8 @@
 //
 // Threads: a scheduler takes no lock; its user guards it when several threads reach it.
 // Times are CurrentTimeMs values and are compared by signed difference, so that nothing fires
-// early or stalls when the millisecond clock wraps.
+// early or stalls when the millisecond clock wraps. The program's own code queues with spans
+// (TimeSpan); a plug-in passes words through the table, which the scheduler reads as spans.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "framework/runtime/clock.h"
+#include "framework/runtime/time_span.h"
 #include "framework/interfaces/cross_module.h"
 
 class TaskScheduler;
@@ -127,7 +129,7 @@ private:
 class TaskScheduler final {
 public:
     // Results of Add.
-    enum : std::int32_t { kAdded = 0, kNullTask = 1, kAlreadyQueued = 2 };
+    enum : std::int32_t { kAdded = 0, kNullTask = 1, kAlreadyQueued = 2, kRefusedSpan = 3 };
 
     explicit TaskScheduler(Clock& clock = SystemClock());
     // Deletes every task without finishing it; owners' pointers become null.
@@ -135,19 +137,34 @@ public:
     TaskScheduler(const TaskScheduler&) = delete;
     TaskScheduler& operator=(const TaskScheduler&) = delete;
 
+    // Queues the task: first due after `delay`, then every `period` (0: at every run) for `count`
+    // steps (0: without end). A span that runs until stopped is refused. On a non-zero result the
+    // caller still owns the task.
+    std::int32_t Add(ScheduledTask* task, TimeSpan delay = TimeSpan::Zero(), TimeSpan period = TimeSpan::Zero(),
+                     std::uint32_t count = 0);
+    void SetNextTime(ScheduledTask* task, TimeSpan delay);
+
     // Slot 0.
     virtual void* XM_METHOD DeletingDestructor(std::uint32_t flags);
-    // Queues the task: first due after `delay` ms, then every `period` ms (0: at every run)
-    // for `count` steps (0: without end). On a non-zero result the caller still owns the task.
-    virtual std::int32_t XM_METHOD Add(ScheduledTask* task, std::uint32_t delay,
-                                       std::uint32_t period, std::uint32_t count);
+
+private:
+    // Add for plug-ins, with words: a word FromWord refuses answers kRefusedSpan.
+    virtual std::int32_t XM_METHOD AddWords(ScheduledTask* task, std::uint32_t delay, std::uint32_t period,
+                                            std::uint32_t count);
+
+public:
     // Ends the first unfinished task with the key; true when there was one.
     virtual bool XM_METHOD Cancel(const void* key);
     virtual void XM_METHOD CancelKind(std::int32_t kind);
     virtual void XM_METHOD Clear();
     // Whether any queued task, finished or not, has the key (never dereferenced).
     virtual bool XM_METHOD Contains(const void* key);
-    virtual void XM_METHOD SetNextTime(ScheduledTask* task, std::uint32_t delay);
+
+private:
+    // SetNextTime for plug-ins, with a word: a refused word leaves the due time.
+    virtual void XM_METHOD SetNextTimeWords(ScheduledTask* task, std::uint32_t delay);
+
+public:
     virtual bool XM_METHOD Pause(ScheduledTask* task);
     // A negative kind means every task.
     virtual void XM_METHOD PauseKind(std::int32_t kind);

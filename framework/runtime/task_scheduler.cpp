@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "framework/util/kind_taken.h"
+#include "framework/runtime/time_span.h"
 #include "framework/util/lookup_report.h"
 
 namespace {
@@ -56,16 +57,25 @@ void* XM_METHOD TaskScheduler::DeletingDestructor(std::uint32_t flags) {
     return this;
 }
 
-std::int32_t XM_METHOD TaskScheduler::Add(ScheduledTask* task, std::uint32_t delay,
-                                          std::uint32_t period, std::uint32_t count) {
+std::int32_t TaskScheduler::Add(ScheduledTask* task, TimeSpan delay, TimeSpan period, std::uint32_t count) {
     if (!task) return kNullTask;
+    if (delay.IsEndless() || period.IsEndless()) return kRefusedSpan;
     if (Contains(task)) return kAlreadyQueued;
     task->m_key = task;
-    task->m_dueTime = m_clock.Milliseconds() + delay;
-    task->m_period = period;
+    task->m_dueTime = m_clock.Milliseconds() + delay.Ms();
+    task->m_period = period.Ms();
     task->m_count = count;
     m_tasks.push_back(task);
     return kAdded;
+}
+
+std::int32_t XM_METHOD TaskScheduler::AddWords(ScheduledTask* task, std::uint32_t delay, std::uint32_t period,
+                                               std::uint32_t count) {
+    const std::optional<TimeSpan> delaySpan = TimeSpan::FromWord(static_cast<std::int32_t>(delay));
+    const std::optional<TimeSpan> periodSpan = TimeSpan::FromWord(static_cast<std::int32_t>(period));
+    if (!task) return kNullTask;
+    if (!delaySpan || !periodSpan) return kRefusedSpan;
+    return Add(task, *delaySpan, *periodSpan, count);
 }
 
 bool XM_METHOD TaskScheduler::Cancel(const void* key) {
@@ -127,8 +137,14 @@ bool XM_METHOD TaskScheduler::Contains(const void* key) {
     return false;
 }
 
-void XM_METHOD TaskScheduler::SetNextTime(ScheduledTask* task, std::uint32_t delay) {
-    if (Find(task) != m_tasks.end()) task->m_dueTime = m_clock.Milliseconds() + delay;
+void TaskScheduler::SetNextTime(ScheduledTask* task, TimeSpan delay) {
+    if (!delay.IsEndless() && Find(task) != m_tasks.end()) task->m_dueTime = m_clock.Milliseconds() + delay.Ms();
+}
+
+void XM_METHOD TaskScheduler::SetNextTimeWords(ScheduledTask* task, std::uint32_t delay) {
+    if (const std::optional<TimeSpan> span = TimeSpan::FromWord(static_cast<std::int32_t>(delay))) {
+        SetNextTime(task, *span);
+    }
 }
 
 bool XM_METHOD TaskScheduler::Pause(ScheduledTask* task) {

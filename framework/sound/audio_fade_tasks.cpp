@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/runtime/time_span.h"
 #include "framework/sound/sound_manager.h"
 
 namespace {
@@ -40,8 +41,8 @@ void XM_METHOD AudioFadeTask::Finish() {
 
 // Music volume fade.
 
-BgmVolumeFadeTask::BgmVolumeFadeTask(std::int32_t target, std::uint32_t duration)
-    : m_target(std::min(std::max(target, 0), 100)), m_duration(duration) {}
+BgmVolumeFadeTask::BgmVolumeFadeTask(std::int32_t target, TimeSpan duration)
+    : m_target(std::min(std::max(target, 0), 100)), m_duration(duration.Ms()) {}
 
 std::int32_t BgmVolumeFadeTask::Start(TaskScheduler* scheduler, SoundManager* manager,
                                       BgmPlayer* player) {
@@ -51,7 +52,7 @@ std::int32_t BgmVolumeFadeTask::Start(TaskScheduler* scheduler, SoundManager* ma
     m_player = player;
     m_startVolume = player->trackVolume;
     m_delta = m_startVolume - m_target;
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return 2;
+    if (scheduler->Add(this) != TaskScheduler::kAdded) return 2;
     manager->SetBgmFadeState(kBgmVolumeFade);
     return 0;
 }
@@ -84,7 +85,7 @@ std::int32_t BgmFadeInTask::Start(TaskScheduler* scheduler, SoundManager* manage
         SetTrackVolume(manager, m_target);
         return played < 0 ? played : 2;
     }
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         SetTrackVolume(manager, m_target);
         return 3;
     }
@@ -117,7 +118,7 @@ std::int32_t BgmFadeOutTask::Start(TaskScheduler* scheduler, SoundManager* manag
     m_manager = manager;
     m_player = player;
     m_startVolume = player->trackVolume;
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return 2;
+    if (scheduler->Add(this) != TaskScheduler::kAdded) return 2;
     manager->SetBgmFadeState(kBgmFadingOut);
     return 0;
 }
@@ -138,10 +139,10 @@ void BgmFadeOutTask::OnFinish() {
 
 // Track change.
 
-BgmChangeTask::BgmChangeTask(std::uint32_t fade, std::uint32_t overlap)
-    : m_total(fade - std::min(fade, overlap) + fade),
-      m_fade(fade),
-      m_delay(fade - std::min(fade, overlap)) {}
+BgmChangeTask::BgmChangeTask(TimeSpan fade, TimeSpan overlap)
+    : m_total(fade.Ms() - std::min(fade.Ms(), overlap.Ms()) + fade.Ms()),
+      m_fade(fade.Ms()),
+      m_delay(fade.Ms() - std::min(fade.Ms(), overlap.Ms())) {}
 
 std::int32_t BgmChangeTask::Start(TaskScheduler* scheduler, SoundManager* manager,
                                   const char* track, const char* intro, bool loop,
@@ -186,7 +187,7 @@ std::int32_t BgmChangeTask::Start(TaskScheduler* scheduler, SoundManager* manage
     manager->SwapBgmPlayer();
     m_started = false;
     m_oldFading = true;
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         manager->OtherPlayer().buffer.Release();
         manager->OtherPlayer().ForgetNames();
         return 3;
@@ -274,7 +275,7 @@ std::int32_t BgmDuckTask::Start(TaskScheduler* scheduler, SoundManager* manager,
         running->m_done = true;
         scheduler->Cancel(running);
     }
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         SetLevel(m_restoreLevel);
         return 2;
     }
@@ -354,7 +355,7 @@ bool ChannelFadeTask::Attach(SoundManager* manager, std::int32_t channel) {
 }
 
 bool ChannelFadeTask::Register(TaskScheduler* scheduler, std::uint8_t fadeState) {
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) return false;
+    if (scheduler->Add(this) != TaskScheduler::kAdded) return false;
     m_manager->SetChannelFadeTask(m_channel, this, scheduler);
     m_manager->SetChannelTag(m_channel, fadeState);
     return true;
@@ -366,7 +367,7 @@ void ChannelFadeTask::SetVolume(std::int32_t volume) {
 
 void ChannelFadeTask::ClearFadeState() { m_manager->SetChannelTag(m_channel, kChannelNoFade); }
 
-ChannelVolumeFadeTask::ChannelVolumeFadeTask(std::int32_t target, std::uint32_t duration)
+ChannelVolumeFadeTask::ChannelVolumeFadeTask(std::int32_t target, TimeSpan duration)
     : WithDeletingDestructor(duration), m_target(std::min(std::max(target, 0), 100)) {}
 
 std::int32_t ChannelVolumeFadeTask::Start(TaskScheduler* scheduler, SoundManager* manager,

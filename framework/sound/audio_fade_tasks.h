@@ -15,6 +15,7 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 
 class SoundManager;
 class SoundBuffer;
@@ -44,7 +45,7 @@ protected:
 
 class BgmVolumeFadeTask final : public WithDeletingDestructor<BgmVolumeFadeTask, AudioFadeTask> {
 public:
-    BgmVolumeFadeTask(std::int32_t target, std::uint32_t duration);
+    BgmVolumeFadeTask(std::int32_t target, TimeSpan duration);
     std::int32_t XM_METHOD Kind() override { return 10000; }
     // 0; 1 a null argument; 2 not registered.
     std::int32_t Start(TaskScheduler* scheduler, SoundManager* manager, BgmPlayer* player);
@@ -62,7 +63,7 @@ private:
 
 class BgmFadeInTask final : public WithDeletingDestructor<BgmFadeInTask, AudioFadeTask> {
 public:
-    explicit BgmFadeInTask(std::uint32_t duration) : m_duration(duration) {}
+    explicit BgmFadeInTask(TimeSpan duration) : m_duration(duration.Ms()) {}
     std::int32_t XM_METHOD Kind() override { return 10000; }
     // Plays the track from silence: 0; 1 a null argument; -1 the names already play; -2 music
     // is switched off; 2 PlayBgm failed; 3 not registered.
@@ -80,7 +81,7 @@ private:
 
 class BgmFadeOutTask final : public WithDeletingDestructor<BgmFadeOutTask, AudioFadeTask> {
 public:
-    explicit BgmFadeOutTask(std::uint32_t duration) : m_duration(duration) {}
+    explicit BgmFadeOutTask(TimeSpan duration) : m_duration(duration.Ms()) {}
     std::int32_t XM_METHOD Kind() override { return 10000; }
     // 0; 1 a null argument; -1 nothing plays (the music is stopped at once); 2 not registered.
     std::int32_t Start(TaskScheduler* scheduler, SoundManager* manager, BgmPlayer* player);
@@ -99,7 +100,7 @@ private:
 // `fade` ms. A change cancelled before the new track started leaves it current but silent.
 class BgmChangeTask final : public WithDeletingDestructor<BgmChangeTask, AudioFadeTask> {
 public:
-    BgmChangeTask(std::uint32_t fade, std::uint32_t overlap);
+    BgmChangeTask(TimeSpan fade, TimeSpan overlap);
     std::int32_t XM_METHOD Kind() override { return 10001; }
     // 0; 1 a null scheduler or manager; -1 the names already play; -2 music is switched off
     // (the new track waits on the other player, now current, and nothing is scheduled); 2 the
@@ -160,7 +161,7 @@ private:
 // registration as the channel's one fade task.
 class ChannelFadeTask : public AudioFadeTask {
 protected:
-    explicit ChannelFadeTask(std::uint32_t duration) : m_duration(duration) {}
+    explicit ChannelFadeTask(TimeSpan duration) : m_duration(duration.Ms()) {}
     ~ChannelFadeTask() = default;
 
     // Binds the task to a channel that holds a sound, ending the channel's running fade: false
@@ -181,7 +182,7 @@ protected:
 class ChannelVolumeFadeTask final
     : public WithDeletingDestructor<ChannelVolumeFadeTask, ChannelFadeTask> {
 public:
-    ChannelVolumeFadeTask(std::int32_t target, std::uint32_t duration);
+    ChannelVolumeFadeTask(std::int32_t target, TimeSpan duration);
     std::int32_t XM_METHOD Kind() override { return 10004; }
     // 0; 1 a null argument; 2 no such channel or nothing loaded; 3 not registered.
     std::int32_t Start(TaskScheduler* scheduler, SoundManager* manager, std::int32_t channel);
@@ -197,7 +198,7 @@ private:
 
 class ChannelFadeInTask final : public WithDeletingDestructor<ChannelFadeInTask, ChannelFadeTask> {
 public:
-    explicit ChannelFadeInTask(std::uint32_t duration) : WithDeletingDestructor(duration) {}
+    explicit ChannelFadeInTask(TimeSpan duration) : WithDeletingDestructor(duration) {}
     std::int32_t XM_METHOD Kind() override { return 10004; }
     // Loads the file when one is named, then plays the channel from silence: 0; 1 a null
     // scheduler or manager; 2 the load failed; 3 no such channel or nothing loaded; -1 muted
@@ -215,7 +216,7 @@ private:
 class ChannelFadeOutTask final
     : public WithDeletingDestructor<ChannelFadeOutTask, ChannelFadeTask> {
 public:
-    explicit ChannelFadeOutTask(std::uint32_t duration) : WithDeletingDestructor(duration) {}
+    explicit ChannelFadeOutTask(TimeSpan duration) : WithDeletingDestructor(duration) {}
     std::int32_t XM_METHOD Kind() override { return 10004; }
     // 0; 1 a null argument; 2 no such channel or nothing loaded; -1 the channel does not play
     // (it is stopped at once); 3 not registered.

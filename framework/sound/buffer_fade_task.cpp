@@ -1,14 +1,15 @@
 #include "framework/sound/buffer_fade_task.h"
 
+#include "framework/runtime/time_span.h"
 #include "framework/sound/sound_buffer.h"
 
-std::uint32_t FadePeriod(std::uint32_t duration, std::int32_t volume) {
-    const std::uint32_t period = volume > 0 ? duration / static_cast<std::uint32_t>(volume) : 0;
-    return period > 20 ? period : 20;
+TimeSpan FadePeriod(TimeSpan duration, std::int32_t volume) {
+    const TimeSpan period = volume > 0 ? duration.Share(1, static_cast<std::uint32_t>(volume)) : TimeSpan::Zero();
+    return period.Ms() > 20 ? period : TimeSpan::Of<20>();
 }
 
-BufferFadeTask::BufferFadeTask(SoundBuffer* buffer, std::uint32_t duration)
-    : m_buffer(buffer), m_duration(duration), m_target(buffer->m_volume) {}
+BufferFadeTask::BufferFadeTask(SoundBuffer* buffer, TimeSpan duration)
+    : m_buffer(buffer), m_duration(duration.Ms()), m_target(buffer->m_volume) {}
 
 void BufferFadeTask::BeginAt(std::uint32_t now) {
     if (!m_firstStep) return;

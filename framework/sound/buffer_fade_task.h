@@ -9,6 +9,7 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 
 class SoundBuffer;
 
@@ -18,7 +19,7 @@ public:
     void XM_METHOD Finish() override;
 
 protected:
-    BufferFadeTask(SoundBuffer* buffer, std::uint32_t duration);
+    BufferFadeTask(SoundBuffer* buffer, TimeSpan duration);
     ~BufferFadeTask() = default;
 
     // Takes the start time (and, for a fade-in, the target) at the first step.
@@ -33,17 +34,17 @@ protected:
 
 class FadeInTask final : public WithDeletingDestructor<FadeInTask, BufferFadeTask> {
 public:
-    FadeInTask(SoundBuffer* buffer, std::uint32_t duration)
+    FadeInTask(SoundBuffer* buffer, TimeSpan duration)
         : WithDeletingDestructor(buffer, duration) {}
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
 };
 
 class FadeOutTask final : public WithDeletingDestructor<FadeOutTask, BufferFadeTask> {
 public:
-    FadeOutTask(SoundBuffer* buffer, std::uint32_t duration)
+    FadeOutTask(SoundBuffer* buffer, TimeSpan duration)
         : WithDeletingDestructor(buffer, duration) {}
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
 };
 
 // The step period of a fade: one step per volume unit, never faster than every 20 ms.
-std::uint32_t FadePeriod(std::uint32_t duration, std::int32_t volume);
+TimeSpan FadePeriod(TimeSpan duration, std::int32_t volume);

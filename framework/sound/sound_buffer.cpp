@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "framework/runtime/time_span.h"
 #include "framework/sound/buffer_fade_task.h"
 #include "framework/sound/direct_sound_device.h"
 #include "framework/sound/sound_buffer_going.h"
@@ -167,7 +168,7 @@ void SoundBuffer::CancelFade() {
     m_fadeTask.Reset();
 }
 
-std::int32_t SoundBuffer::FadeIn(TaskScheduler* scheduler, std::uint32_t duration, bool loop) {
+std::int32_t SoundBuffer::FadeIn(TaskScheduler* scheduler, TimeSpan duration, bool loop) {
     bool paused;
     {
         ScopedLock guard(m_lock);
@@ -192,7 +193,7 @@ std::int32_t SoundBuffer::FadeIn(TaskScheduler* scheduler, std::uint32_t duratio
                : 5;
 }
 
-std::int32_t SoundBuffer::FadeOut(TaskScheduler* scheduler, std::uint32_t duration) {
+std::int32_t SoundBuffer::FadeOut(TaskScheduler* scheduler, TimeSpan duration) {
     ScopedLock guard(m_lock);
     if (!m_buffer || !scheduler) return 1;
     if (!IsPlaying()) return 2;
@@ -209,11 +210,11 @@ std::int32_t SoundBuffer::FadeOut(TaskScheduler* scheduler, std::uint32_t durati
 }
 
 bool SoundBuffer::StartFadeTask(BufferFadeTask* task, std::uint8_t state, TaskScheduler* scheduler,
-                                std::uint32_t duration) {
+                                TimeSpan duration) {
     if (!task) return false;
     m_fadeState = state;
     m_fadeScheduler = scheduler;
     m_fadeTask.Reset(task);
-    scheduler->Add(task, 0, FadePeriod(duration, m_volume), 0);
+    scheduler->Add(task, TimeSpan::Zero(), FadePeriod(duration, m_volume));
     return true;
 }

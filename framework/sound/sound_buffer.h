@@ -19,6 +19,7 @@
 
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/runtime/recursive_lock.h"
+#include "framework/runtime/time_span.h"
 #include "framework/util/handle_table.h"
 
 class BufferFadeTask;
@@ -79,10 +80,10 @@ public:
     // Starts the buffer silent and raises it to its volume over `duration` ms: 0; 1 no buffer
     // or scheduler; 2 already fading in; 3 resume failed; 4 play failed; 5 out of memory;
     // -1 the volume is 0 (playing, silent).
-    std::int32_t FadeIn(TaskScheduler* scheduler, std::uint32_t duration, bool loop);
+    std::int32_t FadeIn(TaskScheduler* scheduler, TimeSpan duration, bool loop);
     // Lowers the volume to 0 over `duration` ms, then pauses: 0; 1 no buffer or scheduler;
     // 2 not playing; 3 already fading out; 4 out of memory; -1 the volume is 0 (paused now).
-    std::int32_t FadeOut(TaskScheduler* scheduler, std::uint32_t duration);
+    std::int32_t FadeOut(TaskScheduler* scheduler, TimeSpan duration);
     // Ends a running fade through its scheduler (its finish step runs at once). Called on the
     // thread that runs the scheduler.
     void CancelFade();
@@ -106,7 +107,7 @@ protected:
     void PlaySilence();
     // Queues a new fade task (false when there is none: out of memory), under the lock.
     bool StartFadeTask(BufferFadeTask* task, std::uint8_t state, TaskScheduler* scheduler,
-                       std::uint32_t duration);
+                       TimeSpan duration);
 
     IDirectSoundBuffer* m_buffer = nullptr;
     std::int32_t m_volume = kFullVolume;

@@ -428,8 +428,6 @@ public:
     // 0 none, 1 or 2 restart MAIN with argument 0 or 1 before the next script step.
     std::uint8_t restartRequest = 0;
     std::uint8_t modalState = kModalNone;
-    // 0 running, 1 pause requested, 2 paused, 3 resume requested.
-    std::uint8_t layerPause = 0;
     std::uint8_t closePending = 0;
     std::uint8_t pixelFormatRefresh = 0;
     std::uint8_t shortVSyncSleep = 0;
@@ -482,7 +480,6 @@ private:
     // The frames to catch up.
     std::int32_t DueFrame(DueFrameCaller caller, bool direct3D);
     bool BusyRedraw(bool threaded, bool direct3D);
-    bool RunLayerPause();
     void StepUnshownScreens(bool nothingPresented);
     std::int32_t FrameLoopSingle(bool direct3D);
     std::int32_t FrameLoopWorker(bool direct3D);

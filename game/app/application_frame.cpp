@@ -133,22 +133,6 @@ void Application::StepUnshownScreens(bool nothingPresented) {
     ScreenCore::StepUnshownTransitions(shown, SchedulerNow());
 }
 
-// True while the layer tasks are paused (the frame sleeps instead of running).
-bool Application::RunLayerPause() {
-    switch (layerPause) {
-    case 1:
-        layerPause = 2;
-        m_scheduler2.PauseKind(-1);
-        return true;
-    case 2: return true;
-    case 3:
-        layerPause = 0;
-        m_scheduler2.ResumeKind(-1);
-        return false;
-    default: return false;
-    }
-}
-
 std::int32_t Application::FrameLoopSingle(bool direct3D) {
     if (!direct3D && !MovieCovers() && PresentSingle() == 0) return 0;
     for (;;) {
@@ -175,17 +159,12 @@ std::int32_t Application::FrameLoopWorker(bool direct3D) {
     }
     for (;;) {
         if (!GameThread().KeepRunning()) return 0;
-        if (pauseRequest != 0) {
-            InterlockedCompareExchange(&pauseRequest, 2, 1);
-            Sleep(50);
-            continue;
-        }
         if (restartRequest != 0) return 0;
         {
             ScopedLock lock(m_soundLock);
             m_scheduler1.RunDue(SchedulerNow());
         }
-        if (RunLayerPause() || Inactive()) {
+        if (Inactive()) {
             Sleep(50);
             continue;
         }
@@ -258,16 +237,11 @@ std::int32_t Application::RunOnce() {
 std::int32_t Application::WorkerStart() { return StartScripts(); }
 
 std::int32_t Application::FrameStep() {
-    if (pauseRequest != 0) {
-        InterlockedCompareExchange(&pauseRequest, 2, 1);
-        Sleep(50);
-        return 0;
-    }
     {
         ScopedLock lock(m_soundLock);
         m_scheduler1.RunDue(SchedulerNow());
     }
-    if (RunLayerPause() || Inactive()) {
+    if (Inactive()) {
         Sleep(50);
         return 0;
     }

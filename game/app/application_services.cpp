@@ -3,6 +3,7 @@
 #include "game/app/application_services.h"
 
 #include "framework/app/cursor_glide_task.h"
+#include "framework/runtime/time_span.h"
 #include "game/app/application.h"
 #include "game/commands/input_commands.h"
 
@@ -58,7 +59,7 @@ POINT ApplicationGlidePort::CursorGamePoint() { return m_app.gameCursor; }
 
 SIZE ApplicationGlidePort::GameSize() { return {m_app.gameWidth, m_app.gameHeight}; }
 
-std::int32_t ApplicationGlidePort::StartGlide(std::int32_t x, std::int32_t y, std::uint32_t duration,
+std::int32_t ApplicationGlidePort::StartGlide(std::int32_t x, std::int32_t y, TimeSpan duration,
                                               std::uint8_t mode, ScheduledTask** started) {
     CursorGlideTask* task = nullptr;
     // A straight glide: the command gives no easing.

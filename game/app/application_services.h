@@ -3,6 +3,7 @@
 // the UI part group's pop-up hints for the script's settings operations.
 #pragma once
 
+#include "framework/runtime/time_span.h"
 #include "game/commands/command_services.h"
 #include "game/interfaces/script_settings_targets.h"
 #include "scenario/interfaces/sob_message_player.h"
@@ -30,7 +31,7 @@ public:
     bool GlideSettingOn() override;
     POINT CursorGamePoint() override;
     SIZE GameSize() override;
-    std::int32_t StartGlide(std::int32_t x, std::int32_t y, std::uint32_t duration, std::uint8_t mode,
+    std::int32_t StartGlide(std::int32_t x, std::int32_t y, TimeSpan duration, std::uint8_t mode,
                             ScheduledTask** started) override;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "framework/runtime/time_span.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_services.h"
 
@@ -78,7 +79,7 @@ std::int32_t CopyTextToClipboard(const char* text, std::uint32_t bytes) {
     return 0;
 }
 
-std::int32_t StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t duration, bool force,
+std::int32_t StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan duration, bool force,
                               std::uint8_t mode, ScheduledTask** outTask) {
     CursorGlidePort* const glide = Services().glide;
     if (!glide) return 1;

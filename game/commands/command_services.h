@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "framework/runtime/time_span.h"
+
 class GraphicsObjectLookup;
 class Image;
 class Sprite;
@@ -54,7 +56,7 @@ public:
     virtual SIZE GameSize() = 0;
     // CursorGlideTask::Start: 0 started (the task in started), 1 no scheduler or application,
     // 2 refused (the task already deleted), -1 inactive; started null unless 0.
-    virtual std::int32_t StartGlide(std::int32_t x, std::int32_t y, std::uint32_t duration,
+    virtual std::int32_t StartGlide(std::int32_t x, std::int32_t y, TimeSpan duration,
                                     std::uint8_t mode, ScheduledTask** started) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "game/commands/message_box_commands.h"
 
+#include "framework/runtime/time_span.h"
 #include "game/commands/app_routines.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
@@ -32,10 +33,11 @@ std::uint32_t CancelTaskOf(std::uint32_t variableWord) {
 }
 
 std::uint32_t GlideTask(const std::uint32_t* w) {
-    // A negative duration would glide for weeks.
-    if (Int(w[2]) < 0) return 0;
+    // A duration the span refuses (a negative one would glide for weeks).
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(Int(w[2]));
+    if (!duration) return 0;
     ScheduledTask* task = nullptr;
-    const std::int32_t code = StartCursorGlide(Int(w[0]), Int(w[1]), w[2], Bool(w[3]), Byte(w[4]), &task);
+    const std::int32_t code = StartCursorGlide(Int(w[0]), Int(w[1]), *duration, Bool(w[3]), Byte(w[4]), &task);
     return code == 0 ? HandleWord(task) : 0;
 }
 
@@ -94,8 +96,11 @@ std::uint32_t VariableIndex(std::uint32_t address) {
 
 std::uint32_t CmdGameMessageBoxControlBody(std::uint32_t* w) {
     switch (w[0]) {
-    case 0:
-        return Result(PlayBgmTrack(Int(w[1]), w[2], Bool(w[3])));
+    case 0: {
+        // A fade the span refuses would hold the track's fade, and a wait on it, for weeks.
+        const std::optional<TimeSpan> fade = TimeSpan::FromWord(Int(w[2]));
+        return fade ? Result(PlayBgmTrack(Int(w[1]), *fade, Bool(w[3]))) : 1;
+    }
     case 1:
         return Result(SoundServices().currentTrack);
     case 2:

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "framework/runtime/time_span.h"
 #include "framework/util/lookup_report.h"
 #include "framework/sound/audio_fade_tasks.h"
 #include "framework/sound/sound_decoder_host.h"
@@ -54,9 +55,9 @@ SoundDevice* Device() { return CommandSoundDevice(); }
 SoundManager* Manager() { return CommandSoundManager(); }
 TaskScheduler* Scheduler() { return CommandSoundScheduler(); }
 
-// A fade's length in milliseconds is read unsigned: a negative word would fade for weeks, and
-// a wait on the fade would wait as long. Such a word is refused with the command's failure.
-bool NegativeDuration(std::uint32_t word) { return Int(word) < 0; }
+// A fade's length: a word the span refuses (a negative one would fade for weeks, and a wait on
+// the fade would wait as long) is refused with the command's failure.
+std::optional<TimeSpan> Span(std::uint32_t word) { return TimeSpan::FromWord(Int(word)); }
 
 // A task that did not start is still the caller's.
 template <class Task>
@@ -187,12 +188,14 @@ std::uint32_t CmdStopSoundBufferBody(std::uint32_t* w) {
     return OnBuffer(w[0], -1, [](SoundBuffer& b) { return Result(b.StopAndRewind()); });
 }
 std::uint32_t CmdFadeInSoundBufferBody(std::uint32_t* w) {
-    if (NegativeDuration(w[1])) return Result(-2);
-    return OnBuffer(w[0], -2, [w](SoundBuffer& b) { return Result(b.FadeIn(Scheduler(), w[1], Bool(w[2]))); });
+    const std::optional<TimeSpan> span = Span(w[1]);
+    if (!span) return Result(-2);
+    return OnBuffer(w[0], -2, [&](SoundBuffer& b) { return Result(b.FadeIn(Scheduler(), *span, Bool(w[2]))); });
 }
 std::uint32_t CmdFadeOutSoundBufferBody(std::uint32_t* w) {
-    if (NegativeDuration(w[1])) return Result(-2);
-    return OnBuffer(w[0], -2, [w](SoundBuffer& b) { return Result(b.FadeOut(Scheduler(), w[1])); });
+    const std::optional<TimeSpan> span = Span(w[1]);
+    if (!span) return Result(-2);
+    return OnBuffer(w[0], -2, [&](SoundBuffer& b) { return Result(b.FadeOut(Scheduler(), *span)); });
 }
 
 std::uint32_t CmdPauseAllSoundBuffersBody(std::uint32_t*) {
@@ -381,23 +384,26 @@ std::uint32_t CmdResumeBgmBody(std::uint32_t*) { return Manager() ? Result(Manag
 
 std::uint32_t CmdFadeBgmVolumeBody(std::uint32_t* w) {
     SoundManager* const m = Manager();
-    if (!m || NegativeDuration(w[1])) return 1;
-    auto* const task = new BgmVolumeFadeTask(Int(w[0]), w[1]);
+    const std::optional<TimeSpan> span = Span(w[1]);
+    if (!m || !span) return 1;
+    auto* const task = new BgmVolumeFadeTask(Int(w[0]), *span);
     return Result(Started(task, task->Start(Scheduler(), m, &m->CurrentPlayer())));
 }
 
 std::uint32_t CmdFadeInBgmBody(std::uint32_t* w) {
     SoundManager* const m = Manager();
-    if (!m || NegativeDuration(w[0])) return 1;
+    const std::optional<TimeSpan> span = Span(w[0]);
+    if (!m || !span) return 1;
     const BgmFiles files = FilesOf(w + 2);
-    auto* const task = new BgmFadeInTask(w[0]);
+    auto* const task = new BgmFadeInTask(*span);
     return Result(Started(task, task->Start(Scheduler(), m, &m->CurrentPlayer(), Text(w[1]), files.intro, files.loop)));
 }
 
 std::uint32_t CmdFadeOutBgmBody(std::uint32_t* w) {
     SoundManager* const m = Manager();
-    if (!m || NegativeDuration(w[0])) return 1;
-    auto* const task = new BgmFadeOutTask(w[0]);
+    const std::optional<TimeSpan> span = Span(w[0]);
+    if (!m || !span) return 1;
+    auto* const task = new BgmFadeOutTask(*span);
     return Result(Started(task, task->Start(Scheduler(), m, &m->CurrentPlayer())));
 }
 
@@ -411,8 +417,10 @@ std::uint32_t CmdChangeBgmBody(std::uint32_t* w) {
         overlap = w[4];
         startValue = Int(w[5]);
     }
-    if (NegativeDuration(w[0]) || NegativeDuration(overlap)) return 1;
-    auto* const task = new BgmChangeTask(w[0], overlap);
+    const std::optional<TimeSpan> fade = Span(w[0]);
+    const std::optional<TimeSpan> overlapSpan = Span(overlap);
+    if (!fade || !overlapSpan) return 1;
+    auto* const task = new BgmChangeTask(*fade, *overlapSpan);
     return Result(Started(task, task->Start(Scheduler(), m, Text(w[1]), files.intro, files.loop, startValue)));
 }
 
@@ -453,24 +461,27 @@ std::uint32_t CmdStopSoundChannelBody(std::uint32_t* w) {
 
 std::uint32_t CmdFadeSoundChannelVolumeBody(std::uint32_t* w) {
     SoundManager* const m = Manager();
-    if (!m || NegativeDuration(w[2])) return 0;
-    auto* const task = new ChannelVolumeFadeTask(Int(w[1]), w[2]);
+    const std::optional<TimeSpan> span = Span(w[2]);
+    if (!m || !span) return 0;
+    auto* const task = new ChannelVolumeFadeTask(Int(w[1]), *span);
     Started(task, task->Start(Scheduler(), m, Int(w[0])));
     return 0;
 }
 
 std::uint32_t CmdFadeInSoundChannelBody(std::uint32_t* w) {
     SoundManager* const m = Manager();
-    if (!m || NegativeDuration(w[0])) return 1;
+    const std::optional<TimeSpan> span = Span(w[0]);
+    if (!m || !span) return 1;
     const char* const name = file_script_words::TextOrNone(w[1]);
-    auto* const task = new ChannelFadeInTask(w[0]);
+    auto* const task = new ChannelFadeInTask(*span);
     return Result(Started(task, task->Start(Scheduler(), m, name, Int(w[2]), Bool(w[3]), Bool(w[4]))));
 }
 
 std::uint32_t CmdFadeOutSoundChannelBody(std::uint32_t* w) {
     SoundManager* const m = Manager();
-    if (!m || NegativeDuration(w[0])) return 1;
-    auto* const task = new ChannelFadeOutTask(w[0]);
+    const std::optional<TimeSpan> span = Span(w[0]);
+    if (!m || !span) return 1;
+    auto* const task = new ChannelFadeOutTask(*span);
     return Result(Started(task, task->Start(Scheduler(), m, Int(w[1]))));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/files/virtual_file_system.h"
+#include "framework/runtime/time_span.h"
 #include "framework/sound/audio_fade_tasks.h"
 #include "framework/sound/sound_device.h"
 #include "framework/sound/sound_manager.h"
@@ -105,7 +106,7 @@ SoundSchedulerLock::~SoundSchedulerLock() {
     if (m_lock) m_lock->Leave();
 }
 
-std::int32_t PlayBgmTrack(std::int32_t track, std::uint32_t fadeTime, bool loop) {
+std::int32_t PlayBgmTrack(std::int32_t track, TimeSpan fadeTime, bool loop) {
     SoundManager* const manager = CommandSoundManager();
     if (!manager) return 0;
     std::int32_t& current = SoundServices().currentTrack;
@@ -117,7 +118,7 @@ std::int32_t PlayBgmTrack(std::int32_t track, std::uint32_t fadeTime, bool loop)
     TaskScheduler* const scheduler = CommandSoundScheduler();
     if (track == 0) {
         current = 0;
-        if (fadeTime == 0) {
+        if (fadeTime.IsZero()) {
             manager->StopBgm();
         } else {
             auto* const task = new BgmFadeOutTask(fadeTime);
@@ -137,7 +138,7 @@ std::int32_t PlayBgmTrack(std::int32_t track, std::uint32_t fadeTime, bool loop)
         intro = introFile;
     }
     std::int32_t code;
-    if (fadeTime == 0) {
+    if (fadeTime.IsZero()) {
         code = manager->PlayBgm(loopFile, intro, loop);
     } else if (previous != 0) {
         auto* const task = new BgmChangeTask(fadeTime, fadeTime);
@@ -150,7 +151,7 @@ std::int32_t PlayBgmTrack(std::int32_t track, std::uint32_t fadeTime, bool loop)
     }
     // A start that failed leaves the previous track current, so the same call tries again.
     if (code <= 0) current = track;
-    return fadeTime == 0 && code > 0 ? 1 : 0;
+    return fadeTime.IsZero() && code > 0 ? 1 : 0;
 }
 
 ScheduledTask* StartBgmDuck(std::int32_t channel, const char* levelText) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "framework/runtime/recursive_lock.h"
+#include "framework/runtime/time_span.h"
 
 class ScheduledTask;
 class SoundDevice;
@@ -81,7 +82,7 @@ private:
 
 // 0, or 1 for an unfaded start that PlayBgm refused with a positive code. The track becomes
 // the current one only when its start did not fail, so that a retry plays.
-std::int32_t PlayBgmTrack(std::int32_t track, std::uint32_t fadeTime, bool loop);
+std::int32_t PlayBgmTrack(std::int32_t track, TimeSpan fadeTime, bool loop);
 // The ducking task, or null. levelText null: the player's BGM-duck setting.
 ScheduledTask* StartBgmDuck(std::int32_t channel, const char* levelText);
 // Whether the first scheduler still holds the task (an ended task is unknown).

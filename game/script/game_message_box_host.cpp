@@ -2,6 +2,7 @@
 
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/runtime/clock.h"
+#include "framework/runtime/time_span.h"
 #include "game/app/application.h"
 #include "game/commands/command_services.h"
 #include "game/commands/device_command_services.h"
@@ -38,7 +39,7 @@ SpriteList* GameMessageBoxAppHost::ScreenSpriteList() {
     return canvas ? &canvas->Sprites() : nullptr;
 }
 
-ScheduledTask* GameMessageBoxAppHost::StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) {
+ScheduledTask* GameMessageBoxAppHost::StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) {
     CursorGlidePort* const glide = Services().glide;
     if (!glide || !glide->GlideSettingOn()) return nullptr;
     ScheduledTask* task = nullptr;

@@ -4,6 +4,7 @@
 // while the application or the screen device is missing.
 #pragma once
 
+#include "framework/runtime/time_span.h"
 #include "scenario/text/game_message_box.h"
 
 class GameMessageBoxAppHost : public GameMessageBoxHost {
@@ -12,7 +13,7 @@ public:
     std::int32_t RunFrame() override;
     TaskScheduler* MotionScheduler() override;
     SpriteList* ScreenSpriteList() override;
-    ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) override;
+    ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) override;
     bool GlideRunning(ScheduledTask* task) override;
     bool TooltipsOn() override;
     std::uint32_t TooltipDelay() override;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/runtime/time_span.h"
 #include "framework/sound/audio_fade_tasks.h"
 #include "framework/sound/sound_manager.h"
 
@@ -13,10 +14,10 @@ bool ScriptStaffMusic::Playing() { return m_manager.IsBgmPlaying(); }
 
 std::uint32_t ScriptStaffMusic::Length() { return m_manager.CurrentPlayer().buffer.LengthMs(); }
 
-void ScriptStaffMusic::FadeOut(std::uint32_t ms) {
+void ScriptStaffMusic::FadeOut(TimeSpan fade) {
     // Without a scheduler nothing could step the fade: the music stops at once instead.
     TaskScheduler* const scheduler = m_manager.FadeScheduler();
-    auto* const task = scheduler ? new (std::nothrow) BgmFadeOutTask(ms) : nullptr;
+    auto* const task = scheduler ? new (std::nothrow) BgmFadeOutTask(fade) : nullptr;
     if (!task) {
         m_manager.StopBgm();
         return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "effects/objects/staff_roll_effect.h"
+#include "framework/runtime/time_span.h"
 
 class SoundManager;
 
@@ -17,7 +18,7 @@ public:
     void Stop() override;
     bool Playing() override;
     std::uint32_t Length() override;
-    void FadeOut(std::uint32_t ms) override;
+    void FadeOut(TimeSpan fade) override;
 
 private:
     SoundManager& m_manager;

@@ -8,6 +8,7 @@
 #include "framework/input/mouse_device.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/runtime/clock.h"
+#include "framework/runtime/time_span.h"
 #include "game/app/application.h"
 #include "game/commands/app_routines.h"
 #include "game/commands/command_services.h"
@@ -141,8 +142,8 @@ bool TgsGameWaitServices::BgmPlaying() { return m_engine.Sound().IsBgmPlaying();
 
 void TgsGameWaitServices::StartBgmDuck() { ::StartBgmDuck(6, nullptr); }
 
-void TgsGameWaitServices::PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) {
-    ::PlayBgmTrack(track, static_cast<std::uint32_t>(fadeMs), loop);
+void TgsGameWaitServices::PlayBgmTrack(std::int32_t track, TimeSpan fade, bool loop) {
+    ::PlayBgmTrack(track, fade, loop);
 }
 
 // The application has no switch that keeps the music through a cut-short fade wait.
@@ -197,7 +198,7 @@ void TgsGameWaitServices::ShowNotice(const char* text, std::uint32_t ms) {
     GameMessageBox::Box(0)->ShowNotice(text, ms);
 }
 
-void* TgsGameWaitServices::StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) {
+void* TgsGameWaitServices::StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) {
     CursorGlidePort* const glide = Services().glide;
     if (!glide || !glide->GlideSettingOn()) return nullptr;
     ScheduledTask* task = nullptr;

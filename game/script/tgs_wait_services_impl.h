@@ -7,6 +7,7 @@
 // features for them are on.
 #pragma once
 
+#include "framework/runtime/time_span.h"
 #include "scenario/tgs/tgs_wait_services.h"
 
 class ScriptEngine;
@@ -39,7 +40,7 @@ public:
     bool ChannelPlaying(std::int32_t channel) override;
     bool BgmPlaying() override;
     void StartBgmDuck() override;
-    void PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) override;
+    void PlayBgmTrack(std::int32_t track, TimeSpan fade, bool loop) override;
     bool KeepBgmOnCut() override;
     void PlaySystemSound(std::int32_t n) override;
     void UnloadChannel(std::int32_t channel) override;
@@ -53,7 +54,7 @@ public:
     std::int32_t Ask(const char* text) override;
     std::int32_t AskOkCancel(const char* text, std::int32_t x, std::int32_t y) override;
     void ShowNotice(const char* text, std::uint32_t ms) override;
-    void* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) override;
+    void* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) override;
     bool TaskAlive(bool secondScheduler, void* task) override;
     void CancelTask(bool secondScheduler, void* task) override;
     void CancelTasksOfKind(std::uint32_t kind) override;

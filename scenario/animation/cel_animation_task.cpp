@@ -46,7 +46,7 @@ std::int32_t CelAnimationTask::Start(TaskScheduler* scheduler, Canvas* canvas,
     m_state = kNew;
     m_nextRangeRequest = 0;
     ShowEntry();
-    if (scheduler->Add(this, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this) != TaskScheduler::kAdded) {
         m_animation = nullptr;
         return 4;
     }

@@ -1,6 +1,9 @@
 #include "scenario/animation/lip_sync_task.h"
 
+#include <algorithm>
+
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 #include "framework/sound/static_sound_buffer.h"
 #include "graphics/data/cell_image.h"
 #include "scenario/animation/random_strip_animation_task.h"
@@ -23,9 +26,10 @@ std::int32_t LipSyncTask::Start(TaskScheduler* scheduler, CellImage* cellImage,
     m_cells = cellImage;
     m_voice = voiceBuffer;
     m_lastCell = -1;
-    const std::uint32_t period =
-        cellImage->FrameTime() > 0 ? static_cast<std::uint32_t>(cellImage->FrameTime()) : 0;
-    return scheduler->Add(this, 0, period, 0) == TaskScheduler::kAdded ? 0 : 3;
+    // A frame time of 0 or less steps at every run; one past a day the scheduler's answer refuses.
+    const std::optional<TimeSpan> period = TimeSpan::FromWord(std::max(cellImage->FrameTime(), 0));
+    if (!period) return 3;
+    return scheduler->Add(this, TimeSpan::Zero(), *period) == TaskScheduler::kAdded ? 0 : 3;
 }
 
 std::int32_t XM_METHOD LipSyncTask::Step(std::uint32_t now) {

@@ -119,7 +119,7 @@ std::int32_t RandomStripAnimationTask::Start(TaskScheduler* scheduler, CellImage
     m_lastCell = -1;
     m_pauseState = kNotPaused;
     m_resumeRequest = 0;
-    return scheduler->Add(this, 0, 0, 0) == TaskScheduler::kAdded ? 0 : 2;
+    return scheduler->Add(this) == TaskScheduler::kAdded ? 0 : 2;
 }
 
 std::uint32_t RandomStripAnimationTask::NextPause() {

@@ -17,6 +17,7 @@
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/util/kind_taken.h"
 #include "framework/util/lookup_report.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -80,8 +81,8 @@ constexpr std::int32_t kAtPointer = -2;
 constexpr std::int32_t kCentred = -1;
 
 // The quit item's closing sequence.
-constexpr std::int32_t kBgmFadeMs = 1000;
-constexpr std::uint32_t kBlackFadeMs = 1000;
+constexpr TimeSpan kBgmFade = TimeSpan::Of<1000>();
+constexpr TimeSpan kBlackFade = TimeSpan::Of<1000>();
 
 // One axis of the placement: the pointer less its offset inside the menu, kept on the screen.
 std::int32_t PlaceAxis(std::int32_t pointer, std::int32_t offset, std::int32_t maxStart, bool* moved) {
@@ -435,7 +436,7 @@ void TgsFrame::TakeDownSystemMenu(SystemMenuRun& run) {
 }
 
 void TgsFrame::FadeGameToBlack() {
-    PlayBgmTrack(0, kBgmFadeMs, 1);
+    PlayBgmTrack(0, kBgmFade, 1);
     ScreenBuffer* const front = m_screen;
     // A running transition stops on the picture it shows now, without its page change.
     if (front->InTransition()) {
@@ -466,5 +467,5 @@ void TgsFrame::FadeGameToBlack() {
         canvas->SetNoBackground(false);
         canvas->SetOffsetSwitches(false, false);
     }
-    CrossFade(kBlackFadeMs, 0, 0);
+    CrossFade(kBlackFade, 0, 0);
 }

@@ -131,14 +131,15 @@ void TgsFrame::FinishTransition() {
 }
 
 std::int32_t TgsFrame::WaitTransition(bool mayCutShort) {
-    // A transition that runs until it is ended (a quake of no duration, from op 109 or a block's
-    // 256) would hold the wait for good: it ends now, as the wait's own quake always did.
-    if (m_screen && TransitionRunsUntilEnded(m_screen->GetTransition())) {
-        m_screen->EndTransition(m_screen->SwapsAtEnd());
-        FinishTransition();
-        return 0;
-    }
     for (;;) {
+        // A transition that runs until it is ended (a quake of no duration, from op 109 or a
+        // block's 256) would hold the wait for good: it ends now, as the wait's own quake always
+        // did. Asked at every pass, as a task may start one while the wait runs.
+        if (m_screen && TransitionRunsUntilEnded(m_screen->GetTransition())) {
+            m_screen->EndTransition(m_screen->SwapsAtEnd());
+            FinishTransition();
+            return 0;
+        }
         if (!Turn()) return -1;
         if (!m_screen || !m_screen->InTransition()) {
             m_transition.running = 0;

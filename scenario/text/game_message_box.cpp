@@ -213,7 +213,7 @@ std::int32_t GameMessageBox::GlideCursorToPart(UiPart* part, bool wait, Schedule
     RECT bounds;
     sprite->GetBounds(&bounds);
     ScheduledTask* const task = m_host->StartCursorGlide((bounds.left + bounds.right) / 2,
-                                                         (bounds.top + bounds.bottom) / 2, kGlideMs);
+                                                         (bounds.top + bounds.bottom) / 2, kGlide);
     if (outTask) *outTask = task;
     if (wait) {
         while (task && m_host->GlideRunning(task)) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
 #include "graphics/text/antialias_font.h"
@@ -43,7 +44,7 @@ public:
     virtual SpriteList* ScreenSpriteList() = 0;
     // The pointer glide to a game point (the game's StartCursorGlide): the task, or null when
     // none started (the glide setting is off, or the pointer is there).
-    virtual ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) = 0;
+    virtual ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) = 0;
     // The first scheduler still holds the glide task.
     virtual bool GlideRunning(ScheduledTask* task) = 0;
     // The player's tooltip switch and delay (ms).
@@ -62,7 +63,7 @@ public:
     static constexpr std::int32_t kNoticeHiddenY = 576;
     static constexpr std::int32_t kNoticeShownY = 551;
     static constexpr std::uint32_t kNoticeSegmentMs = 400;
-    static constexpr std::uint32_t kGlideMs = 140;
+    static constexpr TimeSpan kGlide = TimeSpan::Of<140>();
     static constexpr std::uint32_t kZoomMs = 150;
     static constexpr std::int32_t kBoxPriority = 100;
     static constexpr std::uint32_t kFillColour = 0xBFFFF7E8u;

@@ -197,7 +197,7 @@ bool SobMessageWindow::EnsureStepper() {
     if (stepper == nullptr) {
         return false;
     }
-    if (m_scheduler->Add(stepper, 0, 0, 0) != TaskScheduler::kAdded) {
+    if (m_scheduler->Add(stepper) != TaskScheduler::kAdded) {
         delete stepper;
         return false;
     }

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "game/interfaces/tgs_host.h"
 #include "graphics/data/cell_image.h"
 #include "graphics/sprites/sprite.h"
@@ -202,7 +203,7 @@ public:
     void FinishAllReveals();
 
     // ---- sound (ops 119-129; tgs_frame_sound.cpp, results in the sound section below) ----
-    std::int32_t PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, std::int32_t flag);
+    std::int32_t PlayBgmTrack(std::int32_t track, TimeSpan fade, std::int32_t flag);
     std::int32_t WaitBgmFade(bool cuttable);
     std::int32_t WaitBgmEnd(bool cuttable);
     void StopBgm();
@@ -487,9 +488,9 @@ public:
     // A byte of the player's frame settings; 0 without the services.
     std::uint8_t SettingByte(std::uint32_t index);
     // 0 elapsed; 1 cut short (at once while skipping); -1 quit.
-    std::int32_t WaitMs(std::uint32_t ms, bool cuttable);
+    std::int32_t WaitMs(TimeSpan ms, bool cuttable);
     // 0 or -1.
-    std::int32_t WaitMsUncut(std::uint32_t ms);
+    std::int32_t WaitMsUncut(TimeSpan ms);
     // Waits for the task the variable holds: 0 it ended (the variable is cleared) or there was
     // none; 1 cut short (the task is cancelled and the variable cleared); -1 quit.
     std::int32_t WaitTaskDone(void** taskVariable, bool secondScheduler, bool cuttable);
@@ -558,16 +559,13 @@ public:
         std::string file;
         std::uint8_t streaming = 0;
     };
-    // The loop mark of channel 0-11 (false outside).
-    bool LoopMark(std::int32_t channel) const;
     // Channels 8-11 (an empty record outside).
     const LoopingSound& LoopingSoundOf(std::int32_t channel) const;
     // A state load puts a record back (channels 8-11; file null: none).
     void SetLoopingSound(std::int32_t channel, const char* file, std::uint8_t streaming);
     // The rebuild after a load: each remembered looping sound plays again (PlaySound).
     void RestartLoopingSounds();
-    // The screen opens with no marks and closes with no remembered files.
-    void ClearLoopMarks();
+    // The screen closes with no remembered files.
     void ForgetLoopingSounds();
     // The manager the sound ops use (the screen's services give it; tests put their own).
     void SetSoundManager(SoundManager* sounds) { m_sounds = sounds; }
@@ -597,12 +595,12 @@ public:
     std::int32_t RunScreenTransition(TransCallback* transition, ScreenBuffer* screen,
                                      std::int32_t pageMode, std::uint32_t cutFlags);
     // A "cross" transition of ms on the screen (null: the front screen).
-    std::int32_t CrossFade(std::uint32_t ms, std::int32_t pageMode, std::uint32_t cutFlags,
+    std::int32_t CrossFade(TimeSpan ms, std::int32_t pageMode, std::uint32_t cutFlags,
                            ScreenBuffer* screen = nullptr);
     // Op 115: 0 or -1.
-    std::int32_t FlashColour(std::uint32_t ms, std::uint32_t colour);
+    std::int32_t FlashColour(TimeSpan ms, std::uint32_t colour);
     // Op 116: 0; 2 the image failed to load; -1 quit.
-    std::int32_t FlashToImage(const char* name, std::uint32_t ms, std::uint32_t colour);
+    std::int32_t FlashToImage(const char* name, TimeSpan ms, std::uint32_t colour);
 
     // The screen's parts the text output works on (made by the screen set-up; borrowed).
     void SetStage(TgsFrameStage* stage) { m_stage = stage ? stage : &m_noStage; }
@@ -1022,10 +1020,9 @@ private:
     TgsHistoryScreen* m_historyScreen = nullptr;  // held: call
 
     // ---- sound ----
-    void MarkLoop(std::int32_t channel, bool loop, const char* file, std::int32_t streaming);
+    void KeepLoop(std::int32_t channel, bool loop, const char* file, std::int32_t streaming);
     void ForgetLoop(std::int32_t channel);
     bool ChannelWaitCut(bool skipSettingCuts);
-    std::uint8_t m_loopMarks[kSoundChannels] = {};
     LoopingSound m_loopingSounds[kEffectChannels];
 
     // ---- text output ----

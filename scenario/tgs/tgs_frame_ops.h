@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "framework/runtime/time_span.h"
+
 // The operation PlaySound shares its name with the Win32 function's A/W macro; the macro goes
 // here, as UiPartGroup's header drops it for the group's, so the name means the operation
 // wherever the operations are seen, whichever header a file (or a batch of files) reads first.
@@ -76,8 +78,8 @@ public:
     virtual void SetButtonState(std::int32_t n, std::int32_t state) = 0;
     // 1 when skip mode was on.
     virtual std::int32_t StopSkip() = 0;
-    virtual std::int32_t WaitMs(std::uint32_t ms, bool cuttable) = 0;
-    virtual std::int32_t WaitMsUncut(std::uint32_t ms) = 0;
+    virtual std::int32_t WaitMs(TimeSpan ms, bool cuttable) = 0;
+    virtual std::int32_t WaitMsUncut(TimeSpan ms) = 0;
     // In-text commands on the window that lays the text out.
     virtual void NewLineInWindow() = 0;
     virtual void BeginRubySpan() = 0;
@@ -221,7 +223,7 @@ public:
 
     // ---- sound ----
     // Op 119: remembers the track as the current BGM track and plays it.
-    virtual std::int32_t PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, std::int32_t flag) = 0;
+    virtual std::int32_t PlayBgmTrack(std::int32_t track, TimeSpan fade, std::int32_t flag) = 0;
     virtual std::int32_t WaitBgmFade(bool cuttable) = 0;
     virtual std::int32_t WaitBgmEnd(bool cuttable) = 0;
     // The instant forms of ops 120 (the BGM stops unless the application keeps it) and 121 (the

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -29,8 +30,8 @@ constexpr std::uint32_t kFrameModeByte = 73;
 constexpr std::uint32_t kWindowOpacityByte = 74;
 constexpr std::uint32_t kWindowColourWord = 76;
 
-constexpr std::int32_t kBgmFadeMs = 1000;
-constexpr std::uint32_t kScreenFadeMs = 500;
+constexpr TimeSpan kBgmFade = TimeSpan::Of<1000>();
+constexpr TimeSpan kScreenFade = TimeSpan::Of<500>();
 // The player's click or the skip keys cut the fade in short.
 constexpr std::uint32_t kFadeCuts = 3;
 constexpr std::int32_t kKeepClamp = -2;
@@ -92,7 +93,7 @@ std::int32_t TgsFrame::RebuildAfterLoad() {
     DropLoadedScreenBlock();
 
     const bool moves = ScreenMoves();
-    PlayBgmTrack(m_scenario.bgmTrack, moves ? 0 : kBgmFadeMs, 1);
+    PlayBgmTrack(m_scenario.bgmTrack, moves ? TimeSpan::Zero() : kBgmFade, 1);
     if (!SettingByte(kBarHidesItselfByte)) SetBarVisible(true, false);
     if (moves) return 0;
     return PresentRebuiltScreen();
@@ -346,7 +347,7 @@ std::int32_t TgsFrame::PresentRebuiltScreen() {
     // The back page's picture takes the rebuilt screen for the fade; its own canvas draws itself
     // whole again afterwards.
     std::int32_t result = 0;
-    if (canvas->Render(picture, 0, -1, true) == 0) result = CrossFade(kScreenFadeMs, 0, kFadeCuts, front);
+    if (canvas->Render(picture, 0, -1, true) == 0) result = CrossFade(kScreenFade, 0, kFadeCuts, front);
     if (backCanvas) backCanvas->InvalidateAll();
     canvas->InvalidateAll();
     return result == -1 ? -1 : 0;

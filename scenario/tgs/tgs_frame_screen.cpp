@@ -259,7 +259,6 @@ std::int32_t TgsFrame::OpenScreen(bool restore) {
     m_speakerName[0] = 0;
     m_voiceName[0] = 0;
     m_pendingVoice.clear();
-    ClearLoopMarks();
     m_modes.cursorHidden = 0;
     pendingRunResult = 0;
     RestoreMessageFont();

@@ -10,18 +10,18 @@
 // refused before any arithmetic can overflow: loads answer 1, waits end at once with 0, nothing
 // is stopped or unloaded.
 //
-// Loop memory: a mark per channel 0-11 says the channel loops; for 8-11 a looping sound also
-// keeps its file (an owned copy) and streaming flag, which the state save writes so that a load
-// starts it again. A file is kept only while its channel's mark stands: whatever clears the mark
-// (ops 124, 125, 126, op 128 on a looping channel, op 122 without loop) forgets the file too, so a
-// saved state never starts a sound the script had stopped. The marks are cleared when the screen
-// opens (a resumed state keeps its files for the rebuild, which marks them again) and the files
-// are forgotten when it closes.
+// Loop memory: a looping sound of channels 8-11 keeps its file (an owned copy) and streaming
+// flag, which the state save writes so that a load starts it again. Whatever stops the loop (ops
+// 124, 125, 126, op 128 on a looping channel, op 122 without loop) forgets the file, so a saved
+// state never starts a sound the script had stopped; the files are forgotten when the screen
+// closes. Whether a channel loops now is asked of its buffer alone: a block or a command on the
+// buffer makes it loop as well as the frame's own ops.
 //
 // Op 123 always loops: its fourth operand reaches the fade-in as the streaming flag, and is what
 // the loop memory keeps as that flag.
 #include <new>
 
+#include "framework/runtime/time_span.h"
 #include "framework/sound/audio_fade_tasks.h"
 #include "framework/sound/sound_manager.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -30,7 +30,7 @@
 namespace {
 
 constexpr std::int32_t kVoiceChannel = 6;
-constexpr std::uint32_t kDefaultFadeMs = 1000;
+constexpr TimeSpan kDefaultFade = TimeSpan::Of<1000>();
 constexpr std::uint32_t kFastModeByte = 3;
 constexpr std::uint32_t kSoundEffectsByte = 84;
 constexpr std::uint32_t kVoicesByte = 86;
@@ -44,8 +44,6 @@ bool IsEffectChannel(std::int32_t channel) {
     return channel >= TgsFrame::kFirstEffectChannel &&
            channel < TgsFrame::kFirstEffectChannel + TgsFrame::kEffectChannels;
 }
-
-bool IsChannel(std::int32_t channel) { return channel >= 0 && channel < TgsFrame::kSoundChannels; }
 
 // The channel an op on a sound already there names: n + 8, or -n; -1 when refused.
 std::int32_t NamedChannel(std::int32_t n) {
@@ -62,15 +60,17 @@ std::int32_t LoadingChannel(TgsScenarioState& state, std::int32_t n) {
     return TgsFrame::kFirstEffectChannel + turn;
 }
 
-std::uint32_t FadeMs(std::int32_t ms) { return ms == 0 ? kDefaultFadeMs : static_cast<std::uint32_t>(ms); }
+// A fade's length: 0 the default; a word the span refuses (a negative one would fade for weeks)
+// none.
+std::optional<TimeSpan> FadeOf(std::int32_t ms) { return ms == 0 ? kDefaultFade : TimeSpan::FromWord(ms); }
 
 }  // namespace
 
 // ---- music ----
 
-std::int32_t TgsFrame::PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, std::int32_t flag) {
+std::int32_t TgsFrame::PlayBgmTrack(std::int32_t track, TimeSpan fade, std::int32_t flag) {
     m_scenario.bgmTrack = track;
-    if (m_waits) m_waits->PlayBgmTrack(track, fadeMs, flag != 0);
+    if (m_waits) m_waits->PlayBgmTrack(track, fade, flag != 0);
     return 0;
 }
 
@@ -116,7 +116,7 @@ void TgsFrame::StopBgm() {
     if (m_sounds) m_sounds->StopBgm();
 }
 
-void TgsFrame::EndBgmTrack() { PlayBgmTrack(0, 0, 1); }
+void TgsFrame::EndBgmTrack() { PlayBgmTrack(0, TimeSpan::Zero(), 1); }
 
 // ---- sound-effect channels ----
 
@@ -140,34 +140,35 @@ std::int32_t TgsFrame::PlaySound(const char* file, std::int32_t n, std::int32_t 
         if (channel < 0) return 1;
         if (!loop) return 0;
     }
-    MarkLoop(channel, loop != 0, file, streaming);
+    KeepLoop(channel, loop != 0, file, streaming);
     return 0;
 }
 
 std::int32_t TgsFrame::PlaySoundFadeIn(const char* file, std::int32_t ms, std::int32_t n, std::int32_t loop) {
-    // A negative length would fade for weeks.
-    if (ms < 0) return 1;
+    const std::optional<TimeSpan> fade = FadeOf(ms);
+    if (!fade) return 1;
     const std::int32_t channel = LoadingChannel(m_scenario, n);
     if (channel < 0) return 1;
     if (SettingByte(kSoundEffectsByte)) {
         if (!m_sounds) return 1;
-        ChannelFadeInTask* const task = new (std::nothrow) ChannelFadeInTask(FadeMs(ms));
+        ChannelFadeInTask* const task = new (std::nothrow) ChannelFadeInTask(*fade);
         if (!task) return 1;
         if (task->Start(m_sounds->FadeScheduler(), m_sounds, file, channel, true, loop != 0) != 0) {
             delete task;
             return 1;
         }
     }
-    MarkLoop(channel, true, file, loop);
+    KeepLoop(channel, true, file, loop);
     return 0;
 }
 
 std::int32_t TgsFrame::FadeOutChannel(std::int32_t ms, std::int32_t n) {
     const std::int32_t channel = NamedChannel(n);
-    if (channel < 0 || ms < 0) return 1;
+    const std::optional<TimeSpan> fade = FadeOf(ms);
+    if (channel < 0 || !fade) return 1;
     ForgetLoop(channel);
     if (!m_sounds) return 1;
-    ChannelFadeOutTask* const task = new (std::nothrow) ChannelFadeOutTask(FadeMs(ms));
+    ChannelFadeOutTask* const task = new (std::nothrow) ChannelFadeOutTask(*fade);
     if (!task) return 1;
     if (task->Start(m_sounds->FadeScheduler(), m_sounds, channel) != 0) {
         delete task;
@@ -220,10 +221,10 @@ std::int32_t TgsFrame::WaitChannelEnd(std::int32_t n, bool cuttable, bool skipSe
     if (channel < 0) return 0;
     for (;;) {
         // A looping sound would never end: it stops now, whether the frame's own op, a block or
-        // a command on its buffer made it loop. Asked at every turn, as a task may start the
-        // sound again while the wait runs.
-        if (m_loopMarks[channel] || (m_sounds && m_sounds->IsChannelLooping(channel))) {
-            if (m_sounds) m_sounds->StopChannel(channel);
+        // a command on its buffer made it loop; the buffer alone knows. Asked at every turn, as a
+        // task may start the sound again while the wait runs.
+        if (m_sounds && m_sounds->IsChannelLooping(channel)) {
+            m_sounds->StopChannel(channel);
             ForgetLoop(channel);
             return 2;
         }
@@ -246,15 +247,12 @@ std::int32_t TgsFrame::PlayVoiceByName(const char* name, std::int32_t loop) {
     if (code == kVoiceRefused) return 2;
     if (code < -1) return 3;
     if (m_sounds) m_sounds->PlayChannel(kVoiceChannel, loop != 0);
-    m_loopMarks[kVoiceChannel] = 0;
     return 0;
 }
 
 // ---- loop memory ----
 
-void TgsFrame::MarkLoop(std::int32_t channel, bool loop, const char* file, std::int32_t streaming) {
-    if (!IsChannel(channel)) return;
-    m_loopMarks[channel] = loop ? 1 : 0;
+void TgsFrame::KeepLoop(std::int32_t channel, bool loop, const char* file, std::int32_t streaming) {
     if (!IsEffectChannel(channel)) return;
     LoopingSound& kept = m_loopingSounds[channel - kFirstEffectChannel];
     if (!loop) {
@@ -268,12 +266,8 @@ void TgsFrame::MarkLoop(std::int32_t channel, bool loop, const char* file, std::
 }
 
 void TgsFrame::ForgetLoop(std::int32_t channel) {
-    if (!IsChannel(channel)) return;
-    m_loopMarks[channel] = 0;
     if (IsEffectChannel(channel)) m_loopingSounds[channel - kFirstEffectChannel] = LoopingSound{};
 }
-
-bool TgsFrame::LoopMark(std::int32_t channel) const { return IsChannel(channel) && m_loopMarks[channel] != 0; }
 
 const TgsFrame::LoopingSound& TgsFrame::LoopingSoundOf(std::int32_t channel) const {
     static const LoopingSound kNone;
@@ -294,9 +288,6 @@ void TgsFrame::RestartLoopingSounds() {
     }
 }
 
-void TgsFrame::ClearLoopMarks() {
-    for (std::uint8_t& mark : m_loopMarks) mark = 0;
-}
 
 void TgsFrame::ForgetLoopingSounds() {
     for (LoopingSound& kept : m_loopingSounds) kept = LoopingSound{};

@@ -3,6 +3,7 @@
 // and reads the pointer, keys and clock the services report for that frame.
 #include <cstring>
 
+#include "framework/runtime/time_span.h"
 #include "scenario/tgs/tgs_frame.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr std::uint32_t kGlideMs = 140;
+constexpr TimeSpan kGlide = TimeSpan::Of<140>();
 constexpr std::int32_t kVoiceChannel = 6;
 // The history shows text only once it holds more than this many entries.
 constexpr std::int32_t kHistoryButtonEntries = 1;
@@ -52,11 +53,11 @@ const TgsFrame::WaitParts& TgsFrame::Parts() {
 
 // ---- timed waits ----
 
-std::int32_t TgsFrame::WaitMs(std::uint32_t ms, bool cuttable) {
+std::int32_t TgsFrame::WaitMs(TimeSpan ms, bool cuttable) {
     if (m_modes.skipMode || m_modes.settingSkip) return 1;
     if (!m_waits) return 0;
     m_stopwatch[0] = m_waits->Now();
-    while (m_waits->Now() - m_stopwatch[0] < ms) {
+    while (m_waits->Now() - m_stopwatch[0] < ms.Ms()) {
         if (!Turn()) return -1;
         if (cuttable && (m_waits->FastForwardKeyDown() ||
                          (SettingByte(191) && (m_waits->PointerButtonDown(0) || m_waits->ActionHeld(4))))) {
@@ -66,10 +67,10 @@ std::int32_t TgsFrame::WaitMs(std::uint32_t ms, bool cuttable) {
     return 0;
 }
 
-std::int32_t TgsFrame::WaitMsUncut(std::uint32_t ms) {
+std::int32_t TgsFrame::WaitMsUncut(TimeSpan ms) {
     if (!m_waits) return 0;
     m_stopwatch[0] = m_waits->Now();
-    while (m_waits->Now() - m_stopwatch[0] < ms) {
+    while (m_waits->Now() - m_stopwatch[0] < ms.Ms()) {
         if (!Turn()) return -1;
     }
     return 0;
@@ -94,7 +95,7 @@ std::int32_t TgsFrame::WaitTaskDone(void** taskVariable, bool secondScheduler, b
 std::int32_t TgsFrame::GlideCursorTo(std::int32_t x, std::int32_t y) {
     if (!m_waits) return 0;
     ShowHiddenCursor();
-    void* glide = m_waits->StartCursorGlide(x, y, kGlideMs);
+    void* glide = m_waits->StartCursorGlide(x, y, kGlide);
     return WaitTaskDone(&glide, false, false);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/runtime/time_span.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_op_operands.h"
@@ -108,16 +109,18 @@ void TgsFrame::InstallMessageOps() {
     });
     // No cut flag: while a chain runs the op only counts it on.
     SetOpHandler(20, [](TgsFrame& frame, std::uint32_t* words) {
-        const std::int32_t given = TgsOpOperands(frame, words).Int(0);
-        // A negative word would be read as weeks of waiting: it waits for nothing.
-        if (given < 0) return 0;
-        const std::uint32_t ms = static_cast<std::uint32_t>(given);
-        return TgsChainOp(frame, true, [] {}, [&](bool) { return frame.OpTarget().WaitMs(ms, true); });
+        // A word the span refuses (a negative one would be weeks of waiting) waits for nothing.
+        const std::optional<TimeSpan> ms = TimeSpan::FromWord(TgsOpOperands(frame, words).Int(0));
+        if (!ms) return 0;
+        return TgsChainOp(frame, true, [] {}, [&](bool) { return frame.OpTarget().WaitMs(*ms, true); });
     });
     SetOpHandler(21, [](TgsFrame& frame, std::uint32_t* words) {
+        // Nothing cuts this wait: a word the span refuses waits for nothing and leaves skipping on.
+        const std::optional<TimeSpan> ms = TimeSpan::FromWord(TgsOpOperands(frame, words).Int(0));
+        if (!ms) return 0;
         TgsFrameOps& ops = frame.OpTarget();
         ops.StopSkip();
-        return ops.WaitMsUncut(static_cast<std::uint32_t>(TgsOpOperands(frame, words).Int(0))) < 0 ? -1 : 0;
+        return ops.WaitMsUncut(*ms) < 0 ? -1 : 0;
     });
     SetOpHandler(26, [](TgsFrame& frame, std::uint32_t* words) {
         return TgsDeferredOp(frame, 26, words, {}, [&](const TgsOpOperands&) { frame.OpTarget().BeginRubySpan(); });

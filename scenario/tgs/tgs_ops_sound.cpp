@@ -1,11 +1,16 @@
 // The sound family: BGM (119-121), sound-effect channels (122-128) and voices (129).
+#include "framework/runtime/time_span.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_op_operands.h"
 
 void TgsFrame::InstallSoundOps() {
     SetOpHandler(119, [](TgsFrame& frame, std::uint32_t* words) {
         const TgsOpOperands o(frame, words);
-        frame.OpTarget().PlayBgmTrack(o.Int(0), o.Int(1), o.Int(2));
+        // A fade the span refuses would hold the music, and op 120's wait on it, for weeks: the
+        // op changes nothing.
+        if (const std::optional<TimeSpan> fade = TimeSpan::FromWord(o.Int(1))) {
+            frame.OpTarget().PlayBgmTrack(o.Int(0), *fade, o.Int(2));
+        }
         return 0;
     });
     SetOpHandler(120, [](TgsFrame& frame, std::uint32_t* words) {

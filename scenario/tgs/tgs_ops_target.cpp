@@ -1,4 +1,5 @@
 // The frame's own TgsFrameOps: each operation forwards to the frame's operation of that name.
+#include "framework/runtime/time_span.h"
 #include "scenario/tgs/tgs_frame.h"
 
 class TgsFrameOpForwarder final : public TgsFrameOps {
@@ -51,10 +52,10 @@ public:
     std::int32_t StopSkip() override {
         return m_frame.StopSkip();
     }
-    std::int32_t WaitMs(std::uint32_t ms, bool cuttable) override {
+    std::int32_t WaitMs(TimeSpan ms, bool cuttable) override {
         return m_frame.WaitMs(ms, cuttable);
     }
-    std::int32_t WaitMsUncut(std::uint32_t ms) override {
+    std::int32_t WaitMsUncut(TimeSpan ms) override {
         return m_frame.WaitMsUncut(ms);
     }
     void NewLineInWindow() override {
@@ -291,8 +292,8 @@ public:
     std::int32_t StartQuakeFilter(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t duration, std::int32_t e, std::int32_t f, std::int32_t g, std::int32_t count) override {
         return m_frame.StartQuakeFilter(a, b, c, duration, e, f, g, count);
     }
-    std::int32_t PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, std::int32_t flag) override {
-        return m_frame.PlayBgmTrack(track, fadeMs, flag);
+    std::int32_t PlayBgmTrack(std::int32_t track, TimeSpan fade, std::int32_t flag) override {
+        return m_frame.PlayBgmTrack(track, fade, flag);
     }
     std::int32_t WaitBgmFade(bool cuttable) override {
         return m_frame.WaitBgmFade(cuttable);

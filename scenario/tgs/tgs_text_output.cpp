@@ -3,6 +3,7 @@
 
 #include "framework/interfaces/transition_plugin.h"
 #include "framework/plugins/transition_registry.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/text/font.h"
@@ -67,14 +68,17 @@ void TgsFrame::InstallTextOutputOps() {
     });
     SetOpHandler(115, [](TgsFrame& frame, std::uint32_t* operands) {
         const TgsOpOperands o(frame, operands);
-        return frame.FlashColour(static_cast<std::uint32_t>(o.Int(0)), static_cast<std::uint32_t>(o.Int(1))) == -1 ? -1
-                                                                                                              : 0;
+        // A length the span refuses (a negative one would cross-fade for weeks): no flash.
+        const std::optional<TimeSpan> ms = TimeSpan::FromWord(o.Int(0));
+        if (!ms) return 0;
+        return frame.FlashColour(*ms, static_cast<std::uint32_t>(o.Int(1))) == -1 ? -1 : 0;
     });
     SetOpHandler(116, [](TgsFrame& frame, std::uint32_t* operands) {
         const TgsOpOperands o(frame, operands);
-        const std::int32_t result = frame.FlashToImage(o.Text(0), static_cast<std::uint32_t>(o.Int(1)),
-                                                       static_cast<std::uint32_t>(o.Int(2)));
-        return result == -1 ? -1 : 0;
+        const char* const name = o.Text(0);
+        const std::optional<TimeSpan> ms = TimeSpan::FromWord(o.Int(1));
+        if (!ms) return 0;
+        return frame.FlashToImage(name, *ms, static_cast<std::uint32_t>(o.Int(2))) == -1 ? -1 : 0;
     });
 }
 
@@ -367,6 +371,12 @@ std::int32_t TgsFrame::RunScreenTransition(TransCallback* transition, ScreenBuff
     if (skipping) m_stage->SetFrameSkipping(false);
     std::int32_t result = 0;
     while (screen->InTransition()) {
+        // One that runs until it is ended (a block's quake put in its place while the frames
+        // turn) would hold the wait for good: it ends now, as the transition waits end it.
+        if (TransitionRunsUntilEnded(screen->GetTransition())) {
+            screen->EndTransition(false);
+            break;
+        }
         if (cutFlags != 0 && m_stage->IsSkipRequested(cutFlags)) {
             screen->EndTransition(false);
             result = 1;
@@ -386,26 +396,26 @@ std::int32_t TgsFrame::RunScreenTransition(TransCallback* transition, ScreenBuff
     return result;
 }
 
-std::int32_t TgsFrame::CrossFade(std::uint32_t ms, std::int32_t pageMode, std::uint32_t cutFlags,
+std::int32_t TgsFrame::CrossFade(TimeSpan ms, std::int32_t pageMode, std::uint32_t cutFlags,
                                  ScreenBuffer* screen) {
     if (!screen) screen = m_stage->FrontScreen();
     TransitionRegistry* const registry = m_stage->Transitions();
     if (!screen || !registry) return 2;
-    const std::int32_t params[1] = {static_cast<std::int32_t>(ms)};
+    const std::int32_t params[1] = {static_cast<std::int32_t>(ms.Ms())};
     TransCallback* const cross = registry->CreateByNameAndSetupV(screen, "cross", params);
     return RunScreenTransition(cross, screen, pageMode, cutFlags);
 }
 
-std::int32_t TgsFrame::FlashColour(std::uint32_t ms, std::uint32_t colour) {
+std::int32_t TgsFrame::FlashColour(TimeSpan ms, std::uint32_t colour) {
     m_stage->ClearPage(true, colour);
     if (m_stage->IsSkipRequested(2) || m_modes.skipMode || m_modes.settingSkip) return 0;
-    const std::uint32_t d = (ms > 5 ? ms : 600) / 6;
-    if (CrossFade(4 * d, 1, 3) == -1) return -1;
-    if (CrossFade(2 * d, 1, 3) == -1) return -1;
+    const TimeSpan whole = ms.Ms() > 5 ? ms : TimeSpan::Of<600>();
+    if (CrossFade(whole.Share(4, 6), 1, 3) == -1) return -1;
+    if (CrossFade(whole.Share(2, 6), 1, 3) == -1) return -1;
     return 0;
 }
 
-std::int32_t TgsFrame::FlashToImage(const char* name, std::uint32_t ms, std::uint32_t colour) {
+std::int32_t TgsFrame::FlashToImage(const char* name, TimeSpan ms, std::uint32_t colour) {
     if (m_stage->IsSkipRequested(2) || m_modes.skipMode || m_modes.settingSkip) {
         m_stage->ClearPage(false, colour);
         m_stage->ClearSlots();
@@ -414,9 +424,9 @@ std::int32_t TgsFrame::FlashToImage(const char* name, std::uint32_t ms, std::uin
         return loaded ? 0 : 2;
     }
     m_stage->ClearPage(true, colour);
-    const std::uint32_t d = ms < 8 ? 100 : ms / 8;
-    if (CrossFade(5 * d, 1, 3) == -1) return -1;
+    const TimeSpan whole = ms.Ms() < 8 ? TimeSpan::Of<800>() : ms;
+    if (CrossFade(whole.Share(5, 8), 1, 3) == -1) return -1;
     const bool loaded = m_stage->SetBackPageBackground(name);
-    if (CrossFade(3 * d, 1, 3) == -1) return -1;
+    if (CrossFade(whole.Share(3, 8), 1, 3) == -1) return -1;
     return loaded ? 0 : 2;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/runtime/time_span.h"
+
 class TgsWaitServices {
 public:
     virtual ~TgsWaitServices() = default;
@@ -61,8 +63,8 @@ public:
     virtual bool BgmPlaying() = 0;
     // Lowers the music while channel 6 speaks.
     virtual void StartBgmDuck() = 0;
-    // Music by track number (the script machine's PlayBgmTrack: track 0 stops it, over fadeMs).
-    virtual void PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) = 0;
+    // Music by track number (the script machine's PlayBgmTrack: track 0 stops it, over `fade`).
+    virtual void PlayBgmTrack(std::int32_t track, TimeSpan fade, bool loop) = 0;
     // The application keeps the music playing when a wait for its fade is cut short.
     virtual bool KeepBgmOnCut() = 0;
     virtual void PlaySystemSound(std::int32_t n) = 0;
@@ -95,7 +97,7 @@ public:
     // ---- tasks ----
     // Starts a glide of the mouse cursor to the game point over ms on the first scheduler: the
     // task, or null when none started (the settings may not allow it).
-    virtual void* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) = 0;
+    virtual void* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) = 0;
     // TaskScheduler::Contains and Cancel on the second scheduler (layer tasks, effects, motion)
     // or the first (sound fades, the cursor glide).
     virtual bool TaskAlive(bool secondScheduler, void* task) = 0;

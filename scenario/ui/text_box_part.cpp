@@ -218,7 +218,7 @@ std::int32_t TextBoxPart::Build(SpriteList* list, std::int32_t priority, TaskSch
 
     if (scheduler) {
         auto* const task = new (std::nothrow) CaretBlinkTask(&m_caretSprite);
-        if (!task || scheduler->Add(task, CaretBlinkTask::kPeriodMs, CaretBlinkTask::kPeriodMs, 0) != 0) {
+        if (!task || scheduler->Add(task, CaretBlinkTask::kPeriod, CaretBlinkTask::kPeriod) != 0) {
             delete task;
             Release();
             return 3;
@@ -363,7 +363,7 @@ void TextBoxPart::ShowCaret() {
     m_caretSprite.SetVisible(1);
     if (CaretBlinkTask* const task = m_caretTask.Get()) {
         task->SetBlinking(true);
-        m_scheduler->SetNextTime(task, CaretBlinkTask::kPeriodMs);
+        m_scheduler->SetNextTime(task, CaretBlinkTask::kPeriod);
     }
 }
 

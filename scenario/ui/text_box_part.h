@@ -14,6 +14,7 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/fill_rect_sprite.h"
 #include "graphics/sprites/sprite.h"
@@ -23,7 +24,7 @@ class SpriteList;
 
 class CaretBlinkTask final : public WithDeletingDestructor<CaretBlinkTask, ScheduledTask> {
 public:
-    static constexpr std::uint32_t kPeriodMs = 500;
+    static constexpr TimeSpan kPeriod = TimeSpan::Of<500>();
 
     explicit CaretBlinkTask(FillRectSprite* caret) : m_caret(caret) {}
 

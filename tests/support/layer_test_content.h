@@ -118,7 +118,7 @@ public:
         this->target = target;
         setupWords.assign(words, words + 6);
         folder = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(words[1]));
-        return scheduler && scheduler->Add(this, 0, 0, 0) == 0 ? 0 : 4;
+        return scheduler && scheduler->Add(this) == 0 ? 0 : 4;
     }
     std::int32_t XM_METHOD ChangeParams(const std::int32_t* words) override {
         changes.push_back({words[0], words[1], words[2]});

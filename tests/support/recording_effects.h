@@ -308,7 +308,7 @@ public:
     std::int32_t XM_METHOD Setup(TaskScheduler* scheduler, ScreenBuffer* target, const std::int32_t* words) override {
         RecordingEffects* log = RecordingEffects::Current();
         std::int32_t result = log ? log->SetupAnswer(m_name) : 0;
-        if (result == 0 && (!scheduler || scheduler->Add(this, 0, 0, 0) != 0)) result = 5;
+        if (result == 0 && (!scheduler || scheduler->Add(this) != 0)) result = 5;
         if (log) log->setups.push_back({m_name, target, RecordWords(words, SetupLayoutOf(m_name, words)), result,
                                         result == 0 ? this : nullptr});
         if (result == 0 && words && (m_name == "sp_cfade" || m_name == "sp_change"))

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "scenario/tgs/tgs_frame_ops.h"
 
 namespace testsupport {
@@ -89,12 +90,12 @@ public:
         Record("StopSkip", {});
         return static_cast<std::int32_t>(Result("StopSkip"));
     }
-    std::int32_t WaitMs(std::uint32_t ms, bool cuttable) override {
-        Record("WaitMs", {Arg(ms), Arg(cuttable)});
+    std::int32_t WaitMs(TimeSpan ms, bool cuttable) override {
+        Record("WaitMs", {Arg(ms.Ms()), Arg(cuttable)});
         return static_cast<std::int32_t>(Result("WaitMs"));
     }
-    std::int32_t WaitMsUncut(std::uint32_t ms) override {
-        Record("WaitMsUncut", {Arg(ms)});
+    std::int32_t WaitMsUncut(TimeSpan ms) override {
+        Record("WaitMsUncut", {Arg(ms.Ms())});
         return static_cast<std::int32_t>(Result("WaitMsUncut"));
     }
     void NewLineInWindow() override {
@@ -401,8 +402,8 @@ public:
         Record("StartQuakeFilter", {Arg(a), Arg(b), Arg(c), Arg(duration), Arg(e), Arg(f), Arg(g), Arg(count)});
         return static_cast<std::int32_t>(Result("StartQuakeFilter"));
     }
-    std::int32_t PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, std::int32_t flag) override {
-        Record("PlayBgmTrack", {Arg(track), Arg(fadeMs), Arg(flag)});
+    std::int32_t PlayBgmTrack(std::int32_t track, TimeSpan fade, std::int32_t flag) override {
+        Record("PlayBgmTrack", {Arg(track), Arg(fade.Ms()), Arg(flag)});
         return static_cast<std::int32_t>(Result("PlayBgmTrack"));
     }
     std::int32_t WaitBgmFade(bool cuttable) override {

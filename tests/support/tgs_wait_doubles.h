@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_screen_parts.h"
@@ -92,8 +93,8 @@ public:
     bool ChannelPlaying(std::int32_t channel) override { return playing.count(channel) != 0; }
     bool BgmPlaying() override { return bgmPlaying; }
     void StartBgmDuck() override { ++ducks; }
-    void PlayBgmTrack(std::int32_t track, std::int32_t fadeMs, bool loop) override {
-        bgmTracks.push_back({track, fadeMs, loop});
+    void PlayBgmTrack(std::int32_t track, TimeSpan fade, bool loop) override {
+        bgmTracks.push_back({track, static_cast<std::int32_t>(fade.Ms()), loop});
     }
     bool KeepBgmOnCut() override { return keepBgm; }
     void PlaySystemSound(std::int32_t n) override { systemSounds.push_back(n); }
@@ -133,10 +134,10 @@ public:
         noticeMs.push_back(ms);
     }
 
-    void* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) override {
+    void* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) override {
         glides.push_back({x, y});
-        glideMs = ms;
-        glideEnds = Now() + ms;
+        glideMs = ms.Ms();
+        glideEnds = Now() + ms.Ms();
         return &glideTask;
     }
     bool TaskAlive(bool second, void* task) override {

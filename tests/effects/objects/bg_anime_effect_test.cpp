@@ -407,7 +407,7 @@ TEST_F(BgAnimeTest, SetupCodes) {
     words[1] = 0;
     EXPECT_EQ(1, effect->Setup(&m_scheduler, &m_screen[0], words)) << "no folder";
     words[1] = TextWord("ANIME");
-    ASSERT_EQ(0, m_scheduler.Add(effect, 0, 0, 0));
+    ASSERT_EQ(0, m_scheduler.Add(effect));
     EXPECT_EQ(4, effect->Setup(&m_scheduler, &m_screen[0], words)) << "the scheduler refuses it";
     m_scheduler.Clear();
     EXPECT_EQ(3, Start(1, 0, false, true)) << "range 1 has no picture";

@@ -15,6 +15,7 @@
 #include "effects/objects/bg_haze_effect.h"
 #include "effects/objects/bg_loop_effect.h"
 #include "effects/objects/bg_rast_effect.h"
+#include "framework/runtime/time_span.h"
 #include "tests/effects/bg_view_fixture.h"
 #include "tests/support/math_constants.h"
 
@@ -448,6 +449,17 @@ TEST_F(BgBlurTest, SetupCodesLeaveTheCanvasAsItWas) {
     }
     EXPECT_EQ(3, StartPath("(1,1)", false, c)) << "one point";
     EXPECT_EQ(3, StartPath("", false, c)) << "no point";
+    // A duration or start delay read unsigned would wait for weeks.
+    for (std::int32_t word : {-1, static_cast<std::int32_t>(0x80000000u), 0x7FFFFFFF}) {
+        SCOPED_TRACE(word);
+        Common delayed = c;
+        delayed.delay = word;
+        EXPECT_EQ(3, StartCentre(8, 4, "1", nullptr, "2", nullptr, delayed)) << "the start delay";
+        Common timed = c;
+        timed.duration = word;
+        EXPECT_EQ(3, StartCentre(8, 4, "1", nullptr, "2", nullptr, timed)) << "the duration";
+        EXPECT_EQ(0, m_scheduler.TaskCount());
+    }
     Common file = c;
     file.file = "MISSING.ELG";
     EXPECT_EQ(4, StartCentre(8, 4, "1", nullptr, "2", nullptr, file));
@@ -472,14 +484,14 @@ TEST_F(BgBlurTest, SetupCodesLeaveTheCanvasAsItWas) {
 
     // A scheduler that refuses: the effect is queued already.
     auto* effect = new BgBlurEffect;
-    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(effect, 100000, 0, 0));
+    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(effect, TimeSpan::Of<100000>()));
     std::vector<std::int32_t> words = {0, 8, 4, 0, 0, 0, 0};
     for (std::int32_t w : CommonWords(c)) words.push_back(w);
     EXPECT_EQ(8, effect->Setup(&m_scheduler, &m_screen, words.data()));
     EXPECT_EQ(nullptr, Canvas()->Scaled()) << "the cache it made is dropped";
     // In direct mode nothing is drawn into the background before the scheduler took it.
     auto* directEffect = new BgBlurEffect;
-    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(directEffect, 100000, 0, 0));
+    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(directEffect, TimeSpan::Of<100000>()));
     std::vector<std::int32_t> directWords = {0, 8, 4, SignedWordOf("2"), 0, SignedWordOf("3"), 0};
     for (std::int32_t w : CommonWords(direct)) directWords.push_back(w);
     EXPECT_EQ(8, directEffect->Setup(&m_scheduler, &m_screen, directWords.data()));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "tests/effects/bg_cache_effect_fixture.h"
 
 namespace bgtest {
@@ -182,7 +183,7 @@ TEST_F(BgCrossTest, SetupCodesAndAFailedSetupLeavesNoCache) {
     CanvasOf(0)->DropScaled();
     // A scheduler that refuses the effect (it holds it already): 3, the cache gone.
     auto* cross = new BgCrossEffect;
-    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(cross, 100000, 0, 0));
+    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(cross, TimeSpan::Of<100000>()));
     const std::int32_t words[] = {2000, 0, 0, 0, 0};
     EXPECT_EQ(3, cross->Setup(&m_scheduler, m_screen[0].get(), words));
     EXPECT_EQ(nullptr, CanvasOf(0)->Scaled());

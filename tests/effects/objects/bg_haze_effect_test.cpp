@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "tests/effects/bg_cache_effect_fixture.h"
 #include "tests/support/math_constants.h"
 #include "tests/support/text_mutator.h"
@@ -233,7 +234,7 @@ TEST_F(BgHazeTest, SetupCodesAndAFailedSetupLeavesNoCache) {
     CanvasOf(0)->DropScaled();
     // A scheduler that refuses the effect (it holds it already): 7, the cache gone.
     auto* haze = new BgHazeEffect;
-    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(haze, 100000, 0, 0));
+    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(haze, TimeSpan::Of<100000>()));
     EXPECT_EQ(7, haze->Setup(&m_scheduler, m_screen[0].get(), w.Words().data()));
     EXPECT_EQ(nullptr, CanvasOf(0)->Scaled());
     EXPECT_EQ(Plain(0), Shown(0));

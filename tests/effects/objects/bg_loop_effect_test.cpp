@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "tests/effects/bg_cache_effect_fixture.h"
 
 namespace bgtest {
@@ -145,7 +146,7 @@ TEST_F(BgLoopTest, SetupCodesAndAFailedSetupLeavesNoCache) {
     CanvasOf(0)->DropScaled();
     // A scheduler that refuses the effect (it holds it already): 5, the cache gone.
     auto* loop = new BgLoopEffect;
-    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(loop, 100000, 0, 0));
+    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(loop, TimeSpan::Of<100000>()));
     const std::int32_t words[] = {0, 1000, 0, 0};
     EXPECT_EQ(5, loop->Setup(&m_scheduler, m_screen[0].get(), words));
     EXPECT_EQ(nullptr, CanvasOf(0)->Scaled());

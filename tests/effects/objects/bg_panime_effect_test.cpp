@@ -206,7 +206,7 @@ TEST_F(BgPanimeTest, ARefusedSetupLeavesTheCanvasAsItWas) {
     w.cache = 1;
     w.snapshot = 1;
     auto* effect = new BgPanimeEffect;
-    ASSERT_EQ(0, m_scheduler.Add(effect, 0, 0, 0));
+    ASSERT_EQ(0, m_scheduler.Add(effect));
     const std::int32_t words[7] = {TextWord(w.script), 1000, 1, 1, 0, 0, 0};
     EXPECT_EQ(2, effect->Setup(&m_scheduler, &m_screen[0], words)) << "the scheduler refuses it";
     effect->Finish();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "tests/effects/bg_cache_effect_fixture.h"
 
 namespace bgtest {
@@ -251,7 +252,7 @@ TEST_F(BgRastTest, SetupCodesAndAFailedSetupLeavesNoCache) {
     // A scheduler that refuses the effect (it holds it already): 6, the cache gone.
     MakeScreens(kWide);
     auto* rast = new BgRastEffect;
-    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(rast, 100000, 0, 0));
+    ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(rast, TimeSpan::Of<100000>()));
     EXPECT_EQ(6, rast->Setup(&m_scheduler, m_screen[0].get(), w.Words().data()));
     EXPECT_EQ(nullptr, CanvasOf(0)->Scaled());
     EXPECT_EQ(Plain(0), Shown(0));

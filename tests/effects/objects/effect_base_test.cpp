@@ -31,7 +31,7 @@ public:
         seenWords[1] = params[1];
         for (std::int32_t i = 0; i < params[1]; ++i) OnCreated();
         if (params[0] != 0) return params[0];
-        return scheduler->Add(this, 0, 0, 0) == 0 ? 0 : 5;
+        return scheduler->Add(this) == 0 ? 0 : 5;
     }
 
     bool endAtStep = false;

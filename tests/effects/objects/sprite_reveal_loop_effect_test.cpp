@@ -10,6 +10,7 @@
 #include "effects/objects/sprite_gradient_fade_effect.h"
 #include "effects/objects/sprite_loop_effect.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/compose/blend_tables.h"
 #include "graphics/compose/gradient_table.h"
 #include "graphics/image/image.h"
@@ -222,8 +223,9 @@ protected:
                        std::uint32_t period, std::int32_t repeat) {
         m_effect = new SpriteLoopEffect;
         const std::int32_t code =
-            m_effect->Place(&m_canvas, image, 30, 40, window, 200, 20, direction, period, repeat);
-        if (code != 0 || m_scheduler.Add(m_effect, 0, 0, 0) != TaskScheduler::kAdded) {
+            m_effect->Place(&m_canvas, image, 30, 40, window, 200, 20, direction,
+                            *TimeSpan::FromWord(static_cast<std::int32_t>(period)), repeat);
+        if (code != 0 || m_scheduler.Add(m_effect) != TaskScheduler::kAdded) {
             ReleaseObject(m_effect);
             m_effect = nullptr;
         }
@@ -287,6 +289,7 @@ TEST_F(SpriteLoopTest, AShortWindowAndALongOne) {
 
 TEST_F(SpriteLoopTest, RepeatsAndStops) {
     ASSERT_EQ(0, Start(&m_picture, 0, 0, 1600, 2));
+    EXPECT_FALSE(m_effect->RunsUntilStopped()) << "a repeat count ends it by itself";
     At(0);
     At(1600);
     At(3199);
@@ -296,9 +299,11 @@ TEST_F(SpriteLoopTest, RepeatsAndStops) {
 
     m_clock.SetMs(kStart);
     ASSERT_EQ(0, Start(&m_picture, 0, 0, 1600, 0));
+    EXPECT_TRUE(m_effect->RunsUntilStopped()) << "endless";
     At(0);
     At(800);
     EXPECT_EQ(0, m_effect->ChangeParamsV(0));
+    EXPECT_FALSE(m_effect->RunsUntilStopped()) << "asked to stop at the end of the cycle";
     At(1599);
     EXPECT_TRUE(Running());
     At(1600);
@@ -348,12 +353,16 @@ TEST_F(SpriteLoopSetupTest, SetupCodes) {
     struct Case {
         const char* file;
         std::int32_t window;
+        std::int32_t period;
         std::int32_t code;
     };
-    const Case cases[] = {{name, 0, 0}, {missing, 0, 2}, {name, 17, 3}, {nullptr, 0, 2}};
+    // A period read unsigned would scroll for weeks.
+    const Case cases[] = {{name, 0, 1000, 0},  {missing, 0, 1000, 2},    {name, 17, 1000, 3},
+                          {nullptr, 0, 1000, 2}, {name, 0, -1, 3},         {name, 0, 0x7FFFFFFF, 3},
+                          {name, 0, static_cast<std::int32_t>(0x80000000u), 3}};
     for (const Case& c : cases) {
         auto* effect = new SpriteLoopEffect;
-        const std::int32_t words[] = {SignedWordOf(c.file), 1, 2, c.window, 255, 5, 0, 1000, 0, 1};
+        const std::int32_t words[] = {SignedWordOf(c.file), 1, 2, c.window, 255, 5, 0, c.period, 0, 1};
         const std::int32_t code = effect->Setup(&m_scheduler, &m_screen[0], words);
         EXPECT_EQ(c.code, code) << (c.file ? c.file : "null");
         if (code != 0) ReleaseObject(effect);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "tests/effects/screen_effect_fixture.h"
 #include "tests/support/staff_layout_writer.h"
 
@@ -27,7 +28,7 @@ public:
     }
     bool Playing() override { return playing; }
     std::uint32_t Length() override { return length; }
-    void FadeOut(std::uint32_t ms) override { calls.push_back("fade " + std::to_string(ms)); }
+    void FadeOut(TimeSpan fade) override { calls.push_back("fade " + std::to_string(fade.Ms())); }
 
     std::vector<std::string> calls;
     bool playing = false;

@@ -262,6 +262,11 @@ TEST(SurfaceEffectFactoryTest, RefusesWhatItCannotMake) {
     EXPECT_EQ(nullptr, setup.factory.Create(22, 10, &destination, &source, 0, 0, 0, 0, 0, 4, 4, 0));
     EXPECT_EQ(nullptr, setup.factory.Create(5, 10, &destination, nullptr, 0, 0, 0, 0, 0, 4, 4, 0));
     EXPECT_EQ(nullptr, setup.factory.Create(8, 10, nullptr, nullptr, 0, 0, 4, 4, 0, 0, 0, 0));
+    // A duration read unsigned would run for weeks.
+    for (std::uint32_t duration : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
+        EXPECT_EQ(nullptr, setup.factory.Create(8, duration, &destination, nullptr, 0, 0, 4, 4, 0, 0, 0, 0))
+            << duration;
+    }
     SurfaceEffectFactory unset(setup.clock);
     EXPECT_EQ(nullptr, unset.Create(8, 10, &destination, nullptr, 0, 0, 4, 4, 0, 0, 0, 0));
     EXPECT_EQ(0, unset.IsRunning(&destination));
@@ -351,7 +356,7 @@ public:
 TEST(SurfaceEffectFactoryTest, LeavesOtherTasksAtAHandlesAddressAlone) {
     EffectRig setup;
     auto* other = new OtherTask;
-    ASSERT_EQ(0, setup.scheduler.Add(other, 0, 0, 0));
+    ASSERT_EQ(0, setup.scheduler.Add(other));
     EXPECT_EQ(0, setup.factory.IsRunning(other));
     EXPECT_EQ(0, setup.factory.Finish(other));
     EXPECT_EQ(0, other->steps);

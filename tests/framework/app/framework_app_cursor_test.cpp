@@ -4,6 +4,7 @@
 
 #include "framework/app/cursor_glide_task.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 #include "tests/framework/app/app_test_fixture.h"
 #include "tests/support/fake_pointer_sprite.h"
 
@@ -179,7 +180,7 @@ TEST(FrameworkAppCursor, GlideTask) {
     for (const GlideCase& c : {GlideCase{0.0, {50, 0}}, GlideCase{2.0, {25, 0}}, GlideCase{-2.0, {75, 0}}}) {
         SCOPED_TRACE(c.exponent);
         s.parts.platform.cursor = origin;
-        ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 100, 0, 100, c.exponent, 0));
+        ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 100, 0, TimeSpan::Of<100>(), c.exponent, 0));
         scheduler.RunDue(1000);
         scheduler.RunDue(1050);
         EXPECT_EQ(origin.x + c.half.x, s.parts.platform.cursor.x);
@@ -193,12 +194,12 @@ TEST(FrameworkAppCursor, GlideTask) {
 
     // No duration lands at the first step; a long distance does not overflow.
     s.parts.platform.cursor = origin;
-    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 300, 200, 0, 0.0, 0));
+    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 300, 200, TimeSpan::Of<0>(), 0.0, 0));
     scheduler.RunDue(5000);
     EXPECT_EQ(origin.x + 300, s.parts.platform.cursor.x);
     EXPECT_EQ(origin.y + 200, s.parts.platform.cursor.y);
     s.parts.platform.cursor = {-2000000, 0};
-    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 0, 0, 4000000, 0.0, 0));
+    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 0, 0, TimeSpan::Of<4000000>(), 0.0, 0));
     scheduler.RunDue(6000);
     scheduler.RunDue(6000 + 3000000);
     EXPECT_EQ(-2000000 + (origin.x + 2000000) * 3 / 4, s.parts.platform.cursor.x);
@@ -206,28 +207,28 @@ TEST(FrameworkAppCursor, GlideTask) {
 
     // A new glide cancels the running one; a cancelled mode-1 glide lands while active.
     s.parts.platform.cursor = origin;
-    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 100, 0, 1000, 0.0, 1));
+    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 100, 0, TimeSpan::Of<1000>(), 0.0, 1));
     scheduler.RunDue(7000);
     s.parts.platform.cursor = {5, 5};
-    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 0, 0, 1000, 0.0, 0));
+    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 0, 0, TimeSpan::Of<1000>(), 0.0, 0));
     EXPECT_EQ(origin.x + 100, s.parts.platform.cursor.x);
     scheduler.Clear();
 
     // Inactive: modes 0 and 1 do nothing, mode 2 jumps.
     s.app.active = 0;
     s.parts.platform.cursor = {5, 5};
-    EXPECT_EQ(-1, CursorGlideTask::Start(&scheduler, &s.app, 10, 10, 100, 0.0, 1));
+    EXPECT_EQ(-1, CursorGlideTask::Start(&scheduler, &s.app, 10, 10, TimeSpan::Of<100>(), 0.0, 1));
     EXPECT_EQ(5, s.parts.platform.cursor.x);
-    EXPECT_EQ(-1, CursorGlideTask::Start(&scheduler, &s.app, 10, 10, 100, 0.0, 2));
+    EXPECT_EQ(-1, CursorGlideTask::Start(&scheduler, &s.app, 10, 10, TimeSpan::Of<100>(), 0.0, 2));
     EXPECT_EQ(origin.x + 10, s.parts.platform.cursor.x);
-    EXPECT_EQ(1, CursorGlideTask::Start(nullptr, &s.app, 10, 10, 100, 0.0, 2));
+    EXPECT_EQ(1, CursorGlideTask::Start(nullptr, &s.app, 10, 10, TimeSpan::Of<100>(), 0.0, 2));
 
     // The running task is handed out; none when nothing runs.
     CursorGlideTask* started = reinterpret_cast<CursorGlideTask*>(1);
-    EXPECT_EQ(-1, CursorGlideTask::Start(&scheduler, &s.app, 10, 10, 100, 0.0, 2, &started));
+    EXPECT_EQ(-1, CursorGlideTask::Start(&scheduler, &s.app, 10, 10, TimeSpan::Of<100>(), 0.0, 2, &started));
     EXPECT_EQ(nullptr, started);
     s.app.active = 1;
-    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 10, 10, 100, 0.0, 0, &started));
+    ASSERT_EQ(0, CursorGlideTask::Start(&scheduler, &s.app, 10, 10, TimeSpan::Of<100>(), 0.0, 0, &started));
     ASSERT_NE(nullptr, started);
     EXPECT_EQ(CursorGlideTask::kKind, started->Kind());
     scheduler.Clear();

@@ -106,7 +106,6 @@ TEST(FrameworkAppHandlers, PaintRepaintsOnlyWhileTheFrameLoopDoesNot) {
         {"frames disabled by a switch", [](AppParts&, TestApp& a) { a.framesEnabled = 0; a.switchingMode = 1; }, false},
         {"inactive without the setting", [](AppParts&, TestApp& a) { a.active = 0; }, false},
         {"inactive with the setting", [](AppParts&, TestApp& a) { a.active = 0; a.Settings().repaintWhileInactive = 1; }, true},
-        {"game thread paused", [](AppParts&, TestApp& a) { a.pauseRequest = 2; }, true},
         {"movie in full screen", [](AppParts& p, TestApp& a) { a.inSizeMove = 1; a.moviePlaying = 1; p.screen.fullScreen = true; }, false},
         {"movie in full screen, Direct3D without movie surface",
          [](AppParts& p, TestApp& a) { a.moviePlaying = 1; p.screen.fullScreen = true; p.screen.direct3D = true; }, true},
@@ -122,7 +121,6 @@ TEST(FrameworkAppHandlers, PaintRepaintsOnlyWhileTheFrameLoopDoesNot) {
         EXPECT_EQ(c.presents, s.parts.screen.Called("PresentRect"));
         s.parts.screen.fullScreen = false;
         s.app.moviePlaying = 0;
-        s.app.pauseRequest = 0;
     }
 }
 
@@ -178,13 +176,6 @@ TEST(FrameworkAppHandlers, MessageBoxRequests) {
     EXPECT_EQ(UINT(MB_OKCANCEL | MB_ICONHAND), s.parts.platform.boxes[2].type);
     EXPECT_EQ(1, s.app.framesEnabled);
     EXPECT_EQ(0, s.app.modalOpen);
-}
-
-TEST(FrameworkAppHandlers, WaitWorkerOutsideTheThreadedMode) {
-    StartedApp s;
-    HWND window = s.Window();
-    EXPECT_EQ(0, s.app.WaitWorker(&window));
-    EXPECT_EQ(0, s.app.pauseRequest);
 }
 
 }  // namespace

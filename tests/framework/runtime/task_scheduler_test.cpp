@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "framework/interfaces/deleting_destructor.h"
+#include "framework/runtime/time_span.h"
 #include "tests/support/fake_clock.h"
 
 using testsupport::FakeClock;
 
 namespace {
+
+TimeSpan Span(std::uint32_t ms) { return *TimeSpan::FromWord(static_cast<std::int32_t>(ms)); }
 
 // What happened to one task; kept outside the task, which the scheduler deletes.
 struct TaskLog {
@@ -70,7 +73,7 @@ TEST_P(TaskSchedulerTiming, StepsAtTheExpectedRuns) {
     FakeClock clock(c.addedAt);
     TaskScheduler scheduler(clock);
     TaskLog log;
-    ASSERT_EQ(TaskScheduler::kAdded, scheduler.Add(new ProbeTask(log), c.delay, c.period, c.count));
+    ASSERT_EQ(TaskScheduler::kAdded, scheduler.Add(new ProbeTask(log), Span(c.delay), Span(c.period), c.count));
     for (std::uint32_t now : c.runs) {
         if (c.catchUp) {
             scheduler.RunDueCatchUp(now);
@@ -120,8 +123,8 @@ TEST(TaskScheduler, RunDueAndCatchUpLeaveDifferentDueTimes) {
     TaskLog plainLog, catchUpLog;
     auto* plainTask = new ProbeTask(plainLog);
     auto* catchUpTask = new ProbeTask(catchUpLog);
-    plain.Add(plainTask, 0, 100, 0);
-    catchingUp.Add(catchUpTask, 0, 100, 0);
+    plain.Add(plainTask, TimeSpan::Zero(), TimeSpan::Of<100>());
+    catchingUp.Add(catchUpTask, TimeSpan::Zero(), TimeSpan::Of<100>());
     plain.RunDue(1350);
     catchingUp.RunDueCatchUp(1350);
     EXPECT_EQ(1u, plainLog.steps.size());
@@ -134,7 +137,7 @@ TEST(TaskScheduler, RunWithoutTimeReadsTheClock) {
     FakeClock clock(1000);
     TaskScheduler scheduler(clock);
     TaskLog log;
-    scheduler.Add(new ProbeTask(log), 30, 0, 0);
+    scheduler.Add(new ProbeTask(log), TimeSpan::Of<30>());
     clock.SetMs(1029);
     scheduler.RunDue(0);
     clock.SetMs(1030);
@@ -147,9 +150,9 @@ TEST(TaskScheduler, AddRefusesNullAndTwice) {
     TaskScheduler scheduler(clock);
     TaskLog log;
     auto* task = new ProbeTask(log);
-    EXPECT_EQ(TaskScheduler::kNullTask, scheduler.Add(nullptr, 0, 0, 0));
-    EXPECT_EQ(TaskScheduler::kAdded, scheduler.Add(task, 0, 0, 0));
-    EXPECT_EQ(TaskScheduler::kAlreadyQueued, scheduler.Add(task, 0, 0, 0));
+    EXPECT_EQ(TaskScheduler::kNullTask, scheduler.Add(nullptr));
+    EXPECT_EQ(TaskScheduler::kAdded, scheduler.Add(task));
+    EXPECT_EQ(TaskScheduler::kAlreadyQueued, scheduler.Add(task));
     EXPECT_EQ(1, scheduler.TaskCount());
     EXPECT_EQ(task, task->Key());
     EXPECT_TRUE(scheduler.Contains(task));
@@ -160,7 +163,7 @@ TEST(TaskScheduler, PauseAndResumeShiftTheDueTime) {
     TaskScheduler scheduler(clock);
     TaskLog log;
     auto* task = new ProbeTask(log);
-    scheduler.Add(task, 100, 0, 0);
+    scheduler.Add(task, TimeSpan::Of<100>());
     clock.SetMs(1020);
     EXPECT_TRUE(scheduler.Pause(task));
     scheduler.RunDue(1300);
@@ -176,8 +179,8 @@ TEST(TaskScheduler, PausesNestAndKindsSelectTasks) {
     FakeClock clock(1000);
     TaskScheduler scheduler(clock);
     TaskLog seven, eight;
-    scheduler.Add(new ProbeTask(seven, 7), 0, 0, 0);
-    scheduler.Add(new ProbeTask(eight, 8), 0, 0, 0);
+    scheduler.Add(new ProbeTask(seven, 7));
+    scheduler.Add(new ProbeTask(eight, 8));
     scheduler.PauseKind(7);
     scheduler.PauseKind(-1);
     scheduler.RunDue(1000);
@@ -197,9 +200,9 @@ TEST(TaskScheduler, ResumeWithoutPauseLeavesTheTaskRunning) {
     FakeClock clock(1000);
     TaskScheduler scheduler(clock);
     TaskLog early, late;
-    scheduler.Add(new ProbeTask(early), 0, 0, 0);
+    scheduler.Add(new ProbeTask(early));
     scheduler.PauseKind(-1);
-    scheduler.Add(new ProbeTask(late), 0, 0, 0);
+    scheduler.Add(new ProbeTask(late));
     scheduler.ResumeKind(-1);
     scheduler.RunDue(1000);
     EXPECT_EQ(1u, early.steps.size());
@@ -211,9 +214,9 @@ TEST(TaskScheduler, SetNextTimeMovesTheDueTime) {
     TaskScheduler scheduler(clock);
     TaskLog log;
     auto* task = new ProbeTask(log);
-    scheduler.Add(task, 0, 0, 0);
+    scheduler.Add(task);
     clock.SetMs(1100);
-    scheduler.SetNextTime(task, 25);
+    scheduler.SetNextTime(task, TimeSpan::Of<25>());
     scheduler.RunDue(1124);
     scheduler.RunDue(1125);
     EXPECT_EQ(Times{1125}, log.steps);
@@ -226,7 +229,7 @@ TEST(TaskScheduler, CancelFinishesOnceAndTheNextRunDeletesEvenWhilePaused) {
     TaskPointer<ProbeTask> owner;
     auto* task = new ProbeTask(log, 5);
     owner.Reset(task);
-    scheduler.Add(task, 0, 0, 0);
+    scheduler.Add(task);
     scheduler.Pause(task);
     EXPECT_TRUE(scheduler.Cancel(task));
     EXPECT_EQ(1, log.finishes);
@@ -248,10 +251,10 @@ TEST(TaskScheduler, CancelKindEndsOnlyThatKind) {
     FakeClock clock(1000);
     TaskScheduler scheduler(clock);
     TaskLog a, b, c;
-    scheduler.Add(new ProbeTask(a, 10000), 0, 0, 0);
+    scheduler.Add(new ProbeTask(a, 10000));
     auto* other = new ProbeTask(b, 10004);
-    scheduler.Add(other, 0, 0, 0);
-    scheduler.Add(new ProbeTask(c, 10000), 0, 0, 0);
+    scheduler.Add(other);
+    scheduler.Add(new ProbeTask(c, 10000));
     EXPECT_EQ(other, scheduler.FindByKind(10004));
     scheduler.CancelKind(10000);
     scheduler.RunDue(1000);
@@ -272,7 +275,7 @@ TEST(TaskScheduler, TasksOfKindListsTheUnfinishedOnesInOrder) {
     auto* other = new ProbeTask(b, 13001);
     auto* ended = new ProbeTask(c, 13000);
     auto* last = new ProbeTask(d, 13000);
-    for (ScheduledTask* task : std::vector<ScheduledTask*>{first, other, ended, last}) scheduler.Add(task, 0, 0, 0);
+    for (ScheduledTask* task : std::vector<ScheduledTask*>{first, other, ended, last}) scheduler.Add(task);
     scheduler.Cancel(ended);
     const std::vector<ScheduledTask*> found = scheduler.TasksOfKind(13000);
     EXPECT_EQ((std::vector<ScheduledTask*>{first, last}), found);
@@ -290,9 +293,9 @@ TEST(TaskScheduler, ClearFinishesUnfinishedTasksAndDeletesAll) {
     TaskPointer<ProbeTask> owner;
     auto* task = new ProbeTask(running);
     owner.Reset(task);
-    scheduler.Add(task, 0, 0, 0);
+    scheduler.Add(task);
     auto* done = new ProbeTask(cancelled);
-    scheduler.Add(done, 0, 0, 0);
+    scheduler.Add(done);
     scheduler.Cancel(done);
     scheduler.Clear();
     EXPECT_EQ(1, running.finishes);
@@ -312,10 +315,10 @@ TEST(TaskScheduler, DestructionClearsOwnersPointers) {
     {
         TaskScheduler scheduler(clock);
         owner.Reset(new ProbeTask(log));
-        scheduler.Add(owner.Get(), 0, 0, 0);
+        scheduler.Add(owner.Get());
         plainOwner = new ProbeTask(log);
         plainOwner->SetOwner(&plainOwner);
-        scheduler.Add(plainOwner, 0, 0, 0);
+        scheduler.Add(plainOwner);
     }
     EXPECT_FALSE(owner);
     EXPECT_EQ(nullptr, plainOwner);
@@ -331,7 +334,7 @@ TEST(TaskScheduler, OwnerGoneFirstIsNotWrittenTo) {
         TaskScheduler scheduler(clock);
         auto* owner = new (storage) TaskPointer<ProbeTask>();
         owner->Reset(new ProbeTask(log));
-        scheduler.Add(owner->Get(), 0, 0, 0);
+        scheduler.Add(owner->Get());
         owner->~TaskPointer<ProbeTask>();
         std::memset(storage, 0xAB, sizeof(storage));
     }
@@ -354,11 +357,11 @@ TEST(TaskScheduler, TasksOwningEachOtherGoInEitherOrder) {
             auto* owned = new ProbeTask(ownedLog);
             owner->owned.Reset(owned);
             if (ownerFirst) {
-                scheduler.Add(owner, 0, 0, 0);
-                scheduler.Add(owned, 0, 0, 0);
+                scheduler.Add(owner);
+                scheduler.Add(owned);
             } else {
-                scheduler.Add(owned, 0, 0, 0);
-                scheduler.Add(owner, 0, 0, 0);
+                scheduler.Add(owned);
+                scheduler.Add(owner);
                 scheduler.RunDue(1000);
                 EXPECT_TRUE(owner->owned);
             }
@@ -374,8 +377,8 @@ TEST(TaskScheduler, TaskAddedDuringARunWaitsForTheNextRun) {
     TaskLog adder, added;
     auto* task = new ProbeTask(adder);
     task->finishAfterStep = 1;
-    task->onStep = [&] { scheduler.Add(new ProbeTask(added), 0, 0, 0); };
-    scheduler.Add(task, 0, 0, 0);
+    task->onStep = [&] { scheduler.Add(new ProbeTask(added)); };
+    scheduler.Add(task);
     scheduler.RunDue(1000);
     EXPECT_TRUE(adder.deleted);
     EXPECT_TRUE(added.steps.empty());
@@ -388,11 +391,11 @@ TEST(TaskScheduler, TaskCancellingOthersDuringARun) {
     TaskScheduler scheduler(clock);
     TaskLog before, canceller, after;
     auto* first = new ProbeTask(before);
-    scheduler.Add(first, 0, 0, 0);
+    scheduler.Add(first);
     auto* middle = new ProbeTask(canceller);
-    scheduler.Add(middle, 0, 0, 0);
+    scheduler.Add(middle);
     auto* last = new ProbeTask(after);
-    scheduler.Add(last, 0, 0, 0);
+    scheduler.Add(last);
     middle->onStep = [&] {
         scheduler.Cancel(first);
         scheduler.Cancel(last);
@@ -416,14 +419,14 @@ TEST(TaskScheduler, TaskClearingTheSchedulerDuringARun) {
     FakeClock clock(1000);
     TaskScheduler scheduler(clock);
     TaskLog first, clearer, last;
-    scheduler.Add(new ProbeTask(first), 0, 0, 0);
+    scheduler.Add(new ProbeTask(first));
     auto* task = new ProbeTask(clearer);
     task->onStep = [&] {
         scheduler.Clear();
         scheduler.RunDue(1000);  // a run inside a run does nothing
     };
-    scheduler.Add(task, 0, 0, 0);
-    scheduler.Add(new ProbeTask(last), 0, 0, 0);
+    scheduler.Add(task);
+    scheduler.Add(new ProbeTask(last));
     scheduler.RunDue(1000);
     EXPECT_EQ(1u, first.steps.size());
     EXPECT_EQ(1u, clearer.steps.size());
@@ -443,8 +446,8 @@ TEST(TaskScheduler, FinishThatQueuesAFollowerSurvivesClear) {
     TaskScheduler scheduler(clock);
     TaskLog fading, follower;
     auto* task = new ProbeTask(fading);
-    task->onFinish = [&] { scheduler.Add(new ProbeTask(follower), 0, 0, 0); };
-    scheduler.Add(task, 0, 0, 0);
+    task->onFinish = [&] { scheduler.Add(new ProbeTask(follower)); };
+    scheduler.Add(task);
     scheduler.Clear();
     EXPECT_TRUE(fading.deleted);
     EXPECT_EQ(1, scheduler.TaskCount());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/interfaces/deleting_destructor.h"
+#include "framework/runtime/time_span.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/stub_plugin_objects.h"
 #include "tests/support/table_slots.h"
@@ -18,6 +19,8 @@ using testsupport::Slot;
 using testsupport::SlotAs;
 
 namespace {
+
+using AddSlot = std::int32_t(XM_METHOD*)(void*, ScheduledTask*, std::uint32_t, std::uint32_t, std::uint32_t);
 
 class SlotTask : public WithDeletingDestructor<SlotTask, ScheduledTask> {
 public:
@@ -53,7 +56,9 @@ public:
     // Parameter words: delay, period and count of the scheduler's Add.
     std::int32_t XM_METHOD Setup(TaskScheduler* scheduler, ScreenBuffer*,
                                  const std::int32_t* params) override {
-        return scheduler->Add(this, params[0], params[1], params[2]);
+        return SlotAs<AddSlot>(scheduler, 1)(scheduler, this, static_cast<std::uint32_t>(params[0]),
+                                             static_cast<std::uint32_t>(params[1]),
+                                             static_cast<std::uint32_t>(params[2]));
     }
 
     int m_steps = 0;
@@ -68,9 +73,9 @@ using Int32NoArgs = std::int32_t(XM_METHOD*)(void*);
 using BoolNoArgs = bool(XM_METHOD*)(void*);
 using Int32Time = std::int32_t(XM_METHOD*)(void*, std::uint32_t);
 using VoidTime = void(XM_METHOD*)(void*, std::uint32_t);
-using AddSlot = std::int32_t(XM_METHOD*)(void*, ScheduledTask*, std::uint32_t, std::uint32_t, std::uint32_t);
 using KeySlot = bool(XM_METHOD*)(void*, const void*);
 using KindSlot = void(XM_METHOD*)(void*, std::int32_t);
+using SetNextTimeSlot = void(XM_METHOD*)(void*, ScheduledTask*, std::uint32_t);
 using DestroySlot = void*(XM_METHOD*)(void*, std::uint32_t);
 using NameSlot = const char*(XM_METHOD*)(void*);
 using SetupSlot = std::int32_t(XM_METHOD*)(void*, TaskScheduler*, ScreenBuffer*, const std::int32_t*);
@@ -85,7 +90,7 @@ TEST(TaskSchedulingLayout, TaskSlotsAndFields) {
     auto* task = new SlotTask(steps, finishes, deleted);
     SlotTask* owner = task;
     task->SetOwner(&owner);
-    ASSERT_EQ(TaskScheduler::kAdded, scheduler.Add(task, 20, 40, 3));
+    ASSERT_EQ(TaskScheduler::kAdded, scheduler.Add(task, TimeSpan::Of<20>(), TimeSpan::Of<40>(), 3));
 
     EXPECT_EQ(14003, SlotAs<Int32NoArgs>(task, 1)(task));
     EXPECT_EQ(0, SlotAs<Int32Time>(task, 2)(task, 5020));
@@ -144,6 +149,33 @@ TEST(TaskSchedulingLayout, SchedulerSlots) {
     EXPECT_EQ(1, finishes);
     SlotAs<DestroySlot>(scheduler, 0)(scheduler, xm::kDeleteMemory);
     EXPECT_TRUE(deleted);
+}
+
+// A plug-in's words are read as spans where they enter: a negative or out-of-range delay or
+// period is refused and leaves the task the plug-in's; a refused next time leaves the due time.
+TEST(TaskSchedulingLayout, TheWordSlotsRefuseWhatTheSpanRefuses) {
+    FakeClock clock(5000);
+    TaskScheduler scheduler(clock);
+    int steps = 0, finishes = 0;
+    bool deleted = false;
+    // The scheduler deletes it once it is queued.
+    auto* task = new SlotTask(steps, finishes, deleted);
+    const std::uint32_t refused[] = {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, TimeSpan::kLongestMs + 1};
+    for (std::uint32_t word : refused) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(TaskScheduler::kRefusedSpan, SlotAs<AddSlot>(&scheduler, 1)(&scheduler, task, word, 0, 0));
+        EXPECT_EQ(TaskScheduler::kRefusedSpan, SlotAs<AddSlot>(&scheduler, 1)(&scheduler, task, 0, word, 0));
+        EXPECT_FALSE(scheduler.Contains(task));
+    }
+    ASSERT_EQ(TaskScheduler::kAdded,
+              SlotAs<AddSlot>(&scheduler, 1)(&scheduler, task, TimeSpan::kLongestMs, 0, 0));
+    EXPECT_EQ(5000u + TimeSpan::kLongestMs, task->DueTime());
+    for (std::uint32_t word : refused) {
+        SlotAs<SetNextTimeSlot>(&scheduler, 6)(&scheduler, task, word);
+        EXPECT_EQ(5000u + TimeSpan::kLongestMs, task->DueTime()) << word;
+    }
+    SlotAs<SetNextTimeSlot>(&scheduler, 6)(&scheduler, task, 30);
+    EXPECT_EQ(5030u, task->DueTime());
 }
 
 // An effect is a task whose table goes on after the task's last slot: slots 0 to 8 and the

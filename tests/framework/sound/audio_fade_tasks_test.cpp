@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "framework/runtime/time_span.h"
 #include "framework/sound/audio_fade_tasks.h"
 #include "tests/framework/sound/sound_manager_fixture.h"
 
@@ -22,7 +23,7 @@ protected:
 
 TEST_F(AudioFadeTest, MusicVolumeFadeIsLinearAndEndsExactly) {
     ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, true));
-    BgmVolumeFadeTask* fade = new BgmVolumeFadeTask(40, 600);
+    BgmVolumeFadeTask* fade = new BgmVolumeFadeTask(40, TimeSpan::Of<600>());
     ASSERT_EQ(0, fade->Start(&m_scheduler, &M(), &M().CurrentPlayer()));
     EXPECT_EQ(kBgmVolumeFade, M().BgmFadeState());
     RunAt(0);
@@ -40,7 +41,7 @@ TEST_F(AudioFadeTest, MusicVolumeFadeIsLinearAndEndsExactly) {
 TEST_F(AudioFadeTest, MusicFadeOutStopsAndKeepsTheVolumeForTheNextTrack) {
     ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, true));
     M().SetBgmVolume(80, -1, true);
-    BgmFadeOutTask* fade = new BgmFadeOutTask(400);
+    BgmFadeOutTask* fade = new BgmFadeOutTask(TimeSpan::Of<400>());
     ASSERT_EQ(0, fade->Start(&m_scheduler, &M(), &M().CurrentPlayer()));
     RunAt(0);
     RunAt(100);
@@ -50,14 +51,14 @@ TEST_F(AudioFadeTest, MusicFadeOutStopsAndKeepsTheVolumeForTheNextTrack) {
     EXPECT_FALSE(M().CurrentPlayer().HasTrack());
     EXPECT_EQ(80, M().CurrentPlayer().trackVolume);
 
-    BgmFadeOutTask* again = new BgmFadeOutTask(400);
+    BgmFadeOutTask* again = new BgmFadeOutTask(TimeSpan::Of<400>());
     EXPECT_EQ(-1, again->Start(&m_scheduler, &M(), &M().CurrentPlayer()));
     again->DeletingDestructor(xm::kDeleteMemory);
 }
 
 TEST_F(AudioFadeTest, MusicFadeInStartsSilentAndRisesToTheTrackVolume) {
     M().SetBgmVolume(60, -1, true);
-    BgmFadeInTask* fade = new BgmFadeInTask(300);
+    BgmFadeInTask* fade = new BgmFadeInTask(TimeSpan::Of<300>());
     ASSERT_EQ(0, fade->Start(&m_scheduler, &M(), &M().CurrentPlayer(), "track.tsn", nullptr, true));
     EXPECT_TRUE(M().IsBgmPlaying());
     EXPECT_EQ(0, M().CurrentPlayer().trackVolume);
@@ -68,7 +69,7 @@ TEST_F(AudioFadeTest, MusicFadeInStartsSilentAndRisesToTheTrackVolume) {
     RunAt(300);
     EXPECT_EQ(60, M().CurrentPlayer().trackVolume);
 
-    BgmFadeInTask* same = new BgmFadeInTask(300);
+    BgmFadeInTask* same = new BgmFadeInTask(TimeSpan::Of<300>());
     EXPECT_EQ(-1, same->Start(&m_scheduler, &M(), &M().CurrentPlayer(), "track.tsn", nullptr, true));
     same->DeletingDestructor(xm::kDeleteMemory);
     EXPECT_EQ(60, M().CurrentPlayer().trackVolume);
@@ -78,7 +79,7 @@ TEST_F(AudioFadeTest, TrackChangeCrossFadesToTheOtherPlayer) {
     ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, true));
     M().SetBgmVolume(80, -1, true);
     BgmPlayer& old = M().CurrentPlayer();
-    BgmChangeTask* change = new BgmChangeTask(1000, 1000);
+    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<1000>());
     ASSERT_EQ(0, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 50));
     EXPECT_EQ(kBgmChanging, M().BgmFadeState());
     RunAt(0);
@@ -105,7 +106,7 @@ TEST_F(AudioFadeTest, AnOverlapShorterThanTheFadeStartsTheNewTrackLateAndRelease
     BgmPlayer& old = M().CurrentPlayer();
     BgmPlayer& fresh = M().OtherPlayer();
     // The new track starts after 600 ms and rises until 1600 ms; the old one falls until 1000.
-    BgmChangeTask* change = new BgmChangeTask(1000, 400);
+    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<400>());
     ASSERT_EQ(0, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 50));
     RunAt(0);
     RunAt(300);
@@ -142,7 +143,7 @@ TEST_F(AudioFadeTest, AnOldTrackEndingBeforeTheDelayStartsTheNewOneAtOnce) {
     ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, false));
     BgmPlayer& old = M().CurrentPlayer();
     BgmPlayer& fresh = M().OtherPlayer();
-    BgmChangeTask* change = new BgmChangeTask(1000, 400);
+    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<400>());
     ASSERT_EQ(0, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 50));
     RunAt(0);
     EndSound(old.buffer);
@@ -174,7 +175,7 @@ TEST_F(AudioFadeTest, AChangeCancelledBeforeItsDelayNeverStartsTheNewTrack) {
         M().SetBgmVolume(80, -1, true);
         BgmPlayer& old = M().CurrentPlayer();
         BgmPlayer& fresh = M().OtherPlayer();
-        BgmChangeTask* change = new BgmChangeTask(1000, 400);
+        BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<400>());
         ASSERT_EQ(0, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 50));
         FakeSoundBuffer* freshRing = Fake(fresh.buffer);
         ASSERT_NE(nullptr, freshRing);
@@ -195,14 +196,14 @@ TEST_F(AudioFadeTest, AChangeCancelledBeforeItsDelayNeverStartsTheNewTrack) {
             EXPECT_FALSE(M().IsBgmPlaying());
             break;
         case kByFadeOut: {
-            BgmFadeOutTask* fadeOut = new BgmFadeOutTask(400);
+            BgmFadeOutTask* fadeOut = new BgmFadeOutTask(TimeSpan::Of<400>());
             EXPECT_EQ(-1, fadeOut->Start(&m_scheduler, &M(), &M().CurrentPlayer()));
             fadeOut->DeletingDestructor(xm::kDeleteMemory);
             EXPECT_FALSE(M().IsBgmPlaying());
             break;
         }
         case kByAnotherChange: {
-            BgmChangeTask* next = new BgmChangeTask(1000, 400);
+            BgmChangeTask* next = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<400>());
             ASSERT_EQ(0, next->Start(&m_scheduler, &M(), "loop.tsn", nullptr, true, 70));
             // Nothing plays to fade: the third track starts at its first step.
             RunAt(at + 400);
@@ -231,7 +232,7 @@ TEST_F(AudioFadeTest, TrackChangeWithMusicOffOnlyPreparesTheNewTrack) {
     ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, true));
     M().SetBgmEnable(false, false);
     BgmPlayer& old = M().CurrentPlayer();
-    BgmChangeTask* change = new BgmChangeTask(1000, 1000);
+    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<1000>());
     ASSERT_EQ(-2, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 70));
     change->DeletingDestructor(xm::kDeleteMemory);
     EXPECT_NE(&old, &M().CurrentPlayer());
@@ -241,7 +242,7 @@ TEST_F(AudioFadeTest, TrackChangeWithMusicOffOnlyPreparesTheNewTrack) {
     M().SetBgmEnable(true, false);
     EXPECT_TRUE(M().CurrentPlayer().buffer.IsPlaying());
 
-    BgmChangeTask* tooLong = new BgmChangeTask(10, 10);
+    BgmChangeTask* tooLong = new BgmChangeTask(TimeSpan::Of<10>(), TimeSpan::Of<10>());
     EXPECT_EQ(2, tooLong->Start(&m_scheduler, &M(), std::string(255, 'c').c_str(), nullptr, true, 70));
     tooLong->DeletingDestructor(xm::kDeleteMemory);
 }
@@ -325,7 +326,7 @@ TEST_F(AudioFadeTest, TakeOverBelowTheNewLevelRisesToItOverTheRamp) {
 TEST_F(AudioFadeTest, ChannelFadeInOnAMutedChannelRegistersNothing) {
     ASSERT_EQ(0, M().SetChannelCount(1));
     M().SetGroupEnable(false, 1, false, false);
-    ChannelFadeInTask* fade = new ChannelFadeInTask(500);
+    ChannelFadeInTask* fade = new ChannelFadeInTask(TimeSpan::Of<500>());
     EXPECT_EQ(-1, fade->Start(&m_scheduler, &M(), "voice.tsn", 0, false, false));
     fade->DeletingDestructor(xm::kDeleteMemory);
     EXPECT_EQ(0, m_scheduler.TaskCount());
@@ -335,7 +336,7 @@ TEST_F(AudioFadeTest, ChannelFadeInOnAMutedChannelRegistersNothing) {
 
 TEST_F(AudioFadeTest, ChannelFadesStepAndFadeOutRestoresTheVolume) {
     ASSERT_EQ(0, M().SetChannelCount(1));
-    ChannelFadeInTask* in = new ChannelFadeInTask(400);
+    ChannelFadeInTask* in = new ChannelFadeInTask(TimeSpan::Of<400>());
     ASSERT_EQ(0, in->Start(&m_scheduler, &M(), "voice.tsn", 0, true, true));
     EXPECT_EQ(kChannelFadingIn, M().GetChannelTag(0));
     RunAt(0);
@@ -345,7 +346,7 @@ TEST_F(AudioFadeTest, ChannelFadesStepAndFadeOutRestoresTheVolume) {
     EXPECT_EQ(100, Channel(0).volume);
     EXPECT_EQ(kChannelNoFade, M().GetChannelTag(0));
 
-    ChannelVolumeFadeTask* down = new ChannelVolumeFadeTask(20, 800);
+    ChannelVolumeFadeTask* down = new ChannelVolumeFadeTask(20, TimeSpan::Of<800>());
     ASSERT_EQ(0, down->Start(&m_scheduler, &M(), 0));
     RunAt(1000);
     RunAt(1400);
@@ -353,7 +354,7 @@ TEST_F(AudioFadeTest, ChannelFadesStepAndFadeOutRestoresTheVolume) {
     RunAt(1800);
     EXPECT_EQ(20, Channel(0).volume);
 
-    ChannelFadeOutTask* out = new ChannelFadeOutTask(200);
+    ChannelFadeOutTask* out = new ChannelFadeOutTask(TimeSpan::Of<200>());
     ASSERT_EQ(0, out->Start(&m_scheduler, &M(), 0));
     RunAt(2000);
     RunAt(2100);
@@ -378,7 +379,7 @@ TEST_F(AudioFadeTest, EveryCancelOfAChannelFadeFinishesItOnce) {
         {"unload", [](SoundManager& m, TaskScheduler&) { m.UnloadChannel(0); }, false},
         {"new fade",
          [](SoundManager& m, TaskScheduler& s) {
-             ChannelVolumeFadeTask* other = new ChannelVolumeFadeTask(100, 10000);
+             ChannelVolumeFadeTask* other = new ChannelVolumeFadeTask(100, TimeSpan::Of<10000>());
              ASSERT_EQ(0, other->Start(&s, &m, 0));
          },
          true},
@@ -391,7 +392,7 @@ TEST_F(AudioFadeTest, EveryCancelOfAChannelFadeFinishesItOnce) {
         ASSERT_EQ(0, M().SetChannelCount(1));
         ASSERT_EQ(0, M().LoadChannel(0, "effect.tsn", 0, false));
         ASSERT_EQ(0, M().PlayChannel(0, true));
-        ChannelVolumeFadeTask* fade = new ChannelVolumeFadeTask(0, 1000);
+        ChannelVolumeFadeTask* fade = new ChannelVolumeFadeTask(0, TimeSpan::Of<1000>());
         ASSERT_EQ(0, fade->Start(&m_scheduler, &M(), 0));
         RunAt(base);
         RunAt(base + 500);

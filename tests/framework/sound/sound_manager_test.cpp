@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/runtime/time_span.h"
 #include "framework/sound/audio_fade_tasks.h"
 #include "tests/framework/sound/sound_manager_fixture.h"
 
@@ -144,7 +145,7 @@ TEST_F(SoundManagerTest, ChannelCountKeepsRecordsAndCancelsRemovedFades) {
     ASSERT_EQ(0, M().SetChannelPan(0, -300));
     ASSERT_EQ(0, M().LoadChannel(2, "voice.tsn", 0, false));
     ASSERT_EQ(0, M().PlayChannel(2, true));
-    ChannelFadeOutTask* fade = new ChannelFadeOutTask(1000);
+    ChannelFadeOutTask* fade = new ChannelFadeOutTask(TimeSpan::Of<1000>());
     ASSERT_EQ(0, fade->Start(&m_scheduler, &M(), 2));
     RunAt(0);
     RunAt(500);
@@ -188,7 +189,7 @@ TEST_F(SoundManagerTest, DestroyingAPlayingManagerEndsItsFades) {
     ASSERT_EQ(0, M().LoadChannel(0, "voice.tsn", 0, true));
     ASSERT_EQ(0, M().PlayChannel(0, true));
     ASSERT_EQ(0, M().PlayBgm("loop.tsn", "intro.tsn", true));
-    ChannelFadeInTask* fade = new ChannelFadeInTask(1000);
+    ChannelFadeInTask* fade = new ChannelFadeInTask(TimeSpan::Of<1000>());
     ASSERT_EQ(0, fade->Start(&m_scheduler, &M(), nullptr, 0, true, true));
     m_manager.reset();
     RunAt(100);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "framework/sound/static_sound_buffer.h"
 #include "tests/framework/sound/fake_sound_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -202,7 +203,7 @@ TEST_F(StaticFadeTest, FadeStepsAreOnePerVolumeUnitButNoFasterThan20Ms) {
     } cases[] = {{1000, 20}, {10000, 39}, {0, 20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.duration);
-        ASSERT_EQ(0, m_buffer.FadeIn(&m_scheduler, c.duration, false));
+        ASSERT_EQ(0, m_buffer.FadeIn(&m_scheduler, *TimeSpan::FromWord(static_cast<std::int32_t>(c.duration)), false));
         ASSERT_NE(nullptr, m_scheduler.FindByKind(0));
         EXPECT_EQ(c.period, m_scheduler.FindByKind(0)->Period());
         m_buffer.StopAndRewind();
@@ -213,10 +214,10 @@ TEST_F(StaticFadeTest, FadeStepsAreOnePerVolumeUnitButNoFasterThan20Ms) {
 TEST_F(StaticFadeTest, FadeInRisesToTheVolumeAndFadeOutPausesAndKeepsIt) {
     ASSERT_EQ(0, m_buffer.Load("a.tsn", 0));
     FakeSoundBuffer* fake = m_fake.LastBuffer();
-    ASSERT_EQ(0, m_buffer.FadeIn(&m_scheduler, 1000, true));
+    ASSERT_EQ(0, m_buffer.FadeIn(&m_scheduler, TimeSpan::Of<1000>(), true));
     EXPECT_EQ(-10000, fake->Volume());
     EXPECT_TRUE(fake->IsLooping());
-    EXPECT_EQ(2, m_buffer.FadeIn(&m_scheduler, 1000, true));
+    EXPECT_EQ(2, m_buffer.FadeIn(&m_scheduler, TimeSpan::Of<1000>(), true));
     m_scheduler.RunDue(0);
     m_clock.AdvanceMs(500);
     m_scheduler.RunDue(0);
@@ -228,8 +229,8 @@ TEST_F(StaticFadeTest, FadeInRisesToTheVolumeAndFadeOutPausesAndKeepsIt) {
     EXPECT_EQ(kFadeNone, m_buffer.FadeState());
     EXPECT_EQ(0, m_scheduler.TaskCount());
 
-    ASSERT_EQ(0, m_buffer.FadeOut(&m_scheduler, 400));
-    EXPECT_EQ(3, m_buffer.FadeOut(&m_scheduler, 400));
+    ASSERT_EQ(0, m_buffer.FadeOut(&m_scheduler, TimeSpan::Of<400>()));
+    EXPECT_EQ(3, m_buffer.FadeOut(&m_scheduler, TimeSpan::Of<400>()));
     m_scheduler.RunDue(0);
     m_clock.AdvanceMs(100);
     m_scheduler.RunDue(0);
@@ -247,14 +248,14 @@ TEST_F(StaticFadeTest, FadeInRisesToTheVolumeAndFadeOutPausesAndKeepsIt) {
 TEST_F(StaticFadeTest, ZeroMillisecondFadesCompleteAtTheirFirstStep) {
     ASSERT_EQ(0, m_buffer.Load("a.tsn", 0));
     FakeSoundBuffer* fake = m_fake.LastBuffer();
-    ASSERT_EQ(0, m_buffer.FadeIn(&m_scheduler, 0, false));
+    ASSERT_EQ(0, m_buffer.FadeIn(&m_scheduler, TimeSpan::Of<0>(), false));
     m_scheduler.RunDue(0);
     EXPECT_EQ(kFadeNone, m_buffer.FadeState());
     EXPECT_EQ(0, fake->Volume());
     EXPECT_TRUE(fake->IsPlaying());
     EXPECT_EQ(0, m_scheduler.TaskCount());
 
-    ASSERT_EQ(0, m_buffer.FadeOut(&m_scheduler, 0));
+    ASSERT_EQ(0, m_buffer.FadeOut(&m_scheduler, TimeSpan::Of<0>()));
     m_scheduler.RunDue(0);
     EXPECT_EQ(kFadeNone, m_buffer.FadeState());
     EXPECT_FALSE(fake->IsPlaying());
@@ -265,12 +266,12 @@ TEST_F(StaticFadeTest, ZeroMillisecondFadesCompleteAtTheirFirstStep) {
 TEST_F(StaticFadeTest, SilentBuffersFadeWithoutATask) {
     ASSERT_EQ(0, m_buffer.Load("a.tsn", 0));
     m_buffer.SetVolume(0);
-    EXPECT_EQ(-1, m_buffer.FadeIn(&m_scheduler, 1000, false));
+    EXPECT_EQ(-1, m_buffer.FadeIn(&m_scheduler, TimeSpan::Of<1000>(), false));
     EXPECT_TRUE(m_fake.LastBuffer()->IsPlaying());
-    EXPECT_EQ(-1, m_buffer.FadeOut(&m_scheduler, 1000));
+    EXPECT_EQ(-1, m_buffer.FadeOut(&m_scheduler, TimeSpan::Of<1000>()));
     EXPECT_EQ(1, m_buffer.PauseCount());
     EXPECT_EQ(0, m_scheduler.TaskCount());
-    EXPECT_EQ(1, m_buffer.FadeIn(nullptr, 1000, false));
+    EXPECT_EQ(1, m_buffer.FadeIn(nullptr, TimeSpan::Of<1000>(), false));
 }
 
 }  // namespace

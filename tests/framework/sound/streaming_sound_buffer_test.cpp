@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "framework/sound/streaming_sound_buffer.h"
 #include "tests/framework/sound/fake_sound_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -258,7 +259,7 @@ TEST_P(StreamingSoundBufferTest, AStreamThatEndsDuringAFadeLeavesTheTaskToItsSch
     TaskScheduler scheduler(clock);
     FakeSoundBuffer* ring = Open("intro.tsn", nullptr);
     ASSERT_EQ(0, m_buffer.Play());
-    ASSERT_EQ(0, m_buffer.FadeOut(&scheduler, 60000));
+    ASSERT_EQ(0, m_buffer.FadeOut(&scheduler, TimeSpan::Of<60000>()));
     scheduler.RunDue(0);
     clock.AdvanceMs(30000);
     scheduler.RunDue(0);

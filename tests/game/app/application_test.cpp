@@ -288,22 +288,6 @@ TEST(GameFrames, ApplyFrameTiming) {
     }
 }
 
-TEST(GameFrames, LayerPauseStates) {
-    StartedGame started("LayerPause", "stop\nstop\nstop\nret\n");
-    Application& a = started.App();
-    ASSERT_EQ(0, a.StartScripts());
-    a.Settings().block1[kThreadedMode] = 1;
-    // The worker's turn walks the pause states: requested -> paused, paused stays, resume -> running.
-    a.layerPause = 1;
-    EXPECT_EQ(0, a.FrameStep());
-    EXPECT_EQ(2, a.layerPause);
-    EXPECT_EQ(0, a.FrameStep());
-    EXPECT_EQ(2, a.layerPause);
-    a.layerPause = 3;
-    a.FrameStep();
-    EXPECT_EQ(0, a.layerPause);
-}
-
 // The message a run loop ends with, for a MAIN that runs into each step fault.
 TEST(GameRunLoop, StepFaultsEndTheRunWithTheirMessages) {
     const struct {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "framework/runtime/time_span.h"
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/game/app/window_game.h"
 #include "framework/sound/sound_manager.h"
@@ -193,7 +194,7 @@ TEST(GameWindow, TheEngineEndsBeforeWhatItsEndUses) {
     a.Engine()->SetPersistentFileName("PERSIST.DAT");
     ASSERT_EQ(&a.Sound(), g_currentSoundDevice);
     EndWitness::Notes notes;
-    ASSERT_EQ(TaskScheduler::kAdded, a.SoundScheduler().Add(new EndWitness(a, notes), 1000000, 0, 0));
+    ASSERT_EQ(TaskScheduler::kAdded, a.SoundScheduler().Add(new EndWitness(a, notes), TimeSpan::Of<1000000>()));
     const std::string persistent = std::string(a.SaveFolder()) + "PERSIST.DAT";
     DeleteFileA(persistent.c_str());
     w.End();

@@ -493,6 +493,109 @@ TEST(ProgramWaitsEnd, AWaitOnWhatNeverEndsAnswersAtOnce) {
     PlayWaitRows(rows, "NeverEnds");
 }
 
+// The lowest word: read unsigned, the longest of the negative lengths.
+constexpr std::int32_t kLowestWord = static_cast<std::int32_t>(0x80000000u);
+
+// SoundFiles, and tracks 1 and 2 of the music by number (BGM\BGM01.OGG, BGM\BGM02.OGG).
+void MusicTrackFiles(GameFolder& game) {
+    SoundFiles(game);
+    CreateDirectoryA((game.Game() + "BGM").c_str(), nullptr);
+    for (const char* track : {"BGM\\BGM01.OGG", "BGM\\BGM02.OGG"}) {
+        testsupport::WriteFile(game.Game() + track, testsupport::MakeTsnd(testsupport::TsndSound{}));
+    }
+}
+
+void Op119(testsupport::TobWriter& tob, std::int32_t track, std::int32_t fade, std::int32_t loop) {
+    tob.Instruction(119, TobCondition::Always(),
+                    {TobOperand::Number(track), TobOperand::Number(fade), TobOperand::Number(loop)});
+}
+
+// No music by number, whatever an earlier game left as the current track, then track 1 looping
+// without a fade.
+void Track1Plays(testsupport::TobWriter& tob) {
+    Op119(tob, 0, 0, 1);
+    Op119(tob, 1, 0, 1);
+}
+
+void Wait120(testsupport::TobWriter& tob) { tob.Instruction(120, TobCondition::Always(), {TobOperand::Number(0)}); }
+
+// [52]: the blur drawn into the page's picture, centred, over 100 ms, starting after `delay`,
+// waited for.
+void BlurWithDelay(testsupport::TobWriter& tob, std::int32_t delay) {
+    tob.Instruction(52, TobCondition::Always(),
+                    {TobOperand::Number(512), TobOperand::Number(288), TobOperand::Omitted(), TobOperand::Omitted(),
+                     TobOperand::Omitted(), TobOperand::Omitted(), TobOperand::Number(100), TobOperand::Number(255),
+                     TobOperand::Omitted(), TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0),
+                     TobOperand::Number(delay), TobOperand::Number(0), TobOperand::Number(1), TobOperand::Number(0)});
+}
+
+// A length read unsigned waited for weeks: each is refused where the script gives it, so the
+// wait on it ends at once (or waits for nothing).
+TEST(ProgramWaitsEnd, ALengthTheSpanRefusesHoldsNoWait) {
+    const WaitRow rows[] = {
+        {"[21 -1]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(21, TobCondition::Always(), {TobOperand::Number(-1)});
+         },
+         nullptr, false, false},
+        {"[21 0x80000000]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(21, TobCondition::Always(), {TobOperand::Number(kLowestWord)});
+         },
+         nullptr, false, false},
+        {"[115 -1, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(115, TobCondition::Always(), {TobOperand::Number(-1), TobOperand::Number(0)});
+         },
+         nullptr, false, false},
+        {"[115 0x80000000, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(115, TobCondition::Always(), {TobOperand::Number(kLowestWord), TobOperand::Number(0)});
+         },
+         nullptr, false, false},
+        {"[116 BG/FIELD.ELG, -1, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(116, TobCondition::Always(),
+                             {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(-1), TobOperand::Number(0)});
+         },
+         nullptr, false, false},
+        {"[119 1, -1, 1] (a fade-in), then [120 0]", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             Op119(tob, 0, 0, 1);
+             Op119(tob, 1, -1, 1);
+             Wait120(tob);
+         },
+         MusicTrackFiles, false, false},
+        {"[119 0, -1, 0] on the looping track 1 (a fade-out), then [120 0]", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             Track1Plays(tob);
+             Op119(tob, 0, -1, 0);
+             Wait120(tob);
+         },
+         MusicTrackFiles, false, false},
+        {"[119 2, -1, 1] on the looping track 1 (a change of track), then [120 0]", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             Track1Plays(tob);
+             Op119(tob, 2, -1, 1);
+             Wait120(tob);
+         },
+         MusicTrackFiles, false, false},
+        {"a block's 58(0, 1, -1, 1), which answers 1, then [120 0]", kTwelveChannels,
+         [](testsupport::TobWriter& tob) {
+             Op119(tob, 0, 0, 1);
+             tob.Inline(Block("cmd cmd:58, track, var:8\n", ".data\n"
+                                                           "track: .word 0, 1, -1, 1\n"));
+             Wait120(tob);
+         },
+         MusicTrackFiles, false, false, 1},
+        {"[52] with a start delay of -2147483648, waited for", "",
+         [](testsupport::TobWriter& tob) { BlurWithDelay(tob, kLowestWord); }, nullptr, false, false},
+        {"[52] with a start delay of 2147483647, waited for", "",
+         [](testsupport::TobWriter& tob) { BlurWithDelay(tob, 0x7FFFFFFF); }, nullptr, false, false},
+    };
+    PlayWaitRows(rows, "Refused");
+}
+
 // One wait of a row that plays several in one game.
 struct SharedWait {
     std::string what;

@@ -209,13 +209,13 @@ struct StartedProgram {
     std::uint32_t Deactivations() const { return DeactivationWatch::Count(); }
     // Puts a hand into every frame from now on.
     void AddFrameHand(std::function<bool()> turn) {
-        App().LayerScheduler().Add(new FrameHand(std::move(turn)), 0, 0, 0);
+        App().LayerScheduler().Add(new FrameHand(std::move(turn)));
     }
     // Puts a hand into every turn of the frame loop, on the loop's own (sound) scheduler: unlike a
     // frame hand it goes on while a script has paused or cancelled every layer task (215, 213).
     // A turn comes more often than a frame.
     void AddLoopHand(std::function<bool()> turn) {
-        App().SoundScheduler().Add(new FrameHand(std::move(turn)), 0, 0, 0);
+        App().SoundScheduler().Add(new FrameHand(std::move(turn)));
     }
 
     std::int32_t scripts = -1;

@@ -52,7 +52,7 @@ protected:
     CelAnimationTask* Cel(std::uint32_t word) { return LiveCelAnimationTasks().Find(word); }
     ForeignTask* Foreign(std::int32_t kind) {
         auto* task = new ForeignTask(kind);
-        EXPECT_EQ(0, m_scheduler.Add(task, 0, 0, 0));
+        EXPECT_EQ(0, m_scheduler.Add(task));
         return task;
     }
     // The word of a variable holding `handle`.

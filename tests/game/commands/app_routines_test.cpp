@@ -1,3 +1,4 @@
+#include "framework/runtime/time_span.h"
 #include "game/commands/app_routines.h"
 
 #include <gtest/gtest.h>
@@ -107,9 +108,9 @@ public:
     bool GlideSettingOn() override { return settingOn; }
     POINT CursorGamePoint() override { return cursor; }
     SIZE GameSize() override { return SIZE{640, 480}; }
-    std::int32_t StartGlide(std::int32_t x, std::int32_t y, std::uint32_t duration, std::uint8_t mode,
+    std::int32_t StartGlide(std::int32_t x, std::int32_t y, TimeSpan duration, std::uint8_t mode,
                             ScheduledTask** started) override {
-        starts.push_back({x, y, static_cast<std::int32_t>(duration), mode});
+        starts.push_back({x, y, static_cast<std::int32_t>(duration.Ms()), mode});
         *started = startResult == 0 ? task : nullptr;
         return startResult;
     }
@@ -151,7 +152,7 @@ TEST(StartCursorGlide, CornerSettingAndStartResults) {
         ServicesScope scope(nullptr, nullptr, nullptr, nullptr);
         Services().glide = &glide;
         ScheduledTask* out = reinterpret_cast<ScheduledTask*>(0xAAAA);
-        EXPECT_EQ(c.result, StartCursorGlide(30, 40, 500, c.force, 2, &out));
+        EXPECT_EQ(c.result, StartCursorGlide(30, 40, TimeSpan::Of<500>(), c.force, 2, &out));
         EXPECT_EQ(c.outWord, reinterpret_cast<std::uintptr_t>(out));
         ASSERT_EQ(c.started ? 1u : 0u, glide.starts.size());
         if (c.started) {
@@ -162,7 +163,7 @@ TEST(StartCursorGlide, CornerSettingAndStartResults) {
     FakeGlide glide;
     ServicesScope scope(nullptr, nullptr, nullptr, nullptr);
     Services().glide = &glide;
-    EXPECT_EQ(0, StartCursorGlide(1, 2, 3, false, 0, nullptr));
+    EXPECT_EQ(0, StartCursorGlide(1, 2, TimeSpan::Of<3>(), false, 0, nullptr));
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ protected:
             RenderStateBlock* block = nullptr;
             if (m_device.CreateRenderStateBlock(&block) == 0) words.push_back(WordOf(block));
             auto* task = new IdleTask;
-            if (m_scheduler.Add(task, 0, 0, 0) == 0) words.push_back(WordOf(task));
+            if (m_scheduler.Add(task) == 0) words.push_back(WordOf(task));
             const std::int32_t quake =
                 Call(218, {words[3], m_texts[0], 0, 3, 3, 0, 0, 0, 1, 1, 0});
             if (quake != 0) words.push_back(static_cast<std::uint32_t>(quake));

@@ -74,7 +74,7 @@ public:
         g_plan.screen = EffectWords()->ScreenBufferOf(static_cast<std::uint32_t>(params[1]));
         g_plan.text = EffectWords()->Text(static_cast<std::uint32_t>(params[2]));
         g_plan.out = EffectWords()->OutWord(static_cast<std::uint32_t>(params[3]), 4);
-        if (g_plan.joinFirst || g_plan.setupCode == 0) scheduler->Add(this, 0, 0, 0);
+        if (g_plan.joinFirst || g_plan.setupCode == 0) scheduler->Add(this);
         return g_plan.setupCode;
     }
     std::int32_t XM_METHOD ChangeParams(const std::int32_t* params) override { return params[0] * 2; }
@@ -140,8 +140,8 @@ protected:
 TEST_F(EffectTaskCommands, TaskCommandsOnHeldAndGoneTasks) {
     auto* first = new CountingTask(5);
     auto* second = new CountingTask(6);
-    ASSERT_EQ(0, m_scheduler.Add(first, 0, 0, 0));
-    ASSERT_EQ(0, m_scheduler.Add(second, 0, 0, 0));
+    ASSERT_EQ(0, m_scheduler.Add(first));
+    ASSERT_EQ(0, m_scheduler.Add(second));
     const std::uint32_t a = WordOf(first);
     const std::uint32_t b = WordOf(second);
     testsupport::NoAccessPage forged;
@@ -223,7 +223,7 @@ TEST_F(EffectTaskCommands, RefusedTargetsNamesAndWords) {
     EXPECT_EQ(0, Call(218, {0, Text("quake")}));
     EXPECT_EQ(0, m_scheduler.TaskCount());
     auto* task = new CountingTask(14001);
-    ASSERT_EQ(0, m_scheduler.Add(task, 0, 0, 0));
+    ASSERT_EQ(0, m_scheduler.Add(task));
     EXPECT_EQ(-1, Call(219, {WordOf(task), 1})) << "a held task that no effect command made";
     EXPECT_EQ(-1, Call(220, {WordOf(task), 1}));
     EXPECT_EQ(-1, Call(219, {0, 1}));

@@ -1,5 +1,6 @@
 // Commands 57 and 58/5-7 through the command table, on the UI-part command bench: message box 0
 // set up on the bench's part group with a host that records glides and ends the box's loop.
+#include "framework/runtime/time_span.h"
 #include "game/commands/message_box_commands.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
     }
     TaskScheduler* MotionScheduler() override { return &m_scheduler; }
     SpriteList* ScreenSpriteList() override { return withList ? &canvas.Sprites() : nullptr; }
-    ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t) override {
+    ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan) override {
         glides.push_back({x, y});
         return nullptr;
     }

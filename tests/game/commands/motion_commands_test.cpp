@@ -82,7 +82,7 @@ public:
         std::int32_t Start(TaskScheduler& scheduler) {
             m_record.scheduler = &scheduler;
             if (m_factory.startResult != 0) return m_factory.startResult;
-            m_queued = scheduler.Add(m_task, 0, 0, 0) == TaskScheduler::kAdded;
+            m_queued = scheduler.Add(m_task) == TaskScheduler::kAdded;
             return m_queued ? 0 : 2;
         }
         RecordingFactory& m_factory;

@@ -222,7 +222,7 @@ TEST_F(SpriteCommands, ReleasesCancelTheSpritesTasksFirst) {
         Call(406, {31});
         const std::uint32_t word = NewSprite(21, 0);
         auto* task = new SpriteReadingTask(Of(word));
-        ASSERT_EQ(0, m_scheduler.Add(task, 0, 0, 0));
+        ASSERT_EQ(0, m_scheduler.Add(task));
         CommandTasks().EnterTask(m_scheduler, task);
         CommandTasks().AddObject(task, word);
         SpriteReadingTask::seenX = 0;

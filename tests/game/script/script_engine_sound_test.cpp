@@ -28,13 +28,13 @@ TEST(ScriptEngineSound, TheManagerEndsItsFadesOnTheSchedulerTheEngineWasGiven) {
     {
         ScriptEngine engine(&scheduler);
         EXPECT_EQ(&scheduler, engine.Sound().FadeScheduler());
-        ASSERT_EQ(TaskScheduler::kAdded, scheduler.Add(new MusicFadeProbe(finishes), 0, 0, 0));
+        ASSERT_EQ(TaskScheduler::kAdded, scheduler.Add(new MusicFadeProbe(finishes)));
         // Stopping the music ends the music fades queued there.
         engine.Sound().StopBgm();
         EXPECT_EQ(1, finishes);
         scheduler.RunDue(clock.Milliseconds());
         EXPECT_EQ(0, scheduler.TaskCount());
-        ASSERT_EQ(TaskScheduler::kAdded, scheduler.Add(new MusicFadeProbe(finishes), 0, 0, 0));
+        ASSERT_EQ(TaskScheduler::kAdded, scheduler.Add(new MusicFadeProbe(finishes)));
     }
     // So does the engine going, with its manager.
     EXPECT_EQ(2, finishes);

@@ -321,7 +321,7 @@ TEST_F(TgsRebuildTest, MusicAndScreenFadeInOnlyWhenNothingMoves) {
             EXPECT_EQ(std::vector<std::int32_t>{500}, TransitionLog::Get().made.back().words);
             EXPECT_FALSE(frame->Screen()->InTransition()) << "the fade ran to its end";
         }
-        EXPECT_TRUE(frame->LoopMark(9)) << "the looping sound was started again";
+        EXPECT_FALSE(frame->LoopingSoundOf(9).file.empty()) << "the looping sound was started again";
         EXPECT_EQ(c.snapshot ? 1 : 0, frame->ButtonState(2));
         Reopen();
     }

@@ -5,11 +5,14 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/interfaces/deleting_destructor.h"
 #include "framework/plugins/transition_registry.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/surfaces/gdi_screen.h"
 #include "graphics/surfaces/screen_core.h"
 #include "tests/scenario/screens/tgs_layer_fixture.h"
@@ -277,6 +280,39 @@ TEST_F(TgsTransitionTest, ReversedTransSwapsTheCanvasesBeforeItStartsAndKeepsThe
     EXPECT_EQ(kChanged, PageState());
 }
 
+// A task that does `act` at its first step and ends.
+class ActOnceTask : public WithDeletingDestructor<ActOnceTask, ScheduledTask> {
+public:
+    explicit ActOnceTask(std::function<void()> act) : m_act(std::move(act)) {}
+    std::int32_t XM_METHOD Step(std::uint32_t) override {
+        m_act();
+        return 1;
+    }
+    void XM_METHOD Finish() override {}
+
+private:
+    std::function<void()> m_act;
+};
+
+// The wait asks at every pass whether its transition runs until it is ended: one that a task puts
+// in the place of a timed one while the wait runs (a block's endless quake) ends at the next pass.
+TEST_F(TgsTransitionTest, WaitEndsAnEndlessTransitionThatStartsWhileItWaits) {
+    ComposeScene();
+    TransitionLog::Get().framesBeforeEnd = 1000;
+    ASSERT_EQ(0, frame->CrossTransition(500));
+    std::int32_t started = -1;
+    layered.layers.scheduler.Add(new ActOnceTask([&] {
+        frame->Screen()->EndTransition(false);
+        started = frame->StartQuakeFilter(7, 8, 9, 0, 10, 11, 1, 0);
+    }));
+    presenting.frames = 0;
+    EXPECT_EQ(0, frame->WaitTransition(false));
+    EXPECT_EQ(0, started);
+    EXPECT_EQ(1, presenting.frames);
+    EXPECT_FALSE(frame->Screen()->InTransition());
+    EXPECT_EQ(0u, frame->Scenario().endlessQuake);
+}
+
 TEST_F(TgsTransitionTest, WaitEndsWithTheTransitionOrIsCutShortAfterOneMoreFrame) {
     struct Case {
         const char* what;
@@ -473,7 +509,7 @@ TEST_F(TgsTransitionTest, ScreenFlashesChangeThePagesThroughTheFrame) {
     ComposeScene();
     const std::string before = PageState();
     TransitionLog::Get().framesBeforeEnd = 1;
-    EXPECT_EQ(0, frame->FlashColour(600, 0xFFFFFF));
+    EXPECT_EQ(0, frame->FlashColour(TimeSpan::Of<600>(), 0xFFFFFF));
     ASSERT_EQ(2u, TransitionLog::Get().made.size());
     EXPECT_EQ("cross", TransitionLog::Get().made[0].name);
     EXPECT_EQ(400, TransitionLog::Get().made[0].words[0]);

@@ -62,7 +62,7 @@ protected:
     }
     // A screen effect on the layer scheduler, and the state to come back to.
     Leftovers Prepare() {
-        historyServices.layers.scheduler.Add(new ScreenEffectTask, 0, 0, 0);
+        historyServices.layers.scheduler.Add(new ScreenEffectTask);
         return Now();
     }
 };

@@ -1,6 +1,7 @@
 // The game's message box and notice on the UI bench: the real part group, frame buttons and
 // canvas, box pictures written as ELG files (one colour each), a scripted frame function that
 // moves the pointer, feeds the turn's input and steps the motion scheduler.
+#include "framework/runtime/time_span.h"
 #include "scenario/text/game_message_box.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +98,8 @@ protected:
     }
     TaskScheduler* MotionScheduler() override { return withScheduler ? &scheduler : nullptr; }
     SpriteList* ScreenSpriteList() override { return withList ? &canvas.Sprites() : nullptr; }
-    ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, std::uint32_t ms) override {
-        glides.push_back({x, y, static_cast<std::int32_t>(ms)});
+    ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) override {
+        glides.push_back({x, y, static_cast<std::int32_t>(ms.Ms())});
         glideEnd = frames + 3;
         return reinterpret_cast<ScheduledTask*>(&glideEnd);
     }

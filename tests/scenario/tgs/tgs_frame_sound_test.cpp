@@ -222,12 +222,12 @@ TEST_F(TgsFrameSound, TheRotationRunsEightToElevenAndAroundWithEffectsOnAndOff) 
 TEST_F(TgsFrameSound, WithEffectsOffALoopIsRememberedAndAOneShotLeavesTheMemoryAlone) {
     Settings()[84] = 0;
     EXPECT_EQ(0, Op(122, {T("se1.tsn"), N(1), N(1), N(1)}));
-    EXPECT_TRUE(F().LoopMark(9));
+    EXPECT_FALSE(F().LoopingSoundOf(9).file.empty());
     EXPECT_EQ("se1.tsn", F().LoopingSoundOf(9).file);
     EXPECT_EQ(1, F().LoopingSoundOf(9).streaming);
     EXPECT_FALSE(Loaded(9)) << "nothing is played while sound effects are off";
     EXPECT_EQ(0, Op(122, {T("se2.tsn"), N(1), N(0), N(0)}));
-    EXPECT_TRUE(F().LoopMark(9));
+    EXPECT_FALSE(F().LoopingSoundOf(9).file.empty());
     EXPECT_EQ("se1.tsn", F().LoopingSoundOf(9).file);
     EXPECT_EQ(1, F().LoopingSoundOf(9).streaming);
 }
@@ -235,15 +235,15 @@ TEST_F(TgsFrameSound, WithEffectsOffALoopIsRememberedAndAOneShotLeavesTheMemoryA
 TEST_F(TgsFrameSound, WithEffectsOnALoopPlaysLoopedAndAOneShotForgetsTheChannelsLoop) {
     EXPECT_EQ(0, Op(122, {T("se1.tsn"), N(2), N(0), N(1)}));
     EXPECT_TRUE(Looping(10));
-    EXPECT_TRUE(F().LoopMark(10));
+    EXPECT_FALSE(F().LoopingSoundOf(10).file.empty());
     EXPECT_EQ("se1.tsn", F().LoopingSoundOf(10).file);
     EXPECT_EQ(0, Op(122, {T("se2.tsn"), N(2), N(0), N(0)}));
     EXPECT_TRUE(Playing(10));
     EXPECT_FALSE(Looping(10));
-    EXPECT_FALSE(F().LoopMark(10));
+    EXPECT_TRUE(F().LoopingSoundOf(10).file.empty());
     EXPECT_EQ("", F().LoopingSoundOf(10).file) << "a saved state must not start it again";
     EXPECT_EQ(1, F().PlaySound("missing.tsn", 3, 0, 1)) << "a load that fails";
-    EXPECT_FALSE(F().LoopMark(11));
+    EXPECT_TRUE(F().LoopingSoundOf(11).file.empty());
 }
 
 // The rebuild after a load hands each kept file back to PlaySound by its own storage.
@@ -254,13 +254,12 @@ TEST_F(TgsFrameSound, TheRebuildRestartsTheKeptLoopsAndKeepsTheirFiles) {
         F().SetLoopingSound(8, "se2.tsn", 0);
         F().SetLoopingSound(11, "se3.tsn", 0);
         F().SetLoopingSound(12, "se0.tsn", 0);
-        F().ClearLoopMarks();
         F().RestartLoopingSounds();
         for (int c : {8, 11}) {
-            EXPECT_TRUE(F().LoopMark(c)) << c;
+            EXPECT_FALSE(F().LoopingSoundOf(c).file.empty()) << c;
             EXPECT_EQ(effects != 0, Looping(c)) << c;
         }
-        EXPECT_FALSE(F().LoopMark(9));
+        EXPECT_TRUE(F().LoopingSoundOf(9).file.empty());
         EXPECT_EQ("se2.tsn", F().LoopingSoundOf(8).file);
         EXPECT_EQ("se3.tsn", F().LoopingSoundOf(11).file);
         if (effects) EXPECT_EQ("se3.tsn", Channel(11).name);
@@ -279,7 +278,7 @@ TEST_F(TgsFrameSound, FadeInMarksTheLoopWithEffectsOnOrOffAndTakes1000MsForZero)
         SCOPED_TRACE(std::to_string(c.effects) + "/" + std::to_string(c.fourth));
         Settings()[84] = c.effects;
         EXPECT_EQ(0, Op(123, {T("se1.tsn"), N(0), N(2), N(c.fourth)}));
-        EXPECT_TRUE(F().LoopMark(10));
+        EXPECT_FALSE(F().LoopingSoundOf(10).file.empty());
         EXPECT_EQ("se1.tsn", F().LoopingSoundOf(10).file);
         EXPECT_EQ(c.fourth, F().LoopingSoundOf(10).streaming);
         EXPECT_EQ(c.effects != 0, Looping(10));
@@ -299,7 +298,7 @@ TEST_F(TgsFrameSound, FadeInMarksTheLoopWithEffectsOnOrOffAndTakes1000MsForZero)
 TEST_F(TgsFrameSound, AFadeInThatFailsToStartIsDeletedAndAnswers1) {
     EXPECT_EQ(1, F().PlaySoundFadeIn("missing.tsn", 500, 0, 0));
     EXPECT_EQ(0, m_scheduler.TaskCount());
-    EXPECT_FALSE(F().LoopMark(8));
+    EXPECT_TRUE(F().LoopingSoundOf(8).file.empty());
     EXPECT_EQ("", F().LoopingSoundOf(8).file);
 }
 
@@ -307,9 +306,9 @@ TEST_F(TgsFrameSound, FadeOutAndStopClearTheLoopAndItsFile) {
     for (std::uint32_t op : {124u, 125u}) {
         SCOPED_TRACE(op);
         ASSERT_EQ(0, Op(122, {T("se0.tsn"), N(0), N(0), N(1)}));
-        ASSERT_TRUE(F().LoopMark(8));
+        ASSERT_FALSE(F().LoopingSoundOf(8).file.empty());
         EXPECT_EQ(0, op == 124 ? Op(124, {N(0), N(0)}) : Op(125, {N(0)}));
-        EXPECT_FALSE(F().LoopMark(8));
+        EXPECT_TRUE(F().LoopingSoundOf(8).file.empty());
         EXPECT_EQ("", F().LoopingSoundOf(8).file);
         if (op == 125) {
             EXPECT_FALSE(Playing(8));
@@ -342,11 +341,26 @@ TEST_F(TgsFrameSound, UnloadingTakesChannels8To11TheirMarksAndTheRotation) {
     EXPECT_EQ(0, Op(126, {}));
     for (int c = 8; c < 12; ++c) {
         EXPECT_FALSE(Loaded(c)) << c;
-        EXPECT_FALSE(F().LoopMark(c)) << c;
+        EXPECT_TRUE(F().LoopingSoundOf(c).file.empty()) << c;
         EXPECT_EQ("", F().LoopingSoundOf(c).file) << c;
     }
     EXPECT_TRUE(Loaded(6)) << "the voice channel is not the script's sound effects";
     EXPECT_EQ(0, F().Scenario().channelRotation);
+}
+
+// Whether the channel repeats is asked of its buffer alone: a sound the frame's op looped that a
+// block then plays once (675) is waited for to its end, not stopped at once.
+TEST_F(TgsFrameSound, WaitingForALoopedChannelPlayedAgainOnceWaitsForItsEnd) {
+    ASSERT_EQ(0, Op(122, {T("se0.tsn"), N(1), N(0), N(1)}));
+    ASSERT_EQ(0, M().PlayChannel(9, false));
+    ASSERT_FALSE(Looping(9));
+    m_onTurn = [this](int turn) {
+        if (turn == 3) EndSound(9);
+    };
+    host.frames = 0;
+    EXPECT_EQ(0, F().WaitChannelEnd(1, false, false));
+    EXPECT_EQ(3, host.frames);
+    m_onTurn = nullptr;
 }
 
 TEST_F(TgsFrameSound, WaitingForALoopingChannelStopsItAtOnce) {
@@ -355,7 +369,6 @@ TEST_F(TgsFrameSound, WaitingForALoopingChannelStopsItAtOnce) {
     EXPECT_EQ(2, F().WaitChannelEnd(1, false, false));
     EXPECT_EQ(0, host.frames);
     EXPECT_FALSE(Playing(9));
-    EXPECT_FALSE(F().LoopMark(9));
     EXPECT_EQ("", F().LoopingSoundOf(9).file);
     // Through the chain a result of 2 does not count as cut short.
     ASSERT_EQ(0, Op(122, {T("se0.tsn"), N(1), N(0), N(1)}));
@@ -512,11 +525,11 @@ TEST_F(TgsFrameSound, InstantFormsInTheChain) {
     EXPECT_TRUE(Playing(8));
     EXPECT_EQ(0, Op(127, {N(0), N(1), N(0), N(1)}));
     EXPECT_FALSE(Playing(8));
-    // 128 stops a looping channel and leaves its loop mark.
+    // 128 stops a looping channel and leaves its kept file.
     ASSERT_EQ(0, F().PlaySound("se0.tsn", 0, 0, 1));
     EXPECT_EQ(0, Op(128, {N(0), N(0), N(1)}));
     EXPECT_FALSE(Playing(8));
-    EXPECT_TRUE(F().LoopMark(8));
+    EXPECT_FALSE(F().LoopingSoundOf(8).file.empty());
     EXPECT_EQ(5u, F().Executor().skipChain);
 }
 
@@ -556,7 +569,6 @@ TEST_F(TgsFrameSound, VoicesByName) {
         EXPECT_EQ(c.voicesOn ? 1u : 0u, host.services.voicesLoaded.size());
         EXPECT_EQ(c.result == 0, Playing(6));
         EXPECT_EQ(c.result == 0 && c.loop, Looping(6));
-        EXPECT_FALSE(F().LoopMark(6));
         // The handler answers 0 whatever the voice did.
         M().StopChannel(6);
         EXPECT_EQ(0, Op(129, {T("V0001"), N(c.loop)}));
@@ -564,21 +576,17 @@ TEST_F(TgsFrameSound, VoicesByName) {
     }
 }
 
-// The screen opens with no loop marks (a resumed state keeps its files, and the rebuild marks
-// them again) and closes with no files.
+// A resumed state keeps its files for the rebuild, which starts them again; the screen closes
+// with no files.
 class TgsFrameSoundScreen : public tgsscreen::TgsScreenTest {};
 
-TEST_F(TgsFrameSoundScreen, MarksGoWhenTheScreenOpensAndFilesWhenItCloses) {
+TEST_F(TgsFrameSoundScreen, TheRebuildKeepsTheFilesAndTheCloseForgetsThem) {
     Bind();
     ASSERT_EQ(0, frame->OpenScreen(false));
     // No services: sound effects count as off, so only the memory moves.
     ASSERT_EQ(0, frame->PlaySound("SE01", 0, 1, 1));
-    ASSERT_TRUE(frame->LoopMark(8));
-    ASSERT_EQ(0, frame->OpenScreen(false));
-    EXPECT_FALSE(frame->LoopMark(8));
     ASSERT_EQ(0, frame->OpenScreen(true));
-    EXPECT_TRUE(frame->LoopMark(8)) << "the rebuild started the kept sound again";
-    EXPECT_EQ("SE01", frame->LoopingSoundOf(8).file);
+    EXPECT_EQ("SE01", frame->LoopingSoundOf(8).file) << "the rebuild started the kept sound again";
     frame->CloseScreen();
     EXPECT_EQ("", frame->LoopingSoundOf(8).file);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "framework/runtime/time_span.h"
 #include "framework/util/byte_cursor.h"
 #include "tests/support/tgs_screen_block_writer.h"
 #include "tests/support/tgs_wait_doubles.h"
@@ -129,7 +130,7 @@ TEST_F(TgsWaits, VoicePanTable) {
 
 TEST_F(TgsWaits, WaitMsEndsWhenElapsedAndIsCutByTheConfiguredInputs) {
     const std::uint32_t start = Now();
-    EXPECT_EQ(0, frame.WaitMs(100, true));
+    EXPECT_EQ(0, frame.WaitMs(TimeSpan::Of<100>(), true));
     EXPECT_GE(Now() - start, 100u);
     EXPECT_LT(Now() - start, 116u);
 
@@ -149,24 +150,24 @@ TEST_F(TgsWaits, WaitMsEndsWhenElapsedAndIsCutByTheConfiguredInputs) {
         host.frames = 0;
         host.turns.assign(3, TurnInput{});
         host.turns[2] = c.input;
-        EXPECT_EQ(c.result, frame.WaitMs(200, true)) << c.what;
+        EXPECT_EQ(c.result, frame.WaitMs(TimeSpan::Of<200>(), true)) << c.what;
         if (c.result == 1) EXPECT_EQ(3, host.frames) << c.what;
         host.frames = 0;
-        EXPECT_EQ(0, frame.WaitMs(64, false)) << c.what << ": not cuttable";
+        EXPECT_EQ(0, frame.WaitMs(TimeSpan::Of<64>(), false)) << c.what << ": not cuttable";
     }
 }
 
 TEST_F(TgsWaits, WaitMsReturnsAtOnceWhileSkippingAndMinusOneOnQuit) {
     frame.Modes().skipMode = 1;
-    EXPECT_EQ(1, frame.WaitMs(1000, false));
+    EXPECT_EQ(1, frame.WaitMs(TimeSpan::Of<1000>(), false));
     frame.Modes().skipMode = 0;
     frame.Modes().settingSkip = 1;
-    EXPECT_EQ(1, frame.WaitMs(1000, false));
+    EXPECT_EQ(1, frame.WaitMs(TimeSpan::Of<1000>(), false));
     EXPECT_EQ(0, host.frames);
     frame.Modes().settingSkip = 0;
     host.framesBeforeQuit = 2;
-    EXPECT_EQ(-1, frame.WaitMs(1000, false));
-    EXPECT_EQ(-1, frame.WaitMsUncut(1000));
+    EXPECT_EQ(-1, frame.WaitMs(TimeSpan::Of<1000>(), false));
+    EXPECT_EQ(-1, frame.WaitMsUncut(TimeSpan::Of<1000>()));
 }
 
 TEST_F(TgsWaits, ACutTaskWaitCancelsTheTaskAndClearsTheVariable) {
@@ -408,8 +409,8 @@ TEST_F(TgsWaits, AQuittingFrameFunctionEndsEveryWaitAndActionLoop) {
         std::function<std::int32_t(TgsFrame&)> run;
         std::int32_t result;
     } cases[] = {
-        {"WaitMs", [](TgsFrame& f) { return f.WaitMs(5000, true); }, -1},
-        {"WaitMsUncut", [](TgsFrame& f) { return f.WaitMsUncut(5000); }, -1},
+        {"WaitMs", [](TgsFrame& f) { return f.WaitMs(TimeSpan::Of<5000>(), true); }, -1},
+        {"WaitMsUncut", [](TgsFrame& f) { return f.WaitMsUncut(TimeSpan::Of<5000>()); }, -1},
         {"GlideCursorTo", [](TgsFrame& f) { return f.GlideCursorTo(1, 1); }, -1},
         {"ClickWait mode 2", [](TgsFrame& f) { return f.ClickWait(2, true); }, -1},
         {"ClickWait mode 0", [](TgsFrame& f) { return f.ClickWait(0, false); }, -1},

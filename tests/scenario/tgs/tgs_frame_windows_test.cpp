@@ -386,7 +386,7 @@ TEST_F(TgsWindowOps, Op30WithAllWindowsClearsStopsEffectsAndMakesWindowZeroCurre
     int finished = 0;
     auto* live = new FinishCountingTask(&finished);
     void*& liveHandle = frame.Placement(1).effects[0];
-    ASSERT_EQ(0, scheduler.Add(live, 0, 0, 0));
+    ASSERT_EQ(0, scheduler.Add(live));
     liveHandle = live;
     live->SetOwner(&liveHandle);
     // An effect that already went: its handle is emptied without being read through.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/plugins/transition_registry.h"
+#include "framework/runtime/time_span.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/scenario/text/tgs_message_window_fixture.h"
 #include "tests/support/command_doubles.h"
@@ -416,35 +417,35 @@ TEST_F(TgsTextOutputTest, FlashToImageCrossFadesToTheColourThenTheImage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
         CrossFades().clear();
-        EXPECT_EQ(0, tgs.FlashToImage("PIC", c.ms, 0));
+        EXPECT_EQ(0, tgs.FlashToImage("PIC", *TimeSpan::FromWord(static_cast<std::int32_t>(c.ms)), 0));
         EXPECT_EQ(c.fades, CrossFades());
     }
     CrossFades().clear();
-    EXPECT_EQ(2, tgs.FlashToImage("NONE", 8, 0)) << "the image failed";
+    EXPECT_EQ(2, tgs.FlashToImage("NONE", TimeSpan::Of<8>(), 0)) << "the image failed";
     EXPECT_EQ(2u, CrossFades().size());
 }
 
 TEST_F(TgsTextOutputTest, SkippingFlashesRunNoTransition) {
     stage.skip = true;
-    EXPECT_EQ(0, tgs.FlashColour(100, 0x123));
+    EXPECT_EQ(0, tgs.FlashColour(TimeSpan::Of<100>(), 0x123));
     EXPECT_TRUE(CrossFades().empty());
     EXPECT_EQ(std::vector<std::string>{"clear back 291"}, stage.log);
     stage.log.clear();
-    EXPECT_EQ(2, tgs.FlashToImage("NONE", 100, 5));
+    EXPECT_EQ(2, tgs.FlashToImage("NONE", TimeSpan::Of<100>(), 5));
     EXPECT_EQ((std::vector<std::string>{"clear front 5", "clear slots", "background NONE", "finish page"}),
               stage.log);
     stage.images["PIC"] = 1;
-    EXPECT_EQ(0, tgs.FlashToImage("PIC", 100, 5));
+    EXPECT_EQ(0, tgs.FlashToImage("PIC", TimeSpan::Of<100>(), 5));
     EXPECT_TRUE(CrossFades().empty());
     stage.skip = false;
     tgs.Modes().settingSkip = 1;
-    EXPECT_EQ(0, tgs.FlashColour(100, 0));
+    EXPECT_EQ(0, tgs.FlashColour(TimeSpan::Of<100>(), 0));
     EXPECT_TRUE(CrossFades().empty());
 }
 
 TEST_F(TgsTextOutputTest, TransitionsRunFramesWithFrameSkippingOff) {
     stage.screen.frames = 3;
-    EXPECT_EQ(0, tgs.CrossFade(100, 0, 0));
+    EXPECT_EQ(0, tgs.CrossFade(TimeSpan::Of<100>(), 0, 0));
     EXPECT_EQ(3, host.frames);
     EXPECT_EQ((std::vector<bool>{false, false, false, false}), stage.screen.skippingSeen);
     EXPECT_TRUE(stage.frameSkipping) << "back on afterwards";
@@ -453,22 +454,22 @@ TEST_F(TgsTextOutputTest, TransitionsRunFramesWithFrameSkippingOff) {
     host.frames = 0;
     host.framesBeforeQuit = 1;
     CrossFades().clear();
-    EXPECT_EQ(-1, tgs.FlashColour(60, 0));
+    EXPECT_EQ(-1, tgs.FlashColour(TimeSpan::Of<60>(), 0));
     EXPECT_EQ(1u, CrossFades().size()) << "no second cross-fade";
     EXPECT_TRUE(stage.frameSkipping);
     host.framesBeforeQuit = 1000;
 
     // Cut short by the player.
     stage.skip = true;
-    EXPECT_EQ(1, tgs.CrossFade(100, 0, 3));
+    EXPECT_EQ(1, tgs.CrossFade(TimeSpan::Of<100>(), 0, 3));
     EXPECT_EQ(1, stage.screen.ended);
     stage.skip = false;
     // Refused to start, and no transition at all.
     stage.screen.refuse = true;
-    EXPECT_EQ(3, tgs.CrossFade(100, 0, 0));
+    EXPECT_EQ(3, tgs.CrossFade(TimeSpan::Of<100>(), 0, 0));
     stage.screen.refuse = false;
     stage.registry.UnloadAll();
-    EXPECT_EQ(2, tgs.CrossFade(100, 0, 0));
+    EXPECT_EQ(2, tgs.CrossFade(TimeSpan::Of<100>(), 0, 0));
 }
 
 }  // namespace
