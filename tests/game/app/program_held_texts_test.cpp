@@ -3,9 +3,9 @@
 // free or unload what the text before it lies in (77 frees a script block, 600 unloads the sound
 // plug-in whose image holds it). The op's text is checked again once its last operand is read, so
 // the scene title (op 18) is never taken from memory that went: the run ends as a damaged
-// module's, the title stays the one the scene gave before, and a save made afterwards writes that
-// one. With an expression that leaves the text alone the title is taken, and the "[s" block after
-// the op saves it. Played under the delete that poisons freed memory.
+// module's before the "[s" block after the op saves, and the frame keeps the title the scene gave
+// before. With an expression that leaves the text alone the title is taken, and the block saves
+// it. Played under the delete that poisons freed memory.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -27,16 +27,15 @@ using testsupport::TobCondition;
 using testsupport::TobOperand;
 using testsupport::TobWriter;
 
-// The banks of the saves: the block's after the op, MAIN's after the run.
+// The bank of the block's save after the op.
 constexpr std::int32_t kBlockBank = 11;
-constexpr std::int32_t kMainBank = 12;
 constexpr std::int32_t kUnanswered = 99;
 const char kFirstTitle[] = "FIRST";
 const char kBlockText[] = "AAAAAAAA";
 const char kPlugInText[] = "from the plug-in";
 
 // var:7 the title's word; var:14-16 the argument words of the calls; var:12 the block's save,
-// var:11 MAIN's, var:10 63 of the title's word after the run.
+// var:10 63 of the title's word after the run.
 const char kMakeBlock[] =
     "mov 32, var:14\n"
     "cmd cmd:76, var:14, var:7\n"
@@ -88,9 +87,8 @@ TEST(ProgramHeldTexts, ASceneTitleWhoseTextGoesInTheNextOperandIsRefused) {
         scene.Instruction(18, TobCondition::Always(),
                           {TobOperand::Element(7, 0, 3), TobOperand::Expression(Block(row.next))});
         scene.Inline(Block(SaveInto(kBlockBank, "var:12")));
-        const std::string prepare = std::string(row.make) + "mov " + std::to_string(kUnanswered) + ", var:12\n" +
-                                    "mov " + std::to_string(kUnanswered) + ", var:11\n";
-        const std::string after = "cmd cmd:63, var:7, var:10\n" + SaveInto(kMainBank, "var:11");
+        const std::string prepare = std::string(row.make) + "mov " + std::to_string(kUnanswered) + ", var:12\n";
+        const std::string after = "cmd cmd:63, var:7, var:10\n";
         FrameScene frame("HeldTitle" + std::to_string(&row - rows), LoadingPrepare(prepare), scene, after, nullptr,
                          [&](GameFolder& game) {
                              testsupport::WriteFile(game.Game() + "SCRIPT\\TGS_INIT.DAT",
@@ -100,28 +98,25 @@ TEST(ProgramHeldTexts, ASceneTitleWhoseTextGoesInTheNextOperandIsRefused) {
                              ASSERT_TRUE(plugintest::CopyPlugin("test_sound.SLL", game.Game() + "plugin\\test_sound.SLL"));
                          });
         const std::string blockSave = frame.scene.Engine().Saves().FilePath(kBlockBank, 0);
-        const std::string mainSave = frame.scene.Engine().Saves().FilePath(kMainBank, 0);
         DeleteFileA(blockSave.c_str());
-        DeleteFileA(mainSave.c_str());
         frame.Play();
         const std::vector<std::uint8_t> blockFile = testsupport::ReadFile(blockSave);
-        const std::vector<std::uint8_t> mainFile = testsupport::ReadFile(mainSave);
         DeleteFileA(blockSave.c_str());
-        DeleteFileA(mainSave.c_str());
         EXPECT_EQ(0u, frame.scene.MainWord("made"));
         ASSERT_NE(0, frame.Var(7)) << "the title's word";
-        EXPECT_EQ(0, frame.Var(11)) << "MAIN's save";
+        TgsFrame* const made = TgsFrame::Current();
+        ASSERT_NE(nullptr, made);
         if (row.refused) {
             EXPECT_EQ(static_cast<std::uint32_t>(kTgsDamagedScript), frame.scene.MainWord("first")) << "the run's end";
             EXPECT_EQ(kUnanswered, frame.Var(12)) << "the block after the op never ran";
             EXPECT_EQ(0, frame.Var(10)) << "the title's word is no text once its memory went";
-            EXPECT_EQ(kFirstTitle, Title(mainFile)) << "the title the scene gave before";
+            EXPECT_EQ(kFirstTitle, std::string(made->SceneTitle())) << "the title the scene gave before";
             continue;
         }
         EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the run's end";
         EXPECT_EQ(0, frame.Var(12)) << "the block's save";
         EXPECT_EQ(row.text, Title(blockFile));
-        EXPECT_EQ(row.text, Title(mainFile));
+        EXPECT_EQ(row.text, std::string(made->SceneTitle()));
     }
 }
 
