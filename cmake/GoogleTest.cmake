@@ -30,11 +30,12 @@ endif()
 # file, so that the project's headers and the templates they instantiate are read and built once
 # a batch instead of once a source (they were most of what was left). Batches of 16 built the
 # whole clean tree on two cores in 466 s where batches of 8 took 574 s (both under load), and
-# still give some forty runs, enough for eight cores. The sources' own helpers therefore
-# carry names no other source of the same program uses (an anonymous namespace is one for the
-# whole batch); a source that must be compiled alone says why where it is set
-# SKIP_UNITY_BUILD_INCLUSION. SORAHANE_TEST_UNITY_BATCH=0 puts all of a program's sources in one
-# run, which shows every clash of names at once.
+# still give some forty runs, enough for eight cores. An anonymous namespace is one for the whole
+# batch, so a source keeps its own helpers, types and tests in `namespace SORAHANE_TEST_FILE`: in
+# the batch the macro names a namespace of that source alone (UNITY_BUILD_UNIQUE_ID), compiled
+# alone it is empty and the namespace is an anonymous one. A source that must be compiled alone
+# says why where it is set SKIP_UNITY_BUILD_INCLUSION. SORAHANE_TEST_UNITY_BATCH=0 puts all of a
+# program's sources in one run, which shows every clash of names at once.
 option(SORAHANE_TEST_DEBUG_INFO "Debug information in the test programs' own objects" OFF)
 option(SORAHANE_TEST_UNITY_BUILD "Compile the test programs' sources in batches, several a compiler run" ON)
 set(SORAHANE_TEST_UNITY_BATCH 16 CACHE STRING "Test sources a compiler run takes in the unity build (0: all of a program)")
@@ -49,7 +50,10 @@ function(sorahane_test_compile target)
   endif()
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${SORAHANE_TEST_UNITY_BUILD}
-                        UNITY_BUILD_BATCH_SIZE ${SORAHANE_TEST_UNITY_BATCH})
+                        UNITY_BUILD_BATCH_SIZE ${SORAHANE_TEST_UNITY_BATCH}
+                        UNITY_BUILD_UNIQUE_ID SORAHANE_TEST_FILE)
+  # The batch's file defines it again before each source it takes.
+  target_compile_definitions(${target} PRIVATE SORAHANE_TEST_FILE=)
 endfunction()
 
 # sorahane_add_alone_test(name command [arguments...]): a CTest test run with a Wine prefix and an

@@ -23,7 +23,7 @@ using Blt = HRESULT(WINAPI*)(IDirectDrawSurface7*, RECT*, IDirectDrawSurface7*, 
 using BltFast = HRESULT(WINAPI*)(IDirectDrawSurface7*, DWORD, DWORD, IDirectDrawSurface7*, RECT*, DWORD);
 using GetDc = HRESULT(WINAPI*)(IDirectDrawSurface7*, HDC*);
 using Lock = HRESULT(WINAPI*)(IDirectDrawSurface7*, RECT*, DDSURFACEDESC2*, DWORD, HANDLE);
-using LostSurfacesPlain = HRESULT(WINAPI*)(IDirectDrawSurface7*);
+using Plain = HRESULT(WINAPI*)(IDirectDrawSurface7*);
 
 void** g_table = nullptr;
 void* g_original[kTableSpan] = {};
@@ -55,7 +55,7 @@ HRESULT WINAPI LostGetDc(IDirectDrawSurface7* self, HDC* dc) {
 }
 HRESULT WINAPI LostIsLost(IDirectDrawSurface7* self) {
     if (Lost(self)) return DDERR_SURFACELOST;
-    return Original<LostSurfacesPlain>(kIsLost)(self);
+    return Original<Plain>(kIsLost)(self);
 }
 HRESULT WINAPI LostLock(IDirectDrawSurface7* self, RECT* part, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) {
     if (Lost(self)) return DDERR_SURFACELOST;
@@ -63,7 +63,7 @@ HRESULT WINAPI LostLock(IDirectDrawSurface7* self, RECT* part, DDSURFACEDESC2* d
 }
 HRESULT WINAPI LostRestore(IDirectDrawSurface7* self) {
     if (g_lost.erase(self)) ++g_restored;
-    return Original<LostSurfacesPlain>(kRestore)(self);
+    return Original<Plain>(kRestore)(self);
 }
 
 void* Hook(std::size_t slot) {

@@ -25,12 +25,12 @@ bool g_reuseWaiting = false;
 bool g_reused = false;
 void** g_graveyard = nullptr;
 std::size_t g_count = 0;
-std::size_t g_poisoningDeleteCapacity = 0;
+std::size_t g_capacity = 0;
 
 // GlobalFree itself, and the program's import slots of it with what they held, while a
-// PoisonFreedMemory turns them to PoisoningDeletePoisoningGlobalFree.
-typedef HGLOBAL(WINAPI* PoisoningDeleteGlobalFreeFunction)(HGLOBAL);
-PoisoningDeleteGlobalFreeFunction g_poisoningDeleteGlobalFree = nullptr;
+// PoisonFreedMemory turns them to PoisoningGlobalFree.
+typedef HGLOBAL(WINAPI* GlobalFreeFunction)(HGLOBAL);
+GlobalFreeFunction g_globalFree = nullptr;
 void** g_globalFreeSlots[4] = {};
 void* g_globalFreeHeld[4] = {};
 std::size_t g_globalFreeSlotCount = 0;
@@ -41,13 +41,13 @@ constexpr std::uintptr_t kGlobalMark = 1;
 void* Unmarked(void* p) { return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) & ~kGlobalMark); }
 
 // Keeps p, `size` bytes, poisoned; false when there is no room to keep it.
-bool PoisoningDeleteKeep(void* p, std::size_t size, std::uintptr_t mark) {
-    if (g_count == g_poisoningDeleteCapacity) {
-        const std::size_t capacity = g_poisoningDeleteCapacity ? g_poisoningDeleteCapacity * 2 : 1024;
+bool Keep(void* p, std::size_t size, std::uintptr_t mark) {
+    if (g_count == g_capacity) {
+        const std::size_t capacity = g_capacity ? g_capacity * 2 : 1024;
         void** grown = static_cast<void**>(std::realloc(g_graveyard, capacity * sizeof(void*)));
         if (!grown) return false;
         g_graveyard = grown;
-        g_poisoningDeleteCapacity = capacity;
+        g_capacity = capacity;
     }
     std::memset(p, 0xDD, size);
     g_graveyard[g_count++] = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) | mark);
@@ -55,16 +55,16 @@ bool PoisoningDeleteKeep(void* p, std::size_t size, std::uintptr_t mark) {
 }
 
 void Bury(void* p) {
-    if (!PoisoningDeleteKeep(p, _msize(p), 0)) std::free(p);
+    if (!Keep(p, _msize(p), 0)) std::free(p);
 }
 
-HGLOBAL WINAPI PoisoningDeletePoisoningGlobalFree(HGLOBAL block) {
+HGLOBAL WINAPI PoisoningGlobalFree(HGLOBAL block) {
     // A movable handle is no address: it is freed as it is, as are other threads' blocks.
     if (!block || !g_poisoning || GetCurrentThreadId() != g_poisoningThread || GlobalHandle(block) != block) {
-        return g_poisoningDeleteGlobalFree(block);
+        return g_globalFree(block);
     }
     if (g_observer) g_observer(block, g_observerContext);
-    if (!PoisoningDeleteKeep(block, GlobalSize(block), kGlobalMark)) return g_poisoningDeleteGlobalFree(block);
+    if (!Keep(block, GlobalSize(block), kGlobalMark)) return g_globalFree(block);
     return nullptr;
 }
 
@@ -143,7 +143,7 @@ PoisonFreedMemory::~PoisonFreedMemory() {
     for (std::size_t i = 0; i < g_count; ++i) {
         void* const p = Unmarked(g_graveyard[i]);
         if (p != g_graveyard[i]) {
-            g_poisoningDeleteGlobalFree(p);
+            g_globalFree(p);
         } else {
             std::free(p);
         }
@@ -153,14 +153,14 @@ PoisonFreedMemory::~PoisonFreedMemory() {
 
 void PoisonFreedMemory::AlsoGlobalFree() {
     if (g_globalFreeSlotCount > 0) return;
-    g_poisoningDeleteGlobalFree = reinterpret_cast<PoisoningDeleteGlobalFreeFunction>(
+    g_globalFree = reinterpret_cast<GlobalFreeFunction>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GlobalFree")));
     const std::size_t slots = ProgramImportSlots("GlobalFree", g_globalFreeSlots, 4);
     if (slots == 0 || slots > 4) std::abort();
     g_poisoningThread = GetCurrentThreadId();
     for (; g_globalFreeSlotCount < slots; ++g_globalFreeSlotCount)
         g_globalFreeHeld[g_globalFreeSlotCount] =
-            SetImportSlot(g_globalFreeSlots[g_globalFreeSlotCount], reinterpret_cast<void*>(&PoisoningDeletePoisoningGlobalFree));
+            SetImportSlot(g_globalFreeSlots[g_globalFreeSlotCount], reinterpret_cast<void*>(&PoisoningGlobalFree));
 }
 
 std::size_t PoisonFreedMemory::FreedCount() const { return g_count; }

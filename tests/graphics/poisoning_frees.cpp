@@ -24,7 +24,7 @@ struct Kept {
 
 using FreeFunction = void(__cdecl*)(void*);
 using ReallocFunction = void*(__cdecl*)(void*, std::size_t);
-using PoisoningFreesGlobalFreeFunction = HGLOBAL(WINAPI*)(HGLOBAL);
+using GlobalFreeFunction = HGLOBAL(WINAPI*)(HGLOBAL);
 using DeleteObjectFunction = BOOL(WINAPI*)(HGDIOBJ);
 
 // Plain storage of the program's heap: the keeper must not allocate through what it turns aside.
@@ -36,12 +36,12 @@ std::size_t g_keptBytes = 0;
 Kept* g_kept = nullptr;
 std::size_t g_first = 0;
 std::size_t g_end = 0;
-std::size_t g_poisoningFreesCapacity = 0;
+std::size_t g_capacity = 0;
 std::size_t g_counts[kKinds] = {};
 
 FreeFunction g_free = nullptr;
 ReallocFunction g_realloc = nullptr;
-PoisoningFreesGlobalFreeFunction g_poisoningFreesGlobalFree = nullptr;
+GlobalFreeFunction g_globalFree = nullptr;
 DeleteObjectFunction g_deleteObject = nullptr;
 
 // Import slots turned aside, with what they held.
@@ -63,7 +63,7 @@ void GiveBack(const Kept& kept) {
     }
     switch (kept.kind) {
     case kBlock: g_free(kept.handle); break;
-    case kGlobal: g_poisoningFreesGlobalFree(static_cast<HGLOBAL>(kept.handle)); break;
+    case kGlobal: g_globalFree(static_cast<HGLOBAL>(kept.handle)); break;
     default: g_deleteObject(static_cast<HGDIOBJ>(kept.handle)); break;
     }
 }
@@ -75,24 +75,24 @@ void GiveBackOldest() {
 }
 
 bool Room() {
-    if (g_first > 0 && g_end == g_poisoningFreesCapacity) {
+    if (g_first > 0 && g_end == g_capacity) {
         std::memmove(g_kept, g_kept + g_first, (g_end - g_first) * sizeof(Kept));
         g_end -= g_first;
         g_first = 0;
     }
-    if (g_end < g_poisoningFreesCapacity) return true;
-    const std::size_t capacity = g_poisoningFreesCapacity ? g_poisoningFreesCapacity * 2 : 4096;
+    if (g_end < g_capacity) return true;
+    const std::size_t capacity = g_capacity ? g_capacity * 2 : 4096;
     void* const grown = g_kept ? HeapReAlloc(GetProcessHeap(), 0, g_kept, capacity * sizeof(Kept))
                                : HeapAlloc(GetProcessHeap(), 0, capacity * sizeof(Kept));
     if (!grown) return false;
     g_kept = static_cast<Kept*>(grown);
-    g_poisoningFreesCapacity = capacity;
+    g_capacity = capacity;
     return true;
 }
 
 // Poisons and keeps `size` bytes at `bytes`, which `handle` gives back; false when it is not
 // kept (nothing is turned aside now, or there is no room), and the caller frees it for real.
-bool PoisoningFreesKeep(KeptKind kind, void* handle, void* bytes, std::size_t size) {
+bool Keep(KeptKind kind, void* handle, void* bytes, std::size_t size) {
     if (!g_lockMade) return false;
     EnterCriticalSection(&g_lock);
     bool kept = false;
@@ -117,7 +117,7 @@ bool PoisoningFreesKeep(KeptKind kind, void* handle, void* bytes, std::size_t si
 }
 
 void __cdecl PoisoningFree(void* block) {
-    if (block && PoisoningFreesKeep(kBlock, block, block, _msize(block))) return;
+    if (block && Keep(kBlock, block, block, _msize(block))) return;
     g_free(block);
 }
 
@@ -137,14 +137,14 @@ void* __cdecl PoisoningRealloc(void* block, std::size_t size) {
     return moved;
 }
 
-HGLOBAL WINAPI PoisoningFreesPoisoningGlobalFree(HGLOBAL block) {
+HGLOBAL WINAPI PoisoningGlobalFree(HGLOBAL block) {
     const SIZE_T size = block ? GlobalSize(block) : 0;
     void* const bytes = size ? GlobalLock(block) : nullptr;
     if (bytes) {
         GlobalUnlock(block);
-        if (PoisoningFreesKeep(kGlobal, block, bytes, size)) return nullptr;
+        if (Keep(kGlobal, block, bytes, size)) return nullptr;
     }
-    return g_poisoningFreesGlobalFree(block);
+    return g_globalFree(block);
 }
 
 BOOL WINAPI PoisoningDeleteObject(HGDIOBJ object) {
@@ -153,7 +153,7 @@ BOOL WINAPI PoisoningDeleteObject(HGDIOBJ object) {
         dib.dsBm.bmBits) {
         const std::size_t size = static_cast<std::size_t>(dib.dsBm.bmWidthBytes) *
                                  static_cast<std::size_t>(std::abs(dib.dsBm.bmHeight));
-        if (PoisoningFreesKeep(kDib, object, dib.dsBm.bmBits, size)) return TRUE;
+        if (Keep(kDib, object, dib.dsBm.bmBits, size)) return TRUE;
     }
     return g_deleteObject(object);
 }
@@ -166,7 +166,7 @@ void TurnImports() {
         void** original;
     } turned[] = {{"free", reinterpret_cast<void*>(&PoisoningFree), reinterpret_cast<void**>(&g_free)},
                   {"realloc", reinterpret_cast<void*>(&PoisoningRealloc), reinterpret_cast<void**>(&g_realloc)},
-                  {"GlobalFree", reinterpret_cast<void*>(&PoisoningFreesPoisoningGlobalFree), reinterpret_cast<void**>(&g_poisoningFreesGlobalFree)},
+                  {"GlobalFree", reinterpret_cast<void*>(&PoisoningGlobalFree), reinterpret_cast<void**>(&g_globalFree)},
                   {"DeleteObject", reinterpret_cast<void*>(&PoisoningDeleteObject),
                    reinterpret_cast<void**>(&g_deleteObject)}};
     for (const auto& t : turned) {

@@ -7,18 +7,13 @@
 
 #include <algorithm>
 
+#include "tests/support/dialog_windows.h"
+
 namespace testsupport {
 
 DialogDriver* DialogDriver::s_current = nullptr;
 
 namespace {
-
-bool DialogDriverIsTopLevelDialog(HWND window) {
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof(name));
-    if (std::string(name) != "#32770") return false;
-    return (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0;
-}
 
 bool IsSheet(HWND window) { return SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0) != 0; }
 
@@ -83,7 +78,7 @@ void DialogDriver::Serve() {
     // The newest dialog is the one in front; the older ones wait under it.
     for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
         Open& open = *it;
-        if (!DialogDriverIsTopLevelDialog(open.window)) continue;
+        if (!IsTopLevelDialog(open.window)) continue;
         if (!open.captured) {
             open.captured = true;
             open.since = GetTickCount();

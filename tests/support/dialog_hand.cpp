@@ -1,14 +1,10 @@
 #include "tests/support/dialog_hand.h"
 
+#include "tests/support/dialog_windows.h"
+
 namespace testsupport {
 
 namespace {
-
-bool DialogHandIsTopLevelDialog(HWND window) {
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    return lstrcmpA(name, "#32770") == 0 && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0;
-}
 
 // Read from the style, not IsWindowVisible: the hand looks before the dialog itself shows.
 bool IsPressablePushButton(HWND item) {
@@ -51,7 +47,7 @@ DialogHand::~DialogHand() {
 LRESULT CALLBACK DialogHand::Hook(int code, WPARAM wParam, LPARAM lParam) {
     DialogHand* const hand = s_current;
     const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-    if (hand != nullptr && code == HC_ACTION && message->message == WM_INITDIALOG && DialogHandIsTopLevelDialog(message->hwnd)) {
+    if (hand != nullptr && code == HC_ACTION && message->message == WM_INITDIALOG && IsTopLevelDialog(message->hwnd)) {
         const int button = ButtonAPlayerPresses(message->hwnd);
         char caption[256] = {};
         GetWindowTextA(message->hwnd, caption, sizeof caption);

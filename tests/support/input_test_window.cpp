@@ -4,15 +4,10 @@
 
 namespace testsupport {
 
-namespace {
-
-const char kInputWindowClass[] = "SorahaneInputTestWindow";
-
-}  // namespace
-
 InputTestWindow::InputTestWindow(bool visible) {
-    RegisterTestWindowClass(kInputWindowClass);
-    m_window = CreateWindowExA(0, kInputWindowClass, "input test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
+    const char kWindowClass[] = "SorahaneInputTestWindow";
+    RegisterTestWindowClass(kWindowClass);
+    m_window = CreateWindowExA(0, kWindowClass, "input test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrA(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));

@@ -6,18 +6,13 @@
 
 namespace testsupport {
 
-namespace {
-
-const char kPresentWindowWindowClass[] = "SorahanePresentWindow";
-
-}  // namespace
-
 PresentWindow::PresentWindow(std::int32_t width, std::int32_t height)
     : m_width(width), m_height(height) {
-    RegisterTestWindowClass(kPresentWindowWindowClass);
+    const char kWindowClass[] = "SorahanePresentWindow";
+    RegisterTestWindowClass(kWindowClass);
     const int x = GetSystemMetrics(SM_CXSCREEN) - width;
     const int y = GetSystemMetrics(SM_CYSCREEN) - height;
-    m_window = CreateWindowExA(WS_EX_TOPMOST, kPresentWindowWindowClass, "present", WS_POPUP, x > 0 ? x : 0,
+    m_window = CreateWindowExA(WS_EX_TOPMOST, kWindowClass, "present", WS_POPUP, x > 0 ? x : 0,
                                y > 0 ? y : 0, width, height, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
     if (!m_window) return;

@@ -9,8 +9,6 @@ namespace testsupport {
 
 namespace {
 
-const char kWinTestEnvWindowClass[] = "SorahaneTestMessageWindow";
-
 void DeleteTree(const std::string& folder) {
     WIN32_FIND_DATAA fd;
     HANDLE find = FindFirstFileA((folder + "*").c_str(), &fd);
@@ -47,8 +45,9 @@ void RegisterTestWindowClass(const char* name) {
 }
 
 MessageWindow::MessageWindow() {
-    RegisterTestWindowClass(kWinTestEnvWindowClass);
-    m_window = CreateWindowExA(0, kWinTestEnvWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    const char kWindowClass[] = "SorahaneTestMessageWindow";
+    RegisterTestWindowClass(kWindowClass);
+    m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrA(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));

@@ -6,7 +6,7 @@
 
 #include "framework/util/little_endian.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace SettingsFiles;
 
@@ -25,14 +25,14 @@ std::vector<DisplayAdapterRecord> TwoAdapters() {
 
 DisplayDeviceChoice DefaultChoice() { return DisplayDeviceChoice{Id(0), Id(11), 0x500, 1, 1}; }
 
-ConfigItem DeviceChoicesItem(std::uint8_t type) {
+ConfigItem Item(std::uint8_t type) {
     ConfigItem item;
     item.type = type;
     item.name = type == ConfigAdapter ? "アダプタ" : "デバイス";
     return item;
 }
 
-void DeviceChoicesSelect(SettingsRecords& records, std::uint8_t adapter, std::uint8_t device) {
+void Select(SettingsRecords& records, std::uint8_t adapter, std::uint8_t device) {
     const GUID adapterId = Id(adapter);
     const GUID deviceId = Id(device);
     std::memcpy(records.block1 + DeviceSelection::kAdapterId, &adapterId, 16);
@@ -43,8 +43,8 @@ void DeviceChoicesSelect(SettingsRecords& records, std::uint8_t adapter, std::ui
 
 TEST(DeviceChoicesTest, WithoutASelectionTheDefaultsAreChosen) {
     SettingsRecords records;
-    ConfigItem adapter = DeviceChoicesItem(ConfigAdapter);
-    ConfigItem device = DeviceChoicesItem(ConfigDevice);
+    ConfigItem adapter = Item(ConfigAdapter);
+    ConfigItem device = Item(ConfigDevice);
     std::int32_t defaultDevice = -1;
     ASSERT_TRUE(BuildDeviceChoices(TwoAdapters(), DefaultChoice(), records, &adapter, &device, &defaultDevice));
     EXPECT_EQ((std::vector<std::string>{"Primary(display)", "Second(drv2)"}), adapter.choices);
@@ -58,9 +58,9 @@ TEST(DeviceChoicesTest, WithoutASelectionTheDefaultsAreChosen) {
 
 TEST(DeviceChoicesTest, TheStoredSelectionIsChosenWhenItIsStillPresent) {
     SettingsRecords records;
-    DeviceChoicesSelect(records, 2, 20);
-    ConfigItem adapter = DeviceChoicesItem(ConfigAdapter);
-    ConfigItem device = DeviceChoicesItem(ConfigDevice);
+    Select(records, 2, 20);
+    ConfigItem adapter = Item(ConfigAdapter);
+    ConfigItem device = Item(ConfigDevice);
     std::int32_t defaultDevice = 0;
     ASSERT_TRUE(BuildDeviceChoices(TwoAdapters(), DefaultChoice(), records, &adapter, &device, &defaultDevice));
     EXPECT_EQ(1, adapter.value);
@@ -70,9 +70,9 @@ TEST(DeviceChoicesTest, TheStoredSelectionIsChosenWhenItIsStillPresent) {
 
 TEST(DeviceChoicesTest, AnAdapterNoLongerPresentFallsBackToTheDefaults) {
     SettingsRecords records;
-    DeviceChoicesSelect(records, 7, 70);
-    ConfigItem adapter = DeviceChoicesItem(ConfigAdapter);
-    ConfigItem device = DeviceChoicesItem(ConfigDevice);
+    Select(records, 7, 70);
+    ConfigItem adapter = Item(ConfigAdapter);
+    ConfigItem device = Item(ConfigDevice);
     std::int32_t defaultDevice = 0;
     ASSERT_TRUE(BuildDeviceChoices(TwoAdapters(), DefaultChoice(), records, &adapter, &device, &defaultDevice));
     EXPECT_EQ(0, adapter.value);
@@ -81,7 +81,7 @@ TEST(DeviceChoicesTest, AnAdapterNoLongerPresentFallsBackToTheDefaults) {
 
 TEST(DeviceChoicesTest, NothingToChooseTakesBothItemsAway) {
     SettingsRecords records;
-    ConfigItem adapter = DeviceChoicesItem(ConfigAdapter);
+    ConfigItem adapter = Item(ConfigAdapter);
     std::int32_t defaultDevice = 0;
     EXPECT_FALSE(BuildDeviceChoices({}, DefaultChoice(), records, &adapter, nullptr, &defaultDevice));
     std::vector<DisplayAdapterRecord> deviceless = TwoAdapters();
@@ -92,8 +92,8 @@ TEST(DeviceChoicesTest, NothingToChooseTakesBothItemsAway) {
 TEST(DeviceChoicesTest, ChangingTheAdapterRebuildsTheDeviceChoices) {
     const std::vector<DisplayAdapterRecord> adapters = TwoAdapters();
     SettingsRecords records;
-    ConfigItem adapter = DeviceChoicesItem(ConfigAdapter);
-    ConfigItem device = DeviceChoicesItem(ConfigDevice);
+    ConfigItem adapter = Item(ConfigAdapter);
+    ConfigItem device = Item(ConfigDevice);
     std::int32_t defaultDevice = 0;
     ASSERT_TRUE(BuildDeviceChoices(adapters, DefaultChoice(), records, &adapter, &device, &defaultDevice));
     ASSERT_TRUE(FillDeviceChoices(adapters, adapter, 1, &device, defaultDevice));
@@ -112,8 +112,8 @@ TEST(DeviceChoicesTest, ChangingTheAdapterRebuildsTheDeviceChoices) {
 TEST(DeviceChoicesTest, SaveStoresTheChosenAdapterAndDevice) {
     const std::vector<DisplayAdapterRecord> adapters = TwoAdapters();
     SettingsRecords records;
-    ConfigItem adapter = DeviceChoicesItem(ConfigAdapter);
-    ConfigItem device = DeviceChoicesItem(ConfigDevice);
+    ConfigItem adapter = Item(ConfigAdapter);
+    ConfigItem device = Item(ConfigDevice);
     adapter.value = 0;
     device.value = 1;
     StoreDeviceSelection(adapters, &adapter, &device, records);
@@ -127,17 +127,17 @@ TEST(DeviceChoicesTest, SaveStoresTheChosenAdapterAndDevice) {
 
 TEST(DeviceChoicesTest, ByteEightOrAMissingChoiceStoresNoSelection) {
     const std::vector<DisplayAdapterRecord> adapters = TwoAdapters();
-    ConfigItem adapter = DeviceChoicesItem(ConfigAdapter);
-    ConfigItem device = DeviceChoicesItem(ConfigDevice);
+    ConfigItem adapter = Item(ConfigAdapter);
+    ConfigItem device = Item(ConfigDevice);
     SettingsRecords withByte8;
-    DeviceChoicesSelect(withByte8, 0, 11);
+    Select(withByte8, 0, 11);
     withByte8.block1[DeviceSelection::kNoSelection] = 1;
     StoreDeviceSelection(adapters, &adapter, &device, withByte8);
     EXPECT_EQ(0u, LittleEndian::Load32(withByte8.block1 + DeviceSelection::kAdapterSet));
     EXPECT_EQ(0u, LittleEndian::Load32(withByte8.block1 + DeviceSelection::kDeviceSet));
 
     SettingsRecords pastTheList;
-    DeviceChoicesSelect(pastTheList, 0, 11);
+    Select(pastTheList, 0, 11);
     device.value = 5;
     StoreDeviceSelection(adapters, &adapter, &device, pastTheList);
     EXPECT_NE(0u, LittleEndian::Load32(pastTheList.block1 + DeviceSelection::kAdapterSet));

@@ -19,7 +19,7 @@
 #include "tests/support/image_buffer.h"
 #include "tests/support/text_mutator.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using effecttest::CloseToModel;
 using effecttest::DenseSigma;
@@ -59,12 +59,12 @@ protected:
     FillRectSprite m_fill;
 };
 
-struct MotionPathEnd {
+struct End {
     std::int32_t code, x, y;
 };
 
-MotionPathEnd Evaluate(const char* text, Drawable* target, Canvas* canvas) {
-    MotionPathEnd end = {0, -999, -999};
+End Evaluate(const char* text, Drawable* target, Canvas* canvas) {
+    End end = {0, -999, -999};
     end.code = EvaluateMotionString(text, &end.x, &end.y, target, canvas, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr);
     return end;
@@ -145,7 +145,7 @@ TEST_F(MotionPathTest, KeysCarryOpacityZoomRotationAndTheirIndex) {
 TEST_F(MotionPathTest, PositionLettersForEachTarget) {
     struct Case {
         const char* text;
-        MotionPathEnd sprite, fill, canvas;
+        End sprite, fill, canvas;
     };
     const Case cases[] = {
         {"c", {0, 270, 400}, {0, 290, 220}, {0, 180, 160}},
@@ -173,9 +173,9 @@ TEST_F(MotionPathTest, PositionLettersForEachTarget) {
         {"t5", {4, -999, -999}, {4, -999, -999}, {4, -999, -999}},
     };
     for (const Case& c : cases) {
-        const MotionPathEnd got[] = {Evaluate(c.text, &m_sprite, nullptr), Evaluate(c.text, &m_fill, nullptr),
+        const End got[] = {Evaluate(c.text, &m_sprite, nullptr), Evaluate(c.text, &m_fill, nullptr),
                            Evaluate(c.text, nullptr, &m_view)};
-        const MotionPathEnd want[] = {c.sprite, c.fill, c.canvas};
+        const End want[] = {c.sprite, c.fill, c.canvas};
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(want[i].code, got[i].code) << c.text << " target " << i;
             EXPECT_EQ(want[i].x, got[i].x) << c.text << " target " << i;
@@ -444,7 +444,7 @@ TEST_F(MotionPathTest, DamagedStringsAnswerACodeAndKeepTheInvariants) {
             const std::int32_t viewCode = view.Parse(t, nullptr, &m_view);
             EXPECT_TRUE(code == 0 || code == 4 || code == 5 || code == 6) << text << ": " << code;
             EXPECT_EQ(code, viewCode) << text;
-            MotionPathEnd end = {0, 0, 0};
+            End end = {0, 0, 0};
             std::uint8_t opacity = 0, priority = 0;
             end.code = EvaluateMotionString(t, &end.x, &end.y, &m_sprite, nullptr, &opacity,
                                             &priority, nullptr, nullptr, nullptr, nullptr);

@@ -23,9 +23,9 @@
 #include "tests/support/image_buffer.h"
 #include "tests/support/text_mutator.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr std::uint32_t kMotionTasksStart = 1000;
+constexpr std::uint32_t kStart = 1000;
 
 class MotionTaskTest : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
         ASSERT_EQ(0, m_canvas.Sprites().Add(&m_sprite, 0, 0));
         ASSERT_EQ(0, m_fill.Setup(200, 40, 0xFF102030u, 100, 50));
         ASSERT_EQ(0, m_canvas.Sprites().Add(&m_fill, 1, 0));
-        m_clock.SetMs(kMotionTasksStart);
+        m_clock.SetMs(kStart);
     }
     void TearDown() override {
         m_scheduler.Clear();
@@ -51,8 +51,8 @@ protected:
     }
     // Runs the scheduler at start + ms.
     void At(std::uint32_t ms) {
-        m_clock.SetMs(kMotionTasksStart + ms);
-        m_scheduler.RunDue(kMotionTasksStart + ms);
+        m_clock.SetMs(kStart + ms);
+        m_scheduler.RunDue(kStart + ms);
     }
 
     std::unique_ptr<testsupport::PixelConfigScope> m_scope;
@@ -107,7 +107,7 @@ TEST_F(MotionTaskTest, EasingReachesTheLastPointAndIgnoresABadExponent) {
         m_sprite.SetPosition(10, 20);
         auto* motion = new PathMotion(500, 0, false, c.exponent, 1, false, false, 0);
         ASSERT_EQ(0, motion->Parse("(110,20,255)(110,220,255)"));
-        m_clock.SetMs(kMotionTasksStart);
+        m_clock.SetMs(kStart);
         ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
         At(0);
         At(500);
@@ -302,7 +302,7 @@ TEST_F(MotionTaskTest, KindsCancelAndPause) {
     EXPECT_EQ(36, m_sprite.X()) << "continues where it stopped: t = 260";
     m_scheduler.CancelKind(12004);
     EXPECT_EQ(110, m_sprite.X()) << "cancelled: the final state";
-    m_scheduler.RunDue(kMotionTasksStart + 761);
+    m_scheduler.RunDue(kStart + 761);
     EXPECT_EQ(1, m_scheduler.TaskCount());
 
     auto* track = new TrackMotion(100, 0, false, 0.0, 0, 0, true, true, false, 0);
@@ -326,7 +326,7 @@ TEST_F(MotionTaskTest, TrackKeepsTheCentreAndFollowsOutsideMoves) {
         m_fill.SetSizeAndPosition(0, 0, 100, 50);
         auto* track = new TrackMotion(100, 0, false, 0.0, 1, 2, c.fixedBase, false, false, 0);
         ASSERT_EQ(0, track->Parse("(100,20,255)"));
-        m_clock.SetMs(kMotionTasksStart);
+        m_clock.SetMs(kStart);
         ASSERT_EQ(0, track->Start(&m_scheduler, &m_fill));
         At(0);
         At(50);
@@ -469,7 +469,7 @@ TEST_F(MotionTaskTest, StartOnObjectByDrawableKind) {
         m_scheduler.CancelKind(12000);
         EXPECT_EQ(53, object.x);
         EXPECT_EQ(54, object.y);
-        m_scheduler.RunDue(kMotionTasksStart);
+        m_scheduler.RunDue(kStart);
     }
     ColourRectSprite rect;
     ASSERT_EQ(0, rect.SetUp(10, 10, 0x80FFFFFFu, 7, 8));
@@ -494,7 +494,7 @@ TEST_F(MotionTaskTest, StartOnObjectByDrawableKind) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST(MotionPointTexts, DamagedTextsAnswerACodeAndKeepThePointsInStep) {
     const char* bases[] = {"(110,20,55) (110,220,255)", "(1,2.5,3)(-4,5,6)(7,8,9)"};

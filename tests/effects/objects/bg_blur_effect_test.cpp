@@ -17,11 +17,11 @@
 #include "effects/objects/bg_rast_effect.h"
 #include "tests/effects/bg_view_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace effecttest;
 
-constexpr double kBgBlurEffectPi = 3.14159265358979323846;
+constexpr double kPi = 3.14159265358979323846;
 
 std::int32_t Trunc(double v) {
     if (v <= INT_MIN) return INT_MIN;
@@ -48,26 +48,26 @@ std::vector<std::int32_t> CommonWords(const Common& c) {
 
 // A drawing as the model expects it: the library word, destination size and position, or the
 // turn's matrix.
-struct BgBlurEffectDrawn {
+struct Drawn {
     int word;
     std::int32_t width, height, x, y;
     double matrix[6];
 };
 
 // The picture (80 x 40) zoomed by z about (x, y).
-BgBlurEffectDrawn PointModel(double x, double y, double z) {
-    BgBlurEffectDrawn d = {pixelops::kWordStretchBlendRect, Trunc(z * kPictureWidth + 0.5),
+Drawn PointModel(double x, double y, double z) {
+    Drawn d = {pixelops::kWordStretchBlendRect, Trunc(z * kPictureWidth + 0.5),
                Trunc(z * kPictureHeight + 0.5), Trunc(x - z * x + 0.5), Trunc(y - z * y + 0.5),
                {}};
     // Equal sizes too go to the stretched blend as they are; the library itself forwards them.
     return d;
 }
 
-double Cos512(std::int32_t k) { return std::cos(2.0 * kBgBlurEffectPi * (k & 511) / 512.0); }
+double Cos512(std::int32_t k) { return std::cos(2.0 * kPi * (k & 511) / 512.0); }
 
-BgBlurEffectDrawn TurnModel(double x, double y, std::int32_t a, double z) {
+Drawn TurnModel(double x, double y, std::int32_t a, double z) {
     const double c = Cos512(a), s = Cos512(a - 128);
-    return BgBlurEffectDrawn{pixelops::kWordAffineBlendRectMatrix,
+    return Drawn{pixelops::kWordAffineBlendRectMatrix,
                  0,
                  0,
                  0,
@@ -75,7 +75,7 @@ BgBlurEffectDrawn TurnModel(double x, double y, std::int32_t a, double z) {
                  {z * c, -z * s, z * s, z * c, x - z * (s * y + c * x), y + z * (s * x - c * y)}};
 }
 
-bool Same(const BgBlurEffectDrawn& a, const BgBlurEffectDrawn& b) {
+bool Same(const Drawn& a, const Drawn& b) {
     if (a.word != b.word) return false;
     if (a.word == pixelops::kWordAffineBlendRectMatrix)
         return std::memcmp(a.matrix, b.matrix, sizeof a.matrix) == 0;
@@ -118,8 +118,8 @@ protected:
     template <class Model>
     void CheckPhases(RecordingTable& table, const Common& c, double exponent, Model model,
                      std::uint8_t blend, bool endDrawn = true) {
-        std::vector<BgBlurEffectDrawn> want;
-        auto add = [&](const BgBlurEffectDrawn& d) {
+        std::vector<Drawn> want;
+        auto add = [&](const Drawn& d) {
             if (want.empty() || !Same(want.back(), d)) want.push_back(d);
         };
         add(model(0.0));
@@ -252,7 +252,7 @@ TEST_F(BgBlurTest, AFirstDrawingBelowFullOpacityFillsTheCacheAtFullOpacity) {
     Common c;
     c.alpha = 100;
     ASSERT_EQ(0, StartCentre(8, 4, "2", nullptr, "3", nullptr, c));
-    const BgBlurEffectDrawn first = PointModel(8, 4, 2.0);
+    const Drawn first = PointModel(8, 4, 2.0);
     ASSERT_EQ(1u, table.Calls().size()) << "step 0 repeats the filling geometry: skipped";
     EXPECT_EQ(255, table.Calls()[0].opacity);
     EXPECT_EQ((std::vector<std::int32_t>{first.width, first.height, first.x, first.y}),
@@ -618,7 +618,7 @@ TEST(BlurPrepare, CountsAndReadsThePoints) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The end of the path (f = 1.0) is the end of the last segment, never a segment after it.
 TEST(BlurSegment, HoldsTheSegmentToTheLastPair) {

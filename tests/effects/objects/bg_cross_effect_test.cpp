@@ -8,11 +8,11 @@
 #include "tests/effects/bg_cache_effect_fixture.h"
 
 namespace bgtest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The library's plain crossfade: each colour channel c1 + floor((c2 - c1) level / 256) with
 // the alpha byte cleared; levels 0 and 255 copy the pictures whole.
-std::uint32_t BgCrossEffectMix(std::uint32_t p1, std::uint32_t p2, std::int32_t level) {
+std::uint32_t Mix(std::uint32_t p1, std::uint32_t p2, std::int32_t level) {
     if (level == 0) return p1;
     if (level == 255) return p2;
     std::uint32_t out = 0;
@@ -40,7 +40,7 @@ protected:
     std::vector<std::uint32_t> Crossed(std::int32_t level, P1 p1, P2 p2) {
         const std::int32_t ox = m_layout.offsetX, oy = m_layout.offsetY;
         return Picture([&](std::int32_t x, std::int32_t y) {
-            return BgCrossEffectMix(p1(ox + x, oy + y), p2(ox + x, oy + y), level);
+            return Mix(p1(ox + x, oy + y), p2(ox + x, oy + y), level);
         });
     }
     std::vector<std::uint32_t> Crossed(std::int32_t level) {

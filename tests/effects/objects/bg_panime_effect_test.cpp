@@ -9,13 +9,13 @@
 #include "graphics/sprites/fill_rect_sprite.h"
 #include "tests/effects/screen_effect_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace effecttest;
 
 // The background is 132 x 84; canvas 0 shows it from (50, 30).
 constexpr std::int32_t kSourceWidth = kWidth + 100;
-constexpr std::int32_t kBgPanimeEffectSourceHeight = kHeight + 60;
+constexpr std::int32_t kSourceHeight = kHeight + 60;
 
 class BgPanimeTest : public ScreenEffectTest {
 protected:
@@ -63,7 +63,7 @@ protected:
         for (std::int32_t y = 0; y < kHeight; ++y) {
             for (std::int32_t x = 0; x < kWidth; ++x) {
                 const std::int32_t u = x + sx, v = y + sy;
-                const bool inside = u >= 0 && v >= 0 && u < kSourceWidth && v < kBgPanimeEffectSourceHeight;
+                const bool inside = u >= 0 && v >= 0 && u < kSourceWidth && v < kSourceHeight;
                 pixels.push_back(inside ? BackgroundPixel(0, u, v) : kFill[0]);
             }
         }

@@ -11,9 +11,9 @@
 #include "tests/effects/screen_effect_fixture.h"
 
 namespace effecttest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr double kQuakeEffectPi = 3.14159265358979323846;
+constexpr double kPi = 3.14159265358979323846;
 
 class QuakeTest : public ScreenEffectTest {
 protected:
@@ -58,7 +58,7 @@ std::int32_t WaveOffset(std::int32_t halfWaves, std::int32_t amplitude, double e
                         std::uint32_t duration, std::uint32_t elapsed) {
     const double t = static_cast<double>(elapsed) / duration;
     const std::int64_t phase = static_cast<std::int64_t>(halfWaves * 256.0 * t);
-    const std::int64_t s = static_cast<std::int64_t>(std::sin(phase * kQuakeEffectPi / 256.0) * 65536.0);
+    const std::int64_t s = static_cast<std::int64_t>(std::sin(phase * kPi / 256.0) * 65536.0);
     const double f = 1.0 - t * (1.0 - endScale);
     return static_cast<std::int32_t>(f * static_cast<double>((amplitude * s) >> 16));
 }

@@ -18,7 +18,7 @@
 #include "tests/effects/sprite_effect_fixture.h"
 #include "tests/support/rendered_cache.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using effecttest::Word;
 
@@ -336,16 +336,16 @@ TEST_F(SpriteChangeTest, ControlReportsTheEndOffsetsAndTheAlignmentPoint) {
     EXPECT_EQ(240 - 20, pivotY);
 }
 
-int g_spriteChangeEffectCreations = 0;
-int g_spriteChangeEffectFailAt = 0;
-bool SpriteChangeEffectCountingGate() { return ++g_spriteChangeEffectCreations != g_spriteChangeEffectFailAt; }
+int g_creations = 0;
+int g_failAt = 0;
+bool CountingGate() { return ++g_creations != g_failAt; }
 
 TEST_F(SpriteChangeTest, PicturesThatCannotBeMadeAnswer5AndLeaveTheOldSprite) {
-    const EffectCreationGate saved = SetEffectCreationGate(&SpriteChangeEffectCountingGate);
+    const EffectCreationGate saved = SetEffectCreationGate(&CountingGate);
     for (int failAt : {1, 2, 3}) {
         SCOPED_TRACE(failAt);
-        g_spriteChangeEffectCreations = 0;
-        g_spriteChangeEffectFailAt = failAt;
+        g_creations = 0;
+        g_failAt = failAt;
         effecttest::DeletionLog log;
         Sprite* old = MakeOld(200, 100, 20, &log);
         const std::int32_t listed = m_canvas.Sprites().Count();

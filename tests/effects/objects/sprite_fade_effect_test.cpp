@@ -19,7 +19,7 @@
 #include "tests/effects/busy_hooks.h"
 #include "tests/effects/sprite_effect_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using effecttest::Word;
 
@@ -565,19 +565,19 @@ TEST_F(CrossFadeTest, OwnershipOfTheOldSpriteAndItsImage) {
     }
 }
 
-int g_spriteFadeEffectCreations = 0;
-int g_spriteFadeEffectFailAt = 0;
-bool SpriteFadeEffectCountingGate() { return ++g_spriteFadeEffectCreations != g_spriteFadeEffectFailAt; }
+int g_creations = 0;
+int g_failAt = 0;
+bool CountingGate() { return ++g_creations != g_failAt; }
 
 TEST_F(CrossFadeTest, AWorkingImageOrSpriteThatCannotBeMadeAnswers7) {
     ASSERT_EQ(0, m_new.SetImage(m_newImage.get(), nullptr, 14, 8));
     ASSERT_EQ(0, List().Add(&m_new, 20, 0));
     m_new.SetVisible(1);
-    const EffectCreationGate saved = SetEffectCreationGate(&SpriteFadeEffectCountingGate);
+    const EffectCreationGate saved = SetEffectCreationGate(&CountingGate);
     for (int failAt : {1, 2}) {
         SCOPED_TRACE(failAt);
-        g_spriteFadeEffectCreations = 0;
-        g_spriteFadeEffectFailAt = failAt;
+        g_creations = 0;
+        g_failAt = failAt;
         effecttest::DeletionLog log;
         Sprite* old = MakeOld(&log, true, 4, 4);
         const std::int32_t listed = List().Count();

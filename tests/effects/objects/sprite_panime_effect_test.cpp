@@ -25,11 +25,11 @@
 #include "tests/support/image_buffer.h"
 #include "tests/support/text_mutator.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr std::uint32_t kSpritePanimeEffectStart = 5000;
+constexpr std::uint32_t kStart = 5000;
 
-std::int32_t SpritePanimeEffectWord(const void* p) {
+std::int32_t Word(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
@@ -46,7 +46,7 @@ protected:
         ASSERT_EQ(0, m_picture.Create(100, 80, 32, 0));
         ASSERT_EQ(0, m_sprite.SetImage(&m_picture, nullptr, 10, 20));
         ASSERT_EQ(0, m_canvas.Sprites().Add(&m_sprite, 50, 0));
-        m_clock.SetMs(kSpritePanimeEffectStart);
+        m_clock.SetMs(kStart);
         SpritePanimeAssist(std::vector<std::int32_t>{0, 0, 0}.data());
     }
     void TearDown() override {
@@ -59,7 +59,7 @@ protected:
     std::int32_t Start(const char* text, std::int32_t duration = 1000, bool loop = false,
                        bool counted = false) {
         m_effect = new SpritePanimeEffect;
-        const std::int32_t words[] = {SpritePanimeEffectWord(&m_sprite), SpritePanimeEffectWord(text), duration, loop, counted};
+        const std::int32_t words[] = {Word(&m_sprite), Word(text), duration, loop, counted};
         const std::int32_t code = m_effect->Setup(&m_scheduler, nullptr, words);
         if (code != 0) {
             ReleaseObject(m_effect);
@@ -68,8 +68,8 @@ protected:
         return code;
     }
     void At(std::uint32_t ms) {
-        m_clock.SetMs(kSpritePanimeEffectStart + ms);
-        m_scheduler.RunDue(kSpritePanimeEffectStart + ms);
+        m_clock.SetMs(kStart + ms);
+        m_scheduler.RunDue(kStart + ms);
     }
     bool Running() { return m_scheduler.TaskCount() != 0; }
     std::uint32_t PriorityOf(const Drawable& d) {
@@ -126,7 +126,7 @@ TEST_F(SpritePanimeTest, SegmentsFollowTheStringsTiming) {
         SCOPED_TRACE(c.name);
         m_sprite.SetPosition(10, 20);
         m_sprite.SetAlpha(255);
-        m_clock.SetMs(kSpritePanimeEffectStart);
+        m_clock.SetMs(kStart);
         ASSERT_EQ(0, Start(c.text, 1000, c.loop));
         At(0);
         for (const auto& s : c.steps) {
@@ -165,7 +165,7 @@ TEST_F(SpritePanimeTest, SplineSegmentsFollowTheModel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_sprite.SetPosition(10, 20);
-        m_clock.SetMs(kSpritePanimeEffectStart);
+        m_clock.SetMs(kStart);
         ASSERT_EQ(0, Start(c.text, 1000, true));
         At(0);
         for (std::size_t seg = 0; seg < 5; ++seg) {
@@ -238,11 +238,11 @@ TEST_F(SpritePanimeTest, SetupCodes) {
     ASSERT_EQ(0, loose.SetImage(&m_picture, nullptr, 0, 0));
     auto* effect = new SpritePanimeEffect;
     const char* text = "P1";
-    const std::int32_t outside[] = {SpritePanimeEffectWord(&loose), SpritePanimeEffectWord(text), 1000, 0, 0};
+    const std::int32_t outside[] = {Word(&loose), Word(text), 1000, 0, 0};
     EXPECT_EQ(2, effect->Setup(&m_scheduler, nullptr, outside)) << "a sprite in no canvas";
-    const std::int32_t noSprite[] = {0, SpritePanimeEffectWord(text), 1000, 0, 0};
+    const std::int32_t noSprite[] = {0, Word(text), 1000, 0, 0};
     EXPECT_EQ(1, effect->Setup(&m_scheduler, nullptr, noSprite));
-    const std::int32_t words[] = {SpritePanimeEffectWord(&m_sprite), SpritePanimeEffectWord(text), 1000, 0, 0};
+    const std::int32_t words[] = {Word(&m_sprite), Word(text), 1000, 0, 0};
     EXPECT_EQ(1, effect->Setup(nullptr, nullptr, words));
     ReleaseObject(effect);
     EXPECT_FALSE(Running());
@@ -283,7 +283,7 @@ TEST_F(SpritePanimeTest, RandomDurations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         m_sprite.SetPosition(10, 20);
-        m_clock.SetMs(kSpritePanimeEffectStart);
+        m_clock.SetMs(kStart);
         // Every random record draws once, whatever its range.
         const std::uint32_t draw = twin.Next();
         const std::uint32_t duration = c.duration != 0 ? c.duration : 500 + draw % 1001;
@@ -318,8 +318,8 @@ TEST_F(SpritePanimeTest, AssistAppliesTheEndStateAndFillsItsOutWords) {
     std::int32_t x = 0, y = 0, opacity = 0, priority = 0, px = 0, py = 0;
     float zoom = -1, rotation = -1;
     const char* text = "P30,40 O77 F";
-    std::int32_t words[] = {1, SpritePanimeEffectWord(&m_sprite), SpritePanimeEffectWord(text), SpritePanimeEffectWord(&x), SpritePanimeEffectWord(&y), SpritePanimeEffectWord(&opacity),
-                            SpritePanimeEffectWord(&priority), SpritePanimeEffectWord(&zoom), SpritePanimeEffectWord(&rotation), SpritePanimeEffectWord(&px), SpritePanimeEffectWord(&py)};
+    std::int32_t words[] = {1, Word(&m_sprite), Word(text), Word(&x), Word(&y), Word(&opacity),
+                            Word(&priority), Word(&zoom), Word(&rotation), Word(&px), Word(&py)};
     EXPECT_EQ(0, SpritePanimeAssist(words));
     EXPECT_EQ(30, m_sprite.X());
     EXPECT_EQ(40, m_sprite.Y());
@@ -329,18 +329,18 @@ TEST_F(SpritePanimeTest, AssistAppliesTheEndStateAndFillsItsOutWords) {
     EXPECT_EQ(0.0f, zoom);
     EXPECT_EQ(0.0f, rotation);
     const char* turned = "P5,6 R0.25";
-    words[2] = SpritePanimeEffectWord(turned);
+    words[2] = Word(turned);
     EXPECT_EQ(0, SpritePanimeAssist(words));
     EXPECT_EQ(128, m_sprite.Angle());
     EXPECT_EQ(0.25f, rotation);
     const char* bad = "P1 x";
-    words[2] = SpritePanimeEffectWord(bad);
+    words[2] = Word(bad);
     x = -5;
     EXPECT_EQ(4, SpritePanimeAssist(words)) << "the evaluation's code";
     EXPECT_EQ(-5, x);
     words[1] = 0;
     EXPECT_EQ(1, SpritePanimeAssist(words));
-    std::int32_t nullOuts[11] = {1, SpritePanimeEffectWord(&m_sprite), SpritePanimeEffectWord(text)};
+    std::int32_t nullOuts[11] = {1, Word(&m_sprite), Word(text)};
     EXPECT_EQ(0, SpritePanimeAssist(nullOuts)) << "null out-words are skipped";
 }
 
@@ -348,9 +348,9 @@ TEST_F(SpritePanimeTest, ControlReportsTheEndState) {
     ASSERT_EQ(0, Start("P30,40 O77 Z2 R0.5 B"));
     std::int32_t x = 0, y = 0, opacity = 0, priority = 0, px = 0, py = 0;
     float zoom = 0, rotation = 0, transform = 0;
-    EXPECT_EQ(0, m_effect->ControlV(SpritePanimeEffectWord(&x), SpritePanimeEffectWord(&y), SpritePanimeEffectWord(&opacity), SpritePanimeEffectWord(&priority),
-                                    SpritePanimeEffectWord(&zoom), SpritePanimeEffectWord(&rotation), SpritePanimeEffectWord(&px), SpritePanimeEffectWord(&py),
-                                    SpritePanimeEffectWord(&transform)));
+    EXPECT_EQ(0, m_effect->ControlV(Word(&x), Word(&y), Word(&opacity), Word(&priority),
+                                    Word(&zoom), Word(&rotation), Word(&px), Word(&py),
+                                    Word(&transform)));
     EXPECT_EQ((std::vector<std::int32_t>{30, 40, 77, 2, 320, 480}),
               (std::vector<std::int32_t>{x, y, opacity, priority, px, py}));
     EXPECT_EQ(2.0f, zoom);
@@ -375,10 +375,10 @@ TEST_F(SpritePanimeTest, SetUpFromARecordList) {
     setup.keyCount = 2;
     auto* effect = new SpritePanimeEffect;
     ASSERT_EQ(0, effect->SetupFromRecords(&m_sprite, std::move(records), setup));
-    EXPECT_EQ(0, effect->Step(kSpritePanimeEffectStart));
-    EXPECT_EQ(0, effect->Step(kSpritePanimeEffectStart + 200));
+    EXPECT_EQ(0, effect->Step(kStart));
+    EXPECT_EQ(0, effect->Step(kStart + 200));
     EXPECT_EQ(30, m_sprite.X());
-    EXPECT_EQ(1, effect->Step(kSpritePanimeEffectStart + 400));
+    EXPECT_EQ(1, effect->Step(kStart + 400));
     EXPECT_EQ(50, m_sprite.X());
     EXPECT_EQ(1, effect->SetupFromRecords(&m_sprite, nullptr, setup));
     ReleaseObject(effect);
@@ -401,7 +401,7 @@ TEST_F(SpritePanimeTest, DamagedStringsPlayToTheirEnd) {
             const char* t = reinterpret_cast<const char*>(guarded.Data());
             m_sprite.SetPosition(10, 20);
             m_sprite.SetRotationZoom(0, 1.0);
-            std::uint32_t now = kSpritePanimeEffectStart;
+            std::uint32_t now = kStart;
             m_clock.SetMs(now);
             const std::int32_t code = Start(t);
             ASSERT_TRUE(code == 0 || code == 2 || code == 4) << text << ": " << code;

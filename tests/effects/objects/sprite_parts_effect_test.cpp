@@ -27,7 +27,7 @@
 #include "tools/content/qpk_writer.h"
 
 namespace effecttest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -85,7 +85,7 @@ private:
     bool Fails() { return ++made == failAt; }
 };
 
-std::string SpritePartsEffectDescribe(const MotionRecord& r) {
+std::string Describe(const MotionRecord& r) {
     std::ostringstream out;
     switch (r.kind) {
     case kMotionKey:
@@ -115,11 +115,11 @@ std::string SpritePartsEffectDescribe(const MotionRecord& r) {
 std::vector<std::string> Records(const SpritePart& part) {
     std::vector<std::string> out;
     if (!part.m_records) return out;
-    for (std::int32_t i = 0; i < part.m_recordCount; ++i) out.push_back(SpritePartsEffectDescribe(part.m_records[i]));
+    for (std::int32_t i = 0; i < part.m_recordCount; ++i) out.push_back(Describe(part.m_records[i]));
     return out;
 }
 
-std::vector<std::int32_t> SpritePartsEffectRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+std::vector<std::int32_t> Rect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // Answers no word: every text word is refused.
 class RefusingWords final : public WithDeletingDestructor<RefusingWords, EffectWordResolver> {
@@ -486,13 +486,13 @@ TEST_F(SpritePartsTest, BlocksNotesAndPartKinds) {
             const Sprite& a = plain.m_loop[n]->SpriteOf(0);
             EXPECT_EQ(1, a.X());
             EXPECT_EQ(1, a.Y());
-            EXPECT_EQ((std::vector<std::int32_t>{0, 0, 16, 4}), SpritePartsEffectRect(a.SourceRect()));
+            EXPECT_EQ((std::vector<std::int32_t>{0, 0, 16, 4}), Rect(a.SourceRect()));
             EXPECT_EQ(255, a.Alpha());
             EXPECT_EQ(&CanvasOf(n)->Sprites(), a.List());
             const Sprite& b = given.m_loop[n]->SpriteOf(0);
             EXPECT_EQ(3, b.X());
             EXPECT_EQ(4, b.Y());
-            EXPECT_EQ((std::vector<std::int32_t>{0, 0, 8, 4}), SpritePartsEffectRect(b.SourceRect()));
+            EXPECT_EQ((std::vector<std::int32_t>{0, 0, 8, 4}), Rect(b.SourceRect()));
             EXPECT_EQ(128, b.Alpha());
         }
         // Each part a step in front of the one before.

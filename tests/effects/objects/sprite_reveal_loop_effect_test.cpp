@@ -20,15 +20,15 @@
 #include "tests/graphics/pixel_configs.h"
 #include "tests/support/fake_clock.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr std::uint32_t kSpriteRevealLoopEffectStart = 7000;
+constexpr std::uint32_t kStart = 7000;
 
-std::int32_t SpriteRevealLoopEffectWord(const void* p) {
+std::int32_t Word(const void* p) {
     return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
-std::vector<std::int32_t> SpriteRevealLoopEffectRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+std::vector<std::int32_t> Rect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 class SpriteEffectTest : public ::testing::Test {
 protected:
@@ -39,15 +39,15 @@ protected:
         InitBlendTables();
         ASSERT_EQ(0, m_area.Create(640, 480, 32, 0));
         ASSERT_EQ(0, m_canvas.SetTarget(&m_area, false));
-        m_clock.SetMs(kSpriteRevealLoopEffectStart);
+        m_clock.SetMs(kStart);
     }
     void TearDown() override {
         m_scheduler.Clear();
         m_canvas.Sprites().Clear();
     }
     void At(std::uint32_t ms) {
-        m_clock.SetMs(kSpriteRevealLoopEffectStart + ms);
-        m_scheduler.RunDue(kSpriteRevealLoopEffectStart + ms);
+        m_clock.SetMs(kStart + ms);
+        m_scheduler.RunDue(kStart + ms);
     }
     bool Running() { return m_scheduler.TaskCount() != 0; }
 
@@ -79,8 +79,8 @@ protected:
     std::int32_t Start(std::int32_t duration, std::int32_t direction, std::int32_t width,
                        const char* exponent = nullptr) {
         auto* effect = new SpriteGradientFadeEffect;
-        const std::int32_t words[] = {SpriteRevealLoopEffectWord(&m_sprite), duration, direction, width,
-                                      SpriteRevealLoopEffectWord(exponent)};
+        const std::int32_t words[] = {Word(&m_sprite), duration, direction, width,
+                                      Word(exponent)};
         const std::int32_t code = effect->Setup(&m_scheduler, nullptr, words);
         if (code != 0) ReleaseObject(effect);
         return code;
@@ -120,13 +120,13 @@ TEST_F(GradientFadeTest, RevealsFromEachEdgeWithASoftStrip) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_clock.SetMs(kSpriteRevealLoopEffectStart);
+        m_clock.SetMs(kStart);
         ASSERT_EQ(0, Start(800, c.direction, c.width));
         EXPECT_FALSE(m_sprite.IsVisible()) << "hidden until the edge moves";
         At(0);
         At(c.ms);
         EXPECT_TRUE(m_sprite.IsVisible());
-        EXPECT_EQ(c.source, SpriteRevealLoopEffectRect(m_sprite.SourceRect()));
+        EXPECT_EQ(c.source, Rect(m_sprite.SourceRect()));
         EXPECT_EQ(c.x, m_sprite.X());
         EXPECT_EQ(c.y, m_sprite.Y());
         const bool falling = c.direction == 0 || c.direction == 2;
@@ -151,7 +151,7 @@ TEST_F(GradientFadeTest, RevealsFromEachEdgeWithASoftStrip) {
         At(800);
         EXPECT_FALSE(Running());
         EXPECT_TRUE(Untouched()) << "the kept alpha is back, byte for byte";
-        EXPECT_EQ((std::vector<std::int32_t>{0, 0, 8, 4}), SpriteRevealLoopEffectRect(m_sprite.SourceRect()));
+        EXPECT_EQ((std::vector<std::int32_t>{0, 0, 8, 4}), Rect(m_sprite.SourceRect()));
         EXPECT_EQ(5, m_sprite.X());
         EXPECT_EQ(6, m_sprite.Y());
         EXPECT_TRUE(m_sprite.IsVisible());
@@ -162,11 +162,11 @@ TEST_F(GradientFadeTest, FinishRestoresAndEasingBends) {
     ASSERT_EQ(0, Start(800, 0, 4, "2"));
     At(0);
     At(400);  // eased to 200 ms
-    EXPECT_EQ((std::vector<std::int32_t>{0, 0, 3, 4}), SpriteRevealLoopEffectRect(m_sprite.SourceRect()));
+    EXPECT_EQ((std::vector<std::int32_t>{0, 0, 3, 4}), Rect(m_sprite.SourceRect()));
     EXPECT_FALSE(Untouched());
     m_scheduler.Clear();  // finishes the effect
     EXPECT_TRUE(Untouched());
-    EXPECT_EQ((std::vector<std::int32_t>{0, 0, 8, 4}), SpriteRevealLoopEffectRect(m_sprite.SourceRect()));
+    EXPECT_EQ((std::vector<std::int32_t>{0, 0, 8, 4}), Rect(m_sprite.SourceRect()));
     EXPECT_TRUE(m_sprite.IsVisible());
 
     ASSERT_EQ(0, Start(800, 1, 4));
@@ -202,11 +202,11 @@ TEST_F(GradientFadeTest, LongDurationsOverWidePicturesDoNotWrap) {
     ASSERT_EQ(0, sprite.SetImage(&wide, nullptr, 0, 0));
     ASSERT_EQ(0, m_canvas.Sprites().Add(&sprite, 11, 0));
     auto* effect = new SpriteGradientFadeEffect;
-    const std::int32_t words[] = {SpriteRevealLoopEffectWord(&sprite), 3000000, 0, 0, 0};
+    const std::int32_t words[] = {Word(&sprite), 3000000, 0, 0, 0};
     ASSERT_EQ(0, effect->Setup(&m_scheduler, nullptr, words));
     At(0);
     At(2500000);
-    EXPECT_EQ((std::vector<std::int32_t>{0, 0, 1706, 1}), SpriteRevealLoopEffectRect(sprite.SourceRect()));
+    EXPECT_EQ((std::vector<std::int32_t>{0, 0, 1706, 1}), Rect(sprite.SourceRect()));
     m_scheduler.Clear();
 }
 
@@ -234,7 +234,7 @@ protected:
     std::vector<std::int32_t> Shown(int n) {
         const Sprite& s = m_effect->SpriteOf(n);
         if (!s.IsVisible()) return {};
-        std::vector<std::int32_t> v = SpriteRevealLoopEffectRect(s.SourceRect());
+        std::vector<std::int32_t> v = Rect(s.SourceRect());
         v.push_back(s.X());
         v.push_back(s.Y());
         return v;
@@ -263,7 +263,7 @@ TEST_F(SpriteLoopTest, AWindowOfThePicturesLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_clock.SetMs(kSpriteRevealLoopEffectStart);
+        m_clock.SetMs(kStart);
         ASSERT_EQ(0, Start(c.tall ? &m_tall : &m_picture, 0, c.direction, 1600, 0));
         At(0);
         At(c.ms);
@@ -295,7 +295,7 @@ TEST_F(SpriteLoopTest, RepeatsAndStops) {
     At(3200);
     EXPECT_FALSE(Running()) << "two cycles";
 
-    m_clock.SetMs(kSpriteRevealLoopEffectStart);
+    m_clock.SetMs(kStart);
     ASSERT_EQ(0, Start(&m_picture, 0, 0, 1600, 0));
     At(0);
     At(800);
@@ -354,7 +354,7 @@ TEST_F(SpriteLoopSetupTest, SetupCodes) {
     const Case cases[] = {{name, 0, 0}, {missing, 0, 2}, {name, 17, 3}, {nullptr, 0, 2}};
     for (const Case& c : cases) {
         auto* effect = new SpriteLoopEffect;
-        const std::int32_t words[] = {SpriteRevealLoopEffectWord(c.file), 1, 2, c.window, 255, 5, 0, 1000, 0, 1};
+        const std::int32_t words[] = {Word(c.file), 1, 2, c.window, 255, 5, 0, 1000, 0, 1};
         const std::int32_t code = effect->Setup(&m_scheduler, &m_screen[0], words);
         EXPECT_EQ(c.code, code) << (c.file ? c.file : "null");
         if (code != 0) ReleaseObject(effect);

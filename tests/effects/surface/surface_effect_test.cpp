@@ -14,7 +14,7 @@
 #include "tests/support/coded_picture.h"
 #include "tests/support/fake_clock.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::CodedPixel;
 using testsupport::PixelAt;
@@ -78,7 +78,7 @@ struct EffectRig {
 struct Size {
     std::int32_t w, h;
 };
-constexpr Size kSurfaceEffectSizes[] = {{37, 19}, {40, 24}, {37, 24}, {40, 19}, {5, 5}, {1, 1}};
+constexpr Size kSizes[] = {{37, 19}, {40, 24}, {37, 24}, {40, 19}, {5, 5}, {1, 1}};
 struct Clocking {
     std::uint32_t step;
     bool pause;
@@ -89,7 +89,7 @@ TEST(SurfaceEffectEnd, SourceKindsEndAsOneDrawOfTheSourceRectangleAndNothingElse
     Image source;
     MakeSource(source);
     for (std::uint32_t kind : {2u, 3u, 4u, 5u, 6u, 7u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u}) {
-        for (const Size& size : kSurfaceEffectSizes) {
+        for (const Size& size : kSizes) {
             for (const Clocking& clocking : kClockings) {
                 for (std::uint8_t mode : {0, 1}) {
                     SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << size.w << " x "
@@ -135,7 +135,7 @@ void ApplyOnce(Image& image, std::uint32_t e, const RECT& rect) {
 TEST(SurfaceEffectEnd, ColourKindsApplyTheirOperationOnceToEachPixel) {
     for (std::uint32_t kind = 8; kind <= 13; ++kind) {
         for (std::uint32_t e : {0u, 1u, 2u, 3u, 4u, 77u, 255u, 256u, 0x10001u}) {
-            for (const Size& size : kSurfaceEffectSizes) {
+            for (const Size& size : kSizes) {
                 for (const Clocking& clocking : {kClockings[0], kClockings[3]}) {
                     SCOPED_TRACE(testing::Message() << "kind " << kind << ", e " << e << ", "
                                                     << size.w << " x " << size.h << ", step "

@@ -15,7 +15,7 @@
 #include "tests/effects/transitions/transition_fixture.h"
 #include "tools/content/elg_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::PixelAt;
 using transtest::Pixels;
@@ -23,12 +23,12 @@ using transtest::PixelsOf;
 using transtest::TransitionFixture;
 
 constexpr std::uint32_t kDuration = 400;
-constexpr std::uint32_t kBuiltinTransitionModelsStart = 9000;
+constexpr std::uint32_t kStart = 9000;
 const std::uint32_t kTimes[] = {0, 100, 200, 300, 400};
 
 // The plain mix of two pixels at ratio r: per colour channel a + floor((b - a) r / 256), alpha
 // 0; ratio 0 and 255 are the pictures themselves.
-std::uint32_t BuiltinTransitionModelsMix(std::uint32_t a, std::uint32_t b, std::uint32_t r) {
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t r) {
     if (r == 0) return a;
     if (r == 255) return b;
     std::uint32_t out = 0;
@@ -50,7 +50,7 @@ protected:
         auto t = Made<Callback>(words);
         ASSERT_NE(t, nullptr) << name;
         for (std::uint32_t at : kTimes) {
-            t->Update(kBuiltinTransitionModelsStart + at);
+            t->Update(kStart + at);
             ResetTarget();
             EXPECT_EQ(DrawWhole(*t), 0) << name << " at " << at;
             EXPECT_EQ(PixelsOf(m_target), model(at, *t)) << name << " at " << at;
@@ -66,7 +66,7 @@ TEST_F(ModelTest, CrossMixesByTheProgress) {
         const std::uint32_t r = at * 255 / kDuration;
         Pixels out;
         for (std::int32_t y = 0; y < m_height; ++y)
-            for (std::int32_t x = 0; x < m_width; ++x) out.push_back(BuiltinTransitionModelsMix(From(x, y), To(x, y), r));
+            for (std::int32_t x = 0; x < m_width; ++x) out.push_back(Mix(From(x, y), To(x, y), r));
         return out;
     }, "cross");
 }
@@ -119,8 +119,8 @@ TEST_F(ModelTest, FadingScrollsBlendOnlyWhereTheUpperPictureLies) {
     for (std::int32_t style : {3, 4, 5}) {
         auto t = Made<ScrollTransCallback>({kDuration, 0, style, 0});
         ASSERT_NE(t, nullptr);
-        t->Update(kBuiltinTransitionModelsStart);
-        t->Update(kBuiltinTransitionModelsStart + 200);  // p = 8 of 16
+        t->Update(kStart);
+        t->Update(kStart + 200);  // p = 8 of 16
         ResetTarget();
         ASSERT_EQ(DrawWhole(*t), 0);
         for (std::int32_t y = 0; y < m_height; ++y)
@@ -211,8 +211,8 @@ TEST_F(ModelTest, MosaicWithTheLargestWordsStaysInRange) {
     auto t = Made<MosaicTransCallback>({kDuration, 1, 0x7FFFFFFF, 1});
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Range(), 2 * MosaicTransCallback::kLargestBlock);
-    t->Update(kBuiltinTransitionModelsStart);
-    t->Update(kBuiltinTransitionModelsStart + 100);
+    t->Update(kStart);
+    t->Update(kStart + 100);
     EXPECT_EQ(t->Progress(), MosaicTransCallback::kLargestBlock / 2);
     ResetTarget();
     ASSERT_EQ(DrawWhole(*t), 0);
@@ -257,8 +257,8 @@ TEST_F(ModelTest, TransDrawsTheToPictureOntoTheTarget) {
     // Half way through the wipe from the left (80), the left half is the to picture.
     auto t = Made<TransTransCallback>({kDuration, 80, 0});
     ASSERT_NE(t, nullptr);
-    t->Update(kBuiltinTransitionModelsStart);
-    t->Update(kBuiltinTransitionModelsStart + 200);
+    t->Update(kStart);
+    t->Update(kStart + 200);
     ResetTarget();
     ASSERT_EQ(DrawWhole(*t), 0);
     for (std::int32_t y = 0; y < m_height; ++y)
@@ -322,7 +322,7 @@ TEST_F(ModelTest, WaveShiftsRowsWhileCrossfadingInEveryStepMode) {
                         if (sx < 0 || sx >= m_width)
                             out.push_back(m.edge);
                         else
-                            out.push_back(BuiltinTransitionModelsMix(From(static_cast<std::int32_t>(sx), y),
+                            out.push_back(Mix(From(static_cast<std::int32_t>(sx), y),
                                               To(static_cast<std::int32_t>(sx), y), m.ratio));
                     }
                 }
@@ -336,12 +336,12 @@ TEST_F(ModelTest, WaveDurationsZeroAndOneRunAsTwo) {
         auto t = Made<WaveTransCallback>({duration, 3, 4, 100, 0, 0});
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->Duration(), 2u);
-        t->Update(kBuiltinTransitionModelsStart);
+        t->Update(kStart);
         EXPECT_EQ(t->Status(), 0);
-        t->Update(kBuiltinTransitionModelsStart + 1);
+        t->Update(kStart + 1);
         EXPECT_EQ(t->Ratio(), 127u);
         EXPECT_EQ(t->Status(), 0);
-        t->Update(kBuiltinTransitionModelsStart + 2);
+        t->Update(kStart + 2);
         EXPECT_EQ(t->Status(), -1);
     }
 }
@@ -351,8 +351,8 @@ TEST_F(ModelTest, WaveWithTheLargestWordsShiftsWholeRowsToTheEdgeColour) {
                                       static_cast<std::int32_t>(0xFF0000FF),
                                       static_cast<std::int32_t>(0xFF0000FF)});
     ASSERT_NE(t, nullptr);
-    t->Update(kBuiltinTransitionModelsStart);
-    t->Update(kBuiltinTransitionModelsStart + 200);  // the middle: the full amplitude
+    t->Update(kStart);
+    t->Update(kStart + 200);  // the middle: the full amplitude
     EXPECT_EQ(t->Amplitude(), 0x7FFFFFFF);
     EXPECT_EQ(t->RowStep(), 0x7FFFFFFF);
     ResetTarget();
@@ -375,7 +375,7 @@ TEST_F(ModelTest, ToneWashesTheColourPlainAndReversed) {
         ASSERT_NE(t, nullptr);
         std::uint8_t previous = reverse ? 255 : 0;
         for (std::uint32_t at : kTimes) {
-            t->Update(kBuiltinTransitionModelsStart + at);
+            t->Update(kStart + at);
             const std::uint8_t p = static_cast<std::uint8_t>(at * 255 / kDuration);
             EXPECT_EQ(t->Progress(), reverse ? 255 - p : p);
             ResetTarget();
@@ -427,17 +427,17 @@ TEST_F(ModelTest, RuleEndsAreThePicturesForEachRuleAndVagueness) {
                 static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&rule));
             auto t = Made<RuleTransCallback>({kDuration, word, vagueness});
             ASSERT_NE(t, nullptr);
-            t->Update(kBuiltinTransitionModelsStart);
+            t->Update(kStart);
             ResetTarget();
             ASSERT_EQ(DrawWhole(*t), 0);
             EXPECT_EQ(PixelsOf(m_target), PixelsOf(m_from)) << name;
-            t->Update(kBuiltinTransitionModelsStart + 200);
+            t->Update(kStart + 200);
             ResetTarget();
             ASSERT_EQ(DrawWhole(*t), 0);
             for (std::int32_t y = 0; y < m_height; ++y)
                 for (std::int32_t x = 0; x < m_width; ++x)
                     EXPECT_NE(PixelAt(m_target, x, y), transtest::kSentinel) << name;
-            t->Update(kBuiltinTransitionModelsStart + kDuration);
+            t->Update(kStart + kDuration);
             ResetTarget();
             ASSERT_EQ(DrawWhole(*t), 0);
             EXPECT_EQ(PixelsOf(m_target), PixelsOf(m_to)) << name;
@@ -451,7 +451,7 @@ TEST_F(ModelTest, RotAxisClearsTheBandsAndDrawsThePictureInsideTheProjectedQuad)
         auto t = Made<RotAxisTransCallback>({kDuration, axis});
         ASSERT_NE(t, nullptr);
         for (std::uint32_t at : kTimes) {
-            t->Update(kBuiltinTransitionModelsStart + at);
+            t->Update(kStart + at);
             const std::int32_t p = static_cast<std::int32_t>(at * 256 / kDuration);
             ResetTarget();
             ASSERT_EQ(DrawWhole(*t), 0);
@@ -517,8 +517,8 @@ TEST_F(ModelTest, RotAxisClearsTheBandsAndDrawsThePictureInsideTheProjectedQuad)
 TEST_F(ModelTest, RotAxisHalfWayAboutTheVerticalAxisClearsTheWholeArea) {
     auto t = Made<RotAxisTransCallback>({kDuration, 0});
     ASSERT_NE(t, nullptr);
-    t->Update(kBuiltinTransitionModelsStart);
-    t->Update(kBuiltinTransitionModelsStart + 200);
+    t->Update(kStart);
+    t->Update(kStart + 200);
     ResetTarget();
     ASSERT_EQ(DrawWhole(*t), 0);
     EXPECT_EQ(PixelsOf(m_target), Pixels(m_width * m_height, 0u));
@@ -528,11 +528,11 @@ TEST_F(ModelTest, RotAxisIdentityFramesCopyOddSizesExactly) {
     Make(13, 7);
     auto t = Made<RotAxisTransCallback>({kDuration, 2});
     ASSERT_NE(t, nullptr);
-    t->Update(kBuiltinTransitionModelsStart);
+    t->Update(kStart);
     ResetTarget();
     ASSERT_EQ(DrawWhole(*t), 0);
     EXPECT_EQ(PixelsOf(m_target), PixelsOf(m_from));
-    t->Update(kBuiltinTransitionModelsStart + kDuration);
+    t->Update(kStart + kDuration);
     ResetTarget();
     ASSERT_EQ(DrawWhole(*t), 0);
     EXPECT_EQ(PixelsOf(m_target), PixelsOf(m_to));

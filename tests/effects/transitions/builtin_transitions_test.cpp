@@ -12,7 +12,7 @@
 #include "tests/graphics/surfaces/screen_test_support.h"
 #include "tests/support/fake_clock.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using transtest::Held;
 using transtest::Pixels;
@@ -32,14 +32,14 @@ bool RulePicture(Image& rule, std::int32_t width, std::int32_t height, int patte
     return true;
 }
 
-enum class BuiltinTransitionsEnd { From, To, Colour };
+enum class End { From, To, Colour };
 
-struct BuiltinTransitionsCase {
+struct Case {
     const char* name;
     TransCreateFunc create;
     std::vector<std::int32_t> words;  // word 0 the duration
-    BuiltinTransitionsEnd start;
-    BuiltinTransitionsEnd end;
+    End start;
+    End end;
 };
 
 constexpr std::uint32_t kTone = 0x80336699;
@@ -50,36 +50,36 @@ protected:
         TransitionFixture::SetUp();
         ASSERT_TRUE(RulePicture(m_rule, m_width, m_height, 0));
     }
-    std::vector<BuiltinTransitionsCase> Cases() {
+    std::vector<Case> Cases() {
         const std::int32_t rule = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(&m_rule));
         return {
-            {"cross", &CreateCrossTransCallback, {400}, BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::To},
-            {"rule", &CreateRuleTransCallback, {400, rule, 64}, BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::To},
-            {"scroll slide in", &CreateScrollTransCallback, {400, 0, 0, 0}, BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::To},
-            {"scroll push up", &CreateScrollTransCallback, {400, 3, 2, 0}, BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::To},
-            {"scroll fading", &CreateScrollTransCallback, {400, 1, 4, 0}, BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::To},
+            {"cross", &CreateCrossTransCallback, {400}, End::From, End::To},
+            {"rule", &CreateRuleTransCallback, {400, rule, 64}, End::From, End::To},
+            {"scroll slide in", &CreateScrollTransCallback, {400, 0, 0, 0}, End::From, End::To},
+            {"scroll push up", &CreateScrollTransCallback, {400, 3, 2, 0}, End::From, End::To},
+            {"scroll fading", &CreateScrollTransCallback, {400, 1, 4, 0}, End::From, End::To},
             {"wave", &CreateWaveTransCallback, {400, 0, 5, 300, 0x11223344, 0x55667788},
-             BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::To},
-            {"mosaic", &CreateMosaicTransCallback, {400, 0, 4, 1}, BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::To},
-            {"rotaxis", &CreateRotAxisTransCallback, {400, 2}, BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::To},
-            {"trans", &CreateTransTransCallback, {400, 75, 0}, BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::To},
-            {"trans reversed", &CreateTransTransCallback, {400, 80, 1}, BuiltinTransitionsEnd::To, BuiltinTransitionsEnd::From},
+             End::From, End::To},
+            {"mosaic", &CreateMosaicTransCallback, {400, 0, 4, 1}, End::From, End::To},
+            {"rotaxis", &CreateRotAxisTransCallback, {400, 2}, End::From, End::To},
+            {"trans", &CreateTransTransCallback, {400, 75, 0}, End::From, End::To},
+            {"trans reversed", &CreateTransTransCallback, {400, 80, 1}, End::To, End::From},
             {"tone", &CreateToneTransCallback, {400, static_cast<std::int32_t>(kTone), 0},
-             BuiltinTransitionsEnd::From, BuiltinTransitionsEnd::Colour},
+             End::From, End::Colour},
             {"tone reversed", &CreateToneTransCallback, {400, static_cast<std::int32_t>(kTone), 1},
-             BuiltinTransitionsEnd::Colour, BuiltinTransitionsEnd::From},
+             End::Colour, End::From},
         };
     }
-    Held SetUpCase(const BuiltinTransitionsCase& c) {
+    Held SetUpCase(const Case& c) {
         Held held(c.create(0));
         std::vector<std::int32_t> words = c.words;
         words.resize(8, 0);
         EXPECT_EQ(held->Setup(&m_screen, words.data()), 0) << c.name;
         return held;
     }
-    Pixels Picture(BuiltinTransitionsEnd end) {
-        if (end == BuiltinTransitionsEnd::From) return PixelsOf(m_from);
-        if (end == BuiltinTransitionsEnd::To) return PixelsOf(m_to);
+    Pixels Picture(End end) {
+        if (end == End::From) return PixelsOf(m_from);
+        if (end == End::To) return PixelsOf(m_to);
         return Pixels(static_cast<std::size_t>(m_width * m_height), kTone);
     }
 
@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(BuiltinTransitionTest, StartAndEndFramesShowTheirPicturesAndStatusEndsOnlyAfterTheEnd) {
-    for (const BuiltinTransitionsCase& c : Cases()) {
+    for (const Case& c : Cases()) {
         Held t = SetUpCase(c);
         ResetTarget();
         EXPECT_EQ(t->Update(7000), 0);
@@ -106,7 +106,7 @@ TEST_F(BuiltinTransitionTest, StartAndEndFramesShowTheirPicturesAndStatusEndsOnl
 
 TEST_F(BuiltinTransitionTest, ResumedFiveHoursAfterTheStartTheyShowTheEndFrame) {
     const std::uint32_t fiveHours = 5u * 3600u * 1000u;
-    for (BuiltinTransitionsCase c : Cases()) {
+    for (Case c : Cases()) {
         c.words[0] = 20000;  // 18 000 000 x 256 / 20 000 would wrap in 32 bits
         Held t = SetUpCase(c);
         t->Update(100);
@@ -119,7 +119,7 @@ TEST_F(BuiltinTransitionTest, ResumedFiveHoursAfterTheStartTheyShowTheEndFrame) 
 }
 
 TEST_F(BuiltinTransitionTest, KindsZeroAndTwoDrawnInOddStripsEqualTheWholeDraw) {
-    for (const BuiltinTransitionsCase& c : Cases()) {
+    for (const Case& c : Cases()) {
         Held t = SetUpCase(c);
         if (t->Kind() == 1) continue;
         t->Update(1000);
@@ -207,8 +207,8 @@ TEST_F(BuiltinTransitionTest, WithoutThePixelLibrarySetupRefusesAndDrawDrawsNoth
     const std::vector<std::string> needing = {"cross", "rule", "scroll fading", "wave",
                                               "rotaxis", "tone", "tone reversed"};
     std::vector<Held> made;
-    std::vector<BuiltinTransitionsCase> cases;
-    for (const BuiltinTransitionsCase& c : Cases())
+    std::vector<Case> cases;
+    for (const Case& c : Cases())
         for (const std::string& n : needing)
             if (n == c.name) {
                 made.emplace_back(SetUpCase(c));

@@ -17,16 +17,16 @@
 #include "tests/graphics/pixel_configs.h"
 #include "tests/support/coded_picture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::CodedPicture;
 using testsupport::PixelConfig;
 using testsupport::PixelConfigScope;
 
-constexpr std::int32_t kColumnRoutinesWidth = 1024, kColumnRoutinesSourceHeight = 24, kColumnRoutinesTargetHeight = 32;
+constexpr std::int32_t kWidth = 1024, kSourceHeight = 24, kTargetHeight = 32;
 
 // A piece as the routine hands it to its primitive; size.cx 0: unstretched.
-struct ColumnRoutinesDrawn {
+struct Drawn {
     RECT rect;
     SIZE size;
     std::int32_t x, y;
@@ -44,10 +44,10 @@ protected:
         m_scope.reset();
     }
 
-    std::vector<ColumnRoutinesDrawn> Pieces(std::int32_t routine, std::int32_t p, POINT at) {
-        std::vector<ColumnRoutinesDrawn> out;
+    std::vector<Drawn> Pieces(std::int32_t routine, std::int32_t p, POINT at) {
+        std::vector<Drawn> out;
         if (routine == 3) {
-            for (const transtest::WavePiece& m : transtest::WaveModel(3, kColumnRoutinesWidth, kColumnRoutinesSourceHeight, p,
+            for (const transtest::WavePiece& m : transtest::WaveModel(3, kWidth, kSourceHeight, p,
                                                                       at.x, at.y))
                 out.push_back({m.rect, m.size, m.x, m.y});
             return out;
@@ -55,7 +55,7 @@ protected:
         transtest::ModelWorld world;
         world.cosine = m_tables.CosFixed();
         for (const transtest::ModelPiece& m :
-             transtest::ModelRoutinePieces(routine, kColumnRoutinesWidth, kColumnRoutinesSourceHeight, p, at.x, at.y, world))
+             transtest::ModelRoutinePieces(routine, kWidth, kSourceHeight, p, at.x, at.y, world))
             out.push_back({m.rect, SIZE{0, 0}, m.at.x, m.at.y});
         return out;
     }
@@ -67,7 +67,7 @@ protected:
         std::ostringstream what;
         what << "routine " << routine << " p " << p << " mode " << mode << " at " << at.x << ","
              << at.y << (source == &target ? ", onto itself" : "");
-        for (const ColumnRoutinesDrawn& d : Pieces(routine, p, at)) {
+        for (const Drawn& d : Pieces(routine, p, at)) {
             RECT r = d.rect;
             SIZE size = d.size;
             if (size.cx && mode == 0)
@@ -82,7 +82,7 @@ protected:
         ASSERT_EQ(0, RunTransitionEffect(routine, &target, source, p, at.x, at.y, mode, nullptr))
             << what.str();
         for (std::int32_t y = 0; y < target.Height(); ++y)
-            for (std::int32_t x = 0; x < kColumnRoutinesWidth; ++x)
+            for (std::int32_t x = 0; x < kWidth; ++x)
                 ASSERT_EQ(testsupport::PixelAt(expected, x, y), testsupport::PixelAt(target, x, y))
                     << what.str() << ": pixel " << x << "," << y;
     }
@@ -94,20 +94,20 @@ private:
 };
 
 constexpr std::int32_t kColumnRoutines[] = {0, 3, 17, 19, 35, 36, 37, 38};
-constexpr std::int32_t kColumnRoutinesProgress[] = {1, 40, 128, 200, 255};
-constexpr POINT kColumnRoutinesPlaces[] = {{0, 4}, {-7, 2}};
+constexpr std::int32_t kProgress[] = {1, 40, 128, 200, 255};
+constexpr POINT kPlaces[] = {{0, 4}, {-7, 2}};
 
 TEST_P(ColumnRoutines, DrawWhatTheirPiecesDrawOneByOne) {
     for (std::int32_t routine : kColumnRoutines)
-        for (std::int32_t p : kColumnRoutinesProgress)
+        for (std::int32_t p : kProgress)
             for (std::int32_t mode : {0, 1})
-                for (const POINT& at : kColumnRoutinesPlaces) {
+                for (const POINT& at : kPlaces) {
                     Image target, expected, source;
-                    ASSERT_TRUE(CodedPicture(target, kColumnRoutinesWidth, kColumnRoutinesTargetHeight, 0x55));
-                    ASSERT_TRUE(CodedPicture(expected, kColumnRoutinesWidth, kColumnRoutinesTargetHeight, 0x55));
+                    ASSERT_TRUE(CodedPicture(target, kWidth, kTargetHeight, 0x55));
+                    ASSERT_TRUE(CodedPicture(expected, kWidth, kTargetHeight, 0x55));
                     // Half-transparent in mode 1, so a pixel drawn twice shows it.
                     ASSERT_TRUE(
-                        CodedPicture(source, kColumnRoutinesWidth, kColumnRoutinesSourceHeight, mode == 1 ? 0x80 : 0xFF));
+                        CodedPicture(source, kWidth, kSourceHeight, mode == 1 ? 0x80 : 0xFF));
                     Compare(routine, p, mode, at, target, &source, expected, &source);
                 }
 }
@@ -118,9 +118,9 @@ TEST_P(ColumnRoutines, OntoTheirOwnPictureDrawWhatTheirPiecesDrawOneByOne) {
         for (std::int32_t p : {40, 200})
             for (std::int32_t mode : {0, 1}) {
                 Image target, expected;
-                ASSERT_TRUE(CodedPicture(target, kColumnRoutinesWidth, kColumnRoutinesSourceHeight, mode == 1 ? 0x80 : 0xFF));
+                ASSERT_TRUE(CodedPicture(target, kWidth, kSourceHeight, mode == 1 ? 0x80 : 0xFF));
                 ASSERT_TRUE(
-                    CodedPicture(expected, kColumnRoutinesWidth, kColumnRoutinesSourceHeight, mode == 1 ? 0x80 : 0xFF));
+                    CodedPicture(expected, kWidth, kSourceHeight, mode == 1 ? 0x80 : 0xFF));
                 Compare(routine, p, mode, POINT{1, 0}, target, &target, expected, &expected);
             }
 }

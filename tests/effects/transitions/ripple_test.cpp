@@ -17,7 +17,7 @@
 #include "framework/system/cpu_info.h"
 #include "tests/effects/transitions/transition_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::PixelAt;
 using transtest::Held;
@@ -25,7 +25,7 @@ using transtest::Pixels;
 using transtest::PixelsOf;
 using transtest::TransitionFixture;
 
-std::int32_t RippleText(const char* text) {
+std::int32_t Text(const char* text) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(text));
 }
 
@@ -152,10 +152,10 @@ TEST_F(RippleTest, ParametersAreLimitedAndDefaulted) {
         {"centre far beyond", {500, 99, 99, 16, 0, 0, 3}, 500, 15, 7, 16, 1.0f, 6.0f, 3},
         {"duration 0", {0, 0, 0, 16, 0, 0, 3}, 2, 0, 0, 16, 1.0f, 6.0f, 3},
         {"duration 1", {1, 0, 0, 16, 0, 0, 3}, 2, 0, 0, 16, 1.0f, 6.0f, 3},
-        {"texts", {500, 0, 0, 16, RippleText("2.5"), RippleText(" -3"), 3}, 500, 0, 0, 16, 2.5f, -3.0f, 3},
-        {"scale 0", {500, 0, 0, 16, RippleText("0"), RippleText("x"), 3}, 500, 0, 0, 16, 1.0f, 0.0f, 3},
-        {"scale below 0", {500, 0, 0, 16, RippleText("-2"), 0, 3}, 500, 0, 0, 16, 1.0f, 6.0f, 3},
-        {"reals beyond", {500, 0, 0, 16, RippleText("1e300"), RippleText("1e300"), 3}, 500, 0, 0, 16,
+        {"texts", {500, 0, 0, 16, Text("2.5"), Text(" -3"), 3}, 500, 0, 0, 16, 2.5f, -3.0f, 3},
+        {"scale 0", {500, 0, 0, 16, Text("0"), Text("x"), 3}, 500, 0, 0, 16, 1.0f, 0.0f, 3},
+        {"scale below 0", {500, 0, 0, 16, Text("-2"), 0, 3}, 500, 0, 0, 16, 1.0f, 6.0f, 3},
+        {"reals beyond", {500, 0, 0, 16, Text("1e300"), Text("1e300"), 3}, 500, 0, 0, 16,
          1000.0f, 1e6f, 3},
     };
     for (const auto& r : rows) {
@@ -254,7 +254,7 @@ TEST_F(RippleTest, AnOddSizeWithTheCentreInTheMiddleKeepsBothSidesInTheQuadrant)
 TEST_F(RippleTest, TheSameKeySharesATableAndAFifthKeyPushesTheOldestOut) {
     Held a = Made({500, 2, 2, 16, 0, 0, 4});
     const int afterFirst = AllocationCounter::made;
-    Held b = Made({900, 2, 2, 16, 0, RippleText("3"), 4});  // speed is not in the key
+    Held b = Made({900, 2, 2, 16, 0, Text("3"), 4});  // speed is not in the key
     EXPECT_EQ(AllocationCounter::made, afterFirst) << "a second same-key ripple builds nothing";
     EXPECT_EQ(Ripple(a).Table(), Ripple(b).Table());
     EXPECT_EQ(Ripple(a).Table()->References(), 3);
@@ -357,7 +357,7 @@ TEST_F(RippleTest, EachRowFormMatchesTheModelForCentresInTheMiddleACornerAndOffC
         for (const auto& centre : centres) {
             Form(form.mmx, form.extended);
             const std::string name = std::string(form.name) + " " + centre.name;
-            Held t = Made({1000, centre.cx, centre.cy, 16, RippleText("1.5"), RippleText("40"), 12});
+            Held t = Made({1000, centre.cx, centre.cy, 16, Text("1.5"), Text("40"), 12});
             t->Update(500);
             // The first frame: the old picture exactly.
             EXPECT_EQ(Drawn(t), PixelsOf(m_from)) << name;
@@ -375,7 +375,7 @@ TEST_F(RippleTest, EachRowFormMatchesTheModelForCentresInTheMiddleACornerAndOffC
 
 TEST_F(RippleTest, StripsEqualTheWholeDraw) {
     Make(40, 30);
-    Held t = Made({1000, 17, 11, 32, 0, RippleText("20"), 9});
+    Held t = Made({1000, 17, 11, 32, 0, Text("20"), 9});
     t->Update(0);
     for (std::uint32_t at : {200u, 450u, 800u}) {
         t->Update(at);
@@ -422,7 +422,7 @@ TEST_F(RippleTest, OffsetsLargerThanThePictureReadInsideIt) {
             reinterpret_cast<std::uint32_t*>(from.Row(y))[x] = PixelAt(m_from, x, y);
             reinterpret_cast<std::uint32_t*>(to.Row(y))[x] = PixelAt(m_to, x, y);
         }
-    Held t = Made({1000, -1, -1, 16, 0, RippleText("10"), 127});
+    Held t = Made({1000, -1, -1, 16, 0, Text("10"), 127});
     t->Update(0);
     for (std::uint32_t at : {300u, 500u}) {
         t->Update(at);

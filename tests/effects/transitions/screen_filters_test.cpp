@@ -24,7 +24,7 @@
 #include "tests/graphics/surfaces/screen_test_support.h"
 #include "tests/support/fake_clock.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::PixelAt;
 using transtest::Held;
@@ -32,7 +32,7 @@ using transtest::Pixels;
 using transtest::PixelsOf;
 using transtest::TransitionFixture;
 
-std::int32_t ScreenFiltersText(const char* text) {
+std::int32_t Text(const char* text) {
     return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(text));
 }
 
@@ -153,14 +153,14 @@ TEST_F(ScreenFilterTest, HBlurRadiusIsAByteBetween1And127) {
 // ---------------------------------------------------------------------------------------------
 // The ends, the status and strips
 
-enum class ScreenFiltersEnd { From, To, White, Black };
+enum class End { From, To, White, Black };
 
 struct EndCase {
     const char* name;
     TransCreateFunc create;
     std::vector<std::int32_t> words;  // word 0 the duration (400)
-    ScreenFiltersEnd start;
-    ScreenFiltersEnd end;
+    End start;
+    End end;
 };
 
 // Every registered transition refuses a negative duration (its word 0, the quake's word 3),
@@ -191,23 +191,23 @@ TEST_F(ScreenFilterTest, ANegativeDurationIsRefusedAndOnlyAnEndlessQuakeRunsUnti
 }
 
 const EndCase kEndCases[] = {
-    {"zoomflip 0", &CreateZoomFlipTransCallback, {400, 0, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"zoomflip 1", &CreateZoomFlipTransCallback, {400, 1, 1}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"zoomflip 2", &CreateZoomFlipTransCallback, {400, 2, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"zoomflip 3", &CreateZoomFlipTransCallback, {400, 3, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"zoomflip 4", &CreateZoomFlipTransCallback, {400, 4, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"zoomflip 5", &CreateZoomFlipTransCallback, {400, 5, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"zoomflip 6", &CreateZoomFlipTransCallback, {400, 6, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"zoomflip 7 zooms as 4", &CreateZoomFlipTransCallback, {400, 7, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"rotcenter 0", &CreateRotCenterTransCallback, {400, 0, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"rotcenter 1", &CreateRotCenterTransCallback, {400, 1, 1}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"rotcenter 2", &CreateRotCenterTransCallback, {400, 2, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"addsub 0", &CreateAddSubTransCallback, {400, 0}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"addsub 1", &CreateAddSubTransCallback, {400, 1}, ScreenFiltersEnd::White, ScreenFiltersEnd::To},
-    {"addsub 2", &CreateAddSubTransCallback, {400, 2}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"addsub 3", &CreateAddSubTransCallback, {400, 3}, ScreenFiltersEnd::Black, ScreenFiltersEnd::To},
-    {"hblur 0", &CreateHBlurTransCallback, {400, 0, 3}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
-    {"hblur 1", &CreateHBlurTransCallback, {400, 1, 3}, ScreenFiltersEnd::From, ScreenFiltersEnd::To},
+    {"zoomflip 0", &CreateZoomFlipTransCallback, {400, 0, 0}, End::From, End::To},
+    {"zoomflip 1", &CreateZoomFlipTransCallback, {400, 1, 1}, End::From, End::To},
+    {"zoomflip 2", &CreateZoomFlipTransCallback, {400, 2, 0}, End::From, End::To},
+    {"zoomflip 3", &CreateZoomFlipTransCallback, {400, 3, 0}, End::From, End::To},
+    {"zoomflip 4", &CreateZoomFlipTransCallback, {400, 4, 0}, End::From, End::To},
+    {"zoomflip 5", &CreateZoomFlipTransCallback, {400, 5, 0}, End::From, End::To},
+    {"zoomflip 6", &CreateZoomFlipTransCallback, {400, 6, 0}, End::From, End::To},
+    {"zoomflip 7 zooms as 4", &CreateZoomFlipTransCallback, {400, 7, 0}, End::From, End::To},
+    {"rotcenter 0", &CreateRotCenterTransCallback, {400, 0, 0}, End::From, End::To},
+    {"rotcenter 1", &CreateRotCenterTransCallback, {400, 1, 1}, End::From, End::To},
+    {"rotcenter 2", &CreateRotCenterTransCallback, {400, 2, 0}, End::From, End::To},
+    {"addsub 0", &CreateAddSubTransCallback, {400, 0}, End::From, End::To},
+    {"addsub 1", &CreateAddSubTransCallback, {400, 1}, End::White, End::To},
+    {"addsub 2", &CreateAddSubTransCallback, {400, 2}, End::From, End::To},
+    {"addsub 3", &CreateAddSubTransCallback, {400, 3}, End::Black, End::To},
+    {"hblur 0", &CreateHBlurTransCallback, {400, 0, 3}, End::From, End::To},
+    {"hblur 1", &CreateHBlurTransCallback, {400, 1, 3}, End::From, End::To},
 };
 
 TEST_F(ScreenFilterTest, StartAndEndFramesAndStatusEndingOnlyAfterTheEndFrame) {
@@ -230,8 +230,8 @@ TEST_F(ScreenFilterTest, StartAndEndFramesAndStatusEndingOnlyAfterTheEndFrame) {
             const Pixels expectedStart = Picture([&](std::int32_t x, std::int32_t y) {
                 const std::uint32_t alpha = To(x, y) & 0xFF000000u;
                 switch (c.start) {
-                    case ScreenFiltersEnd::White: return alpha | 0xFFFFFFu;
-                    case ScreenFiltersEnd::Black: return alpha;
+                    case End::White: return alpha | 0xFFFFFFu;
+                    case End::Black: return alpha;
                     default: return From(x, y);
                 }
             });
@@ -255,9 +255,9 @@ TEST_F(ScreenFilterTest, KindsZeroAndTwoDrawnInStripsEqualTheWholeDraw) {
         {"addsub 3", &CreateAddSubTransCallback, {400, 3}},
         // A vertical swing of up to 6 rows: taller than the strips, the fill bands stay in
         // their own strip.
-        {"quake filling", &CreateQuakeTransCallback, {2, 3, 6, 400, ScreenFiltersText("0.5"), 1}},
+        {"quake filling", &CreateQuakeTransCallback, {2, 3, 6, 400, Text("0.5"), 1}},
         {"quake random", &CreateQuakeTransCallback, {0, 9, 5, 400, 0, 1}},
-        {"quake unfilled", &CreateQuakeTransCallback, {2, 3, 6, 400, ScreenFiltersText("0.5"), 0}},
+        {"quake unfilled", &CreateQuakeTransCallback, {2, 3, 6, 400, Text("0.5"), 0}},
     };
     for (const auto& c : cases) {
         Held t = Make(c.create, c.words);
@@ -294,7 +294,7 @@ protected:
 };
 
 TEST_F(QuakeFilterTest, FourHalfSwingsShrinkingLinearlyToNothing) {
-    Held t = Make(&CreateQuakeTransCallback, {4, 8, 0, 1000, ScreenFiltersText("0"), 1});
+    Held t = Make(&CreateQuakeTransCallback, {4, 8, 0, 1000, Text("0"), 1});
     for (std::uint32_t at : {0u, 125u, 250u, 500u, 999u}) {
         const Pixels drawn = DrawnAt(*t, 3000 + at);
         const double t01 = at / 1000.0;
@@ -344,13 +344,13 @@ TEST_F(QuakeFilterTest, ZeroAmplitudesDrawThePictureUnmovedAndAShiftLeavesAFille
     Held still = Make(&CreateQuakeTransCallback, {4, 0, 0, 1000, 0, 1});
     for (std::uint32_t at : {0u, 125u, 600u}) EXPECT_EQ(DrawnAt(*still, at), PixelsOf(m_from));
     // Damping "1" keeps the full amplitude: a quarter swing in, 5 pixels to the left.
-    Held left = Make(&CreateQuakeTransCallback, {4, -5, 0, 1000, ScreenFiltersText("1"), 1});
+    Held left = Make(&CreateQuakeTransCallback, {4, -5, 0, 1000, Text("1"), 1});
     left->Update(0);
     const Pixels drawn = DrawnAt(*left, 125);
     EXPECT_EQ(Quake(left).OffsetX(), -5);
     EXPECT_EQ(drawn, Moved(-5, 0, 0));
     // Unfilled, the band keeps what the target held.
-    Held unfilled = Make(&CreateQuakeTransCallback, {4, -5, 0, 1000, ScreenFiltersText("1"), 0});
+    Held unfilled = Make(&CreateQuakeTransCallback, {4, -5, 0, 1000, Text("1"), 0});
     unfilled->Update(0);
     EXPECT_EQ(DrawnAt(*unfilled, 125), Moved(-5, 0, transtest::kSentinel));
 }
@@ -399,10 +399,10 @@ TEST_F(QuakeFilterTest, WordsAndTextsBeyond32BitsGiveOffsetsWithinThePicture) {
         const char* name;
         std::vector<std::int32_t> words;
     } rows[] = {
-        {"largest amplitude", {4, 0x7FFFFFFF, INT_MIN, 1000, ScreenFiltersText("1"), 1}},
-        {"damping 1e300", {4, 5, 7, 1000, ScreenFiltersText("1e300"), 1}},
-        {"damping -1e300", {4, 5, 7, 1000, ScreenFiltersText("-1e300"), 1}},
-        {"random, largest amplitudes", {0, 0x7FFFFFFF, INT_MIN, 1000, ScreenFiltersText("1e300"), 1}},
+        {"largest amplitude", {4, 0x7FFFFFFF, INT_MIN, 1000, Text("1"), 1}},
+        {"damping 1e300", {4, 5, 7, 1000, Text("1e300"), 1}},
+        {"damping -1e300", {4, 5, 7, 1000, Text("-1e300"), 1}},
+        {"random, largest amplitudes", {0, 0x7FFFFFFF, INT_MIN, 1000, Text("1e300"), 1}},
         {"endless INT_MIN period", {INT_MIN, 0x7FFFFFFF, 0x7FFFFFFF, 0, 0, 1}},
     };
     for (const auto& r : rows) {
@@ -416,7 +416,7 @@ TEST_F(QuakeFilterTest, WordsAndTextsBeyond32BitsGiveOffsetsWithinThePicture) {
             EXPECT_EQ(drawn, Moved(ox, oy, 0)) << r.name << " at " << at;
         }
     }
-    Held huge = Make(&CreateQuakeTransCallback, {4, 5, 7, 1000, ScreenFiltersText("1e300"), 1});
+    Held huge = Make(&CreateQuakeTransCallback, {4, 5, 7, 1000, Text("1e300"), 1});
     EXPECT_TRUE(std::isfinite(Quake(huge).Damping()));
     huge->Update(0);
     huge->Update(125);

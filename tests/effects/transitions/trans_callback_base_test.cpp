@@ -11,7 +11,7 @@
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/support/coded_picture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
@@ -150,7 +150,7 @@ std::vector<std::uint32_t> CopyModel(Image& dst, std::int32_t dx, std::int32_t d
     return out;
 }
 
-std::vector<std::uint32_t> TransCallbackBasePixels(Image& image) {
+std::vector<std::uint32_t> Pixels(Image& image) {
     std::vector<std::uint32_t> out;
     for (std::int32_t y = 0; y < image.Height(); ++y)
         for (std::int32_t x = 0; x < image.Width(); ++x) out.push_back(PixelAt(image, x, y));
@@ -165,7 +165,7 @@ TEST(CopyRectWithKernel, BothKernelsCopyASubRectangleBetweenPicturesOfOtherWidth
         ASSERT_TRUE(CodedPicture(dst, 16, 8, 0x11));
         const std::vector<std::uint32_t> expected = CopyModel(dst, 5, 3, src, inner);
         CopyRectWithKernel(kernel, &dst, 5, 3, &src, inner);
-        EXPECT_EQ(TransCallbackBasePixels(dst), expected);
+        EXPECT_EQ(Pixels(dst), expected);
     }
 }
 
@@ -173,10 +173,10 @@ TEST(CopyRectWithKernel, AnEmptyRectangleCopiesNothing) {
     Image src, dst;
     ASSERT_TRUE(CodedPicture(src, 13, 7, 0xFF));
     ASSERT_TRUE(CodedPicture(dst, 16, 8, 0x11));
-    const std::vector<std::uint32_t> before = TransCallbackBasePixels(dst);
+    const std::vector<std::uint32_t> before = Pixels(dst);
     CopyRectWithKernel(&KernelCopy, &dst, 0, 0, &src, RECT{4, 2, 4, 6});
     CopyRectWithKernel(&KernelCopy, &dst, 0, 0, &src, RECT{4, 2, 8, 1});
-    EXPECT_EQ(TransCallbackBasePixels(dst), before);
+    EXPECT_EQ(Pixels(dst), before);
 }
 
 }  // namespace

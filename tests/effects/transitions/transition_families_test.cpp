@@ -19,7 +19,7 @@
 #include "tests/support/coded_picture.h"
 #include "tests/support/fake_clock.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
@@ -33,7 +33,7 @@ using transtest::RecordingSurfacePort;
 using transtest::TextBitmapPicture;
 
 constexpr std::int32_t kTargetWidth = 24;
-constexpr std::int32_t kTransitionFamiliesTargetHeight = 14;
+constexpr std::int32_t kTargetHeight = 14;
 constexpr std::uint32_t kSeed = 987654;
 
 const std::int32_t kRoutines[] = {0,  1,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
@@ -43,10 +43,10 @@ const std::int32_t kRoutines[] = {0,  1,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13
                                   86};
 // The common phases and every family's thresholds: spirals 15/16 and 240, falling blocks 16/17
 // and 144, blinds 31/32 and 224/240, the sweep at 1 and past 45 degrees (p >= 130).
-const std::int32_t kTransitionFamiliesProgress[] = {1,   2,   15,  16,  17,  31,  32,  64,
+const std::int32_t kProgress[] = {1,   2,   15,  16,  17,  31,  32,  64,
                                   127, 128, 129, 144, 192, 224, 240, 255};
-const SIZE kTransitionFamiliesSizes[] = {{13, 7}, {16, 8}, {1, 1}};
-const POINT kTransitionFamiliesPlaces[] = {{3, 2}, {-5, -3}, {18, 10}};
+const SIZE kSizes[] = {{13, 7}, {16, 8}, {1, 1}};
+const POINT kPlaces[] = {{3, 2}, {-5, -3}, {18, 10}};
 
 // The routines' 256 fixed bytes, built from the generator model: the low bytes of the first
 // 256 draws after seeding with 0.
@@ -61,14 +61,14 @@ const std::uint8_t* ModelTable() {
     return table;
 }
 
-std::vector<std::uint32_t> TransitionFamiliesPixels(Image& image) {
+std::vector<std::uint32_t> Pixels(Image& image) {
     std::vector<std::uint32_t> out;
     for (std::int32_t y = 0; y < image.Height(); ++y)
         for (std::int32_t x = 0; x < image.Width(); ++x) out.push_back(PixelAt(image, x, y));
     return out;
 }
 
-std::string TransitionFamiliesDescribe(std::int32_t index, SIZE size, std::int32_t p, POINT at, std::int32_t mode) {
+std::string Describe(std::int32_t index, SIZE size, std::int32_t p, POINT at, std::int32_t mode) {
     std::ostringstream s;
     s << "routine " << index << " size " << size.cx << "x" << size.cy << " p " << p << " at ("
       << at.x << ", " << at.y << ") mode " << mode;
@@ -106,26 +106,26 @@ protected:
     void CheckImageMode(std::int32_t index, SIZE size, std::int32_t p, POINT at, std::int32_t mode,
                         bool keyed = false) {
         Image dst, src;
-        ASSERT_TRUE(CodedPicture(dst, kTargetWidth, kTransitionFamiliesTargetHeight, 0x55));
+        ASSERT_TRUE(CodedPicture(dst, kTargetWidth, kTargetHeight, 0x55));
         // Half-transparent in mode 1, so a pixel drawn twice shows it.
         ASSERT_TRUE(CodedPicture(src, size.cx, size.cy, mode == 1 ? 0x80 : 0xFF));
         if (keyed) {
             ASSERT_EQ(src.SetColourKeyFromPixel(size.cx / 2, size.cy / 2), 0);
         }
-        std::vector<std::uint32_t> expected = TransitionFamiliesPixels(dst);
-        const std::vector<std::uint32_t> source = TransitionFamiliesPixels(src);
+        std::vector<std::uint32_t> expected = Pixels(dst);
+        const std::vector<std::uint32_t> source = Pixels(src);
         const std::int64_t key =
             keyed ? std::int64_t{static_cast<std::uint32_t>(src.ColourKey())} : std::int64_t{-1};
         for (const ModelPiece& piece : Model(index, size, p, at))
-            transtest::PaintPiece(expected, kTargetWidth, kTransitionFamiliesTargetHeight, source, size.cx, size.cy,
+            transtest::PaintPiece(expected, kTargetWidth, kTargetHeight, source, size.cx, size.cy,
                                   key, mode, piece);
         TransitionRandom().Seed(kSeed);
         ASSERT_EQ(RunTransitionEffect(index, &dst, &src, p, at.x, at.y, mode, nullptr), 0);
-        const std::vector<std::uint32_t> actual = TransitionFamiliesPixels(dst);
+        const std::vector<std::uint32_t> actual = Pixels(dst);
         if (actual == expected) return;
         for (std::size_t i = 0; i < actual.size(); ++i)
             if (actual[i] != expected[i]) {
-                ADD_FAILURE() << TransitionFamiliesDescribe(index, size, p, at, mode) << ": pixel ("
+                ADD_FAILURE() << Describe(index, size, p, at, mode) << ": pixel ("
                               << i % kTargetWidth << ", " << i / kTargetWidth << ") is "
                               << std::hex << actual[i] << ", model " << expected[i];
                 return;
@@ -138,7 +138,7 @@ protected:
         RecordingSurfacePort port;
         DirectDrawPicture dst;
         TextBitmapPicture src;
-        EXPECT_EQ(dst.Create(kTargetWidth, kTransitionFamiliesTargetHeight, 32, false), 0);
+        EXPECT_EQ(dst.Create(kTargetWidth, kTargetHeight, 32, false), 0);
         EXPECT_EQ(src.Create(size.cx, size.cy, 32, false), 0);
         TransitionRandom().Seed(kSeed);
         const std::int32_t r = RunTransitionEffect(index, &dst, &src, p, at.x, at.y, 2, nullptr);
@@ -149,28 +149,28 @@ protected:
     void CheckDirectMode(std::int32_t index, SIZE size, std::int32_t p, POINT at) {
         std::int32_t result = -9;
         const std::vector<transtest::PortBlit> blits = RunDirect(index, size, p, at, &result);
-        EXPECT_EQ(result, 0) << TransitionFamiliesDescribe(index, size, p, at, 2);
+        EXPECT_EQ(result, 0) << Describe(index, size, p, at, 2);
         const PieceList model = Model(index, size, p, at);
         if (index >= 45 && index <= 52) {
             // The spirals send neighbouring due cells of a row as one blit: what the blits paint
             // is the model's picture, in fewer blits.
             Image src;
             ASSERT_TRUE(CodedPicture(src, size.cx, size.cy, 0xFF));
-            const std::vector<std::uint32_t> source = TransitionFamiliesPixels(src);
-            std::vector<std::uint32_t> fromModel(kTargetWidth * kTransitionFamiliesTargetHeight, 0);
+            const std::vector<std::uint32_t> source = Pixels(src);
+            std::vector<std::uint32_t> fromModel(kTargetWidth * kTargetHeight, 0);
             std::vector<std::uint32_t> fromBlits(fromModel);
             for (const ModelPiece& piece : model)
-                transtest::PaintPiece(fromModel, kTargetWidth, kTransitionFamiliesTargetHeight, source, size.cx, size.cy, -1, 0, piece);
+                transtest::PaintPiece(fromModel, kTargetWidth, kTargetHeight, source, size.cx, size.cy, -1, 0, piece);
             for (const transtest::PortBlit& b : blits) {
-                EXPECT_FALSE(b.stretched) << TransitionFamiliesDescribe(index, size, p, at, 2);
-                transtest::PaintPiece(fromBlits, kTargetWidth, kTransitionFamiliesTargetHeight, source, size.cx, size.cy, -1, 0,
+                EXPECT_FALSE(b.stretched) << Describe(index, size, p, at, 2);
+                transtest::PaintPiece(fromBlits, kTargetWidth, kTargetHeight, source, size.cx, size.cy, -1, 0,
                                       ModelPiece{b.rect, POINT{b.x, b.y}});
             }
-            EXPECT_TRUE(fromBlits == fromModel) << TransitionFamiliesDescribe(index, size, p, at, 2);
-            EXPECT_LE(blits.size(), model.size()) << TransitionFamiliesDescribe(index, size, p, at, 2);
+            EXPECT_TRUE(fromBlits == fromModel) << Describe(index, size, p, at, 2);
+            EXPECT_LE(blits.size(), model.size()) << Describe(index, size, p, at, 2);
             return;
         }
-        ASSERT_EQ(blits.size(), model.size()) << TransitionFamiliesDescribe(index, size, p, at, 2);
+        ASSERT_EQ(blits.size(), model.size()) << Describe(index, size, p, at, 2);
         for (std::size_t i = 0; i < model.size(); ++i) {
             const transtest::PortBlit& b = blits[i];
             const ModelPiece& m = model[i];
@@ -178,7 +178,7 @@ protected:
                               b.rect.top == m.rect.top && b.rect.right == m.rect.right &&
                               b.rect.bottom == m.rect.bottom && b.x == m.at.x && b.y == m.at.y;
             if (!same) {
-                ADD_FAILURE() << TransitionFamiliesDescribe(index, size, p, at, 2) << ": piece " << i << " is ["
+                ADD_FAILURE() << Describe(index, size, p, at, 2) << ": piece " << i << " is ["
                               << b.rect.left << ", " << b.rect.top << ", " << b.rect.right << ", "
                               << b.rect.bottom << "] at (" << b.x << ", " << b.y
                               << "), model [" << m.rect.left << ", " << m.rect.top << ", "
@@ -196,10 +196,10 @@ protected:
 
 TEST_F(TransitionFamiliesTest, ImageModesMatchTheModelFrameByFrame) {
     for (std::int32_t index : kRoutines)
-        for (const SIZE& size : kTransitionFamiliesSizes)
-            for (std::int32_t p : kTransitionFamiliesProgress)
+        for (const SIZE& size : kSizes)
+            for (std::int32_t p : kProgress)
                 for (std::int32_t mode : {0, 1})
-                    for (const POINT& at : kTransitionFamiliesPlaces) {
+                    for (const POINT& at : kPlaces) {
                         CheckImageMode(index, size, p, at, mode);
                         if (size.cx != 13) break;  // every place on one size
                     }
@@ -212,9 +212,9 @@ TEST_F(TransitionFamiliesTest, ACopyLeavesTheSourcesKeyOut) {
 
 TEST_F(TransitionFamiliesTest, DirectDrawPiecesEqualTheModelInOrder) {
     for (std::int32_t index : kRoutines)
-        for (const SIZE& size : kTransitionFamiliesSizes)
-            for (std::int32_t p : kTransitionFamiliesProgress)
-                for (const POINT& at : {kTransitionFamiliesPlaces[0], kTransitionFamiliesPlaces[1]}) CheckDirectMode(index, size, p, at);
+        for (const SIZE& size : kSizes)
+            for (std::int32_t p : kProgress)
+                for (const POINT& at : {kPlaces[0], kPlaces[1]}) CheckDirectMode(index, size, p, at);
 }
 
 TEST_F(TransitionFamiliesTest, ProgressOutsideOneTo255DrawsNothingOrExactlyTheWholeSource) {
@@ -222,15 +222,15 @@ TEST_F(TransitionFamiliesTest, ProgressOutsideOneTo255DrawsNothingOrExactlyTheWh
         for (std::int32_t p : {0, -3, 256, 300})
             for (std::int32_t mode : {0, 1}) {
                 Image dst, reference, src;
-                ASSERT_TRUE(CodedPicture(dst, kTargetWidth, kTransitionFamiliesTargetHeight, 0x55));
-                ASSERT_TRUE(CodedPicture(reference, kTargetWidth, kTransitionFamiliesTargetHeight, 0x55));
+                ASSERT_TRUE(CodedPicture(dst, kTargetWidth, kTargetHeight, 0x55));
+                ASSERT_TRUE(CodedPicture(reference, kTargetWidth, kTargetHeight, 0x55));
                 ASSERT_TRUE(CodedPicture(src, 13, 7, 0x80));
                 if (p >= 256) {
                     if (mode == 0) reference.Blit(&src, -2, 9, nullptr, false);
                     else reference.AlphaBlend(&src, -2, 9, nullptr, false);
                 }
                 EXPECT_EQ(RunTransitionEffect(index, &dst, &src, p, -2, 9, mode, nullptr), 0);
-                EXPECT_EQ(TransitionFamiliesPixels(dst), TransitionFamiliesPixels(reference)) << TransitionFamiliesDescribe(index, {13, 7}, p, {-2, 9}, mode);
+                EXPECT_EQ(Pixels(dst), Pixels(reference)) << Describe(index, {13, 7}, p, {-2, 9}, mode);
             }
     for (std::int32_t index : kRoutines) {
         EXPECT_TRUE(RunDirect(index, SIZE{13, 7}, 0, POINT{1, 1}).empty()) << index;
@@ -310,7 +310,7 @@ TEST_F(TransitionFamiliesTest, MovingCellsOnALargePictureLandWhereTheModelPutsTh
 
 TEST_F(TransitionFamiliesTest, TopRightBoxMirrorsTopLeftAndTheCounterClockwiseSweepTheClockwise) {
     for (const SIZE& size : {SIZE{13, 7}, SIZE{16, 16}, SIZE{7, 12}})
-        for (std::int32_t p : kTransitionFamiliesProgress) {
+        for (std::int32_t p : kProgress) {
             const auto left = RunDirect(12, size, p, POINT{0, 0});
             const auto right = RunDirect(13, size, p, POINT{0, 0});
             ASSERT_EQ(left.size(), right.size());
@@ -346,7 +346,7 @@ TEST_F(TransitionFamiliesTest, TwoCallsOfTheUniformDissolveDrawDifferentCells) {
     RecordingSurfacePort port;
     DirectDrawPicture dst;
     TextBitmapPicture src;
-    ASSERT_EQ(dst.Create(kTargetWidth, kTransitionFamiliesTargetHeight, 32, false), 0);
+    ASSERT_EQ(dst.Create(kTargetWidth, kTargetHeight, 32, false), 0);
     ASSERT_EQ(src.Create(16, 8, 32, false), 0);
     TransitionRandom().Seed(kSeed);
     ASSERT_EQ(RunTransitionEffect(6, &dst, &src, 128, 0, 0, 2, nullptr), 0);
@@ -372,7 +372,7 @@ TEST_F(TransitionFamiliesTest, TheTableRoutinesBuildTheTableFirstAndRestartTheGe
         m_clock.SetMs(777 + index);
         TransitionRandom().Seed(5);
         Image dst, src;
-        ASSERT_TRUE(CodedPicture(dst, kTargetWidth, kTransitionFamiliesTargetHeight, 0x55));
+        ASSERT_TRUE(CodedPicture(dst, kTargetWidth, kTargetHeight, 0x55));
         ASSERT_TRUE(CodedPicture(src, 13, 7, 0xFF));
         ASSERT_EQ(RunTransitionEffect(index, &dst, &src, 128, 0, 0, 0, nullptr), 0);
         const bool builds = index <= 57 || index >= 63;
@@ -391,20 +391,20 @@ TEST_F(TransitionFamiliesTest, WithoutMathTablesTheTurningRoutinesAnswerOneAfter
     for (std::int32_t index : kRoutines) {
         const bool needsTables = (index >= 57 && index <= 63) || index == 83 || index == 84;
         Image dst, before, src;
-        ASSERT_TRUE(CodedPicture(dst, kTargetWidth, kTransitionFamiliesTargetHeight, 0x55));
-        ASSERT_TRUE(CodedPicture(before, kTargetWidth, kTransitionFamiliesTargetHeight, 0x55));
+        ASSERT_TRUE(CodedPicture(dst, kTargetWidth, kTargetHeight, 0x55));
+        ASSERT_TRUE(CodedPicture(before, kTargetWidth, kTargetHeight, 0x55));
         ASSERT_TRUE(CodedPicture(src, 13, 7, 0xFF));
         TransitionRandom().Seed(kSeed);
         const std::int32_t partial = RunTransitionEffect(index, &dst, &src, 128, 1, 1, 0, nullptr);
         EXPECT_EQ(partial, needsTables ? 1 : 0) << index;
         if (needsTables) {
-            EXPECT_EQ(TransitionFamiliesPixels(dst), TransitionFamiliesPixels(before)) << index;
+            EXPECT_EQ(Pixels(dst), Pixels(before)) << index;
         }
         EXPECT_EQ(RunTransitionEffect(index, &dst, &src, 0, 1, 1, 0, nullptr), 0) << index;
         EXPECT_EQ(RunTransitionEffect(index, &dst, &src, 256, 1, 1, 0, nullptr), 0) << index;
         before.Blit(&src, 1, 1, nullptr, false);
         if (needsTables) {
-            EXPECT_EQ(TransitionFamiliesPixels(dst), TransitionFamiliesPixels(before)) << index;
+            EXPECT_EQ(Pixels(dst), Pixels(before)) << index;
         }
     }
 }

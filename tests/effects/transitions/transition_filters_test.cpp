@@ -16,24 +16,24 @@
 #include "tests/support/fake_dd_surface.h"
 #include "tests/support/wine_direct_draw.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
 using transtest::DirectDrawPicture;
 using transtest::RecordingSurfacePort;
 
-using TransitionFiltersPixels = std::vector<std::uint32_t>;
-TransitionFiltersPixels TransitionFiltersPixelsOf(Image& image) {
-    TransitionFiltersPixels out;
+using Pixels = std::vector<std::uint32_t>;
+Pixels PixelsOf(Image& image) {
+    Pixels out;
     for (std::int32_t y = 0; y < image.Height(); ++y)
         for (std::int32_t x = 0; x < image.Width(); ++x) out.push_back(PixelAt(image, x, y));
     return out;
 }
 
-constexpr std::int32_t kTransitionFiltersPhases[] = {1, 2, 64, 127, 128, 129, 192, 251, 252, 255};
+constexpr std::int32_t kPhases[] = {1, 2, 64, 127, 128, 129, 192, 251, 252, 255};
 // Inside, at negative offsets and past the edges of the 24 x 14 destination.
-constexpr POINT kTransitionFiltersPlaces[] = {{3, 2}, {-4, -3}, {17, 10}};
+constexpr POINT kPlaces[] = {{3, 2}, {-4, -3}, {17, 10}};
 
 // A 24 x 14 destination and a 13 x 7 source with alpha 0x80 (so that a blend shows).
 void MakePictures(Image& destination, Image& source) {
@@ -41,7 +41,7 @@ void MakePictures(Image& destination, Image& source) {
     ASSERT_TRUE(CodedPicture(source, 13, 7, 0x80));
 }
 
-bool TransitionFiltersDrawn(std::int32_t x, std::int32_t y, POINT at) {
+bool Drawn(std::int32_t x, std::int32_t y, POINT at) {
     return x >= at.x && x < at.x + 13 && y >= at.y && y < at.y + 7;
 }
 
@@ -49,8 +49,8 @@ TEST(CrossfadeRoutine, CopyModeWeighsEachChannelByTheTablesAndKeepsAlpha) {
     testsupport::PixelConfigScope plain(testsupport::PixelConfig::PlainKernels);
     InitBlendTables();
     const auto& m = g_blendTables.multiply;
-    for (std::int32_t p : kTransitionFiltersPhases) {
-        for (POINT at : kTransitionFiltersPlaces) {
+    for (std::int32_t p : kPhases) {
+        for (POINT at : kPlaces) {
             Image destination, source, before;
             MakePictures(destination, source);
             MakePictures(before, source);
@@ -60,7 +60,7 @@ TEST(CrossfadeRoutine, CopyModeWeighsEachChannelByTheTablesAndKeepsAlpha) {
                 for (std::int32_t x = 0; x < 24; ++x) {
                     const std::uint32_t d = PixelAt(before, x, y);
                     std::uint32_t want = d;
-                    if (TransitionFiltersDrawn(x, y, at)) {
+                    if (Drawn(x, y, at)) {
                         const std::uint32_t s = PixelAt(source, x - at.x, y - at.y);
                         want = d & 0xFF000000u;
                         for (int shift = 0; shift < 24; shift += 8) {
@@ -79,8 +79,8 @@ TEST(CrossfadeRoutine, CopyModeWeighsEachChannelByTheTablesAndKeepsAlpha) {
 }
 
 TEST(CrossfadeRoutine, BlendModeIsTableBlendTypeZeroAtOneLessThanTheProgress) {
-    for (std::int32_t p : kTransitionFiltersPhases) {
-        for (POINT at : kTransitionFiltersPlaces) {
+    for (std::int32_t p : kPhases) {
+        for (POINT at : kPlaces) {
             Image destination, source, expected;
             MakePictures(destination, source);
             MakePictures(expected, source);
@@ -88,11 +88,11 @@ TEST(CrossfadeRoutine, BlendModeIsTableBlendTypeZeroAtOneLessThanTheProgress) {
                                 nullptr);
             ASSERT_EQ(0, RunTransitionEffect(53, &destination, &source, p, at.x, at.y, 1,
                                              nullptr));
-            EXPECT_EQ(TransitionFiltersPixelsOf(expected), TransitionFiltersPixelsOf(destination)) << "p " << p;
+            EXPECT_EQ(PixelsOf(expected), PixelsOf(destination)) << "p " << p;
             if (p == 1) {
                 Image untouched;
                 MakePictures(untouched, source);
-                EXPECT_EQ(TransitionFiltersPixelsOf(untouched), TransitionFiltersPixelsOf(destination));
+                EXPECT_EQ(PixelsOf(untouched), PixelsOf(destination));
             }
         }
     }
@@ -116,8 +116,8 @@ TEST(CrossfadeRoutine, Mode2DrawsOnlyTheWholeSourceAndOtherwiseAnswersMinusOne) 
 TEST(FilterRoutines, MosaicAndInvertInImageModesFollowTheirFormulas) {
     for (std::int32_t routine : {68, 69, 70}) {
         for (std::int32_t mode : {0, 1}) {
-            for (std::int32_t p : kTransitionFiltersPhases) {
-                for (POINT at : kTransitionFiltersPlaces) {
+            for (std::int32_t p : kPhases) {
+                for (POINT at : kPlaces) {
                     SCOPED_TRACE(testing::Message() << "routine " << routine << " mode " << mode
                                                     << " p " << p << " at " << at.x << ","
                                                     << at.y);
@@ -134,7 +134,7 @@ TEST(FilterRoutines, MosaicAndInvertInImageModesFollowTheirFormulas) {
                         // Colour bytes inverted, alpha kept.
                         for (std::int32_t y = 0; y < 14; ++y)
                             for (std::int32_t x = 0; x < 24; ++x)
-                                if (TransitionFiltersDrawn(x, y, at))
+                                if (Drawn(x, y, at))
                                     expected.SetPixel(x, y, PixelAt(expected, x, y) ^ 0xFFFFFFu);
                     } else if (p < 252) {
                         // Cells of ((255 - p) >> 2) + 1; from 252 on cells of 1 change nothing.
@@ -144,7 +144,7 @@ TEST(FilterRoutines, MosaicAndInvertInImageModesFollowTheirFormulas) {
                         RunTransitionEffect(routine, &destination, &source, p, at.x, at.y, mode,
                                             nullptr);
                     EXPECT_EQ(0, result);
-                    EXPECT_EQ(TransitionFiltersPixelsOf(expected), TransitionFiltersPixelsOf(destination));
+                    EXPECT_EQ(PixelsOf(expected), PixelsOf(destination));
                 }
             }
         }
@@ -160,7 +160,7 @@ TEST(FilterRoutines, ProgressAtOrBelowZeroDrawsNothingAndFrom256ThePlainSource) 
             if (p >= 256) expected.Blit(&source, -4, 3, nullptr, false);
             EXPECT_EQ(0, RunTransitionEffect(routine, &destination, &source, p, -4, 3, 0,
                                              nullptr));
-            EXPECT_EQ(TransitionFiltersPixelsOf(expected), TransitionFiltersPixelsOf(destination)) << routine << " p " << p;
+            EXPECT_EQ(PixelsOf(expected), PixelsOf(destination)) << routine << " p " << p;
         }
     }
 }

@@ -10,7 +10,7 @@
 #include "tests/effects/transitions/recording_surface_port.h"
 #include "tests/support/coded_picture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
@@ -20,7 +20,7 @@ using transtest::TextBitmapPicture;
 
 constexpr std::uint8_t kTargetTop = 0x55;
 
-std::vector<std::uint32_t> TransitionRoutinesPixels(Image& image) {
+std::vector<std::uint32_t> Pixels(Image& image) {
     std::vector<std::uint32_t> out;
     for (std::int32_t y = 0; y < image.Height(); ++y)
         for (std::int32_t x = 0; x < image.Width(); ++x) out.push_back(PixelAt(image, x, y));
@@ -28,11 +28,11 @@ std::vector<std::uint32_t> TransitionRoutinesPixels(Image& image) {
 }
 
 // Which source pixel a destination pixel shows after a routine: (-1, -1) for none.
-using TransitionRoutinesModel = std::function<POINT(std::int32_t x, std::int32_t y)>;
+using Model = std::function<POINT(std::int32_t x, std::int32_t y)>;
 
 // The picture a routine should leave: model pixels from the source (mode 1 over an opaque source
 // leaves the colour with alpha 0), the rest the destination as it was.
-std::vector<std::uint32_t> Expected(Image& dst, Image& src, std::int32_t mode, const TransitionRoutinesModel& model) {
+std::vector<std::uint32_t> Expected(Image& dst, Image& src, std::int32_t mode, const Model& model) {
     std::vector<std::uint32_t> out;
     for (std::int32_t y = 0; y < dst.Height(); ++y)
         for (std::int32_t x = 0; x < dst.Width(); ++x) {
@@ -51,13 +51,13 @@ TEST(RunTransitionEffect, IndicesOutsideTheTableAnswerMinusOneWithoutDrawing) {
     Image dst, src;
     ASSERT_TRUE(CodedPicture(dst, 16, 8, kTargetTop));
     ASSERT_TRUE(CodedPicture(src, 13, 7, 0xFF));
-    const std::vector<std::uint32_t> before = TransitionRoutinesPixels(dst);
+    const std::vector<std::uint32_t> before = Pixels(dst);
     EXPECT_EQ(RunTransitionEffect(87, &dst, &src, 256, 0, 0, 0, nullptr), -1);
     EXPECT_EQ(RunTransitionEffect(-1, &dst, &src, 256, 0, 0, 0, nullptr), -1);
-    EXPECT_EQ(TransitionRoutinesPixels(dst), before);
+    EXPECT_EQ(Pixels(dst), before);
     // The last entry runs.
     EXPECT_EQ(RunTransitionEffect(86, &dst, &src, 256, 0, 0, 0, nullptr), 0);
-    EXPECT_NE(TransitionRoutinesPixels(dst), before);
+    EXPECT_NE(Pixels(dst), before);
 }
 
 TEST(RunTransitionEffect, PairingsThatCannotBeDrawnAnswerOne) {
@@ -68,7 +68,7 @@ TEST(RunTransitionEffect, PairingsThatCannotBeDrawnAnswerOne) {
     DirectDrawPicture direct;
     ASSERT_EQ(direct.Create(16, 8, 32, false), 0);
     ScreenDevice* device = reinterpret_cast<ScreenDevice*>(0x3000);
-    const std::vector<std::uint32_t> before = TransitionRoutinesPixels(image);
+    const std::vector<std::uint32_t> before = Pixels(image);
     struct Case {
         const char* name;
         Surface* destination;
@@ -87,7 +87,7 @@ TEST(RunTransitionEffect, PairingsThatCannotBeDrawnAnswerOne) {
     for (const Case& c : cases)
         EXPECT_EQ(RunTransitionEffect(71, c.destination, c.source, 256, 0, 0, c.mode, c.device), 1)
             << c.name;
-    EXPECT_EQ(TransitionRoutinesPixels(image), before);
+    EXPECT_EQ(Pixels(image), before);
     EXPECT_TRUE(port.blits.empty());
 }
 
@@ -157,7 +157,7 @@ TEST(RunTransitionEffect, ProgressAtOrBelowZeroDrawsNothingAndAtOrAbove256IsAPla
                 else
                     reference.AlphaBlend(&src, 2, -1, nullptr, false);
             }
-            EXPECT_EQ(TransitionRoutinesPixels(dst), TransitionRoutinesPixels(reference)) << c.name << " routine " << routine;
+            EXPECT_EQ(Pixels(dst), Pixels(reference)) << c.name << " routine " << routine;
         }
     }
 }
@@ -182,7 +182,7 @@ const StripRoutine kStrips[] = {
     {75, false, true, 16}, {76, false, false, 16}, {77, false, true, 8}, {78, false, false, 8},
 };
 
-TransitionRoutinesModel StripModel(const StripRoutine& r, std::int32_t w, std::int32_t h, std::int32_t x0,
+Model StripModel(const StripRoutine& r, std::int32_t w, std::int32_t h, std::int32_t x0,
                  std::int32_t y0, std::int32_t p) {
     return [=](std::int32_t x, std::int32_t y) -> POINT {
         const std::int32_t sx = x - x0, sy = y - y0;
@@ -204,7 +204,7 @@ TEST(StripRoutines, StaggeredStripsMatchTheModelInBothImageModes) {
                 const std::vector<std::uint32_t> expected =
                     Expected(dst, src, mode, StripModel(r, 37, 21, 2, 3, p));
                 ASSERT_EQ(RunTransitionEffect(r.index, &dst, &src, p, 2, 3, mode, nullptr), 0);
-                EXPECT_EQ(TransitionRoutinesPixels(dst), expected)
+                EXPECT_EQ(Pixels(dst), expected)
                     << "routine " << r.index << " mode " << mode << " progress " << p;
             }
 }
@@ -220,13 +220,13 @@ TEST(StripRoutines, SixteenWideStripsOnWideSourcesDrawTheLastStripsBeyondTheEdge
             const std::vector<std::uint32_t> expected =
                 Expected(dst, src, 0, StripModel(r, w, 2, 0, 0, 255));
             ASSERT_EQ(RunTransitionEffect(r.index, &dst, &src, 255, 0, 0, 0, nullptr), 0);
-            EXPECT_EQ(TransitionRoutinesPixels(dst), expected) << "W " << w << " routine " << r.index;
+            EXPECT_EQ(Pixels(dst), expected) << "W " << w << " routine " << r.index;
         }
 }
 
 // Smears: the revealed part shows its own source pixels; from the trailing edge of the reveal to
 // the far edge of the destination every line shows the next line to be revealed.
-TransitionRoutinesModel SmearModel(std::int32_t index, std::int32_t w, std::int32_t h, std::int32_t x0,
+Model SmearModel(std::int32_t index, std::int32_t w, std::int32_t h, std::int32_t x0,
                  std::int32_t y0, std::int32_t p) {
     return [=](std::int32_t x, std::int32_t y) -> POINT {
         const bool columns = index == 79 || index == 80;
@@ -259,7 +259,7 @@ TEST(StripRoutines, EdgeSmearWipesMatchTheModelInBothImageModes) {
                 const std::vector<std::uint32_t> expected =
                     Expected(dst, src, mode, SmearModel(index, 13, 7, 6, 5, p));
                 ASSERT_EQ(RunTransitionEffect(index, &dst, &src, p, 6, 5, mode, nullptr), 0);
-                EXPECT_EQ(TransitionRoutinesPixels(dst), expected)
+                EXPECT_EQ(Pixels(dst), expected)
                     << "routine " << index << " mode " << mode << " progress " << p;
             }
 }

@@ -14,7 +14,7 @@
 #include "tests/effects/transitions/wave_model.h"
 #include "tests/support/coded_picture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
@@ -31,7 +31,7 @@ protected:
 };
 
 constexpr std::int32_t kWaves[] = {2, 3, 23, 24, 25, 26};
-constexpr std::int32_t kTransitionWavesPhases[] = {1, 2, 64, 127, 128, 129, 192, 255};
+constexpr std::int32_t kPhases[] = {1, 2, 64, 127, 128, 129, 192, 255};
 struct Shape {
     std::int32_t w, h;
 };
@@ -40,7 +40,7 @@ constexpr Shape kShapes[] = {{13, 7}, {16, 8}, {1, 1}};
 TEST_F(WaveRoutines, Mode2PiecesEqualTheModelsListInOrder) {
     for (std::int32_t routine : kWaves) {
         for (const Shape& shape : kShapes) {
-            for (std::int32_t p : kTransitionWavesPhases) {
+            for (std::int32_t p : kPhases) {
                 RecordingSurfacePort port;
                 DirectDrawPicture destination, source;
                 ASSERT_EQ(0, destination.Create(40, 30, 32, false));
@@ -75,7 +75,7 @@ TEST_F(WaveRoutines, Mode2PiecesEqualTheModelsListInOrder) {
 TEST_F(WaveRoutines, ImageModesShowTheModelsPiecesDrawnInOrder) {
     for (std::int32_t routine : kWaves) {
         for (const Shape& shape : kShapes) {
-            for (std::int32_t p : kTransitionWavesPhases) {
+            for (std::int32_t p : kPhases) {
                 for (std::int32_t mode : {0, 1}) {
                     Image destination, expected, source;
                     ASSERT_TRUE(CodedPicture(destination, 30, 20, 0x55));

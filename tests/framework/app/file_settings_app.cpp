@@ -15,7 +15,7 @@ std::uint32_t Word(const std::uint8_t* p) { return Half(p) | (Half(p + 2) << 16)
 
 // The block behind the u16 length at `at`; null when the length or the data falls short of
 // `size`. `at` moves past the block.
-const std::uint8_t* FileSettingsAppBlock(const std::vector<std::uint8_t>& file, std::size_t& at, std::uint32_t size) {
+const std::uint8_t* Block(const std::vector<std::uint8_t>& file, std::size_t& at, std::uint32_t size) {
     if (file.size() < at + 2) return nullptr;
     const std::uint32_t length = Half(&file[at]);
     const std::uint8_t* block = &file[at + 2];
@@ -37,7 +37,7 @@ std::int32_t FileSettingsApp::Startup() {
 bool FileSettingsApp::LoadDescription(const std::vector<std::uint8_t>& file) {
     namespace F = SettingsFiles::AppSys;
     std::size_t at = 0;
-    const std::uint8_t* r = FileSettingsAppBlock(file, at, SettingsFiles::kAppSysRecordSize);
+    const std::uint8_t* r = Block(file, at, SettingsFiles::kAppSysRecordSize);
     if (r == nullptr) return false;
     AppDescription& d = Description();
     d.gameWidth = static_cast<std::int32_t>(Half(r + F::kGameWidth));
@@ -56,9 +56,9 @@ bool FileSettingsApp::LoadDescription(const std::vector<std::uint8_t>& file) {
 
 bool FileSettingsApp::LoadSettings(const std::vector<std::uint8_t>& file) {
     std::size_t at = 0;
-    const std::uint8_t* block1 = FileSettingsAppBlock(file, at, SettingsFiles::kUserCfgBlockSizes[0]);
+    const std::uint8_t* block1 = Block(file, at, SettingsFiles::kUserCfgBlockSizes[0]);
     if (block1 == nullptr) return false;
-    const std::uint8_t* block2 = FileSettingsAppBlock(file, at, SettingsFiles::kUserCfgBlockSizes[1]);
+    const std::uint8_t* block2 = Block(file, at, SettingsFiles::kUserCfgBlockSizes[1]);
     if (block2 == nullptr) return false;
     PlayerSettings& s = Settings();
     std::memcpy(s.block1, block1, sizeof(s.block1));

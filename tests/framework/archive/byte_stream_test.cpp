@@ -12,7 +12,7 @@
 #include "tests/support/table_slots.h"
 #include "tests/support/win_test_env.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::CallSlot;
 
@@ -28,22 +28,22 @@ void* NewGlobalCopy(const void* data, std::uint32_t size) {
 struct StreamDeleter {
     void operator()(ByteStream* stream) const { ReleaseObject(stream); }
 };
-using ByteStreamStreamPtr = std::unique_ptr<ByteStream, StreamDeleter>;
+using StreamPtr = std::unique_ptr<ByteStream, StreamDeleter>;
 
 // Both general streams over the same 20 bytes, so that one table checks both.
 class ByteStreamKinds : public ::testing::TestWithParam<const char*> {
 protected:
-    ByteStreamStreamPtr Make() {
+    StreamPtr Make() {
         if (std::string(GetParam()) == "memory") {
             auto* stream = new MemoryStream;
             EXPECT_EQ(0, stream->Attach(NewGlobalCopy(kContent, kContentSize), kContentSize));
-            return ByteStreamStreamPtr(stream);
+            return StreamPtr(stream);
         }
         std::string path = m_folder.File("content.bin");
         EXPECT_TRUE(testsupport::WriteFile(path, std::string(kContent)));
         auto* stream = new HandleStream;
         EXPECT_EQ(0, stream->Attach(testsupport::OpenForReading(path)));
-        return ByteStreamStreamPtr(stream);
+        return StreamPtr(stream);
     }
 
     testsupport::TempFolder m_folder;
@@ -71,7 +71,7 @@ TEST_P(ByteStreamKinds, SeeksClampToTheContentAndReadsFollowThePosition) {
     };
     for (const SeekCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ByteStreamStreamPtr stream = Make();
+        StreamPtr stream = Make();
         ASSERT_EQ(kContentSize, stream->Size());
         EXPECT_EQ(0, c.seek(*stream));
         EXPECT_EQ(c.position, stream->Tell());
@@ -86,7 +86,7 @@ TEST_P(ByteStreamKinds, SeeksClampToTheContentAndReadsFollowThePosition) {
 }
 
 TEST_P(ByteStreamKinds, ReadAtTheEndDeliversNothingAndStays) {
-    ByteStreamStreamPtr stream = Make();
+    StreamPtr stream = Make();
     char buffer[8];
     ASSERT_EQ(0, stream->SeekEnd(0));
     EXPECT_TRUE(stream->IsEof());
@@ -96,7 +96,7 @@ TEST_P(ByteStreamKinds, ReadAtTheEndDeliversNothingAndStays) {
 }
 
 TEST_P(ByteStreamKinds, ExtraHolderSurvivesOneRelease) {
-    ByteStreamStreamPtr stream = Make();
+    StreamPtr stream = Make();
     stream->AddHolder();
     ReleaseObject(stream.get());
     EXPECT_EQ(0, stream->ExtraHolders());

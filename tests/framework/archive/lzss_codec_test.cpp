@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using LzssCodecBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 enum class Kind { Zeros, Repeated, Text, RandomBlocks, Random };
 
-LzssCodecBytes MakeInput(Kind kind, std::uint32_t size) {
-    LzssCodecBytes data(size);
+Bytes MakeInput(Kind kind, std::uint32_t size) {
+    Bytes data(size);
     std::mt19937 random(size);
     const char sentence[] = "The wind carried the last petals over the shrine steps. ";
-    LzssCodecBytes block(1000);
+    Bytes block(1000);
     for (auto& b : block) b = static_cast<std::uint8_t>(random());
     for (std::uint32_t i = 0; i < size; ++i) {
         switch (kind) {
@@ -37,7 +37,7 @@ LzssCodecBytes MakeInput(Kind kind, std::uint32_t size) {
 struct FreeBlock {
     void operator()(std::uint8_t* block) const { std::free(block); }
 };
-using LzssCodecBlock = std::unique_ptr<std::uint8_t, FreeBlock>;
+using Block = std::unique_ptr<std::uint8_t, FreeBlock>;
 
 // Each codec holds about 54 KB of state; tests keep it off their small stacks.
 std::unique_ptr<LzssCodec> NewCodec() { return std::make_unique<LzssCodec>(); }
@@ -62,11 +62,11 @@ TEST(LzssCodec, RoundTripsEverySizeAboveEightOrRefusesWithOne) {
     for (const RoundTripCase& c : cases) {
         for (std::uint32_t size : sizes) {
             SCOPED_TRACE(std::string(c.what) + ", size " + std::to_string(size));
-            LzssCodecBytes input = MakeInput(c.kind, size);
+            Bytes input = MakeInput(c.kind, size);
             std::uint8_t* raw = nullptr;
             std::uint32_t packedSize = 0xDEADBEEF;
             std::int32_t result = NewCodec()->Encode(input.data(), &raw, size, &packedSize, true);
-            LzssCodecBlock packed(raw);
+            Block packed(raw);
             if (c.shrinksFrom == 0) {
                 EXPECT_EQ(1, result);
             } else if (size >= c.shrinksFrom) {
@@ -80,7 +80,7 @@ TEST(LzssCodec, RoundTripsEverySizeAboveEightOrRefusesWithOne) {
             ASSERT_LT(packedSize, size - 8);
             std::uint8_t* out = nullptr;
             ASSERT_EQ(0, NewCodec()->Decode(raw, packedSize, &out, size, true));
-            LzssCodecBlock unpacked(out);
+            Block unpacked(out);
             EXPECT_EQ(0, std::memcmp(out, input.data(), size));
         }
     }
@@ -89,7 +89,7 @@ TEST(LzssCodec, RoundTripsEverySizeAboveEightOrRefusesWithOne) {
 TEST(LzssCodec, RefusesShortInputsWithoutTouchingTheOutputs) {
     for (std::uint32_t size : {0u, 1u, 8u}) {
         SCOPED_TRACE(size);
-        LzssCodecBytes input(8, 0);
+        Bytes input(8, 0);
         std::uint8_t* raw = nullptr;
         std::uint32_t packedSize = 77;
         EXPECT_EQ(1, NewCodec()->Encode(input.data(), &raw, size, &packedSize, true));
@@ -107,13 +107,13 @@ TEST(LzssCodec, OutputMustEndStrictlyBelowSizeMinusEight) {
     } cases[] = {{11, 1}, {12, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zeros);
-        LzssCodecBytes input = {1, 2, 3, 4, 5, 6, 7};
+        Bytes input = {1, 2, 3, 4, 5, 6, 7};
         input.resize(input.size() + c.zeros, 0);
         std::uint8_t* raw = nullptr;
         std::uint32_t packedSize = 0;
         EXPECT_EQ(c.result, NewCodec()->Encode(input.data(), &raw, static_cast<std::uint32_t>(input.size()),
                                                &packedSize, true));
-        LzssCodecBlock packed(raw);
+        Block packed(raw);
         if (c.result == 0) {
             EXPECT_EQ(10u, packedSize);
         } else {
@@ -126,9 +126,9 @@ TEST(LzssCodec, EncoderOutputDoesNotDependOnLeftoverState) {
     // Short inputs leave the end of the look-ahead and the ring's mirror unwritten, and the
     // match search compares into them: a codec built over dirty memory or reused after another
     // input must still encode this input the same way.
-    const LzssCodecBytes input = {0, 0, 0, 0, 1, 0, 1, 0, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    const Bytes input = {0, 0, 0, 0, 1, 0, 1, 0, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     const std::uint32_t size = static_cast<std::uint32_t>(input.size());
-    LzssCodecBytes expected;
+    Bytes expected;
     for (int fill : {0x00, 0xFF, 0x5A}) {
         for (bool reused : {false, true}) {
             SCOPED_TRACE(std::to_string(fill) + (reused ? " reused" : " fresh"));
@@ -136,7 +136,7 @@ TEST(LzssCodec, EncoderOutputDoesNotDependOnLeftoverState) {
             std::memset(storage.get(), fill, sizeof(LzssCodec));
             LzssCodec* codec = new (storage.get()) LzssCodec;
             if (reused) {
-                LzssCodecBytes other = MakeInput(Kind::RandomBlocks, 5000);
+                Bytes other = MakeInput(Kind::RandomBlocks, 5000);
                 std::uint8_t* ignored = nullptr;
                 std::uint32_t ignoredSize = 0;
                 codec->Encode(other.data(), &ignored, 5000, &ignoredSize, true);
@@ -145,25 +145,25 @@ TEST(LzssCodec, EncoderOutputDoesNotDependOnLeftoverState) {
             std::uint8_t* raw = nullptr;
             std::uint32_t packedSize = 0;
             ASSERT_EQ(0, codec->Encode(input.data(), &raw, size, &packedSize, true));
-            LzssCodecBytes packed(raw, raw + packedSize);
+            Bytes packed(raw, raw + packedSize);
             std::free(raw);
             if (expected.empty()) expected = packed;
             EXPECT_EQ(expected, packed);
             std::uint8_t* out = nullptr;
             ASSERT_EQ(0, NewCodec()->Decode(packed.data(), packedSize, &out, size, true));
-            LzssCodecBlock unpacked(out);
-            EXPECT_EQ(input, LzssCodecBytes(out, out + size));
+            Block unpacked(out);
+            EXPECT_EQ(input, Bytes(out, out + size));
         }
     }
 }
 
 // A hand-made stream: literals 'a', 'b', then a pair that copies 8 bytes from the first write
 // position 4078 while writing right behind it, so it repeats what it has just produced.
-const LzssCodecBytes kOverlapStream = {0x03, 'a', 'b', 0xEE, 0xF5};
+const Bytes kOverlapStream = {0x03, 'a', 'b', 0xEE, 0xF5};
 
 struct DecodeCase {
     const char* what;
-    LzssCodecBytes stream;
+    Bytes stream;
     std::uint32_t outputSize;
     std::int32_t result;
     std::string output;
@@ -188,7 +188,7 @@ TEST(LzssCodec, DecodesHandMadeStreamsAndStopsAtTheRequestedSize) {
         std::uint8_t* out = nullptr;
         std::int32_t result = NewCodec()->Decode(exact.get(), static_cast<std::uint32_t>(c.stream.size()),
                                                  &out, c.outputSize, true);
-        LzssCodecBlock unpacked(out);
+        Block unpacked(out);
         EXPECT_EQ(c.result, result);
         if (c.result == 0) {
             ASSERT_NE(nullptr, out);

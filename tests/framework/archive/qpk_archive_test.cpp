@@ -15,9 +15,9 @@
 #include "tests/support/table_slots.h"
 #include "tests/support/win_test_env.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using QpkArchiveBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 using testsupport::CallSlot;
 using testsupport::PutWord;
 using testsupport::QpkEntryOptions;
@@ -31,11 +31,11 @@ using ArchivePtr = std::unique_ptr<Archive, ArchiveRelease>;
 struct StreamRelease {
     void operator()(ByteStream* stream) const { ReleaseObject(stream); }
 };
-using QpkArchiveStreamPtr = std::unique_ptr<ByteStream, StreamRelease>;
+using StreamPtr = std::unique_ptr<ByteStream, StreamRelease>;
 
 // Destination of an extraction, with what the archive reported on the way.
 struct Sink {
-    QpkArchiveBytes bytes;
+    Bytes bytes;
     std::vector<std::pair<int, int>> progress;
 };
 
@@ -49,18 +49,18 @@ void XM_CDECL SinkProgress(std::int32_t done, std::int32_t total, void* argument
     static_cast<Sink*>(argument)->progress.emplace_back(done, total);
 }
 
-QpkArchiveBytes ToBytes(const std::string& text) { return QpkArchiveBytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-QpkArchiveBytes Pattern(std::uint32_t size, std::uint32_t seed, bool compressible) {
+Bytes Pattern(std::uint32_t size, std::uint32_t seed, bool compressible) {
     std::mt19937 random(seed);
-    QpkArchiveBytes data(size);
+    Bytes data(size);
     for (std::uint32_t i = 0; i < size; ++i)
         data[i] = static_cast<std::uint8_t>(compressible ? "abcdefgh"[(i / 7 + seed) % 8] + (i % 3) : random());
     return data;
 }
 
-QpkArchiveBytes WithPrefix(const std::string& prefix, const QpkArchiveBytes& body) {
-    QpkArchiveBytes content = ToBytes(prefix);
+Bytes WithPrefix(const std::string& prefix, const Bytes& body) {
+    Bytes content = ToBytes(prefix);
     content.insert(content.end(), body.begin(), body.end());
     return content;
 }
@@ -89,15 +89,15 @@ protected:
         return archive;
     }
 
-    static std::int32_t Extract(Archive& archive, std::int32_t index, QpkArchiveBytes* out) {
+    static std::int32_t Extract(Archive& archive, std::int32_t index, Bytes* out) {
         Sink sink;
         std::int32_t code = archive.ExtractByIndex(index, SinkAllocate, &sink, nullptr, nullptr);
         *out = sink.bytes;
         return code;
     }
 
-    static QpkArchiveBytes ReadAll(ByteStream& stream) {
-        QpkArchiveBytes all(stream.Size() + 16);
+    static Bytes ReadAll(ByteStream& stream) {
+        Bytes all(stream.Size() + 16);
         std::uint32_t read = stream.Read(all.data(), static_cast<std::uint32_t>(all.size()));
         all.resize(read);
         return all;
@@ -109,7 +109,7 @@ protected:
 
 struct OpenFailure {
     const char* what;
-    QpkArchiveBytes file;
+    Bytes file;
     std::int32_t code;
 };
 
@@ -117,7 +117,7 @@ TEST_F(QpkArchiveTest, OpenRefusesWhatIsNoArchive) {
     const OpenFailure cases[] = {
         {"another magic", ToBytes("QPK2\x01\x02\x03\x04 and more bytes"), 1},
         {"a file shorter than the header", ToBytes("QPK1"), 7},
-        {"an empty file", QpkArchiveBytes(), 7},
+        {"an empty file", Bytes(), 7},
     };
     for (const OpenFailure& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,7 +157,7 @@ TEST_F(QpkArchiveTest, GivenHandleBelongsToTheArchiveOnlyAfterSuccess) {
     ArchivePtr archive(m_format.Open(good.c_str(), taken, &code));
     ASSERT_NE(nullptr, archive);
     EXPECT_EQ(0, code);
-    QpkArchiveBytes extracted;
+    Bytes extracted;
     EXPECT_EQ(0, Extract(*archive, 0, &extracted));
     EXPECT_EQ(ToBytes("content"), extracted);
     archive.reset();
@@ -181,7 +181,7 @@ struct Layout {
 
 struct EntryCase {
     const char* name;
-    QpkArchiveBytes body;  // after the prefix
+    Bytes body;  // after the prefix
     QpkEntryOptions options;
 };
 
@@ -213,7 +213,7 @@ TEST_F(QpkArchiveTest, EveryLayoutReadsBackEveryKindOfEntry) {
             entries.push_back({"packed.txt", Pattern(20000, 4, true), {true, false}});
             entries.push_back({"packed\\scrambled.txt", Pattern(9000, 5, true), {true, true}});
         }
-        if (!layout.prefix.empty()) entries.push_back({"only-prefix", QpkArchiveBytes(), {}});
+        if (!layout.prefix.empty()) entries.push_back({"only-prefix", Bytes(), {}});
         for (const EntryCase& entry : entries) writer.Add(entry.name, WithPrefix(layout.prefix, entry.body), entry.options);
         ArchivePtr archive = WriteAndOpen(writer);
         ASSERT_NE(nullptr, archive);
@@ -222,9 +222,9 @@ TEST_F(QpkArchiveTest, EveryLayoutReadsBackEveryKindOfEntry) {
 
         for (std::uint32_t i = 0; i < entries.size(); ++i) {
             SCOPED_TRACE(entries[i].name);
-            const QpkArchiveBytes expected = WithPrefix(layout.prefix, entries[i].body);
+            const Bytes expected = WithPrefix(layout.prefix, entries[i].body);
             const bool compressed = entries[i].options.compress;
-            QpkArchiveBytes extracted;
+            Bytes extracted;
             ASSERT_EQ(0, Extract(*archive, i, &extracted));
             EXPECT_EQ(expected, extracted);
             if (layout.named) {
@@ -234,7 +234,7 @@ TEST_F(QpkArchiveTest, EveryLayoutReadsBackEveryKindOfEntry) {
                 EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}), sink.progress);
             }
             std::int32_t code = -100;
-            QpkArchiveStreamPtr stream(archive->OpenStreamByIndex(i, &code));
+            StreamPtr stream(archive->OpenStreamByIndex(i, &code));
             if (compressed) {
                 EXPECT_EQ(nullptr, stream);
                 EXPECT_EQ(-3, code);
@@ -291,7 +291,7 @@ TEST_F(QpkArchiveTest, NamesAreFoundWhateverTheirCaseButOnlyWhole) {
         Sink sink;
         EXPECT_EQ(c.index >= 0 ? 0 : 3, archive->ExtractByName(c.name, SinkAllocate, &sink, nullptr, nullptr));
         std::int32_t code = -100;
-        QpkArchiveStreamPtr stream(archive->OpenStreamByName(c.name, &code));
+        StreamPtr stream(archive->OpenStreamByName(c.name, &code));
         EXPECT_EQ(c.index >= 0 ? 0 : 3, code);
     }
     const char* name = nullptr;
@@ -313,7 +313,7 @@ TEST_F(QpkArchiveTest, UnnamedArchiveIsReachedByIndexOnly) {
     EXPECT_EQ(nullptr, archive->EntryInfo(0, nullptr));
     Sink sink;
     EXPECT_EQ(3, archive->ExtractByName("000001.DAT", SinkAllocate, &sink, nullptr, nullptr));
-    QpkArchiveBytes extracted;
+    Bytes extracted;
     EXPECT_EQ(0, Extract(*archive, 1, &extracted));
     EXPECT_EQ(ToBytes("second"), extracted);
     EXPECT_EQ(3, Extract(*archive, 2, &extracted));
@@ -333,7 +333,7 @@ TEST_F(QpkArchiveTest, ArchivesWithoutEntriesOpenEmpty) {
         ASSERT_NE(nullptr, archive);
         EXPECT_EQ(0u, archive->EntryCount());
         EXPECT_FALSE(archive->Contains(""));
-        QpkArchiveBytes extracted;
+        Bytes extracted;
         EXPECT_EQ(3, Extract(*archive, 0, &extracted));
     }
 }
@@ -346,7 +346,7 @@ TEST_F(QpkArchiveTest, BlockLayoutOffsetsCountBlocksOf2048Bytes) {
     writer.Add("b", Pattern(2049, 2, false));
     writer.Add("c", ToBytes("third entry"));
     std::uint32_t storedOffset = 0;
-    ArchivePtr archive = WriteAndOpen(writer, "DATA.QPK", [&](QpkArchiveBytes& index, std::uint32_t&, const QpkWriter::IndexLayout& l) {
+    ArchivePtr archive = WriteAndOpen(writer, "DATA.QPK", [&](Bytes& index, std::uint32_t&, const QpkWriter::IndexLayout& l) {
         const std::uint8_t* record = &index[l.recordsOffset + 2 * l.recordSize];
         storedOffset = record[1] | record[2] << 8 | record[3] << 16 | record[4] << 24;
     });
@@ -354,22 +354,22 @@ TEST_F(QpkArchiveTest, BlockLayoutOffsetsCountBlocksOf2048Bytes) {
     // The index fills block 0, "a" block 1, "b" blocks 2 and 3: "c" is stored as block 4.
     EXPECT_EQ(4u, storedOffset);
     EXPECT_EQ(4u * 2048, archive->EntryInfo(2, nullptr)->fileOffset);
-    QpkArchiveBytes extracted;
+    Bytes extracted;
     ASSERT_EQ(0, Extract(*archive, 2, &extracted));
     EXPECT_EQ(ToBytes("third entry"), extracted);
 }
 
 TEST_F(QpkArchiveTest, StreamReadsAcrossTheHeadAndSeeksWithinTheEntry) {
     const std::string prefix = "HDR";
-    const QpkArchiveBytes body = Pattern(1000, 7, false);
-    const QpkArchiveBytes content = WithPrefix(prefix, body);
+    const Bytes body = Pattern(1000, 7, false);
+    const Bytes content = WithPrefix(prefix, body);
     QpkWriter writer;
     writer.HeadScrambled().Prefix(prefix);
     writer.Add("voice.ogg", content, {false, true});
     ArchivePtr archive = WriteAndOpen(writer);
     ASSERT_NE(nullptr, archive);
     std::int32_t code = -100;
-    QpkArchiveStreamPtr stream(archive->OpenStreamByName("voice.ogg", &code));
+    StreamPtr stream(archive->OpenStreamByName("voice.ogg", &code));
     ASSERT_NE(nullptr, stream);
     // The stream has its own file handle: it outlives the archive.
     archive.reset();
@@ -394,16 +394,16 @@ TEST_F(QpkArchiveTest, StreamReadsAcrossTheHeadAndSeeksWithinTheEntry) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(0, r.seek(*stream));
         EXPECT_EQ(r.position, stream->Tell());
-        QpkArchiveBytes buffer(r.count);
+        Bytes buffer(r.count);
         std::uint32_t expectedCount = std::min<std::uint32_t>(r.count, 1003 - r.position);
         EXPECT_EQ(expectedCount, stream->Read(buffer.data(), r.count));
         buffer.resize(expectedCount);
-        EXPECT_EQ(QpkArchiveBytes(content.begin() + r.position, content.begin() + r.position + expectedCount), buffer);
+        EXPECT_EQ(Bytes(content.begin() + r.position, content.begin() + r.position + expectedCount), buffer);
         EXPECT_EQ(r.position + expectedCount, stream->Tell());
     }
     EXPECT_EQ(0, stream->SeekEnd(0));
     EXPECT_TRUE(stream->IsEof());
-    QpkArchiveBytes buffer(4);
+    Bytes buffer(4);
     EXPECT_EQ(0u, stream->Read(buffer.data(), 4));
     EXPECT_EQ(nullptr, stream->Detach(1));
 }
@@ -449,7 +449,7 @@ TEST_F(QpkArchiveTest, ExtractionNeedsAnAllocatorThatDelivers) {
     EXPECT_EQ(8, archive->ExtractByIndex(0, refuse, nullptr, nullptr, nullptr));
     EXPECT_EQ(-2, archive->ExtractToFileByIndex(0, m_folder.File("out").c_str(), nullptr, nullptr));
     EXPECT_EQ(-2, archive->ExtractToFileByName("x", m_folder.File("out").c_str(), nullptr, nullptr));
-    QpkArchiveBytes extracted;
+    Bytes extracted;
     EXPECT_EQ(0, Extract(*archive, 0, &extracted));
 }
 
@@ -458,8 +458,8 @@ std::size_t Record(const QpkWriter::IndexLayout& layout, std::uint32_t entry) {
 }
 
 // Replaces the trie by `trie`, keeping the records behind it.
-void ReplaceTrie(QpkArchiveBytes& index, std::uint32_t& descriptor, const QpkWriter::IndexLayout& layout, const QpkArchiveBytes& trie) {
-    QpkArchiveBytes rebuilt(index.begin(), index.begin() + layout.trieOffset);
+void ReplaceTrie(Bytes& index, std::uint32_t& descriptor, const QpkWriter::IndexLayout& layout, const Bytes& trie) {
+    Bytes rebuilt(index.begin(), index.begin() + layout.trieOffset);
     PutWord(rebuilt, layout.linkWidthOffset + 1, static_cast<std::uint32_t>(trie.size()));
     rebuilt.insert(rebuilt.end(), trie.begin(), trie.end());
     rebuilt.insert(rebuilt.end(), index.begin() + layout.recordsOffset, index.end());
@@ -468,8 +468,8 @@ void ReplaceTrie(QpkArchiveBytes& index, std::uint32_t& descriptor, const QpkWri
 }
 
 // Forty nodes, each with two records that both lead to the next one: 2^40 names.
-QpkArchiveBytes SharedNodeTrie() {
-    QpkArchiveBytes trie;
+Bytes SharedNodeTrie() {
+    Bytes trie;
     for (int i = 0; i < 40; ++i) {
         const std::uint8_t node[] = {2, 'x', 3, 0, 'y', 0, 0};
         trie.insert(trie.end(), node, node + sizeof node);
@@ -500,80 +500,80 @@ TEST_F(QpkArchiveTest, MalformedArchivesGiveClearCodes) {
     const std::size_t kEntryIndexOfC = 20;
     const Corruption cases[] = {
         {"block layout with n = 0", false, false,
-         [](QpkArchiveBytes&, std::uint32_t& d, const Layout&) { d = (d & 0xFF000000u) | kQpkBlockLayout << 24; }, 0, 1, 0, 0, 0},
+         [](Bytes&, std::uint32_t& d, const Layout&) { d = (d & 0xFF000000u) | kQpkBlockLayout << 24; }, 0, 1, 0, 0, 0},
         {"block layout index of 4 GB and more (wraps to 2040 bytes in 32 bits)", false, false,
-         [](QpkArchiveBytes&, std::uint32_t& d, const Layout&) { d = (d & 0xFF000000u) | kQpkBlockLayout << 24 | 0x200001; },
+         [](Bytes&, std::uint32_t& d, const Layout&) { d = (d & 0xFF000000u) | kQpkBlockLayout << 24 | 0x200001; },
          0, 7, 0, 0, 0},
         {"index longer than the file", false, false,
-         [](QpkArchiveBytes&, std::uint32_t& d, const Layout&) { d = (d & 0xFF000000u) | 0xFFFFFF; }, 0, 7, 0, 0, 0},
+         [](Bytes&, std::uint32_t& d, const Layout&) { d = (d & 0xFF000000u) | 0xFFFFFF; }, 0, 7, 0, 0, 0},
         {"index shorter than one word", false, false,
-         [](QpkArchiveBytes&, std::uint32_t& d, const Layout&) { d = (d & 0xFF000000u) | 3; }, 0, 1, 0, 0, 0},
+         [](Bytes&, std::uint32_t& d, const Layout&) { d = (d & 0xFF000000u) | 3; }, 0, 1, 0, 0, 0},
         {"prefix longer than the index", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) { index[l.prefixLengthOffset] = 255; }, 0, 1, 0, 0, 0},
+         [](Bytes& index, std::uint32_t&, const Layout& l) { index[l.prefixLengthOffset] = 255; }, 0, 1, 0, 0, 0},
         {"trie longer than the index", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) { PutWord(index, l.linkWidthOffset + 1, 0xFFFFFFF0u); },
+         [](Bytes& index, std::uint32_t&, const Layout& l) { PutWord(index, l.linkWidthOffset + 1, 0xFFFFFFF0u); },
          0, 1, 0, 0, 0},
-        {"entry count beyond the records", false, false, [](QpkArchiveBytes& index, std::uint32_t&, const Layout&) { PutWord(index, 0, 4); },
+        {"entry count beyond the records", false, false, [](Bytes& index, std::uint32_t&, const Layout&) { PutWord(index, 0, 4); },
          0, 1, 0, 0, 0},
         {"entry count whose records wrap 32 bits", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout&) { PutWord(index, 0, 330382100u); }, 0, 1, 0, 0, 0},
+         [](Bytes& index, std::uint32_t&, const Layout&) { PutWord(index, 0, 330382100u); }, 0, 1, 0, 0, 0},
         {"trie link past the trie", false, false,
-         [&](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) {
+         [&](Bytes& index, std::uint32_t&, const Layout& l) {
              EXPECT_EQ(6, index[l.trieOffset + kRootLinkOfA]);
              index[l.trieOffset + kRootLinkOfA] = 0xFF;
              index[l.trieOffset + kRootLinkOfA + 1] = 0xFF;
          },
          0, 1, 0, 0, 0},
         {"32-bit trie link that wraps around", false, true,
-         [&](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) {
+         [&](Bytes& index, std::uint32_t&, const Layout& l) {
              EXPECT_EQ(10u, WordAt(index, l.trieOffset + kRootLinkOfA));
              PutWord(index, l.trieOffset + kRootLinkOfA, 0xFFFFFFF0u);
          },
          0, 1, 0, 0, 0},
         {"trie entry index beyond the entry count", false, false,
-         [&](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) {
+         [&](Bytes& index, std::uint32_t&, const Layout& l) {
              EXPECT_EQ(2, index[l.trieOffset + kEntryIndexOfC]);
              index[l.trieOffset + kEntryIndexOfC] = 3;
          },
          0, 1, 0, 0, 0},
         {"trie whose links share nodes", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t& d, const Layout& l) { ReplaceTrie(index, d, l, SharedNodeTrie()); }, 0, 1, 0, 0, 0},
+         [](Bytes& index, std::uint32_t& d, const Layout& l) { ReplaceTrie(index, d, l, SharedNodeTrie()); }, 0, 1, 0, 0, 0},
         {"flag bits without meaning are ignored", false, false,
-         [](QpkArchiveBytes&, std::uint32_t& d, const Layout&) { d |= 0xF0000000u; }, 0, 0, 2, 0, 0},
+         [](Bytes&, std::uint32_t& d, const Layout&) { d |= 0xF0000000u; }, 0, 0, 2, 0, 0},
         {"unpacked size smaller than the prefix", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 2) + 9, 1); }, 0, 0, 2, 12, 12},
+         [](Bytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 2) + 9, 1); }, 0, 0, 2, 12, 12},
         {"stored size 0", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) {
+         [](Bytes& index, std::uint32_t&, const Layout& l) {
              PutWord(index, Record(l, 0) + 9, WordAt(index, Record(l, 0) + 5));
              PutWord(index, Record(l, 0) + 5, 0);
          },
          0, 0, 0, 2, -3},
         // Both sizes 0 leave no room for the prefix either; the empty entry is what is reported.
         {"stored and unpacked size 0", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) {
+         [](Bytes& index, std::uint32_t&, const Layout& l) {
              PutWord(index, Record(l, 0) + 5, 0);
              PutWord(index, Record(l, 0) + 9, 0);
          },
          0, 0, 0, 2, -3},
         {"compressed data that ends early", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) {
+         [](Bytes& index, std::uint32_t&, const Layout& l) {
              PutWord(index, Record(l, 1) + 5, WordAt(index, Record(l, 1) + 5) / 2);
          },
          0, 0, 1, 12, -3},
         {"compressed entry no longer than the prefix", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 1) + 9, 2); }, 0, 0, 1, 12, -3},
+         [](Bytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 1) + 9, 2); }, 0, 0, 1, 12, -3},
         {"entry offset beyond the file", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 2) + 1, 0x7FFFFFF0u); }, 0, 0, 2, 7,
+         [](Bytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 2) + 1, 0x7FFFFFF0u); }, 0, 0, 2, 7,
          7},
         {"entry running past the end of the file", false, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 2) + 5, 100000); }, 0, 0, 2, 7, 7},
+         [](Bytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 2) + 5, 100000); }, 0, 0, 2, 7, 7},
         {"block offset beyond 4 GB (wraps to block 1 in 32 bits)", true, false,
-         [](QpkArchiveBytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 2) + 1, 0x200001u); }, 0, 0, 2, 7,
+         [](Bytes& index, std::uint32_t&, const Layout& l) { PutWord(index, Record(l, 2) + 1, 0x200001u); }, 0, 0, 2, 7,
          7},
         {"archive file cut short", false, false, nullptr, 10, 0, 2, 7, 7},
     };
     const std::string prefix = "PF";
-    const QpkArchiveBytes contents[] = {WithPrefix(prefix, Pattern(600, 1, false)), WithPrefix(prefix, Pattern(5000, 2, true)),
+    const Bytes contents[] = {WithPrefix(prefix, Pattern(600, 1, false)), WithPrefix(prefix, Pattern(5000, 2, true)),
                               WithPrefix(prefix, Pattern(100, 3, false))};
     for (const Corruption& c : cases) {
         SCOPED_TRACE(c.what);
@@ -583,7 +583,7 @@ TEST_F(QpkArchiveTest, MalformedArchivesGiveClearCodes) {
         writer.Add("b", contents[1], {true, false});
         writer.Add("c", contents[2]);
         std::string path = m_folder.File("BROKEN.QPK");
-        QpkArchiveBytes file = writer.Build(path, c.edit);
+        Bytes file = writer.Build(path, c.edit);
         file.resize(file.size() - c.cutBytes);
         ASSERT_TRUE(testsupport::WriteFile(path, file));
 
@@ -595,9 +595,9 @@ TEST_F(QpkArchiveTest, MalformedArchivesGiveClearCodes) {
             continue;
         }
         ASSERT_NE(nullptr, archive);
-        QpkArchiveBytes extracted;
+        Bytes extracted;
         EXPECT_EQ(c.extractCode, Extract(*archive, c.entry, &extracted));
-        QpkArchiveStreamPtr stream(archive->OpenStreamByIndex(c.entry, &code));
+        StreamPtr stream(archive->OpenStreamByIndex(c.entry, &code));
         EXPECT_EQ(c.streamCode, code);
         EXPECT_EQ(c.streamCode == 0, stream != nullptr);
         // Nothing else is lost: the other entries still read.
@@ -612,7 +612,7 @@ TEST_F(QpkArchiveTest, MalformedArchivesGiveClearCodes) {
 
 TEST_F(QpkArchiveTest, TwoThreadsExtractFromOneArchiveAtOnce) {
     QpkWriter writer;
-    std::vector<QpkArchiveBytes> contents;
+    std::vector<Bytes> contents;
     for (std::uint32_t i = 0; i < 8; ++i) {
         contents.push_back(Pattern(2000 + i * 300, i, i % 2 == 0));
         writer.Add("entry" + std::to_string(i), contents.back(), {i % 2 == 0, false});
@@ -623,7 +623,7 @@ TEST_F(QpkArchiveTest, TwoThreadsExtractFromOneArchiveAtOnce) {
         for (int round = 0; round < 300; ++round) {
             for (std::uint32_t k = 0; k < contents.size(); ++k) {
                 std::uint32_t i = (start + k) % contents.size();
-                QpkArchiveBytes extracted;
+                Bytes extracted;
                 if (Extract(*archive, i, &extracted) != 0 || extracted != contents[i]) ++*mismatches;
             }
         }

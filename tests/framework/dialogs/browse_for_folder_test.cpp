@@ -9,7 +9,7 @@
 #include "framework/dialogs/common_dialog_platform.h"
 #include "tests/framework/vfs_test_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 struct BrowseSeen {
     int calls = 0;
@@ -18,24 +18,24 @@ struct BrowseSeen {
     bool hasCallback = false;
     std::string selected = "<none>";  // what the callback asked the browser to select
 };
-BrowseSeen g_browseForFolderSeen;
-LPITEMIDLIST g_browseForFolderAnswer = nullptr;
+BrowseSeen g_seen;
+LPITEMIDLIST g_answer = nullptr;
 
 LRESULT CALLBACK BrowserWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == BFFM_SETSELECTIONA && wParam == TRUE) {
-        g_browseForFolderSeen.selected = reinterpret_cast<const char*>(lParam);
+        g_seen.selected = reinterpret_cast<const char*>(lParam);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 // Stands for the browser: lets the wrapper's callback select the start folder in a window of
-// its own, then answers g_browseForFolderAnswer.
+// its own, then answers g_answer.
 LPITEMIDLIST WINAPI FakeBrowse(LPBROWSEINFOA info) {
-    ++g_browseForFolderSeen.calls;
-    g_browseForFolderSeen.flags = info->ulFlags;
-    g_browseForFolderSeen.title = info->lpszTitle ? info->lpszTitle : "";
-    g_browseForFolderSeen.hasCallback = info->lpfn != nullptr;
+    ++g_seen.calls;
+    g_seen.flags = info->ulFlags;
+    g_seen.title = info->lpszTitle ? info->lpszTitle : "";
+    g_seen.hasCallback = info->lpfn != nullptr;
     if (info->lpfn) {
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = BrowserWindow;
@@ -47,7 +47,7 @@ LPITEMIDLIST WINAPI FakeBrowse(LPBROWSEINFOA info) {
         info->lpfn(window, BFFM_INITIALIZED, 0, info->lParam);
         DestroyWindow(window);
     }
-    return g_browseForFolderAnswer;
+    return g_answer;
 }
 
 class BrowseForFolderTest : public VfsTestBase {
@@ -57,8 +57,8 @@ protected:
         CommonDialogPlatform fake = DefaultCommonDialogPlatform();
         fake.browseForFolder = FakeBrowse;
         SetCommonDialogPlatform(fake);
-        g_browseForFolderSeen = BrowseSeen();
-        g_browseForFolderAnswer = nullptr;
+        g_seen = BrowseSeen();
+        g_answer = nullptr;
     }
     void TearDown() override {
         SetCommonDialogPlatform(DefaultCommonDialogPlatform());
@@ -82,26 +82,26 @@ TEST_F(BrowseForFolderTest, TheStartFolderIsSelectedInTheBrowsersForm) {
         {nullptr, "<none>"},
     };
     for (const auto& c : cases) {
-        g_browseForFolderSeen = BrowseSeen();
+        g_seen = BrowseSeen();
         char path[MAX_PATH] = "left over";
         EXPECT_FALSE(BrowseForFolder(nullptr, "フォルダ", c.start, path)) << (c.start ? c.start : "null");
-        EXPECT_EQ(c.selected, g_browseForFolderSeen.selected) << (c.start ? c.start : "null");
-        EXPECT_EQ(c.start != nullptr, g_browseForFolderSeen.hasCallback);
+        EXPECT_EQ(c.selected, g_seen.selected) << (c.start ? c.start : "null");
+        EXPECT_EQ(c.start != nullptr, g_seen.hasCallback);
         EXPECT_STREQ("", path) << "cancelled";
-        EXPECT_EQ(static_cast<UINT>(BIF_RETURNONLYFSDIRS), g_browseForFolderSeen.flags);
-        EXPECT_EQ("フォルダ", g_browseForFolderSeen.title);
+        EXPECT_EQ(static_cast<UINT>(BIF_RETURNONLYFSDIRS), g_seen.flags);
+        EXPECT_EQ("フォルダ", g_seen.title);
     }
     char path[MAX_PATH] = "";
     EXPECT_FALSE(BrowseForFolder(nullptr, "", std::string(300, 'd').c_str(), path));
-    EXPECT_FALSE(g_browseForFolderSeen.hasCallback) << "a start folder that does not resolve is left out";
+    EXPECT_FALSE(g_seen.hasCallback) << "a start folder that does not resolve is left out";
 }
 
 TEST_F(BrowseForFolderTest, TheChosenFolderComesBackAsAPath) {
     const std::string chosen = m_folder.File("chosen");
     ASSERT_TRUE(CreateDirectoryA(chosen.c_str(), nullptr));
     // The wrapper frees the item list with the shell's allocator, as it would the browser's.
-    g_browseForFolderAnswer = ILCreateFromPathA(chosen.c_str());
-    ASSERT_NE(nullptr, g_browseForFolderAnswer);
+    g_answer = ILCreateFromPathA(chosen.c_str());
+    ASSERT_NE(nullptr, g_answer);
     char path[MAX_PATH] = "";
     EXPECT_TRUE(BrowseForFolder(nullptr, "", "C:\\", path));
     EXPECT_EQ(chosen, path);

@@ -8,7 +8,7 @@
 #include "framework/dialogs/common_dialog_platform.h"
 #include "tests/framework/vfs_test_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // What the fake dialog was handed, copied while it was valid.
 struct Seen {
@@ -20,27 +20,27 @@ struct Seen {
     std::string fileTitle;
     DWORD filterIndexIn = 0;
 };
-Seen g_fileDialogSeen;
-BOOL g_fileDialogAnswer = TRUE;
+Seen g_seen;
+BOOL g_answer = TRUE;
 DWORD g_chosenIndex = 0;
 
 BOOL WINAPI FakeDialog(LPOPENFILENAMEA dialog) {
-    ++g_fileDialogSeen.calls;
-    g_fileDialogSeen.dialog = *dialog;
-    g_fileDialogSeen.filter.clear();
+    ++g_seen.calls;
+    g_seen.dialog = *dialog;
+    g_seen.filter.clear();
     if (dialog->lpstrFilter) {
         const char* p = dialog->lpstrFilter;
         for (std::size_t i = 0; i < 1024; ++i) {
-            g_fileDialogSeen.filter += p[i];
+            g_seen.filter += p[i];
             if (i > 0 && p[i] == '\0' && p[i - 1] == '\0') break;
         }
     }
-    g_fileDialogSeen.initialFolder = dialog->lpstrInitialDir ? dialog->lpstrInitialDir : "<none>";
-    g_fileDialogSeen.file = dialog->lpstrFile;
-    g_fileDialogSeen.fileTitle = dialog->lpstrFileTitle;
-    g_fileDialogSeen.filterIndexIn = dialog->nFilterIndex;
+    g_seen.initialFolder = dialog->lpstrInitialDir ? dialog->lpstrInitialDir : "<none>";
+    g_seen.file = dialog->lpstrFile;
+    g_seen.fileTitle = dialog->lpstrFileTitle;
+    g_seen.filterIndexIn = dialog->nFilterIndex;
     dialog->nFilterIndex = g_chosenIndex;
-    return g_fileDialogAnswer;
+    return g_answer;
 }
 
 class FileDialogTest : public VfsTestBase {
@@ -51,8 +51,8 @@ protected:
         fake.getOpenFileName = FakeDialog;
         fake.getSaveFileName = FakeDialog;
         SetCommonDialogPlatform(fake);
-        g_fileDialogSeen = Seen();
-        g_fileDialogAnswer = TRUE;
+        g_seen = Seen();
+        g_answer = TRUE;
         g_chosenIndex = 0;
         std::strcpy(m_file, "proposed.sav");
         std::strcpy(m_fileTitle, "left over");
@@ -70,8 +70,8 @@ TEST_F(FileDialogTest, OpenPassesTheDialogItsFieldsAndFilterPairs) {
     FileDialog dialog;
     HWND owner = reinterpret_cast<HWND>(0x1234);
     EXPECT_TRUE(dialog.ShowOpen(owner, "開く", m_file, m_fileTitle, "saves", "画像\t*.bmp;*.elg\tAll\t*.*\t\t", true));
-    ASSERT_EQ(1, g_fileDialogSeen.calls);
-    const OPENFILENAMEA& seen = g_fileDialogSeen.dialog;
+    ASSERT_EQ(1, g_seen.calls);
+    const OPENFILENAMEA& seen = g_seen.dialog;
     EXPECT_EQ(76u, seen.lStructSize);
     EXPECT_EQ(owner, seen.hwndOwner);
     EXPECT_EQ(m_file, seen.lpstrFile);
@@ -81,28 +81,28 @@ TEST_F(FileDialogTest, OpenPassesTheDialogItsFieldsAndFilterPairs) {
     EXPECT_EQ(static_cast<DWORD>(OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), seen.Flags);
     EXPECT_STREQ("開く", seen.lpstrTitle);
     EXPECT_EQ(nullptr, seen.lpstrDefExt);
-    EXPECT_EQ(std::string("画像\0*.bmp;*.elg\0All\0*.*\0\0", 4 + 1 + 11 + 4 + 4 + 2), g_fileDialogSeen.filter);
-    EXPECT_EQ(Game("saves"), g_fileDialogSeen.initialFolder);
-    EXPECT_EQ("", g_fileDialogSeen.file) << "the clear flag empties the file name";
-    EXPECT_EQ("", g_fileDialogSeen.fileTitle);
+    EXPECT_EQ(std::string("画像\0*.bmp;*.elg\0All\0*.*\0\0", 4 + 1 + 11 + 4 + 4 + 2), g_seen.filter);
+    EXPECT_EQ(Game("saves"), g_seen.initialFolder);
+    EXPECT_EQ("", g_seen.file) << "the clear flag empties the file name";
+    EXPECT_EQ("", g_seen.fileTitle);
 
-    g_fileDialogAnswer = FALSE;
+    g_answer = FALSE;
     std::strcpy(m_file, "proposed.sav");
     EXPECT_FALSE(dialog.ShowOpen(owner, "開く", m_file, m_fileTitle, nullptr, nullptr, false));
-    EXPECT_EQ("proposed.sav", g_fileDialogSeen.file) << "without the flag the name is proposed";
-    EXPECT_EQ("<none>", g_fileDialogSeen.initialFolder);
-    EXPECT_EQ("", g_fileDialogSeen.filter);
+    EXPECT_EQ("proposed.sav", g_seen.file) << "without the flag the name is proposed";
+    EXPECT_EQ("<none>", g_seen.initialFolder);
+    EXPECT_EQ("", g_seen.filter);
 }
 
 TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndKeepsTheProposedName) {
     FileDialog dialog;
     EXPECT_TRUE(dialog.ShowSave(nullptr, "保存", m_file, m_fileTitle, "C:\\", "Save\t*.sav", "sav"));
-    EXPECT_STREQ("sav", g_fileDialogSeen.dialog.lpstrDefExt);
-    EXPECT_EQ("proposed.sav", g_fileDialogSeen.file);
-    EXPECT_EQ("", g_fileDialogSeen.fileTitle);
-    EXPECT_EQ("C:\\", g_fileDialogSeen.initialFolder);
-    EXPECT_EQ(static_cast<DWORD>(OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), g_fileDialogSeen.dialog.Flags);
-    EXPECT_EQ(std::string("Save\0*.sav\0\0", 12), g_fileDialogSeen.filter) << "closing tabs left out";
+    EXPECT_STREQ("sav", g_seen.dialog.lpstrDefExt);
+    EXPECT_EQ("proposed.sav", g_seen.file);
+    EXPECT_EQ("", g_seen.fileTitle);
+    EXPECT_EQ("C:\\", g_seen.initialFolder);
+    EXPECT_EQ(static_cast<DWORD>(OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), g_seen.dialog.Flags);
+    EXPECT_EQ(std::string("Save\0*.sav\0\0", 12), g_seen.filter) << "closing tabs left out";
 }
 
 TEST_F(FileDialogTest, TheCallersFilterIsNeverWrittenTo) {
@@ -110,17 +110,17 @@ TEST_F(FileDialogTest, TheCallersFilterIsNeverWrittenTo) {
     // A literal lies in read-only memory: converting it in place would fault.
     static const char kConstantFilter[] = "Text\t*.txt\t\t";
     EXPECT_TRUE(dialog.ShowOpen(nullptr, nullptr, m_file, m_fileTitle, nullptr, kConstantFilter, false));
-    EXPECT_EQ(std::string("Text\0*.txt\0\0", 12), g_fileDialogSeen.filter);
+    EXPECT_EQ(std::string("Text\0*.txt\0\0", 12), g_seen.filter);
     char buffer[] = "Data\t*.dat";
     EXPECT_TRUE(dialog.ShowOpen(nullptr, nullptr, m_file, m_fileTitle, nullptr, buffer, false));
     EXPECT_STREQ("Data\t*.dat", buffer);
-    EXPECT_EQ(std::string("Data\0*.dat\0\0", 12), g_fileDialogSeen.filter);
+    EXPECT_EQ(std::string("Data\0*.dat\0\0", 12), g_seen.filter);
 }
 
 TEST_F(FileDialogTest, AnInitialFolderThatDoesNotResolveIsLeftOut) {
     FileDialog dialog;
     dialog.ShowOpen(nullptr, nullptr, m_file, m_fileTitle, std::string(300, 'f').c_str(), nullptr, false);
-    EXPECT_EQ("<none>", g_fileDialogSeen.initialFolder);
+    EXPECT_EQ("<none>", g_seen.initialFolder);
 }
 
 TEST_F(FileDialogTest, TheFilterIndexIsWhatTheLastDialogLeft) {
@@ -131,7 +131,7 @@ TEST_F(FileDialogTest, TheFilterIndexIsWhatTheLastDialogLeft) {
     EXPECT_EQ(2, dialog.GetFilterIndex());
     g_chosenIndex = 1;
     dialog.ShowSave(nullptr, nullptr, m_file, m_fileTitle, nullptr, "A\t*.a\tB\t*.b", nullptr);
-    EXPECT_EQ(2u, g_fileDialogSeen.filterIndexIn) << "the next dialog starts at the last choice";
+    EXPECT_EQ(2u, g_seen.filterIndexIn) << "the next dialog starts at the last choice";
     EXPECT_EQ(1, dialog.GetFilterIndex());
 }
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 const GUID kTnL = {0xf5049e78, 0x4861, 0x11d2, {0xa4, 0x07, 0x00, 0xa0, 0xc9, 0x06, 0x29, 0xa8}};
 const GUID kHal = {0x84e63de0, 0x46aa, 0x11cf, {0x81, 0x6f, 0x00, 0x00, 0xc0, 0x20, 0x15, 0x6e}};
-const GUID kDisplayDeviceListRgb = {0xa4665c60, 0x2673, 0x11cf, {0xa3, 0x1a, 0x00, 0xaa, 0x00, 0xb9, 0x33, 0x56}};
+const GUID kRgb = {0xa4665c60, 0x2673, 0x11cf, {0xa3, 0x1a, 0x00, 0xaa, 0x00, 0xb9, 0x33, 0x56}};
 const GUID kRef = {0x50936643, 0x13e9, 0x11d1, {0x89, 0xaa, 0x00, 0xa0, 0xc9, 0x05, 0x41, 0x29}};
 
 GUID Adapter(std::uint8_t seed) {
@@ -54,17 +54,17 @@ TEST(ChooseDisplayDevice, TakesTheBestClassAndTheLastOfItsClass) {
     const GUID second = Adapter(2);
     const std::vector<ChoiceCase> cases = {
         {"TnL before HAL and software",
-         {Driver(primary, 1, {Device(kDisplayDeviceListRgb, false, 0x100), Device(kHal, true, 0x200), Device(kTnL, true, 0x300)})},
+         {Driver(primary, 1, {Device(kRgb, false, 0x100), Device(kHal, true, 0x200), Device(kTnL, true, 0x300)})},
          false, true, primary, kTnL, 0x300, 2, 1},
         {"HAL alone on the default driver",
-         {Driver(primary, 1, {Device(kDisplayDeviceListRgb, false, 0x100), Device(kHal, true, 0x200)})},
+         {Driver(primary, 1, {Device(kRgb, false, 0x100), Device(kHal, true, 0x200)})},
          false, true, primary, kHal, 0x200, 1, 1},
         {"a secondary adapter's HAL when secondary drivers count",
-         {Driver(primary, 1, {Device(kDisplayDeviceListRgb, false, 0x100)}), Driver(second, 0, {Device(kHal, true, 0x400)})},
+         {Driver(primary, 1, {Device(kRgb, false, 0x100)}), Driver(second, 0, {Device(kHal, true, 0x400)})},
          true, true, second, kHal, 0x400, 1, 0},
         {"the default's software device otherwise",
-         {Driver(primary, 1, {Device(kDisplayDeviceListRgb, false, 0x100)}), Driver(second, 0, {Device(kHal, true, 0x400)})},
-         false, true, primary, kDisplayDeviceListRgb, 0x100, 0, 1},
+         {Driver(primary, 1, {Device(kRgb, false, 0x100)}), Driver(second, 0, {Device(kHal, true, 0x400)})},
+         false, true, primary, kRgb, 0x100, 0, 1},
         {"the reference rasteriser as the last resort",
          {Driver(primary, 1, {Device(kRef, false, 0x500)})}, false, true, primary, kRef, 0x500, 0, 1},
         {"the last software device wins",
@@ -226,7 +226,7 @@ TEST(EnumerateDisplayDevices, AListingHeldIsTakenAsTheListMadeAhead) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // What the listings' watch saw: each step with the thread it ran on.
 struct WatchedStep {

@@ -9,9 +9,9 @@
 #include "tests/support/test_archive_writer.h"
 #include "tests/framework/vfs_test_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kAdlHostPlugin[] = "test_archive.ADL";
+const char kPlugin[] = "test_archive.ADL";
 
 int CallPluginCounter(const char* module, const char* name) {
     HMODULE handle = GetModuleHandleA(module);
@@ -25,7 +25,7 @@ class AdlHostTest : public VfsTestBase {
 protected:
     void TearDown() override {
         VfsTestBase::TearDown();
-        EXPECT_FALSE(plugintest::IsModuleLoaded(kAdlHostPlugin));
+        EXPECT_FALSE(plugintest::IsModuleLoaded(kPlugin));
     }
 
     bool WriteArchive(const std::string& path, const std::vector<testsupport::TestArchiveEntry>& entries) {
@@ -38,7 +38,7 @@ TEST_F(AdlHostTest, ScanLoadsTheGoodPluginsAndCountsTheOthers) {
     for (const char* name : {"test_archive.ADL", "test_archive_no_assist2.ADL"}) {
         ASSERT_TRUE(plugintest::CopyPlugin(name, plugins.File(name)));
     }
-    ASSERT_TRUE(plugintest::CopyPlugin(kAdlHostPlugin, plugins.File("second.ADL")));
+    ASSERT_TRUE(plugintest::CopyPlugin(kPlugin, plugins.File("second.ADL")));
     EXPECT_EQ(1, m_vfs.ScanAdlFolder(plugins.Path().c_str()));
     const std::vector<ArchiveFormatRecord> formats = m_vfs.Formats();
     ASSERT_EQ(3u, formats.size());  // QPK, then the two good plug-ins
@@ -79,7 +79,7 @@ TEST_F(AdlHostTest, LoadFailuresLeaveNoFormat) {
 }
 
 TEST_F(AdlHostTest, PluginArchivesMountByExtensionOrByTryingEveryFormat) {
-    ASSERT_EQ(0, m_vfs.LoadAdlPlugin(plugintest::BinaryFile(kAdlHostPlugin).c_str()));
+    ASSERT_EQ(0, m_vfs.LoadAdlPlugin(plugintest::BinaryFile(kPlugin).c_str()));
     ASSERT_TRUE(WriteArchive(Game("MAIN.TAD"), {{"script\\main.txt", "main script"},
                                                  {"packed.txt", "packed text", true}}));
     // No extension the formats know: QPK reads the header first and refuses, and the plug-in
@@ -93,7 +93,7 @@ TEST_F(AdlHostTest, PluginArchivesMountByExtensionOrByTryingEveryFormat) {
     EXPECT_EQ("packed text", Stream("packed.txt", true));
     EXPECT_EQ("packed text", Load("packed.txt"));
     EXPECT_EQ("extra text", Load("extra.txt"));
-    EXPECT_EQ(2, CallPluginCounter(kAdlHostPlugin, "TestLiveObjects"));
+    EXPECT_EQ(2, CallPluginCounter(kPlugin, "TestLiveObjects"));
 
     // Unloading the format takes its archives out first.
     m_vfs.UnloadAdlByType(77);
@@ -104,7 +104,7 @@ TEST_F(AdlHostTest, PluginArchivesMountByExtensionOrByTryingEveryFormat) {
 // A streaming buffer's refill or a file object may still read a stream of a plug-in archive
 // when a script unloads the format; the plug-in's stream writes to its decode object as it reads.
 TEST_F(AdlHostTest, StreamsOfAPluginArchiveOutliveItsFormat) {
-    ASSERT_EQ(0, m_vfs.LoadAdlPlugin(plugintest::BinaryFile(kAdlHostPlugin).c_str()));
+    ASSERT_EQ(0, m_vfs.LoadAdlPlugin(plugintest::BinaryFile(kPlugin).c_str()));
     ASSERT_TRUE(WriteArchive(Game("MAIN.TAD"), {{"voice.ogg", "voice data"}, {"bgm.ogg", "music"}}));
     ASSERT_EQ(0, m_vfs.MountArchive("MAIN.TAD", 1, false, true, nullptr));
     std::int32_t code = -1;
@@ -116,25 +116,25 @@ TEST_F(AdlHostTest, StreamsOfAPluginArchiveOutliveItsFormat) {
     m_vfs.UnloadAllAdl();
     EXPECT_EQ(0, m_vfs.MountCount());
     EXPECT_EQ(0u, m_vfs.Formats().size());
-    ASSERT_TRUE(plugintest::IsModuleLoaded(kAdlHostPlugin));
-    EXPECT_EQ(1, CallPluginCounter(kAdlHostPlugin, "TestLiveDecoders"));
+    ASSERT_TRUE(plugintest::IsModuleLoaded(kPlugin));
+    EXPECT_EQ(1, CallPluginCounter(kPlugin, "TestLiveDecoders"));
     char text[16] = "";
     EXPECT_EQ(10u, voice->Read(text, sizeof text));
     EXPECT_EQ("voice data", std::string(text, 10));
     ReleaseObject(voice);
     // The other stream still holds the format.
-    ASSERT_TRUE(plugintest::IsModuleLoaded(kAdlHostPlugin));
-    EXPECT_EQ(1, CallPluginCounter(kAdlHostPlugin, "TestLiveDecoders"));
+    ASSERT_TRUE(plugintest::IsModuleLoaded(kPlugin));
+    EXPECT_EQ(1, CallPluginCounter(kPlugin, "TestLiveDecoders"));
     EXPECT_EQ(5u, music->Read(text, sizeof text));
     EXPECT_EQ("music", std::string(text, 5));
     ReleaseObject(music);
-    EXPECT_FALSE(plugintest::IsModuleLoaded(kAdlHostPlugin));
+    EXPECT_FALSE(plugintest::IsModuleLoaded(kPlugin));
 }
 
 // The preload thread and the game thread load at once while scripts mount and unmount: the
 // plug-in's archives read through one shared file handle and are not safe for that themselves.
 TEST_F(AdlHostTest, TwoThreadsLoadWhileAThirdMountsAndUnmounts) {
-    ASSERT_EQ(0, m_vfs.LoadAdlPlugin(plugintest::BinaryFile(kAdlHostPlugin).c_str()));
+    ASSERT_EQ(0, m_vfs.LoadAdlPlugin(plugintest::BinaryFile(kPlugin).c_str()));
     std::vector<testsupport::TestArchiveEntry> entries;
     for (int i = 0; i < 8; ++i) {
         entries.push_back({"f" + std::to_string(i), std::string(200 + i, static_cast<char>('a' + i)),
@@ -170,7 +170,7 @@ TEST_F(AdlHostTest, TwoThreadsLoadWhileAThirdMountsAndUnmounts) {
     stop = true;
     mounter.join();
     EXPECT_EQ(0, wrong.load());
-    EXPECT_EQ(0, CallPluginCounter(kAdlHostPlugin, "TestOverlaps"));
+    EXPECT_EQ(0, CallPluginCounter(kPlugin, "TestOverlaps"));
     EXPECT_EQ(1, m_vfs.MountCount());
 }
 

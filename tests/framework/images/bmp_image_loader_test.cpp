@@ -20,10 +20,10 @@ using testsupport::AppendWord;
 using testsupport::DibPixels;
 using testsupport::ImageBuffer;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using BmpImageLoaderBytes = std::vector<std::uint8_t>;
-using BmpImageLoaderUnits = std::vector<std::uint32_t>;
+using Bytes = std::vector<std::uint8_t>;
+using Units = std::vector<std::uint32_t>;
 
 // A hand-made BMP file: headers, the masks of bit-field files, the colour table, the data.
 struct BmpLayout {
@@ -33,15 +33,15 @@ struct BmpLayout {
     std::uint32_t compression = BI_RGB;
     std::uint32_t colourCount = 0;  // biClrUsed
     std::uint32_t importantCount = 0;  // biClrImportant
-    BmpImageLoaderUnits palette;                  // entries written
-    BmpImageLoaderUnits masks;                    // red, green, blue
-    BmpImageLoaderBytes data;
+    Units palette;                  // entries written
+    Units masks;                    // red, green, blue
+    Bytes data;
     std::uint32_t infoSize = 40;
 };
 
-BmpImageLoaderBytes MakeBmp(const BmpLayout& s) {
+Bytes MakeBmp(const BmpLayout& s) {
     const auto offBits = static_cast<std::uint32_t>(54 + 4 * s.masks.size() + 4 * s.palette.size());
-    BmpImageLoaderBytes out = {'B', 'M'};
+    Bytes out = {'B', 'M'};
     AppendWord(out, static_cast<std::uint32_t>(offBits + s.data.size()));
     AppendWord(out, 0);
     AppendWord(out, offBits);
@@ -63,7 +63,7 @@ BmpImageLoaderBytes MakeBmp(const BmpLayout& s) {
 }
 
 // Decodes into 32-bit pixels through the callback path; the code, and the pixels on success.
-std::int32_t DecodeArgb(const BmpImageLoaderBytes& file, BmpImageLoaderUnits* pixels, bool want8 = false, ImageBuffer* used = nullptr) {
+std::int32_t DecodeArgb(const Bytes& file, Units* pixels, bool want8 = false, ImageBuffer* used = nullptr) {
     // The data ends at an unreadable page, so that any read beyond it faults.
     const testsupport::GuardedBytes data(file);
     BmpImageLoader loader;
@@ -77,7 +77,7 @@ std::int32_t DecodeArgb(const BmpImageLoaderBytes& file, BmpImageLoaderUnits* pi
 }
 
 // Decodes into blocks; the code, the header and the DIB pixels on success.
-std::int32_t DecodeDib(const BmpImageLoaderBytes& file, BITMAPINFOHEADER* header, BmpImageLoaderUnits* pixels, BmpImageLoaderUnits* colours = nullptr) {
+std::int32_t DecodeDib(const Bytes& file, BITMAPINFOHEADER* header, Units* pixels, Units* colours = nullptr) {
     const testsupport::GuardedBytes data(file);
     BmpImageLoader loader;
     HGLOBAL info = nullptr, bits = nullptr;
@@ -102,19 +102,19 @@ std::int32_t DecodeDib(const BmpImageLoaderBytes& file, BITMAPINFOHEADER* header
 // ---- The ImageMagick samples ----
 
 // The folder of the test program.
-std::string BmpImageLoaderProgramFolder() {
+std::string ProgramFolder() {
     char path[MAX_PATH];
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder(path);
     return folder.substr(0, folder.find_last_of("\\/") + 1);
 }
 
-std::string SamplePath(const std::string& name) { return BmpImageLoaderProgramFolder() + "bmp_samples\\" + name; }
+std::string SamplePath(const std::string& name) { return ProgramFolder() + "bmp_samples\\" + name; }
 
 // A plain-text PPM (0xRRGGBB values) or PGM (grey values) picture.
 struct Netpbm {
     std::int32_t width = 0, height = 0;
-    BmpImageLoaderUnits values;
+    Units values;
 };
 
 Netpbm ReadNetpbm(const std::string& name) {
@@ -158,7 +158,7 @@ TEST(BmpImageMagick, EverySampleDecodesToItsPicture) {
     const Netpbm alpha = ReadNetpbm("alpha.pgm");
     for (const auto& c : kSamples) {
         SCOPED_TRACE(c.file);
-        const BmpImageLoaderBytes file = testsupport::ReadFile(SamplePath(c.file));
+        const Bytes file = testsupport::ReadFile(SamplePath(c.file));
         ASSERT_GT(file.size(), 54u) << "made by tests/support/make_bmp_samples.sh";
         BITMAPINFOHEADER fileHeader;
         std::memcpy(&fileHeader, file.data() + 14, 40);
@@ -166,11 +166,11 @@ TEST(BmpImageMagick, EverySampleDecodesToItsPicture) {
         ASSERT_EQ(c.compression, fileHeader.biCompression);
         const Netpbm picture = ReadNetpbm(c.picture);
 
-        BmpImageLoaderUnits expected = picture.values;
+        Units expected = picture.values;
         if (c.depth == 32) {
             for (std::size_t i = 0; i < expected.size(); ++i) expected[i] |= alpha.values[i] << 24;
         }
-        BmpImageLoaderUnits pixels;
+        Units pixels;
         ImageBuffer used;
         ASSERT_EQ(0, DecodeArgb(file, &pixels, false, &used));
         EXPECT_EQ(picture.width, used.width);
@@ -181,7 +181,7 @@ TEST(BmpImageMagick, EverySampleDecodesToItsPicture) {
         // The blocks hold the same picture bottom-up, uncompressed; palettised files keep
         // their colour table and indices.
         BITMAPINFOHEADER header;
-        BmpImageLoaderUnits dib, colours;
+        Units dib, colours;
         ASSERT_EQ(0, DecodeDib(file, &header, &dib, &colours));
         EXPECT_EQ(c.depth, header.biBitCount);
         EXPECT_EQ(static_cast<DWORD>(BI_RGB), header.biCompression);
@@ -192,7 +192,7 @@ TEST(BmpImageMagick, EverySampleDecodesToItsPicture) {
         }
 
         // 8-bit output: the palette and the indices, or grey.
-        BmpImageLoaderUnits eight;
+        Units eight;
         ASSERT_EQ(0, DecodeArgb(file, &eight, true, &used));
         EXPECT_EQ(c.depth <= 8, used.paletteAsked);
         for (std::size_t i = 0; i < eight.size(); ++i) {
@@ -216,16 +216,16 @@ TEST(BmpImageMagick, ExportForImageMagick) {
     const Netpbm twelve = ReadNetpbm("twelve.ppm");
     const std::int32_t w = rgb.width, h = rgb.height;
 
-    BmpImageLoaderUnits argb(rgb.values);
+    Units argb(rgb.values);
     for (std::size_t i = 0; i < argb.size(); ++i) argb[i] |= alpha.values[i] << 24;
-    BmpImageLoaderBytes rgb24;
+    Bytes rgb24;
     for (std::uint32_t p : rgb.values) {
         rgb24.push_back(static_cast<std::uint8_t>(p));
         rgb24.push_back(static_cast<std::uint8_t>(p >> 8));
         rgb24.push_back(static_cast<std::uint8_t>(p >> 16));
     }
-    BmpImageLoaderUnits palette;
-    BmpImageLoaderBytes indices;
+    Units palette;
+    Bytes indices;
     for (std::uint32_t p : forty.values) {
         std::size_t i = 0;
         while (i < palette.size() && palette[i] != p) ++i;
@@ -235,7 +235,7 @@ TEST(BmpImageMagick, ExportForImageMagick) {
     palette.resize(256, 0);
     // Rows bottom-up for the negative height, with a wider stride.
     const std::int32_t wideStride = twelve.width * 4 + 8;
-    BmpImageLoaderBytes bottomUp(static_cast<std::size_t>(wideStride) * twelve.height, 0xEE);
+    Bytes bottomUp(static_cast<std::size_t>(wideStride) * twelve.height, 0xEE);
     for (std::int32_t y = 0; y < twelve.height; ++y) {
         std::memcpy(&bottomUp[static_cast<std::size_t>((twelve.height - 1 - y) * wideStride)],
                     &twelve.values[static_cast<std::size_t>(y * twelve.width)], twelve.width * 4);
@@ -249,9 +249,9 @@ TEST(BmpImageMagick, ExportForImageMagick) {
         std::int32_t depth;
         std::int32_t stride;
         const std::uint32_t* palette;
-        BmpImageLoaderUnits expected;  // 32-bit decode of the written file
+        Units expected;  // 32-bit decode of the written file
     };
-    BmpImageLoaderUnits alphaGrey, opaque24, colours40;
+    Units alphaGrey, opaque24, colours40;
     for (std::uint32_t a : alpha.values) alphaGrey.push_back(a * 0x010101);
     for (std::uint32_t p : rgb.values) opaque24.push_back(p);
     for (std::uint32_t p : forty.values) colours40.push_back(p);
@@ -266,12 +266,12 @@ TEST(BmpImageMagick, ExportForImageMagick) {
     BmpImageLoader writer;
     for (const auto& e : exports) {
         SCOPED_TRACE(e.name);
-        BmpImageLoaderBytes file;
+        Bytes file;
         const std::int32_t width = e.depth == 8 ? forty.width : (e.height < 0 ? twelve.width : w);
         ASSERT_EQ(0, writer.Encode(e.mode, e.pixels, width, e.height, e.depth, e.stride, AppendToBytes, &file,
                                    e.palette, nullptr, nullptr));
         ASSERT_TRUE(testsupport::WriteFile(folder + e.name, file));
-        BmpImageLoaderUnits back;
+        Units back;
         ASSERT_EQ(0, DecodeArgb(file, &back));
         EXPECT_EQ(e.expected, back);
     }
@@ -287,14 +287,14 @@ TEST(BmpImageLoader, VariantsImageMagickDoesNotWrite) {
     rle4.height = 2;
     rle4.depth = 4;
     rle4.compression = BI_RLE4;
-    rle4.palette = BmpImageLoaderUnits(16);
+    rle4.palette = Units(16);
     for (std::uint32_t i = 0; i < 16; ++i) rle4.palette[i] = i * 0x00101010;
     rle4.data = {0x03, 0x12, 0x00, 0x03, 0x34, 0x50, 0x00, 0x00,
                  0x01, 0x77, 0x05, 0xAB, 0x00, 0x01};
     BITMAPINFOHEADER header;
-    BmpImageLoaderUnits pixels, colours;
+    Units pixels, colours;
     ASSERT_EQ(0, DecodeDib(MakeBmp(rle4), &header, &pixels, &colours));
-    EXPECT_EQ((BmpImageLoaderUnits{7, 0xA, 0xB, 0xA, 0xB, 0xA, 1, 2, 1, 3, 4, 5}), pixels) << "bottom line first in the file";
+    EXPECT_EQ((Units{7, 0xA, 0xB, 0xA, 0xB, 0xA, 1, 2, 1, 3, 4, 5}), pixels) << "bottom line first in the file";
     EXPECT_EQ(16u, colours.size());
 
     // RLE8 with a delta code is refused with 2; the same picture without the delta decodes.
@@ -307,7 +307,7 @@ TEST(BmpImageLoader, VariantsImageMagickDoesNotWrite) {
     rle8.palette = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000};
     rle8.data = {0x04, 0x01, 0x00, 0x00, 0x00, 0x04, 1, 2, 3, 0, 0x00, 0x01};
     ASSERT_EQ(0, DecodeDib(MakeBmp(rle8), &header, &pixels));
-    EXPECT_EQ((BmpImageLoaderUnits{1, 2, 3, 0, 1, 1, 1, 1}), pixels);
+    EXPECT_EQ((Units{1, 2, 3, 0, 1, 1, 1, 1}), pixels);
     BmpLayout delta = rle8;
     delta.data = {0x02, 0x01, 0x00, 0x02, 0x01, 0x01, 0x00, 0x01};
     EXPECT_EQ(2, DecodeDib(MakeBmp(delta), &header, &pixels));
@@ -324,24 +324,24 @@ TEST(BmpImageLoader, VariantsImageMagickDoesNotWrite) {
     ASSERT_EQ(0, DecodeDib(MakeBmp(fields), &header, &pixels));
     EXPECT_EQ(24, header.biBitCount);
     EXPECT_EQ(static_cast<DWORD>(BI_RGB), header.biCompression);
-    EXPECT_EQ((BmpImageLoaderUnits{0x0000F8, 0x00FC00, 0x080408}), pixels);
+    EXPECT_EQ((Units{0x0000F8, 0x00FC00, 0x080408}), pixels);
     ImageBuffer used;
     ASSERT_EQ(0, DecodeArgb(MakeBmp(fields), &pixels, false, &used));
     EXPECT_EQ(0, used.hasAlpha);
-    EXPECT_EQ((BmpImageLoaderUnits{0x0000F8, 0x00FC00, 0x080408}), pixels) << "alpha 0";
+    EXPECT_EQ((Units{0x0000F8, 0x00FC00, 0x080408}), pixels) << "alpha 0";
 
     // 32-bit bit fields with the channels in other places.
     fields.depth = 32;
     fields.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
     fields.data = {0x11, 0x22, 0x33, 0x44, 0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0};
     ASSERT_EQ(0, DecodeDib(MakeBmp(fields), &header, &pixels));
-    EXPECT_EQ((BmpImageLoaderUnits{0x112233, 0xAABBCC, 0}), pixels);
+    EXPECT_EQ((Units{0x112233, 0xAABBCC, 0}), pixels);
 
     // A 4-bit file with biClrUsed 0 gets a 16-entry colour table.
     BmpLayout four;
     four.width = 2;
     four.depth = 4;
-    four.palette = BmpImageLoaderUnits(16, 0x123456);
+    four.palette = Units(16, 0x123456);
     four.data = {0xF0, 0, 0, 0};
     ASSERT_EQ(0, DecodeDib(MakeBmp(four), &header, &pixels, &colours));
     EXPECT_EQ(16u, header.biClrUsed);
@@ -358,7 +358,7 @@ TEST(BmpImageLoader, VariantsImageMagickDoesNotWrite) {
     ASSERT_EQ(0, DecodeDib(MakeBmp(hinted), &header, &pixels));
     EXPECT_EQ(0u, header.biClrUsed);
     EXPECT_EQ(0u, header.biClrImportant);
-    EXPECT_EQ(BmpImageLoaderUnits{0x102030}, pixels);
+    EXPECT_EQ(Units{0x102030}, pixels);
 
     // A top-down file comes out bottom-up like every other.
     BmpLayout topDown;
@@ -367,14 +367,14 @@ TEST(BmpImageLoader, VariantsImageMagickDoesNotWrite) {
     topDown.data = {1, 2, 3, 0, 4, 5, 6, 0};
     ASSERT_EQ(0, DecodeDib(MakeBmp(topDown), &header, &pixels));
     EXPECT_EQ(2, header.biHeight);
-    EXPECT_EQ((BmpImageLoaderUnits{0x030201, 0x060504}), pixels);
+    EXPECT_EQ((Units{0x030201, 0x060504}), pixels);
     ASSERT_EQ(0, DecodeArgb(MakeBmp(topDown), &pixels));
-    EXPECT_EQ((BmpImageLoaderUnits{0x030201, 0x060504}), pixels);
+    EXPECT_EQ((Units{0x030201, 0x060504}), pixels);
 }
 
 struct BrokenBmp {
     const char* name;
-    BmpImageLoaderBytes file;
+    Bytes file;
     std::int32_t code;
 };
 
@@ -398,12 +398,12 @@ TEST(BmpImageLoader, TruncatedAndCorruptedFilesFailCleanly) {
     };
     BmpLayout s = eight;
     s.colourCount = 300;
-    s.palette = BmpImageLoaderUnits(300);
+    s.palette = Units(300);
     variant("biClrUsed above 256", s, 3);
     s = eight;
     s.depth = 4;
     s.colourCount = 17;
-    s.palette = BmpImageLoaderUnits(17);
+    s.palette = Units(17);
     variant("more colours than 4 bits index", s, 3);
     s = eight;
     s.colourCount = 200;
@@ -475,17 +475,17 @@ TEST(BmpImageLoader, TruncatedAndCorruptedFilesFailCleanly) {
     s = eight;
     s.infoSize = 124;
     variant("a larger header", s, 1);
-    BmpImageLoaderBytes notBmp = MakeBmp(eight);
+    Bytes notBmp = MakeBmp(eight);
     notBmp[1] = 'A';
     cases.push_back({"not BM", notBmp, 1});
-    BmpImageLoaderBytes farOffset = MakeBmp(eight);
+    Bytes farOffset = MakeBmp(eight);
     farOffset[10] = 0xF0;
     farOffset[11] = 0xFF;
     cases.push_back({"pixel offset beyond the file", farOffset, 3});
     for (const BmpLayout* whole : {&eight, &rle}) {
-        const BmpImageLoaderBytes file = MakeBmp(*whole);
+        const Bytes file = MakeBmp(*whole);
         for (std::size_t n = 18; n < file.size(); ++n) {
-            cases.push_back({"shortened", BmpImageLoaderBytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)), 3});
+            cases.push_back({"shortened", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)), 3});
         }
     }
 
@@ -505,8 +505,8 @@ TEST(BmpImageLoader, ArgumentsAndProgress) {
     BmpLayout s;
     s.width = 2;
     s.height = 3;
-    s.data = BmpImageLoaderBytes(24, 7);
-    const BmpImageLoaderBytes file = MakeBmp(s);
+    s.data = Bytes(24, 7);
+    const Bytes file = MakeBmp(s);
     const auto size = static_cast<std::uint32_t>(file.size());
     HGLOBAL info = nullptr;
     EXPECT_TRUE(loader.IsSupported(file.data(), 2, nullptr));
@@ -536,20 +536,20 @@ TEST(BmpImageLoader, ArgumentsAndProgress) {
 // ---- The writer ----
 
 struct Written {
-    BmpImageLoaderBytes file;
+    Bytes file;
     std::int32_t code;
 };
 
 TEST(BmpImageLoader, EncodeModesAndRowOrder) {
     // 3 x 2, top-down source rows.
-    const BmpImageLoaderUnits source = {0x80FF0000, 0x4000FF00, 0x000000FF, 0xFF010203, 0x7F040506, 0x01070809};
+    const Units source = {0x80FF0000, 0x4000FF00, 0x000000FF, 0xFF010203, 0x7F040506, 0x01070809};
     BmpImageLoader writer;
     struct ModeCase {
         const char* name;
         std::int32_t mode;
         std::uint16_t depth;
         std::uint32_t rowSize;
-        BmpImageLoaderUnits expected;  // decoded back to 32 bits
+        Units expected;  // decoded back to 32 bits
     };
     const ModeCase modes[] = {
         {"mode 0 drops alpha: 24 bits, rows of width x 3 rounded up", 0, 24, 12,
@@ -560,7 +560,7 @@ TEST(BmpImageLoader, EncodeModesAndRowOrder) {
     };
     for (const auto& m : modes) {
         SCOPED_TRACE(m.name);
-        BmpImageLoaderBytes file;
+        Bytes file;
         ASSERT_EQ(0, writer.Encode(m.mode, source.data(), 3, 2, 32, 12, AppendToBytes, &file, nullptr, nullptr, nullptr));
         BITMAPINFOHEADER header;
         std::memcpy(&header, file.data() + 14, 40);
@@ -570,52 +570,52 @@ TEST(BmpImageLoader, EncodeModesAndRowOrder) {
         const std::uint32_t offBits = file[10] | file[11] << 8;
         EXPECT_EQ(54u + (m.depth == 8 ? 1024u : 0u), offBits);
         EXPECT_EQ(offBits + m.rowSize * 2, file.size());
-        BmpImageLoaderUnits back;
+        Units back;
         ASSERT_EQ(0, DecodeArgb(file, &back));
         if (m.depth == 32) {
             EXPECT_EQ(m.expected, back);
         } else {
-            BmpImageLoaderUnits opaque;
+            Units opaque;
             for (std::uint32_t p : back) opaque.push_back(p & 0xFFFFFF);
             EXPECT_EQ(m.expected, opaque) << "upright in a bottom-up file";
         }
     }
 
     // A negative height takes the source bottom-up.
-    BmpImageLoaderBytes upright, flipped;
-    const BmpImageLoaderUnits bottomUp = {source[3], source[4], source[5], source[0], source[1], source[2]};
+    Bytes upright, flipped;
+    const Units bottomUp = {source[3], source[4], source[5], source[0], source[1], source[2]};
     ASSERT_EQ(0, writer.Encode(1, source.data(), 3, 2, 32, 12, AppendToBytes, &upright, nullptr, nullptr, nullptr));
     ASSERT_EQ(0, writer.Encode(1, bottomUp.data(), 3, -2, 32, 12, AppendToBytes, &flipped, nullptr, nullptr, nullptr));
     EXPECT_EQ(upright, flipped);
 
     // Mode 2 writes the caller's palette when one is given: the alpha bytes index it.
-    BmpImageLoaderUnits inverted(256);
+    Units inverted(256);
     for (std::uint32_t i = 0; i < 256; ++i) inverted[i] = (255 - i) * 0x000101u;
-    BmpImageLoaderBytes alphaWithPalette;
+    Bytes alphaWithPalette;
     ASSERT_EQ(0, writer.Encode(2, source.data(), 3, 2, 32, 12, AppendToBytes, &alphaWithPalette,
                                inverted.data(), nullptr, nullptr));
     ASSERT_EQ(54u + 1024 + 4 * 2, alphaWithPalette.size());
-    BmpImageLoaderUnits table(256);
+    Units table(256);
     std::memcpy(table.data(), alphaWithPalette.data() + 54, 1024);
     EXPECT_EQ(inverted, table);
-    BmpImageLoaderUnits alphaBack;
+    Units alphaBack;
     ASSERT_EQ(0, DecodeArgb(alphaWithPalette, &alphaBack));
     for (std::uint32_t& p : alphaBack) p &= 0xFFFFFF;
-    EXPECT_EQ((BmpImageLoaderUnits{0x007F7F, 0x00BFBF, 0x00FFFF, 0x000000, 0x008080, 0x00FEFE}), alphaBack);
+    EXPECT_EQ((Units{0x007F7F, 0x00BFBF, 0x00FFFF, 0x000000, 0x008080, 0x00FEFE}), alphaBack);
 
     // An 8-bit source without a palette gets a grey ramp.
-    const BmpImageLoaderBytes indices = {0, 100, 255};
-    BmpImageLoaderBytes grey;
+    const Bytes indices = {0, 100, 255};
+    Bytes grey;
     ASSERT_EQ(0, writer.Encode(0, indices.data(), 3, 1, 8, 3, AppendToBytes, &grey, nullptr, nullptr, nullptr));
-    BmpImageLoaderUnits back;
+    Units back;
     ASSERT_EQ(0, DecodeArgb(grey, &back));
-    EXPECT_EQ((BmpImageLoaderUnits{0x000000, 0x646464, 0xFFFFFF}), back);
+    EXPECT_EQ((Units{0x000000, 0x646464, 0xFFFFFF}), back);
 }
 
 TEST(BmpImageLoader, EncodeRefusesBadArgumentsAndStopsOnCancel) {
-    const BmpImageLoaderUnits source(12, 0xFF112233);
+    const Units source(12, 0xFF112233);
     BmpImageLoader writer;
-    BmpImageLoaderBytes file;
+    Bytes file;
     EXPECT_EQ(3, writer.Encode(0, nullptr, 3, 2, 32, 12, AppendToBytes, &file, nullptr, nullptr, nullptr));
     EXPECT_EQ(3, writer.Encode(0, source.data(), 3, 2, 16, 12, AppendToBytes, &file, nullptr, nullptr, nullptr));
     EXPECT_EQ(3, writer.Encode(0, source.data(), 3, 2, 7, 12, AppendToBytes, &file, nullptr, nullptr, nullptr));
@@ -641,19 +641,17 @@ TEST(BmpImageLoader, EncodeRefusesBadArgumentsAndStopsOnCancel) {
         << "a short write is a failure";
 }
 
-}  // namespace
-
 // Damaged copies of every depth and compression, the same on every run: each decode fails
 // with a code or gives a picture, and none reads past the data or writes past its output.
 TEST(BmpImageLoader, RandomlyDamagedFilesNeverReadOutsideTheirData) {
-    std::vector<BmpImageLoaderBytes> files;
+    std::vector<Bytes> files;
     for (const auto& c : kSamples) files.push_back(testsupport::ReadFile(SamplePath(c.file)));
     BmpLayout rle4;
     rle4.width = 6;
     rle4.height = 2;
     rle4.depth = 4;
     rle4.compression = BI_RLE4;
-    rle4.palette = BmpImageLoaderUnits(16, 0x102030);
+    rle4.palette = Units(16, 0x102030);
     rle4.data = {0x03, 0x12, 0x00, 0x03, 0x34, 0x50, 0x00, 0x00, 0x01, 0x77, 0x05, 0xAB, 0x00, 0x01};
     files.push_back(MakeBmp(rle4));
     BmpLayout fields;
@@ -666,11 +664,13 @@ TEST(BmpImageLoader, RandomlyDamagedFilesNeverReadOutsideTheirData) {
     files.push_back(MakeBmp(fields));
     BmpImageLoader loader;
     std::uint32_t seed = 100;
-    for (const BmpImageLoaderBytes& file : files) {
+    for (const Bytes& file : files) {
         ASSERT_GT(file.size(), 54u) << "made by tests/support/make_bmp_samples.sh";
-        for (const BmpImageLoaderBytes& damaged : testsupport::MutatedCopies(file, seed++, 400)) {
+        for (const Bytes& damaged : testsupport::MutatedCopies(file, seed++, 400)) {
             SCOPED_TRACE(testing::Message() << "file " << seed - 100 << ", " << damaged.size() << " bytes");
             testsupport::ExpectDamagedFileHandled(loader, damaged);
         }
     }
 }
+
+}  // namespace

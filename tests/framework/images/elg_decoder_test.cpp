@@ -10,19 +10,19 @@
 
 using testsupport::ElgStream;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using ElgDecoderUnits = std::vector<std::uint32_t>;
+using Units = std::vector<std::uint32_t>;
 
 // n units counting up from `first`.
-ElgDecoderUnits Ramp(std::uint32_t first, std::uint32_t n, std::uint32_t step = 1) {
-    ElgDecoderUnits out;
+Units Ramp(std::uint32_t first, std::uint32_t n, std::uint32_t step = 1) {
+    Units out;
     for (std::uint32_t i = 0; i < n; ++i) out.push_back(first + i * step);
     return out;
 }
 
-ElgDecoderUnits Join(std::initializer_list<ElgDecoderUnits> parts) {
-    ElgDecoderUnits out;
+Units Join(std::initializer_list<Units> parts) {
+    Units out;
     for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
     return out;
 }
@@ -42,9 +42,9 @@ std::vector<std::uint8_t> DecodeBytes(const std::vector<std::uint8_t>& stream, s
 }
 
 // Decodes a pixel-code stream into flat 32-bit pixels; each pixel's top byte must be 0.
-ElgDecoderUnits DecodePixels(const std::vector<std::uint8_t>& stream, std::uint32_t width,
+Units DecodePixels(const std::vector<std::uint8_t>& stream, std::uint32_t width,
                    std::uint32_t height, bool* refused) {
-    ElgDecoderUnits out(width * height, 0xEEEEEEEE);
+    Units out(width * height, 0xEEEEEEEE);
     const std::uint8_t* end = stream.data() + stream.size();
     const std::uint8_t* after = ElgDecodeRgb32(stream.data(), end,
                                                reinterpret_cast<std::uint8_t*>(out.data()), width,
@@ -59,11 +59,11 @@ ElgDecoderUnits DecodePixels(const std::vector<std::uint8_t>& stream, std::uint3
 struct ByteCase {
     const char* name;
     ElgStream stream;
-    ElgDecoderUnits expected;
+    Units expected;
 };
 
 TEST(ElgByteCode, EveryCodeDecodesToItsBytes) {
-    const ElgDecoderUnits ramp40 = Ramp(10, 40);
+    const Units ramp40 = Ramp(10, 40);
     const ByteCase cases[] = {
         {"short literal of one byte", ElgStream(ElgStream::kByteCode).Literal({7}), {7}},
         {"short literal of 32 bytes", ElgStream(ElgStream::kByteCode).Literal(Ramp(0, 32)),
@@ -72,24 +72,24 @@ TEST(ElgByteCode, EveryCodeDecodesToItsBytes) {
          Ramp(1, 33)},
         {"long literal of 300 bytes",
          ElgStream(ElgStream::kByteCode).Literal(Ramp(0, 300, 7), true),
-         [] { ElgDecoderUnits u = Ramp(0, 300, 7); for (auto& x : u) x &= 0xFF; return u; }()},
+         [] { Units u = Ramp(0, 300, 7); for (auto& x : u) x &= 0xFF; return u; }()},
         {"short fill: 0x40 is three bytes", ElgStream(ElgStream::kByteCode).Fill(9, 3), {9, 9, 9}},
-        {"short fill of 34", ElgStream(ElgStream::kByteCode).Fill(4, 34), ElgDecoderUnits(34, 4)},
-        {"long fill of 35", ElgStream(ElgStream::kByteCode).Fill(5, 35, true), ElgDecoderUnits(35, 5)},
-        {"long fill of 600", ElgStream(ElgStream::kByteCode).Fill(6, 600, true), ElgDecoderUnits(600, 6)},
+        {"short fill of 34", ElgStream(ElgStream::kByteCode).Fill(4, 34), Units(34, 4)},
+        {"long fill of 35", ElgStream(ElgStream::kByteCode).Fill(5, 35, true), Units(35, 5)},
+        {"long fill of 600", ElgStream(ElgStream::kByteCode).Fill(6, 600, true), Units(600, 6)},
         {"copy 0x80 of 2 from 2",
          ElgStream(ElgStream::kByteCode).Literal({1, 2}).Copy(0x80, 2, 2), {1, 2, 1, 2}},
         {"copy 0x80 of 17 from 257",
          ElgStream(ElgStream::kByteCode).Literal(Ramp(0, 257, 3), true).Copy(0x80, 17, 257),
-         [] { ElgDecoderUnits u = Ramp(0, 257, 3); for (auto& x : u) x &= 0xFF;
-              ElgDecoderUnits all = u; all.insert(all.end(), u.begin(), u.begin() + 17); return all; }()},
+         [] { Units u = Ramp(0, 257, 3); for (auto& x : u) x &= 0xFF;
+              Units all = u; all.insert(all.end(), u.begin(), u.begin() + 17); return all; }()},
         {"copy 0x90 of 259 from 3: a run pattern",
          ElgStream(ElgStream::kByteCode).Literal({1, 2, 3}).Copy(0x90, 259, 3),
-         [] { ElgDecoderUnits u; for (int i = 0; i < 262; ++i) u.push_back(1 + i % 3); return u; }()},
+         [] { Units u; for (int i = 0; i < 262; ++i) u.push_back(1 + i % 3); return u; }()},
         {"copy 0x90 from 4098",
          ElgStream(ElgStream::kByteCode).Fill(0, 4000, true).Literal(Ramp(1, 98), true)
              .Copy(0x90, 4, 4098).Literal({77}),
-         Join({ElgDecoderUnits(4000, 0), Ramp(1, 98), ElgDecoderUnits(4, 0), {77}})},
+         Join({Units(4000, 0), Ramp(1, 98), Units(4, 0), {77}})},
         {"copy 0xA0: three bytes",
          ElgStream(ElgStream::kByteCode).Literal(ramp40, true).Copy(0xA0, 3, 40),
          Join({ramp40, Ramp(10, 3)})},
@@ -121,12 +121,12 @@ struct PixelCase {
     const char* name;
     std::uint32_t width;
     ElgStream stream;
-    ElgDecoderUnits expected;
+    Units expected;
 };
 
 TEST(ElgPixelCode, EveryCodeDecodesToItsPixels) {
-    const ElgDecoderUnits row4 = {0x112233, 0x445566, 0x778899, 0xAABBCC};
-    const ElgDecoderUnits wide = Ramp(0x010203, 4100, 0x000101);
+    const Units row4 = {0x112233, 0x445566, 0x778899, 0xAABBCC};
+    const Units wide = Ramp(0x010203, 4100, 0x000101);
     const PixelCase cases[] = {
         {"short literal", 2, ElgStream(ElgStream::kPixelCode).Literal({0x0000FF, 0xFF0000}),
          {0x0000FF, 0xFF0000}},
@@ -136,18 +136,18 @@ TEST(ElgPixelCode, EveryCodeDecodesToItsPixels) {
         {"short fill: 0x40 is two pixels", 2, ElgStream(ElgStream::kPixelCode).Fill(0xABCDEF, 2),
          {0xABCDEF, 0xABCDEF}},
         {"short fill of 33", 33, ElgStream(ElgStream::kPixelCode).Fill(0x010101, 33),
-         ElgDecoderUnits(33, 0x010101)},
+         Units(33, 0x010101)},
         {"long fill of 34", 34, ElgStream(ElgStream::kPixelCode).Fill(0x020202, 34, true),
-         ElgDecoderUnits(34, 0x020202)},
+         Units(34, 0x020202)},
         {"copy 0x80 of 3 from 2: repeats the last two", 5,
          ElgStream(ElgStream::kPixelCode).Literal({1, 2}).Copy(0x80, 3, 2), {1, 2, 1, 2, 1}},
         {"copy 0x90 of 256 from 4097", 4097 + 256,
          ElgStream(ElgStream::kPixelCode).Literal(Ramp(1, 4097), true).Copy(0x90, 256, 4097),
          Join({Ramp(1, 4097), Ramp(1, 256)})},
         {"copy 0xA0 from 4098", 4100,
-         ElgStream(ElgStream::kPixelCode).Literal(ElgDecoderUnits(wide.begin(), wide.begin() + 4098), true)
+         ElgStream(ElgStream::kPixelCode).Literal(Units(wide.begin(), wide.begin() + 4098), true)
              .Copy(0xA0, 2, 4098),
-         Join({ElgDecoderUnits(wide.begin(), wide.begin() + 4098), ElgDecoderUnits(wide.begin(), wide.begin() + 2)})},
+         Join({Units(wide.begin(), wide.begin() + 4098), Units(wide.begin(), wide.begin() + 2)})},
         {"copy 0xB0 from 9", 10,
          ElgStream(ElgStream::kPixelCode).Literal(Ramp(1, 9)).Copy(0xB0, 1, 9),
          Join({Ramp(1, 9), {1}})},
@@ -180,7 +180,7 @@ TEST(ElgPixelCode, EveryCodeDecodesToItsPixels) {
         const auto height = static_cast<std::uint32_t>(c.expected.size() / c.width);
         ASSERT_EQ(c.expected.size(), c.width * height) << c.name;
         bool refused = false;
-        const ElgDecoderUnits out = DecodePixels(stream.Bytes(), c.width, height, &refused);
+        const Units out = DecodePixels(stream.Bytes(), c.width, height, &refused);
         ASSERT_FALSE(refused) << c.name;
         EXPECT_EQ(c.expected, out) << c.name;
     }
@@ -190,7 +190,7 @@ TEST(ElgPixelCode, EveryCodeDecodesToItsPixels) {
 // layouts the grey of each pixel, a wider stride the same pixels row by row.
 TEST(ElgPixelCode, EveryLayoutHoldsTheSamePicture) {
     const std::uint32_t w = 5, h = 4;
-    ElgDecoderUnits picture;
+    Units picture;
     for (std::uint32_t i = 0; i < w * h; ++i) picture.push_back((i * 0x3F1D27u) & 0xFFFFFF);
     for (std::uint32_t x = 0; x < w; ++x) picture[w + x] = picture[x];
     picture[3 * w + 2] = picture[2 * w + 1];
@@ -231,7 +231,7 @@ TEST(ElgPixelCode, EveryLayoutHoldsTheSamePicture) {
 
 TEST(ElgByteCode, EveryLayoutHoldsTheSameBytes) {
     const std::uint32_t w = 3, h = 3;
-    const ElgDecoderUnits values = {1, 2, 3, 1, 2, 3, 9, 9, 9};
+    const Units values = {1, 2, 3, 1, 2, 3, 9, 9, 9};
     const auto stream = ElgStream::Encode(ElgStream::kByteCode, values).Bytes();
     const std::uint8_t* end = stream.data() + stream.size();
 
@@ -239,9 +239,9 @@ TEST(ElgByteCode, EveryLayoutHoldsTheSameBytes) {
     std::vector<std::uint8_t> rows(stride * h, 0xEE), dib(stride * h, 0xEE);
     ASSERT_EQ(end, ElgDecodeRows(stream.data(), end, rows.data(), w, h, stride));
     ASSERT_EQ(end, ElgDecodeIndexedDib(stream.data(), end, dib.data(), w, h, stride));
-    ElgDecoderUnits palette(256);
+    Units palette(256);
     for (std::uint32_t i = 0; i < 256; ++i) palette[i] = 0xAB000000 | i * 0x010101;
-    ElgDecoderUnits indexed(w * h), alpha(w * h, 0x00123456), alphaDib(w * h, 0x00123456);
+    Units indexed(w * h), alpha(w * h, 0x00123456), alphaDib(w * h, 0x00123456);
     ASSERT_EQ(end, ElgDecodeIndexed32(stream.data(), end, indexed.data(), w * h, palette.data(), 0x80));
     ASSERT_EQ(end, ElgDecodeAlpha(stream.data(), end, alpha.data(), w * h));
     ASSERT_EQ(end, ElgDecodeAlphaDib(stream.data(), end, alphaDib.data(), w, h));
@@ -331,7 +331,7 @@ TEST(ElgStreams, BrokenStreamsAreRefusedWithinTheirBounds) {
 // palette entry 0), whatever the output held; bytes outside the units stay as they were.
 TEST(ElgStreams, AnEarlyEndCodeEndsTheStreamAndZeroesTheRest) {
     using Decode = std::function<const std::uint8_t*(const std::uint8_t*, const std::uint8_t*, std::uint8_t*)>;
-    static ElgDecoderUnits palette(256, 0xEEEEEEEE);
+    static Units palette(256, 0xEEEEEEEE);
     palette[0] = 0x11223344;
     palette[5] = 0xAA010203;
     struct Case {

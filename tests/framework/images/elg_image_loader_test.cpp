@@ -15,16 +15,16 @@ using testsupport::ElgFile;
 using testsupport::ElgStream;
 using testsupport::ImageBuffer;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using ElgImageLoaderBytes = std::vector<std::uint8_t>;
-using ElgImageLoaderUnits = std::vector<std::uint32_t>;
+using Bytes = std::vector<std::uint8_t>;
+using Units = std::vector<std::uint32_t>;
 
 constexpr std::uint16_t kW = 6, kH = 4;
 
 // A picture with runs, repeats and rows like the row above, so the encoder uses many codes.
-ElgImageLoaderUnits Picture() {
-    ElgImageLoaderUnits p(kW * kH);
+Units Picture() {
+    Units p(kW * kH);
     for (std::uint32_t i = 0; i < p.size(); ++i) p[i] = ((i * 0x9E3779B1u) & 0xFFFFFF) | ((i * 37) & 0xFF) << 24;
     for (std::uint32_t x = 0; x < kW; ++x) p[kW + x] = p[x];
     p[2 * kW + 1] = p[2 * kW + 2] = p[2 * kW + 3] = 0x80123456;
@@ -32,8 +32,8 @@ ElgImageLoaderUnits Picture() {
 }
 
 // An 8-bit picture: indices into a palette whose fourth bytes are not zero.
-ElgImageLoaderUnits Palette() {
-    ElgImageLoaderUnits table;
+Units Palette() {
+    Units table;
     for (std::uint32_t i = 0; i < 256; ++i) table.push_back(0x11000000 | (i * 0x050301));
     return table;
 }
@@ -47,18 +47,18 @@ std::uint8_t Grey(std::uint32_t p) {
     return static_cast<std::uint8_t>((77 * (p >> 16 & 0xFF) + 150 * (p >> 8 & 0xFF) + 29 * (p & 0xFF)) >> 8);
 }
 
-ElgImageLoaderBytes FileOfDepth(std::uint8_t depth) {
+Bytes FileOfDepth(std::uint8_t depth) {
     return testsupport::EncodeElgPicture(depth, kW, kH, Picture(), Palette(), Indices());
 }
 
 struct Decoded {
     std::int32_t code;
-    ElgImageLoaderUnits pixels;          // DIB pixels, top row first
+    Units pixels;          // DIB pixels, top row first
     BITMAPINFOHEADER header;
-    ElgImageLoaderUnits colours;         // the colour table of an 8-bit DIB
+    Units colours;         // the colour table of an 8-bit DIB
 };
 
-Decoded DecodeBlocks(ElgImageLoader& loader, const ElgImageLoaderBytes& file) {
+Decoded DecodeBlocks(ElgImageLoader& loader, const Bytes& file) {
     HGLOBAL info = nullptr, bits = nullptr;
     Decoded d{};
     d.code = loader.DecodeToBuffers(file.data(), static_cast<std::uint32_t>(file.size()), &info,
@@ -80,7 +80,7 @@ Decoded DecodeBlocks(ElgImageLoader& loader, const ElgImageLoaderBytes& file) {
 }
 
 TEST(ElgImageLoader, EveryDepthDecodesIntoBlocks) {
-    const ElgImageLoaderUnits picture = Picture();
+    const Units picture = Picture();
     ElgImageLoader loader;
     for (std::uint8_t depth : {8, 24, 32}) {
         SCOPED_TRACE(static_cast<int>(depth));
@@ -95,7 +95,7 @@ TEST(ElgImageLoader, EveryDepthDecodesIntoBlocks) {
         EXPECT_EQ(stride * kH, d.header.biSizeImage);
         EXPECT_EQ(static_cast<std::int32_t>(stride), loader.Stride());
         EXPECT_EQ((depth == 8 ? 1064u : 44u) + stride * kH, loader.TotalSize());
-        ElgImageLoaderUnits expected;
+        Units expected;
         for (std::uint32_t i = 0; i < picture.size(); ++i) {
             if (depth == 8) expected.push_back(Indices()[i]);
             if (depth == 24) expected.push_back(picture[i] & 0xFFFFFF);
@@ -110,8 +110,8 @@ TEST(ElgImageLoader, EveryDepthDecodesIntoBlocks) {
 }
 
 TEST(ElgImageLoader, EveryDepthDecodesIntoEveryCallbackOutput) {
-    const ElgImageLoaderUnits picture = Picture();
-    const ElgImageLoaderUnits palette = Palette();
+    const Units picture = Picture();
+    const Units palette = Palette();
     const auto indices = Indices();
     ElgImageLoader loader;
     for (std::uint8_t depth : {8, 24, 32}) {
@@ -119,7 +119,7 @@ TEST(ElgImageLoader, EveryDepthDecodesIntoEveryCallbackOutput) {
             for (std::int32_t extra : {0, 3}) {
                 SCOPED_TRACE(testing::Message() << "depth " << int(depth) << " want8 " << want8
                                                 << " extra stride " << extra);
-                const ElgImageLoaderBytes file = FileOfDepth(depth);
+                const Bytes file = FileOfDepth(depth);
                 ImageBuffer out;
                 out.extraStride = want8 ? extra : 0;
                 ASSERT_EQ(0, loader.DecodeWithCallbacks(file.data(), static_cast<std::uint32_t>(file.size()),
@@ -129,7 +129,7 @@ TEST(ElgImageLoader, EveryDepthDecodesIntoEveryCallbackOutput) {
                 EXPECT_EQ(want8 ? 8 : 32, out.bitsPerPixel);
                 EXPECT_EQ(depth == 32 ? 1 : 0, out.hasAlpha);
                 EXPECT_EQ(want8 && depth == 8, out.paletteAsked);
-                ElgImageLoaderUnits expected;
+                Units expected;
                 for (std::uint32_t i = 0; i < picture.size(); ++i) {
                     if (!want8) {
                         if (depth == 8) expected.push_back(palette[indices[i]] & 0xFFFFFF);
@@ -141,7 +141,7 @@ TEST(ElgImageLoader, EveryDepthDecodesIntoEveryCallbackOutput) {
                 }
                 EXPECT_EQ(expected, out.Pixels());
                 if (want8 && depth == 8) {
-                    EXPECT_EQ(palette, ElgImageLoaderUnits(out.palette, out.palette + 256));
+                    EXPECT_EQ(palette, Units(out.palette, out.palette + 256));
                 }
                 if (want8 && extra) {
                     for (std::int32_t y = 0; y < kH; ++y) EXPECT_EQ(0xCD, out.memory[y * out.stride + kW]);
@@ -154,12 +154,12 @@ TEST(ElgImageLoader, EveryDepthDecodesIntoEveryCallbackOutput) {
 }
 
 TEST(ElgImageLoader, OnePixelFileOfTheSmallestForm) {
-    const ElgImageLoaderBytes file = {'E', 'L', 'G', 24, 1, 0, 1, 0, 0x00, 0x10, 0x20, 0x30, 0xFF};
+    const Bytes file = {'E', 'L', 'G', 24, 1, 0, 1, 0, 0x00, 0x10, 0x20, 0x30, 0xFF};
     ElgImageLoader loader;
     EXPECT_TRUE(loader.IsSupported(file.data(), static_cast<std::uint32_t>(file.size()), nullptr));
     const Decoded d = DecodeBlocks(loader, file);
     ASSERT_EQ(0, d.code);
-    EXPECT_EQ(ElgImageLoaderUnits{0x302010}, d.pixels);
+    EXPECT_EQ(Units{0x302010}, d.pixels);
     ImageBuffer out;
     ASSERT_EQ(0, loader.DecodeWithCallbacks(file.data(), static_cast<std::uint32_t>(file.size()),
                                             ImageBuffer::Allocate, &out, 0, nullptr, nullptr));
@@ -169,10 +169,10 @@ TEST(ElgImageLoader, OnePixelFileOfTheSmallestForm) {
 TEST(ElgImageLoader, OriginAndExtraDataOfTheExtendedHeaders) {
     const std::vector<ElgExtraBlock> blocks = {{3, {1, 2, 3, 4, 5}}, {9, {0xAA}}};
     const ElgStream pixels = ElgStream::Encode(ElgStream::kPixelCode, Picture(), kW);
-    const ElgImageLoaderBytes withOrigin = ElgFile(24, kW, kH).Origin(-7, 300).Streams({pixels}).Bytes();
-    const ElgImageLoaderBytes withBlocks = ElgFile(24, kW, kH).Origin(5, -6).ExtraBlocks(blocks).Streams({pixels}).Bytes();
-    const ElgImageLoaderBytes emptyList = ElgFile(24, kW, kH).Origin(1, 2).ExtraBlocks({}).Streams({pixels}).Bytes();
-    const ElgImageLoaderBytes plain = ElgFile(24, kW, kH).Streams({pixels}).Bytes();
+    const Bytes withOrigin = ElgFile(24, kW, kH).Origin(-7, 300).Streams({pixels}).Bytes();
+    const Bytes withBlocks = ElgFile(24, kW, kH).Origin(5, -6).ExtraBlocks(blocks).Streams({pixels}).Bytes();
+    const Bytes emptyList = ElgFile(24, kW, kH).Origin(1, 2).ExtraBlocks({}).Streams({pixels}).Bytes();
+    const Bytes plain = ElgFile(24, kW, kH).Streams({pixels}).Bytes();
 
     ElgImageLoader loader;
     const Decoded reference = DecodeBlocks(loader, plain);
@@ -192,7 +192,7 @@ TEST(ElgImageLoader, OriginAndExtraDataOfTheExtendedHeaders) {
     EXPECT_EQ(reference.pixels, d.pixels);
     EXPECT_EQ(5, loader.OriginX());
     EXPECT_EQ(-6, loader.OriginY());
-    const ElgImageLoaderBytes expectedExtra = ElgFile::ExtraData(blocks);
+    const Bytes expectedExtra = ElgFile::ExtraData(blocks);
     ASSERT_EQ(expectedExtra.size(), loader.ExtraDataSize());
     void* kept = loader.TakeExtraData(0);
     EXPECT_EQ(0, std::memcmp(expectedExtra.data(), kept, expectedExtra.size()));
@@ -215,14 +215,14 @@ TEST(ElgImageLoader, OriginAndExtraDataOfTheExtendedHeaders) {
 
 TEST(ElgImageLoader, ArgumentsAndProgress) {
     ElgImageLoader loader;
-    const ElgImageLoaderBytes file = FileOfDepth(24);
+    const Bytes file = FileOfDepth(24);
     const auto size = static_cast<std::uint32_t>(file.size());
     HGLOBAL info = nullptr;
     EXPECT_EQ(3, loader.DecodeToBuffers(nullptr, size, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(4, loader.DecodeToBuffers(file.data(), size, &info, nullptr, nullptr, nullptr));
     EXPECT_EQ(3, loader.DecodeWithCallbacks(nullptr, size, ImageBuffer::Allocate, nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(4, loader.DecodeWithCallbacks(file.data(), size, nullptr, nullptr, 0, nullptr, nullptr));
-    const ElgImageLoaderBytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(1, loader.DecodeToBuffers(bmp.data(), 10, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(-2, loader.Encode(0, file.data(), 1, 1, 32, 4, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(loader.CanEncode());
@@ -262,13 +262,13 @@ TEST(ElgImageLoader, ArgumentsAndProgress) {
 // ELG loader's to refuse.
 TEST(ElgImageLoader, IsSupportedNeedsTheMagicAndFourBytes) {
     ElgImageLoader loader;
-    const ElgImageLoaderBytes file = FileOfDepth(8);
+    const Bytes file = FileOfDepth(8);
     EXPECT_TRUE(loader.IsSupported(file.data(), 8, nullptr));
     EXPECT_TRUE(loader.IsSupported(file.data(), 7, nullptr));
     EXPECT_TRUE(loader.IsSupported(file.data(), 4, nullptr));
     EXPECT_FALSE(loader.IsSupported(file.data(), 3, nullptr));
     EXPECT_FALSE(loader.IsSupported(nullptr, 8, nullptr));
-    const ElgImageLoaderBytes other = {'E', 'L', 'F', 24, 1, 0, 1, 0};
+    const Bytes other = {'E', 'L', 'F', 24, 1, 0, 1, 0};
     EXPECT_FALSE(loader.IsSupported(other.data(), 8, nullptr));
     HGLOBAL info = nullptr, bits = nullptr;
     EXPECT_EQ(3, loader.DecodeToBuffers(file.data(), 5, &info, &bits, nullptr, nullptr));
@@ -278,13 +278,13 @@ TEST(ElgImageLoader, IsSupportedNeedsTheMagicAndFourBytes) {
 // A picture taller than its streams: each stream's end code ends it, the rows it did not reach
 // are 0 whatever the allocator put there, and the picture is decoded.
 TEST(ElgImageLoader, StreamsEndingBeforeThePictureIsFullLeaveTheRestZero) {
-    const ElgImageLoaderUnits picture = Picture();
-    const ElgImageLoaderUnits palette = Palette();
+    const Units picture = Picture();
+    const Units palette = Palette();
     const auto indices = Indices();
     ElgImageLoader loader;
     for (std::uint8_t depth : {8, 24, 32}) {
         SCOPED_TRACE(static_cast<int>(depth));
-        ElgImageLoaderBytes taller = FileOfDepth(depth);
+        Bytes taller = FileOfDepth(depth);
         taller[6] = kH + 1;
         ImageBuffer out;
         ASSERT_EQ(0, loader.DecodeWithCallbacks(taller.data(), static_cast<std::uint32_t>(taller.size()),
@@ -321,32 +321,32 @@ TEST(ElgImageLoader, TruncatedAndCorruptedFilesFailCleanly) {
     ElgImageLoader loader;
     struct Damaged {
         const char* name;
-        ElgImageLoaderBytes file;
+        Bytes file;
         std::int32_t code;
         // Grey output does not read the alpha stream of a 32-bit picture.
         bool greyDecodes = false;
     };
     std::vector<Damaged> cases;
     for (std::uint8_t depth : {8, 24, 32}) {
-        const ElgImageLoaderBytes whole = testsupport::EncodeElgPicture(depth, kW, kH, Picture(), Palette(), Indices());
+        const Bytes whole = testsupport::EncodeElgPicture(depth, kW, kH, Picture(), Palette(), Indices());
         const std::size_t colourEnd = 8 + ElgStream::Encode(ElgStream::kPixelCode, Picture(), kW).Bytes().size();
         for (std::size_t n = 3; n < whole.size(); ++n) {
-            cases.push_back({"shortened", ElgImageLoaderBytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)), 3,
+            cases.push_back({"shortened", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)), 3,
                              depth == 32 && n >= colourEnd});
         }
-        ElgImageLoaderBytes overlong = whole;
+        Bytes overlong = whole;
         overlong[4] = kW - 1;  // one pixel fewer per row than the streams hold
         cases.push_back({"streams longer than the picture", overlong, 3});
     }
     const ElgStream pixels = ElgStream::Encode(ElgStream::kPixelCode, Picture(), kW);
-    const ElgImageLoaderBytes blocks = ElgFile(24, kW, kH).Origin(0, 0).ExtraBlocks({{1, {1, 2, 3}}}).Streams({pixels}).Bytes();
+    const Bytes blocks = ElgFile(24, kW, kH).Origin(0, 0).ExtraBlocks({{1, {1, 2, 3}}}).Streams({pixels}).Bytes();
     for (std::size_t n = 13; n < 22; ++n) {
-        cases.push_back({"block list cut short", ElgImageLoaderBytes(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(n)), 3});
+        cases.push_back({"block list cut short", Bytes(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(n)), 3});
     }
-    ElgImageLoaderBytes longBlock = blocks;
+    Bytes longBlock = blocks;
     longBlock[14] = 0xF0;
     cases.push_back({"block length beyond the data", longBlock, 3});
-    ElgImageLoaderBytes depth16 = FileOfDepth(24);
+    Bytes depth16 = FileOfDepth(24);
     depth16[3] = 16;
     cases.push_back({"depth 16", depth16, 3});
     cases.push_back({"huge picture with a one-pixel stream",
@@ -371,8 +371,6 @@ TEST(ElgImageLoader, TruncatedAndCorruptedFilesFailCleanly) {
     }
 }
 
-}  // namespace
-
 // A header may claim more pixels than its streams hold: streams that end at once give a
 // picture of 0 in every output, however the allocator filled it. Only a size no block of this
 // process could hold is refused, with the out-of-memory code, before anything is asked for.
@@ -381,7 +379,7 @@ TEST(ElgImageLoader, AHeaderLargerThanItsStreamsGivesZeroesUpToWhatAProcessCanHo
     for (std::uint8_t depth : {8, 24, 32}) {
         SCOPED_TRACE(static_cast<int>(depth));
         // 64 x 64, and each stream only its end code.
-        ElgImageLoaderBytes file = {'E', 'L', 'G', depth, 64, 0, 64, 0, 0xFF};
+        Bytes file = {'E', 'L', 'G', depth, 64, 0, 64, 0, 0xFF};
         if (depth != 24) file.push_back(0xFF);
         const auto size = static_cast<std::uint32_t>(file.size());
         for (std::uint8_t want8 : {0, 1}) {
@@ -389,25 +387,25 @@ TEST(ElgImageLoader, AHeaderLargerThanItsStreamsGivesZeroesUpToWhatAProcessCanHo
             ASSERT_EQ(0, loader.DecodeWithCallbacks(file.data(), size, ImageBuffer::Allocate, &out, want8,
                                                     nullptr, nullptr))
                 << "8-bit output: " << int{want8};
-            EXPECT_EQ(ElgImageLoaderUnits(64 * 64, 0), out.Pixels()) << "8-bit output: " << int{want8};
+            EXPECT_EQ(Units(64 * 64, 0), out.Pixels()) << "8-bit output: " << int{want8};
             EXPECT_TRUE(out.TailIntact());
         }
         const Decoded d = DecodeBlocks(loader, file);
         ASSERT_EQ(0, d.code);
-        EXPECT_EQ(ElgImageLoaderUnits(64 * 64, 0), d.pixels);
+        EXPECT_EQ(Units(64 * 64, 0), d.pixels);
         if (depth == 8) {
-            EXPECT_EQ(ElgImageLoaderUnits(256, 0), d.colours);
+            EXPECT_EQ(Units(256, 0), d.colours);
         }
     }
 
     const ElgStream fill = ElgStream(ElgStream::kPixelCode).Fill(0x123456, 8225, true).End();
-    const ElgImageLoaderBytes fits = ElgFile(24, 8225, 1).Streams({fill}).Bytes();
+    const Bytes fits = ElgFile(24, 8225, 1).Streams({fill}).Bytes();
     ImageBuffer out;
     ASSERT_EQ(0, loader.DecodeWithCallbacks(fits.data(), static_cast<std::uint32_t>(fits.size()),
                                             ImageBuffer::Allocate, &out, 0, nullptr, nullptr));
-    EXPECT_EQ(ElgImageLoaderUnits(8225, 0x123456), out.Pixels());
+    EXPECT_EQ(Units(8225, 0x123456), out.Pixels());
 
-    const ElgImageLoaderBytes huge = ElgFile(24, 0xFFFF, 0xFFFF).Streams({fill}).Bytes();
+    const Bytes huge = ElgFile(24, 0xFFFF, 0xFFFF).Streams({fill}).Bytes();
     const auto size = static_cast<std::uint32_t>(huge.size());
     for (std::uint8_t want8 : {0, 1}) {
         ImageBuffer refused;
@@ -425,7 +423,7 @@ TEST(ElgImageLoader, AHeaderLargerThanItsStreamsGivesZeroesUpToWhatAProcessCanHo
 TEST(ElgImageLoader, PaletteEntriesTheStreamDoesNotGiveAreZero) {
     // 4 x 1: a palette literal of two entries (blue, green, red, fourth byte), the end code, then
     // the indices 0, 1, 2 and 255 and the end code.
-    const ElgImageLoaderBytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
+    const Bytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
                         0x07, 0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x00, 0xFF,
                         0x03, 0, 1, 2, 255, 0xFF};
     const auto size = static_cast<std::uint32_t>(file.size());
@@ -433,13 +431,13 @@ TEST(ElgImageLoader, PaletteEntriesTheStreamDoesNotGiveAreZero) {
     ImageBuffer out;
     testsupport::FillStackBelow(0xA5);
     ASSERT_EQ(0, loader.DecodeWithCallbacks(file.data(), size, ImageBuffer::Allocate, &out, 0, nullptr, nullptr));
-    EXPECT_EQ((ElgImageLoaderUnits{0x302010, 0x605040, 0, 0}), out.Pixels());
+    EXPECT_EQ((Units{0x302010, 0x605040, 0, 0}), out.Pixels());
 }
 
 // Damaged copies of every depth and header form, the same on every run: each decode fails with
 // a code or gives a picture, and none reads past the data or writes past its output.
 TEST(ElgImageLoader, RandomlyDamagedFilesNeverReadOutsideTheirData) {
-    std::vector<ElgImageLoaderBytes> files;
+    std::vector<Bytes> files;
     for (std::uint8_t depth : {8, 24, 32}) files.push_back(FileOfDepth(depth));
     std::vector<std::uint32_t> alpha;
     for (std::uint32_t p : Picture()) alpha.push_back(p >> 24);
@@ -450,10 +448,12 @@ TEST(ElgImageLoader, RandomlyDamagedFilesNeverReadOutsideTheirData) {
                         .Streams({pixels, alphas}).Bytes());
     ElgImageLoader loader;
     std::uint32_t seed = 1;
-    for (const ElgImageLoaderBytes& file : files) {
-        for (const ElgImageLoaderBytes& damaged : testsupport::MutatedCopies(file, seed++, 400)) {
+    for (const Bytes& file : files) {
+        for (const Bytes& damaged : testsupport::MutatedCopies(file, seed++, 400)) {
             SCOPED_TRACE(testing::Message() << "file " << seed - 1 << ", " << damaged.size() << " bytes");
             testsupport::ExpectDamagedFileHandled(loader, damaged);
         }
     }
 }
+
+}  // namespace

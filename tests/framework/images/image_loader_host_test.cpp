@@ -16,16 +16,16 @@
 
 using testsupport::ImageBuffer;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using ImageLoaderHostBytes = std::vector<std::uint8_t>;
-using ImageLoaderHostUnits = std::vector<std::uint32_t>;
+using Bytes = std::vector<std::uint8_t>;
+using Units = std::vector<std::uint32_t>;
 
 constexpr std::int32_t kTestPluginType = 0x7E57;
 constexpr std::int32_t kElgType = 1;
 constexpr std::int32_t kBmpType = 2;
 
-std::string ImageLoaderHostProgramFolder() {
+std::string ProgramFolder() {
     char path[MAX_PATH];
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder(path);
@@ -33,20 +33,20 @@ std::string ImageLoaderHostProgramFolder() {
 }
 
 // A 3 x 2 picture and its files in three formats.
-const ImageLoaderHostUnits kPicture = {0xFF102030, 0x80405060, 0x00708090, 0x11A0B0C0, 0x22D0E0F0, 0x33010203};
+const Units kPicture = {0xFF102030, 0x80405060, 0x00708090, 0x11A0B0C0, 0x22D0E0F0, 0x33010203};
 
-ImageLoaderHostBytes ElgFile() { return testsupport::EncodeElgPicture(32, 3, 2, kPicture); }
+Bytes ElgFile() { return testsupport::EncodeElgPicture(32, 3, 2, kPicture); }
 
-ImageLoaderHostBytes BmpFile() {
-    ImageLoaderHostBytes file;
+Bytes BmpFile() {
+    Bytes file;
     BmpImageLoader writer;
     EXPECT_EQ(0, writer.Encode(1, kPicture.data(), 3, 2, 32, 12, testsupport::AppendToBytes, &file, nullptr, nullptr, nullptr));
     return file;
 }
 
 // The test plug-in's format: "TIMG", size, origin, extra data, pixels.
-ImageLoaderHostBytes TimgFile(std::int16_t originX, std::int16_t originY, const ImageLoaderHostBytes& extra) {
-    ImageLoaderHostBytes file = {'T', 'I', 'M', 'G', 3, 0, 2, 0,
+Bytes TimgFile(std::int16_t originX, std::int16_t originY, const Bytes& extra) {
+    Bytes file = {'T', 'I', 'M', 'G', 3, 0, 2, 0,
                   static_cast<std::uint8_t>(originX), static_cast<std::uint8_t>(originX >> 8),
                   static_cast<std::uint8_t>(originY), static_cast<std::uint8_t>(originY >> 8),
                   static_cast<std::uint8_t>(extra.size()), 0, 0, 0};
@@ -70,11 +70,11 @@ protected:
     }
 
     void LoadTestPlugin() {
-        ASSERT_EQ(0, m_host.LoadPlugin((ImageLoaderHostProgramFolder() + "test_image.GLL").c_str()));
+        ASSERT_EQ(0, m_host.LoadPlugin((ProgramFolder() + "test_image.GLL").c_str()));
     }
 
     // Decodes `name` through DecodeByName into 32-bit pixels.
-    std::int32_t DecodeByName(const char* name, ImageLoaderHostUnits* pixels, bool want8 = false) {
+    std::int32_t DecodeByName(const char* name, Units* pixels, bool want8 = false) {
         ImageBuffer out;
         const std::int32_t code = m_host.DecodeByName(name, ImageBuffer::Allocate, ImageBuffer::Release, &out,
                                                       want8, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -112,11 +112,11 @@ TEST_F(ImageLoaderHostTest, FindsLoadersByExtensionContentAndType) {
     for (const auto& c : byExtension) {
         EXPECT_EQ(c.expected, m_host.FindByExtension(c.path, c.mustEncode)) << c.path;
     }
-    const ImageLoaderHostBytes elg = ElgFile(), bmp = BmpFile(), timg = TimgFile(0, 0, {});
+    const Bytes elg = ElgFile(), bmp = BmpFile(), timg = TimgFile(0, 0, {});
     EXPECT_EQ(m_elg, m_host.FindByContent(elg.data(), static_cast<std::uint32_t>(elg.size()), nullptr));
     EXPECT_EQ(m_bmp, m_host.FindByContent(bmp.data(), static_cast<std::uint32_t>(bmp.size()), nullptr));
     EXPECT_EQ(plugin, m_host.FindByContent(timg.data(), static_cast<std::uint32_t>(timg.size()), "x.elg"));
-    const ImageLoaderHostBytes png = {0x89, 'P', 'N', 'G', 0, 0, 0, 0};
+    const Bytes png = {0x89, 'P', 'N', 'G', 0, 0, 0, 0};
     EXPECT_EQ(nullptr, m_host.FindByContent(png.data(), 8, nullptr));
     EXPECT_EQ(m_bmp, m_host.FindByType(kBmpType));
     EXPECT_EQ(nullptr, m_host.FindByType(99));
@@ -140,16 +140,16 @@ TEST_F(ImageLoaderHostTest, PluginsLoadWithTheirExportsAndUnload) {
 
     m_host.Unload(kTestPluginType);
     EXPECT_EQ(2u, m_host.Records().size());
-    EXPECT_EQ(nullptr, GetModuleHandleA((ImageLoaderHostProgramFolder() + "test_image.GLL").c_str()))
+    EXPECT_EQ(nullptr, GetModuleHandleA((ProgramFolder() + "test_image.GLL").c_str()))
         << "the library is freed with its loader";
 
-    EXPECT_EQ(3, m_host.LoadPlugin((ImageLoaderHostProgramFolder() + "test_image_no_assist2.GLL").c_str()));
-    EXPECT_EQ(4, m_host.LoadPlugin((ImageLoaderHostProgramFolder() + "test_image_null_loader.GLL").c_str()));
-    EXPECT_EQ(2, m_host.LoadPlugin((ImageLoaderHostProgramFolder() + "missing.GLL").c_str()));
+    EXPECT_EQ(3, m_host.LoadPlugin((ProgramFolder() + "test_image_no_assist2.GLL").c_str()));
+    EXPECT_EQ(4, m_host.LoadPlugin((ProgramFolder() + "test_image_null_loader.GLL").c_str()));
+    EXPECT_EQ(2, m_host.LoadPlugin((ProgramFolder() + "missing.GLL").c_str()));
     EXPECT_EQ(1, m_host.LoadPlugin(nullptr));
     EXPECT_EQ(2u, m_host.Records().size()) << "failures leave nothing loaded";
     for (const char* failed : {"test_image_no_assist2.GLL", "test_image_null_loader.GLL"}) {
-        EXPECT_EQ(nullptr, GetModuleHandleA((ImageLoaderHostProgramFolder() + failed).c_str())) << failed;
+        EXPECT_EQ(nullptr, GetModuleHandleA((ProgramFolder() + failed).c_str())) << failed;
     }
     EXPECT_EQ(1, m_host.RegisterBuiltin(nullptr, "X\0", "x", 5, nullptr, nullptr, nullptr));
 }
@@ -157,8 +157,8 @@ TEST_F(ImageLoaderHostTest, PluginsLoadWithTheirExportsAndUnload) {
 TEST_F(ImageLoaderHostTest, ScanFolderCountsThePluginsThatFail) {
     const std::string plugins = Game("plugin\\");
     ASSERT_TRUE(CreateDirectoryA(plugins.c_str(), nullptr));
-    ASSERT_TRUE(CopyFileA((ImageLoaderHostProgramFolder() + "test_image.GLL").c_str(), (plugins + "GOOD.GLL").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA((ImageLoaderHostProgramFolder() + "test_image_no_assist2.GLL").c_str(),
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "test_image.GLL").c_str(), (plugins + "GOOD.GLL").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "test_image_no_assist2.GLL").c_str(),
                           (plugins + "NOASSIST.GLL").c_str(), FALSE));
     ASSERT_TRUE(testsupport::WriteFile(plugins + "README.TXT", std::string("not a plug-in")));
     EXPECT_EQ(1, m_host.ScanFolder("plugin"));
@@ -171,15 +171,15 @@ TEST_F(ImageLoaderHostTest, ScanFolderCountsThePluginsThatFail) {
 
 TEST_F(ImageLoaderHostTest, DecodesFromMemoryByContentIntoEveryOutput) {
     LoadTestPlugin();
-    const ImageLoaderHostBytes extra = {9, 8, 7};
+    const Bytes extra = {9, 8, 7};
     struct Source {
         const char* name;
-        ImageLoaderHostBytes file;
-        ImageLoaderHostUnits argb;
+        Bytes file;
+        Units argb;
         std::int32_t originX, originY;
-        ImageLoaderHostBytes extra;
+        Bytes extra;
     };
-    ImageLoaderHostUnits opaque;
+    Units opaque;
     for (std::uint32_t p : kPicture) opaque.push_back(p);
     const Source sources[] = {
         {"ELG", ElgFile(), kPicture, 0, 0, {}},
@@ -196,7 +196,7 @@ TEST_F(ImageLoaderHostTest, DecodesFromMemoryByContentIntoEveryOutput) {
             ASSERT_EQ(0, m_host.DecodeWithCallbacks(s.file.data(), static_cast<std::uint32_t>(s.file.size()),
                                                     ImageBuffer::Allocate, ImageBuffer::Release, &out, want8,
                                                     nullptr, nullptr, nullptr, &x, &y, &extraOut, &extraSize));
-            ImageLoaderHostUnits expected;
+            Units expected;
             for (std::uint32_t p : s.argb) {
                 expected.push_back(want8 ? (77 * (p >> 16 & 0xFF) + 150 * (p >> 8 & 0xFF) + 29 * (p & 0xFF)) >> 8 : p);
             }
@@ -223,7 +223,7 @@ TEST_F(ImageLoaderHostTest, DecodesFromMemoryByContentIntoEveryOutput) {
         ReleaseObject(image);
     }
 
-    const ImageLoaderHostBytes unknown = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
+    const Bytes unknown = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
     ImageBuffer out;
     EXPECT_EQ(1, m_host.DecodeWithCallbacks(unknown.data(), 8, ImageBuffer::Allocate, ImageBuffer::Release,
                                             &out, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -231,7 +231,7 @@ TEST_F(ImageLoaderHostTest, DecodesFromMemoryByContentIntoEveryOutput) {
     EXPECT_EQ(nullptr, m_host.DecodeFromMemory(unknown.data(), 8, nullptr, nullptr));
 
     // A failed decode after the allocation has called release.
-    ImageLoaderHostBytes broken = ElgFile();
+    Bytes broken = ElgFile();
     broken.resize(broken.size() - 2);
     EXPECT_EQ(1, m_host.DecodeWithCallbacks(broken.data(), static_cast<std::uint32_t>(broken.size()),
                                             ImageBuffer::Allocate, ImageBuffer::Release, &out, false, nullptr,
@@ -240,7 +240,7 @@ TEST_F(ImageLoaderHostTest, DecodesFromMemoryByContentIntoEveryOutput) {
     EXPECT_EQ(1, out.releases);
     ImageBuffer noMemory;
     noMemory.failAllocation = true;
-    const ImageLoaderHostBytes timg = TimgFile(0, 0, {});
+    const Bytes timg = TimgFile(0, 0, {});
     // An allocator that gives nothing is reported as such.
     EXPECT_EQ(6, m_host.DecodeWithCallbacks(timg.data(), static_cast<std::uint32_t>(timg.size()),
                                             ImageBuffer::Allocate, ImageBuffer::Release, &noMemory, false,
@@ -261,11 +261,11 @@ TEST_F(ImageLoaderHostTest, DecodesFilesByNameThroughTheFileSystem) {
     ASSERT_EQ(0, m_vfs.MountArchive("DATA.QPK", 0, false, true, nullptr));
 
     for (const char* name : {"cg\\pic.elg", "CG/PIC.BMP", "cg\\pic.tim", "cg\\misnamed.elg", "cg\\packed.elg"}) {
-        ImageLoaderHostUnits pixels;
+        Units pixels;
         ASSERT_EQ(0, DecodeByName(name, &pixels)) << name;
         EXPECT_EQ(kPicture, pixels) << name;
     }
-    ImageLoaderHostUnits pixels;
+    Units pixels;
     EXPECT_EQ(-3, DecodeByName("cg\\missing.elg", &pixels));
     EXPECT_EQ(1, DecodeByName("cg\\noise.elg", &pixels));
 }
@@ -305,7 +305,7 @@ TEST_F(ImageLoaderHostTest, CacheReturnsTheSamePictureUntilEvicted) {
 
     // Decoding with callbacks and a cache name caches the picture and hands out a copy of
     // its extra data.
-    const ImageLoaderHostBytes timg = TimgFile(0, 0, {5, 6, 7});
+    const Bytes timg = TimgFile(0, 0, {5, 6, 7});
     ImageBuffer out;
     void* extra = nullptr;
     std::uint32_t extraSize = 0;
@@ -366,7 +366,7 @@ TEST_F(ImageLoaderHostTest, CachedDecodeLoadsThePathItFoundWithoutResolvingTheNa
 TEST_F(ImageLoaderHostTest, EncodesThroughTheLoaderOfTheTypeOrExtension) {
     LoadTestPlugin();
     EXPECT_EQ(0, m_host.Encode("saved.bmp", 1, kPicture.data(), 3, 2, 32, 12, nullptr, 0, nullptr, nullptr));
-    ImageLoaderHostUnits pixels;
+    Units pixels;
     ASSERT_EQ(0, DecodeByName("saved.bmp", &pixels));
     EXPECT_EQ(kPicture, pixels);
 
@@ -588,7 +588,7 @@ TEST(ImageLoaderHost, AutomaticCacheLimitFollowsTheMemory) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // Blocks from a plug-in are checked before anything reads them through their header.
 TEST(DecodedImage, RefusesBlocksThatDoNotHoldWhatTheHeaderSays) {

@@ -17,7 +17,7 @@
 
 using testsupport::CallSlot;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST(MovieDllTest, LoadsOnlyWithBothExportsAndTheRightVersion) {
     const struct {
@@ -172,7 +172,7 @@ private:
 
 // MovieControl and MovieObject positions.
 enum {
-    kMovieRelease = 1, kPlay = 3, kStop = 6, kGetPosition = 7, kSetPosition = 8, kGetDuration = 9, kGetState = 10,
+    kRelease = 1, kPlay = 3, kStop = 6, kGetPosition = 7, kSetPosition = 8, kGetDuration = 9, kGetState = 10,
     kSetVolume = 11, kWidth = 14, kHeight = 15, kCurrentBuffer = 17, kHasEnded = 18,
 };
 enum {
@@ -216,7 +216,7 @@ TEST_F(MovieSlotLayout, ControlObjectsAnswerThroughTheirSlots) {
     EXPECT_EQ(0, CallSlot<std::int32_t>(object, kHasEnded));
     EXPECT_EQ(0, (CallSlot<std::int32_t, std::int32_t>(object, kSetVolume, -636)));
     EXPECT_EQ(0, CallSlot<std::int32_t>(object, kStop));
-    CallSlot<void>(object, kMovieRelease);
+    CallSlot<void>(object, kRelease);
 
     MovieDll window;
     ASSERT_TRUE(window.LoadMovieObjectDll(plugintest::BinaryFile("DS_MOVIE.DLL").c_str()));
@@ -244,7 +244,7 @@ TEST_F(MovieSlotLayout, ControlObjectsAnswerThroughTheirSlots) {
                      object, kObjGetEvent, &code, &first, &second, &taken)));
     EXPECT_EQ(1, taken);
     EXPECT_EQ(kMovieEventComplete, code);
-    CallSlot<void>(object, kMovieRelease);
+    CallSlot<void>(object, kRelease);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include "tests/support/table_slots.h"
 #include "tests/support/win_test_env.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kEffectRegistryPlugin[] = "test_effect.DCP";
+const char kPlugin[] = "test_effect.DCP";
 
 int g_builtinLive = 0;
 EffectObject* g_lastCreated = nullptr;
@@ -44,11 +44,11 @@ public:
     std::int32_t m_prepared = 0;
 };
 
-EffectObject* XM_CDECL EffectRegistryCreateBuiltin(std::int32_t holders) {
+EffectObject* XM_CDECL CreateBuiltin(std::int32_t holders) {
     g_lastCreated = new BuiltinEffect(holders);
     return g_lastCreated;
 }
-EffectObject* XM_CDECL EffectRegistryCreateNothing(std::int32_t) { return nullptr; }
+EffectObject* XM_CDECL CreateNothing(std::int32_t) { return nullptr; }
 void XM_CDECL AssistOne() {}
 void XM_CDECL AssistTwo() {}
 
@@ -61,7 +61,7 @@ protected:
     void SetUp() override { g_builtinLive = 0; }
     void TearDown() override {
         m_registry.reset();
-        EXPECT_FALSE(plugintest::IsModuleLoaded(kEffectRegistryPlugin));
+        EXPECT_FALSE(plugintest::IsModuleLoaded(kPlugin));
         EXPECT_EQ(0, g_builtinLive);
     }
 
@@ -70,13 +70,13 @@ protected:
 
 TEST_F(EffectRegistryTest, BuiltinsAreFoundByExactNameFirstRegisteredFirst) {
     EXPECT_EQ(1, m_registry->RegisterBuiltin(nullptr, "a", 0, nullptr, nullptr, 0));
-    EXPECT_EQ(1, m_registry->RegisterBuiltin(EffectRegistryCreateBuiltin, nullptr, 0, nullptr, nullptr, 0));
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(EffectRegistryCreateNothing, "bg_wave", 0, AssistOne, nullptr, 7));
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(EffectRegistryCreateBuiltin, "bg_wave", 1, AssistTwo, AssistTwo, 8));
+    EXPECT_EQ(1, m_registry->RegisterBuiltin(CreateBuiltin, nullptr, 0, nullptr, nullptr, 0));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateNothing, "bg_wave", 0, AssistOne, nullptr, 7));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "bg_wave", 1, AssistTwo, AssistTwo, 8));
     EXPECT_EQ(2u, m_registry->Entries().size());
 
     std::int32_t argument = -5;
-    EXPECT_EQ(&EffectRegistryCreateNothing, m_registry->FindByName("bg_wave", &argument));
+    EXPECT_EQ(&CreateNothing, m_registry->FindByName("bg_wave", &argument));
     EXPECT_EQ(7, argument);
     EXPECT_EQ(&AssistOne, m_registry->FindAssistFunc("bg_wave"));
     EXPECT_EQ(nullptr, m_registry->FindAssistFunc2("bg_wave"));
@@ -90,8 +90,8 @@ TEST_F(EffectRegistryTest, BuiltinsAreFoundByExactNameFirstRegisteredFirst) {
 }
 
 TEST_F(EffectRegistryTest, SetupFormsHandTheArgumentsOverAndReleaseRefusedObjects) {
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(EffectRegistryCreateBuiltin, "one_holder", 0, nullptr, nullptr, 0));
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(EffectRegistryCreateBuiltin, "two_holders", 0, nullptr, nullptr, 1));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "one_holder", 0, nullptr, nullptr, 0));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "two_holders", 0, nullptr, nullptr, 1));
 
     EffectObject* accepted = m_registry->CreateByNameAndSetup("one_holder", 0, 42);
     ASSERT_NE(nullptr, accepted);
@@ -118,8 +118,8 @@ TEST_F(EffectRegistryTest, SetupFormsHandTheArgumentsOverAndReleaseRefusedObject
 }
 
 TEST_F(EffectRegistryTest, PluginEntriesFollowTheBuiltinsAndHideBehindThem) {
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(EffectRegistryCreateBuiltin, "quake", 3, nullptr, nullptr, 0));
-    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kEffectRegistryPlugin).c_str()));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "quake", 3, nullptr, nullptr, 0));
+    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kPlugin).c_str()));
     ASSERT_EQ(4u, m_registry->Entries().size());
     ASSERT_EQ(1u, m_registry->Modules().size());
     EXPECT_EQ(2, m_registry->Modules()[0].extraCount);
@@ -143,11 +143,11 @@ TEST_F(EffectRegistryTest, PluginEntriesFollowTheBuiltinsAndHideBehindThem) {
     ASSERT_NE(nullptr, snow);
     EXPECT_STREQ("dcp_snow", snow->Name());
     EXPECT_EQ(3, snow->Category());
-    EXPECT_EQ(1, plugintest::LiveObjectsIn(kEffectRegistryPlugin));
+    EXPECT_EQ(1, plugintest::LiveObjectsIn(kPlugin));
     EXPECT_EQ(nullptr, m_registry->CreateByNameAndSetup("dcp_snow", 1));
-    EXPECT_EQ(1, plugintest::LiveObjectsIn(kEffectRegistryPlugin));
+    EXPECT_EQ(1, plugintest::LiveObjectsIn(kPlugin));
     ReleaseObject(snow);
-    EXPECT_EQ(0, plugintest::LiveObjectsIn(kEffectRegistryPlugin));
+    EXPECT_EQ(0, plugintest::LiveObjectsIn(kPlugin));
 }
 
 struct LoadFailure {
@@ -158,7 +158,7 @@ struct LoadFailure {
 };
 
 TEST_F(EffectRegistryTest, FailedLoadsLeaveTheRegistryAsItWas) {
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(EffectRegistryCreateBuiltin, "kept", 0, nullptr, nullptr, 0));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "kept", 0, nullptr, nullptr, 0));
     const LoadFailure failures[] = {
         {"path too long to resolve", std::string(300, 'x') + ".DCP", 1, nullptr},
         {"no such file", plugintest::BinaryFile("missing.DCP"), 2, nullptr},
@@ -180,9 +180,9 @@ TEST_F(EffectRegistryTest, FailedLoadsLeaveTheRegistryAsItWas) {
 }
 
 TEST_F(EffectRegistryTest, UnloadByTypeKeepsTheDllUntilItsLastEntryGoes) {
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(EffectRegistryCreateBuiltin, "quake", 3, nullptr, nullptr, 0));
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(EffectRegistryCreateBuiltin, "bg_blur", 0, nullptr, nullptr, 0));
-    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kEffectRegistryPlugin).c_str()));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "quake", 3, nullptr, nullptr, 0));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "bg_blur", 0, nullptr, nullptr, 0));
+    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kPlugin).c_str()));
 
     m_registry->UnloadByType(9);
     EXPECT_EQ(5u, m_registry->Entries().size());
@@ -192,18 +192,18 @@ TEST_F(EffectRegistryTest, UnloadByTypeKeepsTheDllUntilItsLastEntryGoes) {
     ASSERT_EQ(2u, m_registry->Entries().size());
     EXPECT_STREQ("bg_blur", m_registry->Entries()[0].name);
     EXPECT_STREQ("dcp_wave", m_registry->Entries()[1].name);
-    EXPECT_TRUE(plugintest::IsModuleLoaded(kEffectRegistryPlugin));
+    EXPECT_TRUE(plugintest::IsModuleLoaded(kPlugin));
     EXPECT_EQ(0, m_registry->Modules()[0].extraCount);
 
     m_registry->UnloadByType(0);
     EXPECT_TRUE(m_registry->Entries().empty());
     EXPECT_TRUE(m_registry->Modules().empty());
-    EXPECT_FALSE(plugintest::IsModuleLoaded(kEffectRegistryPlugin));
+    EXPECT_FALSE(plugintest::IsModuleLoaded(kPlugin));
 }
 
 TEST_F(EffectRegistryTest, ScanLoadsTheGoodPluginsAndCountsTheOthers) {
     testsupport::TempFolder folder;
-    ASSERT_TRUE(plugintest::CopyPlugin(kEffectRegistryPlugin, folder.File("a.DCP")));
+    ASSERT_TRUE(plugintest::CopyPlugin(kPlugin, folder.File("a.DCP")));
     ASSERT_TRUE(plugintest::CopyPlugin("test_effect_no_type.DCP", folder.File("b.DCP")));
     ASSERT_TRUE(plugintest::CopyPlugin("test_effect_unnamed.DCP", folder.File("c.DCP")));
     ASSERT_TRUE(CreateDirectoryA(folder.File("d.DCP").c_str(), nullptr));
@@ -227,7 +227,7 @@ TEST_F(EffectRegistryTest, ScanOfAFolderWhoseNameEndsInAShiftJisTrailByte) {
     testsupport::TempFolder temporary;
     const std::string folder = temporary.File("効果表");
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-    ASSERT_TRUE(plugintest::CopyPlugin(kEffectRegistryPlugin, folder + "\\a.DCP"));
+    ASSERT_TRUE(plugintest::CopyPlugin(kPlugin, folder + "\\a.DCP"));
     ASSERT_TRUE(plugintest::CopyPlugin("test_effect_no_type.DCP", folder + "\\b.DCP"));
     EXPECT_EQ(1, m_registry->ScanFolder(folder.c_str()));
     EXPECT_EQ(3u, m_registry->Entries().size());
@@ -237,7 +237,7 @@ TEST_F(EffectRegistryTest, ScanOfAFolderWhoseNameEndsInAShiftJisTrailByte) {
 // Effects travel to schedulers and screens that the application may destroy after the
 // registry: the DLL must stay until its last object is gone, in either order.
 TEST_F(EffectRegistryTest, PluginObjectsKeepTheirDllUntilTheyAreDestroyed) {
-    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kEffectRegistryPlugin).c_str()));
+    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kPlugin).c_str()));
     EffectObject* first = m_registry->CreateByName("dcp_wave");
     EffectObject* second = m_registry->CreateByName("dcp_snow");
     ASSERT_NE(nullptr, first);
@@ -246,17 +246,17 @@ TEST_F(EffectRegistryTest, PluginObjectsKeepTheirDllUntilTheyAreDestroyed) {
 
     // Object destroyed while the registry still holds the DLL.
     first->DeletingDestructor(xm::kDeleteMemory);
-    EXPECT_EQ(1, plugintest::LiveObjectsIn(kEffectRegistryPlugin));
+    EXPECT_EQ(1, plugintest::LiveObjectsIn(kPlugin));
 
     // Registry gone first: the object still works and its release unloads the DLL.
     m_registry.reset();
-    ASSERT_TRUE(plugintest::IsModuleLoaded(kEffectRegistryPlugin));
+    ASSERT_TRUE(plugintest::IsModuleLoaded(kPlugin));
     EXPECT_STREQ("dcp_snow", second->Name());
     ReleaseObject(second);
-    EXPECT_TRUE(plugintest::IsModuleLoaded(kEffectRegistryPlugin));
-    EXPECT_EQ(1, plugintest::LiveObjectsIn(kEffectRegistryPlugin));
+    EXPECT_TRUE(plugintest::IsModuleLoaded(kPlugin));
+    EXPECT_EQ(1, plugintest::LiveObjectsIn(kPlugin));
     ReleaseObject(second);
-    EXPECT_FALSE(plugintest::IsModuleLoaded(kEffectRegistryPlugin));
+    EXPECT_FALSE(plugintest::IsModuleLoaded(kPlugin));
 }
 
 // A plug-in effect is a task of the host's scheduler: it queues itself when set up, is paused
@@ -265,7 +265,7 @@ TEST_F(EffectRegistryTest, PluginObjectsKeepTheirDllUntilTheyAreDestroyed) {
 TEST_F(EffectRegistryTest, PluginEffectsRunOnTheSchedulerUntilTheirEnd) {
     testsupport::FakeClock clock(1000);
     TaskScheduler scheduler(clock);
-    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kEffectRegistryPlugin).c_str()));
+    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kPlugin).c_str()));
     EffectObject* snow = m_registry->CreateByName("dcp_snow");
     EffectObject* wave = m_registry->CreateByName("dcp_wave");
     ASSERT_NE(nullptr, snow);
@@ -285,19 +285,19 @@ TEST_F(EffectRegistryTest, PluginEffectsRunOnTheSchedulerUntilTheirEnd) {
     clock.SetMs(1100);
     scheduler.RunDue(0);
     EXPECT_FALSE(snowHandle);
-    EXPECT_EQ(1, plugintest::LiveObjectsIn(kEffectRegistryPlugin));
+    EXPECT_EQ(1, plugintest::LiveObjectsIn(kPlugin));
 
     scheduler.ResumeKind(14000);
     EXPECT_EQ(1100u, wave->DueTime());
     scheduler.RunDue(0);
     ASSERT_TRUE(waveHandle);
     EXPECT_EQ(1200u, wave->DueTime());
-    EXPECT_TRUE(plugintest::IsModuleLoaded(kEffectRegistryPlugin));
+    EXPECT_TRUE(plugintest::IsModuleLoaded(kPlugin));
     clock.SetMs(1200);
     scheduler.RunDue(0);
     EXPECT_FALSE(waveHandle);
     EXPECT_EQ(0, scheduler.TaskCount());
-    EXPECT_FALSE(plugintest::IsModuleLoaded(kEffectRegistryPlugin));
+    EXPECT_FALSE(plugintest::IsModuleLoaded(kPlugin));
 }
 
 // What a DCP plug-in built by another compiler relies on: the holder count at byte 36, the

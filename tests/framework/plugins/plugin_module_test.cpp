@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using PluginModuleNames = std::vector<std::string>;
+using Names = std::vector<std::string>;
 
 TEST(ReadExtensionList, NamesUpToTheEmptyOne) {
     const char list[] = "QPK\0DAT\0\0IGNORED\0";
-    EXPECT_EQ((PluginModuleNames{"QPK", "DAT"}), ReadExtensionList(list));
-    EXPECT_EQ(PluginModuleNames{}, ReadExtensionList("\0"));
-    EXPECT_EQ(PluginModuleNames{}, ReadExtensionList(nullptr));
+    EXPECT_EQ((Names{"QPK", "DAT"}), ReadExtensionList(list));
+    EXPECT_EQ(Names{}, ReadExtensionList("\0"));
+    EXPECT_EQ(Names{}, ReadExtensionList(nullptr));
 }
 
 TEST(ReadExtensionList, NamesOfUpTo255CharactersAreKept) {
@@ -23,7 +23,7 @@ TEST(ReadExtensionList, NamesOfUpTo255CharactersAreKept) {
     list += "BMP";
     list.push_back('\0');
     list.push_back('\0');
-    EXPECT_EQ((PluginModuleNames{std::string(255, 'L'), "BMP"}), ReadExtensionList(list.c_str()));
+    EXPECT_EQ((Names{std::string(255, 'L'), "BMP"}), ReadExtensionList(list.c_str()));
 }
 
 TEST(ReadExtensionList, ANameWithoutEndStopsTheList) {
@@ -35,7 +35,7 @@ TEST(ReadExtensionList, ANameWithoutEndStopsTheList) {
     list += "BMP";
     list.push_back('\0');
     list.push_back('\0');
-    EXPECT_EQ(PluginModuleNames{"ELG"}, ReadExtensionList(list.c_str()));
+    EXPECT_EQ(Names{"ELG"}, ReadExtensionList(list.c_str()));
 }
 
 TEST(ReadExtensionList, AtMost256Names) {
@@ -45,7 +45,7 @@ TEST(ReadExtensionList, AtMost256Names) {
         list.push_back('\0');
     }
     list.push_back('\0');
-    const PluginModuleNames names = ReadExtensionList(list.c_str());
+    const Names names = ReadExtensionList(list.c_str());
     ASSERT_EQ(256u, names.size());
     EXPECT_EQ("E0", names.front());
     EXPECT_EQ("E255", names.back());

@@ -11,12 +11,12 @@
 
 using testsupport::ImageBuffer;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using SpiImageDecoderBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 // 3 x 2 pixels 0xRRGGBB, top row first.
-const std::vector<std::uint32_t> kSpiImageDecoderRgb = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x010203};
+const std::vector<std::uint32_t> kRgb = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x010203};
 
 const char* const kImagePlugins[] = {"test_spi_image.SPI", "test_spi_image_fixed.SPI"};
 
@@ -29,7 +29,7 @@ F PluginExport(const char* plugin, const char* name) {
 class SpiImageDecoderTest : public SpiTestBase {
 protected:
     // What the plug-in's IsSupported saw last: its file name and head.
-    std::string LastName(SpiImageDecoderBytes* head) {
+    std::string LastName(Bytes* head) {
         auto last = PluginExport<int (*)(char*, int, std::uint8_t*)>("test_spi_image.SPI", "TestLastIsSupported");
         char name[MAX_PATH] = "";
         head->assign(kSpiHeadSize, 0xEE);
@@ -43,12 +43,12 @@ protected:
     }
 
     // A picture of black pixels at any bit count.
-    static SpiImageDecoderBytes Picture(std::int32_t width, std::int32_t height, std::uint16_t bitCount) {
+    static Bytes Picture(std::int32_t width, std::int32_t height, std::uint16_t bitCount) {
         const std::size_t pixels = bitCount == 24 ? static_cast<std::size_t>(width) * height : 0;
         return spitest::MakeSpiPicture(width, height, std::vector<std::uint32_t>(pixels), bitCount);
     }
 
-    std::int32_t DecodeKept(const SpiImageDecoderBytes& file) {
+    std::int32_t DecodeKept(const Bytes& file) {
         return ImageAdapter()->DecodeToBuffers(file.data(), static_cast<std::uint32_t>(file.size()), nullptr,
                                                nullptr, nullptr, nullptr);
     }
@@ -58,8 +58,8 @@ TEST_F(SpiImageDecoderTest, PicturesDecodeThroughTheHostWithExactPixels) {
     for (const char* plugin : kImagePlugins) {
         SCOPED_TRACE(plugin);
         ASSERT_EQ(0, LoadPlugin(plugin));
-        ASSERT_TRUE(testsupport::WriteFile(Game("pic.tsp"), spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb)));
-        ASSERT_TRUE(testsupport::WriteFile(Game("pic.bin"), spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb)));
+        ASSERT_TRUE(testsupport::WriteFile(Game("pic.tsp"), spitest::MakeSpiPicture(3, 2, kRgb)));
+        ASSERT_TRUE(testsupport::WriteFile(Game("pic.bin"), spitest::MakeSpiPicture(3, 2, kRgb)));
         for (const char* name : {"pic.tsp", "PIC.BIN"}) {
             ImageBuffer out;
             ASSERT_EQ(0, m_images.DecodeByName(name, ImageBuffer::Allocate, ImageBuffer::Release, &out, false,
@@ -68,7 +68,7 @@ TEST_F(SpiImageDecoderTest, PicturesDecodeThroughTheHostWithExactPixels) {
             ASSERT_EQ(3, out.width);
             ASSERT_EQ(2, out.height);
             for (std::int32_t i = 0; i < 6; ++i) {
-                EXPECT_EQ(kSpiImageDecoderRgb[i], out.Pixel32(i % 3, i / 3) & 0xFFFFFF) << name << " pixel " << i;
+                EXPECT_EQ(kRgb[i], out.Pixel32(i % 3, i / 3) & 0xFFFFFF) << name << " pixel " << i;
             }
         }
         m_images.Unload(kSpiImageType);
@@ -76,7 +76,7 @@ TEST_F(SpiImageDecoderTest, PicturesDecodeThroughTheHostWithExactPixels) {
 }
 
 TEST_F(SpiImageDecoderTest, BlocksAreHandedOutFixedWhateverKindThePluginMade) {
-    const SpiImageDecoderBytes file = spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb);
+    const Bytes file = spitest::MakeSpiPicture(3, 2, kRgb);
     for (const char* plugin : kImagePlugins) {
         SCOPED_TRACE(plugin);
         ASSERT_EQ(0, LoadPlugin(plugin));
@@ -88,7 +88,7 @@ TEST_F(SpiImageDecoderTest, BlocksAreHandedOutFixedWhateverKindThePluginMade) {
         ASSERT_NE(nullptr, bits);
         EXPECT_EQ(info, GlobalHandle(info));
         EXPECT_EQ(bits, GlobalHandle(bits));
-        EXPECT_EQ(kSpiImageDecoderRgb, testsupport::DibPixels(static_cast<const BITMAPINFO*>(info),
+        EXPECT_EQ(kRgb, testsupport::DibPixels(static_cast<const BITMAPINFO*>(info),
                                                static_cast<const std::uint8_t*>(bits)));
         EXPECT_EQ(12, ImageAdapter()->Stride());
         EXPECT_EQ(GlobalSize(info) + GlobalSize(bits), ImageAdapter()->TotalSize());
@@ -101,25 +101,25 @@ TEST_F(SpiImageDecoderTest, BlocksAreHandedOutFixedWhateverKindThePluginMade) {
 TEST_F(SpiImageDecoderTest, IsSupportedGetsAtLeast2048BytesAndANameAlways) {
     ASSERT_EQ(0, LoadPlugin("test_spi_image.SPI"));
     SpiImageDecoder* adapter = ImageAdapter();
-    SpiImageDecoderBytes hundred = spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb);
+    Bytes hundred = spitest::MakeSpiPicture(3, 2, kRgb);
     hundred.resize(100, 0x77);
     // The plug-in reads 2048 bytes: past a 100-byte file it would fault on the guard page.
     const testsupport::GuardedBytes guarded(hundred);
     EXPECT_TRUE(adapter->IsSupported(guarded.Data(), guarded.Size(), "pic.tsp"));
-    SpiImageDecoderBytes head;
+    Bytes head;
     EXPECT_EQ("pic.tsp", LastName(&head));
     EXPECT_TRUE(std::equal(hundred.begin(), hundred.end(), head.begin()));
-    EXPECT_EQ(SpiImageDecoderBytes(kSpiHeadSize - 100, 0), SpiImageDecoderBytes(head.begin() + 100, head.end()));
+    EXPECT_EQ(Bytes(kSpiHeadSize - 100, 0), Bytes(head.begin() + 100, head.end()));
 
-    SpiImageDecoderBytes large(3000, 0x5A);
+    Bytes large(3000, 0x5A);
     std::memcpy(large.data(), "TSPI", 4);
     EXPECT_TRUE(adapter->IsSupported(large.data(), static_cast<std::uint32_t>(large.size()), nullptr));
     EXPECT_EQ("", LastName(&head)) << "a null name arrives as an empty one";
-    EXPECT_EQ(SpiImageDecoderBytes(large.begin(), large.begin() + kSpiHeadSize), head);
+    EXPECT_EQ(Bytes(large.begin(), large.begin() + kSpiHeadSize), head);
 
     EXPECT_FALSE(adapter->IsSupported(nullptr, 0, "empty"));
     LastName(&head);
-    EXPECT_EQ(SpiImageDecoderBytes(kSpiHeadSize, 0), head);
+    EXPECT_EQ(Bytes(kSpiHeadSize, 0), head);
 }
 
 TEST_F(SpiImageDecoderTest, RowStrideFollowsTheBitCount) {
@@ -136,7 +136,7 @@ TEST_F(SpiImageDecoderTest, RowStrideFollowsTheBitCount) {
     };
     for (const Row& row : rows) {
         for (int k = 0; k < 12; ++k) {
-            const SpiImageDecoderBytes file = Picture(row.width, 3, bitCounts[k]);
+            const Bytes file = Picture(row.width, 3, bitCounts[k]);
             ASSERT_EQ(0, DecodeKept(file)) << row.width << " x " << bitCounts[k];
             EXPECT_EQ(row.strides[k], ImageAdapter()->Stride()) << row.width << " x " << bitCounts[k];
         }
@@ -152,9 +152,9 @@ TEST_F(SpiImageDecoderTest, RowStrideFollowsTheBitCount) {
 TEST_F(SpiImageDecoderTest, FailuresAndMissingDataGiveTheirCodes) {
     ASSERT_EQ(0, LoadPlugin("test_spi_image.SPI"));
     SpiImageDecoder* adapter = ImageAdapter();
-    const SpiImageDecoderBytes good = spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb);
-    EXPECT_EQ(1, DecodeKept(spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb, 24, spitest::kPictureFails)));
-    EXPECT_EQ(1, DecodeKept(SpiImageDecoderBytes(64, 'x'))) << "not the plug-in's format";
+    const Bytes good = spitest::MakeSpiPicture(3, 2, kRgb);
+    EXPECT_EQ(1, DecodeKept(spitest::MakeSpiPicture(3, 2, kRgb, 24, spitest::kPictureFails)));
+    EXPECT_EQ(1, DecodeKept(Bytes(64, 'x'))) << "not the plug-in's format";
     EXPECT_EQ(4, adapter->DecodeToBuffers(nullptr, 100, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(4, adapter->DecodeToBuffers(good.data(), 0, nullptr, nullptr, nullptr, nullptr));
     HGLOBAL info = nullptr;
@@ -168,7 +168,7 @@ TEST_F(SpiImageDecoderTest, FailuresAndMissingDataGiveTheirCodes) {
 
 TEST_F(SpiImageDecoderTest, ProgressReachesTheHostFunctionAndIsZeroWithoutOne) {
     ASSERT_EQ(0, LoadPlugin("test_spi_image.SPI"));
-    const SpiImageDecoderBytes file = spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb);
+    const Bytes file = spitest::MakeSpiPicture(3, 2, kRgb);
     ImageBuffer progress;
     progress.cancelAtCall = 2;
     ASSERT_EQ(0, ImageAdapter()->DecodeToBuffers(file.data(), static_cast<std::uint32_t>(file.size()), nullptr,
@@ -183,10 +183,10 @@ TEST_F(SpiImageDecoderTest, BlocksThatDoNotHoldThePictureAreRefused) {
     ASSERT_EQ(0, LoadPlugin("test_spi_image.SPI"));
     struct Case {
         const char* what;
-        SpiImageDecoderBytes file;
+        Bytes file;
     };
     const Case cases[] = {
-        {"bits block one byte short", spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb, 24, spitest::kPictureShortBits)},
+        {"bits block one byte short", spitest::MakeSpiPicture(3, 2, kRgb, 24, spitest::kPictureShortBits)},
         {"stride beyond 31 bits", spitest::MakeSpiPicture(0x7FFFFFFF, 1, {}, 32, spitest::kPictureHeaderOnly)},
         // 0x20000001 x 8 bits wraps to 8 in 32-bit arithmetic, which 4 bytes would seem to hold.
         {"width x bits past 32 bits", spitest::MakeSpiPicture(0x20000001, 1, {}, 8, spitest::kPictureHeaderOnly)},
@@ -204,14 +204,14 @@ TEST_F(SpiImageDecoderTest, BlocksThatDoNotHoldThePictureAreRefused) {
     m_images.Unload(kSpiImageType);
 
     ASSERT_EQ(0, LoadPlugin("test_spi_image_short_info.SPI"));
-    EXPECT_EQ(1, DecodeKept(spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb))) << "info block shorter than its header";
+    EXPECT_EQ(1, DecodeKept(spitest::MakeSpiPicture(3, 2, kRgb))) << "info block shorter than its header";
     m_images.Unload(kSpiImageType);
 }
 
 TEST_F(SpiImageDecoderTest, DamagedPicturesFailCleanlyOrDecodeConsistently) {
     ASSERT_EQ(0, LoadPlugin("test_spi_image.SPI"));
-    const SpiImageDecoderBytes file = spitest::MakeSpiPicture(3, 2, kSpiImageDecoderRgb);
-    for (const SpiImageDecoderBytes& damaged : testsupport::MutatedCopies(file, 0x5B1, 200)) {
+    const Bytes file = spitest::MakeSpiPicture(3, 2, kRgb);
+    for (const Bytes& damaged : testsupport::MutatedCopies(file, 0x5B1, 200)) {
         const testsupport::GuardedBytes data(damaged);
         HGLOBAL info = nullptr;
         HGLOBAL bits = nullptr;

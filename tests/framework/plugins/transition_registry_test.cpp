@@ -11,9 +11,9 @@
 #include "tests/support/table_slots.h"
 #include "tests/support/win_test_env.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kTransitionRegistryPlugin[] = "test_transition.TCP";
+const char kPlugin[] = "test_transition.TCP";
 
 std::vector<std::string> g_events;
 
@@ -36,10 +36,10 @@ public:
     std::int32_t m_second = 0;
 };
 
-TransCallback* XM_CDECL TransitionRegistryCreateBuiltin(std::int32_t holders) {
+TransCallback* XM_CDECL CreateBuiltin(std::int32_t holders) {
     return new BuiltinTransition(holders);
 }
-TransCallback* XM_CDECL TransitionRegistryCreateNothing(std::int32_t) {
+TransCallback* XM_CDECL CreateNothing(std::int32_t) {
     g_events.push_back("create");
     return nullptr;
 }
@@ -54,18 +54,18 @@ protected:
     void SetUp() override { g_events.clear(); }
     void TearDown() override {
         m_registry.reset();
-        EXPECT_FALSE(plugintest::IsModuleLoaded(kTransitionRegistryPlugin));
+        EXPECT_FALSE(plugintest::IsModuleLoaded(kPlugin));
     }
 
     std::unique_ptr<TransitionRegistry> m_registry = std::make_unique<TransitionRegistry>();
 };
 
 TEST_F(TransitionRegistryTest, InitRunsOnceAtTheFirstLookupEvenWhenCreationFails) {
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(TransitionRegistryCreateNothing, "cross", 0, 0, InitCross, ExitCross));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateNothing, "cross", 0, 0, InitCross, ExitCross));
     EXPECT_TRUE(g_events.empty());
     EXPECT_EQ(nullptr, m_registry->CreateByName("cross"));
     std::int32_t argument = -1;
-    EXPECT_EQ(&TransitionRegistryCreateNothing, m_registry->FindByName("cross", &argument));
+    EXPECT_EQ(&CreateNothing, m_registry->FindByName("cross", &argument));
     EXPECT_EQ(0, argument);
     EXPECT_EQ(nullptr, m_registry->FindByName("Cross", &argument));
     EXPECT_EQ((std::vector<std::string>{"init cross", "create"}), g_events);
@@ -73,9 +73,9 @@ TEST_F(TransitionRegistryTest, InitRunsOnceAtTheFirstLookupEvenWhenCreationFails
 
 TEST_F(TransitionRegistryTest, ExitFunctionsRunWhenEntriesAreRemoved) {
     EXPECT_EQ(1, m_registry->RegisterBuiltin(nullptr, "x", 0, 0, nullptr, ExitRule));
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(TransitionRegistryCreateBuiltin, "cross", 0, 0, nullptr, ExitCross));
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(TransitionRegistryCreateBuiltin, "rule", 1, 0, nullptr, ExitRule));
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(TransitionRegistryCreateBuiltin, "tone", 2, 0, nullptr, nullptr));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "cross", 0, 0, nullptr, ExitCross));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "rule", 1, 0, nullptr, ExitRule));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "tone", 2, 0, nullptr, nullptr));
     m_registry->UnloadByType(1);
     EXPECT_EQ((std::vector<std::string>{"exit rule"}), g_events);
     ASSERT_EQ(2u, m_registry->Entries().size());
@@ -85,8 +85,8 @@ TEST_F(TransitionRegistryTest, ExitFunctionsRunWhenEntriesAreRemoved) {
 }
 
 TEST_F(TransitionRegistryTest, SetupFormsPassTargetAndWordsAndReleaseRefusals) {
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(TransitionRegistryCreateBuiltin, "cross", 0, 0, nullptr, nullptr));
-    ASSERT_EQ(0, m_registry->RegisterBuiltin(TransitionRegistryCreateBuiltin, "kept", 0, 1, nullptr, nullptr));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "cross", 0, 0, nullptr, nullptr));
+    ASSERT_EQ(0, m_registry->RegisterBuiltin(CreateBuiltin, "kept", 0, 1, nullptr, nullptr));
 
     TransCallback* callback = m_registry->CreateByNameAndSetup(FakeTarget(), "cross", 0, 500);
     ASSERT_NE(nullptr, callback);
@@ -108,29 +108,29 @@ TEST_F(TransitionRegistryTest, PluginCallbacksLoadAndOutliveTheRegistry) {
     EXPECT_FALSE(plugintest::IsModuleLoaded("test_transition_no_create.TCP"));
     EXPECT_TRUE(m_registry->Entries().empty());
 
-    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kTransitionRegistryPlugin).c_str()));
+    ASSERT_EQ(0, m_registry->LoadPlugin(plugintest::BinaryFile(kPlugin).c_str()));
     ASSERT_EQ(2u, m_registry->Entries().size());
     EXPECT_STREQ("tcp_tint", m_registry->Entries()[1].name);
     EXPECT_EQ(2, m_registry->Entries()[1].category);
     EXPECT_EQ(1, m_registry->Entries()[1].createArgument);
 
     EXPECT_EQ(nullptr, m_registry->CreateByNameAndSetup(FakeTarget(), "tcp_wipe", 0));
-    EXPECT_EQ(0, plugintest::LiveObjectsIn(kTransitionRegistryPlugin));
+    EXPECT_EQ(0, plugintest::LiveObjectsIn(kPlugin));
     TransCallback* wipe = m_registry->CreateByNameAndSetup(FakeTarget(), "tcp_wipe", 800);
     ASSERT_NE(nullptr, wipe);
     EXPECT_EQ(0, wipe->Kind());
 
     m_registry.reset();
-    ASSERT_TRUE(plugintest::IsModuleLoaded(kTransitionRegistryPlugin));
+    ASSERT_TRUE(plugintest::IsModuleLoaded(kPlugin));
     EXPECT_STREQ("tcp_wipe", wipe->Name());
     ReleaseObject(wipe);
-    EXPECT_FALSE(plugintest::IsModuleLoaded(kTransitionRegistryPlugin));
+    EXPECT_FALSE(plugintest::IsModuleLoaded(kPlugin));
 }
 
 TEST_F(TransitionRegistryTest, ScanCountsThePluginThatLacksAnExport) {
     testsupport::TempFolder folder;
-    ASSERT_TRUE(plugintest::CopyPlugin(kTransitionRegistryPlugin, folder.File("a.TCP")));
-    ASSERT_TRUE(plugintest::CopyPlugin(kTransitionRegistryPlugin, folder.File("c.TCP")));
+    ASSERT_TRUE(plugintest::CopyPlugin(kPlugin, folder.File("a.TCP")));
+    ASSERT_TRUE(plugintest::CopyPlugin(kPlugin, folder.File("c.TCP")));
     ASSERT_TRUE(plugintest::CopyPlugin("test_transition_no_create.TCP", folder.File("b.TCP")));
     ASSERT_TRUE(plugintest::CopyPlugin("test_effect.DCP", folder.File("d.DCP")));
     EXPECT_EQ(1, m_registry->ScanFolder(folder.Path().c_str()));

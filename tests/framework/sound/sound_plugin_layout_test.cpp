@@ -17,13 +17,13 @@ using testsupport::CallSlot;
 using testsupport::FieldAt;
 using testsupport::SlotAs;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 class SoundPluginLayout : public SoundTestBase {};
 
 // FileStreamBase slots.
 enum {
-    kData = 1, kFileName = 2, kSize = 3, kSoundRelease = 4, kClose = 5, kLoadFile = 6,
+    kData = 1, kFileName = 2, kSize = 3, kRelease = 4, kClose = 5, kLoadFile = 6,
     kLoadFromMount = 7, kOpenStream = 8, kTell = 9, kIsEof = 10, kSeekSet = 11, kSeekCur = 12,
     kSeekEnd = 13, kRead = 14, kDetach = 15, kReadLine = 16, kCreate = 17, kOpenReadWrite = 18,
     kWrite = 19, kPrintf = 20, kMakeTempCopy = 21,
@@ -67,7 +67,7 @@ TEST_F(SoundPluginLayout, FileStreamOperationsAnswerThroughTheirSlots) {
 
     EXPECT_EQ(0, (CallSlot<std::int32_t, const char*>(object, kOpenReadWrite, path.c_str())));
     EXPECT_EQ(12u, CallSlot<std::uint32_t>(object, kSize));
-    CallSlot<void>(object, kSoundRelease);
+    CallSlot<void>(object, kRelease);
     EXPECT_EQ(-1, CallSlot<std::int32_t>(object, kTell));
     EXPECT_EQ(0, (CallSlot<std::int32_t, const char*>(object, kOpenStream, "slots.txt")));
     EXPECT_EQ(12u, CallSlot<std::uint32_t>(object, kSize));

@@ -12,11 +12,11 @@
 #include "framework/sound/wave_export.h"
 #include "tests/framework/sound/sound_test_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::TsndSound;
 
-std::uint32_t WaveExportWordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
            static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
@@ -119,18 +119,18 @@ TEST_F(WaveExportTest, OneSecondOfMonoTsndIsA44146ByteFile) {
     const std::vector<std::uint8_t> wave = testsupport::ReadFile(Game("one.wav"));
     ASSERT_EQ(44146u, wave.size());
     EXPECT_EQ(0, std::memcmp(wave.data(), "RIFF", 4));
-    EXPECT_EQ(44138u, WaveExportWordAt(wave, 4));
+    EXPECT_EQ(44138u, WordAt(wave, 4));
     EXPECT_EQ(0, std::memcmp(wave.data() + 8, "WAVEfmt ", 8));
-    EXPECT_EQ(18u, WaveExportWordAt(wave, 16));
+    EXPECT_EQ(18u, WordAt(wave, 16));
     EXPECT_EQ(WAVE_FORMAT_PCM, HalfAt(wave, 20));
     EXPECT_EQ(1, HalfAt(wave, 22));
-    EXPECT_EQ(22050u, WaveExportWordAt(wave, 24));
-    EXPECT_EQ(44100u, WaveExportWordAt(wave, 28));
+    EXPECT_EQ(22050u, WordAt(wave, 24));
+    EXPECT_EQ(44100u, WordAt(wave, 28));
     EXPECT_EQ(2, HalfAt(wave, 32));
     EXPECT_EQ(16, HalfAt(wave, 34));
     EXPECT_EQ(0, HalfAt(wave, 36));
     EXPECT_EQ(0, std::memcmp(wave.data() + 38, "data", 4));
-    EXPECT_EQ(44100u, WaveExportWordAt(wave, 42));
+    EXPECT_EQ(44100u, WordAt(wave, 42));
     EXPECT_EQ(testsupport::TsndPcm(sound), std::vector<std::uint8_t>(wave.begin() + 46, wave.end()));
 }
 
@@ -208,7 +208,7 @@ TEST_F(WaveExportTest, TheFormatRecordIsTheDecodersOwn) {
         ASSERT_EQ(kWaveExportOk, ExportSoundAsWave(c.source.c_str(), Game("record.wav").c_str(), nullptr));
         const std::vector<std::uint8_t> wave = testsupport::ReadFile(Game("record.wav"));
         ASSERT_GE(wave.size(), 46u);
-        EXPECT_EQ(18u, WaveExportWordAt(wave, 16));
+        EXPECT_EQ(18u, WordAt(wave, 16));
         std::vector<std::uint16_t> record;
         for (std::size_t at = 20; at < 38; at += 2) record.push_back(HalfAt(wave, at));
         EXPECT_EQ(c.record, record);

@@ -10,11 +10,11 @@
 
 using testsupport::BuildDropHandle;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 const std::vector<std::string> kThree = {"C:\\DATA\\ONE.TXT", "D:\\二番目.ELG", "E:\\x"};
 
-std::vector<std::string> DroppedFileListNames(DroppedFileList& list) {
+std::vector<std::string> Names(DroppedFileList& list) {
     std::vector<std::string> names;
     for (std::uint32_t i = 0; const char* name = list.Get(i); ++i) names.push_back(name);
     return names;
@@ -29,7 +29,7 @@ TEST(DroppedFileList, TakesEveryDroppedName) {
     ASSERT_NE(nullptr, drop);
     EXPECT_EQ(0, list.OnDropFiles(drop));
     EXPECT_TRUE(Finished(drop));
-    EXPECT_EQ(kThree, DroppedFileListNames(list));
+    EXPECT_EQ(kThree, Names(list));
     EXPECT_EQ(3u, list.Count());
     EXPECT_EQ(nullptr, list.Get(3));
     EXPECT_EQ(nullptr, list.Get(0xFFFFFFFF));
@@ -39,7 +39,7 @@ TEST(DroppedFileList, SingleFileModeKeepsTheFirst) {
     DroppedFileList list;
     list.SetSingleFile(true);
     EXPECT_EQ(0, list.OnDropFiles(BuildDropHandle(kThree)));
-    EXPECT_EQ(std::vector<std::string>{kThree[0]}, DroppedFileListNames(list));
+    EXPECT_EQ(std::vector<std::string>{kThree[0]}, Names(list));
 }
 
 TEST(DroppedFileList, SecondDropBeforeClearIsRefusedAndFinished) {
@@ -48,12 +48,12 @@ TEST(DroppedFileList, SecondDropBeforeClearIsRefusedAndFinished) {
     HDROP second = BuildDropHandle({"F:\\LATER.TXT"});
     EXPECT_EQ(-1, list.OnDropFiles(second));
     EXPECT_TRUE(Finished(second));
-    EXPECT_EQ(kThree, DroppedFileListNames(list));
+    EXPECT_EQ(kThree, Names(list));
 
     list.Clear();
     EXPECT_EQ(nullptr, list.Get(0));
     EXPECT_EQ(0, list.OnDropFiles(BuildDropHandle({"F:\\LATER.TXT"})));
-    EXPECT_EQ(std::vector<std::string>{"F:\\LATER.TXT"}, DroppedFileListNames(list));
+    EXPECT_EQ(std::vector<std::string>{"F:\\LATER.TXT"}, Names(list));
 }
 
 TEST(DroppedFileList, AnEmptyDropStoresNothing) {
@@ -66,7 +66,7 @@ TEST(DroppedFileList, AnEmptyDropStoresNothing) {
     EXPECT_EQ(nullptr, list.Get(0));
     // Nothing was stored, so the next drop is not refused as a second one.
     EXPECT_EQ(0, list.OnDropFiles(BuildDropHandle(kThree)));
-    EXPECT_EQ(std::vector<std::string>{kThree[0]}, DroppedFileListNames(list));
+    EXPECT_EQ(std::vector<std::string>{kThree[0]}, Names(list));
 }
 
 TEST(DroppedFileList, AcceptStoresTheFlagAndTellsTheWindow) {

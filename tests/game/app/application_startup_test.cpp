@@ -9,9 +9,9 @@
 #include "tests/game/app/game_app_fixture.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using ApplicationStartupBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 TEST(GameStartup, SaveFolderModes) {
     const struct {
@@ -138,7 +138,7 @@ TEST(GameStartup, DamagedFilesEndTheStartWithTheirMessages) {
     const struct {
         const char* name;
         const char* file;
-        ApplicationStartupBytes bytes;
+        Bytes bytes;
         std::int32_t result;
         const char* message;
     } cases[] = {
@@ -164,9 +164,9 @@ TEST(GameStartup, DamagedFilesEndTheStartWithTheirMessages) {
 TEST(GameStartup, DamagedAppCfgCountsAsMissing) {
     GameFolder game("DamagedAppCfg");
     game.WriteFiles();
-    ApplicationStartupBytes block = testsupport::DefaultAppCfgBlock();
+    Bytes block = testsupport::DefaultAppCfgBlock();
     block[82] = 0;
-    ApplicationStartupBytes file = testsupport::BuildAppCfgFile(block, 500);
+    Bytes file = testsupport::BuildAppCfgFile(block, 500);
     testsupport::WriteFile(game.Game() + "SAVEDATA\\APP_CFG.DAT", file);
     GameApp app(game);
     ASSERT_EQ(0, app.app->Startup());
@@ -190,7 +190,7 @@ TEST(GameSettings, SaveSettingsWritesWhatTheRunEndedWith) {
     a.AppCfg().bytes[SettingsFiles::AppCfg::kRememberPosition] = 0;
 
     const std::string userCfg = game.Game() + "USER.CFG";
-    const ApplicationStartupBytes before = testsupport::ReadFile(userCfg);
+    const Bytes before = testsupport::ReadFile(userCfg);
     a.SaveSettings(1);
     EXPECT_EQ(before, testsupport::ReadFile(userCfg)) << "nothing after a failed start";
 

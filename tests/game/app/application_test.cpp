@@ -19,7 +19,7 @@
 #include "tests/graphics/poisoning_delete.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST(GameApplication, EnableMenuItemFeatures) {
     const struct {
@@ -82,7 +82,7 @@ namespace B3 = SettingsFiles::Block3;
 
 // A millisecond clock that moves `step` ms at every reading (0: stands still), so that a frame
 // loop which waits for the next frame gets there after a few turns.
-class ApplicationSteppingClock : public Clock {
+class SteppingClock : public Clock {
 public:
     std::uint32_t Milliseconds() override { return m_ms += step; }
     std::int64_t CounterFrequency() override { return 0; }
@@ -226,7 +226,7 @@ TEST(GameFrames, DueFramesWaitForVSyncThroughTheFrameFunctions) {
 }
 
 TEST(GameFrames, BusyRedrawPresentsBetweenFrames) {
-    ApplicationSteppingClock clock;
+    SteppingClock clock;
     StartedGame started("BusyRedraw", Stops(4), &clock);
     Application& a = started.App();
     FakeScreenFrame& frame = started.app.frame;
@@ -471,7 +471,7 @@ TEST(GameFrames, ScriptSettingsReadTheApplicationsAppCfg) {
 }  // namespace gameapptest
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The panel hears of what the screen device deletes while the application lives, and no longer
 // once it is gone (the device outlives it).

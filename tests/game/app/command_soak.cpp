@@ -96,7 +96,7 @@ std::uint32_t XM_CDECL FindsThenRefuses(std::uint32_t* w) {
     return 0;
 }
 
-std::uint32_t XM_CDECL SoakLooksNothingUp(std::uint32_t*) { return 0; }
+std::uint32_t XM_CDECL LooksNothingUp(std::uint32_t*) { return 0; }
 
 // The folder the stand-in disc drive shows.
 std::string g_discFolder;
@@ -187,7 +187,6 @@ StepSource CommandSource(const ParsedStep& step, const std::string& n) {
     return source;
 }
 
-constexpr const char kCommandSoakSceneMark[] = "scene()";
 // "lost()": every DirectDraw surface of the program is lost, as the system loses them, at the next
 // frame; the program hears of it when it next draws with one. The step sets a script variable after
 // the oracle's, which a hand in the program's frames watches, so that MAIN and a scene's blocks
@@ -201,7 +200,7 @@ std::string AnswerWord(const ParsedStep& step) { return step.slot.empty() ? "r" 
 // Where the scene's steps end: after the first step of the scene that lets its frame go (792),
 // whose block ends the scene's text; MAIN plays the steps after it. Without a scene, 0.
 std::size_t SceneEnd(const Sequence& sequence) {
-    const auto mark = std::find(sequence.begin(), sequence.end(), kCommandSoakSceneMark);
+    const auto mark = std::find(sequence.begin(), sequence.end(), kSceneMark);
     if (mark == sequence.end()) return 0;
     for (auto step = mark + 1; step != sequence.end(); ++step) {
         if ((*step)[0] == '[') continue;
@@ -220,7 +219,7 @@ std::string MainSource(const Sequence& sequence) {
     std::string data = ".data\nframes: .word 0\nr: .word 0\n";
     const std::size_t sceneEnd = SceneEnd(sequence);
     for (std::size_t i = 0; i < sequence.size(); ++i) {
-        if (sequence[i] == kCommandSoakSceneMark) {
+        if (sequence[i] == kSceneMark) {
             code += SceneMarkCode(VariableOf("x0"));
             data += SceneMarkData();
             i = sceneEnd - 1;
@@ -272,7 +271,7 @@ void AddInstruction(const std::string& line, testsupport::TobWriter& tob) {
 std::vector<std::uint8_t> SceneFile(const Sequence& sequence) {
     testsupport::TobWriter tob;
     tob.Label("start");
-    const std::size_t mark = static_cast<std::size_t>(std::find(sequence.begin(), sequence.end(), kCommandSoakSceneMark) - sequence.begin());
+    const std::size_t mark = static_cast<std::size_t>(std::find(sequence.begin(), sequence.end(), kSceneMark) - sequence.begin());
     const std::size_t end = SceneEnd(sequence);
     for (std::size_t i = mark + 1; i < end; ++i) {
         if (sequence[i][0] == '[') {
@@ -306,10 +305,10 @@ std::vector<std::uint8_t> SceneFile(const Sequence& sequence) {
 }
 
 bool HasScene(const Sequence& sequence) {
-    return std::find(sequence.begin(), sequence.end(), kCommandSoakSceneMark) != sequence.end();
+    return std::find(sequence.begin(), sequence.end(), kSceneMark) != sequence.end();
 }
 
-void CommandSoakWriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
+void WriteGameFiles(GameFolder& game, const testsupport::SobModule& main) {
     testsupport::SobUserVar variables;
     for (int i = 0; i < 2 * SlotTotal(); ++i) variables.AddNumber(0);
     // One variable of the class that variable files hold, so that 31 writes one for 32 and 33.
@@ -694,7 +693,7 @@ std::string Play(const std::string& title, const Sequence& sequence, int sceneFr
     }
     const auto prepare = [&](GameFolder& game) {
         g_discFolder = game.Game();
-        CommandSoakWriteGameFiles(game, main);
+        WriteGameFiles(game, main);
         if (!scene.empty()) testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", scene);
         // The frame runs the scripts its table names.
         if (scripts.empty()) return;
@@ -880,7 +879,7 @@ int ServeChild(const std::string& request) {
         // A mutant's answers differ from those the steps state: what it ran is all that counts.
         Play("SoakMutant" + std::to_string(seed), Generate(seed, steps), 0, [nothing](Application& app) {
             app.Engine()->ReplaceCommand(static_cast<std::size_t>(g_refusingOp), FindsThenRefuses);
-            app.Engine()->ReplaceCommand(static_cast<std::size_t>(nothing), SoakLooksNothingUp);
+            app.Engine()->ReplaceCommand(static_cast<std::size_t>(nothing), LooksNothingUp);
             app.Engine()->RestartMain(1);
         });
         g_ran.liveInSeed[seed] = g_lastRan.LiveCommands();

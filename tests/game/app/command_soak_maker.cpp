@@ -20,7 +20,7 @@ namespace gameapptest {
 namespace soak {
 namespace {
 
-constexpr SlotKind kCommandSoakMakerKinds[] = {{'x', 3}, {'p', 3}, {'u', 2}, {'q', 2}, {'e', 2}, {'c', 2}, {'b', 2}, {'i', 1},
+constexpr SlotKind kKinds[] = {{'x', 3}, {'p', 3}, {'u', 2}, {'q', 2}, {'e', 2}, {'c', 2}, {'b', 2}, {'i', 1},
                                {'l', 2}, {'f', 2}, {'d', 2}, {'s', 2}, {'a', 1}, {'h', 2}, {'m', 2}, {'y', 2}};
 
 // A small generator of its own (splitmix32), so that a seed means the same sequence anywhere.
@@ -43,7 +43,7 @@ private:
 
 // Pieces joined in the order given: a braced list is evaluated left to right, so each draw of
 // the generator lands where it is written, on every compiler.
-std::string CommandSoakMakerJoin(std::initializer_list<std::string> pieces) {
+std::string Join(std::initializer_list<std::string> pieces) {
     std::string text;
     for (const std::string& piece : pieces) text += piece;
     return text;
@@ -59,7 +59,7 @@ std::vector<std::string> Tokens(const char* words) {
 bool IsFamily(const std::string& token) {
     if (token.size() == 2 && (token[0] == '=' || token[0] == '&')) return IsFamily(token.substr(1));
     if (token.size() != 1) return false;
-    for (const SlotKind& kind : kCommandSoakMakerKinds)
+    for (const SlotKind& kind : kKinds)
         if (kind.letter == token[0]) return true;
     return false;
 }
@@ -129,7 +129,7 @@ public:
             for (const auto& release : kReleases) {
                 if (release[0][0] != letter) continue;
                 const std::string slot = Make(letter, kind);
-                m_before.push_back(CommandSoakMakerJoin({release[1], "(&", slot, ")"}));
+                m_before.push_back(Join({release[1], "(&", slot, ")"}));
                 m_made.erase(slot);
                 return slot + "'";
             }
@@ -148,7 +148,7 @@ public:
         if (m_dealing && (m_freshOnly || draw < 29)) return Make(letter);
         m_dealtOther = m_dealtOther || m_dealing;
         std::vector<std::string> live;
-        for (const SlotKind& kind : kCommandSoakMakerKinds)
+        for (const SlotKind& kind : kKinds)
             if (kind.letter == letter)
                 for (int i = 0; i < kind.count; ++i)
                     if (m_live->count(std::string(1, letter) + std::to_string(i)) || m_made.count(std::string(1, letter) + std::to_string(i)))
@@ -168,7 +168,7 @@ public:
         return steps.front();
     }
     std::string Slot(char letter) {
-        for (const SlotKind& kind : kCommandSoakMakerKinds)
+        for (const SlotKind& kind : kKinds)
             if (kind.letter == letter) return std::string(1, letter) + std::to_string(m_random.Below(kind.count));
         throw std::invalid_argument("no kind");
     }
@@ -179,7 +179,7 @@ public:
     // one: a command given two objects of a family gets two.
     std::string FreshSlot(char letter) {
         std::string slot = Slot(letter);
-        for (const SlotKind& kind : kCommandSoakMakerKinds) {
+        for (const SlotKind& kind : kKinds) {
             if (kind.letter != letter) continue;
             for (int i = 0; i < kind.count && m_made.count(slot); ++i)
                 slot = std::string(1, letter) + std::to_string((slot[1] - '0' + 1) % kind.count);
@@ -195,16 +195,16 @@ public:
         m_made.insert(slot);
         const auto font = [this]() {
             const std::string made = FreshSlot('f');
-            m_before.push_back(CommandSoakMakerJoin({made, " = 167(\"MS Gothic\", 16)"}));
+            m_before.push_back(Join({made, " = 167(\"MS Gothic\", 16)"}));
             m_made.insert(made);
             return made;
         };
         const auto part = [&](const char* maker, const std::string& words) {
-            m_before.push_back(CommandSoakMakerJoin({"702(", Canvas(), ")"}));
-            m_before.push_back(CommandSoakMakerJoin({slot, " = ", maker, "(", words, ")"}));
+            m_before.push_back(Join({"702(", Canvas(), ")"}));
+            m_before.push_back(Join({slot, " = ", maker, "(", words, ")"}));
         };
-        const auto window = [&](const char* maker) { part(maker, CommandSoakMakerJoin({"10, 10, 256, 128, ", font(), ", -1, 0, 0, 0, 0"})); };
-        const auto made = [&](const std::string& maker) { m_before.push_back(CommandSoakMakerJoin({slot, " = ", maker})); };
+        const auto window = [&](const char* maker) { part(maker, Join({"10, 10, 256, 128, ", font(), ", -1, 0, 0, 0, 0"})); };
+        const auto made = [&](const std::string& maker) { m_before.push_back(Join({slot, " = ", maker})); };
         switch (kind) {
         case Kind::kDirectDrawScreen: made("226(64, 64, 32, 1)"); break;
         case Kind::kPicture: made("231(64, 64, 32, 0)"); break;
@@ -213,9 +213,9 @@ public:
         case Kind::kAntialiasFont: made("168(\"MS Gothic\", 16)"); break;
         case Kind::kTextWindow: window("696"); break;
         case Kind::kSobWindow: window("697"); break;
-        case Kind::kList: part("698", CommandSoakMakerJoin({"10, 10, 256, 128, 8, ", font(), ", 0"})); break;
+        case Kind::kList: part("698", Join({"10, 10, 256, 128, 8, ", font(), ", 0"})); break;
         case Kind::kSelectList:
-            part("700", CommandSoakMakerJoin({"10, 10, ", font(), ", 16, 256, \"BUTTON.ELG\", 1, 1, 32, 0, 0, 65535, 0, 0, 0"}));
+            part("700", Join({"10, 10, ", font(), ", 16, 256, \"BUTTON.ELG\", 1, 1, 32, 0, 0, 65535, 0, 0, 0"}));
             break;
         case Kind::kHitMap: part("701", "\"MAP.ELG\", 3, 10, 10, 1"); break;
         case Kind::kSlider: part("693", "10, 10, 0, 65535, 0, 0, 0, 0, 0, 0"); break;
@@ -223,8 +223,8 @@ public:
         case Kind::kHitRect: part("699", "10, 10, 16, 16, -1"); break;
         case Kind::kPolygon: made("262(0, -1, 3, 0, 0, 16, 0, 0, 16)"); break;
         case Kind::kTriangle: made("264(0, 0, 16, 0, 0, 16, -1, 0, 0)"); break;
-        case Kind::kSurfaceSprite: made(CommandSoakMakerJoin({"260(", DirectDrawPicture(), ", 65535, 0, 0, 0, 0, 0)"})); break;
-        default: made(CommandSoakMakerJoin({"269(0, ", DirectDrawPicture(), ", 0, 65535, 0, 0)"})); break;
+        case Kind::kSurfaceSprite: made(Join({"260(", DirectDrawPicture(), ", 65535, 0, 0, 0, 0, 0)"})); break;
+        default: made(Join({"269(0, ", DirectDrawPicture(), ", 0, 65535, 0, 0)"})); break;
         }
         return slot;
     }
@@ -275,54 +275,54 @@ public:
     std::string DirectDrawPicture() {
         const std::string slot = FreshSlot('x');
         m_made.insert(slot);
-        m_before.push_back(CommandSoakMakerJoin({slot, " = 222(32, 32)"}));
+        m_before.push_back(Join({slot, " = 222(32, 32)"}));
         return slot;
     }
     std::string Make(char letter) {
         const std::string slot = Slot(letter);
         switch (letter) {
-        case 'p': m_before.push_back(CommandSoakMakerJoin({slot, " = 402(", Canvas(), ", 65535, 0, 0, 0, 0, 0)"})); break;
+        case 'p': m_before.push_back(Join({slot, " = 402(", Canvas(), ", 65535, 0, 0, 0, 0, 0)"})); break;
         case 'u':
-            m_before.push_back(CommandSoakMakerJoin({"702(", Canvas(), ")"}));
-            m_before.push_back(CommandSoakMakerJoin({slot, " = 686(10, 10, \"BUTTON.ELG\", 65535)"}));
+            m_before.push_back(Join({"702(", Canvas(), ")"}));
+            m_before.push_back(Join({slot, " = 686(10, 10, \"BUTTON.ELG\", 65535)"}));
             break;
-        case 'q': m_before.push_back(CommandSoakMakerJoin({slot, " = 510(\"CEL.QAG\", 0)"})); break;
+        case 'q': m_before.push_back(Join({slot, " = 510(\"CEL.QAG\", 0)"})); break;
         case 'e': {
             const std::string screen = Canvas();
             m_before.push_back("i0 = 231(640, 480, 32, 0)");
-            m_before.push_back(CommandSoakMakerJoin({"418(", screen, ", i0, 0, 0, 0)"}));
-            m_before.push_back(CommandSoakMakerJoin({slot, " = 218(", screen, ", \"bg_loop\", 0, 5000, 1, 0, 0, 0)"}));
+            m_before.push_back(Join({"418(", screen, ", i0, 0, 0, 0)"}));
+            m_before.push_back(Join({slot, " = 218(", screen, ", \"bg_loop\", 0, 5000, 1, 0, 0, 0)"}));
             break;
         }
         case 'c': {
             const std::string screen = Canvas();
             const std::string qag = Slot('q');
-            m_before.push_back(CommandSoakMakerJoin({qag, " = 510(\"CEL.QAG\", 0)"}));
-            m_before.push_back(CommandSoakMakerJoin({slot, " = 514(", screen, ", ", qag, ", 0, -1, 65535, 0, 0, 0, 0, 0)"}));
+            m_before.push_back(Join({qag, " = 510(\"CEL.QAG\", 0)"}));
+            m_before.push_back(Join({slot, " = 514(", screen, ", ", qag, ", 0, -1, 65535, 0, 0, 0, 0, 0)"}));
             break;
         }
-        case 'b': m_before.push_back(CommandSoakMakerJoin({slot, " = 603(\"VOICE.TSN\", 0)"})); break;
+        case 'b': m_before.push_back(Join({slot, " = 603(\"VOICE.TSN\", 0)"})); break;
         case 'l':
             m_before.push_back("i0 = 231(40, 12, 32, 0)");
-            m_before.push_back(CommandSoakMakerJoin({slot, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}));
+            m_before.push_back(Join({slot, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}));
             break;
-        case 'f': m_before.push_back(CommandSoakMakerJoin({slot, " = 167(\"MS Gothic\", 16)"})); break;
-        case 'd': m_before.push_back(CommandSoakMakerJoin({slot, " = 263(8, 8, -1, 0, 0)"})); break;
+        case 'f': m_before.push_back(Join({slot, " = 167(\"MS Gothic\", 16)"})); break;
+        case 'd': m_before.push_back(Join({slot, " = 263(8, 8, -1, 0, 0)"})); break;
         case 's':
             m_before.push_back("i0 = 231(64, 64, 32, 0)");
-            m_before.push_back(CommandSoakMakerJoin({slot, " = 386(0, 5000, i0, 0, 65535, 0, 0, 65535, 0, 16, 16, 0)"}));
+            m_before.push_back(Join({slot, " = 386(0, 5000, i0, 0, 65535, 0, 0, 65535, 0, 16, 16, 0)"}));
             break;
-        case 'a': m_before.push_back(CommandSoakMakerJoin({slot, " = 517(\"SOAK.QAD\")"})); break;
-        case 'h': m_before.push_back(CommandSoakMakerJoin({slot, " = 124()"})); break;
-        case 'm': m_before.push_back(CommandSoakMakerJoin({slot, " = 75(64)"})); break;
+        case 'a': m_before.push_back(Join({slot, " = 517(\"SOAK.QAD\")"})); break;
+        case 'h': m_before.push_back(Join({slot, " = 124()"})); break;
+        case 'm': m_before.push_back(Join({slot, " = 75(64)"})); break;
         case 'y': {
             const std::string file = Slot('h');
-            m_before.push_back(CommandSoakMakerJoin({file, " = 124()"}));
-            m_before.push_back(CommandSoakMakerJoin({"127(", file, ", \"SOAK.DAT\")"}));
-            m_before.push_back(CommandSoakMakerJoin({slot, " = 133(", file, ")"}));
+            m_before.push_back(Join({file, " = 124()"}));
+            m_before.push_back(Join({"127(", file, ", \"SOAK.DAT\")"}));
+            m_before.push_back(Join({slot, " = 133(", file, ")"}));
             break;
         }
-        default: m_before.push_back(CommandSoakMakerJoin({slot, " = 238(640, 480, 32, 1)"})); break;
+        default: m_before.push_back(Join({slot, " = 238(640, 480, 32, 1)"})); break;
         }
         m_made.insert(slot);
         return slot;
@@ -330,7 +330,7 @@ public:
     // A screen with a canvas made just before, for what lives on a canvas.
     std::string Canvas() {
         const std::string screen = FreshSlot('x');
-        m_before.push_back(CommandSoakMakerJoin({screen, " = 238(640, 480, 32, 1)"}));
+        m_before.push_back(Join({screen, " = 238(640, 480, 32, 1)"}));
         m_made.insert(screen);
         return screen;
     }
@@ -360,49 +360,49 @@ public:
             const int shape = m_random.Below(4);
             const std::string screen = Slot('x');
             // A canvas mostly gets a background: effects refuse a canvas without one.
-            if (shape != 2 && m_random.Below(3) != 0) Queue(CommandSoakMakerJoin({"418(", screen, ", ", Word('x'), ", 0, 0, 0)"}));
-            return CommandSoakMakerJoin({screen, " = 238(", kScreens[shape], ")"});
+            if (shape != 2 && m_random.Below(3) != 0) Queue(Join({"418(", screen, ", ", Word('x'), ", 0, 0, 0)"}));
+            return Join({screen, " = 238(", kScreens[shape], ")"});
         }
-        case 3: return CommandSoakMakerJoin({Slot('x'), " = 231(64, 64, 32, 0)"});
-        case 4: return CommandSoakMakerJoin({Slot('p'), " = 402(", Word('x'), ", 65535, 0, 0, 0, 0, 0)"});
-        case 5: return CommandSoakMakerJoin({Slot('p'), " = 403(", Word('p'), ")"});
+        case 3: return Join({Slot('x'), " = 231(64, 64, 32, 0)"});
+        case 4: return Join({Slot('p'), " = 402(", Word('x'), ", 65535, 0, 0, 0, 0, 0)"});
+        case 5: return Join({Slot('p'), " = 403(", Word('p'), ")"});
         case 6:
-            return CommandSoakMakerJoin({"409(", Word('x'), ", ", Word('p'), (m_random.Below(2) ? ", -1, 0, 0)" : ", 1, 0, 1)")});
-        case 7: return CommandSoakMakerJoin({"418(", Word('x'), ", ", Word('x'), ", 0, 0, 0)"});
-        case 8: return CommandSoakMakerJoin({"702(", Word('x'), ")"});
+            return Join({"409(", Word('x'), ", ", Word('p'), (m_random.Below(2) ? ", -1, 0, 0)" : ", 1, 0, 1)")});
+        case 7: return Join({"418(", Word('x'), ", ", Word('x'), ", 0, 0, 0)"});
+        case 8: return Join({"702(", Word('x'), ")"});
         case 9: {
             const std::string part = Slot('u');
             const std::string screen = Slot('x');
             // Parts are made only on a canvas bound for them.
             std::vector<std::string> chain;
-            if (m_random.Below(4) != 0) chain.push_back(CommandSoakMakerJoin({"702(", screen, ")"}));
-            chain.push_back(m_random.Below(3) ? CommandSoakMakerJoin({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"})
-                                              : CommandSoakMakerJoin({part, " = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}));
+            if (m_random.Below(4) != 0) chain.push_back(Join({"702(", screen, ")"}));
+            chain.push_back(m_random.Below(3) ? Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"})
+                                              : Join({part, " = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}));
             // A part's lent sprite, often cloned onto a canvas; the part then often goes while the
             // clone still shows what it lent.
             if (m_random.Below(3) != 0) {
                 const std::string lent = Slot('p');
-                chain.push_back(CommandSoakMakerJoin({lent, " = 736(", part, ", 0)"}));
+                chain.push_back(Join({lent, " = 736(", part, ", 0)"}));
                 if (m_random.Below(2)) {
                     const std::string clone = Slot('p');
-                    chain.push_back(CommandSoakMakerJoin({clone, " = 403(", lent, ")"}));
-                    chain.push_back(CommandSoakMakerJoin({"409(", screen, ", ", clone, ", -1, 0, 0)"}));
+                    chain.push_back(Join({clone, " = 403(", lent, ")"}));
+                    chain.push_back(Join({"409(", screen, ", ", clone, ", -1, 0, 0)"}));
                     if (m_random.Below(3) != 0) {
-                        chain.push_back(CommandSoakMakerJoin({"715(&", part, ")"}));
+                        chain.push_back(Join({"715(&", part, ")"}));
                         chain.push_back(Redraw(screen));
                     }
                 }
             }
             return Chain(chain);
         }
-        case 10: return CommandSoakMakerJoin({Slot('p'), " = 736(", Word('u'), ", 0)"});
+        case 10: return Join({Slot('p'), " = 736(", Word('u'), ", 0)"});
         case 11: {
             const std::string qag = Slot('q');
             if (m_random.Below(2)) Queue(CelAnimation(Word('x'), qag));
-            return CommandSoakMakerJoin({qag, " = 510(\"CEL.QAG\", 0)"});
+            return Join({qag, " = 510(\"CEL.QAG\", 0)"});
         }
         case 12: return CelAnimation(Word('x'), Word('q'));
-        case 13: return CommandSoakMakerJoin({Slot('e'), " = 218(", Word('x'), ", ", Effect(), ")"});
+        case 13: return Join({Slot('e'), " = 218(", Word('x'), ", ", Effect(), ")"});
         case 14:
         case 15: {
             // A link is mostly used: the screen swaps to its partner, and the partner may go while
@@ -413,34 +413,34 @@ public:
             const std::string other = "x" + std::to_string((slot[1] - '0' + 1 + m_random.Below(2)) % 3);
             const std::string partner = m_random.Below(8) == 0 ? other + "'" : other;
             if (m_random.Below(2)) {
-                Queue(CommandSoakMakerJoin({"255(", screen, ", ", std::to_string(m_random.Below(3)), ")"}));
+                Queue(Join({"255(", screen, ", ", std::to_string(m_random.Below(3)), ")"}));
                 if (m_random.Below(2)) {
-                    Queue(CommandSoakMakerJoin({"243(&", partner, ")"}));
+                    Queue(Join({"243(&", partner, ")"}));
                     Queue(Frames());
                 }
             }
-            return CommandSoakMakerJoin({"253(", screen, ", ", partner, ")"});
+            return Join({"253(", screen, ", ", partner, ")"});
         }
-        case 16: return CommandSoakMakerJoin({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
-        case 17: return CommandSoakMakerJoin({"425(", Word('x'), ")"});
-        case 18: return CommandSoakMakerJoin({"428(", Word('x'), ")"});
+        case 16: return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
+        case 17: return Join({"425(", Word('x'), ")"});
+        case 18: return Join({"428(", Word('x'), ")"});
         case 19:
         case 20: return Frames();
         case 21:
-        case 22: return Released(CommandSoakMakerJoin({"243(", Address('x'), ")"}), 'x');
-        case 23: return Released(CommandSoakMakerJoin({"408(", Address('p'), ")"}), 'p');
+        case 22: return Released(Join({"243(", Address('x'), ")"}), 'x');
+        case 23: return Released(Join({"408(", Address('p'), ")"}), 'p');
         case 24: {
             // Objects made under an owner key go together with it.
             switch (m_random.Below(5)) {
             case 0: return Released("405()", 'p');
             case 1: return Released("200()", 'x');
-            case 2: return Released(CommandSoakMakerJoin({"202(", std::to_string(m_random.Below(3)), ", ", std::to_string(m_random.Below(2)), ")"}), 'd');
-            case 3: return Released(CommandSoakMakerJoin({"407(", std::to_string(m_random.Below(3)), ", ", std::to_string(m_random.Below(2)), ")"}), 'p');
-            default: return Released(CommandSoakMakerJoin({"212(", Address('e'), ")"}), 'e');
+            case 2: return Released(Join({"202(", std::to_string(m_random.Below(3)), ", ", std::to_string(m_random.Below(2)), ")"}), 'd');
+            case 3: return Released(Join({"407(", std::to_string(m_random.Below(3)), ", ", std::to_string(m_random.Below(2)), ")"}), 'p');
+            default: return Released(Join({"212(", Address('e'), ")"}), 'e');
             }
         }
-        case 25: return Released(CommandSoakMakerJoin({"715(", Address('u'), ")"}), 'u');
-        case 26: return Released(CommandSoakMakerJoin({"511(", Address('q'), ")"}), 'q');
+        case 25: return Released(Join({"715(", Address('u'), ")"}), 'u');
+        case 26: return Released(Join({"511(", Address('q'), ")"}), 'q');
         case 27: return Transition();
         case 28: return PartOnAnotherCanvas();
         case 29: return FileNameFromItsData();
@@ -513,7 +513,7 @@ public:
                 chain.push_back("792(0)");
                 return Chain(chain);
             }
-            return CommandSoakMakerJoin({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
+            return Join({"255(", Word('x'), ", ", std::to_string(m_random.Below(3)), ")"});
         case 4: {
             // A page effect on the page that a block's link lends from another screen, the
             // partner released by a later block while the effect still runs.
@@ -521,18 +521,18 @@ public:
             // Mostly a partner the frame's screen has not had yet.
             const std::string partner = m_random.Below(4) ? "x2" : "x1";
             const std::string page = std::to_string(m_random.Below(4) ? 1 : 0);
-            return Chain({CommandSoakMakerJoin({"253(", screen, ", ", partner, ")"}), CommandSoakMakerJoin({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
-                          CommandSoakMakerJoin({"[46 \"2.0\", 512, 288, ", m_random.Below(2) ? "300" : "100", ", \"\", ", page, "]"}),
-                          CommandSoakMakerJoin({"243(&", partner, ")"}), m_random.Below(2) ? "[12 1]" : "[20 100]"});
+            return Chain({Join({"253(", screen, ", ", partner, ")"}), Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
+                          Join({"[46 \"2.0\", 512, 288, ", m_random.Below(2) ? "300" : "100", ", \"\", ", page, "]"}),
+                          Join({"243(&", partner, ")"}), m_random.Below(2) ? "[12 1]" : "[20 100]"});
         }
         case 5: {
             // A swap of the frame's screen between two backgrounds, then a transition that
             // shows the page the swap gave away.
             const std::string page = std::to_string(m_random.Below(3) ? 0 : 1);
-            return Chain({CommandSoakMakerJoin({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
-                          CommandSoakMakerJoin({"255(", m_random.Below(4) ? "x0" : Word('x'), ", ",
+            return Chain({Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}),
+                          Join({"255(", m_random.Below(4) ? "x0" : Word('x'), ", ",
                                 std::to_string(m_random.Below(4) ? 1 : 2), ")"}),
-                          CommandSoakMakerJoin({"[35 \"BG/FIELD.ELG\", ", page, "]"}), m_random.Below(2) ? "[96 100]" : "[96 300]"});
+                          Join({"[35 \"BG/FIELD.ELG\", ", page, "]"}), m_random.Below(2) ? "[96 100]" : "[96 300]"});
         }
         case 6:
             // A load of a save while the frame runs rebuilds its pages.
@@ -573,13 +573,13 @@ public:
         const char* const canvas = kCanvases[m_random.Below(3)];
         Sequence pool = {"x2 = 238(64, 64, 32, 0)"};
         for (const char* const screen : {"x0", "x1"}) {
-            pool.push_back(CommandSoakMakerJoin({screen, " = 238(", canvas, ")"}));
-            if (m_random.Below(4) != 0) pool.push_back(CommandSoakMakerJoin({"418(", screen, ", x2, 0, 0, 0)"}));
-            if (m_random.Below(3) == 0) pool.push_back(CommandSoakMakerJoin({"702(", screen, ")"}));
+            pool.push_back(Join({screen, " = 238(", canvas, ")"}));
+            if (m_random.Below(4) != 0) pool.push_back(Join({"418(", screen, ", x2, 0, 0, 0)"}));
+            if (m_random.Below(3) == 0) pool.push_back(Join({"702(", screen, ")"}));
         }
         // Objects made from now on carry an owner key that 202 and 407 release by.
-        if (m_random.Below(2)) pool.push_back(CommandSoakMakerJoin({"201(", std::to_string(m_random.Below(3)), ")"}));
-        if (m_random.Below(2)) pool.push_back(CommandSoakMakerJoin({"406(", std::to_string(m_random.Below(3)), ")"}));
+        if (m_random.Below(2)) pool.push_back(Join({"201(", std::to_string(m_random.Below(3)), ")"}));
+        if (m_random.Below(2)) pool.push_back(Join({"406(", std::to_string(m_random.Below(3)), ")"}));
         return pool;
     }
 
@@ -596,35 +596,35 @@ public:
             const std::string buffer = Slot('b');
             Queue("672(3, \"VOICE.TSN\")");
             // A voice plays once or loops: a looped voice ends only with its channel.
-            Queue(CommandSoakMakerJoin({"675(3, ", std::to_string(m_random.Below(2)), ")"}));
-            Queue(CommandSoakMakerJoin({buffer, " = 682(3)"}));
+            Queue(Join({"675(3, ", std::to_string(m_random.Below(2)), ")"}));
+            Queue(Join({buffer, " = 682(3)"}));
             if (m_random.Below(2)) LipSync(buffer);
             return "668(4)";
         }
         case 1: {
             const std::string buffer = Slot('b');
-            Queue(CommandSoakMakerJoin({m_random.Below(2) ? "608(" : "609(", buffer, ")"}));
+            Queue(Join({m_random.Below(2) ? "608(" : "609(", buffer, ")"}));
             if (m_random.Below(2)) LipSync(buffer);
-            return CommandSoakMakerJoin({buffer, " = 603(\"VOICE.TSN\", 0)"});
+            return Join({buffer, " = 603(\"VOICE.TSN\", 0)"});
         }
-        case 2: return CommandSoakMakerJoin({"539(", Word('l'), ", ", Word('b'), ")"});
+        case 2: return Join({"539(", Word('l'), ", ", Word('b'), ")"});
         case 3:
             switch (m_random.Below(3)) {
             case 0: return Released("668(1)", 'b');
             case 1: return Released("602(0)", 'b');
-            default: return Released(CommandSoakMakerJoin({"607(", Address('b'), ")"}), 'b');
+            default: return Released(Join({"607(", Address('b'), ")"}), 'b');
             }
         case 4: {
             const std::string font = Slot('f');
-            if (m_random.Below(2)) Queue(CommandSoakMakerJoin({"170(", font, ")"}));
-            return CommandSoakMakerJoin({font, m_random.Below(2) ? " = 167(" : " = 168(", "\"MS Gothic\", 16)"});
+            if (m_random.Below(2)) Queue(Join({"170(", font, ")"}));
+            return Join({font, m_random.Below(2) ? " = 167(" : " = 168(", "\"MS Gothic\", 16)"});
         }
         case 5:
         case 6: return Text();
         case 7: {
             const std::string font = Slot('f');
             Queue(Text());
-            return CommandSoakMakerJoin({"169(&", font, ")"});
+            return Join({"169(&", font, ")"});
         }
         default:
             Queue(Text());
@@ -633,7 +633,7 @@ public:
     }
 
     // A page gets a background before anything moves or changes it.
-    std::string SceneStart() { return CommandSoakMakerJoin({"[35 \"BG/FIELD.ELG\", ", std::to_string(m_random.Below(2)), "]"}); }
+    std::string SceneStart() { return Join({"[35 \"BG/FIELD.ELG\", ", std::to_string(m_random.Below(2)), "]"}); }
 
 private:
     void Queue(const std::string& step) { m_queued.push_back(step); }
@@ -762,10 +762,10 @@ private:
         // where no load of the table (44) reads: a load of a save that MAIN wrote would play MAIN
         // on from the write, and so again at every load.
         if (token == "sv") {
-            const std::string place = CommandSoakMakerJoin({std::to_string(m_random.Below(2)), ", 3"});
+            const std::string place = Join({std::to_string(m_random.Below(2)), ", 3"});
             if (m_random.Below(8) != 0) {
-                m_before.push_back(CommandSoakMakerJoin({"41(", Canvas(), ", 0)"}));
-                m_before.push_back(CommandSoakMakerJoin({"43(", place, ")"}));
+                m_before.push_back(Join({"41(", Canvas(), ", 0)"}));
+                m_before.push_back(Join({"43(", place, ")"}));
                 m_before.push_back("41(0, 0)");
             }
             return place;
@@ -830,34 +830,34 @@ private:
         const std::string time = std::to_string(m_random.Between(50, 300));
         switch (m_random.Below(9)) {
         case 0:
-        case 1: return CommandSoakMakerJoin({"\"bg_zoom\", 320, 240, \"2.0\", 0, ", time});
+        case 1: return Join({"\"bg_zoom\", 320, 240, \"2.0\", 0, ", time});
         case 2:
-        case 3: return CommandSoakMakerJoin({"\"bg_panime\", \"P0,0\", ", time, ", 0, 1, 0, 0, 0"});
-        case 4: return CommandSoakMakerJoin({"\"bg_rot\", 0, 0, 128, \"1.5\", 0, ", time});
-        case 5: return CommandSoakMakerJoin({"\"bg_blur\", 0, 320, 240, \"1.0\", \"0\", \"2.0\", \"0\", ", time, ", 255, 0, 0, 0, 0, 0, 0, 0, 0"});
-        case 6: return CommandSoakMakerJoin({m_random.Below(2) ? "\"bg_rast\", 8, 32, 100, " : "\"bg_haze\", \"(1,0,10)\", 16, 100, ", time, ", 20, 20, 0, 0"});
-        case 7: return CommandSoakMakerJoin({m_random.Below(2) ? "\"bg_loop\", 0, " : "\"bg_cross\", ", time, ", 1, 0, 0, 0"});
-        default: return CommandSoakMakerJoin({"\"sp_panime\", ", Word('p'), ", \"P0,0\", ", time, ", 0, 0"});
+        case 3: return Join({"\"bg_panime\", \"P0,0\", ", time, ", 0, 1, 0, 0, 0"});
+        case 4: return Join({"\"bg_rot\", 0, 0, 128, \"1.5\", 0, ", time});
+        case 5: return Join({"\"bg_blur\", 0, 320, 240, \"1.0\", \"0\", \"2.0\", \"0\", ", time, ", 255, 0, 0, 0, 0, 0, 0, 0, 0"});
+        case 6: return Join({m_random.Below(2) ? "\"bg_rast\", 8, 32, 100, " : "\"bg_haze\", \"(1,0,10)\", 16, 100, ", time, ", 20, 20, 0, 0"});
+        case 7: return Join({m_random.Below(2) ? "\"bg_loop\", 0, " : "\"bg_cross\", ", time, ", 1, 0, 0, 0"});
+        default: return Join({"\"sp_panime\", ", Word('p'), ", \"P0,0\", ", time, ", 0, 0"});
         }
     }
 
     // A transition's name, type, flag and own words (its duration first).
     std::string TransitionWords(int type, int flag) {
-        const std::string head = CommandSoakMakerJoin({", ", std::to_string(type), ", ", std::to_string(flag), ", ",
+        const std::string head = Join({", ", std::to_string(type), ", ", std::to_string(flag), ", ",
                                        std::to_string(m_random.Between(50, 300))});
         switch (m_random.Below(6)) {
-        case 0: return CommandSoakMakerJoin({"\"cross\"", head});
-        case 1: return CommandSoakMakerJoin({"\"trans\"", head, ", 0, 0"});
-        case 2: return CommandSoakMakerJoin({"\"scroll\"", head, ", ", std::to_string(m_random.Below(4)), ", 0, 0"});
-        case 3: return CommandSoakMakerJoin({"\"mosaic\"", head, ", 0, 16, 1"});
-        case 4: return CommandSoakMakerJoin({"\"tone\"", head, ", 16777215, 0"});
-        default: return CommandSoakMakerJoin({"\"wave\"", head, ", 0, 8, 1, 0, 0"});
+        case 0: return Join({"\"cross\"", head});
+        case 1: return Join({"\"trans\"", head, ", 0, 0"});
+        case 2: return Join({"\"scroll\"", head, ", ", std::to_string(m_random.Below(4)), ", 0, 0"});
+        case 3: return Join({"\"mosaic\"", head, ", 0, 16, 1"});
+        case 4: return Join({"\"tone\"", head, ", 16777215, 0"});
+        default: return Join({"\"wave\"", head, ", 0, 8, 1, 0, 0"});
         }
     }
 
     // A cel animation of a short range that ends by itself, or of one that loops.
     std::string CelAnimation(const std::string& screen, const std::string& qag) {
-        return CommandSoakMakerJoin({Slot('c'), " = 514(", screen, ", ", qag, ", 0, ", m_random.Below(2) ? "1" : "-1",
+        return Join({Slot('c'), " = 514(", screen, ", ", qag, ", 0, ", m_random.Below(2) ? "1" : "-1",
                      ", 65535, 0, 0, 0, 0, 0)"});
     }
 
@@ -875,25 +875,25 @@ private:
             const bool wide = m_random.Below(2);
             const std::string shape = wide ? "1024, 576, 32, 2" : "640, 480, 32, 1";
             const std::string size = wide ? "1024, 576, 32, 0" : "640, 480, 32, 0";
-            chain = {CommandSoakMakerJoin({screen, " = 238(", shape, ")"}), CommandSoakMakerJoin({partner, " = 238(", shape, ")"}),
-                     CommandSoakMakerJoin({picture, " = 231(", size, ")"}), CommandSoakMakerJoin({"i0 = 231(", size, ")"}),
-                     CommandSoakMakerJoin({"418(", screen, ", ", picture, ", 0, 0, 0)"}), CommandSoakMakerJoin({"418(", partner, ", i0, 0, 0, 0)"})};
+            chain = {Join({screen, " = 238(", shape, ")"}), Join({partner, " = 238(", shape, ")"}),
+                     Join({picture, " = 231(", size, ")"}), Join({"i0 = 231(", size, ")"}),
+                     Join({"418(", screen, ", ", picture, ", 0, 0, 0)"}), Join({"418(", partner, ", i0, 0, 0, 0)"})};
         }
-        chain.push_back(CommandSoakMakerJoin({"253(", screen, ", ", partner, ")"}));
-        chain.push_back(CommandSoakMakerJoin({"256(", screen, ", ", TransitionWords(m_random.Below(4) ? 2 : m_random.Below(2), m_random.Below(4) ? 1 : 0), ")"}));
+        chain.push_back(Join({"253(", screen, ", ", partner, ")"}));
+        chain.push_back(Join({"256(", screen, ", ", TransitionWords(m_random.Below(4) ? 2 : m_random.Below(2), m_random.Below(4) ? 1 : 0), ")"}));
         const std::string effect = Slot('e');
         if (m_random.Below(4) != 0)
-            chain.push_back(CommandSoakMakerJoin({effect, " = 218(", screen, ", \"bg_panime\", \"P0,0\", ", std::to_string(m_random.Between(50, 300)), ", 0, 1, 0, 0, 0)"}));
+            chain.push_back(Join({effect, " = 218(", screen, ", \"bg_panime\", \"P0,0\", ", std::to_string(m_random.Between(50, 300)), ", 0, 1, 0, 0, 0)"}));
         switch (m_random.Below(8)) {
         case 0:
         case 1: chain.push_back(Frames()); break;
-        case 2: chain.push_back(CommandSoakMakerJoin({"257(", screen, ")"})); break;
-        case 3: chain.push_back(CommandSoakMakerJoin({"253(", screen, ", ", Word('x'), ")"})); break;
-        default: chain.push_back(CommandSoakMakerJoin({"256(", screen, ", ", TransitionWords(m_random.Below(3), m_random.Below(2)), ")"})); break;
+        case 2: chain.push_back(Join({"257(", screen, ")"})); break;
+        case 3: chain.push_back(Join({"253(", screen, ", ", Word('x'), ")"})); break;
+        default: chain.push_back(Join({"256(", screen, ", ", TransitionWords(m_random.Below(3), m_random.Below(2)), ")"})); break;
         }
-        if (m_random.Below(4) != 0) chain.push_back(CommandSoakMakerJoin({"212(&", effect, ")"}));
-        chain.push_back(CommandSoakMakerJoin({"425(", partner, ")"}));
-        chain.push_back(CommandSoakMakerJoin({"428(", partner, ")"}));
+        if (m_random.Below(4) != 0) chain.push_back(Join({"212(&", effect, ")"}));
+        chain.push_back(Join({"425(", partner, ")"}));
+        chain.push_back(Join({"428(", partner, ")"}));
         return Chain(chain);
     }
 
@@ -906,14 +906,14 @@ private:
         std::vector<std::string> chain;
         // Mostly two screens of their own, each with a canvas.
         if (m_random.Below(4) != 0)
-            chain = {CommandSoakMakerJoin({first, " = 238(640, 480, 32, 1)"}), CommandSoakMakerJoin({second, " = 238(640, 480, 32, 1)"})};
-        const std::vector<std::string> rebound = {CommandSoakMakerJoin({"702(", first, ")"}),
-                                                  m_random.Below(2) ? CommandSoakMakerJoin({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"})
-                                                                    : CommandSoakMakerJoin({part, " = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}),
-                                                  CommandSoakMakerJoin({"702(", second, ")"}), CommandSoakMakerJoin({"243(&", first, ")"})};
+            chain = {Join({first, " = 238(640, 480, 32, 1)"}), Join({second, " = 238(640, 480, 32, 1)"})};
+        const std::vector<std::string> rebound = {Join({"702(", first, ")"}),
+                                                  m_random.Below(2) ? Join({part, " = 686(10, 10, \"BUTTON.ELG\", 65535)"})
+                                                                    : Join({part, " = 688(10, 10, \"BUTTON.ELG\", 0, 65535)"}),
+                                                  Join({"702(", second, ")"}), Join({"243(&", first, ")"})};
         chain.insert(chain.end(), rebound.begin(), rebound.end());
-        chain.push_back(m_random.Below(2) ? CommandSoakMakerJoin({"732(", part, ", ", std::to_string(m_random.Below(9)), ")"}) : UseOf('u', part));
-        if (m_random.Below(2)) chain.push_back(m_random.Below(2) ? "711()" : CommandSoakMakerJoin({"714(", std::to_string(m_random.Below(12)), ", 0)"}));
+        chain.push_back(m_random.Below(2) ? Join({"732(", part, ", ", std::to_string(m_random.Below(9)), ")"}) : UseOf('u', part));
+        if (m_random.Below(2)) chain.push_back(m_random.Below(2) ? "711()" : Join({"714(", std::to_string(m_random.Below(12)), ", 0)"}));
         return Chain(chain);
     }
 
@@ -923,21 +923,21 @@ private:
         const std::string file = Slot('h');
         const std::string data = Slot('y');
         static const char* const kNamed[] = {"127", "129", "131", "130"};
-        std::vector<std::string> chain = {CommandSoakMakerJoin({file, " = 124()"}),
-                                          CommandSoakMakerJoin({"127(", file, ", \"", m_random.Below(4) ? "BIG.BIN" : "NAME.TXT", "\")"}),
-                                          CommandSoakMakerJoin({data, " = 133(", file, ")"})};
+        std::vector<std::string> chain = {Join({file, " = 124()"}),
+                                          Join({"127(", file, ", \"", m_random.Below(4) ? "BIG.BIN" : "NAME.TXT", "\")"}),
+                                          Join({data, " = 133(", file, ")"})};
         if (m_random.Below(4) != 0) {
             const char* const op = kNamed[m_random.Below(4)];
-            chain.push_back(CommandSoakMakerJoin({op, "(", file, ", ", data, std::string(op) == "130" ? ", 0)" : ")"}));
+            chain.push_back(Join({op, "(", file, ", ", data, std::string(op) == "130" ? ", 0)" : ")"}));
         } else {
-            chain.push_back(CommandSoakMakerJoin({"141(", file, ", ", data, ", 4)"}));
+            chain.push_back(Join({"141(", file, ", ", data, ", 4)"}));
         }
         // The object deleted, now and then by a block that lies in its own data (taken again:
         // a load above freed what the slot had).
         if (m_random.Below(2)) {
             const bool inData = m_later.Below(2);
-            if (inData) chain.push_back(CommandSoakMakerJoin({data, " = 133(", file, ")"}));
-            chain.push_back(CommandSoakMakerJoin({"125(&", file, ")", inData ? " in " + data : ""}));
+            if (inData) chain.push_back(Join({data, " = 133(", file, ")"}));
+            chain.push_back(Join({"125(&", file, ")", inData ? " in " + data : ""}));
             chain.push_back(UseOf('h', file + "'"));
         }
         return Chain(chain);
@@ -948,10 +948,10 @@ private:
         const std::string cells = Slot('l');
         const std::string picture = Slot('x');
         std::vector<std::string> chain = {"i0 = 231(40, 12, 32, 0)",
-                                          CommandSoakMakerJoin({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}),
-                                          CommandSoakMakerJoin({picture, " = 540(", cells, ")"})};
-        if (m_random.Below(2)) chain.push_back(CommandSoakMakerJoin({"533(", cells, ", ", std::to_string(m_random.Below(3)), ")"}));
-        chain.push_back(CommandSoakMakerJoin({"535(&", cells, ")"}));
+                                          Join({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}),
+                                          Join({picture, " = 540(", cells, ")"})};
+        if (m_random.Below(2)) chain.push_back(Join({"533(", cells, ", ", std::to_string(m_random.Below(3)), ")"}));
+        chain.push_back(Join({"535(&", cells, ")"}));
         chain.push_back(UseOf('x', picture));
         return Chain(chain);
     }
@@ -970,11 +970,11 @@ private:
             const std::string font = Slot('f');
             const std::string screen = Slot('x');
             holder = Slot('u');
-            chain = {CommandSoakMakerJoin({font, " = 167(\"MS Gothic\", 16)"}), CommandSoakMakerJoin({screen, " = 238(640, 480, 32, 1)"}),
-                     CommandSoakMakerJoin({"702(", screen, ")"}),
-                     m_later.Below(2) ? CommandSoakMakerJoin({holder, " = 691(10, 10, ", font, ", 64, 65535, 0, 0)"})
-                                      : CommandSoakMakerJoin({holder, " = 685(10, 10, 64, 16, 65535, \"A\", ", font, ", 0)"}),
-                     CommandSoakMakerJoin({"169(&", font, ")"})};
+            chain = {Join({font, " = 167(\"MS Gothic\", 16)"}), Join({screen, " = 238(640, 480, 32, 1)"}),
+                     Join({"702(", screen, ")"}),
+                     m_later.Below(2) ? Join({holder, " = 691(10, 10, ", font, ", 64, 65535, 0, 0)"})
+                                      : Join({holder, " = 685(10, 10, 64, 16, 65535, \"A\", ", font, ", 0)"}),
+                     Join({"169(&", font, ")"})};
             family = 'u';
             break;
         }
@@ -982,18 +982,18 @@ private:
             const std::string qag = Slot('q');
             const std::string screen = Slot('x');
             holder = Slot('c');
-            chain = {CommandSoakMakerJoin({screen, " = 238(640, 480, 32, 1)"}), CommandSoakMakerJoin({qag, " = 510(\"CEL.QAG\", 0)"}),
-                     CommandSoakMakerJoin({holder, " = 514(", screen, ", ", qag, ", 0, -1, 65535, 0, 0, 0, 0, 0)"}),
-                     CommandSoakMakerJoin({"511(&", qag, ")"})};
+            chain = {Join({screen, " = 238(640, 480, 32, 1)"}), Join({qag, " = 510(\"CEL.QAG\", 0)"}),
+                     Join({holder, " = 514(", screen, ", ", qag, ", 0, -1, 65535, 0, 0, 0, 0, 0)"}),
+                     Join({"511(&", qag, ")"})};
             family = 'c';
             break;
         }
         case 2: {
             const std::string buffer = Slot('b');
             holder = Slot('l');
-            chain = {CommandSoakMakerJoin({buffer, " = 603(\"VOICE.TSN\", 0)"}), CommandSoakMakerJoin({"608(", buffer, ")"}), "i0 = 231(40, 12, 32, 0)",
-                     CommandSoakMakerJoin({holder, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}),
-                     CommandSoakMakerJoin({"539(", holder, ", ", buffer, ")"}), CommandSoakMakerJoin({"607(&", buffer, ")"})};
+            chain = {Join({buffer, " = 603(\"VOICE.TSN\", 0)"}), Join({"608(", buffer, ")"}), "i0 = 231(40, 12, 32, 0)",
+                     Join({holder, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}),
+                     Join({"539(", holder, ", ", buffer, ")"}), Join({"607(&", buffer, ")"})};
             family = 'l';
             break;
         }
@@ -1003,18 +1003,18 @@ private:
             const std::string partner = "x" + std::to_string((screen[1] - '0' + 1) % 3);
             const bool effect = m_later.Below(3) != 0;
             holder = Slot(effect ? 'e' : 'p');
-            chain = {CommandSoakMakerJoin({screen, " = 238(640, 480, 32, 1)"}), "i0 = 231(640, 480, 32, 0)",
-                     CommandSoakMakerJoin({"418(", screen, ", i0, 0, 0, 0)"}),
-                     effect ? CommandSoakMakerJoin({holder, " = 218(", screen, ", ", Effect(), ")"})
-                            : CommandSoakMakerJoin({holder, " = 402(", screen, ", 65535, 0, 0, 0, 0, 0)"})};
+            chain = {Join({screen, " = 238(640, 480, 32, 1)"}), "i0 = 231(640, 480, 32, 0)",
+                     Join({"418(", screen, ", i0, 0, 0, 0)"}),
+                     effect ? Join({holder, " = 218(", screen, ", ", Effect(), ")"})
+                            : Join({holder, " = 402(", screen, ", 65535, 0, 0, 0, 0, 0)"})};
             if (m_later.Below(2)) {
                 // Swapped with a partner, which then goes.
-                chain.push_back(CommandSoakMakerJoin({partner, " = 238(640, 480, 32, 1)"}));
-                chain.push_back(CommandSoakMakerJoin({"253(", screen, ", ", partner, ")"}));
-                chain.push_back(CommandSoakMakerJoin({"255(", screen, ", 1)"}));
-                chain.push_back(CommandSoakMakerJoin({"243(&", partner, ")"}));
+                chain.push_back(Join({partner, " = 238(640, 480, 32, 1)"}));
+                chain.push_back(Join({"253(", screen, ", ", partner, ")"}));
+                chain.push_back(Join({"255(", screen, ", 1)"}));
+                chain.push_back(Join({"243(&", partner, ")"}));
             } else {
-                chain.push_back(CommandSoakMakerJoin({"243(&", screen, ")"}));
+                chain.push_back(Join({"243(&", screen, ")"}));
             }
             family = effect ? 'e' : 'p';
             break;
@@ -1022,8 +1022,8 @@ private:
         case 5: {
             const std::string file = Slot('h');
             holder = Slot('y');
-            chain = {CommandSoakMakerJoin({file, " = 124()"}), CommandSoakMakerJoin({"127(", file, ", \"SOAK.DAT\")"}), CommandSoakMakerJoin({holder, " = 133(", file, ")"}),
-                     CommandSoakMakerJoin({"125(&", file, ")"})};
+            chain = {Join({file, " = 124()"}), Join({"127(", file, ", \"SOAK.DAT\")"}), Join({holder, " = 133(", file, ")"}),
+                     Join({"125(&", file, ")"})};
             family = 'y';
             break;
         }
@@ -1031,8 +1031,8 @@ private:
             const std::string cells = Slot('l');
             holder = Slot('x');
             chain = {"i0 = 231(40, 12, 32, 0)",
-                     CommandSoakMakerJoin({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}),
-                     CommandSoakMakerJoin({holder, " = 540(", cells, ")"}), CommandSoakMakerJoin({"535(&", cells, ")"})};
+                     Join({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}),
+                     Join({holder, " = 540(", cells, ")"}), Join({"535(&", cells, ")"})};
             break;
         }
         }
@@ -1045,35 +1045,35 @@ private:
     // A save written and loaded while objects live, or the game screen shown.
     std::string Owned() {
         const std::string slot = std::to_string(m_random.Below(2));
-        std::vector<std::string> chain = {CommandSoakMakerJoin({"43(0, ", slot, ")"})};
+        std::vector<std::string> chain = {Join({"43(0, ", slot, ")"})};
         const std::vector<std::string> dealt = TableSteps();
         chain.insert(chain.end(), dealt.begin(), dealt.end());
-        chain.push_back(CommandSoakMakerJoin({"44(0, ", slot, ")"}));
+        chain.push_back(Join({"44(0, ", slot, ")"}));
         chain.push_back(Frames());
         return Chain(chain);
     }
     std::string Shown() {
         const std::string screen = Slot('x');
-        return Chain({CommandSoakMakerJoin({"242(", screen, ")"}), Frames(), CommandSoakMakerJoin({"243(&", screen, ")"}), UseOf('x', screen + "'")});
+        return Chain({Join({"242(", screen, ")"}), Frames(), Join({"243(&", screen, ")"}), UseOf('x', screen + "'")});
     }
 
     // Lip sync of a cel strip on a small picture, following the buffer's voice.
     void LipSync(const std::string& buffer) {
         const std::string cells = Slot('l');
         Queue("i0 = 231(40, 12, 32, 0)");
-        Queue(CommandSoakMakerJoin({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}));
-        Queue(CommandSoakMakerJoin({"539(", cells, ", ", buffer, ")"}));
+        Queue(Join({cells, " = 532(\"STRIP.ELG\", 4, 100, 0, i0, 2, 3, 0, 0, 65535, 0, 0)"}));
+        Queue(Join({"539(", cells, ", ", buffer, ")"}));
         Queue(Frames());
     }
     // Text on a canvas in a font of the pool, or in the default font.
     std::string Text() {
-        return CommandSoakMakerJoin({"191(", Word('x'), ", 10, 10, \"SOAK\", ", m_random.Below(2) ? Word('f') : "0", ")"});
+        return Join({"191(", Word('x'), ", 10, 10, \"SOAK\", ", m_random.Below(2) ? Word('f') : "0", ")"});
     }
     // The canvas's sprites drawn again, or frames.
     std::string Redraw(const std::string& screen) {
-        return m_random.Below(3) == 2 ? Frames() : CommandSoakMakerJoin({"428(", screen, ")"});
+        return m_random.Below(3) == 2 ? Frames() : Join({"428(", screen, ")"});
     }
-    std::string Frames() { return CommandSoakMakerJoin({"frames(", std::to_string(1 + m_random.Below(4)), ")"}); }
+    std::string Frames() { return Join({"frames(", std::to_string(1 + m_random.Below(4)), ")"}); }
 
     // A command of the table that takes a word of the family, given `word`.
     std::string UseOf(char family, const std::string& word) {
@@ -1097,7 +1097,7 @@ private:
     std::string Released(const std::string& release, char family) {
         switch (m_random.Below(6)) {
         case 0: Queue(Frames()); break;
-        case 1: Queue(CommandSoakMakerJoin({"428(", Word('x'), ")"})); break;
+        case 1: Queue(Join({"428(", Word('x'), ")"})); break;
         case 2:
         case 3: {
             // The released word itself, when the release named one.
@@ -1196,8 +1196,6 @@ void Track(const std::string& step, TrackedSlots& slots) {
     }
 }
 
-constexpr const char kCommandSoakMakerSceneMark[] = "scene()";
-
 bool TakesObjects(const CommandWords& command) {
     if (!Dealt(command)) return false;
     for (const std::string& token : Tokens(command.words))
@@ -1209,7 +1207,7 @@ bool TakesObjects(const CommandWords& command) {
 
 int SlotNumber(const std::string& slot) {
     int base = 0;
-    for (const SlotKind& kind : kCommandSoakMakerKinds) {
+    for (const SlotKind& kind : kKinds) {
         if (slot.size() >= 2 && slot[0] == kind.letter) {
             const int index = std::atoi(slot.c_str() + 1);
             if (index < 0 || index >= kind.count) break;
@@ -1222,7 +1220,7 @@ int SlotNumber(const std::string& slot) {
 
 int SlotTotal() {
     int total = 0;
-    for (const SlotKind& kind : kCommandSoakMakerKinds) total += kind.count;
+    for (const SlotKind& kind : kKinds) total += kind.count;
     return total;
 }
 
@@ -1276,11 +1274,11 @@ Sequence Generate(std::uint32_t seed, int steps) {
         // and a frame refuses a screen of another shape: a screen of the frame's shape again.
         if (before > 0) add("x0 = 238(1024, 576, 32, 2)");
         for (const std::string& step : StartParameterSteps(seed)) add(step);
-        sequence.push_back(kCommandSoakMakerSceneMark);
+        sequence.push_back(kSceneMark);
         ++drawn;
         draw(maker.SceneStart());
         // The frame's screen is checked after its first background.
-        for (const std::string& check : HeldReleaseChecks(kCommandSoakMakerSceneMark)) sequence.push_back(check);
+        for (const std::string& check : HeldReleaseChecks(kSceneMark)) sequence.push_back(check);
     } else {
         for (const std::string& step : maker.Pool()) draw(step);
     }

@@ -26,7 +26,7 @@
 #include "tests/game/app/command_soak_words.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
 // that is to run every command of the table with every object word taken by its handler's
@@ -47,7 +47,7 @@ constexpr std::uint32_t kCiFirstSeed = 264;
 constexpr std::uint32_t kCiSeeds = 24;
 constexpr int kCiSteps = 30;
 // Seeds a child plays: a child's start is costly under emulation, a crash loses only its batch.
-constexpr std::uint32_t kCommandSoakBatch = 8;
+constexpr std::uint32_t kBatch = 8;
 // A part of the first pass has as long as a seed has, twice over: it makes an object for each call.
 constexpr unsigned kLearningSeconds = 360;
 
@@ -200,7 +200,7 @@ TEST(CommandSoakCoverage, ARefusalAfterAFindOrAFaultCountsAsNotRun) {
 }
 
 // A handler that looks nothing up: the command call reaches it, but it takes no word.
-std::uint32_t XM_CDECL CommandSoakLooksNothingUp(std::uint32_t*) { return 0; }
+std::uint32_t XM_CDECL LooksNothingUp(std::uint32_t*) { return 0; }
 
 // The count comes from the handlers' look-ups, not from the words a call was handed: the same
 // steps, with one command's slot of the program's command table given a handler that looks
@@ -212,7 +212,7 @@ TEST(CommandSoakCoverage, AHandlerThatLooksNothingUpIsNamedAsNeverRun) {
     EXPECT_TRUE(soak::RanOfLastPlay().RanLive(319)) << "the real handler took the picture";
     ASSERT_EQ("", soak::Play("SoakStubHandler", sequence, 0, [](Application& app) {
                   // MAIN is linked again against the table with the stub in 319's slot.
-                  app.Engine()->ReplaceCommand(319, CommandSoakLooksNothingUp);
+                  app.Engine()->ReplaceCommand(319, LooksNothingUp);
                   ASSERT_EQ(0, app.Engine()->RestartMain(1));
               }));
     const soak::Ran ran = soak::RanOfLastPlay();
@@ -434,7 +434,7 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     } kinds{kindsFile};
     soak::Ran ran;
     for (std::uint32_t seed = first; seed < first + count;) {
-        const std::uint32_t batch = std::min(kCommandSoakBatch, first + count - seed);
+        const std::uint32_t batch = std::min(kBatch, first + count - seed);
         const soak::ChildOutcome outcome = soak::RunChild(
             "seeds", std::to_string(seed) + " " + std::to_string(batch) + " " + std::to_string(steps));
         ran.Merge(outcome.ran);

@@ -29,9 +29,9 @@
 #include "tools/content/qpk_writer.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using GameStartupSequenceBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 namespace AC = SettingsFiles::AppCfg;
 namespace B3 = SettingsFiles::Block3;
 
@@ -58,8 +58,8 @@ void FillPluginFolder(const std::string& program) {
         CopyBuilt(name, program + "plugin\\" + name);
 }
 
-void WriteAppCfg(const GameFolder& game, const std::function<void(GameStartupSequenceBytes&)>& change) {
-    GameStartupSequenceBytes block = testsupport::DefaultAppCfgBlock();
+void WriteAppCfg(const GameFolder& game, const std::function<void(Bytes&)>& change) {
+    Bytes block = testsupport::DefaultAppCfgBlock();
     change(block);
     testsupport::WriteFile(game.Game() + "SAVEDATA\\APP_CFG.DAT", testsupport::BuildAppCfgFile(block));
 }
@@ -196,7 +196,7 @@ TEST(GameStartupSequence, BuiltinTransitionsMakeTheirObjectsAndBuiltEffectsTheir
 }
 
 // Settings files naming the game `title` in `folder` (with a trailing backslash).
-void GameStartupSequenceWriteGameFiles(const std::string& folder, const std::string& title) {
+void WriteGameFiles(const std::string& folder, const std::string& title) {
     testsupport::WriteFile(folder + "SCRIPT\\QL_APP.SYS", testsupport::BuildAppSysFile(testsupport::DefaultAppSysRecord()));
     testsupport::WriteFile(folder + "SCRIPT\\QL_APP.INF", testsupport::BuildAppInfFile(1, 0, 0, {title, "Product"}));
     testsupport::UserCfgBlocks user = testsupport::DefaultUserCfg();
@@ -227,7 +227,7 @@ TEST(GameStartupSequence, BaseFolderOfTheCommandLine) {
         game.WriteFiles();
         FillPluginFolder(game.Game());
         const std::string other = game.folder.File("My Game");
-        GameStartupSequenceWriteGameFiles(other + "\\", "OtherGame");
+        WriteGameFiles(other + "\\", "OtherGame");
         std::string line = row.line;
         for (const auto& [mark, folder] : {std::pair<std::string, std::string>{"%O", other},
                                            {"%M", game.folder.File("missing")}}) {
@@ -309,7 +309,7 @@ TEST(GameStartupSequence, DisplayBytesFilledByWindowsVersion) {
             SCOPED_TRACE("Windows " + std::to_string(major) + ", bytes " + std::to_string(value));
             GameFolder game("DisplayBytes" + std::to_string(major) + "_" + std::to_string(value));
             game.WriteFiles();
-            WriteAppCfg(game, [value](GameStartupSequenceBytes& b) {
+            WriteAppCfg(game, [value](Bytes& b) {
                 b[AC::kDirectDrawResolution] = value;
                 b[AC::kEnlargedMethod] = value;
                 b[AC::kEnlargedFlags] = 1;
@@ -351,7 +351,7 @@ TEST(GameStartupSequence, DisplaySettingsReachTheScreenDevice) {
         GameFolder game(std::string("DisplaySettings") + row.name[0] + std::to_string(row.method));
         game.user.blocks[1][1] = row.depth;
         game.WriteFiles();
-        WriteAppCfg(game, [&row](GameStartupSequenceBytes& b) {
+        WriteAppCfg(game, [&row](Bytes& b) {
             b[AC::kFullScreenResolution] = row.resolution;
             b[AC::kDirectDrawResolution] = row.throughDirectDraw;
             b[AC::kMonitor] = row.monitor;
@@ -649,7 +649,7 @@ TEST(GameStartDevices, WindowPlacedWhenNoMonitorHoldsIt) {
             const std::int32_t x = 37, y = 41;
             std::memcpy(&g.user.blocks[1][2], &x, 4);
             std::memcpy(&g.user.blocks[1][6], &y, 4);
-            WriteAppCfg(g, [&row](GameStartupSequenceBytes& b) { b[AC::kRememberPosition] = row.remember; });
+            WriteAppCfg(g, [&row](Bytes& b) { b[AC::kRememberPosition] = row.remember; });
             // The only monitor is smaller than the window.
             a.parts.display.monitors.clear();
             a.parts.display.devices.clear();
@@ -708,7 +708,7 @@ TEST(GameStartDevices, DrawingMethodSettledAfterTheStart) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         StartedGameWindow w("Method" + std::to_string(serial++), [&row](GameFolder& g, GameApp& a) {
-            WriteAppCfg(g, [](GameStartupSequenceBytes& b) {
+            WriteAppCfg(g, [](Bytes& b) {
                 b[AC::kEnlargedMethod] = 3;
                 b[AC::kEnlargedFlags] = 1;
             });
@@ -733,7 +733,7 @@ TEST(GameStartDevices, DrawingMethodSettledAfterTheStart) {
 }  // namespace gameapptest
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The devices' start hands the panel the layer scheduler, the window's input context and the
 // page actions, so a text box made by a script gets its blinking caret and composition.
@@ -767,7 +767,7 @@ TEST(GameStartDevices, ThePanelTakesTheSchedulerTheInputContextAndThePageActions
 }  // namespace gameapptest
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // SOB message windows read the player's message settings from APP_CFG.DAT when a message begins
 // and poll the pointer and the fast-forward key through the program's input.

@@ -18,7 +18,7 @@
 #include "tests/game/app/started_program.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // How far from a character's own pixels its outline may lie.
 constexpr std::int32_t kOutlineReach = 3;
@@ -38,13 +38,13 @@ bool Near(std::uint32_t a, std::uint32_t b) {
 
 // What a 32-bit image shows of a font's text in a box: the pixels of the text colour, and the
 // pixels of the decoration colour that lie close to one of them (the outline around the text).
-struct MessageOutlineProgramTextPixels {
+struct TextPixels {
     int text = 0;
     int outline = 0;
 };
 
-MessageOutlineProgramTextPixels CountTextPixels(Image& image, const RECT& box, std::uint32_t text, std::uint32_t decoration) {
-    MessageOutlineProgramTextPixels counted;
+TextPixels CountTextPixels(Image& image, const RECT& box, std::uint32_t text, std::uint32_t decoration) {
+    TextPixels counted;
     if (!image.Bits() || image.Depth() != 32) return counted;
     auto at = [&](std::int32_t x, std::int32_t y) {
         return reinterpret_cast<const std::uint32_t*>(image.Row(y))[x] & 0xFFFFFF;
@@ -74,7 +74,7 @@ MessageOutlineProgramTextPixels CountTextPixels(Image& image, const RECT& box, s
     return counted;
 }
 
-MessageOutlineProgramTextPixels CountTextPixels(Image& image, const RECT& box, const Font& font) {
+TextPixels CountTextPixels(Image& image, const RECT& box, const Font& font) {
     return CountTextPixels(image, box, Rgb(font.colour), Rgb(font.effectColour));
 }
 
@@ -215,7 +215,7 @@ TEST(MessageOutlineProgram, ASobMessageWindowDrawsItsTextOutlinedAtTheDefaultSet
     ASSERT_NE(nullptr, font);
     EXPECT_EQ(2, font->effect) << "byte 70: an outline";
     Image& image = window->WindowImage();
-    const MessageOutlineProgramTextPixels seen = CountTextPixels(image, RECT{0, 0, image.Width(), image.Height()}, *font);
+    const TextPixels seen = CountTextPixels(image, RECT{0, 0, image.Width(), image.Height()}, *font);
     EXPECT_GT(seen.text, 20) << "the message's characters";
     EXPECT_GT(seen.outline, 20) << "their outline";
 }
@@ -231,7 +231,7 @@ TEST(MessageOutlineProgram, TheTgsFramesMessageWindowDrawsItsTextOutlinedAtTheDe
     scene.App().AppCfg().bytes[24] = 1;
     // The frames a shown line may take to show its outline.
     constexpr int kFramesWithText = 120;
-    MessageOutlineProgramTextPixels seen;
+    TextPixels seen;
     int framesWithText = 0;
     bool fontOutlined = false;
     scene.program.AddFrameHand([&] {

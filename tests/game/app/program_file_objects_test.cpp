@@ -26,11 +26,11 @@
 #include "tools/content/sob_assembler.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using commandtest::CallProgram;
 
-std::string ProgramFileObjectsVar(int n) { return "var:" + std::to_string(n); }
+std::string Var(int n) { return "var:" + std::to_string(n); }
 
 // A started game whose MAIN is `program`, over number variables 0 to 23; `prepare` adds files.
 struct FileObjectsGame {
@@ -58,7 +58,7 @@ struct FileObjectsGame {
     StartedProgram started;
 };
 
-std::vector<std::uint8_t> ProgramFileObjectsBytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 
 // The name of the next file is the start of the object's own data (133): a load, stream, create
 // or open closes the object first, which frees that data, so the name must be read before. The
@@ -83,24 +83,24 @@ TEST(ProgramFileObjects, ANameInTheObjectsOwnDataIsReadBeforeTheObjectCloses) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         CallProgram p;
-        p.Call(107, {p.Text("PACK.QPK"), "1", "0", "1"}, ProgramFileObjectsVar(7));
-        p.Call(124, {}, ProgramFileObjectsVar(0));
-        p.Call(127, {"@var:0", p.Text("big.bin")}, ProgramFileObjectsVar(1));
-        p.Call(133, {"@var:0"}, ProgramFileObjectsVar(2));
+        p.Call(107, {p.Text("PACK.QPK"), "1", "0", "1"}, Var(7));
+        p.Call(124, {}, Var(0));
+        p.Call(127, {"@var:0", p.Text("big.bin")}, Var(1));
+        p.Call(133, {"@var:0"}, Var(2));
         p.Line("stop");
         std::vector<std::string> words = {"@var:0"};
         for (const std::string& word : row.words) words.push_back(word == "name" ? "@var:2" : word);
-        p.Call(row.opcode, words, ProgramFileObjectsVar(3));
-        p.Call(134, {"@var:0"}, ProgramFileObjectsVar(4));
-        p.Call(133, {"@var:0"}, ProgramFileObjectsVar(5));
-        p.Call(135, {"@var:0"}, ProgramFileObjectsVar(6));
+        p.Call(row.opcode, words, Var(3));
+        p.Call(134, {"@var:0"}, Var(4));
+        p.Call(133, {"@var:0"}, Var(5));
+        p.Call(135, {"@var:0"}, Var(6));
         p.Line("stop");
         p.Call(126, {}, "0");
         p.Call(110, {}, "0");
         FileObjectsGame game("NameInOwnData" + std::to_string(serial++), p, [&](GameFolder& folder) {
             std::string big = std::string(row.file) + '\0' + std::string(700000, 'x');
-            testsupport::WriteFile(folder.Game() + "big.bin", ProgramFileObjectsBytes(big));
-            testsupport::WriteFile(folder.Game() + "d6.bin", ProgramFileObjectsBytes("sixsix"));
+            testsupport::WriteFile(folder.Game() + "big.bin", Bytes(big));
+            testsupport::WriteFile(folder.Game() + "d6.bin", Bytes("sixsix"));
             testsupport::QpkWriter pack;
             pack.Add("d6.bin", std::string("sixsix"));
             ASSERT_TRUE(pack.Write(folder.Game() + "PACK.QPK"));
@@ -133,9 +133,9 @@ TEST(ProgramFileObjects, ANameInTheObjectsOwnDataIsReadBeforeTheObjectCloses) {
 TEST(ProgramFileObjects, DeletingAnObjectReadsItsArgumentBlockBeforeTheDataGoes) {
     SavedStartupGlobals saved;
     CallProgram p;
-    p.Call(124, {}, ProgramFileObjectsVar(1));
-    p.Call(127, {"@var:1", p.Text("block.bin")}, ProgramFileObjectsVar(0));
-    p.Call(133, {"@var:1"}, ProgramFileObjectsVar(2));
+    p.Call(124, {}, Var(1));
+    p.Call(127, {"@var:1", p.Text("block.bin")}, Var(0));
+    p.Call(133, {"@var:1"}, Var(2));
     const std::string handleVariable = p.Word("var:1");
     p.Line("copy " + handleVariable + ", put+4");
     p.Line("put: stptr 0, var:2");
@@ -179,19 +179,19 @@ TEST(ProgramFileObjects, AnArchivesOwnBlockComesInWholeWhateverItsSize) {
         {"a ragged entry by name from the mount", 128, "six.txt", "sixsix"},
     };
     CallProgram p;
-    p.Call(103, {p.Text("TEST.ADL")}, ProgramFileObjectsVar(0));
-    p.Call(107, {p.Text("T.TAD"), "9", "0", "1"}, ProgramFileObjectsVar(1));
+    p.Call(103, {p.Text("TEST.ADL")}, Var(0));
+    p.Call(107, {p.Text("T.TAD"), "9", "0", "1"}, Var(1));
     for (int i = 0; i < 4; ++i) {
         const std::string handle = "@var:" + std::to_string(2 + 5 * i);
-        p.Call(124, {}, ProgramFileObjectsVar(2 + 5 * i));
+        p.Call(124, {}, Var(2 + 5 * i));
         const std::string name = p.Text(rows[i].entry);
         if (rows[i].opcode == 127) {
-            p.Call(127, {handle, name}, ProgramFileObjectsVar(3 + 5 * i));
+            p.Call(127, {handle, name}, Var(3 + 5 * i));
         } else {
-            p.Call(128, {handle, "9", "-1", name}, ProgramFileObjectsVar(3 + 5 * i));
+            p.Call(128, {handle, "9", "-1", name}, Var(3 + 5 * i));
         }
-        p.Call(133, {handle}, ProgramFileObjectsVar(4 + 5 * i));
-        p.Call(134, {handle}, ProgramFileObjectsVar(5 + 5 * i));
+        p.Call(133, {handle}, Var(4 + 5 * i));
+        p.Call(134, {handle}, Var(5 + 5 * i));
     }
     p.Line("stop");
     p.Call(126, {}, "0");
@@ -234,16 +234,16 @@ TEST(ProgramFileObjects, TheEntryListOfAMountIsReadUnderTheFileSystemsLock) {
     const char* const rows[] = {"111 counts the entries", "112 names an entry", "113 describes an entry",
                                 "114 calls the archive's extra operation"};
     CallProgram p;
-    p.Call(103, {p.Text("TEST.ADL")}, ProgramFileObjectsVar(0));
-    p.Call(107, {p.Text("T.TAD"), "9", "0", "1"}, ProgramFileObjectsVar(1));
+    p.Call(103, {p.Text("TEST.ADL")}, Var(0));
+    p.Call(107, {p.Text("T.TAD"), "9", "0", "1"}, Var(1));
     p.Line("stop");
-    p.Call(111, {"9"}, ProgramFileObjectsVar(2));
+    p.Call(111, {"9"}, Var(2));
     p.Line("stop");
-    p.Call(112, {"9", "1"}, ProgramFileObjectsVar(3));
+    p.Call(112, {"9", "1"}, Var(3));
     p.Line("stop");
-    p.Call(113, {"9", "1", "0", ProgramFileObjectsVar(8), "0", "0", "0"}, ProgramFileObjectsVar(4));
+    p.Call(113, {"9", "1", "0", Var(8), "0", "0", "0"}, Var(4));
     p.Line("stop");
-    p.Call(114, {"9", "3", "4"}, ProgramFileObjectsVar(5));
+    p.Call(114, {"9", "3", "4"}, Var(5));
     p.Line("stop");
     p.Call(110, {}, "0");
     FileObjectsGame game("EntryListLock", p, [](GameFolder& folder) {

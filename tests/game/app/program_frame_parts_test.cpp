@@ -23,16 +23,16 @@
 #include "tools/content/tob_writer.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::TobCondition;
 using testsupport::TobOperand;
 
 // Frames a shown line is left to settle, and frames the hand waits for it at most.
-constexpr int kProgramFramePartsSettleFrames = 30;
-constexpr int kProgramFramePartsPatience = 600;
+constexpr int kSettleFrames = 30;
+constexpr int kPatience = 600;
 
-constexpr int kProgramFramePartsSettleFramesAfterLoad = 120;
+constexpr int kSettleFramesAfterLoad = 120;
 
 // The priority the frame gives its own parts.
 constexpr std::int32_t kOwnPartsPriority = 9900;
@@ -89,7 +89,7 @@ TEST(ProgramFrameParts, TheFramesPartsStayOnItsScreenThroughASwapAndTheReleaseOf
             TgsFrame* const current = TgsFrame::Current();
             TgsMessageWindow* const window = current ? current->MessageWindow(0) : nullptr;
             const bool shown = window && window->Text() && window->Text()[0] != 0;
-            if (!current || (!shown && ++waited < kProgramFramePartsPatience) || ++waited < kProgramFramePartsSettleFrames) return false;
+            if (!current || (!shown && ++waited < kPatience) || ++waited < kSettleFrames) return false;
             inLists = FramePartsWithAList(*current);
             Canvas* const canvas = current->Screen() ? current->Screen()->GetCanvas() : nullptr;
             inShownList = canvas && current->BarSprite() && current->BarSprite()->List() == canvas->Overlay();
@@ -140,7 +140,7 @@ std::int32_t TakenChoice(TgsFrame& frame) {
     return -1;
 }
 
-std::string ProgramFramePartsWindowText(TgsFrame& frame) {
+std::string WindowText(TgsFrame& frame) {
     TgsMessageWindow* const window = frame.MessageWindow(0);
     return window && window->Text() ? std::string(window->Text()) : std::string();
 }
@@ -150,7 +150,7 @@ std::string ProgramFramePartsWindowText(TgsFrame& frame) {
 // system's buttons, which a test cannot press.) One step a frame; true once Enter is up again.
 struct TakeRowZero {
     bool Step() {
-        if (++settled < kProgramFramePartsSettleFrames) return false;
+        if (++settled < kSettleFrames) return false;
         if (!focused) {
             focused = down.Step();
             return false;
@@ -222,11 +222,11 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
             if (!current || !current->Screen()) return false;
             switch (stage) {
             case 0:  // the question waits for its click
-                if (ProgramFramePartsWindowText(*current).empty() || ++settled < kProgramFramePartsSettleFrames) return false;
+                if (WindowText(*current).empty() || ++settled < kSettleFrames) return false;
                 if (enter.Step()) break;
                 return false;
             case 1:  // the choice waits: what S shows; the game is saved at it
-                if (!InChoiceWait(*current) || ++settled < 2 * kProgramFramePartsSettleFrames) return false;
+                if (!InChoiceWait(*current) || ++settled < 2 * kSettleFrames) return false;
                 shown[0] = ShownOnTheScreen(*current);
                 for (int i = 0; i < 3; ++i) blockResults[i] = frame.Var(static_cast<std::uint32_t>(7 + i));
                 if (scene.Engine().WriteSaveFile(11, 0) != 0) return true;
@@ -236,7 +236,7 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
                 if (take.Step()) break;
                 return false;
             case 3:  // the line after the choice: F1 loads the game saved at the choice
-                if (ProgramFramePartsWindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
+                if (WindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
                 taken[0] = TakenChoice(*current);
                 break;
             case 4:
@@ -245,11 +245,11 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
                 break;
             case 5:  // the loaded game waits at its choice again
                 if (frame.scene.MainWord("loaded") != 0 || !InChoiceWait(*current)) return false;
-                if (++settled < kProgramFramePartsSettleFramesAfterLoad) return false;
+                if (++settled < kSettleFramesAfterLoad) return false;
                 shown[1] = ShownOnTheScreen(*current);
                 break;
             case 7:
-                if (ProgramFramePartsWindowText(*current) != "BBB") return false;
+                if (WindowText(*current) != "BBB") return false;
                 taken[1] = TakenChoice(*current);
                 return ReadToTheEnd(scene, stage);
             }
@@ -319,19 +319,19 @@ TEST(ProgramFrameParts, AChoiceWhoseRowsCannotBeMadeEndsTheRun) {
             if (!current || !current->Screen()) return false;
             switch (stage) {
             case 0:  // the question waits for its click
-                if (ProgramFramePartsWindowText(*current).empty() || ++settled < kProgramFramePartsSettleFrames) return false;
+                if (WindowText(*current).empty() || ++settled < kSettleFrames) return false;
                 if (enter.Step()) break;
                 return false;
             case 1:  // a choice that waits is saved, and row 0 taken
                 if (!row.savedFirst) return true;
-                if (!InChoiceWait(*current) || ++settled < 2 * kProgramFramePartsSettleFrames) return false;
+                if (!InChoiceWait(*current) || ++settled < 2 * kSettleFrames) return false;
                 if (scene.Engine().WriteSaveFile(11, 0) != 0) return true;
                 break;
             case 2:
                 if (take.Step()) break;
                 return false;
             case 3:  // the line after the choice: the row picture goes, and F1 loads the save
-                if (ProgramFramePartsWindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
+                if (WindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
                 if (!DeleteFileA(face.c_str())) return true;
                 break;
             case 4:

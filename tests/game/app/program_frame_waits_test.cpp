@@ -35,22 +35,22 @@
 #include "tools/content/tob_writer.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::TobCondition;
 using testsupport::TobOperand;
 
 // The frames' clock moves this much at every reading, so that frames come at once and the timed
 // waits and the transitions step by the same amounts on every run.
-constexpr std::uint32_t kProgramFrameWaitsMsPerRead = 6;
+constexpr std::uint32_t kMsPerRead = 6;
 // A wait that outlives what it waits for meets the guard long before a minute of frames.
 constexpr int kWaitFrameLimit = 900;
 // Turns of the frame loop, which come at least once a frame, that the paused effect's wait is
 // given before its guard ends it.
 constexpr int kPausedTurnLimit = 4 * kWaitFrameLimit;
 // Frames a shown line is left to settle, and frames a hand waits for something at most.
-constexpr int kProgramFrameWaitsSettleFrames = 30;
-constexpr int kProgramFrameWaitsPatience = 300;
+constexpr int kSettleFrames = 30;
+constexpr int kPatience = 300;
 // The twelve items the system menu loads through the panel.
 constexpr std::size_t kMenuItems = 12;
 // The key the player assigned to the system menu (action 12, settings byte 114 + 8): M, whose
@@ -70,10 +70,10 @@ constexpr std::int32_t kAutoButtonY = 560;
 constexpr std::uint32_t kTooltipBorder = 0x445F97;
 
 // 242 (Q) from var:5; its result into var:10.
-const char kProgramFrameWaitsShowQ[] = "cmd cmd:242, var:5, var:10\n";
+const char kShowQ[] = "cmd cmd:242, var:5, var:10\n";
 
 struct FakeFrames {
-    FakeFrames() { clock.StepEachRead(kProgramFrameWaitsMsPerRead); }
+    FakeFrames() { clock.StepEachRead(kMsPerRead); }
     testsupport::FakeClock clock{1000, 0};
 };
 
@@ -104,7 +104,7 @@ void TgsGameSize(GameFolder& game) {
     std::memcpy(&game.appSys[SettingsFiles::AppSys::kGameHeight], &size[1], sizeof size[1]);
 }
 
-std::string ProgramFrameWaitsWindowText(TgsFrame& frame) {
+std::string WindowText(TgsFrame& frame) {
     TgsMessageWindow* const window = frame.MessageWindow(0);
     return window && window->Text() ? std::string(window->Text()) : std::string();
 }
@@ -147,7 +147,7 @@ TEST(ProgramFrameWaits, AWaitOnTheFramesScreenEndsWhileABlockShowsAnotherScreen)
         testsupport::TobWriter tob;
         tob.Label("start");
         tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
-        tob.Inline(Block(kProgramFrameWaitsShowQ));
+        tob.Inline(Block(kShowQ));
         row.wait(tob);
         FrameScene frame("FrameHiddenWait" + std::to_string(n++), ThreeScreens("screenArgs", 0), tob, "",
                          &frames.clock);
@@ -168,7 +168,7 @@ TEST(ProgramFrameWaits, TheFadeOfALoadEndsWhileABlockShowsAnotherScreen) {
     FakeFrames frames;
     testsupport::TobWriter tob;
     tob.Label("start");
-    tob.Inline(Block(kProgramFrameWaitsShowQ));
+    tob.Inline(Block(kShowQ));
     tob.Line();
     tob.Text("AAA");
     tob.Instruction(16, TobCondition::Always(), {});
@@ -188,7 +188,7 @@ TEST(ProgramFrameWaits, TheFadeOfALoadEndsWhileABlockShowsAnotherScreen) {
         if (!current || !current->Screen()) return false;
         switch (stage) {
         case 0:  // the line waits for its click
-            if (ProgramFrameWaitsWindowText(*current) != "AAA" || ++settled < kProgramFrameWaitsSettleFrames) return false;
+            if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
             break;
         case 1:  // saved and loaded
             if (!load.Step(*current)) return false;
@@ -196,7 +196,7 @@ TEST(ProgramFrameWaits, TheFadeOfALoadEndsWhileABlockShowsAnotherScreen) {
             break;
         case 2:  // the fade ended, and the resumed line waits again
             if (current->Modes().resuming || current->Screen()->InTransition()) {
-                if (++settled < kProgramFrameWaitsPatience) return false;
+                if (++settled < kPatience) return false;
                 return true;
             }
             resumed = true;
@@ -299,7 +299,7 @@ TEST(ProgramFrameWaits, TheMenuOpensByItsKeyAfterTheCanvasMovedAndThePartnerWent
             if (!current || !current->Screen()) return false;
             switch (stage) {
             case 0:  // the line waits for its click
-                if (ProgramFrameWaitsWindowText(*current) != "AAA" || ++settled < kProgramFrameWaitsSettleFrames) return false;
+                if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
                 before = scene.App().Panel().Parts().size();
                 tooltipsOnTheShownCanvas = scene.App().PartGroup().Display() == current->Screen()->GetCanvas();
                 settled = 0;
@@ -308,7 +308,7 @@ TEST(ProgramFrameWaits, TheMenuOpensByItsKeyAfterTheCanvasMovedAndThePartnerWent
                 if (menuKey.Step()) break;
                 return false;
             case 2:  // the menu's items
-                if (scene.App().Panel().Parts().size() < before + kMenuItems) return ++settled >= kProgramFrameWaitsPatience;
+                if (scene.App().Panel().Parts().size() < before + kMenuItems) return ++settled >= kPatience;
                 opened = true;
                 // The menu answers no more than this test needs: the game ends as for a return
                 // to the title.
@@ -362,17 +362,17 @@ TEST(ProgramFrameWaits, ABarButtonsTooltipAfterTheCanvasMovedShowsOnTheShownPage
             if (!current || !current->Screen()) return false;
             switch (stage) {
             case 0:  // the line waits for its click; the pointer goes down to the bar, which shows
-                if (ProgramFrameWaitsWindowText(*current) != "AAA" || ++settled < kProgramFrameWaitsSettleFrames) return false;
+                if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
                 scene.App().SetGameCursorPos(kAutoButtonX - 1, kAutoButtonY);
                 settled = 0;
                 break;
             case 1:  // and comes to rest on the button the bar showed under it
-                if (++settled < kProgramFrameWaitsSettleFrames) return false;
+                if (++settled < kSettleFrames) return false;
                 scene.App().SetGameCursorPos(kAutoButtonX, kAutoButtonY);
                 settled = 0;
                 break;
             case 2:
-                if (!tooltip.List() || !tooltip.GetImage()) return ++settled >= kProgramFrameWaitsPatience;
+                if (!tooltip.List() || !tooltip.GetImage()) return ++settled >= kPatience;
                 shown = true;
                 onTheShownCanvas = current->Screen()->GetCanvas() &&
                                    tooltip.List() == &current->Screen()->GetCanvas()->Sprites();
@@ -433,7 +433,7 @@ TEST(ProgramFrameWaits, TheScreenABlockShowedStaysShownWhenTheFrameGoes) {
         FakeFrames frames;
         testsupport::TobWriter tob;
         tob.Label("start");
-        tob.Inline(Block(std::string(kProgramFrameWaitsShowQ) + row.block));
+        tob.Inline(Block(std::string(kShowQ) + row.block));
         // Q from var:5; 419 (Q, colour, redraw) from var:13.
         const std::string prepare = "cmd cmd:238, screenArgs, var:5\n"
                                     "copy var:5, var:13\n"
@@ -504,7 +504,7 @@ TEST(ProgramFrameWaits, ThePartsFollowANewCanvasAtTheAddressOfOneThatWent) {
     scene.program.AddFrameHand([&] {
         TgsFrame* const current = TgsFrame::Current();
         if (!current || !current->Screen()) return false;
-        if (ProgramFrameWaitsWindowText(*current) != "AAA" || ++settled < kProgramFrameWaitsSettleFrames) return false;
+        if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
         Canvas* const shown = current->Screen()->GetCanvas();
         checked = true;
         atTheOldAddress = shown == bound;

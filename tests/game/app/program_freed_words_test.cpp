@@ -20,11 +20,11 @@
 #include "tools/content/sob_assembler.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using commandtest::CallProgram;
 
-std::string ProgramFreedWordsVar(int n) { return "var:" + std::to_string(n); }
+std::string Var(int n) { return "var:" + std::to_string(n); }
 
 // A started game whose MAIN is made by `main` once `prepare` has filled the game folder;
 // `variables` defines the variable module.
@@ -94,10 +94,10 @@ TEST(ProgramFreedWords, ListingTheFolderTheListingNamedListsItsFiles) {
         [](GameFolder& folder) { MakeFolder(folder.Game() + "inner", {"a.txt", "b.txt", "c.txt"}, "abc"); },
         [](GameFolder& folder) {
             CallProgram p;
-            p.Call(149, {"0", p.Text("*.*"), "2", "0"}, ProgramFreedWordsVar(0));
-            p.Call(150, {std::to_string(FolderRow(folder.Game(), "inner"))}, ProgramFreedWordsVar(1));
+            p.Call(149, {"0", p.Text("*.*"), "2", "0"}, Var(0));
+            p.Call(150, {std::to_string(FolderRow(folder.Game(), "inner"))}, Var(1));
             p.Line("stop");
-            p.Call(149, {"@var:1", p.Text("*.*"), "0", "0"}, ProgramFreedWordsVar(2));
+            p.Call(149, {"@var:1", p.Text("*.*"), "0", "0"}, Var(2));
             p.Line("stop");
             return p;
         });
@@ -152,27 +152,27 @@ TEST(ProgramFreedWords, ANameTheEngineFreedIsRefused) {
             },
             [&](GameFolder&) {
                 CallProgram p;
-                p.Call(124, {}, ProgramFreedWordsVar(0));
-                p.Call(127, {"@var:0", p.Text("d6.bin")}, ProgramFreedWordsVar(1));
+                p.Call(124, {}, Var(0));
+                p.Call(127, {"@var:0", p.Text("d6.bin")}, Var(1));
                 for (const auto& [opcode, words] : row.frees) {
                     if (opcode < 0) {
-                        p.Call(149, {p.Text("long"), p.Text("*.*"), "0", "0"}, ProgramFreedWordsVar(2));
+                        p.Call(149, {p.Text("long"), p.Text("*.*"), "0", "0"}, Var(2));
                         continue;
                     }
                     std::vector<std::string> block;
                     for (const std::string& word : words) {
                         block.push_back(word == "*" ? p.Text("*.*") : word == "d6.bin" ? p.Text(word) : word);
                     }
-                    const std::string result = opcode == 124                                          ? ProgramFreedWordsVar(8)
-                                               : opcode == 150 || opcode == 135 || opcode == 133 || opcode == 147 ? ProgramFreedWordsVar(9)
+                    const std::string result = opcode == 124                                          ? Var(8)
+                                               : opcode == 150 || opcode == 135 || opcode == 133 || opcode == 147 ? Var(9)
                                                                                                                   : "";
                     p.Call(opcode, block, result);
                 }
-                p.Call(63, {"@var:9"}, ProgramFreedWordsVar(10));
-                p.Call(127, {"@var:0", "@var:9"}, ProgramFreedWordsVar(11));
-                p.Call(134, {"@var:0"}, ProgramFreedWordsVar(12));
-                p.Call(149, {"@var:9", p.Text("*.*"), "0", "0"}, ProgramFreedWordsVar(13));
-                p.Call(151, {"1"}, ProgramFreedWordsVar(14));
+                p.Call(63, {"@var:9"}, Var(10));
+                p.Call(127, {"@var:0", "@var:9"}, Var(11));
+                p.Call(134, {"@var:0"}, Var(12));
+                p.Call(149, {"@var:9", p.Text("*.*"), "0", "0"}, Var(13));
+                p.Call(151, {"1"}, Var(14));
                 p.Line("stop");
                 p.Call(126, {}, "0");
                 return p;
@@ -380,7 +380,7 @@ TEST(ProgramFreedWords, ARemovedTextBoxsTextIsRefused) {
         },
         [](GameFolder&) {
             CallProgram p;
-            p.Call(124, {}, ProgramFreedWordsVar(0));
+            p.Call(124, {}, Var(0));
             p.Line("cmd cmd:239, screenArgs, bindArgs");
             p.Line("cmd cmd:702, bindArgs, r");
             p.Line("cmd cmd:168, fontArgs, boxArgs+8");
@@ -393,8 +393,8 @@ TEST(ProgramFreedWords, ARemovedTextBoxsTextIsRefused) {
             p.Line("stop");
             p.Line("cmd cmd:715, removeArgs, var:4");
             for (int word = 2; word <= 3; ++word) {
-                p.Call(63, {"@" + ProgramFreedWordsVar(word)}, ProgramFreedWordsVar(3 + 2 * word));
-                p.Call(127, {"@var:0", "@" + ProgramFreedWordsVar(word)}, ProgramFreedWordsVar(4 + 2 * word));
+                p.Call(63, {"@" + Var(word)}, Var(3 + 2 * word));
+                p.Call(127, {"@var:0", "@" + Var(word)}, Var(4 + 2 * word));
             }
             p.Line("stop");
             p.Call(126, {}, "0");
@@ -444,7 +444,7 @@ TEST(ProgramFreedWords, AReturnedModulesTextIsRefused) {
             testsupport::WriteFile(folder.Game() + "d6.bin", std::vector<std::uint8_t>(6, 's'));
             CallProgram b;
             b.Line("mov bText, var:1");
-            b.Call(63, {"@var:1"}, ProgramFreedWordsVar(2));
+            b.Call(63, {"@var:1"}, Var(2));
             b.Last("bText: .text \"d6.bin\"\n");
             folder.WriteModule("B", b.Source());
             CallProgram c;
@@ -454,15 +454,15 @@ TEST(ProgramFreedWords, AReturnedModulesTextIsRefused) {
         },
         [](GameFolder&) {
             CallProgram p;
-            p.Call(124, {}, ProgramFreedWordsVar(0));
+            p.Call(124, {}, Var(0));
             p.Call(0, {p.Text("B")});
             p.Line("stop");
-            p.Call(63, {"@var:1"}, ProgramFreedWordsVar(4));
-            p.Call(127, {"@var:0", "@var:1"}, ProgramFreedWordsVar(5));
+            p.Call(63, {"@var:1"}, Var(4));
+            p.Call(127, {"@var:0", "@var:1"}, Var(5));
             p.Call(0, {p.Text("C")});
             p.Line("stop");
-            p.Call(63, {"@var:1"}, ProgramFreedWordsVar(6));
-            p.Call(63, {"@var:3"}, ProgramFreedWordsVar(7));
+            p.Call(63, {"@var:1"}, Var(6));
+            p.Call(63, {"@var:3"}, Var(7));
             p.Line("stop");
             p.Call(126, {}, "0");
             return p;
@@ -510,9 +510,9 @@ TEST(ProgramFreedWords, ModuleCallsRefuseANameWordThatIsNoText) {
                 if (name == "live") p.Line("mov " + p.Text("B") + ", var:1");
                 if (name == "number") p.Line("mov 12345, var:1");
                 if (name == "freed") {
-                    p.Call(75, {"16"}, ProgramFreedWordsVar(1));
+                    p.Call(75, {"16"}, Var(1));
                     p.Line("stptr 0x42, var:1");
-                    p.Call(77, {"@var:1"}, ProgramFreedWordsVar(2));
+                    p.Call(77, {"@var:1"}, Var(2));
                 }
                 p.Call(row.opcode, {"@var:1"});
                 p.Line(row.opcode == 0 ? "stop" : "ret");
@@ -560,18 +560,18 @@ TEST(ProgramFreedWords, RemovingASearchFolderRefusesANameWordThatIsNoText) {
             [&](GameFolder&) {
                 CallProgram p;
                 p.Call(99, {});
-                p.Call(96, {p.Text("fa"), "1"}, ProgramFreedWordsVar(0));
-                p.Call(96, {p.Text("fb"), "1"}, ProgramFreedWordsVar(0));
+                p.Call(96, {p.Text("fa"), "1"}, Var(0));
+                p.Call(96, {p.Text("fb"), "1"}, Var(0));
                 const std::string name = row.name;
                 if (name == "live") p.Line("mov " + p.Text("fa") + ", var:1");
                 if (name == "number") p.Line("mov 12345, var:1");
                 if (name == "freed") {
-                    p.Call(75, {"16"}, ProgramFreedWordsVar(1));
+                    p.Call(75, {"16"}, Var(1));
                     p.Line("stptr 0x6166, var:1");
-                    p.Call(77, {"@var:1"}, ProgramFreedWordsVar(2));
+                    p.Call(77, {"@var:1"}, Var(2));
                 }
-                p.Call(97, {"@var:1", "0"}, ProgramFreedWordsVar(3));
-                p.Call(98, {"-2"}, ProgramFreedWordsVar(4));
+                p.Call(97, {"@var:1", "0"}, Var(3));
+                p.Call(98, {"-2"}, Var(4));
                 p.Line("stop");
                 return p;
             });

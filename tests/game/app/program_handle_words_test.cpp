@@ -26,14 +26,14 @@
 #include "tests/game/app/soak_step.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // What a command answers for an object word that names no live object of its family: `answer`,
 // or by the word's place in the block where the answer depends on which word is bad.
 // A command that reads an object word only for some of its other words is given those (`words`,
 // by place); `unread` are the places whose word the command, in the test game, answers before it
 // looks up (the answer is still checked, the look-up is not).
-struct ProgramHandleWordsRefusal {
+struct Refusal {
     std::int64_t answer;
     std::map<std::size_t, std::int64_t> byWord;
     std::map<std::size_t, const char*> words = {};
@@ -47,8 +47,8 @@ struct FamilyRefusal {
     std::int64_t answer;
 };
 
-const std::map<int, ProgramHandleWordsRefusal>& ProgramHandleWordsRefusals() {
-    static const std::map<int, ProgramHandleWordsRefusal> refusals = {
+const std::map<int, Refusal>& Refusals() {
+    static const std::map<int, Refusal> refusals = {
         // 12 answers the settings sheet's mark, 0 here whether it applies or refuses: its own test
         // (AppCommands) shows that nothing is applied.
         {12, {0, {}}},
@@ -279,8 +279,8 @@ const std::vector<FamilyRefusal>& FamilyRefusals() {
 
 // The stated answer for a bad word at `place` of `op`; false where none is stated.
 bool StatedRefusal(int op, std::size_t place, std::int64_t* answer) {
-    const auto own = ProgramHandleWordsRefusals().find(op);
-    if (own != ProgramHandleWordsRefusals().end()) {
+    const auto own = Refusals().find(op);
+    if (own != Refusals().end()) {
         const auto byWord = own->second.byWord.find(place);
         *answer = byWord == own->second.byWord.end() ? own->second.answer : byWord->second;
         return true;
@@ -317,9 +317,9 @@ std::set<std::string> SlotsNamed(const soak::Sequence& steps) {
 
 // The bad words of a command's steps, with the steps that make them: the slots they take come
 // from those the command's own steps leave alone.
-class ProgramHandleWordsBadWords {
+class BadWords {
 public:
-    explicit ProgramHandleWordsBadWords(const soak::Sequence& live) : m_used(SlotsNamed(live)) {}
+    explicit BadWords(const soak::Sequence& live) : m_used(SlotsNamed(live)) {}
 
     // A slot whose variable holds the word of a released object of the family.
     std::string Released(char family) {
@@ -412,7 +412,7 @@ private:
     soak::Sequence m_steps;
 };
 
-std::string ProgramHandleWordsStepWith(const soak::ParsedStep& step, std::size_t place, const std::string& word) {
+std::string StepWith(const soak::ParsedStep& step, std::size_t place, const std::string& word) {
     std::string line = step.slot.empty() ? "" : step.slot + " = ";
     line += step.command + "(";
     for (std::size_t k = 0; k < step.arguments.size(); ++k)
@@ -422,7 +422,7 @@ std::string ProgramHandleWordsStepWith(const soak::ParsedStep& step, std::size_t
 
 // What the watch is to show of a bad step's call: the word at `bad` (an index into ObjectWords)
 // looked up and refused (unless `unread`), and no other word refused.
-struct ProgramHandleWordsExpected {
+struct Expected {
     std::size_t step;  // index into the batch
     std::size_t bad;
     bool unread;
@@ -430,9 +430,9 @@ struct ProgramHandleWordsExpected {
 };
 
 // The expected look-ups, matched to the calls of their steps (soak::TracedCallsOfSteps).
-void CheckLookups(const soak::Sequence& batch, const std::vector<ProgramHandleWordsExpected>& expected) {
+void CheckLookups(const soak::Sequence& batch, const std::vector<Expected>& expected) {
     const std::vector<const soak::TracedCall*> calls = soak::TracedCallsOfSteps(batch);
-    for (const ProgramHandleWordsExpected& want : expected) {
+    for (const Expected& want : expected) {
         const soak::TracedCall* const traced = calls[want.step];
         if (!traced) {
             ADD_FAILURE() << "no call for step " << want.step + 1 << " (" << want.line << ")";
@@ -451,7 +451,7 @@ void CheckLookups(const soak::Sequence& batch, const std::vector<ProgramHandleWo
 
 // The program starts once for a batch of commands: their refusals change nothing, so that each
 // next command meets the game as its own steps left it.
-constexpr std::size_t kProgramHandleWordsBatch = 40;
+constexpr std::size_t kBatch = 40;
 
 // The kinds each command's handler takes (soak_kinds.h), learned as a soak run learns them (in a
 // child, past a part that ends it), so that the live words are of a kind the handler takes and
@@ -477,7 +477,7 @@ TEST(ProgramHandleWords, EveryCommandRefusesAnObjectWordThatNamesNoLiveObject) {
     int checked = 0;
     int plays = 0;
     soak::Sequence batch;
-    std::vector<ProgramHandleWordsExpected> expected;
+    std::vector<Expected> expected;
     std::size_t batched = 0;
     std::string commands;
     std::set<int> stated;
@@ -500,12 +500,12 @@ TEST(ProgramHandleWords, EveryCommandRefusesAnObjectWordThatNamesNoLiveObject) {
             soak::Sequence live = soak::WithLiveWords(command.op, static_cast<std::uint32_t>(command.op));
             soak::StatedAnswer tableAnswer;
             soak::ParsedStep step = soak::Parse(soak::SplitStatedAnswer(live.back(), &tableAnswer));
-            const auto own = ProgramHandleWordsRefusals().find(command.op);
-            if (own != ProgramHandleWordsRefusals().end()) {
+            const auto own = Refusals().find(command.op);
+            if (own != Refusals().end()) {
                 for (const auto& word : own->second.words) step.arguments.at(word.first) = word.second;
-                live.back() = ProgramHandleWordsStepWith(step, step.arguments.size(), "");
+                live.back() = StepWith(step, step.arguments.size(), "");
             }
-            ProgramHandleWordsBadWords bad(live);
+            BadWords bad(live);
             std::vector<std::vector<std::string>> words(objects.size());
             bool missing = false;
             for (std::size_t j = 0; j < objects.size(); ++j) {
@@ -530,18 +530,18 @@ TEST(ProgramHandleWords, EveryCommandRefusesAnObjectWordThatNamesNoLiveObject) {
             for (std::size_t j = 0; j < objects.size(); ++j) {
                 std::int64_t answer = 0;
                 StatedRefusal(command.op, objects[j].at, &answer);
-                const bool unread = own != ProgramHandleWordsRefusals().end() && own->second.unread.count(objects[j].at) > 0;
+                const bool unread = own != Refusals().end() && own->second.unread.count(objects[j].at) > 0;
                 for (const std::string& word : words[j]) {
-                    const std::string line = ProgramHandleWordsStepWith(step, objects[j].at, word);
+                    const std::string line = StepWith(step, objects[j].at, word);
                     expected.push_back({batch.size(), j, unread, line});
                     batch.push_back(line + " == " + std::to_string(answer));
                 }
             }
-            if (++batched == kProgramHandleWordsBatch) play();
+            if (++batched == kBatch) play();
         }
         if (batched > 0) play();
     }
-    for (const auto& own : ProgramHandleWordsRefusals())
+    for (const auto& own : Refusals())
         EXPECT_TRUE(stated.count(own.first)) << own.first << ": a stated refusal for a command that takes no object word";
     EXPECT_LT(0, checked);
 }

@@ -15,9 +15,9 @@
 #include "tools/content/voice_table_writer.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using ProgramKeptDataBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 // USER.CFG holds three blocks, each after its 16-bit length, then the folder text.
 constexpr std::size_t kFolderPart = 2 + 72 + 2 + 14 + 2 + 17;
@@ -31,8 +31,8 @@ TEST(ProgramKeptData, UserCfgKeepsItsFolderInModesZeroAndOne) {
         SCOPED_TRACE(static_cast<int>(mode));
         const std::string title = "KeptFolder" + std::to_string(mode);
         std::string userCfg;
-        ProgramKeptDataBytes before;
-        ProgramKeptDataBytes after;
+        Bytes before;
+        Bytes after;
         {
             StartedProgram program(title, 1, [&](GameFolder& game) {
                 game.appSys[21] = mode;
@@ -51,7 +51,7 @@ TEST(ProgramKeptData, UserCfgKeepsItsFolderInModesZeroAndOne) {
         }  // the run ends: the settings are written
         ASSERT_GT(before.size(), kFolderPart);
         ASSERT_GE(after.size(), kFolderPart);
-        EXPECT_EQ(ProgramKeptDataBytes(before.begin() + kFolderPart, before.end()), ProgramKeptDataBytes(after.begin() + kFolderPart, after.end()));
+        EXPECT_EQ(Bytes(before.begin() + kFolderPart, before.end()), Bytes(after.begin() + kFolderPart, after.end()));
         UserCfgRecords written;
         ASSERT_EQ(kSettingsRead, ReadUserCfgFile(after, written));
         EXPECT_EQ(folder, written.folder);

@@ -16,7 +16,7 @@
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/support/emulation.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The boxes of one process: each is read once and answered with OK.
 struct BoxAnswerer {
@@ -78,7 +78,7 @@ bool DesktopProcessRuns() {
     return runs;
 }
 
-struct ProgramProcessRun {
+struct ProgramRun {
     DWORD exitCode = 0;
     bool ended = false;
     bool inJob = false;
@@ -114,8 +114,8 @@ private:
 
 // Runs `program` in `folder` until it ends, answering its boxes. A program that has not ended
 // after a generous limit is ended, so that a hang fails the test instead of the run.
-ProgramProcessRun RunAnsweringBoxes(const std::string& program, const std::string& folder, DWORD limitMs = 600000) {
-    ProgramProcessRun run;
+ProgramRun RunAnsweringBoxes(const std::string& program, const std::string& folder, DWORD limitMs = 600000) {
+    ProgramRun run;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -158,7 +158,7 @@ TEST(GameProgram, AFailedStartEndsTheProcessWithTheStartUpCode) {
     const std::string program = game.Game() + "SORAHANE.exe";
     ASSERT_TRUE(CopyFileA(plugintest::BinaryFile("SORAHANE.exe").c_str(), program.c_str(), FALSE));
 
-    const ProgramProcessRun run = RunAnsweringBoxes(program, game.Game());
+    const ProgramRun run = RunAnsweringBoxes(program, game.Game());
     CloseHandle(other);
     EXPECT_TRUE(run.inJob) << "the program was not bound to this test's life";
     ASSERT_TRUE(run.ended) << "the program did not end";
@@ -211,7 +211,7 @@ TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
         }
         // A start under the emulation takes some ten seconds; natively one.
         const DWORD limitMs = 150000;
-        ProgramProcessRun run = RunAnsweringBoxes(program, game.Game(), limitMs);
+        ProgramRun run = RunAnsweringBoxes(program, game.Game(), limitMs);
         if (testsupport::RunsEmulated() && !(run.ended && run.boxes == expected)) {
             const bool desktop = DesktopProcessRuns();
             std::printf("[ note     ] %s: the run %s with %u box(es) under the emulation, Wine's desktop "

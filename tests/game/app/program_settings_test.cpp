@@ -35,9 +35,9 @@
 #include "tools/content/content_tool.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-std::uint32_t ProgramSettingsCall(int opcode, std::initializer_list<std::int32_t> words) {
+std::uint32_t Call(int opcode, std::initializer_list<std::int32_t> words) {
     testsupport::ArgBlock block;
     for (std::int32_t word : words) block.Int(word);
     return testsupport::CallCommand(opcode, block);
@@ -81,17 +81,17 @@ TEST(ProgramSettings, SystemQueryReadsTheScreenDeviceOfTheStartedGame) {
     ASSERT_NE(nullptr, device.DirectDraw()) << "full screen is set through DirectDraw";
     const DriverCaps driver;
     ASSERT_TRUE(driver.read);
-    EXPECT_EQ(2u, ProgramSettingsCall(6, {22})) << "the normal cooperative level: the display mode stays";
-    EXPECT_EQ((driver.caps.dwCaps & DDCAPS_NOHARDWARE) ? 0u : 1u, ProgramSettingsCall(6, {0}));
-    EXPECT_EQ(driver.caps.dwVidMemTotal, ProgramSettingsCall(6, {15}));
-    EXPECT_EQ(device.m_modeDepthMask, ProgramSettingsCall(6, {14}));
-    EXPECT_EQ(0u, ProgramSettingsCall(6, {17})) << "no Direct3D device is made";
+    EXPECT_EQ(2u, Call(6, {22})) << "the normal cooperative level: the display mode stays";
+    EXPECT_EQ((driver.caps.dwCaps & DDCAPS_NOHARDWARE) ? 0u : 1u, Call(6, {0}));
+    EXPECT_EQ(driver.caps.dwVidMemTotal, Call(6, {15}));
+    EXPECT_EQ(device.m_modeDepthMask, Call(6, {14}));
+    EXPECT_EQ(0u, Call(6, {17})) << "no Direct3D device is made";
     // The VSync answers follow the device's mode as the frame timing sets it.
     g.screen.SetVSyncMode(2);
-    EXPECT_EQ(1u, ProgramSettingsCall(6, {2}));
-    EXPECT_EQ(0u, ProgramSettingsCall(6, {3})) << "a window holds no full-screen display mode";
+    EXPECT_EQ(1u, Call(6, {2}));
+    EXPECT_EQ(0u, Call(6, {3})) << "a window holds no full-screen display mode";
     g.screen.SetVSyncMode(0);
-    EXPECT_EQ(0u, ProgramSettingsCall(6, {2}));
+    EXPECT_EQ(0u, Call(6, {2}));
 }
 
 // The same query on a game started in a window as SORAHANE.exe starts it: no screen-sized
@@ -115,13 +115,13 @@ TEST(ProgramSettings, SystemQueryReadsTheScreenDeviceOfAGameStartedInAWindow) {
         ASSERT_EQ(0, program.start);
         ScreenDevice& device = program.screen.Device();
         ASSERT_NE(nullptr, device.DirectDraw()) << "the window is drawn through DirectDraw";
-        EXPECT_EQ(2u, ProgramSettingsCall(6, {22})) << "the normal cooperative level";
-        EXPECT_EQ(hardware ? 1u : 0u, ProgramSettingsCall(6, {0}));
-        EXPECT_EQ(driver.caps.dwVidMemTotal, ProgramSettingsCall(6, {15}));
-        EXPECT_EQ(device.m_modeDepthMask, ProgramSettingsCall(6, {14}));
-        EXPECT_EQ(0u, ProgramSettingsCall(6, {17})) << "no Direct3D device is made";
-        EXPECT_EQ(row.waits, ProgramSettingsCall(6, {2}));
-        EXPECT_EQ(0u, ProgramSettingsCall(6, {3})) << "a window holds no full-screen display mode";
+        EXPECT_EQ(2u, Call(6, {22})) << "the normal cooperative level";
+        EXPECT_EQ(hardware ? 1u : 0u, Call(6, {0}));
+        EXPECT_EQ(driver.caps.dwVidMemTotal, Call(6, {15}));
+        EXPECT_EQ(device.m_modeDepthMask, Call(6, {14}));
+        EXPECT_EQ(0u, Call(6, {17})) << "no Direct3D device is made";
+        EXPECT_EQ(row.waits, Call(6, {2}));
+        EXPECT_EQ(0u, Call(6, {3})) << "a window holds no full-screen display mode";
     }
 }
 
@@ -130,9 +130,9 @@ TEST(ProgramSettings, GlyphCacheOptionReachesTheFontsMadeAfterIt) {
     {
         WindowGame w("GlyphOption");
         ASSERT_EQ(0, w.start);
-        EXPECT_EQ(0u, ProgramSettingsCall(4, {6, 300}));
+        EXPECT_EQ(0u, Call(4, {6, 300}));
         EXPECT_EQ(300u, GlyphCache().Capacity());
-        EXPECT_EQ(300u, ProgramSettingsCall(5, {6}));
+        EXPECT_EQ(300u, Call(5, {6}));
     }
     GlyphCacheDefaultCapacity = saved;
 }
@@ -155,14 +155,14 @@ TEST(ProgramSettings, DecoderOptionAboveOneRestoresThePlayersChoice) {
                      [&row](GameFolder& game, GameApp&) { game.user.blocks[0][22] = row.player; });
         ASSERT_EQ(0, w.start);
         EXPECT_EQ(row.player != 0, w.App().SoundDecoders().WholeFile()) << "as the start-up applied it";
-        EXPECT_EQ(0u, ProgramSettingsCall(597, {row.first}));
+        EXPECT_EQ(0u, Call(597, {row.first}));
         EXPECT_EQ(row.first != 0, w.App().SoundDecoders().WholeFile());
-        EXPECT_EQ(0u, ProgramSettingsCall(597, {row.second}));
+        EXPECT_EQ(0u, Call(597, {row.second}));
         EXPECT_EQ(row.wholeFile, w.App().SoundDecoders().WholeFile());
     }
 }
 
-std::string ProgramSettingsProgramFolder() {
+std::string ProgramFolder() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     const std::string module = path;
@@ -185,7 +185,7 @@ struct SheetGame {
               Application::UseGameDialogs(app.sources);
               // The program folder is the test program's, where the build puts qmxgl.dll as the
               // game ships it beside SORAHANE.exe.
-              if (ownScreen) app.sources.startup.programFolder = ProgramSettingsProgramFolder();
+              if (ownScreen) app.sources.startup.programFolder = ProgramFolder();
               app.Remake();
               if (ownScreen) app.app->ConnectGameScreen(screen);
           }) {
@@ -214,7 +214,7 @@ struct SheetGame {
 };
 
 // Command 12 "only after the sheet", clearing the mark, with the history: its result is the mark.
-std::uint32_t ApplyHistoryAfterTheSheet() { return ProgramSettingsCall(12, {1, 1, -1, 0, 0, 0, 1}); }
+std::uint32_t ApplyHistoryAfterTheSheet() { return Call(12, {1, 1, -1, 0, 0, 0, 1}); }
 
 TEST(ProgramSettings, SheetChangesReachTheRunningGame) {
     SheetGame g("SheetReaches");
@@ -360,7 +360,7 @@ TEST(ProgramSettings, CommandTwelveAppliesTheSettingsToTheScriptsPartsAndFonts) 
 TEST(ProgramSettings, SheetChangesReachTheTgsFrame) {
     SheetGame g("SheetReachesFrame");
     Application& a = g.App();
-    ASSERT_EQ(0u, ProgramSettingsCall(791, {0, 0, 0})) << "the frame is made";
+    ASSERT_EQ(0u, Call(791, {0, 0, 0})) << "the frame is made";
     TgsFrame* const frame = TgsFrame::Current();
     ASSERT_NE(nullptr, frame);
     EXPECT_EQ(0u, ApplyHistoryAfterTheSheet());
@@ -370,7 +370,7 @@ TEST(ProgramSettings, SheetChangesReachTheTgsFrame) {
     EXPECT_EQ(8, frame->History().Capacity());
     EXPECT_EQ(0, a.settingsChanged);
     EXPECT_EQ(0u, ApplyHistoryAfterTheSheet());
-    EXPECT_EQ(0u, ProgramSettingsCall(792, {}));
+    EXPECT_EQ(0u, Call(792, {}));
 }
 
 // Ending the session saves what the save-variable-groups command saves: with a TGS frame, its
@@ -382,11 +382,11 @@ TEST(ProgramSettings, EndingTheSessionWritesTheFramesTextLog) {
     const std::vector<std::uint8_t> log = testsupport::TextLogFile({{"START", 8, {0x08}, 2, {0x02}}}, false);
     testsupport::WriteFile(textLog, log);
     testsupport::WriteFile(g.w.game.Game() + "SCRIPT\\TGS_INIT.DAT", testsupport::TgsInitFile({{"START", 8, 2}}));
-    ASSERT_EQ(0u, ProgramSettingsCall(791, {0, 0, 0}));
+    ASSERT_EQ(0u, Call(791, {0, 0, 0}));
     DeleteFileA(textLog.c_str());
     EXPECT_EQ(1, SendMessageA(g.w.Window(), WM_QUERYENDSESSION, 0, 0));
     EXPECT_EQ(log, testsupport::ReadFile(textLog)) << "the frame's read flags, written back";
-    EXPECT_EQ(0u, ProgramSettingsCall(792, {}));
+    EXPECT_EQ(0u, Call(792, {}));
 }
 
 // The application hides and shows the pointer through its window thread.

@@ -40,7 +40,7 @@
 #include "tools/content/sob_assembler.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The run ends as an invalid script in place of an answer.
 constexpr std::int64_t kFaults = 1LL << 40;
@@ -54,7 +54,7 @@ constexpr std::int64_t kZeroEitherWay = 1LL << 44;
 // depends on which of its texts is bad lists its words by place in `byWord`; one that reads its
 // text only for some of its other words is given those (`live`, the steps before it and its own
 // step with live words, separated by ';').
-struct ProgramTextWordsRefusal {
+struct Refusal {
     std::int64_t answer;
     std::map<std::size_t, std::int64_t> byWord;
     const char* live = nullptr;
@@ -70,8 +70,8 @@ struct ProgramTextWordsRefusal {
     bool liveAlike = false;
 };
 
-const std::map<int, ProgramTextWordsRefusal>& ProgramTextWordsRefusals() {
-    static const std::map<int, ProgramTextWordsRefusal> refusals = {
+const std::map<int, Refusal>& Refusals() {
+    static const std::map<int, Refusal> refusals = {
         // The commands the soak never deals: a module name that is no text ends the run, as the
         // base folder's does.
         {0, {kFaults, {}}},
@@ -261,7 +261,7 @@ const std::map<int, ProgramTextWordsRefusal>& ProgramTextWordsRefusals() {
 // without a frame).
 struct SubOperation {
     int op;
-    ProgramTextWordsRefusal refusal;
+    Refusal refusal;
 };
 
 const std::vector<SubOperation>& SubOperations() {
@@ -279,7 +279,7 @@ const std::vector<SubOperation>& SubOperations() {
 // past its drawable part (the bytes a handle's word names), d0' a drawable released just before,
 // readable memory the engine never handed to scripts: the program's image (its headers at
 // 0x400000, its code at 0x401000) and the system's shared page (0x7FFE0000), and last a
-// surface effect task's word, live unless a step before ended it (ProgramTextWordsBadWords).
+// surface effect task's word, live unless a step before ended it (BadWords).
 const char* const kBadWordSteps[] = {"m0 = 76(32)",
                                      "79(m0, 65, 8)",
                                      "77(m0)",
@@ -305,7 +305,7 @@ const soak::Sequence& TaskSteps() {
 
 static_assert(sizeof(Sprite) > sizeof(Drawable), "a sprite's own fields follow its drawable part");
 
-std::vector<std::string> ProgramTextWordsBadWords() {
+std::vector<std::string> BadWords() {
     std::vector<std::string> words = {"12345", "m0", "m1", "d1", "p2+" + std::to_string(sizeof(Drawable)),
                                       "d0'", "4194304", "4198400", "2147352576"};
     soak::StatedAnswer stated;
@@ -321,7 +321,7 @@ soak::Sequence BadWordSteps() {
 }
 
 // The step with the word at `place` replaced (none past its words).
-std::string ProgramTextWordsStepWith(const soak::ParsedStep& step, std::size_t place, const std::string& word) {
+std::string StepWith(const soak::ParsedStep& step, std::size_t place, const std::string& word) {
     std::string line = step.slot.empty() ? "" : step.slot + " = ";
     line += step.command + "(";
     for (std::size_t k = 0; k < step.arguments.size(); ++k)
@@ -329,19 +329,19 @@ std::string ProgramTextWordsStepWith(const soak::ParsedStep& step, std::size_t p
     return line + ")";
 }
 
-std::string ProgramTextWordsExpected(std::int64_t answer) {
+std::string Expected(std::int64_t answer) {
     return answer == kFaults ? "main: MAIN stopped with " + std::to_string(kStepInvalidScript) : "";
 }
 
 // The program starts once for a batch of commands that answer: their refusals change nothing,
 // so that each next command meets the game as its own steps left it.
-constexpr std::size_t kProgramTextWordsBatch = 24;
+constexpr std::size_t kBatch = 24;
 
 // The control of a command's refusals: the same step with its live text answers otherwise, so
 // that a set-up that never lets the command reach its text fails here rather than passing. A
 // command that answers 0 either way must answer 0 for its live texts too.
 std::string Control(const soak::ParsedStep& step, std::int64_t refusal) {
-    return ProgramTextWordsStepWith(step, SIZE_MAX, "") + (refusal == kZeroEitherWay ? " == 0" : " != " + std::to_string(refusal));
+    return StepWith(step, SIZE_MAX, "") + (refusal == kZeroEitherWay ? " == 0" : " != " + std::to_string(refusal));
 }
 
 // What the text readers must have told the look-up watch of a step's text words: each bad word
@@ -379,7 +379,7 @@ void CheckTextsRead(const soak::Sequence& batch, const std::vector<TextsRead>& e
 // (the stated answer split off the steps before it).
 struct LiveCommand {
     const soak::CommandWords* command;
-    const ProgramTextWordsRefusal* refusal;  // null when none is stated
+    const Refusal* refusal;  // null when none is stated
     soak::Sequence live;
     soak::ParsedStep step;
 };
@@ -393,9 +393,9 @@ std::vector<std::size_t> TextLiterals(const soak::ParsedStep& step) {
 }
 
 // `refusal`: a sub-operation's, in place of the command's own.
-LiveCommand LiveOf(const soak::CommandWords& command, const ProgramTextWordsRefusal* refusal = nullptr) {
-    const auto found = ProgramTextWordsRefusals().find(command.op);
-    LiveCommand made{&command, refusal ? refusal : found == ProgramTextWordsRefusals().end() ? nullptr : &found->second, {}, {}};
+LiveCommand LiveOf(const soak::CommandWords& command, const Refusal* refusal = nullptr) {
+    const auto found = Refusals().find(command.op);
+    LiveCommand made{&command, refusal ? refusal : found == Refusals().end() ? nullptr : &found->second, {}, {}};
     // A word that may be a text or a file object's data is a text in one of a few draws.
     for (std::uint32_t seed = static_cast<std::uint32_t>(command.op); seed < 8000; seed += 1000) {
         made.live = soak::WithLiveWords(command.op, seed, made.refusal ? made.refusal->kinds : std::vector<soak::Kind>{});
@@ -486,7 +486,7 @@ std::map<std::size_t, std::set<std::size_t>> LearnTextPlaces(const std::vector<L
         for (const std::size_t k : soak::ZeroPlaces(command.command->op)) {
             if (k >= command.step.arguments.size() || command.step.arguments[k] != "0") continue;
             soak::Sequence probe = command.live;
-            probe.back() = ProgramTextWordsStepWith(command.step, k, ProbeWord(command));
+            probe.back() = StepWith(command.step, k, ProbeWord(command));
             add(command, probe, true);
         }
     }
@@ -510,7 +510,7 @@ std::map<std::size_t, std::set<std::size_t>> LearnTextPlaces(const std::vector<L
         std::size_t ended = 0;
         while (ended + 1 < count && traced[starts[ended + 1]]) ++ended;
         const LearningEntry& entry = entries[first + ended];
-        if (!entry.probe || result != ProgramTextWordsExpected(kFaults))
+        if (!entry.probe || result != Expected(kFaults))
             ADD_FAILURE() << result << " at " << entry.steps[entry.call] << "\n" << soak::Describe(played);
         Learn(played, starts, entries, first, ended + 1, &learnt);
         first += ended + 1;
@@ -522,7 +522,7 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
     int checked = 0;
     std::set<int> stated;
     int faulting = 0;
-    const std::vector<std::string> badWords = ProgramTextWordsBadWords();
+    const std::vector<std::string> badWords = BadWords();
     soak::Sequence batch = BadWordSteps();
     std::size_t batched = 0;
     std::string commands;
@@ -565,7 +565,7 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                 if (places != learnt.end()) texts.assign(places->second.begin(), places->second.end());
             }
             if (texts.empty()) continue;
-            const ProgramTextWordsRefusal* const refusal = made.refusal;
+            const Refusal* const refusal = made.refusal;
             if (!refusal) {
                 ADD_FAILURE() << command.op << " reads a text word at " << texts.front()
                               << ", and no refusal is stated for it here: " << live.back();
@@ -580,10 +580,10 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                     const std::string& bad = badWords[faulting++ % badWords.size()];
                     soak::Sequence one = BadWordSteps();
                     one.insert(one.end(), live.begin(), live.end() - 1);
-                    one.push_back(ProgramTextWordsStepWith(step, place, bad));
+                    one.push_back(StepWith(step, place, bad));
                     one.push_back("frames(1)");
                     const std::string title = "TextFault" + std::to_string(command.op) + "_" + std::to_string(place);
-                    EXPECT_EQ(ProgramTextWordsExpected(kFaults), soak::Play(title, one)) << command.op << "\n" << soak::Describe(one);
+                    EXPECT_EQ(Expected(kFaults), soak::Play(title, one)) << command.op << "\n" << soak::Describe(one);
                 }
                 if (dealt) faultingLive.insert(faultingLive.end(), live.begin(), live.end());
                 continue;
@@ -600,12 +600,12 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                                                                               : byWord->second;
                 for (const std::string& bad : badWords) {
                     if (after) {
-                        batch.push_back(ProgramTextWordsStepWith(step, place, bad));
+                        batch.push_back(StepWith(step, place, bad));
                         batch.push_back(std::string(after) + " == " + std::to_string(answer));
                         continue;
                     }
                     reads.push_back({batch.size(), {place}, false});
-                    batch.push_back(ProgramTextWordsStepWith(step, place, bad) + " == " + std::to_string(answer));
+                    batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
                 }
                 answers.push_back(alike ? kZeroEitherWay : answer);
             }
@@ -621,7 +621,7 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
                                             : refusal->font == kSameAnswer ? refusal->answer
                                                                            : refusal->font;
                 for (const std::string& bad : {std::string("12345"), released + "'"})
-                    batch.push_back(ProgramTextWordsStepWith(step, place, bad) + " == " + std::to_string(answer));
+                    batch.push_back(StepWith(step, place, bad) + " == " + std::to_string(answer));
                 answers.push_back(alike ? kZeroEitherWay : answer);
             }
             std::sort(answers.begin(), answers.end());
@@ -632,21 +632,21 @@ TEST(ProgramTextWords, EveryCommandRefusesATextWordThatIsNoText) {
             const std::vector<std::size_t> liveTexts = TextLiterals(step);
             for (const std::int64_t answer : answers) {
                 if (after) {
-                    batch.push_back(ProgramTextWordsStepWith(step, SIZE_MAX, ""));
+                    batch.push_back(StepWith(step, SIZE_MAX, ""));
                     batch.push_back(std::string(after) + " != " + std::to_string(answer));
                     continue;
                 }
                 reads.push_back({batch.size(), liveTexts, true});
-                batch.push_back(refusal->liveAlike ? ProgramTextWordsStepWith(step, SIZE_MAX, "") + " == " + std::to_string(answer)
+                batch.push_back(refusal->liveAlike ? StepWith(step, SIZE_MAX, "") + " == " + std::to_string(answer)
                                                    : Control(step, answer));
             }
-            if (++batched == kProgramTextWordsBatch) play();
+            if (++batched == kBatch) play();
         }
         if (batched > 0) play();
     }
     faultingLive.push_back("frames(1)");
     EXPECT_EQ("", soak::Play("TextWordsFaultingLive", faultingLive)) << soak::Describe(faultingLive);
-    for (const auto& refusal : ProgramTextWordsRefusals())
+    for (const auto& refusal : Refusals())
         EXPECT_TRUE(stated.count(refusal.first)) << refusal.first << ": a stated refusal for a command that reads no text";
 }
 
@@ -770,7 +770,7 @@ TEST(ProgramTextWords, EveryFrameOpRefusesAWordThatIsNoTextWhereItReadsAText) {
     // whose word is no text, the other bad words taken in turn, and one on a live text.
     std::vector<std::string> numbers;
     std::vector<std::string> slots;
-    for (const std::string& word : ProgramTextWordsBadWords()) {
+    for (const std::string& word : BadWords()) {
         if (std::isdigit(static_cast<unsigned char>(word[0]))) numbers.push_back(word);
         else if (word.find('+') == std::string::npos) slots.push_back(word);
     }
@@ -832,7 +832,7 @@ void WriteMain(GameFolder& game, const commandtest::CallProgram& program, int va
 }
 
 // Number variable `entry` of the started program's script.
-std::int32_t ProgramTextWordsNumber(StartedProgram& started, std::uint32_t entry) {
+std::int32_t Number(StartedProgram& started, std::uint32_t entry) {
     std::int32_t value = 0;
     std::memcpy(&value, started.App().Engine()->LiveVariables().Data(entry), sizeof value);
     return value;
@@ -867,9 +867,9 @@ TEST(ProgramTextWords, ListFacesRefuseARowFaceNarrowerThanItsCells) {
         ASSERT_EQ(0, started.start);
         ASSERT_EQ(0, started.scripts);
         ASSERT_EQ(kStepYielded, started.App().Engine()->Step());
-        ASSERT_NE(0, ProgramTextWordsNumber(started, 2)) << "the list";
-        EXPECT_EQ(row.faces, ProgramTextWordsNumber(started, 3)) << "782";
-        EXPECT_EQ(0, ProgramTextWordsNumber(started, 4)) << "787 adds a row";
+        ASSERT_NE(0, Number(started, 2)) << "the list";
+        EXPECT_EQ(row.faces, Number(started, 3)) << "782";
+        EXPECT_EQ(0, Number(started, 4)) << "787 adds a row";
     }
 }
 
@@ -930,11 +930,11 @@ TEST(ProgramTextWords, TheZoomAssistRefusesAZoomThatIsNoTextBeforeItMovesTheView
     ASSERT_EQ(0, started.start);
     ASSERT_EQ(0, started.scripts);
     ASSERT_EQ(kStepYielded, started.App().Engine()->Step());
-    ASSERT_NE(0, ProgramTextWordsNumber(started, 0)) << "the screen";
-    EXPECT_EQ(-1, ProgramTextWordsNumber(started, 2)) << "a zoom word that is no text";
-    EXPECT_EQ(0, ProgramTextWordsNumber(started, 3)) << "the view's width written for the refused zoom";
-    EXPECT_EQ(0, ProgramTextWordsNumber(started, 4)) << "a zoom of 2";
-    EXPECT_EQ(320, ProgramTextWordsNumber(started, 5)) << "half the picture's width";
+    ASSERT_NE(0, Number(started, 0)) << "the screen";
+    EXPECT_EQ(-1, Number(started, 2)) << "a zoom word that is no text";
+    EXPECT_EQ(0, Number(started, 3)) << "the view's width written for the refused zoom";
+    EXPECT_EQ(0, Number(started, 4)) << "a zoom of 2";
+    EXPECT_EQ(320, Number(started, 5)) << "half the picture's width";
 }
 
 // A text a plug-in answers lies in its own image: the test sound plug-in's second assist (601)
@@ -956,9 +956,9 @@ TEST(ProgramTextWords, ATextAPlugInAnsweredIsReadAsAText) {
     ASSERT_EQ(0, started.start);
     ASSERT_EQ(0, started.scripts);
     ASSERT_EQ(kStepYielded, started.App().Engine()->Step());
-    ASSERT_NE(-2, ProgramTextWordsNumber(started, 0)) << "the plug-in is loaded";
-    EXPECT_EQ(static_cast<std::int32_t>(std::strlen("from the plug-in")), ProgramTextWordsNumber(started, 1));
-    EXPECT_EQ(0, ProgramTextWordsNumber(started, 2)) << "the program's code";
+    ASSERT_NE(-2, Number(started, 0)) << "the plug-in is loaded";
+    EXPECT_EQ(static_cast<std::int32_t>(std::strlen("from the plug-in")), Number(started, 1));
+    EXPECT_EQ(0, Number(started, 2)) << "the program's code";
 }
 
 }  // namespace

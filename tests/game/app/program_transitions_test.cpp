@@ -17,10 +17,10 @@
 #include "tests/game/app/started_program.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The pixel at (x, y) of a DirectDraw surface, in its own format (at most 32 bits).
-std::uint32_t ProgramTransitionsPixelAt(IDirectDrawSurface7* surface, std::int32_t x, std::int32_t y) {
+std::uint32_t PixelAt(IDirectDrawSurface7* surface, std::int32_t x, std::int32_t y) {
     DDSURFACEDESC2 desc = {};
     desc.dwSize = sizeof(desc);
     if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return 0xDEADBEEFu;
@@ -49,7 +49,7 @@ TEST(ProgramTransitions, CommandOnADirectDrawImageDrawsOntoTheBackBuffer) {
     ASSERT_NE(nullptr, device.backSurface) << "a window presented from a DirectDraw back buffer";
     DirectDrawImage* picture = FilledImage(device, 32, 0xC0, 0x40, 0x20);
     ASSERT_NE(nullptr, picture);
-    const std::uint32_t colour = ProgramTransitionsPixelAt(picture->GetSurface(), 0, 0);
+    const std::uint32_t colour = PixelAt(picture->GetSurface(), 0, 0);
 
     const struct {
         const char* name;
@@ -64,15 +64,15 @@ TEST(ProgramTransitions, CommandOnADirectDrawImageDrawsOntoTheBackBuffer) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(0, device.ClearBackSurface());
-        const std::uint32_t background = ProgramTransitionsPixelAt(device.backSurface, 0, 0);
+        const std::uint32_t background = PixelAt(device.backSurface, 0, 0);
         ASSERT_NE(background, colour);
         std::uint32_t words[7] = {kCentreBox, 0, command_args::HandleWord<Surface>(picture),
                                   static_cast<std::uint32_t>(row.progress), 40, 20, 0};
         EXPECT_EQ(0u, CmdDrawTransition(words));
-        EXPECT_EQ(row.centreDrawn ? colour : background, ProgramTransitionsPixelAt(device.backSurface, 40 + 16, 20 + 16));
-        EXPECT_EQ(row.cornerDrawn ? colour : background, ProgramTransitionsPixelAt(device.backSurface, 40, 20));
-        EXPECT_EQ(row.cornerDrawn ? colour : background, ProgramTransitionsPixelAt(device.backSurface, 40 + 31, 20 + 31));
-        EXPECT_EQ(background, ProgramTransitionsPixelAt(device.backSurface, 39, 20)) << "nothing outside the picture";
+        EXPECT_EQ(row.centreDrawn ? colour : background, PixelAt(device.backSurface, 40 + 16, 20 + 16));
+        EXPECT_EQ(row.cornerDrawn ? colour : background, PixelAt(device.backSurface, 40, 20));
+        EXPECT_EQ(row.cornerDrawn ? colour : background, PixelAt(device.backSurface, 40 + 31, 20 + 31));
+        EXPECT_EQ(background, PixelAt(device.backSurface, 39, 20)) << "nothing outside the picture";
     }
 }
 
@@ -85,18 +85,18 @@ TEST(ProgramTransitions, ATransitionDrawableStepsItsWorkImageToTheTarget) {
     DirectDrawImage* target = FilledImage(device, 32, 0x20, 0xA0, 0xE0);
     ASSERT_NE(nullptr, work);
     ASSERT_NE(nullptr, target);
-    const std::uint32_t before = ProgramTransitionsPixelAt(work->GetSurface(), 0, 0);
-    const std::uint32_t after = ProgramTransitionsPixelAt(target->GetSurface(), 0, 0);
+    const std::uint32_t before = PixelAt(work->GetSurface(), 0, 0);
+    const std::uint32_t after = PixelAt(target->GetSurface(), 0, 0);
     ASSERT_NE(before, after);
 
     TransitionSprite* sprite = nullptr;
     ASSERT_EQ(0, device.CreateTransitionSprite(&sprite, work, target, kCentreBox, 0, 0, 0));
     ASSERT_EQ(0, sprite->SetProgress(128));
-    EXPECT_EQ(after, ProgramTransitionsPixelAt(work->GetSurface(), 16, 16));
-    EXPECT_EQ(before, ProgramTransitionsPixelAt(work->GetSurface(), 0, 0));
+    EXPECT_EQ(after, PixelAt(work->GetSurface(), 16, 16));
+    EXPECT_EQ(before, PixelAt(work->GetSurface(), 0, 0));
     ASSERT_EQ(0, sprite->SetProgress(256));
     for (const POINT p : {POINT{0, 0}, POINT{31, 0}, POINT{16, 16}, POINT{0, 31}, POINT{31, 31}})
-        EXPECT_EQ(after, ProgramTransitionsPixelAt(work->GetSurface(), p.x, p.y)) << p.x << "," << p.y;
+        EXPECT_EQ(after, PixelAt(work->GetSurface(), p.x, p.y)) << p.x << "," << p.y;
 }
 
 TEST(ProgramTransitions, ADirectDrawScreenIsMadeBeforeAnyDirectDrawImage) {

@@ -31,14 +31,14 @@
 #include "tools/content/voice_table_writer.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::TobCondition;
 using testsupport::TobOperand;
 
 // The frames' clock moves this much at every reading: frames come at once, and the transitions
 // step by the same amounts on every run.
-constexpr std::uint32_t kProgramWaitsEndMsPerRead = 6;
+constexpr std::uint32_t kMsPerRead = 6;
 constexpr int kFrameLimit = 900;
 // Turns of the frame loop allowed per frame: they come at least once a frame and go on while a
 // movie keeps the frames from running the layer tasks (the frame limit's guard among them).
@@ -59,7 +59,7 @@ constexpr std::size_t kSoundEffectsByte = 84;
 constexpr std::size_t kVoicesByte = 86;
 
 // 242 (Q) from var:5; its result into var:10.
-const char kProgramWaitsEndShowQ[] = "cmd cmd:242, var:5, var:10\n";
+const char kShowQ[] = "cmd cmd:242, var:5, var:10\n";
 
 // A block that asks 258 of S (var:0) once a frame until S's transition ended; the answers go to
 // var:9.
@@ -191,7 +191,7 @@ void PlayWaitRows(const WaitRow (&rows)[kRows], const std::string& title) {
         SCOPED_TRACE(row.what);
         SavedStartupGlobals saved;
         testsupport::FakeClock clock{1000, 0};
-        clock.StepEachRead(kProgramWaitsEndMsPerRead);
+        clock.StepEachRead(kMsPerRead);
         testsupport::TobWriter tob;
         tob.Label("start");
         tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(0)});
@@ -259,7 +259,7 @@ TEST(ProgramWaitsEnd, EveryWaitAScriptStartsEndsWithNoInput) {
     const WaitRow rows[] = {
         {"a block's 242, [96 300], then a block polls 258 of the frame's screen with one-frame yields", "",
          [](testsupport::TobWriter& tob) {
-             tob.Inline(Block(kProgramWaitsEndShowQ));
+             tob.Inline(Block(kShowQ));
              tob.Instruction(96, TobCondition::Always(), {TobOperand::Number(300)});
              tob.Inline(Block(kPollS));
          },

@@ -11,27 +11,27 @@
 #include "tests/support/image_buffer.h"
 #include "tools/content/settings_file_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using SettingsRecordsBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
-SettingsRecordsBytes Prefix(const SettingsRecordsBytes& file, std::size_t length) { return SettingsRecordsBytes(file.begin(), file.begin() + length); }
+Bytes Prefix(const Bytes& file, std::size_t length) { return Bytes(file.begin(), file.begin() + length); }
 
-SettingsRecordsBytes SettingsRecordsRecord(const std::uint8_t* data, std::size_t size) { return SettingsRecordsBytes(data, data + size); }
+Bytes Record(const std::uint8_t* data, std::size_t size) { return Bytes(data, data + size); }
 
 // USER.CFG of a fresh game, spelled from the table: u16 72 and block 1, u16 14 and block 2,
 // u16 17 and block 3, u16 0 (no chosen folder).
-SettingsRecordsBytes GoldenUserCfg() {
-    SettingsRecordsBytes file = {72, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 2, 1, 1, 0, 1, 2, 1, 1, 0, 0, 0};
+Bytes GoldenUserCfg() {
+    Bytes file = {72, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 2, 1, 1, 0, 1, 2, 1, 1, 0, 0, 0};
     file.resize(2 + 72, 0);
-    const SettingsRecordsBytes rest = {14, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0,
+    const Bytes rest = {14, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0,
                         17, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0x00, 0x02, 1, 1, 0, 1, 0, 0};
     file.insert(file.end(), rest.begin(), rest.end());
     return file;
 }
 
 TEST(SettingsFiles, DefaultUserCfgIsTheTablesBytes) {
-    const SettingsRecordsBytes file = BuildUserCfgFile(UserCfgRecords());
+    const Bytes file = BuildUserCfgFile(UserCfgRecords());
     ASSERT_EQ(111u, file.size());
     EXPECT_EQ(GoldenUserCfg(), file);
     // The content writer spells the same defaults on its own.
@@ -39,13 +39,13 @@ TEST(SettingsFiles, DefaultUserCfgIsTheTablesBytes) {
 }
 
 TEST(SettingsFiles, DefaultAppCfgIsTheTablesBytes) {
-    const SettingsRecordsBytes file = BuildAppCfgFile(AppCfgBlock());
+    const Bytes file = BuildAppCfgFile(AppCfgBlock());
     ASSERT_EQ(200u, file.size());
     EXPECT_EQ(testsupport::BuildAppCfgFile(testsupport::DefaultAppCfgBlock()), file);
     const struct {
         const char* name;
         std::size_t at;
-        SettingsRecordsBytes bytes;
+        Bytes bytes;
     } fields[] = {
         {"block length 196", 0, {196, 0, 0, 0}},
         {"hint delay 750", 4 + 20, {0xEE, 0x02, 0, 0}},
@@ -60,22 +60,22 @@ TEST(SettingsFiles, DefaultAppCfgIsTheTablesBytes) {
     };
     for (const auto& field : fields) {
         SCOPED_TRACE(field.name);
-        EXPECT_EQ(field.bytes, SettingsRecordsBytes(file.begin() + field.at, file.begin() + field.at + field.bytes.size()));
+        EXPECT_EQ(field.bytes, Bytes(file.begin() + field.at, file.begin() + field.at + field.bytes.size()));
     }
 }
 
 TEST(SettingsFiles, UserCfgAndAppCfgRoundTrip) {
     testsupport::UserCfgBlocks content = testsupport::PatternedUserCfg();
     content.folder = "D:\\Saves\\Game SaveData";
-    const SettingsRecordsBytes userFile = testsupport::BuildUserCfgFile(content);
+    const Bytes userFile = testsupport::BuildUserCfgFile(content);
     UserCfgRecords records;
     ASSERT_EQ(kSettingsRead, ReadUserCfgFile(userFile, records));
     EXPECT_EQ(content.folder, records.folder);
     EXPECT_EQ(userFile, BuildUserCfgFile(records));
 
-    SettingsRecordsBytes block(196);
+    Bytes block(196);
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 13 + 7);
-    const SettingsRecordsBytes appFile = testsupport::BuildAppCfgFile(block);
+    const Bytes appFile = testsupport::BuildAppCfgFile(block);
     AppCfgBlock app;
     ASSERT_EQ(kSettingsRead, ReadAppCfgFile(appFile, app));
     EXPECT_EQ(appFile, BuildAppCfgFile(app));
@@ -95,7 +95,7 @@ TEST(SettingsFiles, AFolderLongerThanAPathIsCutSoWhatIsWrittenReadsBackTheSame) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SettingsRecordsBytes file = GoldenUserCfg();
+        Bytes file = GoldenUserCfg();
         file.resize(file.size() - 2);
         file.push_back(static_cast<std::uint8_t>(c.length));
         file.push_back(static_cast<std::uint8_t>(c.length >> 8));
@@ -106,8 +106,8 @@ TEST(SettingsFiles, AFolderLongerThanAPathIsCutSoWhatIsWrittenReadsBackTheSame) 
         ASSERT_EQ(c.kept, records.folder.size());
         EXPECT_EQ(0, std::memcmp(records.folder.data(), &file[file.size() - c.length], c.kept));
 
-        const SettingsRecordsBytes written = BuildUserCfgFile(records);
-        const SettingsRecordsBytes tail(written.end() - 2 - 260, written.end());
+        const Bytes written = BuildUserCfgFile(records);
+        const Bytes tail(written.end() - 2 - 260, written.end());
         EXPECT_EQ(4u, tail[0]);  // L4 = 260
         EXPECT_EQ(1u, tail[1]);
         EXPECT_EQ(0u, tail.back());
@@ -121,23 +121,23 @@ TEST(SettingsFiles, AFolderLongerThanAPathIsCutSoWhatIsWrittenReadsBackTheSame) 
 // A folder longer than a path whose cut would fall inside a two-byte character loses the whole
 // character, so the folder written is whole text and reads back the same.
 TEST(SettingsFiles, TheFolderCutKeepsTwoByteCharactersWhole) {
-    const SettingsRecordsBytes kAs(257, 'a');
+    const Bytes kAs(257, 'a');
     const struct Case {
         const char* what;
-        SettingsRecordsBytes folder;  // the text before its NUL
+        Bytes folder;  // the text before its NUL
         std::size_t kept;
     } cases[] = {
-        {"a lead byte as byte 259", [&] { SettingsRecordsBytes b(258, 'a'); b.insert(b.end(), {0x82, 0xA0, 'b'}); return b; }(), 258},
-        {"a character as bytes 258 and 259", [&] { SettingsRecordsBytes b = kAs; b.insert(b.end(), {0x82, 0xA0, 'b'}); return b; }(),
+        {"a lead byte as byte 259", [&] { Bytes b(258, 'a'); b.insert(b.end(), {0x82, 0xA0, 'b'}); return b; }(), 258},
+        {"a character as bytes 258 and 259", [&] { Bytes b = kAs; b.insert(b.end(), {0x82, 0xA0, 'b'}); return b; }(),
          259},
         {"two-byte characters whose second byte is a lead byte too",
-         [] { SettingsRecordsBytes b; for (int i = 0; i < 140; ++i) b.insert(b.end(), {0x81, 0x81}); return b; }(), 258},
+         [] { Bytes b; for (int i = 0; i < 140; ++i) b.insert(b.end(), {0x81, 0x81}); return b; }(), 258},
         {"one single byte, then two-byte characters",
-         [] { SettingsRecordsBytes b{'D'}; for (int i = 0; i < 140; ++i) b.insert(b.end(), {0x83, 0x5A}); return b; }(), 259},
+         [] { Bytes b{'D'}; for (int i = 0; i < 140; ++i) b.insert(b.end(), {0x83, 0x5A}); return b; }(), 259},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SettingsRecordsBytes file = GoldenUserCfg();
+        Bytes file = GoldenUserCfg();
         file.resize(file.size() - 2);
         const std::size_t length = c.folder.size() + 1;
         file.push_back(static_cast<std::uint8_t>(length));
@@ -146,10 +146,10 @@ TEST(SettingsFiles, TheFolderCutKeepsTwoByteCharactersWhole) {
         file.push_back(0);
         UserCfgRecords records;
         ASSERT_EQ(kSettingsRead, ReadUserCfgFile(file, records));
-        EXPECT_EQ(SettingsRecordsBytes(c.folder.begin(), c.folder.begin() + c.kept), SettingsRecordsBytes(records.folder.begin(), records.folder.end()));
+        EXPECT_EQ(Bytes(c.folder.begin(), c.folder.begin() + c.kept), Bytes(records.folder.begin(), records.folder.end()));
 
-        const SettingsRecordsBytes written = BuildUserCfgFile(records);
-        const SettingsRecordsBytes tail(written.end() - 2 - (c.kept + 1), written.end());
+        const Bytes written = BuildUserCfgFile(records);
+        const Bytes tail(written.end() - 2 - (c.kept + 1), written.end());
         EXPECT_EQ(c.kept + 1, tail[0] | (tail[1] << 8u));
         EXPECT_EQ(0u, tail.back());
         UserCfgRecords again;
@@ -163,24 +163,24 @@ TEST(SettingsFiles, ShortAndLongBlocksKeepDefaultsAndFindLaterBlocks) {
     content.blocks[0].resize(40);
     content.blocks[1].resize(20, 0xEE);  // six bytes more than the record: skipped
     content.blocks[2].resize(5);
-    SettingsRecordsBytes file = testsupport::BuildUserCfgFile(content);
+    Bytes file = testsupport::BuildUserCfgFile(content);
     file.resize(file.size() - 2);  // no block 4
     UserCfgRecords records;
     records.folder = "C:\\Kept\\";
     ASSERT_EQ(kSettingsRead, ReadUserCfgFile(file, records));
     const UserCfgRecords defaults;
-    SettingsRecordsBytes expected1 = content.blocks[0];
+    Bytes expected1 = content.blocks[0];
     expected1.insert(expected1.end(), defaults.block1 + 40, defaults.block1 + 72);
-    EXPECT_EQ(expected1, SettingsRecordsRecord(records.block1, 72));
-    EXPECT_EQ(Prefix(content.blocks[1], 14), SettingsRecordsRecord(records.block2, 14));
-    SettingsRecordsBytes expected3 = content.blocks[2];
+    EXPECT_EQ(expected1, Record(records.block1, 72));
+    EXPECT_EQ(Prefix(content.blocks[1], 14), Record(records.block2, 14));
+    Bytes expected3 = content.blocks[2];
     expected3.insert(expected3.end(), defaults.block3 + 5, defaults.block3 + 17);
-    EXPECT_EQ(expected3, SettingsRecordsRecord(records.block3, 17));
+    EXPECT_EQ(expected3, Record(records.block3, 17));
     EXPECT_EQ("C:\\Kept\\", records.folder);
 }
 
 TEST(SettingsFiles, AppSysLengthsAndForcedValues) {
-    SettingsRecordsBytes given = testsupport::DefaultAppSysRecord();
+    Bytes given = testsupport::DefaultAppSysRecord();
     testsupport::SetField(given, 0, 2, 800);
     testsupport::SetField(given, 2, 2, 600);
     testsupport::SetField(given, 4, 4, 0x12345678);
@@ -201,7 +201,7 @@ TEST(SettingsFiles, AppSysLengthsAndForcedValues) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        SettingsRecordsBytes record = given;
+        Bytes record = given;
         record.resize(row.length, 0x5A);
         AppSysRecord read;
         ASSERT_EQ(kSettingsRead, ReadAppSysFile(testsupport::BuildAppSysFile(record), read));
@@ -220,7 +220,7 @@ TEST(SettingsFiles, AppInfTextsEndInsideTheirBuffers) {
     EXPECT_EQ("Title SaveData", texts.SaveFolderName());
     EXPECT_EQ("Product", texts.texts[1]);
     // A text without its NUL ends where its length says; the next text is still found.
-    SettingsRecordsBytes file = {1, 0, 0, 3, 'A', 'B', 'C', 2, 'P', 0};
+    Bytes file = {1, 0, 0, 3, 'A', 'B', 'C', 2, 'P', 0};
     ASSERT_EQ(kSettingsRead, ReadAppInfFile(file, texts));
     EXPECT_EQ("ABC", texts.texts[0]);
     EXPECT_EQ("P", texts.texts[1]);
@@ -232,56 +232,56 @@ TEST(SettingsFiles, AppInfTextsEndInsideTheirBuffers) {
 // One reader over its file and the cut lengths at which the file reads as "the rest left out".
 struct ReaderCase {
     const char* name;
-    SettingsRecordsBytes file;
+    Bytes file;
     std::set<std::size_t> boundaries;
     // Reads into a fresh record; returns the result and the record's bytes.
-    std::function<std::pair<int, SettingsRecordsBytes>(const SettingsRecordsBytes&)> read;
+    std::function<std::pair<int, Bytes>(const Bytes&)> read;
 };
 
-template <class SettingsRecordsRecord>
-SettingsRecordsBytes BytesOf(const SettingsRecordsRecord& record) {
-    return SettingsRecordsBytes(reinterpret_cast<const std::uint8_t*>(&record), reinterpret_cast<const std::uint8_t*>(&record) + sizeof(record));
+template <class Record>
+Bytes BytesOf(const Record& record) {
+    return Bytes(reinterpret_cast<const std::uint8_t*>(&record), reinterpret_cast<const std::uint8_t*>(&record) + sizeof(record));
 }
 
 std::vector<ReaderCase> ReaderCases() {
     testsupport::UserCfgBlocks user = testsupport::PatternedUserCfg();
     user.folder = "E:\\Folder";
-    const SettingsRecordsBytes inf = testsupport::BuildAppInfFile(1, 2, 3, {"Title", "Product", "Notice", "Web", "Save"});
+    const Bytes inf = testsupport::BuildAppInfFile(1, 2, 3, {"Title", "Product", "Notice", "Web", "Save"});
     return {
         {"QL_APP.SYS", testsupport::BuildAppSysFile(testsupport::DefaultAppSysRecord()), {},
-         [](const SettingsRecordsBytes& f) {
+         [](const Bytes& f) {
              AppSysRecord r;
              const int result = ReadAppSysFile(f, r);
              return std::make_pair(result, BytesOf(r.bytes));
          }},
         {"QL_APP.INF", inf, {3, 10, 19, 27, 32},
-         [](const SettingsRecordsBytes& f) {
+         [](const Bytes& f) {
              AppInfTexts r;
              const int result = ReadAppInfFile(f, r);
-             SettingsRecordsBytes out = BytesOf(r.version);
+             Bytes out = BytesOf(r.version);
              for (const std::string& t : r.texts) out.insert(out.end(), t.begin(), t.end() + 1);
              return std::make_pair(result, out);
          }},
         {"USER.CFG", testsupport::BuildUserCfgFile(user), {0, 74, 90, 109},
-         [](const SettingsRecordsBytes& f) {
+         [](const Bytes& f) {
              UserCfgRecords r;
              const int result = ReadUserCfgFile(f, r);
-             SettingsRecordsBytes out = BuildUserCfgFile(r);
+             Bytes out = BuildUserCfgFile(r);
              return std::make_pair(result, out);
          }},
         {"APP_CFG.DAT", testsupport::BuildAppCfgFile(testsupport::DefaultAppCfgBlock()), {},
-         [](const SettingsRecordsBytes& f) {
+         [](const Bytes& f) {
              AppCfgBlock r;
              std::memset(r.bytes, 0x33, sizeof(r.bytes));
              const int result = ReadAppCfgFile(f, r);
              return std::make_pair(result, BytesOf(r.bytes));
          }},
         {"SET_UP.IFG", testsupport::BuildSetUpFile("Key", 1), {},
-         [](const SettingsRecordsBytes& f) {
+         [](const Bytes& f) {
              SetUpInfo r;
              r.key = "none";
              const int result = ReadSetUpFile(f, r);
-             SettingsRecordsBytes out(r.key.begin(), r.key.end());
+             Bytes out(r.key.begin(), r.key.end());
              out.push_back(r.scope);
              return std::make_pair(result, out);
          }},
@@ -291,7 +291,7 @@ std::vector<ReaderCase> ReaderCases() {
 TEST(SettingsFiles, EveryCutReadsTheBlocksBeforeItOrNothing) {
     for (const ReaderCase& c : ReaderCases()) {
         SCOPED_TRACE(c.name);
-        const auto untouched = c.read(SettingsRecordsBytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).second;
+        const auto untouched = c.read(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).second;
         ASSERT_EQ(kSettingsRead, c.read(c.file).first);
         for (std::size_t length = 0; length < c.file.size(); ++length) {
             SCOPED_TRACE(length);
@@ -310,8 +310,8 @@ TEST(SettingsFiles, DamagedCopiesAreReadWholeOrLeftAlone) {
     for (const ReaderCase& c : ReaderCases()) {
         SCOPED_TRACE(c.name);
         // What the reader's fresh record holds when nothing is read.
-        const SettingsRecordsBytes fresh = c.read(SettingsRecordsBytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).second;
-        for (const SettingsRecordsBytes& copy : testsupport::MutatedCopies(c.file, 2201, 300)) {
+        const Bytes fresh = c.read(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).second;
+        for (const Bytes& copy : testsupport::MutatedCopies(c.file, 2201, 300)) {
             const auto [result, record] = c.read(copy);
             EXPECT_TRUE(result == kSettingsRead || result == kSettingsDamaged || result == kSettingsNothing);
             if (result != kSettingsRead) {
@@ -330,7 +330,7 @@ TEST(SettingsFiles, SetUpFileForms) {
     EXPECT_EQ("Game_is1", info.key);
     EXPECT_EQ(1, info.scope);
     // A key whose length leaves out the NUL still ends inside it; the scope is the next byte.
-    SettingsRecordsBytes file = {'I', 'F', 'G', '1', 3, 'K', 'e', 'y', 0};
+    Bytes file = {'I', 'F', 'G', '1', 3, 'K', 'e', 'y', 0};
     ASSERT_EQ(kSettingsRead, ReadSetUpFile(file, info));
     EXPECT_EQ("Key", info.key);
     EXPECT_EQ(0, info.scope);

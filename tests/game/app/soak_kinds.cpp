@@ -24,7 +24,7 @@ const struct {
     Kind kind;
     char family;
     const char* name;
-} kSoakKindsKinds[] = {
+} kKinds[] = {
     {Kind::kAny, 0, "any"},
     {Kind::kGdiScreen, 'x', "gdiscreen"},
     {Kind::kDirectDrawScreen, 'x', "ddscreen"},
@@ -50,7 +50,7 @@ const struct {
     {Kind::kTransition, 'd', "transition"},
 };
 
-Kind SoakKindsSurfaceKind(std::uint32_t word) {
+Kind SurfaceKind(std::uint32_t word) {
     GraphicsObjectLookup* const graphics = Services().graphics;
     Surface* const surface = graphics ? graphics->FindSurface(word) : nullptr;
     if (!surface) return Kind::kAny;
@@ -125,13 +125,13 @@ TakenKinds& Learned() {
 }  // namespace
 
 const char* KindName(Kind kind) {
-    for (const auto& entry : kSoakKindsKinds)
+    for (const auto& entry : kKinds)
         if (entry.kind == kind) return entry.name;
     return "any";
 }
 
 Kind KindNamed(const std::string& name) {
-    for (const auto& entry : kSoakKindsKinds)
+    for (const auto& entry : kKinds)
         if (name == entry.name) return entry.kind;
     return Kind::kAny;
 }
@@ -139,7 +139,7 @@ Kind KindNamed(const std::string& name) {
 const std::vector<Kind>& KindsOfFamily(char family) {
     static const std::map<char, std::vector<Kind>> families = [] {
         std::map<char, std::vector<Kind>> all;
-        for (const auto& entry : kSoakKindsKinds)
+        for (const auto& entry : kKinds)
             if (entry.family) all[entry.family].push_back(entry.kind);
         return all;
     }();
@@ -151,7 +151,7 @@ const std::vector<Kind>& KindsOfFamily(char family) {
 Kind KindOfObject(char family, std::uint32_t word) {
     if (word == 0) return Kind::kAny;
     switch (family) {
-    case 'x': return SoakKindsSurfaceKind(word);
+    case 'x': return SurfaceKind(word);
     case 'p': return SpriteKind(word);
     case 'f': return FontKind(word);
     case 'u': return PartKind(word);

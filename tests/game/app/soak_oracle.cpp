@@ -12,7 +12,7 @@ namespace soak {
 namespace {
 
 // The oracle's notes (soak_ran.h), which the played script writes by address.
-std::string SoakOracleN(int word) { return std::to_string(NotesAddress(word)); }
+std::string N(int word) { return std::to_string(NotesAddress(word)); }
 
 // A slot's plain word of one of the kinds (not its last word, not a number or a text).
 bool IsSlotWord(const std::string& word, const char* letters) {
@@ -78,19 +78,19 @@ std::string SplitStatedAnswer(const std::string& line, StatedAnswer* stated) {
 
 std::string AnswerCode(const StatedAnswer& stated, const std::string& answer, const std::string& n, int number,
                        std::string* data) {
-    if (stated.kind == StatedAnswer::kNone) return "copy " + answer + ", " + SoakOracleN(notes::kPrevious) + "\n";
+    if (stated.kind == StatedAnswer::kNone) return "copy " + answer + ", " + N(notes::kPrevious) + "\n";
     // The comparisons take their operands as written: the words are copied into them first.
     std::string code = "copy " + answer + ", s" + n + "+4\ns" + n + ": " +
                        (stated.kind == StatedAnswer::kEquals ? "ne" : "eq") + " 0, " + std::to_string(stated.value) +
                        ", bad" + n + "\n";
     if (stated.after != StatedAnswer::kAlways) {
-        code += "copy " + SoakOracleN(notes::kPrevious) + ", p" + n + "+4\np" + n + ": " +
+        code += "copy " + N(notes::kPrevious) + ", p" + n + "+4\np" + n + ": " +
                 (stated.after == StatedAnswer::kAfterZero ? "eq" : "ne") + " 0, 0, held" + n + "\ncopy bad" + n +
                 ", both" + n + "+4\ncopy held" + n + ", both" + n + "+8\nboth" + n + ": and 0, 0, bad" + n + "\n";
         *data += "held" + n + ": .word 0\n";
     }
     code += "copy bad" + n + ", j" + n + "+4\nj" + n + ": jz 0, ok" + n + "\nmov " + std::to_string(number) + ", " +
-            SoakOracleN(notes::kWrong) + "\ncopy " + answer + ", " + SoakOracleN(notes::kAnswer) + "\nok" + n + ":\n";
+            N(notes::kWrong) + "\ncopy " + answer + ", " + N(notes::kAnswer) + "\nok" + n + ":\n";
     *data += "bad" + n + ": .word 0\n";
     return code;
 }
@@ -98,25 +98,25 @@ std::string AnswerCode(const StatedAnswer& stated, const std::string& answer, co
 std::string SceneMarkCode(const std::string& screen) {
     // A load that lands inside the run ends it where the scene has not ended: the loaded state
     // plays on in another run, as often as a load step of the scene ran meanwhile (each runs once).
-    return "mov 791, " + SoakOracleN(notes::kCommand) + "\ncopy " + screen + ", make+8\ncmd cmd:791, make, " + SoakOracleN(notes::kMade) +
-           "\ncopy " + SoakOracleN(notes::kMade) + ", " + SoakOracleN(notes::kPrevious) + "\nmov 793, " + SoakOracleN(notes::kCommand) +
-           "\ncmd cmd:793, run, " + SoakOracleN(notes::kRan) + "\nagain:\ncopy " + SoakOracleN(notes::kSceneEnd) +
-           ", ae+4\nae: jz 0, al\njmp played\nal: copy " + SoakOracleN(notes::kLetGo) + ", ag+4\nag: jz 0, an\njmp played\nan: copy " +
-           SoakOracleN(notes::kLoads) + ", ac+4\ncopy " + SoakOracleN(notes::kLoadsPlayed) + ", ac+8\nac: eq 0, 0, same\ncopy same, as+4\nas: jz 0, "
-           "resume\njmp played\nresume: copy " + SoakOracleN(notes::kLoads) + ", " + SoakOracleN(notes::kLoadsPlayed) + "\nmov 793, " +
-           SoakOracleN(notes::kCommand) + "\ncmd cmd:793, resumed, " + SoakOracleN(notes::kRan) + "\njmp again\nplayed:\n";
+    return "mov 791, " + N(notes::kCommand) + "\ncopy " + screen + ", make+8\ncmd cmd:791, make, " + N(notes::kMade) +
+           "\ncopy " + N(notes::kMade) + ", " + N(notes::kPrevious) + "\nmov 793, " + N(notes::kCommand) +
+           "\ncmd cmd:793, run, " + N(notes::kRan) + "\nagain:\ncopy " + N(notes::kSceneEnd) +
+           ", ae+4\nae: jz 0, al\njmp played\nal: copy " + N(notes::kLetGo) + ", ag+4\nag: jz 0, an\njmp played\nan: copy " +
+           N(notes::kLoads) + ", ac+4\ncopy " + N(notes::kLoadsPlayed) + ", ac+8\nac: eq 0, 0, same\ncopy same, as+4\nas: jz 0, "
+           "resume\njmp played\nresume: copy " + N(notes::kLoads) + ", " + N(notes::kLoadsPlayed) + "\nmov 793, " +
+           N(notes::kCommand) + "\ncmd cmd:793, resumed, " + N(notes::kRan) + "\njmp again\nplayed:\n";
 }
 
 std::string SceneMarkData() {
     return "make: .word 0, 0, 0\nrun: .word 0, scene\nresumed: .word -1, scene\nscene: .text \"SCENE\"\nsame: .word 0\n";
 }
 
-std::string SceneEndCode() { return "mov 1, " + SoakOracleN(notes::kSceneEnd) + "\n"; }
+std::string SceneEndCode() { return "mov 1, " + N(notes::kSceneEnd) + "\n"; }
 
 std::string OnceGuardCode(const std::string& n, int number, bool load) {
     if (notes::kOnce + number >= notes::kWords) return "";
-    return "copy " + SoakOracleN(notes::kOnce + number) + ", lg" + n + "+4\nlg" + n + ": jz 0, lr" + n + "\nret\nlr" + n +
-           ": mov 1, " + SoakOracleN(notes::kOnce + number) + "\n" + (load ? "inc " + SoakOracleN(notes::kLoads) + "\n" : "");
+    return "copy " + N(notes::kOnce + number) + ", lg" + n + "+4\nlg" + n + ": jz 0, lr" + n + "\nret\nlr" + n +
+           ": mov 1, " + N(notes::kOnce + number) + "\n" + (load ? "inc " + N(notes::kLoads) + "\n" : "");
 }
 
 namespace {

@@ -44,7 +44,7 @@ struct Looked {
     bool released = false;
     bool text = false;    // the text rule read it
 };
-struct SoakRanCall {
+struct Call {
     int op;
     std::vector<Looked> words;
     std::vector<Looked> places;
@@ -53,7 +53,7 @@ struct SoakRanCall {
 };
 // The calls under way on the thread that runs the script, innermost last: a handler may run
 // script that calls commands (a frame's run).
-std::vector<SoakRanCall> g_calls;
+std::vector<Call> g_calls;
 std::atomic<DWORD> g_scriptThread{0};
 std::vector<TracedCall> g_traced;
 // The words of a call's block traced by place, at most.
@@ -62,13 +62,13 @@ constexpr std::size_t kTracedPlaces = 24;
 bool g_classifying = false;
 
 // The call the reports of this thread belong to, or null.
-SoakRanCall* Current() {
+Call* Current() {
     if (g_calls.empty() || g_classifying || GetCurrentThreadId() != g_scriptThread.load()) return nullptr;
     return &g_calls.back();
 }
 
 void Found(std::uint32_t word, bool found) {
-    if (SoakRanCall* const call = Current()) {
+    if (Call* const call = Current()) {
         for (std::vector<Looked>* const words : {&call->words, &call->places}) {
             for (Looked& looked : *words) {
                 if (looked.word != word || looked.released) continue;
@@ -87,7 +87,7 @@ TracedCall::Looked Verdict(const Looked& looked) {
 }
 
 void KindChecked(std::uint32_t word, bool accepted) {
-    if (SoakRanCall* const call = Current()) {
+    if (Call* const call = Current()) {
         for (std::vector<Looked>* const words : {&call->words, &call->places}) {
             for (Looked& looked : *words) {
                 if (looked.word != word || looked.released) continue;
@@ -99,7 +99,7 @@ void KindChecked(std::uint32_t word, bool accepted) {
 }
 
 void Released(std::uint32_t word) {
-    if (SoakRanCall* const call = Current()) {
+    if (Call* const call = Current()) {
         for (Looked& looked : call->words) {
             if (looked.word != word) continue;
             looked.released = true;
@@ -113,7 +113,7 @@ const LookupWatch kLookupWatch = {Found, KindChecked, Released};
 // The place of the call's block whose word the text rule read: only a word that stands at one
 // place tells it (0 stands at many).
 void TextRead(std::uint32_t word, bool) {
-    SoakRanCall* const call = Current();
+    Call* const call = Current();
     if (!call || word == 0) return;
     call->textWords.push_back(word);
     Looked* place = nullptr;
@@ -145,7 +145,7 @@ int CommandOf(CommandHandler handler) {
 
 void WatchCall(CommandHandler handler, const std::uint32_t* block) {
     g_scriptThread = GetCurrentThreadId();
-    SoakRanCall call{g_into ? CommandOf(handler) : -1, {}, {}, {}, {}};
+    Call call{g_into ? CommandOf(handler) : -1, {}, {}, {}, {}};
     if (call.op >= 0) {
         g_classifying = true;
         for (const ObjectWord& object : ObjectWords(call.op)) {
@@ -167,7 +167,7 @@ void WatchCall(CommandHandler handler, const std::uint32_t* block) {
 
 void WatchReturn() {
     if (g_calls.empty()) return;
-    const SoakRanCall call = std::move(g_calls.back());
+    const Call call = std::move(g_calls.back());
     g_calls.pop_back();
     if (call.op < 0 || !g_into) return;
     // The handler went past its refusals when it raised no script fault (which ends the run as
@@ -212,12 +212,12 @@ void WatchReturn() {
 }
 
 void OperandTextRead(std::uint32_t place, std::uint32_t word, bool text) {
-    SoakRanCall* const call = Current();
+    Call* const call = Current();
     if (call && !call->frameOps.empty()) call->frameOps.back().texts.push_back({place, word, text});
 }
 
 void WatchOp(std::uint32_t op, bool returned) {
-    if (SoakRanCall* const call = Current()) {
+    if (Call* const call = Current()) {
         if (!returned) call->frameOps.push_back({static_cast<int>(op), false, {}});
         else if (!call->frameOps.empty() && call->frameOps.back().op == static_cast<int>(op))
             call->frameOps.back().returned = true;

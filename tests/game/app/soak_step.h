@@ -24,5 +24,8 @@ ParsedStep Parse(const std::string& line);
 
 std::string Trim(const std::string& text);
 
+// The mark a sequence holds where MAIN makes a TGS frame and runs the scene, whose steps follow it.
+constexpr const char kSceneMark[] = "scene()";
+
 }  // namespace soak
 }  // namespace gameapptest

@@ -20,9 +20,9 @@
 #include "tools/content/voice_table_writer.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr int kTgsFrameStageProgramSettleFrames = 30;
+constexpr int kSettleFrames = 30;
 
 // Pixels of the message window's column at x = 512 in the frame image's colour.
 int FramePixels(TgsFrame& frame, int image) {
@@ -49,7 +49,7 @@ void ReadLineByLine(SceneProgram& scene, int lines, std::function<bool(TgsFrame&
         if (!frame || !frame->Screen()) return false;
         if (reader->line >= lines) return true;
         if (!reader->seen) {
-            if (!ready(*frame, reader->line) || ++reader->settled < kTgsFrameStageProgramSettleFrames) return false;
+            if (!ready(*frame, reader->line) || ++reader->settled < kSettleFrames) return false;
             look(*frame, reader->line);
             reader->seen = true;
             if (reader->line == lines - 1) {

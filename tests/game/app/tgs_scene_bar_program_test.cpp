@@ -25,15 +25,15 @@
 #include "tools/content/tob_writer.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 constexpr std::int32_t kBarTag = 1000;
 constexpr std::int32_t kButtons = TgsFrame::kButtonCount;
 constexpr std::int32_t kSkipButton = 5;
 // Frames a shown line is left to settle before the first key, and frames a scene's wait is left
 // before the hand gives up on what it waits for.
-constexpr int kTgsSceneBarProgramSettleFrames = 30;
-constexpr int kTgsSceneBarProgramPatience = 600;
+constexpr int kSettleFrames = 30;
+constexpr int kPatience = 600;
 // The settings byte that makes the bar hide itself until the pointer comes down to it, and a
 // pointer above and one in the bar's zone.
 constexpr std::size_t kBarHidesItselfByte = 11;
@@ -43,7 +43,7 @@ constexpr POINT kInTheBarsZone = {400, 560};
 // The first line waits in window 0 and has settled there (the keys reach the wait, not its start).
 bool FirstLineWaits(TgsFrame& frame, int& settled) {
     TgsMessageWindow* const window = frame.MessageWindow(0);
-    return window && window->Text() && window->Text()[0] != 0 && ++settled >= kTgsSceneBarProgramSettleFrames;
+    return window && window->Text() && window->Text()[0] != 0 && ++settled >= kSettleFrames;
 }
 
 // The buttons whose views still stand for a part.
@@ -53,7 +53,7 @@ int ButtonsWithParts(TgsFrame& frame) {
     return count;
 }
 
-std::int32_t TgsSceneBarProgramNumber(ScriptEngine& engine, std::uint32_t entry) {
+std::int32_t Number(ScriptEngine& engine, std::uint32_t entry) {
     std::int32_t value = 0;
     std::memcpy(&value, engine.LiveVariables().Data(entry), sizeof value);
     return value;
@@ -147,7 +147,7 @@ TEST(TgsSceneBarProgram, TheSceneRunsOnWithoutTheButtonsABlockDeletes) {
                 if (!enter.Step()) return false;
                 break;
             case 2:  // the second wait, after the block
-                if (TgsSceneBarProgramNumber(scene.Engine(), 2) != 1 && ++waited < kTgsSceneBarProgramPatience) return false;
+                if (Number(scene.Engine(), 2) != 1 && ++waited < kPatience) return false;
                 present = ButtonsWithParts(*frame);
                 skipHasPart = frame->Button(kSkipButton) && frame->Button(kSkipButton)->Part();
                 barAfter = PartsWithBarTag(scene.App());
@@ -160,10 +160,10 @@ TEST(TgsSceneBarProgram, TheSceneRunsOnWithoutTheButtonsABlockDeletes) {
         EXPECT_EQ(3, stage) << "the hand stopped at this stage";
         ASSERT_NE(nullptr, scene.App().Engine()) << "the game went on";
         EXPECT_EQ(kButtons, barBefore) << "the bar's buttons in the panel";
-        EXPECT_EQ(1, TgsSceneBarProgramNumber(scene.Engine(), 2)) << "the block ran";
-        EXPECT_EQ(0, TgsSceneBarProgramNumber(scene.Engine(), 1)) << "the command's result";
+        EXPECT_EQ(1, Number(scene.Engine(), 2)) << "the block ran";
+        EXPECT_EQ(0, Number(scene.Engine(), 1)) << "the command's result";
         if (!row.wholeBar) {
-            EXPECT_EQ(0, TgsSceneBarProgramNumber(scene.Engine(), 0)) << "715 emptied the variable";
+            EXPECT_EQ(0, Number(scene.Engine(), 0)) << "715 emptied the variable";
         }
         EXPECT_FALSE(skipHasPart) << "the view of the deleted skip button";
         EXPECT_EQ(row.wholeBar ? 0 : kButtons - 1, present) << "the buttons the frame still has";
@@ -237,9 +237,9 @@ TEST(TgsSceneBarProgram, TheBarsFadeLetsGoOfTheButtonsABlockDeletes) {
                 break;
             case 2:  // after the block, the fade's later steps
                 scene.App().gameCursor = kInTheBarsZone;
-                if (TgsSceneBarProgramNumber(scene.Engine(), 2) != 1 && ++waited < kTgsSceneBarProgramPatience) return false;
+                if (Number(scene.Engine(), 2) != 1 && ++waited < kPatience) return false;
                 if (++afterBlock == 1) shownAtBlock = frame->BarShown();
-                if (afterBlock < kTgsSceneBarProgramSettleFrames) return false;
+                if (afterBlock < kSettleFrames) return false;
                 present = ButtonsWithParts(*frame);
                 return ReadToTheEnd(scene, stage);
             }
@@ -253,8 +253,8 @@ TEST(TgsSceneBarProgram, TheBarsFadeLetsGoOfTheButtonsABlockDeletes) {
         EXPECT_EQ(3, stage) << "the hand stopped at this stage";
         EXPECT_TRUE(hiddenAtFirst) << "the bar at the first wait, the pointer above it";
         EXPECT_TRUE(shownAtBlock) << "the bar after the pointer came into its zone";
-        EXPECT_EQ(1, TgsSceneBarProgramNumber(scene.Engine(), 2)) << "the block ran";
-        EXPECT_EQ(0, TgsSceneBarProgramNumber(scene.Engine(), 1)) << "the command's result";
+        EXPECT_EQ(1, Number(scene.Engine(), 2)) << "the block ran";
+        EXPECT_EQ(0, Number(scene.Engine(), 1)) << "the command's result";
         EXPECT_EQ(row.left, present) << "the buttons the frame still has";
         EXPECT_EQ(0u, scene.MainWord("first")) << "retTgsExp: the scene ran to its end";
     }
@@ -378,7 +378,7 @@ TEST(TgsSceneBarProgram, AQuitWhileTheBarFadesEndsTheFrameBeforeTheButtonsGo) {
                         }
                         case 1:  // the fade runs: the window is closed
                             scene.App().gameCursor = kInTheBarsZone;
-                            if (!frame->BarShown() && ++waited < kTgsSceneBarProgramPatience) return false;
+                            if (!frame->BarShown() && ++waited < kPatience) return false;
                             fadingAtQuit = true;
                             for (std::int32_t n = 0; n < kButtons; ++n) {
                                 TgsPartView* const button = frame->Button(n);

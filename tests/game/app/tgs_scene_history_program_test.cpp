@@ -14,7 +14,7 @@
 #include "tools/content/content_files.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The field's voiced line, whose line first brings in the field (`background`), then a second line.
 std::string Scene(const std::string& background) {
@@ -29,8 +29,8 @@ std::string Scene(const std::string& background) {
 // Frames a shown line is left to settle (its reveal) before the screen is read. After a load the
 // line runs again from its start, its transition too; the load's notice slides in and out again
 // within two seconds, and frames come at most 60 a second.
-constexpr int kTgsSceneHistoryProgramSettleFrames = 60;
-constexpr int kTgsSceneHistoryProgramSettleFramesAfterLoad = 150;
+constexpr int kSettleFrames = 60;
+constexpr int kSettleFramesAfterLoad = 150;
 
 const HistoryEntry* SceneEntry(TgsFrame& frame) {
     for (std::int32_t i = 0; i < frame.History().Count(); ++i) {
@@ -80,7 +80,7 @@ int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32
 }
 
 // Pixels of the lower third that are neither the field nor the window's frame: the text.
-int TgsSceneHistoryProgramTextPixels(const std::vector<std::uint32_t>& screen) {
+int TextPixels(const std::vector<std::uint32_t>& screen) {
     int count = 0;
     for (std::size_t i = 1024 * 400; i < screen.size(); ++i)
         count += screen[i] != kSceneField &&
@@ -124,7 +124,7 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
         switch (stage) {
         case 0: {  // the voiced line waits: look, then save and load it
             const HistoryEntry* entry = SceneEntry(*frame);
-            if (!entry || ++settled < kTgsSceneHistoryProgramSettleFrames) return false;
+            if (!entry || ++settled < kSettleFrames) return false;
             before.picture = ScenePicture(*frame, *entry);
             before.screen = ScreenPixels(*frame);
             break;
@@ -136,7 +136,7 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
         case 2: {  // the line waits for its click again: look again, then read on
             if (frame->Modes().resuming) return false;
             const HistoryEntry* entry = SceneEntry(*frame);
-            if (!entry || ++settled < kTgsSceneHistoryProgramSettleFramesAfterLoad) return false;
+            if (!entry || ++settled < kSettleFramesAfterLoad) return false;
             after.picture = ScenePicture(*frame, *entry);
             after.screen = ScreenPixels(*frame);
             scene.HoldKey(kFastForwardKey);
@@ -155,7 +155,7 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
     EXPECT_EQ(field, before.picture) << "the history's picture of the voiced line's scene";
     EXPECT_EQ(field, after.picture) << "the same after the save and the load";
     ASSERT_FALSE(before.screen.empty());
-    EXPECT_GT(TgsSceneHistoryProgramTextPixels(before.screen), 0) << "the line's text shows";
+    EXPECT_GT(TextPixels(before.screen), 0) << "the line's text shows";
     // The rebuilt screen: the same background, window and text; only the wait cursor's
     // animation (16 x 16) may stand at another cell.
     const int differing = Differing(before.screen, after.screen);

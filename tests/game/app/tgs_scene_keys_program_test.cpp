@@ -12,9 +12,9 @@
 #include "tests/game/app/scene_program.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr int kTgsSceneKeysProgramSettleFrames = 30;
+constexpr int kSettleFrames = 30;
 
 struct ThiefWindow {
     ThiefWindow()
@@ -48,7 +48,7 @@ TEST(TgsSceneKeysProgram, AChordWhoseWindowLostFocusBeforeItWasReadIsPostedAgain
         switch (stage) {
         case 0: {  // the line waits
             TgsMessageWindow* const window = frame->MessageWindow(0);
-            if (!window || !window->Text() || !*window->Text() || ++settled < kTgsSceneKeysProgramSettleFrames) return false;
+            if (!window || !window->Text() || !*window->Text() || ++settled < kSettleFrames) return false;
             break;
         }
         case 1: {  // Shift+F1 saves and F1 loads; focus goes once right after Shift+F1 went in

@@ -15,14 +15,14 @@
 #include "tools/content/content_files.h"
 
 namespace gameapptest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // Frames a shown line is left to settle before the next key, and frames after a load (its
 // notice and the rebuilt screen's cross-fade).
-constexpr int kTgsSceneLoadProgramSettleFrames = 30;
-constexpr int kTgsSceneLoadProgramSettleFramesAfterLoad = 120;
+constexpr int kSettleFrames = 30;
+constexpr int kSettleFramesAfterLoad = 120;
 
-std::string TgsSceneLoadProgramWindowText(TgsFrame& frame, std::int32_t index = 0) {
+std::string WindowText(TgsFrame& frame, std::int32_t index = 0) {
     TgsMessageWindow* const window = frame.MessageWindow(index);
     return window && window->Text() ? std::string(window->Text()) : std::string();
 }
@@ -61,16 +61,16 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
         if (!frame || !frame->Screen()) return false;
         switch (stage) {
         case 0:  // the first line waits: it is saved and loaded
-            if (TgsSceneLoadProgramWindowText(*frame).empty() || ++settled < kTgsSceneLoadProgramSettleFrames) return false;
-            firstLine = TgsSceneLoadProgramWindowText(*frame);
+            if (WindowText(*frame).empty() || ++settled < kSettleFrames) return false;
+            firstLine = WindowText(*frame);
             break;
         case 1:  // MAIN read the save and the first line waits again
             if (!quick.Step(*frame)) return false;
             settled = 0;
             break;
         case 2:
-            if (frame->Modes().resuming || ++settled < kTgsSceneLoadProgramSettleFramesAfterLoad) return false;
-            resumedWindow = TgsSceneLoadProgramWindowText(*frame);
+            if (frame->Modes().resuming || ++settled < kSettleFramesAfterLoad) return false;
+            resumedWindow = WindowText(*frame);
             bufferAfterResume = frame->Executor().outputLength;
             enter.Step();
             break;
@@ -78,7 +78,7 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
             enter.Step();
             break;
         case 4: {  // the next line waits: look, then read on to the end
-            const std::string text = TgsSceneLoadProgramWindowText(*frame);
+            const std::string text = WindowText(*frame);
             if (text == firstLine) return false;
             nextLine = text;
             if (const HistoryEntry* entry = NewestTextLine(*frame)) {
@@ -137,8 +137,8 @@ TEST(TgsSceneLoadProgram, ALineThatChangesWindowsBeforeItsWaitIsNotHandedOverAga
         if (!frame || !frame->Screen()) return false;
         switch (stage) {
         case 0:  // the line waits with its two parts shown: it is saved and loaded
-            if (TgsSceneLoadProgramWindowText(*frame, 1).empty() || ++settled < kTgsSceneLoadProgramSettleFrames) return false;
-            savedWindows = {TgsSceneLoadProgramWindowText(*frame, 0), TgsSceneLoadProgramWindowText(*frame, 1)};
+            if (WindowText(*frame, 1).empty() || ++settled < kSettleFrames) return false;
+            savedWindows = {WindowText(*frame, 0), WindowText(*frame, 1)};
             savedHistory = HistoryLines(*frame);
             break;
         case 1:
@@ -146,8 +146,8 @@ TEST(TgsSceneLoadProgram, ALineThatChangesWindowsBeforeItsWaitIsNotHandedOverAga
             settled = 0;
             break;
         case 2:  // the resumed line waits again: look, then read on to the end
-            if (frame->Modes().resuming || ++settled < kTgsSceneLoadProgramSettleFramesAfterLoad) return false;
-            resumedWindows = {TgsSceneLoadProgramWindowText(*frame, 0), TgsSceneLoadProgramWindowText(*frame, 1)};
+            if (frame->Modes().resuming || ++settled < kSettleFramesAfterLoad) return false;
+            resumedWindows = {WindowText(*frame, 0), WindowText(*frame, 1)};
             resumedHistory = HistoryLines(*frame);
             return ReadToTheEnd(scene, stage);
         }
@@ -210,7 +210,7 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
         if (!frame || !frame->Screen()) return false;
         switch (stage) {
         case 0:  // the question waits for its click
-            if (TgsSceneLoadProgramWindowText(*frame).empty() || ++settled < kTgsSceneLoadProgramSettleFrames) return false;
+            if (WindowText(*frame).empty() || ++settled < kSettleFrames) return false;
             if (enter.Step()) break;
             return false;
         case 1:  // the choice waits: the game is saved to quick slot 0, as its button does
@@ -220,12 +220,12 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
             if (scene.Engine().WriteSaveFile(11, 0) != 0) return true;
             break;
         case 2:  // and the first choice is taken
-            if (++settled < kTgsSceneLoadProgramSettleFrames) return false;
+            if (++settled < kSettleFrames) return false;
             if (take.Step()) break;
             return false;
         case 3:  // the next line waits: F1 loads the game saved at the choice
-            if (TgsSceneLoadProgramWindowText(*frame) != "BBB" || !testsupport::FileExists(quickSave)) return false;
-            afterChoice[0] = TgsSceneLoadProgramWindowText(*frame);
+            if (WindowText(*frame) != "BBB" || !testsupport::FileExists(quickSave)) return false;
+            afterChoice[0] = WindowText(*frame);
             break;
         case 4:
             if (!load.Step()) return false;
@@ -233,9 +233,9 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
             break;
         case 5:  // the loaded game waits at its choice again, under the saved question
             if (scene.MainWord("loaded") != 0 || !inChoiceWait(*frame)) return false;
-            if (++settled < kTgsSceneLoadProgramSettleFramesAfterLoad) return false;
+            if (++settled < kSettleFramesAfterLoad) return false;
             ++choiceWaits;
-            questionAfterLoad = TgsSceneLoadProgramWindowText(*frame);
+            questionAfterLoad = WindowText(*frame);
             if (frame->ChoiceList()) rowsAfterLoad = frame->ChoiceList()->RowCount();
             settled = 0;
             break;
@@ -243,8 +243,8 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
             if (take.Step()) break;
             return false;
         case 7:
-            if (TgsSceneLoadProgramWindowText(*frame) == "Which?") return false;
-            afterChoice[1] = TgsSceneLoadProgramWindowText(*frame);
+            if (WindowText(*frame) == "Which?") return false;
+            afterChoice[1] = WindowText(*frame);
             return ReadToTheEnd(scene, stage);
         }
         ++stage;

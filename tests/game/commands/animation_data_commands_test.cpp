@@ -31,7 +31,7 @@
 #include "tests/support/random_models.h"
 
 namespace animcmdtest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // A task of a kind these commands look for that is none of their classes (a plug-in's effect
 // may claim any kind).
@@ -528,7 +528,7 @@ TEST_F(AnimationDataCommands, AScriptPlaysAnAnimationThroughTheCommands) {
     p.Call(511, {variable}, "var:5");
     p.Call(511, {variable}, "var:6");
     p.Call(516, {"0", "0", "0"}, "var:7");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     ASSERT_TRUE(testsupport::WriteFile(run.File("A.QAG"), Qag(0x101010)));
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_NE(0, run.Var(0));
@@ -550,7 +550,7 @@ TEST_F(AnimationDataCommands, AScriptPlaysAnAnimationThroughTheCommands) {
 }  // namespace animcmdtest
 
 namespace animcmdtest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // Fixed-seed blocks of hostile words for 510-540: region edges, a page that faults, names of
 // files good and bad, live screens, images, sprites, QAG, QAD, cell images, buffers and tasks

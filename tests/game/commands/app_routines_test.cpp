@@ -7,7 +7,7 @@
 
 #include "tests/support/command_doubles.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace testsupport;
 
@@ -65,7 +65,7 @@ TEST(PostMenuCommand, TheDialogRequestAndUnknownRequestsAreRefused) {
     EXPECT_TRUE(window.messages.empty());
 }
 
-std::string AppRoutinesClipboardText() {
+std::string ClipboardText() {
     std::string text;
     if (!OpenClipboard(nullptr)) return "<not opened>";
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
@@ -81,11 +81,11 @@ std::string AppRoutinesClipboardText() {
 TEST(CopyTextToClipboard, TextReadsBackTerminated) {
     ServicesScope scope(nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(0, CopyTextToClipboard("whole text", 0));
-    EXPECT_EQ("whole text", AppRoutinesClipboardText());
+    EXPECT_EQ("whole text", ClipboardText());
     // A count that is not a multiple of 4 and stops short of the terminator.
     const char longer[] = "abcdefgXYZ";
     EXPECT_EQ(0, CopyTextToClipboard(longer, 7));
-    EXPECT_EQ("abcdefg", AppRoutinesClipboardText());
+    EXPECT_EQ("abcdefg", ClipboardText());
     EXPECT_EQ(1, CopyTextToClipboard(nullptr, 3));
 }
 
@@ -100,7 +100,7 @@ TEST(SetPendingLoadFile, StoresACopyAndNullClears) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 class FakeGlide : public CursorGlidePort {
 public:

@@ -23,25 +23,25 @@
 #include "tests/game/commands/command_program.h"
 #include "tests/support/command_harness.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr std::size_t kCommandMutationGuard = 32;
-constexpr unsigned char kCommandMutationGuardByte = 0xEE;
+constexpr std::size_t kGuard = 32;
+constexpr unsigned char kGuardByte = 0xEE;
 
 // Memory registered as script memory with guard bytes on both sides.
-class CommandMutationGuardedRegion {
+class GuardedRegion {
 public:
-    CommandMutationGuardedRegion(std::size_t size, bool writable, unsigned char fill)
-        : m_bytes(size + 2 * kCommandMutationGuard, kCommandMutationGuardByte), m_size(size) {
+    GuardedRegion(std::size_t size, bool writable, unsigned char fill)
+        : m_bytes(size + 2 * kGuard, kGuardByte), m_size(size) {
         std::memset(Data(), fill, size);
         m_registration.Reset(Data(), size, writable);
     }
-    unsigned char* Data() { return m_bytes.data() + kCommandMutationGuard; }
+    unsigned char* Data() { return m_bytes.data() + kGuard; }
     std::uint32_t Start() { return AddressOf(Data()); }
     std::uint32_t End() { return Start() + static_cast<std::uint32_t>(m_size); }
     bool GuardsIntact() const {
-        for (std::size_t i = 0; i < kCommandMutationGuard; ++i) {
-            if (m_bytes[i] != kCommandMutationGuardByte || m_bytes[kCommandMutationGuard + m_size + i] != kCommandMutationGuardByte) return false;
+        for (std::size_t i = 0; i < kGuard; ++i) {
+            if (m_bytes[i] != kGuardByte || m_bytes[kGuard + m_size + i] != kGuardByte) return false;
         }
         return true;
     }
@@ -101,9 +101,9 @@ protected:
 
     gameapptest::GameFolder m_game;
     gameapptest::GameApp m_app;
-    CommandMutationGuardedRegion m_writable;
-    CommandMutationGuardedRegion m_readOnly;
-    CommandMutationGuardedRegion m_terminated;
+    GuardedRegion m_writable;
+    GuardedRegion m_readOnly;
+    GuardedRegion m_terminated;
     unsigned char* m_noAccess = nullptr;
     std::uint32_t m_freed = 0;
     std::unique_ptr<cmdtest::ProgramRun> m_run;

@@ -16,9 +16,9 @@
 #include "tests/support/command_harness.h"
 #include "tests/support/fake_pointer_sprite.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-std::uint32_t CursorSpriteCommandCall(int opcode, std::initializer_list<std::uint32_t> words) {
+std::uint32_t Call(int opcode, std::initializer_list<std::uint32_t> words) {
     testsupport::ArgBlock block;
     for (std::uint32_t word : words) block.Word(word);
     return testsupport::CallCommand(opcode, block);
@@ -56,7 +56,7 @@ TEST(CursorSpriteCommand, OtherKindsAndDeadWordsDropThePointer) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(0, mouse->SetCursorSprite(&sprite, 1, 100, false, 0, 0));
-        EXPECT_EQ(row.result, CursorSpriteCommandCall(580, {row.word, 2, 50, 1, 3, 4}));
+        EXPECT_EQ(row.result, Call(580, {row.word, 2, 50, 1, 3, 4}));
         EXPECT_EQ(nullptr, mouse->CursorSprite());
         EXPECT_FALSE(sprite.enabled) << "the old pointer was hidden";
     }

@@ -22,7 +22,7 @@
 #include "tools/content/content_files.h"
 #include "tools/content/qpk_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using inputtest::InputGame;
 
@@ -196,7 +196,7 @@ TEST(DesktopCommands, SystemFoldersEndInABackslashOrAreLeftAlone) {
         commandtest::CallProgram p;
         const std::string buffer = p.Text(untouched);
         p.Call(803, {buffer, std::to_string(row.which)}, "var:0");
-        commandtest::CallProgramRun run;
+        commandtest::ProgramRun run;
         ASSERT_EQ(kStepEnded, run.Run(p));
         EXPECT_EQ(row.result, static_cast<std::uint32_t>(run.Var(0)));
         EXPECT_EQ(row.text, run.TextAt(buffer));
@@ -207,7 +207,7 @@ TEST(DesktopCommands, SystemFoldersEndInABackslashOrAreLeftAlone) {
     commandtest::CallProgram p;
     const std::string buffer = p.Buffer(260);
     p.Call(803, {buffer, "0"}, "var:0");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_EQ(1, run.Var(0));
     const std::string folder = run.TextAt(buffer);
@@ -218,13 +218,13 @@ TEST(DesktopCommands, SystemFoldersEndInABackslashOrAreLeftAlone) {
 
 // ---- Files out of archives ----
 
-class DesktopCommandsFailingReplace : public WholeFileSteps {
+class FailingReplace : public WholeFileSteps {
 public:
     bool Replace(const char*, const char*) override { return false; }
 };
 
 TEST(DesktopCommands, ExtractFileCopiesArchiveEntriesWhole) {
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     std::string big;
     for (int i = 0; i < 300; ++i) big += "packed text ";
     testsupport::QpkWriter writer;
@@ -259,7 +259,7 @@ TEST(DesktopCommands, ExtractFileCopiesArchiveEntriesWhole) {
     EXPECT_FALSE(testsupport::FileExists(run.File("c.out")));
 
     // A failing write leaves the old target whole.
-    DesktopCommandsFailingReplace failing;
+    FailingReplace failing;
     SetWholeFileSteps(&failing);
     commandtest::CallProgram q;
     q.Call(805, {q.Text("plain.txt"), q.Text("old.txt")}, "var:0");

@@ -27,7 +27,7 @@
 #include "tests/support/win_test_env.h"
 
 namespace devicetest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 class IdleTask final : public WithDeletingDestructor<IdleTask, ScheduledTask> {
 public:
@@ -36,19 +36,19 @@ public:
     void XM_METHOD Finish() override {}
 };
 
-using DeviceCommandsMutationListed = std::function<bool(std::int32_t result)>;
+using Listed = std::function<bool(std::int32_t result)>;
 
-DeviceCommandsMutationListed DeviceCommandsMutationOneOf(std::vector<std::int32_t> values) {
+Listed OneOf(std::vector<std::int32_t> values) {
     return [values](std::int32_t r) {
         for (const std::int32_t v : values)
             if (v == r) return true;
         return false;
     };
 }
-DeviceCommandsMutationListed AtLeast(std::int32_t least) {
+Listed AtLeast(std::int32_t least) {
     return [least](std::int32_t r) { return r >= least; };
 }
-DeviceCommandsMutationListed DeviceCommandsMutationAny() {
+Listed Any() {
     return [](std::int32_t) { return true; };
 }
 
@@ -118,7 +118,7 @@ protected:
     }
 
     // Runs every listed opcode `rounds` times (or its own count) on hostile blocks.
-    void Run(const std::map<int, DeviceCommandsMutationListed>& listed, int rounds, const std::map<int, int>& ownRounds = {}) {
+    void Run(const std::map<int, Listed>& listed, int rounds, const std::map<int, int>& ownRounds = {}) {
         std::mt19937 random(20261211);
         MakeObjects();
         for (const auto& [opcode, isListed] : listed) {
@@ -153,16 +153,16 @@ protected:
 };
 
 TEST_F(DeviceCommandMutation, FontFamilyAnswersListedValuesAndKeepsEveryGuard) {
-    const DeviceCommandsMutationListed setter = DeviceCommandsMutationOneOf({-1, 0, 1, 2, 3});
-    const DeviceCommandsMutationListed stored = DeviceCommandsMutationOneOf({0, 1});
-    const DeviceCommandsMutationListed handle = [this](std::int32_t r) { return r == 0 || m_device.FindFont(r) != nullptr; };
-    const DeviceCommandsMutationListed drawn = AtLeast(-1);
-    const std::map<int, DeviceCommandsMutationListed> listed = {
-        {166, DeviceCommandsMutationOneOf({0})},  {167, handle},  {168, handle},  {169, DeviceCommandsMutationOneOf({0, 1, 2, 3})}, {170, stored},
+    const Listed setter = OneOf({-1, 0, 1, 2, 3});
+    const Listed stored = OneOf({0, 1});
+    const Listed handle = [this](std::int32_t r) { return r == 0 || m_device.FindFont(r) != nullptr; };
+    const Listed drawn = AtLeast(-1);
+    const std::map<int, Listed> listed = {
+        {166, OneOf({0})},  {167, handle},  {168, handle},  {169, OneOf({0, 1, 2, 3})}, {170, stored},
         {171, setter},      {172, setter},  {173, setter},  {174, setter},             {175, stored},
         {176, stored},      {177, stored},  {178, stored},  {179, stored},             {180, stored},
-        {181, DeviceCommandsMutationOneOf({-2, -1, 0, 1})},       {182, DeviceCommandsMutationOneOf({-2, -1, 0, 1})},              {183, stored},
-        {184, DeviceCommandsMutationOneOf({-2, -1, 0, 1, 2, 3})}, {185, DeviceCommandsMutationOneOf({-2, -1, 0})},                 {186, stored},
+        {181, OneOf({-2, -1, 0, 1})},       {182, OneOf({-2, -1, 0, 1})},              {183, stored},
+        {184, OneOf({-2, -1, 0, 1, 2, 3})}, {185, OneOf({-2, -1, 0})},                 {186, stored},
         {187, AtLeast(-1)}, {188, AtLeast(-1)}, {189, drawn}, {190, drawn}, {191, drawn}, {192, drawn},
         {193, AtLeast(0)},  {194, stored},
         // 0, or a face name of the list in read-only script memory.
@@ -180,11 +180,11 @@ TEST_F(DeviceCommandMutation, FontFamilyAnswersListedValuesAndKeepsEveryGuard) {
 }
 
 TEST_F(DeviceCommandMutation, DeviceAndImageHostFamilyAnswersListedValuesAndKeepsEveryGuard) {
-    const std::map<int, DeviceCommandsMutationListed> listed = {
-        {196, DeviceCommandsMutationOneOf({0})}, {197, [](std::int32_t r) { return r >= 0 && r <= 255; }}, {198, DeviceCommandsMutationOneOf({0})},
-        {199, DeviceCommandsMutationOneOf({0})}, {200, DeviceCommandsMutationOneOf({0})}, {201, DeviceCommandsMutationAny()}, {202, DeviceCommandsMutationOneOf({0})}, {203, DeviceCommandsMutationOneOf({0})},
-        {204, DeviceCommandsMutationOneOf({0, 1, 2})}, {205, DeviceCommandsMutationOneOf({1, 2, 3, 4, 5})}, {206, AtLeast(-1)}, {207, DeviceCommandsMutationOneOf({0})},
-        {208, DeviceCommandsMutationOneOf({-2})}, {209, DeviceCommandsMutationOneOf({0, 1})}, {210, DeviceCommandsMutationOneOf({0, 1})},
+    const std::map<int, Listed> listed = {
+        {196, OneOf({0})}, {197, [](std::int32_t r) { return r >= 0 && r <= 255; }}, {198, OneOf({0})},
+        {199, OneOf({0})}, {200, OneOf({0})}, {201, Any()}, {202, OneOf({0})}, {203, OneOf({0})},
+        {204, OneOf({0, 1, 2})}, {205, OneOf({1, 2, 3, 4, 5})}, {206, AtLeast(-1)}, {207, OneOf({0})},
+        {208, OneOf({-2})}, {209, OneOf({0, 1})}, {210, OneOf({0, 1})},
     };
     m_device.letterboxInUse = 1;
     m_device.letterboxDest = RECT{1, 2, 3, 4};
@@ -192,11 +192,11 @@ TEST_F(DeviceCommandMutation, DeviceAndImageHostFamilyAnswersListedValuesAndKeep
 }
 
 TEST_F(DeviceCommandMutation, TaskAndEffectFamilyAnswersListedValuesAndKeepsEveryGuard) {
-    const DeviceCommandsMutationListed flag = DeviceCommandsMutationOneOf({0, 1});
-    const DeviceCommandsMutationListed effect = [](std::int32_t r) { return r == 0 || CommandTasks().FindEffect(r) != nullptr; };
-    const std::map<int, DeviceCommandsMutationListed> listed = {
-        {211, flag}, {212, flag}, {213, DeviceCommandsMutationOneOf({0})}, {214, flag}, {215, DeviceCommandsMutationOneOf({0})}, {216, flag},
-        {217, DeviceCommandsMutationOneOf({0})}, {218, effect}, {219, DeviceCommandsMutationAny()}, {220, DeviceCommandsMutationAny()}, {221, DeviceCommandsMutationOneOf({-1})},
+    const Listed flag = OneOf({0, 1});
+    const Listed effect = [](std::int32_t r) { return r == 0 || CommandTasks().FindEffect(r) != nullptr; };
+    const std::map<int, Listed> listed = {
+        {211, flag}, {212, flag}, {213, OneOf({0})}, {214, flag}, {215, OneOf({0})}, {216, flag},
+        {217, OneOf({0})}, {218, effect}, {219, Any()}, {220, Any()}, {221, OneOf({-1})},
     };
     Run(listed, 40);
 }

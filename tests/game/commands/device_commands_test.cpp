@@ -14,9 +14,9 @@
 #include "tests/game/commands/device_command_fixture.h"
 
 namespace devicetest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-std::string DeviceCommandsProgramFolder() {
+std::string ProgramFolder() {
     char path[MAX_PATH];
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     const std::string folder(path);
@@ -149,7 +149,7 @@ TEST_F(DeviceCommands, CacheLimitFromTheScriptOrThePlayersSetting) {
 TEST_F(DeviceCommands, PluginsLoadAnswerTheirAssistAndUnload) {
     ASSERT_EQ(0, m_host.RegisterBuiltin(new ElgImageLoader, ElgImageLoader::kExtensions, ElgImageLoader::kTypeString, 1,
                                         nullptr, nullptr, nullptr));
-    EXPECT_EQ(0, Call(205, {Text(DeviceCommandsProgramFolder() + "test_image.GLL")}));
+    EXPECT_EQ(0, Call(205, {Text(ProgramFolder() + "test_image.GLL")}));
     EXPECT_EQ(1, Call(205, {0}));
     EXPECT_EQ(-1, Call(206, {0}));
     ASSERT_EQ(2u, m_host.Records().size());

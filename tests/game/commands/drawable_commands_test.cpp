@@ -28,11 +28,11 @@
 #include "tests/game/process_globals.h"
 #include "tests/support/fake_direct3d_device.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using commandtest::GuardedRegion;
 
-std::uint32_t DrawableCommandsWordOf(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+std::uint32_t WordOf(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
 class DrawableCommands : public ::testing::Test {
 protected:
@@ -58,7 +58,7 @@ protected:
         return static_cast<std::int32_t>(result);
     }
     // A word of the region's last bytes, for outs and arrays.
-    std::uint32_t Slot(std::size_t offset) { return DrawableCommandsWordOf(m_region.Bytes() + offset); }
+    std::uint32_t Slot(std::size_t offset) { return WordOf(m_region.Bytes() + offset); }
     std::uint32_t At(std::size_t offset) {
         std::uint32_t v;
         std::memcpy(&v, m_region.Bytes() + offset, 4);
@@ -91,7 +91,7 @@ protected:
     std::vector<std::uint32_t> ListOrder() {
         std::vector<std::uint32_t> out;
         m_device.DrawingList().ForEach([&](DeviceDrawable* d, std::uint32_t priority, std::uint8_t group) {
-            out.push_back(DrawableCommandsWordOf(d));
+            out.push_back(WordOf(d));
             out.push_back(priority);
             out.push_back(group);
         });
@@ -165,7 +165,7 @@ TEST_F(DrawableCommands, PolygonRefusalsMakeNothing) {
 TEST_F(DrawableCommands, CreationsOnWrongOrMissingSurfacesMakeNothing) {
     Image* image = nullptr;
     ASSERT_EQ(0, m_device.CreateImage(&image, 8, 8, 32, 0));
-    const std::uint32_t soft = DrawableCommandsWordOf(image);
+    const std::uint32_t soft = WordOf(image);
     for (std::uint32_t surface : {0u, soft, 0x12345678u}) {
         SCOPED_TRACE(surface);
         for (int opcode : {260, 261, 267, 268}) {
@@ -312,7 +312,7 @@ TEST_F(DrawableCommands, BoundsGoToTheWantedOutsOnly) {
     // An out outside script memory is the script fault, before anything is written.
     std::uint32_t outside[4] = {};
     TakeScriptFault();
-    EXPECT_EQ(0, Call(314, {rect, Slot(outs), DrawableCommandsWordOf(outside), 0, 0}));
+    EXPECT_EQ(0, Call(314, {rect, Slot(outs), WordOf(outside), 0, 0}));
     EXPECT_TRUE(TakeScriptFault());
     EXPECT_EQ(0xA1u, At(outs));
     EXPECT_EQ(0u, outside[0]);
@@ -389,7 +389,7 @@ TEST_F(DrawableCommands, ReleaseThroughTheVariable) {
     Put(variable, {0});
     EXPECT_EQ(1, Call(270, {Slot(variable)}));
     std::uint32_t outside = Rect();
-    EXPECT_EQ(1, Call(270, {DrawableCommandsWordOf(&outside)})) << "a variable outside script memory";
+    EXPECT_EQ(1, Call(270, {WordOf(&outside)})) << "a variable outside script memory";
     EXPECT_EQ(1, m_device.DrawableCount());
     EXPECT_EQ(1, Call(270, {0}));
 }
@@ -416,7 +416,7 @@ TEST_F(DrawableCommands, ScriptProgramMakesAndListsARectangle) {
         .Call(271, {"@var:0", "3", "1"}, "var:1")
         .Call(286, {"@var:0", "10", "20"}, "var:2")
         .Call(314, {"@var:0", outs, outs + "+4", outs + "+8", outs + "+12"}, "var:3");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(program));
     const std::uint32_t rect = static_cast<std::uint32_t>(run.Var(0));
     EXPECT_NE(nullptr, m_device.FindDrawable(rect));
@@ -437,7 +437,7 @@ TEST_F(DrawableCommands, DrawableCommandMutation) {
     const std::uint32_t end = start + GuardedRegion::kSize;
     std::vector<std::uint32_t> live;
     auto refill = [&]() {
-        live = {DrawableCommandsWordOf(image), static_cast<std::uint32_t>(Rect()), static_cast<std::uint32_t>(Triangle()),
+        live = {WordOf(image), static_cast<std::uint32_t>(Rect()), static_cast<std::uint32_t>(Triangle()),
                 Polygon(1, {0, 0, 5, 5, 9, 0}), static_cast<std::uint32_t>(Call(265, {})),
                 static_cast<std::uint32_t>(Call(266, {}))};
     };

@@ -25,38 +25,38 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr std::size_t kFileCommandsMutationGuard = 64;
-constexpr std::size_t kFileCommandsMutationRegion = 512;
-constexpr std::uint8_t kFileCommandsMutationGuardByte = 0xCD;
+constexpr std::size_t kGuard = 64;
+constexpr std::size_t kRegion = 512;
+constexpr std::uint8_t kGuardByte = 0xCD;
 
 // Two script regions (one writable, one read-only) with guard bytes before, between and after.
 class GuardedArena {
 public:
-    GuardedArena() : m_bytes(3 * kFileCommandsMutationGuard + 2 * kFileCommandsMutationRegion, kFileCommandsMutationGuardByte) {
-        std::memset(Writable(), 0, kFileCommandsMutationRegion);
-        std::memset(ReadOnly(), 'r', kFileCommandsMutationRegion - 1);
-        ReadOnly()[kFileCommandsMutationRegion - 1] = 0;
-        m_writable.Reset(Writable(), kFileCommandsMutationRegion, true);
-        m_readOnly.Reset(ReadOnly(), kFileCommandsMutationRegion, false);
+    GuardedArena() : m_bytes(3 * kGuard + 2 * kRegion, kGuardByte) {
+        std::memset(Writable(), 0, kRegion);
+        std::memset(ReadOnly(), 'r', kRegion - 1);
+        ReadOnly()[kRegion - 1] = 0;
+        m_writable.Reset(Writable(), kRegion, true);
+        m_readOnly.Reset(ReadOnly(), kRegion, false);
     }
 
-    std::uint8_t* Writable() { return m_bytes.data() + kFileCommandsMutationGuard; }
-    std::uint8_t* ReadOnly() { return m_bytes.data() + 2 * kFileCommandsMutationGuard + kFileCommandsMutationRegion; }
+    std::uint8_t* Writable() { return m_bytes.data() + kGuard; }
+    std::uint8_t* ReadOnly() { return m_bytes.data() + 2 * kGuard + kRegion; }
     bool GuardsIntact() const {
         for (std::size_t i = 0; i < m_bytes.size(); ++i) {
-            const bool inRegion = (i >= kFileCommandsMutationGuard && i < kFileCommandsMutationGuard + kFileCommandsMutationRegion) || (i >= 2 * kFileCommandsMutationGuard + kFileCommandsMutationRegion && i < 2 * kFileCommandsMutationGuard + 2 * kFileCommandsMutationRegion);
-            if (!inRegion && m_bytes[i] != kFileCommandsMutationGuardByte) return false;
+            const bool inRegion = (i >= kGuard && i < kGuard + kRegion) || (i >= 2 * kGuard + kRegion && i < 2 * kGuard + 2 * kRegion);
+            if (!inRegion && m_bytes[i] != kGuardByte) return false;
         }
         return true;
     }
     bool ReadOnlyIntact() const {
-        const std::uint8_t* region = m_bytes.data() + 2 * kFileCommandsMutationGuard + kFileCommandsMutationRegion;
-        for (std::size_t i = 0; i + 1 < kFileCommandsMutationRegion; ++i) {
+        const std::uint8_t* region = m_bytes.data() + 2 * kGuard + kRegion;
+        for (std::size_t i = 0; i + 1 < kRegion; ++i) {
             if (region[i] != 'r') return false;
         }
-        return region[kFileCommandsMutationRegion - 1] == 0;
+        return region[kRegion - 1] == 0;
     }
 
 private:
@@ -66,7 +66,7 @@ private:
 };
 
 // The results the commands with a short list may give (the others pass on a callee's codes).
-const std::map<int, std::set<std::int32_t>> kFileCommandsMutationListedResults = {
+const std::map<int, std::set<std::int32_t>> kListedResults = {
     {99, {0}},        {102, {0, 1}},    {105, {0}},          {108, {0}},       {110, {0}},
     {113, {0, 1, 2}}, {118, {0, 1}},    {119, {0}},          {120, {0}},       {121, {0}},
     {122, {0}},       {125, {0, 1, 2}}, {126, {0}},          {132, {0}},       {153, {0, 1}},
@@ -74,7 +74,7 @@ const std::map<int, std::set<std::int32_t>> kFileCommandsMutationListedResults =
     {164, {-1, 0, 1, 2}},
 };
 
-std::uint32_t FileCommandsMutationWordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
+std::uint32_t WordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
 
 TEST(FileCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
     gametest::ScriptGame game;
@@ -87,7 +87,7 @@ TEST(FileCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
     {
         std::vector<std::uint8_t> freed(64, 0);
         ScriptMemoryRegistration region(freed.data(), freed.size(), true);
-        freedWord = FileCommandsMutationWordOf(freed.data());
+        freedWord = WordOf(freed.data());
     }
     std::uint32_t live = 0;
     std::uint32_t stale = 0;
@@ -102,17 +102,17 @@ TEST(FileCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
     std::vector<std::uint32_t> names;
     for (const char* name : {"m.txt", "sub", "*.txt", "PACK.QPK", "sub\\n.dat", ""}) {
         std::strcpy(reinterpret_cast<char*>(texts), name);
-        names.push_back(FileCommandsMutationWordOf(texts));
+        names.push_back(WordOf(texts));
         texts += std::strlen(name) + 1;
     }
     // A text that runs to the region's end without a terminator.
-    std::memset(base + kFileCommandsMutationRegion - 16, 'u', 16);
-    const std::uint32_t unterminated = FileCommandsMutationWordOf(base + kFileCommandsMutationRegion - 16);
-    const std::uint32_t start = FileCommandsMutationWordOf(base);
-    const std::uint32_t end = start + kFileCommandsMutationRegion;
-    const std::uint32_t readOnly = FileCommandsMutationWordOf(arena.ReadOnly());
+    std::memset(base + kRegion - 16, 'u', 16);
+    const std::uint32_t unterminated = WordOf(base + kRegion - 16);
+    const std::uint32_t start = WordOf(base);
+    const std::uint32_t end = start + kRegion;
+    const std::uint32_t readOnly = WordOf(arena.ReadOnly());
     const std::vector<std::uint32_t> edges = {0u, 0xFFFFFFFFu, 65535u, 0x80000000u, start, end, end - 1, end - 4,
-                                              readOnly, readOnly + kFileCommandsMutationRegion - 1, readOnly + kFileCommandsMutationRegion, freedWord,
+                                              readOnly, readOnly + kRegion - 1, readOnly + kRegion, freedWord,
                                               noAccess.Word(), noAccess.Word(100), live, stale, unterminated,
                                               1, 2, 3, 7, 300};
 
@@ -135,8 +135,8 @@ TEST(FileCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
             for (std::uint32_t i = 0; i < blockWords; ++i) block[i] = pick();
             const std::uint32_t result = kCommandTable[opcode].handler(block);
             const bool faulted = TakeScriptFault();
-            const auto listed = kFileCommandsMutationListedResults.find(static_cast<int>(opcode));
-            if (!faulted && listed != kFileCommandsMutationListedResults.end()) {
+            const auto listed = kListedResults.find(static_cast<int>(opcode));
+            if (!faulted && listed != kListedResults.end()) {
                 ASSERT_TRUE(listed->second.count(static_cast<std::int32_t>(result)))
                     << "opcode " << opcode << " answered " << static_cast<std::int32_t>(result);
             }
@@ -148,7 +148,7 @@ TEST(FileCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
                 std::strcpy(reinterpret_cast<char*>(texts), name);
                 texts += std::strlen(name) + 1;
             }
-            std::memset(base + kFileCommandsMutationRegion - 16, 'u', 16);
+            std::memset(base + kRegion - 16, 'u', 16);
         }
     }
     SetCurrentDirectoryA(savedDirectory);
@@ -175,7 +175,7 @@ TEST(FileCommandMutation, ProgramsOfHostileCallsEndOrFault) {
                            162, 163, 164, 165};
     for (int program = 0; program < 40; ++program) {
         SCOPED_TRACE(program);
-        commandtest::CallProgramRun run;
+        commandtest::ProgramRun run;
         commandtest::CallProgram p;
         const std::vector<std::string> words = {
             "0", "-1", "65535", "0x80000000", p.Text("m.txt"), p.Text("sub\\"), p.Text("*.txt"),

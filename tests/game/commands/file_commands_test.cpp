@@ -32,14 +32,14 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using commandtest::CallProgram;
-using commandtest::CallProgramRun;
+using commandtest::ProgramRun;
 
-std::string FileCommandsVar(int n) { return "var:" + std::to_string(n); }
+std::string Var(int n) { return "var:" + std::to_string(n); }
 
-std::vector<std::uint8_t> FileCommandsBytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 
 std::string ReadFileText(const std::string& path) {
     std::vector<std::uint8_t> bytes;
@@ -122,7 +122,7 @@ protected:
         DropFileDataRegions();
         FileStreamList().Clear();
     }
-    CallProgramRun m_run;
+    ProgramRun m_run;
 };
 
 TEST_F(FileCommandPrograms, QpkMountsRoundTrip) {
@@ -132,27 +132,27 @@ TEST_F(FileCommandPrograms, QpkMountsRoundTrip) {
     ASSERT_TRUE(writer.Write(m_run.File("PACK.QPK")));
     CallProgram p;
     const std::string name = p.Text("PACK.QPK");
-    p.Call(106, {"0", "0", "1"}, FileCommandsVar(0));                           // QPK names are loaded from now on
-    p.Call(107, {name, "5", "0", "1"}, FileCommandsVar(1));
-    p.Call(109, {}, FileCommandsVar(2));
-    p.Call(111, {"5"}, FileCommandsVar(3));
-    p.Call(112, {"5", "2"}, FileCommandsVar(4));                                // index = count
-    p.Call(112, {"5", "1"}, FileCommandsVar(5));
+    p.Call(106, {"0", "0", "1"}, Var(0));                           // QPK names are loaded from now on
+    p.Call(107, {name, "5", "0", "1"}, Var(1));
+    p.Call(109, {}, Var(2));
+    p.Call(111, {"5"}, Var(3));
+    p.Call(112, {"5", "2"}, Var(4));                                // index = count
+    p.Call(112, {"5", "1"}, Var(5));
     const std::string entryName = p.Buffer(32);
     p.Call(59, {entryName, "@var:5"}, "0");                          // read while the tag is mounted
-    p.Call(113, {"5", "1", FileCommandsVar(6), FileCommandsVar(7), FileCommandsVar(8), FileCommandsVar(9), FileCommandsVar(10)}, FileCommandsVar(11));
-    p.Call(113, {"6", "0", "0", "0", "0", "0", "0"}, FileCommandsVar(12));     // no such tag
-    p.Call(113, {"5", "7", "0", "0", "0", "0", "0"}, FileCommandsVar(13));     // no such entry
-    p.Call(114, {"5", "1", "2"}, FileCommandsVar(14));
-    p.Call(114, {"6", "1", "2"}, FileCommandsVar(15));
-    p.Call(111, {"6"}, FileCommandsVar(16));
+    p.Call(113, {"5", "1", Var(6), Var(7), Var(8), Var(9), Var(10)}, Var(11));
+    p.Call(113, {"6", "0", "0", "0", "0", "0", "0"}, Var(12));     // no such tag
+    p.Call(113, {"5", "7", "0", "0", "0", "0", "0"}, Var(13));     // no such entry
+    p.Call(114, {"5", "1", "2"}, Var(14));
+    p.Call(114, {"6", "1", "2"}, Var(15));
+    p.Call(111, {"6"}, Var(16));
     p.Call(107, {name, "8", "0", "1"}, "0");
     p.Call(108, {"-2", "0"}, "0");                                  // removes the first mount (tag 5)
-    p.Call(111, {"5"}, FileCommandsVar(17));
-    p.Call(111, {"8"}, FileCommandsVar(18));
+    p.Call(111, {"5"}, Var(17));
+    p.Call(111, {"8"}, Var(18));
     p.Call(108, {"8", "0"}, "0");
-    p.Call(109, {}, FileCommandsVar(19));
-    p.Call(106, {"0", "9", "0"}, FileCommandsVar(20));                          // unknown option
+    p.Call(109, {}, Var(19));
+    p.Call(106, {"0", "9", "0"}, Var(20));                          // unknown option
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ(0, m_run.Var(1));
@@ -186,16 +186,16 @@ TEST_F(FileCommandPrograms, AdlPlugInsGetTheRestOfTheBlockAndReportEntryTimes) {
                                                                                {"e2", "two"},
                                                                                {"e3", "three"}}));
     CallProgram p;
-    p.Call(103, {p.Text("TEST.ADL")}, FileCommandsVar(0));
-    p.Call(107, {p.Text("T.TAD"), "9", "0", "1"}, FileCommandsVar(1));
-    p.Call(106, {"77", "7", "5"}, FileCommandsVar(2));
-    p.Call(106, {"78", "7", "5"}, FileCommandsVar(3));                          // no plug-in of that type
-    p.Call(114, {"9", "3", "4"}, FileCommandsVar(4));
-    for (int i = 0; i < 4; ++i) p.Call(113, {"9", std::to_string(i), "0", "0", FileCommandsVar(5 + i), "0", "0"}, "0");
-    p.Call(113, {"9", "1", FileCommandsVar(9), FileCommandsVar(10), "0", FileCommandsVar(11), FileCommandsVar(12)}, "0");
-    p.Call(105, {"77"}, FileCommandsVar(13));
-    p.Call(109, {}, FileCommandsVar(14));
-    p.Call(106, {"77", "7", "5"}, FileCommandsVar(15));
+    p.Call(103, {p.Text("TEST.ADL")}, Var(0));
+    p.Call(107, {p.Text("T.TAD"), "9", "0", "1"}, Var(1));
+    p.Call(106, {"77", "7", "5"}, Var(2));
+    p.Call(106, {"78", "7", "5"}, Var(3));                          // no plug-in of that type
+    p.Call(114, {"9", "3", "4"}, Var(4));
+    for (int i = 0; i < 4; ++i) p.Call(113, {"9", std::to_string(i), "0", "0", Var(5 + i), "0", "0"}, "0");
+    p.Call(113, {"9", "1", Var(9), Var(10), "0", Var(11), Var(12)}, "0");
+    p.Call(105, {"77"}, Var(13));
+    p.Call(109, {}, Var(14));
+    p.Call(106, {"77", "7", "5"}, Var(15));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ(0, m_run.Var(1));
@@ -228,8 +228,8 @@ TEST_F(FileCommandPrograms, UnloadingAPlugInDropsItsMountsEntryNames) {
     for (int round = 0; round < 3; ++round) {
         const std::string tag = std::to_string(20 + round);
         p.Call(103, {plugIn}, "0");
-        p.Call(107, {archive, tag, "0", "1"}, FileCommandsVar(3 + round));
-        p.Call(112, {tag, "0"}, FileCommandsVar(round));
+        p.Call(107, {archive, tag, "0", "1"}, Var(3 + round));
+        p.Call(112, {tag, "0"}, Var(round));
         p.Call(105, {unloads[round]}, "0");
     }
     ASSERT_EQ(kStepEnded, m_run.Run(p));
@@ -246,7 +246,7 @@ TEST_F(FileCommandPrograms, AssistOfATypeWithoutOneAnswersMinusTwo) {
     ASSERT_EQ(0, m_run.Game().FileSystem().RegisterBuiltinDecoder(new QpkArchiveFormat, "QPX\0", "no assist", 5, nullptr,
                                                                   nullptr, nullptr));
     CallProgram p;
-    p.Call(106, {"5", "0", "1"}, FileCommandsVar(0));
+    p.Call(106, {"5", "0", "1"}, Var(0));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(-2, m_run.Var(0));
 }
@@ -255,28 +255,28 @@ TEST_F(FileCommandPrograms, AssistOfATypeWithoutOneAnswersMinusTwo) {
 
 TEST_F(FileCommandPrograms, SearchFoldersFindAndLocate) {
     CreateDirectoryA(m_run.File("extra").c_str(), nullptr);
-    testsupport::WriteFile(m_run.File("extra\\found.txt"), FileCommandsBytes("12345"));
+    testsupport::WriteFile(m_run.File("extra\\found.txt"), Bytes("12345"));
     testsupport::QpkWriter writer;
     writer.Add("inside.txt", std::string("x"));
     ASSERT_TRUE(writer.Write(m_run.File("PACK.QPK")));
     CallProgram p;
     const std::string found = p.Text("found.txt");
-    p.Call(96, {p.Text("extra"), "1"}, FileCommandsVar(0));
-    p.Call(98, {"-2"}, FileCommandsVar(1));
-    p.Call(98, {"-1"}, FileCommandsVar(2));
+    p.Call(96, {p.Text("extra"), "1"}, Var(0));
+    p.Call(98, {"-2"}, Var(1));
+    p.Call(98, {"-1"}, Var(2));
     const std::string lastPart = p.Buffer(64);
     p.Call(119, {"@var:2", lastPart}, "0");                 // the program's string, read by a script
     const std::string path = p.Buffer(300);
-    p.Call(100, {path, found}, FileCommandsVar(3));
-    p.Call(102, {found, FileCommandsVar(4)}, FileCommandsVar(5));
-    p.Call(100, {"Lend", found}, FileCommandsVar(12));                   // the path does not fit: bad path
+    p.Call(100, {path, found}, Var(3));
+    p.Call(102, {found, Var(4)}, Var(5));
+    p.Call(100, {"Lend", found}, Var(12));                   // the path does not fit: bad path
     p.Last("Lend: .space 8\n");
-    p.Call(102, {p.Text("none.txt"), FileCommandsVar(6)}, FileCommandsVar(7));
+    p.Call(102, {p.Text("none.txt"), Var(6)}, Var(7));
     p.Call(107, {p.Text("PACK.QPK"), "1", "0", "1"}, "0");
-    p.Call(115, {p.Buffer(300), p.Text("inside.txt")}, FileCommandsVar(8));
-    p.Call(115, {p.Buffer(300), p.Text("none.txt")}, FileCommandsVar(9));
-    p.Call(97, {"0", "-1"}, FileCommandsVar(10));
-    p.Call(98, {"-2"}, FileCommandsVar(11));
+    p.Call(115, {p.Buffer(300), p.Text("inside.txt")}, Var(8));
+    p.Call(115, {p.Buffer(300), p.Text("none.txt")}, Var(9));
+    p.Call(97, {"0", "-1"}, Var(10));
+    p.Call(98, {"-2"}, Var(11));
     p.Call(99, {}, "0");
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
@@ -304,19 +304,19 @@ TEST_F(FileCommandPrograms, PathCommandsKeepTrailBytesThatLookLikeSeparators) {
     const std::string so = "\x83\x5C";
     CallProgram p;
     const std::string cut = p.Text("C:\\" + so + "\\" + so + "file.txt");
-    p.Call(118, {cut}, FileCommandsVar(0));
+    p.Call(118, {cut}, Var(0));
     const std::string top = p.Text("C:");
-    p.Call(118, {top}, FileCommandsVar(1));
+    p.Call(118, {top}, Var(1));
     const std::string last = p.Buffer(64);
-    p.Call(119, {p.Text("C:\\a\\" + so + "\\"), last}, FileCommandsVar(2));
+    p.Call(119, {p.Text("C:\\a\\" + so + "\\"), last}, Var(2));
     const std::string split = p.Text("C:\\" + so + "\\name" + so + ".txt");
     const std::string splitName = p.Buffer(64);
-    p.Call(120, {split, splitName}, FileCommandsVar(3));
+    p.Call(120, {split, splitName}, Var(3));
     const std::string extension = p.Buffer(64);
-    p.Call(121, {p.Text("C:\\dir.d\\" + so + ".e" + so), extension}, FileCommandsVar(4));
+    p.Call(121, {p.Text("C:\\dir.d\\" + so + ".e" + so), extension}, Var(4));
     const std::string strip = p.Text("C:\\a.b\\" + so + ".txt");
     const std::string stripped = p.Buffer(64);
-    p.Call(122, {strip, stripped}, FileCommandsVar(5));
+    p.Call(122, {strip, stripped}, Var(5));
     const std::string noExtension = p.Buffer(64);
     p.Call(121, {p.Text("C:\\a.b\\" + so), noExtension}, "0");
     ASSERT_EQ(kStepEnded, m_run.Run(p));
@@ -340,8 +340,8 @@ TEST_F(FileCommandPrograms, APathWordThatIsNoTextLeavesTheAnswerAsItWas) {
     CallProgram p;
     const std::string last = p.Text("kept");
     const std::string extension = p.Text("kept");
-    p.Call(119, {"12345", last}, FileCommandsVar(0));
-    p.Call(121, {"12345", extension}, FileCommandsVar(1));
+    p.Call(119, {"12345", last}, Var(0));
+    p.Call(121, {"12345", extension}, Var(1));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ("kept", m_run.TextAt(last));
     EXPECT_EQ("kept", m_run.TextAt(extension));
@@ -357,7 +357,7 @@ TEST_F(FileCommandPrograms, StringResultsStopAtTheirRegionsEnd) {
         {"abcdef\x83\x41", "abcdef"},                // a lead byte never stays without its trail
     };
     for (const auto& [extension, written] : rows) {
-        CallProgramRun run;
+        ProgramRun run;
         CallProgram p;
         p.Call(121, {p.Text("a." + extension), "Lend"}, "0");
         p.Last("Lend: .space 8\n");
@@ -369,34 +369,34 @@ TEST_F(FileCommandPrograms, StringResultsStopAtTheirRegionsEnd) {
 // ---- File objects ----
 
 TEST_F(FileCommandPrograms, FileObjectsLoadSeekReadAndReadLines) {
-    testsupport::WriteFile(m_run.File("lines.txt"), FileCommandsBytes("first\r\nsecond line\r\nz"));
+    testsupport::WriteFile(m_run.File("lines.txt"), Bytes("first\r\nsecond line\r\nz"));
     testsupport::QpkWriter writer;
     writer.Add("packed.txt", std::string("in the archive"));
     ASSERT_TRUE(writer.Write(m_run.File("PACK.QPK")));
     CallProgram p;
     const std::string f = "@var:20";
     p.Call(107, {p.Text("PACK.QPK"), "1", "0", "1"}, "0");
-    p.Call(124, {}, FileCommandsVar(20));
-    p.Call(127, {f, p.Text("lines.txt")}, FileCommandsVar(0));
-    p.Call(134, {f}, FileCommandsVar(1));
+    p.Call(124, {}, Var(20));
+    p.Call(127, {f, p.Text("lines.txt")}, Var(0));
+    p.Call(134, {f}, Var(1));
     const std::string line = p.Buffer(260);
-    p.Call(140, {f, line, "0"}, FileCommandsVar(2));                  // size 0 means 256
-    p.Call(136, {f}, FileCommandsVar(3));
-    p.Call(137, {f, "7"}, FileCommandsVar(4));
+    p.Call(140, {f, line, "0"}, Var(2));                  // size 0 means 256
+    p.Call(136, {f}, Var(3));
+    p.Call(137, {f, "7"}, Var(4));
     const std::string four = p.Buffer(8);
-    p.Call(139, {f, four, "4"}, FileCommandsVar(5));
-    p.Call(138, {f, "-2"}, FileCommandsVar(6));
-    p.Call(136, {f}, FileCommandsVar(7));
-    p.Call(140, {f, "0", "0"}, FileCommandsVar(8));                   // the size the next line needs
-    p.Call(129, {f, p.Text("missing.txt")}, FileCommandsVar(14));
-    p.Call(135, {f}, FileCommandsVar(15));
+    p.Call(139, {f, four, "4"}, Var(5));
+    p.Call(138, {f, "-2"}, Var(6));
+    p.Call(136, {f}, Var(7));
+    p.Call(140, {f, "0", "0"}, Var(8));                   // the size the next line needs
+    p.Call(129, {f, p.Text("missing.txt")}, Var(14));
+    p.Call(135, {f}, Var(15));
     const std::string closedName = p.Buffer(64);
     p.Call(119, {"@var:15", closedName}, "0");
-    p.Call(128, {f, "1", "0", "0"}, FileCommandsVar(13));            // by index
-    p.Call(128, {f, "1", "-1", p.Text("packed.txt")}, FileCommandsVar(9));
-    p.Call(134, {f}, FileCommandsVar(10));
-    p.Call(133, {f}, FileCommandsVar(11));
-    p.Call(135, {f}, FileCommandsVar(12));
+    p.Call(128, {f, "1", "0", "0"}, Var(13));            // by index
+    p.Call(128, {f, "1", "-1", p.Text("packed.txt")}, Var(9));
+    p.Call(134, {f}, Var(10));
+    p.Call(133, {f}, Var(11));
+    p.Call(135, {f}, Var(12));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ(21, m_run.Var(1));
@@ -429,17 +429,17 @@ TEST_F(FileCommandPrograms, FileObjectsLoadSeekReadAndReadLines) {
 TEST_F(FileCommandPrograms, CreatePrintfWriteAndClose) {
     CallProgram p;
     const std::string f = "@var:20";
-    p.Call(124, {}, FileCommandsVar(20));
-    p.Call(130, {f, p.Text("out.txt"), "1"}, FileCommandsVar(0));
-    p.Call(142, {f, p.Text("%d-%s|%04X|%-3c|%%\n"), "-12", p.Text("ab"), "171", "65"}, FileCommandsVar(1));
-    p.Call(141, {f, p.Text("tail"), "4"}, FileCommandsVar(2));
-    p.Call(142, {f, p.Text("%f")}, FileCommandsVar(3));             // an unknown type: its letter
+    p.Call(124, {}, Var(20));
+    p.Call(130, {f, p.Text("out.txt"), "1"}, Var(0));
+    p.Call(142, {f, p.Text("%d-%s|%04X|%-3c|%%\n"), "-12", p.Text("ab"), "171", "65"}, Var(1));
+    p.Call(141, {f, p.Text("tail"), "4"}, Var(2));
+    p.Call(142, {f, p.Text("%f")}, Var(3));             // an unknown type: its letter
     // A block at the very end of the image: the format asks for words past its region.
     p.Line("copy var:20, Lz");
     p.Line("cmd cmd:142, Lz, var:4");
     p.Last("Lfmt: .text \"%d %d\"\nLz: .word 0, Lfmt, 1\n");
-    p.Call(132, {f}, FileCommandsVar(5));
-    p.Call(130, {f, p.Text("out.txt"), "0"}, FileCommandsVar(6));   // exists, not replaced
+    p.Call(132, {f}, Var(5));
+    p.Call(130, {f, p.Text("out.txt"), "0"}, Var(6));   // exists, not replaced
     p.Call(132, {f}, "0");
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
@@ -467,11 +467,11 @@ TEST_F(FileCommandPrograms, PrintfCutsAt511BytesAtAWholeCharacter) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        CallProgramRun run;
+        ProgramRun run;
         CallProgram p;
-        p.Call(124, {}, FileCommandsVar(20));
+        p.Call(124, {}, Var(20));
         p.Call(130, {"@var:20", p.Text("long.txt"), "1"}, "0");
-        p.Call(142, {"@var:20", p.Text("%s"), p.Text(row.text)}, FileCommandsVar(0));
+        p.Call(142, {"@var:20", p.Text("%s"), p.Text(row.text)}, Var(0));
         p.Call(132, {"@var:20"}, "0");
         ASSERT_EQ(kStepEnded, run.Run(p));
         EXPECT_EQ(static_cast<std::int32_t>(row.written.size()), run.Var(0));
@@ -484,20 +484,20 @@ TEST_F(FileCommandPrograms, PrintfCutsAt511BytesAtAWholeCharacter) {
 }
 
 TEST_F(FileCommandPrograms, LoadedDataStopsBeingScriptMemoryWhenItGoes) {
-    testsupport::WriteFile(m_run.File("data.bin"), FileCommandsBytes("0123456789"));
+    testsupport::WriteFile(m_run.File("data.bin"), Bytes("0123456789"));
     CallProgram p;
     const std::string name = p.Text("data.bin");
     for (int k = 0; k < 3; ++k) {
-        p.Call(124, {}, FileCommandsVar(10 + k));
+        p.Call(124, {}, Var(10 + k));
         p.Call(127, {"@var:" + std::to_string(10 + k), name}, "0");
-        p.Call(133, {"@var:" + std::to_string(10 + k)}, FileCommandsVar(k));
+        p.Call(133, {"@var:" + std::to_string(10 + k)}, Var(k));
     }
     p.Call(132, {"@var:10"}, "0");                      // closed
-    p.Call(125, {FileCommandsVar(11)}, "0");                        // deleted
+    p.Call(125, {Var(11)}, "0");                        // deleted
     p.Call(127, {"@var:12", p.Text("missing.bin")}, "0");  // a failed load closes it too
-    p.Call(124, {}, FileCommandsVar(13));
+    p.Call(124, {}, Var(13));
     p.Call(127, {"@var:13", name}, "0");
-    p.Call(133, {"@var:13"}, FileCommandsVar(3));
+    p.Call(133, {"@var:13"}, Var(3));
     p.Call(126, {}, "0");                               // all deleted
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     for (int k = 0; k < 4; ++k) {
@@ -563,16 +563,16 @@ TEST_F(FileCommandPrograms, AnObjectsRegionsGoBeforeItsMemory) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        CallProgramRun run;
-        testsupport::WriteFile(run.File("six.txt"), FileCommandsBytes("sixsix"));
-        testsupport::WriteFile(run.File("thirteen.txt"), FileCommandsBytes("thirteen byte"));  // another whole-word size
+        ProgramRun run;
+        testsupport::WriteFile(run.File("six.txt"), Bytes("sixsix"));
+        testsupport::WriteFile(run.File("thirteen.txt"), Bytes("thirteen byte"));  // another whole-word size
         CallProgram p;
-        p.Call(124, {}, FileCommandsVar(0));
+        p.Call(124, {}, Var(0));
         p.Call(127, {"@var:0", p.Text("six.txt")}, "0");
-        p.Call(133, {"@var:0"}, FileCommandsVar(1));
-        p.Call(135, {"@var:0"}, FileCommandsVar(2));
+        p.Call(133, {"@var:0"}, Var(1));
+        p.Call(135, {"@var:0"}, Var(2));
         p.Line("stop");
-        std::vector<std::string> words = {row.objectGoes ? FileCommandsVar(0) : "@var:0"};
+        std::vector<std::string> words = {row.objectGoes ? Var(0) : "@var:0"};
         for (const std::string& word : row.words(p)) words.push_back(word);
         p.Call(row.opcode, words, "0");
         p.Line("stop");
@@ -607,19 +607,19 @@ TEST_F(FileCommandPrograms, AnObjectsRegionsGoBeforeItsMemory) {
 
 TEST_F(FileCommandPrograms, StaleHandlesAndDeletion) {
     CallProgram p;
-    p.Call(124, {}, FileCommandsVar(20));
+    p.Call(124, {}, Var(20));
     p.Line("copy var:20, var:21");
-    p.Call(125, {FileCommandsVar(20)}, FileCommandsVar(0));                        // a member: deleted, variable 0
-    p.Call(127, {"@var:21", p.Text("x.txt")}, FileCommandsVar(1));     // stale handle
-    p.Call(134, {"@var:21"}, FileCommandsVar(2));
-    p.Call(136, {"@var:21"}, FileCommandsVar(3));
-    p.Call(137, {"@var:21", "0"}, FileCommandsVar(4));
-    p.Call(139, {"@var:21", p.Buffer(8), "4"}, FileCommandsVar(5));
-    p.Call(125, {FileCommandsVar(21)}, FileCommandsVar(6));                        // no longer a member: 2, kept
-    p.Call(125, {"0"}, FileCommandsVar(7));
-    p.Call(124, {}, FileCommandsVar(22));
+    p.Call(125, {Var(20)}, Var(0));                        // a member: deleted, variable 0
+    p.Call(127, {"@var:21", p.Text("x.txt")}, Var(1));     // stale handle
+    p.Call(134, {"@var:21"}, Var(2));
+    p.Call(136, {"@var:21"}, Var(3));
+    p.Call(137, {"@var:21", "0"}, Var(4));
+    p.Call(139, {"@var:21", p.Buffer(8), "4"}, Var(5));
+    p.Call(125, {Var(21)}, Var(6));                        // no longer a member: 2, kept
+    p.Call(125, {"0"}, Var(7));
+    p.Call(124, {}, Var(22));
     p.Call(126, {}, "0");
-    p.Call(134, {"@var:22"}, FileCommandsVar(8));
+    p.Call(134, {"@var:22"}, Var(8));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ(0, m_run.Var(20));
@@ -640,16 +640,16 @@ TEST_F(FileCommandPrograms, StaleHandlesAndDeletion) {
 TEST_F(FileCommandPrograms, PreloadCommandsWithoutABatch) {
     CallProgram p;
     const std::string name = p.Text("a.txt");
-    p.Call(144, {"0", "1", name}, FileCommandsVar(0));                // no slots yet
-    p.Call(143, {"0x10004"}, FileCommandsVar(1));                     // 4 slots (low 16 bits)
-    p.Call(144, {"3", "2", name, name}, FileCommandsVar(2));          // beyond the slots
-    p.Call(144, {"0", "0"}, FileCommandsVar(3));                      // count 0
-    p.Call(147, {"0"}, FileCommandsVar(4));
-    p.Call(148, {"9"}, FileCommandsVar(5));
-    p.Call(146, {"0", "4"}, FileCommandsVar(6));                      // none busy
-    p.Call(145, {}, FileCommandsVar(7));                              // no batch ran
-    p.Call(146, {"0", "0"}, FileCommandsVar(8));                      // count 0: stop and free
-    p.Call(146, {"0", "4"}, FileCommandsVar(9));                      // no slots
+    p.Call(144, {"0", "1", name}, Var(0));                // no slots yet
+    p.Call(143, {"0x10004"}, Var(1));                     // 4 slots (low 16 bits)
+    p.Call(144, {"3", "2", name, name}, Var(2));          // beyond the slots
+    p.Call(144, {"0", "0"}, Var(3));                      // count 0
+    p.Call(147, {"0"}, Var(4));
+    p.Call(148, {"9"}, Var(5));
+    p.Call(146, {"0", "4"}, Var(6));                      // none busy
+    p.Call(145, {}, Var(7));                              // no batch ran
+    p.Call(146, {"0", "0"}, Var(8));                      // count 0: stop and free
+    p.Call(146, {"0", "4"}, Var(9));                      // no slots
     // The names run past the block's memory: the block is the image's last words.
     p.Call(143, {"4"}, "0");
     p.Line("cmd cmd:144, Lq, var:10");
@@ -671,17 +671,17 @@ TEST_F(FileCommandPrograms, PreloadCommandsWithoutABatch) {
 
 // Runs the preloader's thread beside the test's: left out under emulation.
 TEST_F(FileCommandPrograms, PreloadCommandsLoadABatch) {
-    testsupport::WriteFile(m_run.File("p0.txt"), FileCommandsBytes("zero"));
-    testsupport::WriteFile(m_run.File("p1.txt"), FileCommandsBytes("one!!"));
+    testsupport::WriteFile(m_run.File("p0.txt"), Bytes("zero"));
+    testsupport::WriteFile(m_run.File("p1.txt"), Bytes("one!!"));
     CallProgram p;
     p.Call(143, {"3"}, "0");
-    p.Call(144, {"1", "2", p.Text("p0.txt"), p.Text("p1.txt")}, FileCommandsVar(0));
-    p.Call(145, {}, FileCommandsVar(1));
-    p.Call(148, {"1"}, FileCommandsVar(2));
-    p.Call(148, {"2"}, FileCommandsVar(3));
-    p.Call(147, {"2"}, FileCommandsVar(4));
-    p.Call(146, {"1", "2"}, FileCommandsVar(5));
-    p.Call(147, {"2"}, FileCommandsVar(6));
+    p.Call(144, {"1", "2", p.Text("p0.txt"), p.Text("p1.txt")}, Var(0));
+    p.Call(145, {}, Var(1));
+    p.Call(148, {"1"}, Var(2));
+    p.Call(148, {"2"}, Var(3));
+    p.Call(147, {"2"}, Var(4));
+    p.Call(146, {"1", "2"}, Var(5));
+    p.Call(147, {"2"}, Var(6));
     p.Call(146, {"0", "0"}, "0");
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
@@ -700,9 +700,9 @@ protected:
     void SetUp() override {
         CreateDirectoryA(m_run.File("tree").c_str(), nullptr);
         CreateDirectoryA(m_run.File("tree\\sub").c_str(), nullptr);
-        testsupport::WriteFile(m_run.File("tree\\a.txt"), FileCommandsBytes("abc"));
-        testsupport::WriteFile(m_run.File("tree\\b.dat"), FileCommandsBytes("12345"));
-        testsupport::WriteFile(m_run.File("tree\\sub\\c.txt"), FileCommandsBytes("c"));
+        testsupport::WriteFile(m_run.File("tree\\a.txt"), Bytes("abc"));
+        testsupport::WriteFile(m_run.File("tree\\b.dat"), Bytes("12345"));
+        testsupport::WriteFile(m_run.File("tree\\sub\\c.txt"), Bytes("c"));
         // a.txt: 2010-06-15 12:34:56 UTC, read-only.
         SYSTEMTIME utc = {2010, 6, 2, 15, 12, 34, 56, 0};
         SystemTimeToFileTime(&utc, &m_written);
@@ -723,26 +723,26 @@ TEST_F(ListingPrograms, FolderModesAndRecursionAsTheListingTakesThem) {
     CallProgram p;
     const std::string tree = p.Text("tree");
     const std::string txt = p.Text("*.txt");
-    p.Call(149, {tree, txt, "0", "0"}, FileCommandsVar(0));           // files only
-    p.Call(149, {tree, "0", "1", "0"}, FileCommandsVar(1));           // folders and files
-    p.Call(149, {tree, "0", "2", "0"}, FileCommandsVar(2));           // folders only
-    p.Call(149, {tree, txt, "0", "1"}, FileCommandsVar(3));           // files, the folders below too
-    p.Call(149, {tree, txt, "0x101", "1"}, FileCommandsVar(4));       // folders and files (low byte), recursing
-    p.Call(150, {"3"}, FileCommandsVar(8));                           // out of range
-    p.Call(151, {"1"}, FileCommandsVar(9));
-    p.Call(151, {"0"}, FileCommandsVar(10));                          // a folder
-    p.Call(152, {"0"}, FileCommandsVar(11));
-    p.Call(152, {"2"}, FileCommandsVar(12));
-    p.Call(153, {"2", FileCommandsVar(13), FileCommandsVar(14), FileCommandsVar(15), FileCommandsVar(16), FileCommandsVar(17), "0", FileCommandsVar(18)}, FileCommandsVar(19));
-    p.Call(153, {"3", FileCommandsVar(20), "0", "0", "0", "0", "0", "0"}, FileCommandsVar(21));
+    p.Call(149, {tree, txt, "0", "0"}, Var(0));           // files only
+    p.Call(149, {tree, "0", "1", "0"}, Var(1));           // folders and files
+    p.Call(149, {tree, "0", "2", "0"}, Var(2));           // folders only
+    p.Call(149, {tree, txt, "0", "1"}, Var(3));           // files, the folders below too
+    p.Call(149, {tree, txt, "0x101", "1"}, Var(4));       // folders and files (low byte), recursing
+    p.Call(150, {"3"}, Var(8));                           // out of range
+    p.Call(151, {"1"}, Var(9));
+    p.Call(151, {"0"}, Var(10));                          // a folder
+    p.Call(152, {"0"}, Var(11));
+    p.Call(152, {"2"}, Var(12));
+    p.Call(153, {"2", Var(13), Var(14), Var(15), Var(16), Var(17), "0", Var(18)}, Var(19));
+    p.Call(153, {"3", Var(20), "0", "0", "0", "0", "0", "0"}, Var(21));
     p.Call(154, {}, "0");
-    p.Call(150, {"0"}, FileCommandsVar(22));
-    p.Call(149, {p.Text(std::string(300, 'n')), "0", "1", "1"}, FileCommandsVar(23));
+    p.Call(150, {"0"}, Var(22));
+    p.Call(149, {p.Text(std::string(300, 'n')), "0", "1", "1"}, Var(23));
     // The names live as long as their listing: read from the last one, made again.
     p.Call(149, {tree, txt, "0x101", "1"}, "0");
-    p.Call(150, {"0"}, FileCommandsVar(5));
-    p.Call(150, {"1"}, FileCommandsVar(6));
-    p.Call(150, {"2"}, FileCommandsVar(7));
+    p.Call(150, {"0"}, Var(5));
+    p.Call(150, {"1"}, Var(6));
+    p.Call(150, {"2"}, Var(7));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(1, m_run.Var(0));
     EXPECT_EQ(3, m_run.Var(1));
@@ -788,10 +788,10 @@ TEST_F(ListingPrograms, AListingPastTheDepthBoundFails) {
         ASSERT_TRUE(CreateDirectoryA(m_run.File(chain).c_str(), nullptr)) << chain;
     }
     CallProgram p;
-    p.Call(149, {p.Text("tree\\deep"), "0", "2", "1"}, FileCommandsVar(0));
-    p.Call(150, {"0"}, FileCommandsVar(1));
-    p.Call(149, {p.Text("tree\\deep\\d"), "0", "2", "1"}, FileCommandsVar(2));
-    p.Call(149, {p.Text("tree\\deep"), "0", "2", "0"}, FileCommandsVar(3));
+    p.Call(149, {p.Text("tree\\deep"), "0", "2", "1"}, Var(0));
+    p.Call(150, {"0"}, Var(1));
+    p.Call(149, {p.Text("tree\\deep\\d"), "0", "2", "1"}, Var(2));
+    p.Call(149, {p.Text("tree\\deep"), "0", "2", "0"}, Var(3));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ(0, m_run.Var(1)) << "no entries are left";
@@ -807,13 +807,13 @@ TEST_F(FileCommandPrograms, DroppedFilesAfterADrop) {
     FileCommandServices saved = FileServicesOfCommands();
     FileServicesOfCommands().dropped = &dropped;
     CallProgram p;
-    p.Call(155, {"1"}, FileCommandsVar(0));
-    p.Call(156, {"-1"}, FileCommandsVar(1));
-    p.Call(156, {"1"}, FileCommandsVar(2));
+    p.Call(155, {"1"}, Var(0));
+    p.Call(156, {"-1"}, Var(1));
+    p.Call(156, {"1"}, Var(2));
     p.Line("copyptr var:2, var:6");  // the script reads the name through the answered address
-    p.Call(156, {"2"}, FileCommandsVar(3));
-    p.Call(157, {}, FileCommandsVar(4));
-    p.Call(156, {"-1"}, FileCommandsVar(5));
+    p.Call(156, {"2"}, Var(3));
+    p.Call(157, {}, Var(4));
+    p.Call(156, {"-1"}, Var(5));
     const int step = m_run.Run(p);
     FileServicesOfCommands() = saved;
     ASSERT_EQ(kStepEnded, step);
@@ -912,13 +912,13 @@ TEST_F(DialogPrograms, FileDialogsAnswerThroughProgramBuffers) {
     const std::string filter = p.Text("Text\t*.txt\tAll\t*.*\t");
     const std::string file = p.Buffer(64);
     const std::string title = p.Buffer(32);
-    p.Call(158, {p.Text("Open"), file, title, "0", filter}, FileCommandsVar(0));
+    p.Call(158, {p.Text("Open"), file, title, "0", filter}, Var(0));
     const std::string saveFile = p.Buffer(64);
     const std::string saveTitle = p.Buffer(32);
-    p.Call(159, {p.Text("Save"), saveFile, saveTitle, "0", filter, p.Text("txt")}, FileCommandsVar(1));
-    p.Call(158, {"0", "0", title, "0", filter}, FileCommandsVar(2));
+    p.Call(159, {p.Text("Save"), saveFile, saveTitle, "0", filter, p.Text("txt")}, Var(1));
+    p.Call(158, {"0", "0", title, "0", filter}, Var(2));
     // A title buffer too small for the answer: nothing is written.
-    p.Call(158, {"0", p.Buffer(64), "Lsmall", "0", filter}, FileCommandsVar(3));
+    p.Call(158, {"0", p.Buffer(64), "Lsmall", "0", filter}, Var(3));
     p.Last("Lsmall: .space 4\n");
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(1, m_run.Var(0));
@@ -936,9 +936,9 @@ TEST_F(DialogPrograms, CancelledDialogsAnswerZero) {
     g_answer = DialogAnswer{false, "", "", 1};
     CallProgram p;
     const std::string file = p.Buffer(64);
-    p.Call(158, {"0", file, p.Buffer(32), "0", "0"}, FileCommandsVar(0));
-    p.Call(159, {"0", file, p.Buffer(32), "0", "0", "0"}, FileCommandsVar(1));
-    p.Call(160, {"0", "0", p.Buffer(64)}, FileCommandsVar(2));
+    p.Call(158, {"0", file, p.Buffer(32), "0", "0"}, Var(0));
+    p.Call(159, {"0", file, p.Buffer(32), "0", "0", "0"}, Var(1));
+    p.Call(160, {"0", "0", p.Buffer(64)}, Var(2));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ(0, m_run.Var(1));
@@ -949,8 +949,8 @@ TEST_F(DialogPrograms, CancelledDialogsAnswerZero) {
 TEST_F(DialogPrograms, ChosenFolderFitsTheScriptsBufferOrIsNotTaken) {
     CallProgram p;
     const std::string out = p.Buffer(32);
-    p.Call(160, {p.Text("Pick"), "0", out}, FileCommandsVar(0));
-    p.Call(160, {"0", "0", "0"}, FileCommandsVar(1));
+    p.Call(160, {p.Text("Pick"), "0", out}, Var(0));
+    p.Call(160, {"0", "0", "0"}, Var(1));
     m_window.folderAnswer = "C:\\games\\saves\\";
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(1, m_run.Var(0));
@@ -974,24 +974,24 @@ TEST_F(DialogPrograms, AFolderTooLongForTheScriptsBufferIsNotTaken) {
 // ---- Plain files ----
 
 TEST_F(FileCommandPrograms, PlainFileServices) {
-    testsupport::WriteFile(m_run.File("m1.txt"), FileCommandsBytes("moved"));
-    testsupport::WriteFile(m_run.File("source.dat"), FileCommandsBytes("new content"));
+    testsupport::WriteFile(m_run.File("m1.txt"), Bytes("moved"));
+    testsupport::WriteFile(m_run.File("source.dat"), Bytes("new content"));
     CreateDirectoryA(m_run.File("saves").c_str(), nullptr);
-    testsupport::WriteFile(m_run.File("saves\\target.dat"), FileCommandsBytes("old"));
+    testsupport::WriteFile(m_run.File("saves\\target.dat"), Bytes("old"));
     const std::string tooLong(300, 'x');
     CallProgram p;
     const std::string newdir = p.Text("newdir");
-    p.Call(162, {newdir}, FileCommandsVar(0));
-    p.Call(162, {newdir}, FileCommandsVar(1));
-    p.Call(162, {p.Text(tooLong)}, FileCommandsVar(2));
-    p.Call(163, {p.Text("m1.txt"), p.Text("m2.txt")}, FileCommandsVar(3));
-    p.Call(163, {p.Text("m1.txt"), p.Text("m3.txt")}, FileCommandsVar(4));
-    p.Call(163, {p.Text(tooLong), p.Text("m3.txt")}, FileCommandsVar(5));
-    p.Call(163, {p.Text("m2.txt"), p.Text(tooLong)}, FileCommandsVar(6));
-    p.Call(164, {p.Text("saves\\target.dat"), p.Text("missing.dat"), "1"}, FileCommandsVar(7));
-    p.Call(164, {p.Text("saves\\target.dat"), p.Text("source.dat"), "1"}, FileCommandsVar(8));
-    p.Call(165, {p.Text("m2.txt"), FileCommandsVar(9), FileCommandsVar(10), FileCommandsVar(11), "0", "0", "0", "0"}, FileCommandsVar(12));
-    p.Call(165, {p.Text("none.txt"), FileCommandsVar(13), "0", "0", "0", "0", "0", "0"}, FileCommandsVar(14));
+    p.Call(162, {newdir}, Var(0));
+    p.Call(162, {newdir}, Var(1));
+    p.Call(162, {p.Text(tooLong)}, Var(2));
+    p.Call(163, {p.Text("m1.txt"), p.Text("m2.txt")}, Var(3));
+    p.Call(163, {p.Text("m1.txt"), p.Text("m3.txt")}, Var(4));
+    p.Call(163, {p.Text(tooLong), p.Text("m3.txt")}, Var(5));
+    p.Call(163, {p.Text("m2.txt"), p.Text(tooLong)}, Var(6));
+    p.Call(164, {p.Text("saves\\target.dat"), p.Text("missing.dat"), "1"}, Var(7));
+    p.Call(164, {p.Text("saves\\target.dat"), p.Text("source.dat"), "1"}, Var(8));
+    p.Call(165, {p.Text("m2.txt"), Var(9), Var(10), Var(11), "0", "0", "0", "0"}, Var(12));
+    p.Call(165, {p.Text("none.txt"), Var(13), "0", "0", "0", "0", "0", "0"}, Var(14));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ(2, m_run.Var(1));
@@ -1024,8 +1024,8 @@ TEST_F(FileCommandPrograms, RunProgramStartsAndWaits) {
     const std::string marker = m_run.File("marker.txt");
     CallProgram p;
     p.Call(161, {p.Text("\"" + plugintest::BinaryFile("run_program_helper.exe") + "\" \"" + marker + "\""), "1"},
-           FileCommandsVar(0));
-    p.Call(161, {p.Text("\"" + m_run.File("no_such_program.exe") + "\""), "1"}, FileCommandsVar(1));
+           Var(0));
+    p.Call(161, {p.Text("\"" + m_run.File("no_such_program.exe") + "\""), "1"}, Var(1));
     ASSERT_EQ(kStepEnded, m_run.Run(p));
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ("ran", ReadFileText(marker));

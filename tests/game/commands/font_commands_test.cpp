@@ -19,7 +19,7 @@
 #include "tests/game/commands/script_call_program.h"
 
 namespace devicetest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 class FontCommands : public DeviceCommandTest {
 protected:
@@ -321,7 +321,7 @@ TEST_F(FontCommands, FontListNamesAndPointers) {
 }  // namespace devicetest
 
 namespace devicetest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // Outline widths from a script: the widest the glyphs allow is taken and measured; wider ones,
 // up to the largest words, are refused with the font unchanged, and measuring with it finishes.
@@ -336,7 +336,7 @@ TEST_F(FontCommands, OutlineWidthsBeyondTheBoundAreRefused) {
         .Call(186, {"@var:0", "1024", "40"}, "var:5")
         .Call(186, {"@var:0", "1024", "-40"}, "var:6")
         .Call(187, {"@var:0", program.Text("AB"), extent, extent + "+4", "0", "0"}, "var:7");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(program));
     EXPECT_EQ(0, run.Var(1));
     EXPECT_EQ(1, run.Var(2));
@@ -360,7 +360,7 @@ TEST_F(FontCommands, AsAScriptProgram) {
         .Call(187, {"@var:0", program.Text("AB"), extent, extent + "+4", "0", "0"}, "var:2")
         .Call(169, {"var:0"}, "var:3")
         .Call(169, {"var:0"}, "var:4");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(program));
     EXPECT_EQ(0, run.Var(0)) << "released through the variable";
     EXPECT_EQ(1, run.Var(1));

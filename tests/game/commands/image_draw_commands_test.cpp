@@ -27,47 +27,47 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace image_draw_forms;
 using testsupport::WordOf;
 
-constexpr std::uint32_t ImageDrawCommandsW = 0xFFFF;  // the "whole" marker
+constexpr std::uint32_t W = 0xFFFF;  // the "whole" marker
 
 // ---- Forms ----
 
 TEST(ImageDrawForms, PointFormReadsNothingAfterAWholeMarker) {
-    const std::uint32_t whole[] = {ImageDrawCommandsW, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5};
+    const std::uint32_t whole[] = {W, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5};
     const PointForm a = ReadPoint(whole);
     EXPECT_EQ(0, a.x);
     EXPECT_EQ(0, a.y);
     EXPECT_EQ(nullptr, a.SourceRect());
 
-    const std::uint32_t wholeSource[] = {3, 4, ImageDrawCommandsW, 0xA5, 0xA5, 0xA5};
+    const std::uint32_t wholeSource[] = {3, 4, W, 0xA5, 0xA5, 0xA5};
     const PointForm b = ReadPoint(wholeSource);
     EXPECT_EQ(3, b.x);
     EXPECT_EQ(4, b.y);
     EXPECT_EQ(nullptr, b.SourceRect());
 
-    const std::uint32_t given[] = {0xFFFFFFFFu, 4, 1, 2, 5, ImageDrawCommandsW};
+    const std::uint32_t given[] = {0xFFFFFFFFu, 4, 1, 2, 5, W};
     const PointForm c = ReadPoint(given);
     EXPECT_EQ(-1, c.x) << "-1 is a coordinate, not the marker";
     ASSERT_NE(nullptr, c.SourceRect());
     EXPECT_EQ(1, c.source.left);
-    EXPECT_EQ(static_cast<LONG>(ImageDrawCommandsW), c.source.bottom) << "65535 past the first word is a value";
+    EXPECT_EQ(static_cast<LONG>(W), c.source.bottom) << "65535 past the first word is a value";
 }
 
 TEST(ImageDrawForms, StretchFormReadsNothingAfterAWholeMarker) {
-    const std::uint32_t whole[] = {ImageDrawCommandsW, 1, 2, 3, 4, 5, 6, 7};
+    const std::uint32_t whole[] = {W, 1, 2, 3, 4, 5, 6, 7};
     const StretchForm a = ReadStretch(whole);
     EXPECT_EQ(nullptr, a.Size());
     EXPECT_EQ(nullptr, a.SourceRect());
 
-    const std::uint32_t sized[] = {1, 2, 30, ImageDrawCommandsW, ImageDrawCommandsW, 9, 9, 9};
+    const std::uint32_t sized[] = {1, 2, 30, W, W, 9, 9, 9};
     const StretchForm b = ReadStretch(sized);
     ASSERT_NE(nullptr, b.Size());
     EXPECT_EQ(30, b.size.cx);
-    EXPECT_EQ(static_cast<LONG>(ImageDrawCommandsW), b.size.cy);
+    EXPECT_EQ(static_cast<LONG>(W), b.size.cy);
     EXPECT_EQ(nullptr, b.SourceRect());
 
     const std::uint32_t all[] = {1, 2, 30, 40, 5, 6, 7, 8};
@@ -77,7 +77,7 @@ TEST(ImageDrawForms, StretchFormReadsNothingAfterAWholeMarker) {
 }
 
 TEST(ImageDrawForms, RegionAndTheClipReadOnlyAfterAGivenSource) {
-    const std::uint32_t noSource[] = {ImageDrawCommandsW, 0, 0, 0, 1, 2, 3, 4};
+    const std::uint32_t noSource[] = {W, 0, 0, 0, 1, 2, 3, 4};
     const SourceAndClip a = ReadSourceThenClip(noSource);
     EXPECT_EQ(nullptr, a.source.Rect());
     EXPECT_EQ(nullptr, a.clip.Rect()) << "the clip is not read after a whole source";
@@ -87,7 +87,7 @@ TEST(ImageDrawForms, RegionAndTheClipReadOnlyAfterAGivenSource) {
     ASSERT_NE(nullptr, b.clip.Rect());
     EXPECT_EQ(5, b.clip.rect.left);
 
-    const std::uint32_t noClip[] = {1, 2, 3, 4, ImageDrawCommandsW, 6, 7, 8};
+    const std::uint32_t noClip[] = {1, 2, 3, 4, W, 6, 7, 8};
     EXPECT_EQ(nullptr, ReadSourceThenClip(noClip).clip.Rect());
 }
 
@@ -105,9 +105,9 @@ TEST(ImageDrawForms, OptionalPairsStopAtTheFirstAbsentOne) {
     };
     const Case cases[] = {
         {"all given", {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
-        {"a later pair after an absent one is absent", {1, 2, ImageDrawCommandsW, 9, 3, 4}, {1, 2, 0, 0, 0, 0}},
-        {"the first absent", {ImageDrawCommandsW, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0, 0}},
-        {"65535 as a second word is a value", {1, ImageDrawCommandsW, 2, 3, ImageDrawCommandsW, 0}, {1, 0xFFFF, 2, 3, 0, 0}},
+        {"a later pair after an absent one is absent", {1, 2, W, 9, 3, 4}, {1, 2, 0, 0, 0, 0}},
+        {"the first absent", {W, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0, 0}},
+        {"65535 as a second word is a value", {1, W, 2, 3, W, 0}, {1, 0xFFFF, 2, 3, 0, 0}},
     };
     for (const Case& c : cases) {
         std::int32_t out[6];
@@ -117,11 +117,11 @@ TEST(ImageDrawForms, OptionalPairsStopAtTheFirstAbsentOne) {
 }
 
 TEST(ImageDrawForms, SurfaceEffectGroupPassesTheMarkerAndZerosWhenAbsent) {
-    const std::uint32_t absent[] = {ImageDrawCommandsW, 7, 7, 7, 7, 7, 7, 7};
+    const std::uint32_t absent[] = {W, 7, 7, 7, 7, 7, 7, 7};
     const SurfaceEffectGroup a = ReadSurfaceEffectGroup(absent);
-    EXPECT_EQ((std::vector<std::uint32_t>{ImageDrawCommandsW, 0, 0, 0, 0, 0, 0, 0}), std::vector<std::uint32_t>(a.values, a.values + 8));
+    EXPECT_EQ((std::vector<std::uint32_t>{W, 0, 0, 0, 0, 0, 0, 0}), std::vector<std::uint32_t>(a.values, a.values + 8));
 
-    const std::uint32_t noRect[] = {5, 6, 0x12345, ImageDrawCommandsW, 9, 9, 9, 0x10002};
+    const std::uint32_t noRect[] = {5, 6, 0x12345, W, 9, 9, 9, 0x10002};
     const SurfaceEffectGroup b = ReadSurfaceEffectGroup(noRect);
     EXPECT_EQ((std::vector<std::uint32_t>{5, 6, 0x2345, 0xFFFFFFFFu, 0, 0, 0, 2}),
               std::vector<std::uint32_t>(b.values, b.values + 8));
@@ -153,7 +153,7 @@ std::vector<std::uint8_t> Pixels(Image& image) {
     return bytes;
 }
 
-std::uint32_t ImageDrawCommandsFloatWord(float value) {
+std::uint32_t FloatWord(float value) {
     std::uint32_t word;
     std::memcpy(&word, &value, sizeof word);
     return word;
@@ -208,11 +208,11 @@ TEST_F(ImageDrawCommands, TwoImageCommandsMakeTheImageCallWithTheirForms) {
     const std::vector<PairCase> cases = {
         {"blit", 333, [&](auto d, auto s) { return point({d, s}); },
          [&](Image& i, Surface* s) { return i.Blit(s, 2, 3, &src, false); }},
-        {"blit, x 65535 ignores a valid source rectangle", 333, [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, ImageDrawCommandsW, 3, 1, 1, 5, 4}; },
+        {"blit, x 65535 ignores a valid source rectangle", 333, [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, W, 3, 1, 1, 5, 4}; },
          [](Image& i, Surface* s) { return i.Blit(s, 0, 0, nullptr, false); }},
         {"stretch blit", 334, [&](auto d, auto s) { return stretch({d, s}); },
          [&](Image& i, Surface* s) { return i.StretchBlit(s, &size, 2, 3, &src, false); }},
-        {"stretch blit, whole", 334, [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, ImageDrawCommandsW, 9, 9, 9, 9, 9, 9, 9}; },
+        {"stretch blit, whole", 334, [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, W, 9, 9, 9, 9, 9, 9, 9}; },
          [](Image& i, Surface* s) { return i.StretchBlit(s, nullptr, 0, 0, nullptr, false); }},
         {"mirrored", 335, [&](auto d, auto s) { return point({d, s, 2}); },
          [&](Image& i, Surface* s) { return i.BlitMirrored(s, 2, 2, 3, &src); }},
@@ -267,7 +267,7 @@ TEST_F(ImageDrawCommands, TwoImageCommandsMakeTheImageCallWithTheirForms) {
         {"opacity D", 372, [&](auto d, auto s) { return point({d, s, 1, 0xC0}); },
          [&](Image& i, Surface* s) { return i.BlitOpacityD(s, 1, 0xC0, 2, 3, &src); }},
         {"rect to quad, whole source, clip not read", 374,
-         [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, 1, 1, 9, 2, 2, 8, 10, 9, ImageDrawCommandsW, 0, 0, 0, 1, 1, 2, 2}; },
+         [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, 1, 1, 9, 2, 2, 8, 10, 9, W, 0, 0, 0, 1, 1, 2, 2}; },
          [](Image& i, Surface* s) {
              const POINT q[4] = {{1, 1}, {9, 2}, {2, 8}, {10, 9}};
              return i.BlitRectToQuad(s, q, nullptr, nullptr);
@@ -280,15 +280,15 @@ TEST_F(ImageDrawCommands, TwoImageCommandsMakeTheImageCallWithTheirForms) {
              return i.BlitRectToQuad(s, q, &r, &c);
          }},
         {"quad to rect", 375,
-         [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, 0, 0, 7, 0, 0, 5, 7, 5, 1, 1, 12, 10, ImageDrawCommandsW, 0, 0, 0}; },
+         [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, 0, 0, 7, 0, 0, 5, 7, 5, 1, 1, 12, 10, W, 0, 0, 0}; },
          [](Image& i, Surface* s) {
              const POINT q[4] = {{0, 0}, {7, 0}, {0, 5}, {7, 5}};
              const RECT r{1, 1, 12, 10};
              return i.BlitQuadToRect(s, q, &r, nullptr);
          }},
-        {"rotate zoom", 376, [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, 4, 8, 6, 64, 0x18000, ImageDrawCommandsW, 0, 0, 0}; },
+        {"rotate zoom", 376, [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, 4, 8, 6, 64, 0x18000, W, 0, 0, 0}; },
          [](Image& i, Surface* s) { return i.BlitRotateZoom(s, 4, 8, 6, 64, 0x18000, nullptr, nullptr); }},
-        {"blend rotate zoom", 377, [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, 0, 3, 2, 32, 0x10000, 0xC0, 0, 0, 8, 6, ImageDrawCommandsW, 0, 0, 0}; },
+        {"blend rotate zoom", 377, [](auto d, auto s) { return std::vector<std::uint32_t>{d, s, 0, 3, 2, 32, 0x10000, 0xC0, 0, 0, 8, 6, W, 0, 0, 0}; },
          [](Image& i, Surface* s) {
              const RECT r{0, 0, 8, 6};
              return i.BlendRotateZoom(s, 0, 3, 2, 32, 0x10000, 0xC0, &r, nullptr);
@@ -299,8 +299,8 @@ TEST_F(ImageDrawCommands, TwoImageCommandsMakeTheImageCallWithTheirForms) {
          [&](Image& i, Surface* s) { return i.StretchBlendRect(s, 1, 0, 0xFF, 1, &size, 2, 3, &src); }},
         {"affine, single-precision words", 392,
          [](auto d, auto s) {
-             return std::vector<std::uint32_t>{d, s, ImageDrawCommandsFloatWord(1.5f), ImageDrawCommandsFloatWord(1.0f), ImageDrawCommandsFloatWord(9.0f), ImageDrawCommandsFloatWord(2.0f),
-                                               ImageDrawCommandsFloatWord(2.0f), ImageDrawCommandsFloatWord(7.25f), 0, 0, 0xFF, 0, 0, 0, ImageDrawCommandsW, 0, 0, 0, ImageDrawCommandsW, 0, 0, 0};
+             return std::vector<std::uint32_t>{d, s, FloatWord(1.5f), FloatWord(1.0f), FloatWord(9.0f), FloatWord(2.0f),
+                                               FloatWord(2.0f), FloatWord(7.25f), 0, 0, 0xFF, 0, 0, 0, W, 0, 0, 0, W, 0, 0, 0};
          },
          [](Image& i, Surface* s) {
              const pixelops::AffineBlendPoints p{1.5, 1.0, 9.0, 2.0, 2.0, 7.25};
@@ -308,7 +308,7 @@ TEST_F(ImageDrawCommands, TwoImageCommandsMakeTheImageCallWithTheirForms) {
          }},
         {"affine matrix, 16.16 words", 393,
          [](auto d, auto s) {
-             return std::vector<std::uint32_t>{d, s, 0x10000, 0, 0x8000, 0x18000, 0x18000, 0x30000, 0, 0, 0xFF, 0, 0, 0, ImageDrawCommandsW, 0, 0, 0, ImageDrawCommandsW, 0, 0, 0};
+             return std::vector<std::uint32_t>{d, s, 0x10000, 0, 0x8000, 0x18000, 0x18000, 0x30000, 0, 0, 0xFF, 0, 0, 0, W, 0, 0, 0, W, 0, 0, 0};
          },
          [](Image& i, Surface* s) {
              const double m[6] = {1.0, 0.0, 0.5, 1.5, 1.5, 3.0};
@@ -336,17 +336,17 @@ TEST_F(ImageDrawCommands, CrossfadeAndRuleTransitionPassTheirPairsInOrder) {
     Image* const images[2][4] = {{Coded32(12, 8, 1), Coded32(12, 8, 2), Coded32(12, 8, 3), Coded32(12, 8, 4)},
                                  {Coded32(12, 8, 1), Coded32(12, 8, 2), Coded32(12, 8, 3), Coded32(12, 8, 4)}};
     // (2, 1), (65535, 5): the second pair and all after it are zeros.
-    const std::int32_t a = Call(400, {Word(images[0][0]), Word(images[0][1]), Word(images[0][2]), 0x80, 0, 2, 1, ImageDrawCommandsW, 5, 3, 3, 1, 1});
+    const std::int32_t a = Call(400, {Word(images[0][0]), Word(images[0][1]), Word(images[0][2]), 0x80, 0, 2, 1, W, 5, 3, 3, 1, 1});
     EXPECT_EQ(images[1][0]->Crossfade(images[1][1], images[1][2], 0x80, 0, 2, 1, 0, 0, 0, 0, 0, 0), a);
     EXPECT_EQ(Pixels(*images[1][0]), Pixels(*images[0][0]));
 
     const std::int32_t b = Call(401, {Word(images[0][0]), Word(images[0][1]), Word(images[0][2]), Word(images[0][3]), 0x90,
-                                      16, 0, 1, 1, 8, 6, 1, 0, ImageDrawCommandsW, 0, 4, 4});
+                                      16, 0, 1, 1, 8, 6, 1, 0, W, 0, 4, 4});
     EXPECT_EQ(images[1][0]->RuleTransition(images[1][1], images[1][2], images[1][3], 0x90, 16, 0, 1, 1, 8, 6, 1, 0, 0, 0, 0, 0), b);
     EXPECT_EQ(Pixels(*images[1][0]), Pixels(*images[0][0]));
 
-    EXPECT_EQ(-1, Call(400, {Word(images[0][0]), Word(images[0][1]), 0x4321, 0x80, 0, ImageDrawCommandsW}));
-    EXPECT_EQ(-1, Call(401, {Word(images[0][0]), Word(images[0][1]), Word(images[0][2]), 0, 0x80, 16, 0, ImageDrawCommandsW}));
+    EXPECT_EQ(-1, Call(400, {Word(images[0][0]), Word(images[0][1]), 0x4321, 0x80, 0, W}));
+    EXPECT_EQ(-1, Call(401, {Word(images[0][0]), Word(images[0][1]), Word(images[0][2]), 0, 0x80, 16, 0, W}));
 }
 
 TEST_F(ImageDrawCommands, OneImageCommandsAnswerTheirRows) {
@@ -394,8 +394,8 @@ TEST_F(ImageDrawCommands, TransformColoursPacksItsTwoColoursAndAnswersMinus2With
     const RECT rect{1, 1, 6, 4};
     EXPECT_EQ(0, twin->TransformBlit(1, 0x102030, 0x405060, &rect));
     EXPECT_EQ(Pixels(*twin), Pixels(*image));
-    EXPECT_EQ(3, Call(383, {Word(image), 2, 0, 0, 0, 0, 0, 0, ImageDrawCommandsW, 0, 0, 0}));
-    EXPECT_EQ(-2, Call(383, {0x777, 0, 0, 0, 0, 0, 0, 0, ImageDrawCommandsW, 0, 0, 0}));
+    EXPECT_EQ(3, Call(383, {Word(image), 2, 0, 0, 0, 0, 0, 0, W, 0, 0, 0}));
+    EXPECT_EQ(-2, Call(383, {0x777, 0, 0, 0, 0, 0, 0, 0, W, 0, 0, 0}));
 }
 
 TEST_F(ImageDrawCommands, SetAllAlphaOnAnEightBitImageAnswers2AndChangesNothing) {
@@ -434,9 +434,9 @@ TEST_F(ImageDrawCommands, FromSurfaceLooksTheSourceUpAndRefusesAForgedWord) {
     Image* dest = nullptr;
     ASSERT_EQ(0, m_device.CreateImage(&dest, 8, 6, 32, kImageDibSection));
     Image* const source = Coded32(4, 4, 3);
-    EXPECT_EQ(-1, Call(349, {Word(dest), 0x00401000, ImageDrawCommandsW}));
-    EXPECT_EQ(-1, Call(350, {Word(dest), Word(dest) + 4, ImageDrawCommandsW}));
-    EXPECT_EQ(0, Call(349, {Word(dest), Word(source), 1, 1, ImageDrawCommandsW}));
+    EXPECT_EQ(-1, Call(349, {Word(dest), 0x00401000, W}));
+    EXPECT_EQ(-1, Call(350, {Word(dest), Word(dest) + 4, W}));
+    EXPECT_EQ(0, Call(349, {Word(dest), Word(source), 1, 1, W}));
     EXPECT_EQ(Coded(0, 0, 3) & 0xFFFFFF, dest->GetPixel(1, 1) & 0xFFFFFF);
 }
 
@@ -465,7 +465,7 @@ TEST_F(ImageDrawCommands, LibraryBlendModesAbove31AreRefused) {
     for (std::uint32_t mode = 0; mode <= 33; ++mode) {
         Image* const dest = Coded32(8, 6, 1);
         Image* const source = Coded32(8, 6, 2);
-        const std::int32_t result = Call(390, {Word(dest), Word(source), mode, 0xFF, 0, 0, 0, ImageDrawCommandsW});
+        const std::int32_t result = Call(390, {Word(dest), Word(source), mode, 0xFF, 0, 0, 0, W});
         if (mode < 32) {
             EXPECT_EQ(0, result) << mode;
         } else {
@@ -482,10 +482,10 @@ TEST_F(ImageDrawCommands, AffineNumbersThatAreNotFiniteDrawNothing) {
             Image* const dest = Coded32(8, 6, 1);
             Image* const source = Coded32(8, 6, 2);
             const std::vector<std::uint8_t> before = Pixels(*dest);
-            std::vector<std::uint32_t> words = {Word(dest), Word(source), ImageDrawCommandsFloatWord(0.0f), ImageDrawCommandsFloatWord(0.0f), ImageDrawCommandsFloatWord(7.0f),
-                                                ImageDrawCommandsFloatWord(0.0f), ImageDrawCommandsFloatWord(0.0f), ImageDrawCommandsFloatWord(5.0f), 0, 0, 0xFF, 0, 0, 0,
-                                                ImageDrawCommandsW, 0, 0, 0, ImageDrawCommandsW, 0, 0, 0};
-            words[2 + at] = ImageDrawCommandsFloatWord(value);
+            std::vector<std::uint32_t> words = {Word(dest), Word(source), FloatWord(0.0f), FloatWord(0.0f), FloatWord(7.0f),
+                                                FloatWord(0.0f), FloatWord(0.0f), FloatWord(5.0f), 0, 0, 0xFF, 0, 0, 0,
+                                                W, 0, 0, 0, W, 0, 0, 0};
+            words[2 + at] = FloatWord(value);
             EXPECT_EQ(1, Call(392, words)) << at;
             EXPECT_EQ(before, Pixels(*dest)) << at;
         }
@@ -497,13 +497,13 @@ TEST_F(ImageDrawCommands, AffineNumbersThatAreNotFiniteDrawNothing) {
 TEST_F(ImageDrawCommands, SurfaceEffectsResolveTheirImagesAndPassTheGroup) {
     Image* const target = Coded32(16, 8, 1);
     Image* const source = Coded32(16, 8, 2);
-    const std::uint32_t fade = Call(386, {0, 100, Word(target), 0, ImageDrawCommandsW, 7, 7, 7, 7, 7, 7, 7});
+    const std::uint32_t fade = Call(386, {0, 100, Word(target), 0, W, 7, 7, 7, 7, 7, 7, 7});
     ASSERT_NE(0u, fade) << "a source word of 0 makes a one-image effect";
-    EXPECT_EQ(0, Call(386, {2, 100, Word(target), 0x2345, ImageDrawCommandsW}));
-    EXPECT_EQ(0, Call(386, {0, 100, 0x2345, 0, ImageDrawCommandsW}));
-    EXPECT_EQ(0, Call(386, {22, 100, Word(target), 0, ImageDrawCommandsW}));
+    EXPECT_EQ(0, Call(386, {2, 100, Word(target), 0x2345, W}));
+    EXPECT_EQ(0, Call(386, {0, 100, 0x2345, 0, W}));
+    EXPECT_EQ(0, Call(386, {22, 100, Word(target), 0, W}));
 
-    const std::uint32_t absent = Call(386, {2, 100, Word(target), Word(source), ImageDrawCommandsW, 9, 9, 9, 9, 9, 9, 9});
+    const std::uint32_t absent = Call(386, {2, 100, Word(target), Word(source), W, 9, 9, 9, 9, 9, 9, 9});
     ASSERT_NE(0u, absent);
     const auto* marked = reinterpret_cast<const SurfaceEffect*>(static_cast<std::uintptr_t>(absent));
     EXPECT_EQ(0, marked->DestX()) << "the absent group's marker";
@@ -514,7 +514,7 @@ TEST_F(ImageDrawCommands, SurfaceEffectsResolveTheirImagesAndPassTheGroup) {
     EXPECT_EQ(0, Call(388, {absent}));
 
     // At (0, 0), mode 0, no rectangle (the whole source).
-    const std::uint32_t reveal = Call(386, {2, 100, Word(target), Word(source), 0, 0, 0, ImageDrawCommandsW, 9, 9, 9, 0});
+    const std::uint32_t reveal = Call(386, {2, 100, Word(target), Word(source), 0, 0, 0, W, 9, 9, 9, 0});
     ASSERT_NE(0u, reveal);
     const auto* effect = reinterpret_cast<const SurfaceEffect*>(static_cast<std::uintptr_t>(reveal));
     EXPECT_EQ(16, effect->SourceRect().right);
@@ -537,7 +537,7 @@ TEST_F(ImageDrawCommands, ReleasingAnImageCancelsItsSurfaceEffectBeforeItGoes) {
     testsupport::PoisonFreedMemory poison;
     Image* const target = Coded32(16, 8, 1);
     Image* const source = Coded32(16, 8, 2);
-    const std::uint32_t reveal = Call(386, {3, 1000, Word(target), Word(source), ImageDrawCommandsW});
+    const std::uint32_t reveal = Call(386, {3, 1000, Word(target), Word(source), W});
     ASSERT_NE(0u, reveal);
     m_clock.AdvanceMs(100);
     m_scheduler.RunDue(m_clock.Milliseconds());
@@ -554,7 +554,7 @@ TEST_F(ImageDrawCommands, ReleasingAnImageCancelsItsSurfaceEffectBeforeItGoes) {
 TEST_F(ImageDrawCommands, ReleasingEveryObjectCancelsSurfaceEffectsFirst) {
     testsupport::PoisonFreedMemory poison;
     Image* const target = Coded32(16, 8, 1);
-    const std::uint32_t fade = Call(386, {0, 1000, Word(target), 0, ImageDrawCommandsW});
+    const std::uint32_t fade = Call(386, {0, 1000, Word(target), 0, W});
     ASSERT_NE(0u, fade);
     ASSERT_EQ(0, Call(200, {}));
     m_clock.AdvanceMs(500);
@@ -566,7 +566,7 @@ TEST_F(ImageDrawCommands, ReleasingEveryObjectCancelsSurfaceEffectsFirst) {
 // A script draws through the commands as a game would: images made by 231, filled, keyed,
 // blitted and blended, read back into variables, saved as a BMP, and a timed effect started.
 TEST_F(ImageDrawCommands, AScriptDrawsThroughTheCommands) {
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     commandtest::CallProgram p;
     p.Call(231, {"8", "4", "32", "0"}, "var:0");
     p.Call(231, {"4", "2", "32", "0"}, "var:1");

@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::WordOf;
-using ImageDrawMutationCheck = std::function<bool(std::int32_t)>;
+using Check = std::function<bool(std::int32_t)>;
 
 class ImageDrawMutation : public devicetest::DeviceCommandTest {
 protected:
@@ -57,11 +57,11 @@ protected:
         if (m_device.CreateFillRectSprite(&fill, 2, 2, 0xFF0000FF, 3, 3) == 0) words.push_back(WordOf(fill));
         return words;
     }
-    static ImageDrawMutationCheck In(std::set<std::int32_t> values) {
+    static Check In(std::set<std::int32_t> values) {
         return [values](std::int32_t r) { return values.count(r) != 0; };
     }
     // A task word: 0, or a task the scheduler holds.
-    ImageDrawMutationCheck TaskOrZero() {
+    Check TaskOrZero() {
         return [this](std::int32_t r) {
             return r == 0 || m_scheduler.Contains(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(r))));
         };
@@ -99,9 +99,9 @@ TEST_F(ImageDrawMutation, HostileWordsGetListedAnswersAndStayInScriptMemory) {
                                               32u, 255u, 256u, start, end, end - 1, end - 12, noAccess.Word(),
                                               0x15555556u};
 
-    const ImageDrawMutationCheck any = [](std::int32_t) { return true; };
-    const ImageDrawMutationCheck codes = [](std::int32_t r) { return r >= -4 && r <= 10; };
-    std::map<int, ImageDrawMutationCheck> listed;
+    const Check any = [](std::int32_t) { return true; };
+    const Check codes = [](std::int32_t r) { return r >= -4 && r <= 10; };
+    std::map<int, Check> listed;
     for (int opcode = 317; opcode <= 401; ++opcode) listed[opcode] = codes;
     for (int opcode : {319, 322, 323, 324, 327, 330, 331, 332, 351, 384, 385, 397, 398, 399}) listed[opcode] = In({0, 1});
     listed[328] = any;

@@ -21,13 +21,13 @@
 #include "tests/game/commands/input_commands_game.h"
 #include "tests/support/command_doubles.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using inputtest::InputGame;
 
-constexpr std::size_t kInputCommandsMutationRegion = commandtest::GuardedRegion::kSize;
+constexpr std::size_t kRegion = commandtest::GuardedRegion::kSize;
 
-std::uint32_t InputCommandsMutationWordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
+std::uint32_t WordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
 
 using commandtest::GuardedRegion;
 
@@ -51,7 +51,7 @@ TEST(InputCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
     {
         std::vector<std::uint8_t> freed(64, 0);
         ScriptMemoryRegistration freedRegion(freed.data(), freed.size(), true);
-        freedWord = InputCommandsMutationWordOf(freed.data());
+        freedWord = WordOf(freed.data());
     }
     testsupport::WriteFile(g.game.Game() + "m.txt", std::vector<std::uint8_t>{'m'});
 
@@ -73,15 +73,15 @@ TEST(InputCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
         std::uint8_t* texts = base + blockWords * 4;
         for (const char* name : {"m.txt", "copy.out", "sub\\x.out", "", "missing.txt"}) {
             std::strcpy(reinterpret_cast<char*>(texts), name);
-            names.push_back(InputCommandsMutationWordOf(texts));
+            names.push_back(WordOf(texts));
             texts += std::strlen(name) + 1;
         }
-        std::memset(base + kInputCommandsMutationRegion - 16, 'u', 16);
+        std::memset(base + kRegion - 16, 'u', 16);
         return names;
     };
     const std::vector<std::uint32_t> names = writeNames();
-    const std::uint32_t start = InputCommandsMutationWordOf(base);
-    const std::uint32_t end = start + kInputCommandsMutationRegion;
+    const std::uint32_t start = WordOf(base);
+    const std::uint32_t end = start + kRegion;
     const std::vector<std::uint32_t> edges = {0u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 65535u, 0x10001u, 256u + 28,
                                               start + 256, end, end - 1, end - 4, end - 259, freedWord,
                                               noAccess.Word(), noAccess.Word(100), end - 16, 1, 2, 4, 13, 16, 17, 20};

@@ -19,7 +19,7 @@
 #include "tests/support/command_harness.h"
 #include "tests/support/fake_pointer_sprite.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using inputtest::Column;
 using inputtest::FrameCalls;
@@ -27,16 +27,16 @@ using inputtest::InputGame;
 using inputtest::Repeat;
 using Series = std::vector<std::uint32_t>;
 
-std::string InputCommandsN(std::int64_t value) { return std::to_string(value); }
+std::string N(std::int64_t value) { return std::to_string(value); }
 
 // ---- Time and stopwatches ----
 
 TEST(InputCommands, ClockAndStopwatchesOnTheApplicationsClock) {
     const std::vector<FrameCalls> frames = {
-        {{543, {"0"}}, {543, {InputCommandsN(0x10002)}}, {541, {}}, {545, {InputCommandsN(0x10001)}}, {545, {"2"}}},
+        {{543, {"0"}}, {543, {N(0x10002)}}, {541, {}}, {545, {N(0x10001)}}, {545, {"2"}}},
         {{545, {"1"}}, {547, {"1"}}, {546, {"0", "40"}}, {545, {"0"}}, {544, {"5"}}, {541, {}}},
         {{545, {"1"}}, {545, {"0"}}, {548, {"1"}}, {549, {}}},
-        {{545, {"0"}}, {545, {"1"}}, {550, {}}, {544, {InputCommandsN(0x10001)}}},
+        {{545, {"0"}}, {545, {"1"}}, {550, {}}, {544, {N(0x10001)}}},
         {{545, {"1"}}, {545, {"0"}}},
     };
     InputGame g("Stopwatches", frames);
@@ -71,7 +71,7 @@ TEST(InputCommands, LocalTimeNeedsEveryOut) {
     std::vector<std::string> outs;
     for (int i = 0; i < 5; ++i) outs.push_back(p.Word("7"));
     p.Call(542, outs, "var:0");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(p));
     SYSTEMTIME after = {};
     GetLocalTime(&after);
@@ -84,7 +84,7 @@ TEST(InputCommands, LocalTimeNeedsEveryOut) {
     EXPECT_TRUE(run.WordAt(outs[4]) == before.wMinute || run.WordAt(outs[4]) == after.wMinute);
 
     // A null or foreign out word: the script fault, no field written.
-    for (const std::string& bad : {std::string("0"), InputCommandsN(0x10)}) {
+    for (const std::string& bad : {std::string("0"), N(0x10)}) {
         SCOPED_TRACE(bad);
         commandtest::CallProgram q;
         std::vector<std::string> words;
@@ -92,7 +92,7 @@ TEST(InputCommands, LocalTimeNeedsEveryOut) {
         const std::vector<std::string> kept = words;
         words[3] = bad;
         q.Call(542, words, "var:0");
-        commandtest::CallProgramRun faulted;
+        commandtest::ProgramRun faulted;
         EXPECT_EQ(kStepInvalidScript, faulted.Run(q));
         for (int i : {0, 1, 2, 4}) EXPECT_EQ(7u, faulted.WordAt(kept[i]));
     }
@@ -109,9 +109,9 @@ void ReturnPressed(InputGame& g, int frame) {
 
 TEST(InputCommands, ActionsAndKeysFollowThePressFrameByFrame) {
     const FrameCalls calls = {
-        {558, {}}, {564, {}}, {551, {"4"}}, {552, {"4"}}, {572, {"28"}}, {573, {InputCommandsN(256 + 28)}},
+        {558, {}}, {564, {}}, {551, {"4"}}, {552, {"4"}}, {572, {"28"}}, {573, {N(256 + 28)}},
         {553, {"0", "0"}}, {554, {"0", "0"}}, {553, {"5", "0"}}, {554, {"0", "4"}},
-        {551, {"-1"}}, {552, {"20"}}, {552, {InputCommandsN(0x80000000LL)}}, {578, {"28"}}, {559, {}}, {565, {}},
+        {551, {"-1"}}, {552, {"20"}}, {552, {N(0x80000000LL)}}, {578, {"28"}}, {559, {}}, {565, {}},
     };
     // The repeat flag off from frame 1 on: an auto-repeated key is no new press.
     std::vector<FrameCalls> frames = Repeat(calls, 6);
@@ -151,7 +151,7 @@ TEST(InputCommands, NumpadEnterAndEscapeReachTheirActions) {
 
 TEST(InputCommands, RepeatFlagMarksAutoRepeat) {
     std::vector<FrameCalls> frames = Repeat({{578, {"28"}}, {558, {}}}, 6);
-    frames[0].insert(frames[0].begin(), Column{577, {InputCommandsN(0x101)}});
+    frames[0].insert(frames[0].begin(), Column{577, {N(0x101)}});
     InputGame g("RepeatFrames", frames);
     for (int frame = 0; frame < 6; ++frame) {
         ReturnPressed(g, frame);
@@ -167,9 +167,9 @@ TEST(InputCommands, RepeatFlagMarksAutoRepeat) {
 TEST(InputCommands, BindingsChangeWhatTheActionsRead) {
     // Frame 0 rebinds, frame 1 reads with A (code 30) and Return down.
     const std::vector<FrameCalls> frames = {
-        {{555, {"4", "0", InputCommandsN(256 + 30)}}, {555, {"4", "7", "30"}}, {555, {"40", "0", "30"}},
+        {{555, {"4", "0", N(256 + 30)}}, {555, {"4", "7", "30"}}, {555, {"40", "0", "30"}},
          {557, {"5", "0", "1", "57"}}, {557, {"5", "0", "99", "2"}},
-         {556, {"4", "0", InputCommandsN(-1)}}, {555, {"4", "0", "30"}}, {556, {"4", "0", "44"}}, {556, {"4", "-1", "30"}},
+         {556, {"4", "0", N(-1)}}, {555, {"4", "0", "30"}}, {556, {"4", "0", "44"}}, {556, {"4", "-1", "30"}},
          {556, {"40", "0", "30"}}},
         {{551, {"4"}}, {552, {"5"}}, {573, {"30"}}},
         {{551, {"5"}}},
@@ -214,7 +214,7 @@ TEST(InputCommands, FastForwardKeysFollowTheSetting) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        InputGame g(std::string("FastForward") + InputCommandsN(row.setting) + InputCommandsN(row.key), Repeat({{570, {}}, {571, {}}}, 2));
+        InputGame g(std::string("FastForward") + N(row.setting) + N(row.key), Repeat({{570, {}}, {571, {}}}, 2));
         g.App().AppCfg().bytes[130] = row.setting;
         g.KeyDown(row.key);
         ASSERT_TRUE(g.Frame());
@@ -267,7 +267,7 @@ TEST(InputCommands, ButtonsAndWheelFrameByFrame) {
 
 // ---- Pointer ----
 
-std::uint32_t InputCommandsCall(int opcode, std::initializer_list<std::int64_t> words) {
+std::uint32_t Call(int opcode, std::initializer_list<std::int64_t> words) {
     testsupport::ArgBlock block;
     for (std::int64_t word : words) block.Word(static_cast<std::uint32_t>(word));
     return testsupport::CallCommand(opcode, block);
@@ -303,7 +303,7 @@ TEST(InputCommands, PointerShapesDropTheSprite) {
         g.input.resourceId = row.resource;
         mouse->SetCursorShape(5, nullptr, 0);
         ASSERT_EQ(0, mouse->SetCursorSprite(&sprite, 1, 100, false, 0, 0));
-        EXPECT_EQ(0u, InputCommandsCall(579, {row.word}));
+        EXPECT_EQ(0u, Call(579, {row.word}));
         EXPECT_EQ(row.cursor, mouse->CursorHandle());
         EXPECT_EQ(nullptr, mouse->CursorSprite()) << "every shape drops the pointer sprite";
     }
@@ -313,13 +313,13 @@ TEST(InputCommands, PointerShapesDropTheSprite) {
 TEST(InputCommands, ShowCursorGoesThroughTheWindow) {
     InputGame g("ShowPointer", {{}});
     MouseDevice* mouse = g.App().Input().Mouse();
-    EXPECT_EQ(0u, InputCommandsCall(581, {0}));
+    EXPECT_EQ(0u, Call(581, {0}));
     EXPECT_FALSE(mouse->PointerWanted());
     EXPECT_FALSE(mouse->SystemCursorShown());
-    EXPECT_EQ(0u, InputCommandsCall(581, {0x100}));
+    EXPECT_EQ(0u, Call(581, {0x100}));
     EXPECT_TRUE(mouse->PointerWanted()) << "any nonzero word shows it, not only its low byte";
     EXPECT_TRUE(mouse->SystemCursorShown());
-    EXPECT_EQ(0u, InputCommandsCall(581, {0}));
+    EXPECT_EQ(0u, Call(581, {0}));
     EXPECT_FALSE(mouse->SystemCursorShown());
 }
 
@@ -342,7 +342,7 @@ TEST(InputCommands, PointerPositionsMapBothWays) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        InputGame g(std::string("Pointer") + (row.scaled ? "S" : "") + (row.letterbox ? "L" : "") + InputCommandsN(row.x),
+        InputGame g(std::string("Pointer") + (row.scaled ? "S" : "") + (row.letterbox ? "L" : "") + N(row.x),
                     {{{582, {"out", "out"}}, {582, {"0", "out"}}, {584, {}}}});
         Application& app = g.App();
         testsupport::FakeScreenDevice& screen = g.app->parts.screen;
@@ -359,7 +359,7 @@ TEST(InputCommands, PointerPositionsMapBothWays) {
         } else {
             ClientToScreen(g.Window(), &origin);
         }
-        EXPECT_EQ(0u, InputCommandsCall(583, {row.x, row.y}));
+        EXPECT_EQ(0u, Call(583, {row.x, row.y}));
         ASSERT_FALSE(g.app->parts.platform.moves.empty());
         const POINT moved = g.app->parts.platform.moves.back();
         const auto expect = [](std::int32_t relative, std::int32_t base) {
@@ -393,7 +393,7 @@ TEST(InputCommands, CursorPositionOutsAndEdgeAfterAFrame) {
     commandtest::CallProgram p;
     const std::string x = p.Word("7");
     p.Call(582, {x, "0x10"}, "var:0");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     EXPECT_EQ(kStepInvalidScript, run.Run(p));
     EXPECT_EQ(7u, run.WordAt(x)) << "nothing written";
 }
@@ -401,7 +401,7 @@ TEST(InputCommands, CursorPositionOutsAndEdgeAfterAFrame) {
 // ---- Joystick ----
 
 TEST(InputCommands, FirstJoystickByName) {
-    const std::vector<FrameCalls> frames = Repeat({{593, {}}, {594, {"4"}}, {595, {"4"}}, {595, {InputCommandsN(0x100 + 1)}}}, 3);
+    const std::vector<FrameCalls> frames = Repeat({{593, {}}, {594, {"4"}}, {595, {"4"}}, {595, {N(0x100 + 1)}}}, 3);
     InputGame g("Joystick", frames, [](gameapptest::GameFolder& game, gameapptest::GameApp&) {
         game.user.blocks[0][17] = 1;
         testsupport::FakeWinmm& winmm = testsupport::TheFakeWinmm();

@@ -16,7 +16,7 @@
 #include "tests/support/command_harness.h"
 #include "tests/support/random_models.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using cmdtest::CommandProgram;
 using cmdtest::Num;
@@ -129,7 +129,7 @@ struct NumberCase {
     std::int64_t result;
 };
 
-std::string MemoryNumberCommandsFloatWord(float value) {
+std::string FloatWord(float value) {
     std::uint32_t word;
     std::memcpy(&word, &value, sizeof(word));
     return Num(word);
@@ -148,17 +148,17 @@ const NumberCase kNumberCases[] = {
     {"82 cosine of -256", 82, {"-256"}, -65536},
     {"82 cosine of INT_MIN", 82, {"0x80000000"}, 65536},
     {"82 cosine of -512", 82, {"-512"}, 65536},
-    {"88 adds", 88, {MemoryNumberCommandsFloatWord(1.5f), MemoryNumberCommandsFloatWord(2.25f)}, 0x40700000},
-    {"88 +0 + -0", 88, {MemoryNumberCommandsFloatWord(0.0f), MemoryNumberCommandsFloatWord(-0.0f)}, 0},
-    {"88 -0 + -0", 88, {MemoryNumberCommandsFloatWord(-0.0f), MemoryNumberCommandsFloatWord(-0.0f)}, 0x80000000u},
-    {"89 subtracts", 89, {MemoryNumberCommandsFloatWord(1.0f), MemoryNumberCommandsFloatWord(3.0f)}, 0xC0000000u},
-    {"89 inf - inf is NaN", 89, {MemoryNumberCommandsFloatWord(kInf), MemoryNumberCommandsFloatWord(kInf)}, -1},
-    {"90 multiplies", 90, {MemoryNumberCommandsFloatWord(-1.5f), MemoryNumberCommandsFloatWord(2.0f)}, 0xC0400000u},
-    {"90 inf x 0 is NaN", 90, {MemoryNumberCommandsFloatWord(kInf), MemoryNumberCommandsFloatWord(0.0f)}, -1},
-    {"91 divides", 91, {MemoryNumberCommandsFloatWord(1.0f), MemoryNumberCommandsFloatWord(4.0f)}, 0x3E800000},
-    {"91 1/0 is +inf", 91, {MemoryNumberCommandsFloatWord(1.0f), MemoryNumberCommandsFloatWord(0.0f)}, 0x7F800000},
-    {"91 -1/0 is -inf", 91, {MemoryNumberCommandsFloatWord(-1.0f), MemoryNumberCommandsFloatWord(0.0f)}, 0xFF800000u},
-    {"91 1/-0 is -inf", 91, {MemoryNumberCommandsFloatWord(1.0f), MemoryNumberCommandsFloatWord(-0.0f)}, 0xFF800000u},
+    {"88 adds", 88, {FloatWord(1.5f), FloatWord(2.25f)}, 0x40700000},
+    {"88 +0 + -0", 88, {FloatWord(0.0f), FloatWord(-0.0f)}, 0},
+    {"88 -0 + -0", 88, {FloatWord(-0.0f), FloatWord(-0.0f)}, 0x80000000u},
+    {"89 subtracts", 89, {FloatWord(1.0f), FloatWord(3.0f)}, 0xC0000000u},
+    {"89 inf - inf is NaN", 89, {FloatWord(kInf), FloatWord(kInf)}, -1},
+    {"90 multiplies", 90, {FloatWord(-1.5f), FloatWord(2.0f)}, 0xC0400000u},
+    {"90 inf x 0 is NaN", 90, {FloatWord(kInf), FloatWord(0.0f)}, -1},
+    {"91 divides", 91, {FloatWord(1.0f), FloatWord(4.0f)}, 0x3E800000},
+    {"91 1/0 is +inf", 91, {FloatWord(1.0f), FloatWord(0.0f)}, 0x7F800000},
+    {"91 -1/0 is -inf", 91, {FloatWord(-1.0f), FloatWord(0.0f)}, 0xFF800000u},
+    {"91 1/-0 is -inf", 91, {FloatWord(1.0f), FloatWord(-0.0f)}, 0xFF800000u},
     {"92 (3, 5, 5)", 92, {"3", "3", "5", "5"}, 1},
     {"92 signed", 92, {"3", "-1", "2", "1"}, 1},
     {"92 n 1", 92, {"1", "9"}, 0},

@@ -23,11 +23,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::WordOf;
 
-constexpr std::uint32_t MotionCommandsW = 0xFFFF;
+constexpr std::uint32_t W = 0xFFFF;
 
 // The task a recorded motion puts on the scheduler; counts its deletions.
 class RecordedTask final : public WithDeletingDestructor<RecordedTask, ScheduledTask> {
@@ -41,7 +41,7 @@ private:
     int* m_deleted;
 };
 
-struct MotionCommandsRecord {
+struct Record {
     ScriptMotionKind kind{};
     MotionSetup setup;
     std::string text;
@@ -55,7 +55,7 @@ class RecordingFactory final : public ScriptMotionFactory {
 public:
     class Motion final : public ScriptMotion {
     public:
-        Motion(RecordingFactory& factory, MotionCommandsRecord& record)
+        Motion(RecordingFactory& factory, Record& record)
             : m_factory(factory), m_record(record), m_task(new RecordedTask(&factory.deleted)) {}
         ~Motion() override {
             if (!m_queued) m_task->DeletingDestructor(xm::kDeleteMemory);
@@ -86,7 +86,7 @@ public:
             return m_queued ? 0 : 2;
         }
         RecordingFactory& m_factory;
-        MotionCommandsRecord& m_record;
+        Record& m_record;
         RecordedTask* m_task;
         bool m_queued = false;
     };
@@ -98,7 +98,7 @@ public:
         return new Motion(*this, records.back());
     }
 
-    std::vector<MotionCommandsRecord> records{};
+    std::vector<Record> records{};
     int deleted = 0;
     std::int32_t parseResult = 0;
     std::int32_t startResult = 0;
@@ -168,25 +168,25 @@ TEST_F(MotionCommands, EachCommandHandsOverItsSetUpValuesWithAndWithoutTheOption
     const std::uint32_t r = RectWord(), s = SpriteWord();
     const std::vector<Case> cases = {
         {"315 group", 315, {r, 40, text, 7, 1, 0x102, 1, power, 1, 3}, ScriptMotionKind::kPath, Values(40, 7, true, 2.5, {2, 1, 1, 3}), false},
-        {"315 defaults", 315, {r, 40, text, 7, 0, MotionCommandsW, 1, power, 1, 1}, ScriptMotionKind::kPath, Values(40, 7, false, 0, {1, 0, 0, 0}), false},
+        {"315 defaults", 315, {r, 40, text, 7, 0, W, 1, power, 1, 1}, ScriptMotionKind::kPath, Values(40, 7, false, 0, {1, 0, 0, 0}), false},
         {"316 group", 316, {r, 30, 2, points, 5, 1, 0, 0, power, 0, 1}, ScriptMotionKind::kPath, Values(30, 5, true, 2.5, {0, 0, 0, 1}), false},
-        {"316 defaults", 316, {r, 30, 2, points, 5, 1, MotionCommandsW, 1, power, 1, 1}, ScriptMotionKind::kPath, Values(30, 5, true, 0, {1, 0, 0, 0}), false},
+        {"316 defaults", 316, {r, 30, 2, points, 5, 1, W, 1, power, 1, 1}, ScriptMotionKind::kPath, Values(30, 5, true, 0, {1, 0, 0, 0}), false},
         {"446 group", 446, {s, 20, text, 0, 0, 2, 0, power, 0, 0}, ScriptMotionKind::kPath, Values(20, 0, false, 2.5, {2, 0, 0, 0}), true},
-        {"446 defaults", 446, {s, 20, text, 0, 0, MotionCommandsW, 9, power, 9, 9}, ScriptMotionKind::kPath, Values(20, 0, false, 0, {1, 0, 0, 0}), true},
+        {"446 defaults", 446, {s, 20, text, 0, 0, W, 9, power, 9, 9}, ScriptMotionKind::kPath, Values(20, 0, false, 0, {1, 0, 0, 0}), true},
         {"447 group", 447, {s, 20, 2, points, 1, 0, 0, 1, power, 1, 0}, ScriptMotionKind::kPath, Values(20, 1, false, 2.5, {0, 1, 1, 0}), true},
-        {"447 defaults", 447, {s, 20, 2, points, 1, 0, MotionCommandsW, 1, power, 1, 0}, ScriptMotionKind::kPath, Values(20, 1, false, 0, {1, 0, 0, 0}), true},
+        {"447 defaults", 447, {s, 20, 2, points, 1, 0, W, 1, power, 1, 0}, ScriptMotionKind::kPath, Values(20, 1, false, 0, {1, 0, 0, 0}), true},
         {"448 group", 448, {s, 10, text, 2, 1, 0, 2, 0, 1, power, 1, 0}, ScriptMotionKind::kTrack, Values(10, 2, true, 2.5, {0, 2, 0, 1, 1, 0}), true},
-        {"448 defaults", 448, {s, 10, text, 2, 1, MotionCommandsW, 0, 0, 0, power, 1, 1}, ScriptMotionKind::kTrack, Values(10, 2, true, 0, {1, 1, 1, 1, 0, 0}), true},
+        {"448 defaults", 448, {s, 10, text, 2, 1, W, 0, 0, 0, power, 1, 1}, ScriptMotionKind::kTrack, Values(10, 2, true, 0, {1, 1, 1, 1, 0, 0}), true},
         {"449 group", 449, {s, 10, 2, points, 2, 1, 2, 0, 0, 0, power, 0, 1}, ScriptMotionKind::kTrack, Values(10, 2, true, 2.5, {2, 0, 0, 0, 0, 1}), true},
-        {"449 defaults", 449, {s, 10, 2, points, 2, 1, MotionCommandsW, 0, 0, 0, power, 0, 1}, ScriptMotionKind::kTrack, Values(10, 2, true, 0, {1, 1, 1, 1, 0, 0}), true},
+        {"449 defaults", 449, {s, 10, 2, points, 2, 1, W, 0, 0, 0, power, 0, 1}, ScriptMotionKind::kTrack, Values(10, 2, true, 0, {1, 1, 1, 1, 0, 0}), true},
         {"450 group", 450, {s, 15, text, 3, 0, 0, 1, power, 1, 1}, ScriptMotionKind::kValue, Values(15, 3, false, 2.5, {0, 1, 1, 1}), true},
-        {"450 defaults", 450, {s, 15, text, 3, 0, MotionCommandsW, 0, power, 1, 1}, ScriptMotionKind::kValue, Values(15, 3, false, 0, {1, 1, 0, 0}), true},
+        {"450 defaults", 450, {s, 15, text, 3, 0, W, 0, power, 1, 1}, ScriptMotionKind::kValue, Values(15, 3, false, 0, {1, 1, 0, 0}), true},
     };
     for (const Case& c : cases) {
         const std::size_t before = m_factory.records.size();
         const std::uint32_t handle = static_cast<std::uint32_t>(Call(c.opcode, c.words));
         ASSERT_EQ(before + 1, m_factory.records.size()) << c.name;
-        const MotionCommandsRecord& record = m_factory.records.back();
+        const Record& record = m_factory.records.back();
         EXPECT_NE(0u, handle) << c.name;
         EXPECT_TRUE(Held(handle)) << c.name;
         EXPECT_EQ(c.kind, record.kind) << c.name;
@@ -225,10 +225,10 @@ TEST_F(MotionCommands, ANegativeTimeOrDelayIsRefusedBeforeAMotionIsMade) {
         std::vector<std::uint32_t> words;
     };
     const std::vector<Case> cases = {
-        {"315 time", 315, {r, minus, text, 7, 1, MotionCommandsW}},  {"315 delay", 315, {r, 40, text, minus, 1, MotionCommandsW}},
-        {"316 time", 316, {r, minus, 2, points, 5, 1, MotionCommandsW}}, {"446 time", 446, {s, minus, text, 0, 0, MotionCommandsW}},
-        {"447 delay", 447, {s, 20, 2, points, minus, 0, MotionCommandsW}}, {"448 time", 448, {s, minus, text, 2, 1, MotionCommandsW}},
-        {"449 time", 449, {s, minus, 2, points, 2, 1, MotionCommandsW}}, {"450 delay", 450, {s, 15, text, minus, 0, MotionCommandsW}},
+        {"315 time", 315, {r, minus, text, 7, 1, W}},  {"315 delay", 315, {r, 40, text, minus, 1, W}},
+        {"316 time", 316, {r, minus, 2, points, 5, 1, W}}, {"446 time", 446, {s, minus, text, 0, 0, W}},
+        {"447 delay", 447, {s, 20, 2, points, minus, 0, W}}, {"448 time", 448, {s, minus, text, 2, 1, W}},
+        {"449 time", 449, {s, minus, 2, points, 2, 1, W}}, {"450 delay", 450, {s, 15, text, minus, 0, W}},
         {"54 size", 54, {s, 0, minus, Text("2"), 0}},
     };
     for (const Case& c : cases) {
@@ -265,15 +265,15 @@ TEST_F(MotionCommands, PowerTextsThatAreNoFiniteNumberGiveLinear) {
 TEST_F(MotionCommands, AFailedParseOrStartLeavesNoTaskAndDeletesTheMotionOnce) {
     const std::uint32_t text = Text("(1,2,3)");
     m_factory.parseResult = 2;
-    EXPECT_EQ(0, Call(446, {SpriteWord(), 20, text, 0, 0, MotionCommandsW}));
+    EXPECT_EQ(0, Call(446, {SpriteWord(), 20, text, 0, 0, W}));
     EXPECT_EQ(1, m_factory.deleted);
     EXPECT_EQ(0, CommandTasks().LiveCount());
-    EXPECT_EQ(0, Call(450, {SpriteWord(), 20, 0, 0, 0, MotionCommandsW})) << "a null points text";
+    EXPECT_EQ(0, Call(450, {SpriteWord(), 20, 0, 0, 0, W})) << "a null points text";
     EXPECT_EQ(2, m_factory.deleted);
 
     m_factory.parseResult = 0;
     m_factory.startResult = -2;
-    EXPECT_EQ(0, Call(448, {SpriteWord(), 0, text, 0, 0, MotionCommandsW}));
+    EXPECT_EQ(0, Call(448, {SpriteWord(), 0, text, 0, 0, W}));
     EXPECT_EQ(3, m_factory.deleted);
     EXPECT_EQ(0, CommandTasks().LiveCount());
 }
@@ -294,15 +294,15 @@ TEST_F(MotionCommands, PointArraysMustLieWholeInScriptMemory) {
     for (const Case& c : cases) {
         for (int opcode : {316, 447, 449}) {
             const std::uint32_t target = opcode == 316 ? RectWord() : SpriteWord();
-            EXPECT_EQ(0, Call(opcode, {target, 20, c.count, c.array, 0, 0, MotionCommandsW})) << c.name << " " << opcode;
+            EXPECT_EQ(0, Call(opcode, {target, 20, c.count, c.array, 0, 0, W})) << c.name << " " << opcode;
         }
     }
     EXPECT_TRUE(m_factory.records.empty()) << "nothing is made";
-    EXPECT_NE(0, Call(449, {SpriteWord(), 20, 1, regionEnd - 12, 0, 0, MotionCommandsW})) << "the last triple of the region";
+    EXPECT_NE(0, Call(449, {SpriteWord(), 20, 1, regionEnd - 12, 0, 0, W})) << "the last triple of the region";
 }
 
 TEST_F(MotionCommands, StartedMotionsAreFoundBy211AndCancelledBy212) {
-    const std::uint32_t handle = static_cast<std::uint32_t>(Call(446, {SpriteWord(), 20, Text("(1,2,3)"), 0, 0, MotionCommandsW}));
+    const std::uint32_t handle = static_cast<std::uint32_t>(Call(446, {SpriteWord(), 20, Text("(1,2,3)"), 0, 0, W}));
     ASSERT_NE(0u, handle);
     EXPECT_EQ(1, Call(211, {handle}));
     const std::uint32_t variable = Out(4);
@@ -331,7 +331,7 @@ TEST_F(MotionCommands, SizeMotionRefusesBadScaleTextsAndBuildsTwoTrackPoints) {
     EXPECT_TRUE(m_factory.records.empty());
 
     ASSERT_NE(0, Call(54, {SpriteWord(), 0, 301, Text("1.5"), Text("-2")}));
-    const MotionCommandsRecord& grow = m_factory.records.back();
+    const Record& grow = m_factory.records.back();
     EXPECT_EQ(ScriptMotionKind::kTrack, grow.kind);
     ExpectSetup(Values(150, 0, false, -2.0, {1, 1, 1, 0, 0, 1}), grow.setup, "grow");
     EXPECT_EQ((std::vector<std::int32_t>{15, 12, 255, 10, 8, 255}), grow.points);
@@ -373,7 +373,7 @@ protected:
 };
 
 TEST_F(RealMotionCommands, APathMotionMovesASprite) {
-    const std::uint32_t handle = static_cast<std::uint32_t>(Call(447, {SpriteWord(), 100, 2, Points({13, 2, 255, 13, 22, 255}), 0, 0, MotionCommandsW}));
+    const std::uint32_t handle = static_cast<std::uint32_t>(Call(447, {SpriteWord(), 100, 2, Points({13, 2, 255, 13, 22, 255}), 0, 0, W}));
     ASSERT_NE(0u, handle);
     Run(0);  // the first step takes the start time
     Run(50);
@@ -437,7 +437,7 @@ TEST_F(RealMotionCommands, ASourceScrollStartsWhereTheSpritesSourceIs) {
 }
 
 TEST_F(RealMotionCommands, AStartWithSegmentTime0SetsTheEndAndAnswers0) {
-    EXPECT_EQ(0, Call(447, {SpriteWord(), 0, 1, Points({40, 30, 255}), 0, 0, MotionCommandsW}));
+    EXPECT_EQ(0, Call(447, {SpriteWord(), 0, 1, Points({40, 30, 255}), 0, 0, W}));
     EXPECT_EQ(40, m_sprite->X());
     EXPECT_EQ(0, CommandTasks().LiveCount());
 }
@@ -458,7 +458,7 @@ TEST_F(RealMotionCommands, ReleasingAMovingDrawableCancelsItsMotionFirst) {
         ColourRectSprite* rect = nullptr;
         ASSERT_EQ(0, m_device.CreateColourRect(&rect, 6, 6, 0xFF0000FF, 0, 0));
         const std::uint32_t word = WordOf(rect);
-        const std::uint32_t handle = static_cast<std::uint32_t>(Call(316, {word, 100, 2, Points({10, 0, 255, 20, 0, 255}), 0, 0, MotionCommandsW}));
+        const std::uint32_t handle = static_cast<std::uint32_t>(Call(316, {word, 100, 2, Points({10, 0, 255, 20, 0, 255}), 0, 0, W}));
         ASSERT_NE(0u, handle) << c.name;
         Run(30);
         testsupport::PoisonFreedMemory poison;

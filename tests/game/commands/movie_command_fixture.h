@@ -171,7 +171,7 @@ protected:
     // Before the game folder: it sets the base directory to the program's folder.
     testsupport::PixelConfigScope m_pixels{testsupport::PixelConfig::LibraryPortable};
     // The game folder, made the base directory, and its file system.
-    commandtest::CallProgramRun m_run;
+    commandtest::ProgramRun m_run;
     ScreenDevice m_device;
     GdiScreen* m_display = nullptr;
     RecordingMoviePort m_port;

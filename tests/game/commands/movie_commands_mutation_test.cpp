@@ -16,11 +16,11 @@
 #include "tests/support/command_doubles.h"
 
 namespace movietest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using MovieCommandsMutationListed = std::function<bool(std::int32_t result)>;
+using Listed = std::function<bool(std::int32_t result)>;
 
-MovieCommandsMutationListed MovieCommandsMutationOneOf(std::vector<std::int32_t> values) {
+Listed OneOf(std::vector<std::int32_t> values) {
     return [values](std::int32_t r) {
         for (const std::int32_t v : values)
             if (v == r) return true;
@@ -47,27 +47,27 @@ TEST_F(MovieCommandMutation, HostileWordsGetListedValuesAndKeepEveryGuard) {
                                               forged.Word(), forged.Word(100)};
     std::uint32_t staleSprite = 0;
 
-    const MovieCommandsMutationListed control = MovieCommandsMutationOneOf({-1, 0, 1});
-    const std::map<int, MovieCommandsMutationListed> listed = {
-        {kOpen, MovieCommandsMutationOneOf({0, 1, 2, 3, 4, 5, 6, 7, 8})},
-        {kClose, MovieCommandsMutationOneOf({0})},
-        {kLoop, MovieCommandsMutationOneOf({0})},
+    const Listed control = OneOf({-1, 0, 1});
+    const std::map<int, Listed> listed = {
+        {kOpen, OneOf({0, 1, 2, 3, 4, 5, 6, 7, 8})},
+        {kClose, OneOf({0})},
+        {kLoop, OneOf({0})},
         {kPlay, control},
         {kStop, control},
         {kPause, control},
         {kResume, control},
-        {kRect, MovieCommandsMutationOneOf({-1, 0, kInvalid})},
-        {kPosition, MovieCommandsMutationOneOf({0, 40, 80, 120})},
-        {kWidth, MovieCommandsMutationOneOf({0, 16})},
-        {kHeight, MovieCommandsMutationOneOf({0, 8})},
-        {kSeek, MovieCommandsMutationOneOf({-1, 0, kInvalid})},
-        {kDuration, MovieCommandsMutationOneOf({0, 160})},
-        {kState, MovieCommandsMutationOneOf({0, 1, 2, 3})},
-        {kVolume, MovieCommandsMutationOneOf({-1, 0})},
-        {kControl18, MovieCommandsMutationOneOf({-1, 0, 2})},
-        {kControl19, MovieCommandsMutationOneOf({-1, 0, 2})},
-        {kRate, MovieCommandsMutationOneOf({-1, 0})},
-        {kFixedParam, MovieCommandsMutationOneOf({-1, 0})},
+        {kRect, OneOf({-1, 0, kInvalid})},
+        {kPosition, OneOf({0, 40, 80, 120})},
+        {kWidth, OneOf({0, 16})},
+        {kHeight, OneOf({0, 8})},
+        {kSeek, OneOf({-1, 0, kInvalid})},
+        {kDuration, OneOf({0, 160})},
+        {kState, OneOf({0, 1, 2, 3})},
+        {kVolume, OneOf({-1, 0})},
+        {kControl18, OneOf({-1, 0, 2})},
+        {kControl19, OneOf({-1, 0, 2})},
+        {kRate, OneOf({-1, 0})},
+        {kFixedParam, OneOf({-1, 0})},
         {kSpriteMovie, [](std::int32_t r) {
              return r == 0 || static_cast<std::uint32_t>(r) == WordOf(static_cast<Drawable*>(ScriptSpriteMovie()));
          }},

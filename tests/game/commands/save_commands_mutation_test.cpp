@@ -31,13 +31,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr std::size_t kSaveCommandsMutationRegion = commandtest::GuardedRegion::kSize;
+constexpr std::size_t kRegion = commandtest::GuardedRegion::kSize;
 
 using commandtest::GuardedRegion;
 
-const std::map<int, std::set<std::int32_t>> kSaveCommandsMutationListedResults = {
+const std::map<int, std::set<std::int32_t>> kListedResults = {
     {39, {0, 1}},          {40, {0, 1}},           {41, {1}},
     {42, {0, 1}},          {43, {-1, 0, 1, 2, 3, 5, 6}}, {44, {-1, 0, 1, 2, 3, 4, 5}},
     {45, {-1, 0, 1, 2, 3}}, {46, {-1, 0, 1, 2, 3}}, {47, {-1, 0, 1, 2}},
@@ -45,7 +45,7 @@ const std::map<int, std::set<std::int32_t>> kSaveCommandsMutationListedResults =
     {51, {-1, 0, 1, 2, 3}}, {52, {0, 1}},          {53, {0}},
 };
 
-std::vector<std::string> SaveCommandsMutationFilesIn(const std::string& folder, const char* pattern) {
+std::vector<std::string> FilesIn(const std::string& folder, const char* pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((folder + pattern).c_str(), &found);
@@ -91,9 +91,9 @@ protected:
     // No file beside the save folder: none in the current directory, none in the game's
     // folders.
     void ExpectNoStrayFiles() {
-        EXPECT_EQ(std::vector<std::string>{}, SaveCommandsMutationFilesIn(m_current.Path(), "*"));
-        EXPECT_EQ(std::vector<std::string>{}, SaveCommandsMutationFilesIn(m_run->Game().Folder().Path(), "*.*"));
-        EXPECT_EQ(std::vector<std::string>{}, SaveCommandsMutationFilesIn(m_run->Game().Folder().File("game\\"), "*.*"));
+        EXPECT_EQ(std::vector<std::string>{}, FilesIn(m_current.Path(), "*"));
+        EXPECT_EQ(std::vector<std::string>{}, FilesIn(m_run->Game().Folder().Path(), "*.*"));
+        EXPECT_EQ(std::vector<std::string>{}, FilesIn(m_run->Game().Folder().File("game\\"), "*.*"));
     }
 
     testsupport::TempFolder m_current;
@@ -108,7 +108,7 @@ protected:
     char m_savedDirectory[MAX_PATH] = "";
 };
 
-std::uint32_t SaveCommandsMutationWordOf(const void* address) { return testsupport::WordOf(address); }
+std::uint32_t WordOf(const void* address) { return testsupport::WordOf(address); }
 
 TEST_F(SaveCommandMutation, HostileWordsGiveListedResultsAndKeepEveryGuard) {
     cmdtest::CommandProgram program;
@@ -138,12 +138,12 @@ TEST_F(SaveCommandMutation, HostileWordsGiveListedResultsAndKeepEveryGuard) {
     {
         std::vector<std::uint8_t> freed(64, 0);
         ScriptMemoryRegistration registration(freed.data(), freed.size(), true);
-        freedWord = SaveCommandsMutationWordOf(freed.data());
+        freedWord = WordOf(freed.data());
     }
     Image released;
     ASSERT_EQ(0, released.Create(120, 68, 32, 0));
     m_graphics.AddImage(released);
-    const std::uint32_t releasedWord = SaveCommandsMutationWordOf(&released);
+    const std::uint32_t releasedWord = WordOf(&released);
     m_graphics.Remove(releasedWord);
 
     std::uint8_t* const base = region.Bytes();
@@ -154,20 +154,20 @@ TEST_F(SaveCommandMutation, HostileWordsGiveListedResultsAndKeepEveryGuard) {
             std::strcpy(reinterpret_cast<char*>(at), text);
             at += std::strlen(text) + 1;
         }
-        std::memset(base + kSaveCommandsMutationRegion - 16, 'u', 16);
+        std::memset(base + kRegion - 16, 'u', 16);
     };
     putTexts();
     std::vector<std::uint32_t> texts;
     for (std::uint8_t* at = base + blockWords * 4; texts.size() < 4; at += std::strlen(reinterpret_cast<char*>(at)) + 1) {
-        texts.push_back(SaveCommandsMutationWordOf(at));
+        texts.push_back(WordOf(at));
     }
-    const std::uint32_t start = SaveCommandsMutationWordOf(base);
-    const std::uint32_t end = start + kSaveCommandsMutationRegion;
-    const std::uint32_t variable = SaveCommandsMutationWordOf(engine.LiveVariables().Data(value));
+    const std::uint32_t start = WordOf(base);
+    const std::uint32_t end = start + kRegion;
+    const std::uint32_t variable = WordOf(engine.LiveVariables().Data(value));
     const std::vector<std::uint32_t> edges = {
         0u, 1u, 2u, 3u, 10u, 11u, 100u, 0xFFFFFFFFu, 0xFFFFFFFEu, 0x80000000u, 0x7FFFFFFFu, 65535u,
         start + 256, end - 1, end - 4, end, freedWord, noAccess.Word(), noAccess.Word(100), end - 16,
-        SaveCommandsMutationWordOf(&m_screen), SaveCommandsMutationWordOf(&m_thumb), SaveCommandsMutationWordOf(&m_grey), releasedWord, variable};
+        WordOf(&m_screen), WordOf(&m_thumb), WordOf(&m_grey), releasedWord, variable};
 
     std::mt19937 random(20261211);
     const auto pick = [&]() -> std::uint32_t {
@@ -184,19 +184,19 @@ TEST_F(SaveCommandMutation, HostileWordsGiveListedResultsAndKeepEveryGuard) {
             for (std::uint32_t i = 0; i < blockWords; ++i) block[i] = pick();
             // Write the save that later calls read, now and then.
             if (round % 10 == 0) {
-                std::uint32_t source[2] = {SaveCommandsMutationWordOf(&m_screen), 0};
+                std::uint32_t source[2] = {WordOf(&m_screen), 0};
                 ASSERT_EQ(1u, kCommandTable[41].handler(source));
             }
             const std::int32_t result = static_cast<std::int32_t>(kCommandTable[opcode].handler(block));
             const bool faulted = TakeScriptFault();
             EXPECT_FALSE(faulted) << "opcode " << opcode;
-            ASSERT_TRUE(kSaveCommandsMutationListedResults.at(opcode).count(result)) << "opcode " << opcode << " answered " << result;
+            ASSERT_TRUE(kListedResults.at(opcode).count(result)) << "opcode " << opcode << " answered " << result;
             ASSERT_TRUE(region.GuardsIntact()) << "opcode " << opcode << " round " << round;
             putTexts();
         }
     }
-    EXPECT_GT(SaveCommandsMutationFilesIn(SaveFolder(), "*.SAV").size(), 0u);
-    EXPECT_EQ(std::vector<std::string>{}, SaveCommandsMutationFilesIn(SaveFolder(), "*.tmp"));
+    EXPECT_GT(FilesIn(SaveFolder(), "*.SAV").size(), 0u);
+    EXPECT_EQ(std::vector<std::string>{}, FilesIn(SaveFolder(), "*.tmp"));
     ExpectNoStrayFiles();
 }
 
@@ -213,8 +213,8 @@ TEST_F(SaveCommandMutation, ProgramsOfHostileCallsRunThrough) {
         const std::vector<std::string> words = {
             "0", "1", "2", "10", "-1", "-2", "100", "0x80000000", "0x7FFFFFFF", "65535",
             p.Text("Title"), p.Text("FRAME01"), p.Text(std::string(300, 'n')), cmdtest::Var(value),
-            cmdtest::Var(buffer), cmdtest::Num(SaveCommandsMutationWordOf(&m_screen)), cmdtest::Num(SaveCommandsMutationWordOf(&m_thumb))};
-        p.Call(41, {cmdtest::Num(SaveCommandsMutationWordOf(&m_screen)), "0"}, result);
+            cmdtest::Var(buffer), cmdtest::Num(WordOf(&m_screen)), cmdtest::Num(WordOf(&m_thumb))};
+        p.Call(41, {cmdtest::Num(WordOf(&m_screen)), "0"}, result);
         p.Call(43, {"1", "1"}, result);
         for (int call = 0; call < 8; ++call) {
             const int opcode = 39 + static_cast<int>(random() % 15);

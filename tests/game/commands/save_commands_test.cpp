@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using cmdtest::CommandProgram;
 using cmdtest::Num;
@@ -62,7 +62,7 @@ void SetWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD
 }
 
 // The names of the files matching a pattern in a folder.
-std::vector<std::string> SaveCommandsFilesIn(const std::string& folder, const char* pattern) {
+std::vector<std::string> FilesIn(const std::string& folder, const char* pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((folder + pattern).c_str(), &found);
@@ -379,9 +379,9 @@ TEST_F(SaveCommandPrograms, EdgeBanksAndSlotsStayInTheSaveFolder) {
         EXPECT_EQ(made ? 0 : 1, run.Number(r[i++])) << "49";
         EXPECT_EQ(1, run.Number(r[i++])) << "48 from a slot that does not exist";
     }
-    EXPECT_EQ(std::vector<std::string>{}, SaveCommandsFilesIn(SaveFolder(), "*.SAV")) << "49 deleted each";
-    EXPECT_EQ(std::vector<std::string>{}, SaveCommandsFilesIn(run.Game().Folder().Path(), "*.SAV")) << "nothing beside it";
-    EXPECT_EQ(std::vector<std::string>{}, SaveCommandsFilesIn(run.Game().Folder().File("game\\"), "*.SAV"));
+    EXPECT_EQ(std::vector<std::string>{}, FilesIn(SaveFolder(), "*.SAV")) << "49 deleted each";
+    EXPECT_EQ(std::vector<std::string>{}, FilesIn(run.Game().Folder().Path(), "*.SAV")) << "nothing beside it";
+    EXPECT_EQ(std::vector<std::string>{}, FilesIn(run.Game().Folder().File("game\\"), "*.SAV"));
 }
 
 // ---- 45, 46 ----
@@ -568,7 +568,7 @@ TEST_F(SaveCommandPrograms, CommentsCopiesAndDeletions) {
     std::uint32_t self[4] = {1, 2, 1, 2};
     EXPECT_EQ(0u, CmdCopySave(self));
     EXPECT_EQ(file, testsupport::ReadFile(SavePath(1, 2)));
-    EXPECT_EQ(std::vector<std::string>{}, SaveCommandsFilesIn(SaveFolder(), "*.tmp")) << "no temporary file left";
+    EXPECT_EQ(std::vector<std::string>{}, FilesIn(SaveFolder(), "*.tmp")) << "no temporary file left";
 }
 
 // ---- 39, 40, 50-53 ----

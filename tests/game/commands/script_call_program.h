@@ -93,9 +93,9 @@ private:
 
 // A test game with `numbers` number variables (var:0..numbers-1, all 0) that runs one program
 // as MAIN.
-class CallProgramRun {
+class ProgramRun {
 public:
-    explicit CallProgramRun(int numbers = 24) {
+    explicit ProgramRun(int numbers = 24) {
         testsupport::SobUserVar vars;
         for (int i = 0; i < numbers; ++i) vars.AddNumber(0);
         m_game.Write("USER_VAR.SOB", vars.Bytes());

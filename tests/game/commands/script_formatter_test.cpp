@@ -13,9 +13,9 @@
 
 #include "game/script/script_memory.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-std::uint32_t ScriptFormatterWordOf(const void* pointer) {
+std::uint32_t WordOf(const void* pointer) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
@@ -69,7 +69,7 @@ TEST(ScriptFormatterAgainstWvsprintf, EveryConversionGivesTheSameTextAndAnswer) 
     const std::vector<std::vector<std::uint32_t>> numbers = {
         {0, 0x8001}, {65, 0}, {0xFFFFCFC7u, 0xFFFFFFFFu}, {0x80000000u, 7}, {0x3042, 0}};
     const std::vector<std::vector<std::uint32_t>> strings = {
-        {ScriptFormatterWordOf(kWide), 0}, {ScriptFormatterWordOf(kBytes), 0}, {0, 0}};
+        {WordOf(kWide), 0}, {WordOf(kBytes), 0}, {0, 0}};
     int compared = 0;
     int differing = 0;
     for (const char* flag : flags) {
@@ -103,8 +103,8 @@ TEST(ScriptFormatterAgainstWvsprintf, EveryConversionGivesTheSameTextAndAnswer) 
 // Whole texts: several conversions, text around them, characters 0 and double-byte ones, and
 // the 1024-byte buffer filled exactly or past it.
 TEST(ScriptFormatterAgainstWvsprintf, WholeTextsGiveTheSameTextAndAnswer) {
-    const std::uint32_t wide = ScriptFormatterWordOf(kWide);
-    const std::uint32_t bytes = ScriptFormatterWordOf(kBytes);
+    const std::uint32_t wide = WordOf(kWide);
+    const std::uint32_t bytes = WordOf(kBytes);
     const struct {
         std::string format;
         std::vector<std::uint32_t> words;

@@ -34,14 +34,14 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using commandtest::CallProgram;
-using commandtest::CallProgramRun;
+using commandtest::ProgramRun;
 
-std::string SoundCommandsVar(int n) { return "var:" + std::to_string(n); }
-std::uint32_t SoundCommandsWordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
-std::string SoundCommandsNum(std::int64_t value) { return std::to_string(static_cast<std::uint32_t>(value)); }
+std::string Var(int n) { return "var:" + std::to_string(n); }
+std::uint32_t WordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
+std::string Num(std::int64_t value) { return std::to_string(static_cast<std::uint32_t>(value)); }
 
 // The player's settings and the window thread as the sound commands see them.
 class RecordingSettings final : public SoundCommandPort {
@@ -117,7 +117,7 @@ protected:
     }
     // With texts and buffers the caller put into `program` first.
     std::vector<std::int32_t> Calls(const CallList& calls, CallProgram& program) {
-        for (std::size_t i = 0; i < calls.size(); ++i) program.Call(calls[i].first, calls[i].second, SoundCommandsVar(int(i)));
+        for (std::size_t i = 0; i < calls.size(); ++i) program.Call(calls[i].first, calls[i].second, Var(int(i)));
         EXPECT_EQ(kStepEnded, m_run.Run(program));
         std::vector<std::int32_t> results;
         for (std::size_t i = 0; i < calls.size(); ++i) results.push_back(m_run.Var(std::uint32_t(i)));
@@ -132,7 +132,7 @@ protected:
     }
     static SoundBuffer* BufferOf(std::int32_t word) { return SoundBuffers().Find(static_cast<std::uint32_t>(word)); }
 
-    CallProgramRun m_run;
+    ProgramRun m_run;
     SoundDecoderHost m_host;
     testsupport::FakeDirectSound m_fake;
     SoundDevice m_device;
@@ -185,7 +185,7 @@ TEST_F(SoundCommands, WordsOfNoLiveBufferGetTheNullColumn) {
     const Row rows[] = {{608, -1}, {609, -1}, {610, -1}, {611, -1}, {612, -1}, {613, -2}, {614, -2},
                         {618, -1}, {619, -1}, {620, 0},  {621, 0},  {622, 0},  {623, -2}, {624, -1},
                         {625, -1}, {626, -1}, {627, -1}, {628, 0},  {629, 0},  {630, 0},  {439, 0}};
-    for (const std::string& word : {std::string("0"), SoundCommandsNum(live + 4), SoundCommandsNum(0xFFFFFFF0u)}) {
+    for (const std::string& word : {std::string("0"), Num(live + 4), Num(0xFFFFFFF0u)}) {
         std::vector<std::pair<int, std::vector<std::string>>> calls;
         for (const Row& row : rows) calls.push_back({row.opcode, {word, "0", "0", "0"}});
         const auto results = Calls(calls);
@@ -199,24 +199,24 @@ TEST_F(SoundCommands, WordsOfNoLiveBufferGetTheNullColumn) {
 TEST_F(SoundCommands, VolumePanAndFrequencyAreHeldInDirectSoundsRanges) {
     SoundBuffer* made = nullptr;
     ASSERT_EQ(0, m_device.CreateBufferFromFile(&made, "SE.TSN", 0));
-    const std::string b = SoundCommandsNum(SoundBuffers().WordOf(made));
+    const std::string b = Num(SoundBuffers().WordOf(made));
     LONG volume = 1;
-    EXPECT_EQ(0, One(623, {b, SoundCommandsNum(INT_MIN)}));
+    EXPECT_EQ(0, One(623, {b, Num(INT_MIN)}));
     made->GetBuffer()->GetVolume(&volume);
     EXPECT_EQ(-10000, volume);
-    EXPECT_EQ(0, One(623, {b, SoundCommandsNum(INT_MAX)}));
+    EXPECT_EQ(0, One(623, {b, Num(INT_MAX)}));
     made->GetBuffer()->GetVolume(&volume);
     EXPECT_EQ(0, volume);
     EXPECT_EQ(2, One(624, {b, "20000"}));
     // Deltas at the ends of the word: the sums are taken wide and held in range.
-    EXPECT_EQ(0, One(626, {b, SoundCommandsNum(INT_MIN), "30000", "-1000000"}));
+    EXPECT_EQ(0, One(626, {b, Num(INT_MIN), "30000", "-1000000"}));
     LONG pan = 0;
     DWORD frequency = 0;
     made->GetBuffer()->GetPan(&pan);
     made->GetBuffer()->GetFrequency(&frequency);
     EXPECT_EQ(10000, pan);
     EXPECT_EQ(100u, frequency);
-    EXPECT_EQ(0, One(626, {b, SoundCommandsNum(INT_MAX), SoundCommandsNum(INT_MIN), SoundCommandsNum(INT_MAX)}));
+    EXPECT_EQ(0, One(626, {b, Num(INT_MAX), Num(INT_MIN), Num(INT_MAX)}));
     made->GetBuffer()->GetPan(&pan);
     made->GetBuffer()->GetFrequency(&frequency);
     EXPECT_EQ(-10000, pan);
@@ -231,14 +231,14 @@ TEST_F(SoundCommands, SamplesAndLevelsStayInsideTheLevelData) {
     const std::vector<std::uint8_t> pcm = testsupport::TsndPcm(sound);
     CallProgram program;
     const auto made = Calls({{603, {program.Text("LEVEL.TSN"), "1"}}}, program);
-    const std::string b = SoundCommandsNum(made[0]);
+    const std::string b = Num(made[0]);
     const auto r = Calls({{629, {b, "0"}},
                           {629, {b, "198"}},
                           {629, {b, "199"}},
                           {629, {b, "200"}},
-                          {629, {b, SoundCommandsNum(0xFFFFFFFFu)}},
+                          {629, {b, Num(0xFFFFFFFFu)}},
                           {630, {b, "199", "10"}},
-                          {630, {b, SoundCommandsNum(0xFFFFFFFFu), "10"}}});
+                          {630, {b, Num(0xFFFFFFFFu), "10"}}});
     EXPECT_EQ(static_cast<std::int16_t>(pcm[0] | pcm[1] << 8), r[0]);
     EXPECT_EQ(static_cast<std::int16_t>(pcm[198] | pcm[199] << 8), r[1]);
     EXPECT_EQ(0, r[2]);  // its second byte lies past the data
@@ -254,17 +254,17 @@ TEST_F(SoundCommands, OnlyTheDevicesBuffersAreDestroyedAndDuplicatesOutliveTheir
     ASSERT_NE(0, r[1]);
     // The destroy goes through a variable holding the handle; a copy of the old word is kept.
     CallProgram second;
-    const std::string held = second.Word(SoundCommandsNum(r[0]));
-    const std::string kept = second.Word(SoundCommandsNum(r[0]));
+    const std::string held = second.Word(Num(r[0]));
+    const std::string kept = second.Word(Num(r[0]));
     const std::string copy = second.Word("0");
-    second.Call(607, {held}, SoundCommandsVar(0));
-    second.Call(607, {kept}, SoundCommandsVar(1));
-    second.Call(608, {SoundCommandsNum(r[1])}, SoundCommandsVar(2));
-    second.Call(667, {}, SoundCommandsVar(3));
+    second.Call(607, {held}, Var(0));
+    second.Call(607, {kept}, Var(1));
+    second.Call(608, {Num(r[1])}, Var(2));
+    second.Call(667, {}, Var(3));
     second.Line("copy var:3, " + copy);
-    second.Call(607, {copy}, SoundCommandsVar(4));
-    second.Call(618, {"@var:3", "0"}, SoundCommandsVar(5));
-    second.Call(607, {"0"}, SoundCommandsVar(6));
+    second.Call(607, {copy}, Var(4));
+    second.Call(618, {"@var:3", "0"}, Var(5));
+    second.Call(607, {"0"}, Var(6));
     ASSERT_EQ(kStepEnded, m_run.Run(second));
     EXPECT_EQ(0, m_run.Var(0));
     EXPECT_EQ(0u, m_run.WordAt(held));
@@ -275,7 +275,7 @@ TEST_F(SoundCommands, OnlyTheDevicesBuffersAreDestroyedAndDuplicatesOutliveTheir
     EXPECT_EQ(1, m_run.Var(6));
     EXPECT_EQ(1u, m_device.Buffers().size());
     // After 602 the device's buffers are gone and their words name nothing.
-    EXPECT_EQ(-1, Calls({{602, {}}, {608, {SoundCommandsNum(r[1])}}})[1]);
+    EXPECT_EQ(-1, Calls({{602, {}}, {608, {Num(r[1])}}})[1]);
 }
 
 TEST_F(SoundCommands, StreamingBuffersAreNotDuplicated) {
@@ -297,31 +297,31 @@ TEST_F(SoundCommands, SettingsRoundTripByTypeAndIndex) {
                         {4, 0, 1, 1},      {4, 1, -5, 0},    {4, 1, 300, 256}, {4, 1, 128, 128},
                         {4, 2, 64, 64}};
     for (const Row& row : rows) {
-        const std::string v = SoundCommandsNum(row.value);
+        const std::string v = Num(row.value);
         // Type 1 takes its switch in the index word and the group bits in the value word.
         const std::vector<std::string> set =
-            row.type == 1 ? std::vector<std::string>{"1", SoundCommandsNum(row.index), "1", "0", "0"}
-                          : std::vector<std::string>{SoundCommandsNum(row.type), SoundCommandsNum(row.index), v, "0", "0"};
-        const auto r = Calls({{652, set}, {653, {SoundCommandsNum(row.type), SoundCommandsNum(row.index)}}});
+            row.type == 1 ? std::vector<std::string>{"1", Num(row.index), "1", "0", "0"}
+                          : std::vector<std::string>{Num(row.type), Num(row.index), v, "0", "0"};
+        const auto r = Calls({{652, set}, {653, {Num(row.type), Num(row.index)}}});
         EXPECT_EQ(0, r[0]);
         EXPECT_EQ(row.readBack, r[1]) << "type " << row.type << " index " << row.index << " value " << row.value;
     }
     const auto others = Calls({{653, {"2", "3"}}, {653, {"3", "3"}}, {653, {"4", "3"}}, {653, {"5", "0"}},
-                               {653, {SoundCommandsNum(INT_MIN), SoundCommandsNum(INT_MIN)}}});
+                               {653, {Num(INT_MIN), Num(INT_MIN)}}});
     for (std::int32_t value : others) EXPECT_EQ(0, value);
 }
 
 TEST_F(SoundCommands, ChannelCountAboveTheCapChangesNothing) {
     const auto r = Calls({{668, {"4"}},
                           {668, {"0"}},
-                          {668, {SoundCommandsNum(SoundManager::kMaxChannels + 1)}},
-                          {668, {SoundCommandsNum(INT_MAX)}},
+                          {668, {Num(SoundManager::kMaxChannels + 1)}},
+                          {668, {Num(INT_MAX)}},
                           {671, {"3", "2"}},
                           {671, {"3", "0"}},
                           {671, {"3", "8"}},
                           {671, {"4", "2"}},
                           {671, {"-1", "2"}},
-                          {671, {SoundCommandsNum(INT_MIN), "2"}},
+                          {671, {Num(INT_MIN), "2"}},
                           {680, {"-1"}},
                           {669, {"0", "40", "-1"}}});
     EXPECT_EQ(0, r[0]);
@@ -519,9 +519,9 @@ TEST_F(DuckAndVoiceCommands, DuckingLowersTheMusicUntilCancelled) {
     ASSERT_EQ(0, m_manager->PlayChannel(0, false));
     CallProgram program;
     const std::string task = program.Word("0");
-    program.Call(684, {"0", program.Text("0.5")}, SoundCommandsVar(0));
+    program.Call(684, {"0", program.Text("0.5")}, Var(0));
     program.Line("copy var:0, " + task);
-    program.Call(58, {"2", "@var:0"}, SoundCommandsVar(1));
+    program.Call(58, {"2", "@var:0"}, Var(1));
     Calls({}, program);
     ASSERT_NE(0, m_run.Var(0));
     EXPECT_EQ(1, m_run.Var(1));
@@ -532,10 +532,10 @@ TEST_F(DuckAndVoiceCommands, DuckingLowersTheMusicUntilCancelled) {
     EXPECT_EQ(128, m_manager->BgmUserVolume());
     // 58/3 clears the variable and cancels: the level goes back and the task is unknown.
     CallProgram cancel;
-    const std::string variable = cancel.Word(SoundCommandsNum(m_run.Var(0)));
-    cancel.Call(58, {"3", variable}, SoundCommandsVar(0));
-    cancel.Call(58, {"2", SoundCommandsNum(m_run.Var(0))}, SoundCommandsVar(1));
-    cancel.Call(58, {"3", "0"}, SoundCommandsVar(2));
+    const std::string variable = cancel.Word(Num(m_run.Var(0)));
+    cancel.Call(58, {"3", variable}, Var(0));
+    cancel.Call(58, {"2", Num(m_run.Var(0))}, Var(1));
+    cancel.Call(58, {"3", "0"}, Var(2));
     ASSERT_EQ(kStepEnded, m_run.Run(cancel));
     EXPECT_EQ(1, m_run.Var(0));
     EXPECT_EQ(0u, m_run.WordAt(variable));
@@ -632,11 +632,11 @@ TEST_F(DuckAndVoiceCommands, VoicesOffOrMissingAndTablesWithoutPrefixes) {
 
 TEST_F(SoundCommands, MessageBoxControlAnswersItsOtherSubCommands) {
     CallProgram program;
-    program.Call(58, {"10", "var:3"}, SoundCommandsVar(0));
-    program.Call(58, {"10", program.Word("0")}, SoundCommandsVar(1));
-    program.Call(58, {"11"}, SoundCommandsVar(2));
-    program.Call(58, {SoundCommandsNum(-1)}, SoundCommandsVar(3));
-    for (int sub = 5; sub <= 9; ++sub) program.Call(58, {std::to_string(sub), "0", "0", "0", "0", "0", "0"}, SoundCommandsVar(sub));
+    program.Call(58, {"10", "var:3"}, Var(0));
+    program.Call(58, {"10", program.Word("0")}, Var(1));
+    program.Call(58, {"11"}, Var(2));
+    program.Call(58, {Num(-1)}, Var(3));
+    for (int sub = 5; sub <= 9; ++sub) program.Call(58, {std::to_string(sub), "0", "0", "0", "0", "0", "0"}, Var(sub));
     ASSERT_EQ(kStepEnded, m_run.Run(program));
     EXPECT_EQ(3, m_run.Var(0));
     EXPECT_EQ(-1, m_run.Var(1));
@@ -672,7 +672,7 @@ TEST_F(SoundCommands, MusicCommandsTakeTheirIntroGroupOrLeaveItUnread) {
     EXPECT_FALSE(m_manager->CurrentPlayer().loop);
     // Volume fades: targets outside 0..100 end at its edges; a duration of 0 ends at the first pass.
     for (const auto& [target, end] : {std::pair<std::int32_t, std::int32_t>{-5, 0}, {150, 100}, {INT_MIN, 0}}) {
-        EXPECT_EQ(0, One(661, {SoundCommandsNum(target), "0"}));
+        EXPECT_EQ(0, One(661, {Num(target), "0"}));
         RunAt(0);
         EXPECT_EQ(end, m_manager->CurrentPlayer().trackVolume) << target;
     }
@@ -695,7 +695,7 @@ TEST_F(SoundCommands, MusicCommandsTakeTheirIntroGroupOrLeaveItUnread) {
         std::copy(words.begin(), words.end(), block);
         return block;
     };
-    const std::uint32_t name = SoundCommandsWordOf(pages);
+    const std::uint32_t name = WordOf(pages);
     m_manager->StopBgm();
     EXPECT_EQ(0u, kCommandTable[657].handler(tail({name, 65535})));
     m_manager->StopBgm();
@@ -767,12 +767,12 @@ TEST_F(SoundCommandsOnWineDirectSound, BuffersMusicChannelsAndVoicesPlay) {
 
 // ---- Hostile words ----
 
-constexpr std::size_t kSoundCommandsRegion = commandtest::GuardedRegion::kSize;
+constexpr std::size_t kRegion = commandtest::GuardedRegion::kSize;
 
 using commandtest::GuardedRegion;
 
 // The results of the commands with a short list (the others pass on a callee's codes).
-const std::map<int, std::set<std::int32_t>> kSoundCommandsListedResults = {
+const std::map<int, std::set<std::int32_t>> kListedResults = {
     {602, {0}}, {615, {0}}, {616, {0}},    {617, {0}},    {652, {0}}, {654, {0}},    {655, {0}}, {656, {0}},
     {658, {0}}, {665, {0, 1}}, {674, {0}}, {677, {0}},    {680, {0, 1}}, {668, {0, 1, 2}},
     {622, {0, 1}}, {439, {0, 1}}, {607, {0, 1, 2}}, {671, {0, 1, 2}}, {600, {0}}};
@@ -790,7 +790,7 @@ TEST_F(SoundCommands, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
     SoundBuffer* stale = nullptr;
     ASSERT_EQ(0, m_device.CreateBufferFromFile(&live, "SE.TSN", 1));
     ASSERT_EQ(0, m_device.CreateBufferFromFile(&stale, "SE.TSN", 0));
-    const std::uint32_t staleWord = SoundCommandsWordOf(stale);
+    const std::uint32_t staleWord = WordOf(stale);
     ASSERT_EQ(0, m_device.DestroyBuffer(stale));
     GuardedRegion region;
     testsupport::NoAccessPage noAccess;
@@ -802,20 +802,20 @@ TEST_F(SoundCommands, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
         std::uint8_t* text = base + blockWords * 4;
         for (const char* name : kNames) {
             std::strcpy(reinterpret_cast<char*>(text), name);
-            if (words) words->push_back(SoundCommandsWordOf(text));
+            if (words) words->push_back(WordOf(text));
             text += std::strlen(name) + 1;
         }
-        std::memset(base + kSoundCommandsRegion - 16, 'u', 16);
+        std::memset(base + kRegion - 16, 'u', 16);
     };
     std::vector<std::uint32_t> names;
     writeNames(&names);
-    const std::uint32_t start = SoundCommandsWordOf(base);
-    const std::uint32_t end = start + kSoundCommandsRegion;
+    const std::uint32_t start = WordOf(base);
+    const std::uint32_t end = start + kRegion;
     const std::vector<std::uint32_t> edges = {
         0u, 0xFFFFFFFFu, 65535u, 0x80000000u, 0x7FFFFFFFu, start, end, end - 1, end - 4, end - 16,
-        noAccess.Word(), noAccess.Word(100), SoundCommandsWordOf(live), SoundCommandsWordOf(live) + 4, staleWord,
-        SoundCommandsWordOf(&m_manager->GetChannel(0)->staticBuffer), SoundCommandsWordOf(&m_manager->GetChannel(1)->streaming),
-        SoundCommandsWordOf(&m_manager->CurrentPlayer().buffer), 1, 2, 3, 4, 100, 500, 4097};
+        noAccess.Word(), noAccess.Word(100), WordOf(live), WordOf(live) + 4, staleWord,
+        WordOf(&m_manager->GetChannel(0)->staticBuffer), WordOf(&m_manager->GetChannel(1)->streaming),
+        WordOf(&m_manager->CurrentPlayer().buffer), 1, 2, 3, 4, 100, 500, 4097};
     FillVoicesForMutation();
     std::mt19937 random(20261211);
     auto pick = [&]() -> std::uint32_t {
@@ -842,8 +842,8 @@ TEST_F(SoundCommands, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
             if (opcode == 668) block[0] = block[0] % 8 == 0 ? 0xFFFFFFFFu : block[0];
             const std::uint32_t result = kCommandTable[opcode].handler(block);
             const bool faulted = TakeScriptFault();
-            const auto listed = kSoundCommandsListedResults.find(opcode);
-            if (!faulted && listed != kSoundCommandsListedResults.end()) {
+            const auto listed = kListedResults.find(opcode);
+            if (!faulted && listed != kListedResults.end()) {
                 ASSERT_TRUE(listed->second.count(static_cast<std::int32_t>(result)))
                     << "opcode " << opcode << " answered " << static_cast<std::int32_t>(result);
             }
@@ -853,9 +853,9 @@ TEST_F(SoundCommands, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
             RunAt(now);
         }
     }
-    std::uint32_t variable[1] = {SoundCommandsWordOf(live)};
+    std::uint32_t variable[1] = {WordOf(live)};
     ScriptMemoryRegistration held(variable, sizeof variable, true);
-    std::uint32_t destroy[1] = {SoundCommandsWordOf(variable)};
+    std::uint32_t destroy[1] = {WordOf(variable)};
     std::uint32_t all[1] = {0xFFFFFFFFu};
     EXPECT_EQ(0u, kCommandTable[607].handler(destroy));
     EXPECT_EQ(0u, kCommandTable[602].handler(all));

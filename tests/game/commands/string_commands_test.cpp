@@ -12,7 +12,7 @@
 #include "tests/game/commands/command_program.h"
 #include "tests/support/command_harness.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using cmdtest::CommandProgram;
 using cmdtest::ProgramRun;
@@ -158,7 +158,7 @@ TEST(StringCommands, NullResultsForBadWords) {
     EXPECT_EQ(testsupport::CallCommand(95, base), AddressOf(GetBaseDirectory()));
 }
 
-std::string StringCommandsClipboardText() {
+std::string ClipboardText() {
     if (!OpenClipboard(nullptr)) return "(no clipboard)";
     std::string text;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
@@ -191,7 +191,7 @@ TEST(StringCommands, ClipboardReadBack) {
         ProgramRun run(program);
         ASSERT_EQ(kStepEnded, run.Run());
         EXPECT_EQ(run.Number(0), row.result);
-        EXPECT_EQ(StringCommandsClipboardText(), row.clipboard);
+        EXPECT_EQ(ClipboardText(), row.clipboard);
     }
 }
 

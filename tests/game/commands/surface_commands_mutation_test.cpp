@@ -29,9 +29,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-std::uint32_t SurfaceCommandsMutationWordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
+std::uint32_t WordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
 
 // A transition that accepts any parameter words and never ends by itself.
 class QuietTransition final : public testsupport::StubTransition<QuietTransition> {
@@ -46,7 +46,7 @@ private:
 };
 TransCallback* XM_CDECL CreateQuiet(std::int32_t kind) { return new QuietTransition(static_cast<std::uint8_t>(kind)); }
 
-using SurfaceCommandsMutationCheck = std::function<bool(std::int32_t)>;
+using Check = std::function<bool(std::int32_t)>;
 
 class SurfaceCommandMutation : public ::testing::Test {
 protected:
@@ -69,20 +69,20 @@ protected:
     std::vector<std::uint32_t> MakeLive() {
         std::vector<std::uint32_t> words;
         Image* image = nullptr;
-        if (m_device.CreateImage(&image, 8, 4, 32, 2) == 0) words.push_back(SurfaceCommandsMutationWordOf(static_cast<Surface*>(image)));
+        if (m_device.CreateImage(&image, 8, 4, 32, 2) == 0) words.push_back(WordOf(static_cast<Surface*>(image)));
         GdiScreen* first = nullptr;
         GdiScreen* second = nullptr;
         if (m_device.CreateGdiScreen(&first, 8, 4, 32, 2) == 0 && m_device.CreateGdiScreen(&second, 8, 4, 32, 1) == 0) {
             first->SetAlternate(second);
-            words.push_back(SurfaceCommandsMutationWordOf(static_cast<Surface*>(first)));
-            words.push_back(SurfaceCommandsMutationWordOf(static_cast<Surface*>(second)));
+            words.push_back(WordOf(static_cast<Surface*>(first)));
+            words.push_back(WordOf(static_cast<Surface*>(second)));
         }
         MemoryScreen* memory = nullptr;
-        if (m_device.CreateGdiScreenSimple(&memory, 8, 4, 32, 1) == 0) words.push_back(SurfaceCommandsMutationWordOf(static_cast<Surface*>(memory)));
+        if (m_device.CreateGdiScreenSimple(&memory, 8, 4, 32, 1) == 0) words.push_back(WordOf(static_cast<Surface*>(memory)));
         return words;
     }
     bool Live(std::int32_t word) { return word == 0 || m_device.FindSurface(static_cast<std::uint32_t>(word)); }
-    SurfaceCommandsMutationCheck In(std::set<std::int32_t> values) {
+    Check In(std::set<std::int32_t> values) {
         return [values](std::int32_t r) { return values.count(r) != 0; };
     }
 
@@ -99,7 +99,7 @@ TEST_F(SurfaceCommandMutation, HostileWordsGetListedAnswersAndStayInScriptMemory
     {
         std::vector<std::uint8_t> freed(64, 0);
         ScriptMemoryRegistration registration(freed.data(), freed.size(), true);
-        freedWord = SurfaceCommandsMutationWordOf(freed.data());
+        freedWord = WordOf(freed.data());
     }
     std::uint8_t* const base = region.Bytes();
     const std::uint32_t blockWords = 12;
@@ -110,13 +110,13 @@ TEST_F(SurfaceCommandMutation, HostileWordsGetListedAnswersAndStayInScriptMemory
         std::uint8_t* texts = base + blockWords * 4;
         for (const char* name : {"quiet0", "quiet2", "cross", "none.bmp", ""}) {
             std::strcpy(reinterpret_cast<char*>(texts), name);
-            names.push_back(SurfaceCommandsMutationWordOf(texts));
+            names.push_back(WordOf(texts));
             texts += std::strlen(name) + 1;
         }
         std::memset(base + kRegion - 16, 'u', 16);
     };
     writeTexts();
-    const std::uint32_t start = SurfaceCommandsMutationWordOf(base);
+    const std::uint32_t start = WordOf(base);
     const std::uint32_t end = start + static_cast<std::uint32_t>(kRegion);
     const std::vector<std::uint32_t> edges = {0u, 1u, 0xFFFFFFFFu, 65535u, 4096u, 0x7FFFFFFFu, 0x80000000u, 86u, 87u,
                                               start, end, end - 1, end - 4, end - 16, freedWord, noAccess.Word(),
@@ -129,9 +129,9 @@ TEST_F(SurfaceCommandMutation, HostileWordsGetListedAnswersAndStayInScriptMemory
         {237, {0}}, {240, {0}}, {242, {0}}, {246, {0}}, {247, {0}}, {248, {0}}, {251, {0}}, {252, {1, 2}},
         {253, {0, 1}}, {254, {0}}, {255, {0}}, {256, {0}}, {257, {0}}, {258, {0}}, {259, {0}}};
 
-    const SurfaceCommandsMutationCheck any = [](std::int32_t) { return true; };
-    const SurfaceCommandsMutationCheck made = [this](std::int32_t r) { return Live(r); };
-    std::map<int, SurfaceCommandsMutationCheck> listed;
+    const Check any = [](std::int32_t) { return true; };
+    const Check made = [this](std::int32_t r) { return Live(r); };
+    std::map<int, Check> listed;
     for (int opcode = 222; opcode <= 239; ++opcode) listed[opcode] = made;
     listed[240] = In({0, 1});
     listed[241] = made;
@@ -200,7 +200,7 @@ TEST_F(SurfaceCommandMutation, ProgramsOfHostileCallsEndOrFault) {
     int ended = 0;
     for (int program = 0; program < 30; ++program) {
         SCOPED_TRACE(program);
-        commandtest::CallProgramRun run;
+        commandtest::ProgramRun run;
         commandtest::CallProgram p;
         const std::vector<std::string> words = {
             "0", "1", "-1", "65535", "4096", "0x7FFFFFFF", "0x80000000", "8", "32", p.Text("quiet0"),

@@ -38,13 +38,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using commandtest::CallProgram;
-using commandtest::CallProgramRun;
+using commandtest::ProgramRun;
 
-std::string SurfaceCommandsVar(int n) { return "var:" + std::to_string(n); }
-std::string SurfaceCommandsNum(std::int64_t value) { return std::to_string(static_cast<std::uint32_t>(value)); }
+std::string Var(int n) { return "var:" + std::to_string(n); }
+std::string Num(std::int64_t value) { return std::to_string(static_cast<std::uint32_t>(value)); }
 
 // A screen transition whose lives are counted: made by the registry, deleted once by its last
 // holder. Its kind is the entry's create argument; Status answers 1 from the frame given by the
@@ -138,7 +138,7 @@ testsupport::DibLayout Picture(std::int32_t bitCount, std::int32_t width, std::i
 // Every creation that the device can serve without DirectDraw, each read back by kind and size
 // (the size also through 244 and 245).
 TEST_F(SurfaceCommands, CreationsMakeSurfacesOfTheirKindAndSize) {
-    CallProgramRun run(40);
+    ProgramRun run(40);
     const std::string bmp = run.File("PIC.BMP");
     const std::string indexed = run.File("IDX.BMP");
     testsupport::WriteFile(bmp, testsupport::BmpFile(Picture(24, 6, 5)));
@@ -161,17 +161,17 @@ TEST_F(SurfaceCommands, CreationsMakeSurfacesOfTheirKindAndSize) {
         {"image, 8 bits, DIB section", 231, {"5", "3", "8", "1"}, kSurfacePixelBuffer, 5, 3},
         {"image from a file", 232, {p.Text(bmp), "0"}, kSurfacePixelBuffer, 6, 5},
         {"indexed image from a file", 233, {p.Text(indexed), "0"}, kSurfacePixelBuffer, 7, 3},
-        {"image from memory", 234, {inMemory, SurfaceCommandsNum(bmpSize), "0"}, kSurfacePixelBuffer, 3, 2},
-        {"indexed image from memory", 235, {indexedInMemory, SurfaceCommandsNum(indexedSize), "0"}, kSurfacePixelBuffer, 5, 4},
+        {"image from memory", 234, {inMemory, Num(bmpSize), "0"}, kSurfacePixelBuffer, 3, 2},
+        {"indexed image from memory", 235, {indexedInMemory, Num(indexedSize), "0"}, kSurfacePixelBuffer, 5, 4},
         {"copy of the first image", 237, {"@var:0", "0"}, kSurfacePixelBuffer, 16, 8},
         {"GDI screen", 238, {"20", "10", "32", "2"}, kSurfaceGdiScreen, 20, 10},
         {"memory screen", 239, {"12", "6", "8", "1"}, kSurfaceMemoryScreen, 12, 6},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const int v = static_cast<int>(3 * i);
-        p.Call(cases[i].opcode, cases[i].words, SurfaceCommandsVar(v));
-        p.Call(244, {"@" + SurfaceCommandsVar(v)}, SurfaceCommandsVar(v + 1));
-        p.Call(245, {"@" + SurfaceCommandsVar(v)}, SurfaceCommandsVar(v + 2));
+        p.Call(cases[i].opcode, cases[i].words, Var(v));
+        p.Call(244, {"@" + Var(v)}, Var(v + 1));
+        p.Call(245, {"@" + Var(v)}, Var(v + 2));
     }
     ASSERT_EQ(kStepEnded, run.Run(p));
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -192,7 +192,7 @@ TEST_F(SurfaceCommands, CreationsMakeSurfacesOfTheirKindAndSize) {
 // has no format for, a missing file, data ranges running past their region, the DirectDraw
 // kinds without a DirectDraw object, a copy of a word that is no image.
 TEST_F(SurfaceCommands, RefusedCreationsAnswerZeroAndListNothing) {
-    CallProgramRun run(40);
+    ProgramRun run(40);
     CallProgram p;
     p.Last("Lend: .word 0\n");
     const std::string missing = p.Text(run.File("NONE.BMP"));
@@ -210,9 +210,9 @@ TEST_F(SurfaceCommands, RefusedCreationsAnswerZeroAndListNothing) {
         {228, {"32", "Lend", "4096"}},         {237, {"Lend", "0"}},
         {225, {"0", "0"}},                     {236, {"Lend+4", "0", "0"}},
     };
-    for (std::size_t i = 0; i < calls.size(); ++i) p.Call(calls[i].first, calls[i].second, SurfaceCommandsVar(static_cast<int>(i)));
+    for (std::size_t i = 0; i < calls.size(); ++i) p.Call(calls[i].first, calls[i].second, Var(static_cast<int>(i)));
     // A canary, so that a result left at 0 by a call that never ran does not pass.
-    p.Line("mov 7, " + SurfaceCommandsVar(39));
+    p.Line("mov 7, " + Var(39));
     ASSERT_EQ(kStepEnded, run.Run(p));
     for (std::size_t i = 0; i < calls.size(); ++i)
         EXPECT_EQ(0, run.Var(static_cast<std::uint32_t>(i))) << "call " << i << " (opcode " << calls[i].first << ")";
@@ -222,32 +222,32 @@ TEST_F(SurfaceCommands, RefusedCreationsAnswerZeroAndListNothing) {
 
 // 240-251 on a software image, a GDI screen, a memory screen and words that name nothing.
 TEST_F(SurfaceCommands, QueriesKeysAndFillsPerKind) {
-    CallProgramRun run(40);
+    ProgramRun run(40);
     CallProgram p;
-    p.Call(231, {"4", "3", "32", "2"}, SurfaceCommandsVar(0));
-    p.Call(238, {"6", "5", "32", "1"}, SurfaceCommandsVar(1));
-    p.Call(239, {"7", "2", "32", "0"}, SurfaceCommandsVar(2));
+    p.Call(231, {"4", "3", "32", "2"}, Var(0));
+    p.Call(238, {"6", "5", "32", "1"}, Var(1));
+    p.Call(239, {"7", "2", "32", "0"}, Var(2));
     // Fills: 0 for each software kind, -1 for nothing.
-    p.Call(251, {"@var:0", "1", "2", "3"}, SurfaceCommandsVar(3));
-    p.Call(251, {"@var:1", "4", "5", "6"}, SurfaceCommandsVar(4));
-    p.Call(251, {"@var:2", "7", "8", "9"}, SurfaceCommandsVar(5));
-    p.Call(251, {"0", "7", "8", "9"}, SurfaceCommandsVar(6));
-    p.Call(251, {"12345", "7", "8", "9"}, SurfaceCommandsVar(7));
+    p.Call(251, {"@var:0", "1", "2", "3"}, Var(3));
+    p.Call(251, {"@var:1", "4", "5", "6"}, Var(4));
+    p.Call(251, {"@var:2", "7", "8", "9"}, Var(5));
+    p.Call(251, {"0", "7", "8", "9"}, Var(6));
+    p.Call(251, {"12345", "7", "8", "9"}, Var(7));
     // Keys: the image's answers, -1 for nothing.
-    p.Call(247, {"@var:0", "1", "2", "3"}, SurfaceCommandsVar(8));
-    p.Call(246, {"@var:1", "0", "0"}, SurfaceCommandsVar(9));
-    p.Call(248, {"@var:0"}, SurfaceCommandsVar(10));
-    p.Call(247, {"0", "1", "2", "3"}, SurfaceCommandsVar(11));
-    p.Call(246, {"0", "0", "0"}, SurfaceCommandsVar(12));
-    p.Call(248, {"0"}, SurfaceCommandsVar(13));
+    p.Call(247, {"@var:0", "1", "2", "3"}, Var(8));
+    p.Call(246, {"@var:1", "0", "0"}, Var(9));
+    p.Call(248, {"@var:0"}, Var(10));
+    p.Call(247, {"0", "1", "2", "3"}, Var(11));
+    p.Call(246, {"0", "0", "0"}, Var(12));
+    p.Call(248, {"0"}, Var(13));
     // Null surfaces: 0.
-    p.Call(244, {"0"}, SurfaceCommandsVar(14));
-    p.Call(245, {"99"}, SurfaceCommandsVar(15));
-    p.Call(249, {"0"}, SurfaceCommandsVar(16));
-    p.Call(250, {"0"}, SurfaceCommandsVar(17));
+    p.Call(244, {"0"}, Var(14));
+    p.Call(245, {"99"}, Var(15));
+    p.Call(249, {"0"}, Var(16));
+    p.Call(250, {"0"}, Var(17));
     // Dirty tracking: off on the image, on the screen word (no software image) 0.
-    p.Call(240, {"@var:0", "0"}, SurfaceCommandsVar(18));
-    p.Call(240, {"@var:1", "1"}, SurfaceCommandsVar(19));
+    p.Call(240, {"@var:0", "0"}, Var(18));
+    p.Call(240, {"@var:1", "1"}, Var(19));
     p.Line("mov 7, var:39");
     ASSERT_EQ(kStepEnded, run.Run(p));
 
@@ -278,20 +278,20 @@ TEST_F(SurfaceCommands, QueriesKeysAndFillsPerKind) {
 // 241/242 round trip: the game screen is pinned (243 then answers 3); a word of another kind
 // leaves it. 243's other answers: 0 released (the variable cleared), 1 null, 2 not listed.
 TEST_F(SurfaceCommands, GameScreenRoundTripAndReleaseAnswers) {
-    CallProgramRun run(40);
+    ProgramRun run(40);
     CallProgram p;
-    p.Call(238, {"8", "6", "32", "1"}, SurfaceCommandsVar(0));
-    p.Call(231, {"3", "3", "32", "0"}, SurfaceCommandsVar(1));
-    p.Call(242, {"@var:0"}, SurfaceCommandsVar(2));
-    p.Call(241, {}, SurfaceCommandsVar(3));
-    p.Call(242, {"@var:1"}, SurfaceCommandsVar(4));
-    p.Call(241, {}, SurfaceCommandsVar(5));
-    p.Call(243, {"var:0"}, SurfaceCommandsVar(6));
+    p.Call(238, {"8", "6", "32", "1"}, Var(0));
+    p.Call(231, {"3", "3", "32", "0"}, Var(1));
+    p.Call(242, {"@var:0"}, Var(2));
+    p.Call(241, {}, Var(3));
+    p.Call(242, {"@var:1"}, Var(4));
+    p.Call(241, {}, Var(5));
+    p.Call(243, {"var:0"}, Var(6));
     p.Line("copy var:1, var:10");
-    p.Call(243, {"var:1"}, SurfaceCommandsVar(7));
-    p.Call(243, {"var:1"}, SurfaceCommandsVar(8));
-    p.Call(243, {"var:10"}, SurfaceCommandsVar(9));
-    p.Call(243, {"0"}, SurfaceCommandsVar(11));
+    p.Call(243, {"var:1"}, Var(7));
+    p.Call(243, {"var:1"}, Var(8));
+    p.Call(243, {"var:10"}, Var(9));
+    p.Call(243, {"0"}, Var(11));
     p.Line("mov 7, var:39");
     ASSERT_EQ(kStepEnded, run.Run(p));
     const std::uint32_t screen = static_cast<std::uint32_t>(run.Var(0));
@@ -317,16 +317,16 @@ TEST_F(SurfaceCommands, GameScreenRoundTripAndReleaseAnswers) {
 // source. And the image path against the routine driver for the routines 71 to 82, with a
 // screen's back buffer on one side.
 TEST_F(SurfaceCommands, DrawTransitionRefusalsAndTheImagePath) {
-    CallProgramRun run(40);
+    ProgramRun run(40);
     CallProgram p;
-    p.Call(231, {"8", "4", "32", "0"}, SurfaceCommandsVar(0));
-    p.Call(238, {"8", "4", "32", "0"}, SurfaceCommandsVar(1));
-    p.Call(252, {"87", "@var:0", "@var:1", "128", "0", "0", "0"}, SurfaceCommandsVar(2));
-    p.Call(252, {"-1", "@var:0", "@var:1", "128", "0", "0", "0"}, SurfaceCommandsVar(3));
-    p.Call(252, {"0x80000000", "@var:0", "@var:1", "128", "0", "0", "0"}, SurfaceCommandsVar(4));
-    p.Call(252, {"71", "0", "@var:1", "128", "0", "0", "0"}, SurfaceCommandsVar(5));
-    p.Call(252, {"71", "@var:0", "0", "128", "0", "0", "0"}, SurfaceCommandsVar(6));
-    p.Call(252, {"71", "@var:0", "555", "128", "0", "0", "0"}, SurfaceCommandsVar(7));
+    p.Call(231, {"8", "4", "32", "0"}, Var(0));
+    p.Call(238, {"8", "4", "32", "0"}, Var(1));
+    p.Call(252, {"87", "@var:0", "@var:1", "128", "0", "0", "0"}, Var(2));
+    p.Call(252, {"-1", "@var:0", "@var:1", "128", "0", "0", "0"}, Var(3));
+    p.Call(252, {"0x80000000", "@var:0", "@var:1", "128", "0", "0", "0"}, Var(4));
+    p.Call(252, {"71", "0", "@var:1", "128", "0", "0", "0"}, Var(5));
+    p.Call(252, {"71", "@var:0", "0", "128", "0", "0", "0"}, Var(6));
+    p.Call(252, {"71", "@var:0", "555", "128", "0", "0", "0"}, Var(7));
     p.Line("mov 7, var:39");
     ASSERT_EQ(kStepEnded, run.Run(p));
     for (int v = 2; v <= 7; ++v) EXPECT_EQ(-1, run.Var(v)) << v;
@@ -367,23 +367,23 @@ TEST_F(SurfaceCommands, DrawTransitionRefusalsAndTheImagePath) {
 // 253-255: partners of the same size only, 254 answers only a memory-screen partner, and the
 // three swap modes.
 TEST_F(SurfaceCommands, PartnersAndSwaps) {
-    CallProgramRun run(40);
+    ProgramRun run(40);
     CallProgram p;
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(0));
-    p.Call(239, {"8", "4", "32", "1"}, SurfaceCommandsVar(1));
-    p.Call(238, {"9", "4", "32", "1"}, SurfaceCommandsVar(2));
-    p.Call(231, {"8", "4", "32", "0"}, SurfaceCommandsVar(3));
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(4));
-    p.Call(254, {"@var:0"}, SurfaceCommandsVar(5));
-    p.Call(253, {"@var:0", "@var:2"}, SurfaceCommandsVar(6));
-    p.Call(253, {"@var:0", "@var:3"}, SurfaceCommandsVar(7));
-    p.Call(253, {"@var:3", "@var:0"}, SurfaceCommandsVar(8));
-    p.Call(253, {"@var:0", "@var:1"}, SurfaceCommandsVar(9));
-    p.Call(254, {"@var:0"}, SurfaceCommandsVar(10));
-    p.Call(253, {"@var:4", "@var:0"}, SurfaceCommandsVar(11));
-    p.Call(254, {"@var:4"}, SurfaceCommandsVar(12));
-    p.Call(254, {"@var:3"}, SurfaceCommandsVar(13));
-    p.Call(255, {"@var:3", "1"}, SurfaceCommandsVar(14));
+    p.Call(238, {"8", "4", "32", "1"}, Var(0));
+    p.Call(239, {"8", "4", "32", "1"}, Var(1));
+    p.Call(238, {"9", "4", "32", "1"}, Var(2));
+    p.Call(231, {"8", "4", "32", "0"}, Var(3));
+    p.Call(238, {"8", "4", "32", "1"}, Var(4));
+    p.Call(254, {"@var:0"}, Var(5));
+    p.Call(253, {"@var:0", "@var:2"}, Var(6));
+    p.Call(253, {"@var:0", "@var:3"}, Var(7));
+    p.Call(253, {"@var:3", "@var:0"}, Var(8));
+    p.Call(253, {"@var:0", "@var:1"}, Var(9));
+    p.Call(254, {"@var:0"}, Var(10));
+    p.Call(253, {"@var:4", "@var:0"}, Var(11));
+    p.Call(254, {"@var:4"}, Var(12));
+    p.Call(254, {"@var:3"}, Var(13));
+    p.Call(255, {"@var:3", "1"}, Var(14));
     p.Line("mov 7, var:39");
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_EQ(0, run.Var(5)) << "no partner";
@@ -429,31 +429,31 @@ TEST_F(SurfaceCommands, PartnersAndSwaps) {
 // 256's refusals, each of which leaves no transition alive; then a start that runs to its end
 // through the screen's frames, with 258 and 259 on the way.
 TEST_F(SurfaceCommands, StartTransitionRefusalsDropTheTransitionAndAStartRunsToItsEnd) {
-    CallProgramRun run(40);
+    ProgramRun run(40);
     CallProgram p;
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(0));   // canvas, partner below
-    p.Call(238, {"8", "4", "32", "0"}, SurfaceCommandsVar(1));   // no canvas
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(2));   // canvas, no partner
-    p.Call(239, {"8", "4", "32", "0"}, SurfaceCommandsVar(3));   // a partner without canvas
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(4));   // partner with canvas
-    p.Call(231, {"8", "4", "32", "0"}, SurfaceCommandsVar(5));
+    p.Call(238, {"8", "4", "32", "1"}, Var(0));   // canvas, partner below
+    p.Call(238, {"8", "4", "32", "0"}, Var(1));   // no canvas
+    p.Call(238, {"8", "4", "32", "1"}, Var(2));   // canvas, no partner
+    p.Call(239, {"8", "4", "32", "0"}, Var(3));   // a partner without canvas
+    p.Call(238, {"8", "4", "32", "1"}, Var(4));   // partner with canvas
+    p.Call(231, {"8", "4", "32", "0"}, Var(5));
     p.Call(253, {"@var:1", "@var:4"}, "0");
     p.Call(253, {"@var:0", "@var:3"}, "0");
     const std::string counted0 = p.Text("counted0");
     const std::string counted2 = p.Text("counted2");
-    p.Call(256, {"@var:5", counted0, "0", "0", "0"}, SurfaceCommandsVar(10));
-    p.Call(256, {"@var:0", p.Text("nothing"), "0", "0", "0"}, SurfaceCommandsVar(11));
-    p.Call(256, {"@var:1", counted0, "0", "0", "0"}, SurfaceCommandsVar(12));
-    p.Call(256, {"@var:2", counted0, "0", "0", "0"}, SurfaceCommandsVar(13));
-    p.Call(256, {"@var:0", counted0, "1", "0", "0"}, SurfaceCommandsVar(14));
-    p.Call(256, {"@var:0", counted2, "2", "0", "0"}, SurfaceCommandsVar(15));
-    p.Call(259, {"@var:0"}, SurfaceCommandsVar(16));
+    p.Call(256, {"@var:5", counted0, "0", "0", "0"}, Var(10));
+    p.Call(256, {"@var:0", p.Text("nothing"), "0", "0", "0"}, Var(11));
+    p.Call(256, {"@var:1", counted0, "0", "0", "0"}, Var(12));
+    p.Call(256, {"@var:2", counted0, "0", "0", "0"}, Var(13));
+    p.Call(256, {"@var:0", counted0, "1", "0", "0"}, Var(14));
+    p.Call(256, {"@var:0", counted2, "2", "0", "0"}, Var(15));
+    p.Call(259, {"@var:0"}, Var(16));
     // The start: kind 0 on the pictures as they are, ending at its third frame.
     p.Call(253, {"@var:0", "@var:4"}, "0");
-    p.Call(256, {"@var:0", counted0, "0", "1", "3"}, SurfaceCommandsVar(17));
-    p.Call(258, {"@var:0"}, SurfaceCommandsVar(18));
-    p.Call(259, {"@var:0"}, SurfaceCommandsVar(19));
-    p.Call(258, {"@var:5"}, SurfaceCommandsVar(20));
+    p.Call(256, {"@var:0", counted0, "0", "1", "3"}, Var(17));
+    p.Call(258, {"@var:0"}, Var(18));
+    p.Call(259, {"@var:0"}, Var(19));
+    p.Call(258, {"@var:5"}, Var(20));
     p.Line("mov 7, var:39");
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_EQ(-1, run.Var(10));
@@ -484,12 +484,12 @@ TEST_F(SurfaceCommands, StartTransitionRefusalsDropTheTransitionAndAStartRunsToI
 TEST_F(SurfaceCommands, EndTransitionPassesTheStartFlag) {
     for (const char* flag : {"0", "1"}) {
         SCOPED_TRACE(flag);
-        CallProgramRun run(40);
+        ProgramRun run(40);
         CallProgram p;
-        p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(0));
-        p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(1));
+        p.Call(238, {"8", "4", "32", "1"}, Var(0));
+        p.Call(238, {"8", "4", "32", "1"}, Var(1));
         p.Call(253, {"@var:0", "@var:1"}, "0");
-        p.Call(256, {"@var:0", p.Text("counted2"), "1", flag, "0"}, SurfaceCommandsVar(2));
+        p.Call(256, {"@var:0", p.Text("counted2"), "1", flag, "0"}, Var(2));
         ASSERT_EQ(kStepEnded, run.Run(p));
         ASSERT_EQ(0, run.Var(2));
         const std::uint32_t a = static_cast<std::uint32_t>(run.Var(0));
@@ -514,16 +514,16 @@ TEST_F(SurfaceCommands, EndTransitionPassesTheStartFlag) {
 // poisoned and kept, so a read of the partner would find 0xDD).
 TEST_F(SurfaceCommands, ReleasingAPartnerMidTransitionLeavesSafeFrames) {
     testsupport::PoisonFreedMemory poison;
-    CallProgramRun run(40);
+    ProgramRun run(40);
     CallProgram p;
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(0));
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(1));
+    p.Call(238, {"8", "4", "32", "1"}, Var(0));
+    p.Call(238, {"8", "4", "32", "1"}, Var(1));
     p.Call(253, {"@var:0", "@var:1"}, "0");
-    p.Call(256, {"@var:0", p.Text("counted0"), "1", "1", "0"}, SurfaceCommandsVar(2));
-    p.Call(258, {"@var:0"}, SurfaceCommandsVar(3));
-    p.Call(243, {"var:1"}, SurfaceCommandsVar(4));
-    p.Call(258, {"@var:0"}, SurfaceCommandsVar(5));
-    p.Call(254, {"@var:0"}, SurfaceCommandsVar(6));
+    p.Call(256, {"@var:0", p.Text("counted0"), "1", "1", "0"}, Var(2));
+    p.Call(258, {"@var:0"}, Var(3));
+    p.Call(243, {"var:1"}, Var(4));
+    p.Call(258, {"@var:0"}, Var(5));
+    p.Call(254, {"@var:0"}, Var(6));
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_EQ(0, run.Var(2));
     EXPECT_EQ(1, run.Var(3));
@@ -558,22 +558,22 @@ protected:
 
 TEST_F(BuiltinTransitionCommands, ForgedWordsAreRefusedAndTheRuleImageMayGo) {
     testsupport::PoisonFreedMemory poison;
-    CallProgramRun run(40);
+    ProgramRun run(40);
     CallProgram p;
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(0));
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(1));
+    p.Call(238, {"8", "4", "32", "1"}, Var(0));
+    p.Call(238, {"8", "4", "32", "1"}, Var(1));
     p.Call(253, {"@var:0", "@var:1"}, "0");
-    p.Call(231, {"8", "4", "8", "0"}, SurfaceCommandsVar(2));   // the rule: 8-bit, as large as the screen
-    p.Call(231, {"8", "4", "32", "0"}, SurfaceCommandsVar(3));  // a picture of the wrong depth
+    p.Call(231, {"8", "4", "8", "0"}, Var(2));   // the rule: 8-bit, as large as the screen
+    p.Call(231, {"8", "4", "32", "0"}, Var(3));  // a picture of the wrong depth
     const std::string rule = p.Text("rule");
     const std::string scroll = p.Text("scroll");
-    p.Call(256, {"@var:0", rule, "1", "0", "100", "0x41414141", "0"}, SurfaceCommandsVar(10));
-    p.Call(256, {"@var:0", rule, "1", "0", "100", "0x00401000", "0"}, SurfaceCommandsVar(11));
-    p.Call(256, {"@var:0", rule, "1", "0", "100", "@var:3", "0"}, SurfaceCommandsVar(12));
-    p.Call(256, {"@var:0", scroll, "1", "0", "100", "0", "0", "0x41414141"}, SurfaceCommandsVar(13));
+    p.Call(256, {"@var:0", rule, "1", "0", "100", "0x41414141", "0"}, Var(10));
+    p.Call(256, {"@var:0", rule, "1", "0", "100", "0x00401000", "0"}, Var(11));
+    p.Call(256, {"@var:0", rule, "1", "0", "100", "@var:3", "0"}, Var(12));
+    p.Call(256, {"@var:0", scroll, "1", "0", "100", "0", "0", "0x41414141"}, Var(13));
     p.Call(257, {"@var:0"}, "0");
-    p.Call(256, {"@var:0", rule, "1", "0", "100", "@var:2", "0"}, SurfaceCommandsVar(14));
-    p.Call(243, {"var:2"}, SurfaceCommandsVar(15));
+    p.Call(256, {"@var:0", rule, "1", "0", "100", "@var:2", "0"}, Var(14));
+    p.Call(243, {"var:2"}, Var(15));
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_EQ(-2, run.Var(10)) << "a forged word";
     EXPECT_EQ(-2, run.Var(11)) << "program code";
@@ -594,19 +594,19 @@ TEST_F(SurfaceCommands, TheWorkImageServesItsFamilyUntilItsScreenGoes) {
     testsupport::PoisonFreedMemory poison;
     testsupport::PixelConfigScope sprites(testsupport::PixelConfig::LibraryPortable);
     ASSERT_TRUE(sprites.Ready());
-    CallProgramRun run(40);
+    ProgramRun run(40);
     CallProgram p;
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(0));
-    p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(1));
+    p.Call(238, {"8", "4", "32", "1"}, Var(0));
+    p.Call(238, {"8", "4", "32", "1"}, Var(1));
     p.Call(253, {"@var:0", "@var:1"}, "0");
-    p.Call(256, {"@var:0", p.Text("counted0"), "0", "0", "0"}, SurfaceCommandsVar(2));
-    p.Call(259, {"@var:0"}, SurfaceCommandsVar(3));
-    p.Call(244, {"@var:3"}, SurfaceCommandsVar(4));
-    p.Call(245, {"@var:3"}, SurfaceCommandsVar(5));
-    p.Call(251, {"@var:3", "0x12", "0x34", "0x56"}, SurfaceCommandsVar(6));
-    p.Call(402, {"@var:3", "0xFFFF", "0", "0", "0", "0", "0"}, SurfaceCommandsVar(7));
-    p.Call(243, {"var:3"}, SurfaceCommandsVar(8));
-    p.Call(259, {"@var:0"}, SurfaceCommandsVar(9));
+    p.Call(256, {"@var:0", p.Text("counted0"), "0", "0", "0"}, Var(2));
+    p.Call(259, {"@var:0"}, Var(3));
+    p.Call(244, {"@var:3"}, Var(4));
+    p.Call(245, {"@var:3"}, Var(5));
+    p.Call(251, {"@var:3", "0x12", "0x34", "0x56"}, Var(6));
+    p.Call(402, {"@var:3", "0xFFFF", "0", "0", "0", "0", "0"}, Var(7));
+    p.Call(243, {"var:3"}, Var(8));
+    p.Call(259, {"@var:0"}, Var(9));
     ASSERT_EQ(kStepEnded, run.Run(p));
     ASSERT_EQ(0, run.Var(2));
     const std::uint32_t screen = static_cast<std::uint32_t>(run.Var(0));
@@ -626,12 +626,12 @@ TEST_F(SurfaceCommands, TheWorkImageServesItsFamilyUntilItsScreenGoes) {
     ASSERT_NE(nullptr, sprite);
     EXPECT_EQ(static_cast<Surface*>(work), sprite->GetImage());
 
-    CallProgramRun after(40);
+    ProgramRun after(40);
     CallProgram q;
-    q.Call(243, {q.Word(SurfaceCommandsNum(screen))}, SurfaceCommandsVar(0));
-    q.Call(244, {SurfaceCommandsNum(word)}, SurfaceCommandsVar(1));
-    q.Call(251, {SurfaceCommandsNum(word), "1", "2", "3"}, SurfaceCommandsVar(2));
-    q.Call(402, {SurfaceCommandsNum(word), "0xFFFF", "0", "0", "0", "0", "0"}, SurfaceCommandsVar(3));
+    q.Call(243, {q.Word(Num(screen))}, Var(0));
+    q.Call(244, {Num(word)}, Var(1));
+    q.Call(251, {Num(word), "1", "2", "3"}, Var(2));
+    q.Call(402, {Num(word), "0xFFFF", "0", "0", "0", "0", "0"}, Var(3));
     ASSERT_EQ(kStepEnded, after.Run(q));
     EXPECT_EQ(0, after.Var(0));
     EXPECT_EQ(0, after.Var(1));
@@ -641,8 +641,6 @@ TEST_F(SurfaceCommands, TheWorkImageServesItsFamilyUntilItsScreenGoes) {
     EXPECT_EQ(nullptr, sprite->GetImage()) << "the sprite let go of the work image";
     EXPECT_EQ(0, m_device.LentCount());
 }
-
-}  // namespace
 
 // A device destroyed while attached, its screens mid-transition: the partner made first goes
 // first, and the screen that runs a scenes transition against it ends that transition while the
@@ -657,12 +655,12 @@ TEST(SurfaceCommandsDeviceEnd, ScreensDeletedLastLetGoOfTheirPartners) {
     {
         auto device = std::make_unique<ScreenDevice>();
         AttachCommandScreenDevice(device.get());
-        CallProgramRun run(8);
+        ProgramRun run(8);
         CallProgram p;
-        p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(0));
-        p.Call(238, {"8", "4", "32", "1"}, SurfaceCommandsVar(1));
+        p.Call(238, {"8", "4", "32", "1"}, Var(0));
+        p.Call(238, {"8", "4", "32", "1"}, Var(1));
         p.Call(253, {"@var:1", "@var:0"}, "0");
-        p.Call(256, {"@var:1", p.Text("counted0"), "1", "0", "0"}, SurfaceCommandsVar(2));
+        p.Call(256, {"@var:1", p.Text("counted0"), "1", "0", "0"}, Var(2));
         ASSERT_EQ(kStepEnded, run.Run(p));
         ASSERT_EQ(0, run.Var(2));
         device.reset();
@@ -674,8 +672,6 @@ TEST(SurfaceCommandsDeviceEnd, ScreensDeletedLastLetGoOfTheirPartners) {
     ScreenServices().transitions = nullptr;
     EXPECT_EQ(1, CountedTransition::deleted);
 }
-
-namespace {
 
 // The same device with Wine's DirectDraw at the normal level (a 32-bit display) and a Direct3D
 // device of Wine's on a 3D-capable off-screen surface, for the kinds that live in DirectDraw
@@ -712,24 +708,24 @@ protected:
 TEST_F(SurfaceCommandsOnDirectDraw, DirectDrawKindsAreMadeFilledAndDrawnOn) {
     Font* font = nullptr;
     ASSERT_EQ(0, m_device.CreateGdiFont(&font, "MS Gothic", 16));
-    CallProgramRun run(40);
+    ProgramRun run(40);
     const std::string bmp = run.File("DD.BMP");
     testsupport::WriteFile(bmp, testsupport::BmpFile(Picture(24, 6, 5)));
     CallProgram p;
     const std::vector<std::uint8_t> inMemory = testsupport::BmpFile(Picture(24, 3, 2));
     const std::string data = p.Word(BmpWords(inMemory));
-    p.Call(222, {"8", "6"}, SurfaceCommandsVar(0));
-    p.Call(223, {p.Text(bmp)}, SurfaceCommandsVar(1));
-    p.Call(224, {data, SurfaceCommandsNum(inMemory.size())}, SurfaceCommandsVar(2));
-    p.Call(225, {p.Text("AB"), SurfaceCommandsNum(reinterpret_cast<std::uintptr_t>(font))}, SurfaceCommandsVar(3));
-    p.Call(226, {"10", "4", "32", "1"}, SurfaceCommandsVar(4));
-    p.Call(227, {"32", p.Text(bmp)}, SurfaceCommandsVar(5));
-    p.Call(228, {"32", data, SurfaceCommandsNum(inMemory.size())}, SurfaceCommandsVar(6));
-    p.Call(230, {"32", "16", "8", "32", "1"}, SurfaceCommandsVar(7));
-    p.Call(227, {"16", p.Text(bmp)}, SurfaceCommandsVar(8));
-    p.Call(229, {p.Text("AB"), SurfaceCommandsNum(reinterpret_cast<std::uintptr_t>(font)), "32"}, SurfaceCommandsVar(11));
-    p.Call(251, {"@var:0", "1", "2", "3"}, SurfaceCommandsVar(9));
-    p.Call(251, {"@var:4", "1", "2", "3"}, SurfaceCommandsVar(10));
+    p.Call(222, {"8", "6"}, Var(0));
+    p.Call(223, {p.Text(bmp)}, Var(1));
+    p.Call(224, {data, Num(inMemory.size())}, Var(2));
+    p.Call(225, {p.Text("AB"), Num(reinterpret_cast<std::uintptr_t>(font))}, Var(3));
+    p.Call(226, {"10", "4", "32", "1"}, Var(4));
+    p.Call(227, {"32", p.Text(bmp)}, Var(5));
+    p.Call(228, {"32", data, Num(inMemory.size())}, Var(6));
+    p.Call(230, {"32", "16", "8", "32", "1"}, Var(7));
+    p.Call(227, {"16", p.Text(bmp)}, Var(8));
+    p.Call(229, {p.Text("AB"), Num(reinterpret_cast<std::uintptr_t>(font)), "32"}, Var(11));
+    p.Call(251, {"@var:0", "1", "2", "3"}, Var(9));
+    p.Call(251, {"@var:4", "1", "2", "3"}, Var(10));
     p.Line("mov 7, var:39");
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_EQ(7, run.Var(39));

@@ -17,18 +17,18 @@
 #include "tests/support/command_doubles.h"
 
 namespace uicmdtest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using UiPartCommandsMutationListed = std::function<bool(std::int32_t result)>;
+using Listed = std::function<bool(std::int32_t result)>;
 
-UiPartCommandsMutationListed UiPartCommandsMutationOneOf(std::vector<std::int32_t> values) {
+Listed OneOf(std::vector<std::int32_t> values) {
     return [values](std::int32_t r) {
         for (const std::int32_t v : values)
             if (v == r) return true;
         return false;
     };
 }
-UiPartCommandsMutationListed UiPartCommandsMutationAny() {
+Listed Any() {
     return [](std::int32_t) { return true; };
 }
 
@@ -80,7 +80,7 @@ protected:
     }
     bool IsLivePart(std::int32_t word) { return Part(static_cast<std::uint32_t>(word)) != nullptr; }
 
-    void Run(const std::map<int, UiPartCommandsMutationListed>& listed, int rounds) {
+    void Run(const std::map<int, Listed>& listed, int rounds) {
         std::mt19937 random(20261211);
         MakeObjects();
         for (const auto& [opcode, isListed] : listed) {
@@ -108,24 +108,24 @@ protected:
 };
 
 TEST_F(UiPartCommandMutation, CreationAnswersALivePartOrItsFailureAndKeepsEveryGuard) {
-    const UiPartCommandsMutationListed made = [this](std::int32_t r) { return r == 0 || IsLivePart(r); };
-    const UiPartCommandsMutationListed madeOrNoImage = [this](std::int32_t r) { return r == 0 || r == -1 || IsLivePart(r); };
-    std::map<int, UiPartCommandsMutationListed> listed;
+    const Listed made = [this](std::int32_t r) { return r == 0 || IsLivePart(r); };
+    const Listed madeOrNoImage = [this](std::int32_t r) { return r == 0 || r == -1 || IsLivePart(r); };
+    std::map<int, Listed> listed;
     for (int opcode = 685; opcode <= 701; ++opcode) listed[opcode] = made;
     listed[687] = madeOrNoImage;
     listed[689] = madeOrNoImage;
-    listed[695] = UiPartCommandsMutationAny();
+    listed[695] = Any();
     Run(listed, 20);
 }
 
 TEST_F(UiPartCommandMutation, PanelAndGroupCommandsAnswerListedValuesAndKeepEveryGuard) {
-    const UiPartCommandsMutationListed zero = UiPartCommandsMutationOneOf({0});
-    const UiPartCommandsMutationListed flag = UiPartCommandsMutationOneOf({0, 1});
-    const std::map<int, UiPartCommandsMutationListed> listed = {
-        {702, flag},  {703, zero}, {704, flag}, {705, zero},           {706, UiPartCommandsMutationOneOf({-1, 0, 1, 2, 3, 4})},
-        {707, UiPartCommandsMutationAny()}, {708, UiPartCommandsMutationOneOf({0, 1, 2, 3})}, {709, zero}, {710, zero}, {711, zero},
-        {712, flag},  {713, zero}, {714, zero}, {715, UiPartCommandsMutationOneOf({0, 1, 2})}, {716, UiPartCommandsMutationOneOf({-1, 0, 1, 2, 3})},
-        {717, flag},  {718, zero}, {720, UiPartCommandsMutationAny()}, {721, UiPartCommandsMutationOneOf({-1, 0, 1})}, {722, UiPartCommandsMutationOneOf({0, 1})},
+    const Listed zero = OneOf({0});
+    const Listed flag = OneOf({0, 1});
+    const std::map<int, Listed> listed = {
+        {702, flag},  {703, zero}, {704, flag}, {705, zero},           {706, OneOf({-1, 0, 1, 2, 3, 4})},
+        {707, Any()}, {708, OneOf({0, 1, 2, 3})}, {709, zero}, {710, zero}, {711, zero},
+        {712, flag},  {713, zero}, {714, zero}, {715, OneOf({0, 1, 2})}, {716, OneOf({-1, 0, 1, 2, 3})},
+        {717, flag},  {718, zero}, {720, Any()}, {721, OneOf({-1, 0, 1})}, {722, OneOf({0, 1})},
     };
     Run(listed, 30);
 }

@@ -22,14 +22,14 @@
 #include "tests/game/commands/ui_part_command_fixture.h"
 
 namespace uicmdtest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // Stand-ins in the tables, replaced by live words before the call.
 constexpr std::uint32_t kF = 0xFEED0001;  // a listed font, "F"
 constexpr std::uint32_t kR = 0xFEED0002;  // a second listed font, "R"
 constexpr std::uint32_t kS = 0xFEED0003;  // a surface with an image, "I"
 constexpr std::uint32_t kL = 0xFEED0004;  // a live part of the panel, "L"
-constexpr std::uint32_t kUiPartCommandsA = 0xFEED0011;  // the text "a.bmp"
+constexpr std::uint32_t kA = 0xFEED0011;  // the text "a.bmp"
 constexpr std::uint32_t kB = 0xFEED0012;  // the text "b.bmp"
 constexpr std::uint32_t kC = 0xFEED0013;  // the text "c.bmp"
 constexpr std::uint32_t kOff = 0xFFFF;
@@ -57,7 +57,7 @@ protected:
             if (w == kR) w = m_ruby;
             if (w == kS) w = m_surface;
             if (w == kL) w = m_leader;
-            if (w >= kUiPartCommandsA && w <= kC) w = m_texts[w - kUiPartCommandsA];
+            if (w >= kA && w <= kC) w = m_texts[w - kA];
         }
         return words;
     }
@@ -72,14 +72,14 @@ TEST_F(UiPartCommands, EachCreationPassesItsWordsInOrderWithOptionsGivenOrSwitch
         std::vector<std::uint32_t> words;
         const char* call;
     } cases[] = {
-        {685, {10, 20, 80, 24, 1, kUiPartCommandsA, kF, 5}, "NewTextButton(10, 20, 80, 24, 1, 'a.bmp', F, 5)"},
-        {685, {10, 20, 80, 24, kOff, kUiPartCommandsA, kF, 5}, "NewTextButton(10, 20, 80, 24, 0, null, null, 0)"},
-        {686, {1, 2, kUiPartCommandsA, 0, 7, 0x1203, 4, 5, 6}, "NewImageButton(1, 2, 'a.bmp', 0, 1, 3, 255, 4, 5, 6)"},
-        {686, {1, 2, kUiPartCommandsA, kOff, 9, 9, 9, 9, 9}, "NewImageButton(1, 2, 'a.bmp', 0, 1, 2, 255, -1, -1, 0)"},
+        {685, {10, 20, 80, 24, 1, kA, kF, 5}, "NewTextButton(10, 20, 80, 24, 1, 'a.bmp', F, 5)"},
+        {685, {10, 20, 80, 24, kOff, kA, kF, 5}, "NewTextButton(10, 20, 80, 24, 0, null, null, 0)"},
+        {686, {1, 2, kA, 0, 7, 0x1203, 4, 5, 6}, "NewImageButton(1, 2, 'a.bmp', 0, 1, 3, 255, 4, 5, 6)"},
+        {686, {1, 2, kA, kOff, 9, 9, 9, 9, 9}, "NewImageButton(1, 2, 'a.bmp', 0, 1, 2, 255, -1, -1, 0)"},
         {687, {1, 2, kS, 5, 0, 0x104, 7}, "NewImageObjectButton(1, 2, I, 1, 0, 4, 255, 7)"},
         {687, {1, 2, kS, kOff, 9, 9, 9}, "NewImageObjectButton(1, 2, I, 0, 1, 2, 255, 0)"},
-        {688, {1, 2, kUiPartCommandsA, 0x103, 1, kL, 0x105, 4, 5, 6}, "NewCheckPart(1, 2, 'a.bmp', 3, 1, L, 5, 255, 4, 5, 6)"},
-        {688, {1, 2, kUiPartCommandsA, 3, kOff, kL, 9, 9, 9, 9}, "NewCheckPart(1, 2, 'a.bmp', 3, 0, null, 2, 255, -1, -1, 0)"},
+        {688, {1, 2, kA, 0x103, 1, kL, 0x105, 4, 5, 6}, "NewCheckPart(1, 2, 'a.bmp', 3, 1, L, 5, 255, 4, 5, 6)"},
+        {688, {1, 2, kA, 3, kOff, kL, 9, 9, 9, 9}, "NewCheckPart(1, 2, 'a.bmp', 3, 0, null, 2, 255, -1, -1, 0)"},
         {689, {1, 2, kS, 3, 1, kL, 0x105, 6}, "NewCheckPartFromImage(1, 2, I, 3, 1, L, 5, 255, 6)"},
         {689, {1, 2, kS, 3, kOff, kL, 9, 9}, "NewCheckPartFromImage(1, 2, I, 3, 0, null, 2, 255, 0)"},
         {690, {1, 2, 30, 40, 0xFF0000, 0xFF00, 0xFF, 9}, "NewFrameButtonPart(1, 2, 30, 40, 0xFF0000, 65280, 255, 9)"},
@@ -91,30 +91,30 @@ TEST_F(UiPartCommands, EachCreationPassesItsWordsInOrderWithOptionsGivenOrSwitch
          "NewSliderPart(1, 2, 1, 20, 0x111111, 0x222222, 0x333333, 0x444444, 0x555555, 9)"},
         {693, {1, 2, 0, kOff, 9, 9, 9, 9, 9, 9},
          "NewSliderPart(1, 2, 0, 16, 0xD4D0C8, 0xE2DFDA, 0x400080FF, 0x4000FF80, 0, 0)"},
-        {694, {1, 2, 3, 4, kUiPartCommandsA, 5, 6, kB, 7, 8, kC, kUiPartCommandsA, 1, 0, 0x102, 9, 10, 11},
+        {694, {1, 2, 3, 4, kA, 5, 6, kB, 7, 8, kC, kA, 1, 0, 0x102, 9, 10, 11},
          "NewSliderPartEx(1, 2, 3, 4, 'a.bmp', 5, 6, 'b.bmp', 7, 8, 'c.bmp', 'a.bmp', 1, 0, 2, 255, 9, 10, 11)"},
-        {694, {1, 2, 3, 4, kUiPartCommandsA, kOff, 6, kB, 7, 8, kC, kUiPartCommandsA, 1, 0, 0x102, 9, 10, 11},
+        {694, {1, 2, 3, 4, kA, kOff, 6, kB, 7, 8, kC, kA, 1, 0, 0x102, 9, 10, 11},
          "NewSliderPartEx(1, 2, 3, 4, 'a.bmp', 0, 0, null, 0, 0, null, null, 1, 0, 2, 255, 9, 10, 11)"},
-        {694, {1, 2, 3, 4, kUiPartCommandsA, 5, 6, kB, 7, 8, kC, kUiPartCommandsA, kOff, 0, 0x102, 9, 10, 11},
+        {694, {1, 2, 3, 4, kA, 5, 6, kB, 7, 8, kC, kA, kOff, 0, 0x102, 9, 10, 11},
          "NewSliderPartEx(1, 2, 3, 4, 'a.bmp', 5, 6, 'b.bmp', 7, 8, 'c.bmp', 'a.bmp', 0, 1, 2, 255, -1, -1, 0)"},
-        {696, {1, 2, 300, 100, kF, kR, kUiPartCommandsA, kB, kC, 9},
+        {696, {1, 2, 300, 100, kF, kR, kA, kB, kC, 9},
          "NewTextWindowPart(1, 2, 300, 100, F, R, 'a.bmp', 'b.bmp', 'c.bmp', 9)"},
-        {696, {1, 2, 300, 100, kF, kMinus, kUiPartCommandsA, kB, kC, 9},
+        {696, {1, 2, 300, 100, kF, kMinus, kA, kB, kC, 9},
          "NewTextWindowPart(1, 2, 300, 100, F, null, null, null, null, 0)"},
-        {697, {1, 2, 300, 100, kF, kR, kUiPartCommandsA, kB, kC, 9},
+        {697, {1, 2, 300, 100, kF, kR, kA, kB, kC, 9},
          "NewSobMessageWindow(null, S, 1, 2, 300, 100, F, R, 'a.bmp', 'b.bmp', 'c.bmp', 9)"},
-        {697, {1, 2, 300, 100, kF, kMinus, kUiPartCommandsA, kB, kC, 9},
+        {697, {1, 2, 300, 100, kF, kMinus, kA, kB, kC, 9},
          "NewSobMessageWindow(null, S, 1, 2, 300, 100, F, null, null, null, null, 0)"},
         {698, {1, 2, 200, 20, 4, kF, 9}, "NewListPart(1, 2, 200, 20, 4, F, 9)"},
         {699, {1, 2, 30, 40, 5, 6, 1, 0}, "NewHitRectPart(1, 2, 30, 40, 5, 6, 1, 0)"},
         {699, {1, 2, 30, 40, kMinus, 6, 1, 1}, "NewHitRectPart(1, 2, 30, 40, -1, -1, 0, 0)"},
         // 0xFFFF is no switch for 699: it is the focus point's x.
         {699, {1, 2, 30, 40, kOff, 6, 1, 1}, "NewHitRectPart(1, 2, 30, 40, 65535, 6, 1, 1)"},
-        {700, {1, 2, kF, 20, 200, kUiPartCommandsA, 3, 4, 100, 5, 6, 0x101, kB, 7, 8},
+        {700, {1, 2, kF, 20, 200, kA, 3, 4, 100, 5, 6, 0x101, kB, 7, 8},
          "NewSelectListPart(F, 20, 200, 1, 2, 'a.bmp', 3, 4, 100, 5, 6, 1, 'b.bmp', 7, 8)"},
-        {700, {1, 2, kF, 20, 200, kUiPartCommandsA, 3, 4, 100, 5, 6, kOff, kB, 7, 8},
+        {700, {1, 2, kF, 20, 200, kA, 3, 4, 100, 5, 6, kOff, kB, 7, 8},
          "NewSelectListPart(F, 20, 200, 1, 2, 'a.bmp', 3, 4, 100, 5, 6, 2, null, 3, 0)"},
-        {701, {kUiPartCommandsA, 0x103, 4, 5, 9}, "NewHitMapPart('a.bmp', 3, 4, 5, 1)"},
+        {701, {kA, 0x103, 4, 5, 9}, "NewHitMapPart('a.bmp', 3, 4, 5, 1)"},
     };
     for (const auto& c : cases) {
         Call(c.opcode, Live(c.words));
@@ -146,8 +146,8 @@ TEST_F(UiPartCommands, WordsThatNameNoObjectFailBeforeThePanel) {
         {"691 with a forged font", 691, {1, 2, bad, 20, kOff}, 0},
         {"696 whose ruby font is 0xFFFF (not -1)", 696, {1, 2, 300, 100, kF, kOff, 0, 0, 0, 0}, 0},
         {"698 with a released font", 698, {1, 2, 200, 20, 4, font, 0}, 0},
-        {"700 with a forged font", 700, {1, 2, bad, 20, 200, kUiPartCommandsA, 0, 0, 100, 0, 0, kOff}, 0},
-        {"688 led by a deleted part", 688, {1, 2, kUiPartCommandsA, 0, 0, part, 0, 0, 0, 0}, 0},
+        {"700 with a forged font", 700, {1, 2, bad, 20, 200, kA, 0, 0, 100, 0, 0, kOff}, 0},
+        {"688 led by a deleted part", 688, {1, 2, kA, 0, 0, part, 0, 0, 0, 0}, 0},
         {"689 led by a forged word", 689, {1, 2, kS, 0, 0, bad, 0, 0}, 0},
     };
     for (const auto& c : cases) {
@@ -168,7 +168,7 @@ TEST_F(UiPartCommands, CreatedPartsAreLiveWordsOfTheirTypeAndRefusedOnesAnswerZe
         std::vector<std::uint32_t> words;
         std::int32_t type;  // -1: refused
     } cases[] = {
-        {685, {10, 20, 80, 24, 0, kUiPartCommandsA, kF, 5}, kUiTextButton},
+        {685, {10, 20, 80, 24, 0, kA, kF, 5}, kUiTextButton},
         // A drawn button narrower than 8 pixels without a font is refused by the part itself.
         {685, {10, 20, 4, 24, kOff}, -1},
         {687, {1, 2, kS, kOff}, kUiTextButton},
@@ -181,7 +181,7 @@ TEST_F(UiPartCommands, CreatedPartsAreLiveWordsOfTheirTypeAndRefusedOnesAnswerZe
         {698, {1, 2, 200, 20, 4, kF, 9}, kUiList},
         {699, {1, 2, 30, 40, kMinus}, kUiHitRect},
         // The picture file does not exist.
-        {686, {1, 2, kUiPartCommandsA, kOff}, -1},
+        {686, {1, 2, kA, kOff}, -1},
     };
     for (const auto& c : cases) {
         const std::uint32_t word = static_cast<std::uint32_t>(Call(c.opcode, Live(c.words)));
@@ -575,7 +575,7 @@ TEST_F(UiPartCommands, AScriptBuildsAndRemovesAPartThroughTheCommands) {
     p.Line("copy var:0, " + variable);
     p.Call(715, {variable}, "var:5");
     p.Call(715, {variable}, "var:6");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_NE(0, run.Var(0));
     EXPECT_EQ(0, run.Var(1));
@@ -594,7 +594,7 @@ TEST_F(UiPartCommands, TheEnginesEndDeletesTheParts) {
     commandtest::CallProgram p;
     p.Call(698, {"10", "200", "200", "20", "2", std::to_string(m_font), "0"}, "var:0");
     p.Call(720, {std::to_string(m_ruby), "900", "4"}, "var:1");
-    auto run = std::make_unique<commandtest::CallProgramRun>();
+    auto run = std::make_unique<commandtest::ProgramRun>();
     ASSERT_EQ(kStepEnded, run->Run(p));
     ASSERT_NE(nullptr, Part(static_cast<std::uint32_t>(run->Var(0))));
     ASSERT_EQ(0, run->Var(1));

@@ -33,7 +33,7 @@
 #include "tests/support/message_block_writer.h"
 #include "tests/graphics/poisoning_delete.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::WordOf;
 using uiopstest::kTypes;
@@ -485,7 +485,7 @@ TEST_F(UiPartOperationTest, UnusedSettingsAreKeptAndAnswerZero) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST_F(UiPartOperationTest, ContentTextsAreReadOnlyWhereTheScriptMayRead) {
     testsupport::NoAccessPage forged;
@@ -503,7 +503,7 @@ TEST_F(UiPartOperationTest, ContentTextsAreReadOnlyWhereTheScriptMayRead) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The rows as a script calls them: a SOB program of command calls on parts the panel made.
 TEST_F(UiPartOperationTest, RowsRunAsAScriptProgram) {
@@ -533,7 +533,7 @@ TEST_F(UiPartOperationTest, RowsRunAsAScriptProgram) {
         .Call(790, {lst}, "var:11")
         .Call(789, {btn}, "var:12")
         .Call(790, {lst}, "var:13");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(program));
     const std::int32_t expected[] = {1, 1, 1, 0, 40, 0, 1, 0, SobTextStepper::kFinished, -1, 0, 0, 1, 1};
     for (std::uint32_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) EXPECT_EQ(expected[i], run.Var(i)) << i;
@@ -544,7 +544,7 @@ TEST_F(UiPartOperationTest, RowsRunAsAScriptProgram) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 const char* AnsweredText(std::int32_t word) {
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(word)));
@@ -678,7 +678,7 @@ TEST_F(UiPartOperationTest, StripAndPartSpriteWordsServeTheirFamiliesUntilTheirO
         .Call(535, {cellsHeld}, "var:10")
         .Call(244, {"@var:0"}, "var:11")
         .Call(402, {"@var:0", "0xFFFF", "0", "0", "0", "0", "0"}, "var:12");
-    commandtest::CallProgramRun run;
+    commandtest::ProgramRun run;
     ASSERT_EQ(kStepEnded, run.Run(p));
     EXPECT_NE(0, run.Var(0));
     EXPECT_EQ(20, run.Var(1)) << "the strip's width";
@@ -704,7 +704,7 @@ TEST_F(UiPartOperationTest, StripAndPartSpriteWordsServeTheirFamiliesUntilTheirO
     ASSERT_EQ(0, m_panel2.RemovePart(button));
     commandtest::CallProgram q;
     q.Call(441, {sprite, "1", "1"}, "var:0").Call(438, {sprite, "9"}, "var:1").Call(736, {std::to_string(WordOf(button)), "0"}, "var:2");
-    commandtest::CallProgramRun after;
+    commandtest::ProgramRun after;
     ASSERT_EQ(kStepEnded, after.Run(q));
     EXPECT_EQ(0, after.Var(0));
     EXPECT_EQ(-2, after.Var(1));

@@ -11,7 +11,7 @@
 #include "tests/game/commands/command_program.h"
 #include "tests/support/win_test_env.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using cmdtest::CommandProgram;
 using cmdtest::Num;
@@ -49,11 +49,11 @@ bool ClassIn(std::uint32_t scope, int c) {
 bool KindIn(std::uint32_t kind, int k) { return kind == 0 || kind > 3 || static_cast<int>(kind) == k + 1; }
 
 const std::uint32_t kScopes[] = {1, 2, 3, 0, 4};
-const std::uint32_t kVariableCommandsKinds[] = {0, 1, 2, 3, 4};
+const std::uint32_t kKinds[] = {0, 1, 2, 3, 4};
 
 TEST(VariableCommands, ClearTouchesTheSelectedClassesAndKinds) {
     for (std::uint32_t scope : kScopes) {
-        for (std::uint32_t kind : kVariableCommandsKinds) {
+        for (std::uint32_t kind : kKinds) {
             SCOPED_TRACE(std::to_string(scope) + "," + std::to_string(kind));
             CommandProgram program;
             Grid grid(program);
@@ -75,7 +75,7 @@ TEST(VariableCommands, ClearTouchesTheSelectedClassesAndKinds) {
 TEST(VariableCommands, RestoresBringBackTheSelectedVariables) {
     for (int opcode : {26, 29}) {
         for (std::uint32_t scope : kScopes) {
-            for (std::uint32_t kind : kVariableCommandsKinds) {
+            for (std::uint32_t kind : kKinds) {
                 SCOPED_TRACE(std::to_string(opcode) + ": " + std::to_string(scope) + "," + std::to_string(kind));
                 CommandProgram program;
                 Grid grid(program);
@@ -152,7 +152,7 @@ TEST(VariableCommands, OneVariableBackFromTheChoiceCopy) {
 }
 
 // A whole-file writer whose replace step fails: the temporary file is written, the old file stays.
-class VariableCommandsFailingReplace final : public WholeFileSteps {
+class FailingReplace final : public WholeFileSteps {
 public:
     bool Replace(const char*, const char*) override { return false; }
 };
@@ -195,7 +195,7 @@ TEST(VariableCommands, VariableFilesRoundTripAndAFailedWriteKeepsTheOldFile) {
     again.Call(31, {name2, Var(changed), Var(title2), "0"});
     ProgramRun failing(again);
     failing.Engine().SetSaveFolder(folder.c_str());
-    VariableCommandsFailingReplace steps;
+    FailingReplace steps;
     SetWholeFileSteps(&steps);
     ASSERT_EQ(kStepEnded, failing.Run());
     SetWholeFileSteps(nullptr);

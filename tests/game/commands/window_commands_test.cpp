@@ -9,11 +9,11 @@
 #include "tests/game/app/window_game.h"
 #include "tests/support/command_harness.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using gameapptest::WindowGame;
 
-std::uint32_t WindowCommandsCall(int opcode, std::initializer_list<std::int32_t> words) {
+std::uint32_t Call(int opcode, std::initializer_list<std::int32_t> words) {
     testsupport::ArgBlock block;
     for (std::int32_t word : words) block.Int(word);
     return testsupport::CallCommand(opcode, block);
@@ -46,7 +46,7 @@ TEST(WindowCommands, ScreenModeFeatureUnderEachPolicy) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.policy) + "," + std::to_string(row.value));
         SetPolicy(w, row.policy);
-        EXPECT_EQ(WindowCommandsCall(3, {0, row.value}), 0u);
+        EXPECT_EQ(Call(3, {0, row.value}), 0u);
         EXPECT_EQ(w.Grey(kCmdScreenMode), row.grey);
         EXPECT_EQ((app.windowFlags & 0x04) != 0, row.bit);
         EXPECT_EQ(w.MaximizeBox(), row.maximiseBox);
@@ -56,12 +56,12 @@ TEST(WindowCommands, ScreenModeFeatureUnderEachPolicy) {
 TEST(WindowCommands, KeyboardHookOptions) {
     WindowGame w("WindowHook");
     Application& app = w.App();
-    EXPECT_EQ(WindowCommandsCall(3, {1, 6}), 0u);
+    EXPECT_EQ(Call(3, {1, 6}), 0u);
     EXPECT_EQ(app.SystemKeyMode(), 2);
-    EXPECT_EQ(WindowCommandsCall(3, {1, 0}), 0u);
+    EXPECT_EQ(Call(3, {1, 0}), 0u);
     EXPECT_EQ(app.SystemKeyMode(), 0);
     const std::uint8_t flags = app.windowFlags;
-    EXPECT_EQ(WindowCommandsCall(3, {7, 1}), 0u);
+    EXPECT_EQ(Call(3, {7, 1}), 0u);
     EXPECT_EQ(app.windowFlags, flags);
 }
 
@@ -71,11 +71,11 @@ TEST(WindowCommands, SwitchToFullScreenAndTheSwitchedBit) {
     SetPolicy(w, 2);
     app.windowFlags |= 0x04;
     app.windowFlags &= ~0x08;
-    EXPECT_EQ(WindowCommandsCall(13, {2}), 0u);
+    EXPECT_EQ(Call(13, {2}), 0u);
     EXPECT_TRUE(w.app->parts.screen.Called("ChangeMode full"));
     EXPECT_EQ(app.Settings().screenMode, 1);
-    EXPECT_EQ(WindowCommandsCall(38, {}), 1u);
-    EXPECT_EQ(WindowCommandsCall(38, {}), 0u);
+    EXPECT_EQ(Call(38, {}), 1u);
+    EXPECT_EQ(Call(38, {}), 0u);
     w.app->parts.screen.fullScreen = false;
 }
 
@@ -87,7 +87,7 @@ TEST(WindowCommands, AFailedProbeShowsABoxAndRestoresTheBytes) {
     app.AppCfg().bytes[SettingsFiles::AppCfg::kMonitor] = 99;
     const std::uint8_t mode = app.Settings().screenMode;
     const std::uint8_t depth = app.Settings().colourDepth;
-    EXPECT_EQ(WindowCommandsCall(13, {-1}), 2u);
+    EXPECT_EQ(Call(13, {-1}), 2u);
     EXPECT_EQ(app.Settings().screenMode, mode);
     EXPECT_EQ(app.Settings().colourDepth, depth);
     testsupport::PumpMessagesFor(200);
@@ -104,7 +104,7 @@ TEST(WindowCommands, AFailedSwitchIsFatal) {
     const std::uint8_t mode = app.Settings().screenMode;
     const std::uint8_t depth = app.Settings().colourDepth;
     w.app->parts.screen.changeResults = {5};
-    EXPECT_EQ(WindowCommandsCall(13, {1}), 3u);
+    EXPECT_EQ(Call(13, {1}), 3u);
     EXPECT_EQ(app.fatalError, 2);
     EXPECT_EQ(app.Settings().screenMode, mode);
     EXPECT_EQ(app.Settings().colourDepth, depth);
@@ -125,7 +125,7 @@ TEST(WindowCommands, WindowModeOnAWorkAreaAsWideAsTheGame) {
     ASSERT_EQ(app.gameWidth, workWidth);
     SetPolicy(w, 2);
     app.windowFlags |= 0x04;
-    EXPECT_EQ(WindowCommandsCall(13, {3}), 0u);
+    EXPECT_EQ(Call(13, {3}), 0u);
     EXPECT_EQ(app.Settings().screenMode, 2);
     RECT outer = {};
     GetWindowRect(w.Window(), &outer);

@@ -7,10 +7,10 @@
 
 using testsupport::DialogDriver;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // "あ" and "い" in Shift-JIS.
-const std::string kTextInputDialogA = "\x82\xA0";
+const std::string kA = "\x82\xA0";
 const std::string kI = "\x82\xA2";
 
 TEST(TextInputFilter, CheckAndCut) {
@@ -26,16 +26,16 @@ TEST(TextInputFilter, CheckAndCut) {
         {"cut to three letters", "hello", false, 3, "hel"},
         {"limit above the length", "hello", false, 9, "hello"},
         {"limit equal to the length", "hello", false, 5, "hello"},
-        {"double-byte text", kTextInputDialogA + kI, true, 0, kTextInputDialogA + kI},
-        {"a letter after a double-byte character", kTextInputDialogA + "x", true, 0, ""},
-        {"a letter first", "x" + kTextInputDialogA, true, 0, ""},
-        {"a lone last lead byte", kTextInputDialogA + "\x82", true, 0, ""},
-        {"a half-width katakana", kTextInputDialogA + "\xB1", true, 0, ""},
-        {"cut between characters", kTextInputDialogA + kI, false, 2, kTextInputDialogA},
-        {"cut inside a character leaves it out", "x" + kTextInputDialogA + kI, false, 2, "x"},
-        {"cut inside the first character", kTextInputDialogA, false, 1, ""},
-        {"double-byte and cut inside a character", kTextInputDialogA + kI, true, 3, kTextInputDialogA},
-        {"mixed text cut after a letter", "ab" + kTextInputDialogA, false, 3, "ab"},
+        {"double-byte text", kA + kI, true, 0, kA + kI},
+        {"a letter after a double-byte character", kA + "x", true, 0, ""},
+        {"a letter first", "x" + kA, true, 0, ""},
+        {"a lone last lead byte", kA + "\x82", true, 0, ""},
+        {"a half-width katakana", kA + "\xB1", true, 0, ""},
+        {"cut between characters", kA + kI, false, 2, kA},
+        {"cut inside a character leaves it out", "x" + kA + kI, false, 2, "x"},
+        {"cut inside the first character", kA, false, 1, ""},
+        {"double-byte and cut inside a character", kA + kI, true, 3, kA},
+        {"mixed text cut after a letter", "ab" + kA, false, 3, "ab"},
         {"a lone lead byte counts as one byte", "ab\x82", false, 0, "ab\x82"},
     };
     for (const auto& row : rows) {
@@ -143,7 +143,7 @@ TEST(TextInputDialogs, TemplateTextsAndWidth) {
         GetWindowRect(GetDlgItem(dialog, IDOK), &button);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&button), 2);
         topmost = (GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-        testsupport::SetItemText(dialog, kTextInputField, (kTextInputDialogA + "x").c_str());
+        testsupport::SetItemText(dialog, kTextInputField, (kA + "x").c_str());
         testsupport::Click(dialog, IDOK);
         return true;
     });

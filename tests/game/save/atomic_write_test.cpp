@@ -7,7 +7,7 @@
 #include "game/script/script_files.h"
 #include "tests/game/save/save_test_game.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using gametest::SaveGame;
 using testsupport::ReadFile;
@@ -37,7 +37,7 @@ private:
     std::uint32_t m_k;
 };
 
-std::set<std::string> AtomicWriteFilesIn(const std::string& folder, const char* pattern = "*") {
+std::set<std::string> FilesIn(const std::string& folder, const char* pattern = "*") {
     std::set<std::string> names;
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA((folder + pattern).c_str(), &data);
@@ -70,7 +70,7 @@ protected:
         const std::string path = SaveFolder() + name;
         ASSERT_TRUE(write());
         const std::vector<std::uint8_t> old = ReadFile(path);
-        const std::set<std::string> files = AtomicWriteFilesIn(SaveFolder());
+        const std::set<std::string> files = FilesIn(SaveFolder());
         // Each call changes the game anew, so that every file's new bytes differ from its old.
         ++m_round;
         Fill(0, static_cast<std::uint8_t>(0x60 + m_round));
@@ -86,7 +86,7 @@ protected:
         for (const auto& [point, k] : faults) {
             FailingSteps steps(point, k);
             const bool written = write();
-            if (written || ReadFile(path) != old || AtomicWriteFilesIn(SaveFolder()) != files) {
+            if (written || ReadFile(path) != old || FilesIn(SaveFolder()) != files) {
                 allKept = false;
                 ADD_FAILURE() << "fault at point " << point << " after " << k << " bytes";
                 break;
@@ -96,7 +96,7 @@ protected:
         ASSERT_TRUE(write());
         const std::vector<std::uint8_t> now = ReadFile(path);
         EXPECT_NE(old, now);
-        EXPECT_EQ(files, AtomicWriteFilesIn(SaveFolder()));
+        EXPECT_EQ(files, FilesIn(SaveFolder()));
     }
 
     static std::vector<std::uint32_t> EveryByte(std::size_t size) {
@@ -156,7 +156,7 @@ TEST_F(AtomicWrites, SaveFilesSurviveFaults) {
     }
     EXPECT_EQ(6, m_appCfg.bytes[177]);
     EXPECT_FALSE(testsupport::FileExists(SavePath(10, 6)));
-    EXPECT_EQ((std::set<std::string>{"DATA0102.SAV", "DATA0303.SAV", "DATA0404.SAV"}), AtomicWriteFilesIn(SaveFolder(), "*.SAV"));
+    EXPECT_EQ((std::set<std::string>{"DATA0102.SAV", "DATA0303.SAV", "DATA0404.SAV"}), FilesIn(SaveFolder(), "*.SAV"));
 }
 
 TEST(WholeFileTemporaryNames, NoReaderLooksForThem) {

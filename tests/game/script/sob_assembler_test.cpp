@@ -5,21 +5,21 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using SobAssemblerBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
-SobAssemblerBytes Words(std::initializer_list<std::uint32_t> words) {
-    SobAssemblerBytes bytes;
+Bytes Words(std::initializer_list<std::uint32_t> words) {
+    Bytes bytes;
     for (std::uint32_t word : words) {
         testsupport::AppendWord(bytes, word);
     }
     return bytes;
 }
 
-SobAssemblerBytes SobAssemblerJoin(std::initializer_list<SobAssemblerBytes> parts) {
-    SobAssemblerBytes all;
-    for (const SobAssemblerBytes& part : parts) {
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
         all.insert(all.end(), part.begin(), part.end());
     }
     return all;
@@ -32,17 +32,17 @@ TEST(SobAssembler, ModuleFileLayout) {
         ".data\n"
         "x: .word x, var:2, cmd:7, sym:1, lib:16\n"
         ".text \"ab\"\n");
-    const SobAssemblerBytes image = SobAssemblerJoin({Words({8, 5, 1, 0, 0, 0, 0, 0}), {'a', 'b', 0, 0}});
-    const SobAssemblerBytes section = Words({1, 16, 2,    // variables
+    const Bytes image = Join({Words({8, 5, 1, 0, 0, 0, 0, 0}), {'a', 'b', 0, 0}});
+    const Bytes section = Words({1, 16, 2,    // variables
                                  1, 20, 7,    // commands
                                  1, 24, 1,    // named symbols
                                  1, 28, 16,   // function library
                                  1, 12, 12,   // internal
                                  0});
-    const SobAssemblerBytes expected = SobAssemblerJoin({{'S', 'O', 'B', '0'}, Words({static_cast<std::uint32_t>(section.size())}), section,
+    const Bytes expected = Join({{'S', 'O', 'B', '0'}, Words({static_cast<std::uint32_t>(section.size())}), section,
                                  Words({12, static_cast<std::uint32_t>(image.size())}), image});
     EXPECT_EQ(expected, module.Sob0());
-    SobAssemblerBytes library = expected;
+    Bytes library = expected;
     library[3] = '2';
     EXPECT_EQ(library, module.Sob2());
 }
@@ -78,17 +78,17 @@ TEST(SobAssembler, VariableModuleAndInitFileLayouts) {
     EXPECT_EQ(0u, vars.AddNumber(1, 7));
     EXPECT_EQ(1u, vars.AddText(1, 2, 6, "ab"));
     vars.relocations.push_back({8, 4});
-    const SobAssemblerBytes expected = SobAssemblerJoin({{'S', 'O', 'B', '1'}, Words({12, 7}), {'a', 'b', 0, 0, 0, 0, 0, 0},
+    const Bytes expected = Join({{'S', 'O', 'B', '1'}, Words({12, 7}), {'a', 'b', 0, 0, 0, 0, 0, 0},
                                  Words({2}), {0, 1}, Words({0, 4}), {1, 2}, Words({4, 6}), Words({1, 8, 4, 0})});
     EXPECT_EQ(expected, vars.Bytes());
-    EXPECT_EQ((SobAssemblerBytes{2, 0, 5, 'M', 'A', 'I', 'N', 0, 0x2C, 0x01, 2, 0, 3, 'E', 'N', 'D', 1, 0, 0, 0}),
+    EXPECT_EQ((Bytes{2, 0, 5, 'M', 'A', 'I', 'N', 0, 0x2C, 0x01, 2, 0, 3, 'E', 'N', 'D', 1, 0, 0, 0}),
               testsupport::SobInitFile({{"MAIN", 300, 2}, {"END", 1, 0, false}}));
 }
 
 TEST(SobAssembler, TextBlockCarriesItsReadFlagAndInlineVariablesAtAnyOffset) {
     const testsupport::SobModule module =
         testsupport::AssembleSob("ret\n.tail\nm: .msgtext 1, 0x1234, \"#A$x%{0:var:3}, y%{2:m}\"\n.endtail\n");
-    const SobAssemblerBytes expected = SobAssemblerJoin({Words({1}), {1, 0x34, 0x12, '#', 'A', '$', 'x', '%', 0}, Words({0}),
+    const Bytes expected = Join({Words({1}), {1, 0x34, 0x12, '#', 'A', '$', 'x', '%', 0}, Words({0}),
                                  {',', ' ', 'y', '%', 2}, Words({0}), {0, 0}});
     EXPECT_EQ(expected, module.image);
     EXPECT_EQ(4u, module.Label("m"));
@@ -103,13 +103,13 @@ TEST(SobAssembler, TextBlockCarriesItsReadFlagAndInlineVariablesAtAnyOffset) {
 TEST(SobAssembler, ChoiceBlockSizesEachEntryAndMarksVariables) {
     const testsupport::SobModule module =
         testsupport::AssembleSob(".choices 0, 7, \"yes\", \"n%{1:var:0}\", \"\"\n");
-    const SobAssemblerBytes expected = SobAssemblerJoin({{0, 7, 0, 3, 1}, {6, 0, 'y', 'e', 's', 0}, {10, 1, 'n', '%', 1}, Words({0}), {0},
+    const Bytes expected = Join({{0, 7, 0, 3, 1}, {6, 0, 'y', 'e', 's', 0}, {10, 1, 'n', '%', 1}, Words({0}), {0},
                                  {3, 0, 0}});
     EXPECT_EQ(expected, module.image);
     ASSERT_EQ(1u, module.fixups[testsupport::kSobFixVariable].size());
     EXPECT_EQ(16u, module.fixups[testsupport::kSobFixVariable][0].at);
-    EXPECT_EQ((SobAssemblerBytes{2, 1, 0, 1, 0, 5, 0, 'a', 'b', 0}), testsupport::SobChoiceBlock(2, 1, {"ab"}));
-    EXPECT_EQ((SobAssemblerBytes{0, 2, 0, 'x', '%', 0, 0x78, 0x56, 0x34, 0x12, 0}),
+    EXPECT_EQ((Bytes{2, 1, 0, 1, 0, 5, 0, 'a', 'b', 0}), testsupport::SobChoiceBlock(2, 1, {"ab"}));
+    EXPECT_EQ((Bytes{0, 2, 0, 'x', '%', 0, 0x78, 0x56, 0x34, 0x12, 0}),
               testsupport::SobTextBlock(0, 2, "x%{0:0x12345678}"));
 }
 

@@ -8,16 +8,16 @@
 #include "tests/game/script/script_game.h"
 #include "tools/content/tob_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::TobCode;
 using testsupport::TobCondition;
 using testsupport::TobOperand;
 using testsupport::TobWriter;
-using TgsFrameGameBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
-TgsFrameGameBytes ReadAll(const std::string& path) {
-    TgsFrameGameBytes bytes;
+Bytes ReadAll(const std::string& path) {
+    Bytes bytes;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return bytes;
     int c;
@@ -74,7 +74,7 @@ TEST(TgsFrameGame, ASobModuleRunsTobModulesFromAnArchive) {
     CreateDirectoryA(game.Folder().File("save").c_str(), nullptr);
     const std::string textLog = saveFolder + "TEXT_LOG.DAT";
     {
-        const TgsFrameGameBytes log = testsupport::TextLogFile({{"START", 8, {0x08}, 2, {0x02}}, {"SUB", 4, {0x01}, 0, {}}}, false);
+        const Bytes log = testsupport::TextLogFile({{"START", 8, {0x08}, 2, {0x02}}, {"SUB", 4, {0x01}, 0, {}}}, false);
         FILE* file = std::fopen(textLog.c_str(), "wb");
         ASSERT_NE(nullptr, file);
         std::fwrite(log.data(), 1, log.size(), file);
@@ -108,13 +108,13 @@ TEST(TgsFrameGame, ASobModuleRunsTobModulesFromAnArchive) {
     EXPECT_EQ(nullptr, TgsFrame::Current()) << "792";
     EXPECT_EQ(0, gametest::NumberOf(*engine, 9)) << "58/9 without a frame";
     std::vector<TgsTextLogRecord> records;
-    const TgsFrameGameBytes written = ReadAll(textLog);
+    const Bytes written = ReadAll(textLog);
     ASSERT_EQ(0, ParseTextLog(written.data(), static_cast<std::uint32_t>(written.size()), records));
     ASSERT_EQ(2u, records.size());
     EXPECT_EQ("START", records[0].name);
-    EXPECT_EQ(TgsFrameGameBytes{0x08}, records[0].readBytes);
-    EXPECT_EQ(TgsFrameGameBytes{0x02}, records[0].choiceBytes);
-    EXPECT_EQ(TgsFrameGameBytes{0x01}, records[1].readBytes);
+    EXPECT_EQ(Bytes{0x08}, records[0].readBytes);
+    EXPECT_EQ(Bytes{0x02}, records[0].choiceBytes);
+    EXPECT_EQ(Bytes{0x01}, records[1].readBytes);
 }
 
 // A game with four number variables and one listed TGS script, START, whose MAIN is the program.

@@ -10,7 +10,7 @@
 using graphicstest::RegionRects;
 using graphicstest::SameRect;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 std::string Describe(const std::vector<RECT>& rects) {
     std::string text;
@@ -26,7 +26,7 @@ constexpr int kSize = 48;
 constexpr int kMargin = 8;
 constexpr int kSpan = kSize + 2 * kMargin;
 
-void DirtyRegionPaint(std::vector<int>* cells, const RECT& r) {
+void Paint(std::vector<int>* cells, const RECT& r) {
     for (LONG y = r.top; y < r.bottom; ++y) {
         for (LONG x = r.left; x < r.right; ++x) ++(*cells)[(y + kMargin) * kSpan + (x + kMargin)];
     }
@@ -50,7 +50,7 @@ void ExpectSoundRegion(const DirtyRegion& region, const std::vector<int>& added)
         ASSERT_TRUE(b.left <= r.left && b.top <= r.top && b.right >= r.right &&
                     b.bottom >= r.bottom)
             << "bounds: " << Describe(rects);
-        DirtyRegionPaint(&cells, r);
+        Paint(&cells, r);
     }
     for (int i = 0; i < kSpan * kSpan; ++i) {
         ASSERT_LE(cells[i], 1) << "overlap at cell " << i << ": " << Describe(rects);
@@ -169,7 +169,7 @@ TEST(DirtyRegion, RandomRectanglesStayDisjointAndCoverWhatWasAdded) {
             const RECT r{left, top, std::min(left + extent(random), kSize + kMargin),
                          std::min(top + extent(random) / (1 + round % 3), kSize + kMargin)};
             ASSERT_TRUE(region.Add(r));
-            DirtyRegionPaint(&added, r);
+            Paint(&added, r);
             ASSERT_NO_FATAL_FAILURE(ExpectSoundRegion(region, added));
         }
         region.Coalesce();
@@ -230,7 +230,7 @@ TEST(RectNodePool, RunningOutFailsTheAddAndLeavesTheRegionAsItWas) {
         std::vector<int> added(kSpan * kSpan, 0);
         for (const RECT& r :
              {RECT{0, 0, 10, 10}, RECT{20, 20, 30, 30}, RECT{40, 0, 45, 5}, RECT{-5, 2, 5, 7}}) {
-            DirtyRegionPaint(&added, r);
+            Paint(&added, r);
         }
         ExpectSoundRegion(region, added);
     }

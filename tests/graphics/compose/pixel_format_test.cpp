@@ -7,9 +7,9 @@
 #include "graphics/compose/pixel_format.h"
 #include "tests/support/fake_dd_surface.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-DDPIXELFORMAT MaskedPixelFormat(DWORD bitCount, DWORD red, DWORD green, DWORD blue, DWORD alpha) {
+DDPIXELFORMAT Format(DWORD bitCount, DWORD red, DWORD green, DWORD blue, DWORD alpha) {
     return testsupport::RgbFormat(bitCount, red, green, blue, alpha);
 }
 
@@ -20,21 +20,21 @@ TEST(ClassifyPixelFormat, CodesByBitCountAndMasks) {
         std::int32_t code;
     };
     const Case cases[] = {
-        {"palettised", MaskedPixelFormat(8, 0, 0, 0, 0), kPixelFormatPalette8},
-        {"5-5-5", MaskedPixelFormat(16, 0x7C00, 0x03E0, 0x001F, 0), kPixelFormatRgb555},
-        {"5-6-5", MaskedPixelFormat(16, 0xF800, 0x07E0, 0x001F, 0), kPixelFormatRgb565},
-        {"1-5-5-5", MaskedPixelFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000), kPixelFormatArgb1555},
-        {"4-4-4-4", MaskedPixelFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000), kPixelFormatArgb4444},
-        {"5-5-5 with an odd alpha mask", MaskedPixelFormat(16, 0x7C00, 0x03E0, 0x001F, 0x0001),
+        {"palettised", Format(8, 0, 0, 0, 0), kPixelFormatPalette8},
+        {"5-5-5", Format(16, 0x7C00, 0x03E0, 0x001F, 0), kPixelFormatRgb555},
+        {"5-6-5", Format(16, 0xF800, 0x07E0, 0x001F, 0), kPixelFormatRgb565},
+        {"1-5-5-5", Format(16, 0x7C00, 0x03E0, 0x001F, 0x8000), kPixelFormatArgb1555},
+        {"4-4-4-4", Format(16, 0x0F00, 0x00F0, 0x000F, 0xF000), kPixelFormatArgb4444},
+        {"5-5-5 with an odd alpha mask", Format(16, 0x7C00, 0x03E0, 0x001F, 0x0001),
          kPixelFormatRgb555},
-        {"other 16-bit", MaskedPixelFormat(16, 0x001F, 0x07E0, 0xF800, 0), kPixelFormatOther},
-        {"24-bit", MaskedPixelFormat(24, 0xFF0000, 0x00FF00, 0x0000FF, 0), kPixelFormatRgb24},
-        {"24-bit BGR", MaskedPixelFormat(24, 0x0000FF, 0x00FF00, 0xFF0000, 0), kPixelFormatOther},
-        {"x-8-8-8", MaskedPixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0), kPixelFormatXrgb32},
-        {"8-8-8-8", MaskedPixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000), kPixelFormatArgb32},
-        {"32-bit with a stray alpha mask", MaskedPixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0x00FF0000),
+        {"other 16-bit", Format(16, 0x001F, 0x07E0, 0xF800, 0), kPixelFormatOther},
+        {"24-bit", Format(24, 0xFF0000, 0x00FF00, 0x0000FF, 0), kPixelFormatRgb24},
+        {"24-bit BGR", Format(24, 0x0000FF, 0x00FF00, 0xFF0000, 0), kPixelFormatOther},
+        {"x-8-8-8", Format(32, 0xFF0000, 0x00FF00, 0x0000FF, 0), kPixelFormatXrgb32},
+        {"8-8-8-8", Format(32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000), kPixelFormatArgb32},
+        {"32-bit with a stray alpha mask", Format(32, 0xFF0000, 0x00FF00, 0x0000FF, 0x00FF0000),
          kPixelFormatOther},
-        {"4-bit", MaskedPixelFormat(4, 0, 0, 0, 0), kPixelFormatOther},
+        {"4-bit", Format(4, 0, 0, 0, 0), kPixelFormatOther},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.code, ClassifyPixelFormat(nullptr, nullptr, &c.format)) << c.name;
@@ -42,7 +42,7 @@ TEST(ClassifyPixelFormat, CodesByBitCountAndMasks) {
 }
 
 TEST(ClassifyPixelFormat, InfoCountsBitsAndShifts) {
-    const DDPIXELFORMAT f = MaskedPixelFormat(16, 0xF800, 0x07E0, 0x001F, 0);
+    const DDPIXELFORMAT f = Format(16, 0xF800, 0x07E0, 0x001F, 0);
     PixelFormatInfo info = {};
     ASSERT_EQ(kPixelFormatRgb565, ClassifyPixelFormat(nullptr, &info, &f));
     EXPECT_EQ(16, info.bitCount);
@@ -65,13 +65,13 @@ TEST(FillSurfaceRect, AColourFillBlitInTheSurfaceFormat) {
         DWORD colour;
     };
     const Case cases[] = {
-        {"5-6-5 cuts each component", MaskedPixelFormat(16, 0xF800, 0x07E0, 0x001F, 0), 255, 128, 8, 0,
+        {"5-6-5 cuts each component", Format(16, 0xF800, 0x07E0, 0x001F, 0), 255, 128, 8, 0,
          0xFC01},
-        {"1-5-5-5 with alpha", MaskedPixelFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000), 255, 0, 0, 255, 0xFC00},
-        {"8-8-8-8", MaskedPixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000), 1, 2, 3, 4, 0x04010203},
-        {"x-8-8-8 has no place for alpha", MaskedPixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0), 1, 2, 3, 4,
+        {"1-5-5-5 with alpha", Format(16, 0x7C00, 0x03E0, 0x001F, 0x8000), 255, 0, 0, 255, 0xFC00},
+        {"8-8-8-8", Format(32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000), 1, 2, 3, 4, 0x04010203},
+        {"x-8-8-8 has no place for alpha", Format(32, 0xFF0000, 0x00FF00, 0x0000FF, 0), 1, 2, 3, 4,
          0x00010203},
-        {"palettised: red is the index, as for written pixels", MaskedPixelFormat(8, 0, 0, 0, 0), 0x11, 0x22,
+        {"palettised: red is the index, as for written pixels", Format(8, 0, 0, 0, 0), 0x11, 0x22,
          0x33, 0, 0x11},
     };
     for (const Case& c : cases) {
@@ -101,7 +101,7 @@ TEST(FillSurfaceRect, RefusedBlitWritesOnlyThePartOnTheSurface) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDdSurface surface(6, 4, MaskedPixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000));
+        FakeDdSurface surface(6, 4, Format(32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000));
         // The fill waits for a blit of the surface still in progress.
         surface.stillDrawing = true;
         EXPECT_EQ(0, FillSurfaceRect(surface.Interface(), nullptr, 0x11, 0x22, 0x33,
@@ -123,10 +123,10 @@ TEST(FillSurfaceRect, RefusedBlitWritesEachDepth) {
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {"8-bit takes the red byte", MaskedPixelFormat(8, 0, 0, 0, 0), {0x11}},
-        {"5-6-5", MaskedPixelFormat(16, 0xF800, 0x07E0, 0x001F, 0), {0x06, 0x11}},
+        {"8-bit takes the red byte", Format(8, 0, 0, 0, 0), {0x11}},
+        {"5-6-5", Format(16, 0xF800, 0x07E0, 0x001F, 0), {0x06, 0x11}},
         {"24-bit low, middle, high",
-         MaskedPixelFormat(24, 0xFF0000, 0x00FF00, 0x0000FF, 0),
+         Format(24, 0xFF0000, 0x00FF00, 0x0000FF, 0),
          {0x33, 0x22, 0x11}},
     };
     for (const Case& c : cases) {
@@ -142,11 +142,11 @@ TEST(FillSurfaceRect, RefusedBlitWritesEachDepth) {
 
 TEST(FillSurfaceRect, Failures) {
     EXPECT_EQ(1, FillSurfaceRect(nullptr, nullptr, 0, 0, 0, nullptr, 0));
-    FakeDdSurface surface(2, 2, MaskedPixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0));
+    FakeDdSurface surface(2, 2, Format(32, 0xFF0000, 0x00FF00, 0x0000FF, 0));
     surface.failFormat = true;
     EXPECT_EQ(1, FillSurfaceRect(surface.Interface(), nullptr, 0, 0, 0, nullptr, 0));
     PixelFormatInfo info = {};
-    const DDPIXELFORMAT f = MaskedPixelFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    const DDPIXELFORMAT f = Format(32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
     ASSERT_EQ(kPixelFormatXrgb32, ClassifyPixelFormat(nullptr, &info, &f));
     surface.failLock = true;
     EXPECT_EQ(2, FillSurfaceRect(surface.Interface(), &info, 0, 0, 0, nullptr, 0));

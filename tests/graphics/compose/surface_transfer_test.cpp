@@ -10,15 +10,15 @@
 #include "graphics/image/image.h"
 #include "tests/support/fake_dd_surface.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::FakeDdSurface;
 
-DDPIXELFORMAT SurfaceTransferFormat(DWORD bitCount, DWORD red, DWORD green, DWORD blue, DWORD alpha) {
+DDPIXELFORMAT Format(DWORD bitCount, DWORD red, DWORD green, DWORD blue, DWORD alpha) {
     return testsupport::RgbFormat(bitCount, red, green, blue, alpha);
 }
 
-DDPIXELFORMAT SurfaceTransferXrgb32() { return SurfaceTransferFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0); }
+DDPIXELFORMAT Xrgb32() { return Format(32, 0xFF0000, 0x00FF00, 0x0000FF, 0); }
 
 TEST(SurfaceConverters, EveryFormatFromAPixelAndFromAPaletteEntry) {
     // One pixel, 0xAARRGGBB = 0x8CF0A05A, converted by each format from an ARGB source and
@@ -88,7 +88,7 @@ void Numbered(Image& image, int width, int height) {
 TEST(CopyImageToSurface, AFormatWithoutConverterIsRefusedBeforeLocking) {
     Image image;
     Numbered(image, 4, 4);
-    FakeDdSurface surface(4, 4, SurfaceTransferXrgb32());
+    FakeDdSurface surface(4, 4, Xrgb32());
     EXPECT_EQ(3, CopyImageToSurface(surface.Interface(), kPixelFormatPalette8, nullptr, &image, 0,
                                     0, nullptr, nullptr));
     EXPECT_EQ(0, surface.lockCalls);
@@ -98,7 +98,7 @@ TEST(CopyImageToSurface, AFormatWithoutConverterIsRefusedBeforeLocking) {
 TEST(CopyImageToSurface, WritesStayInsideASurfaceSmallerThanThePicture) {
     Image image;
     Numbered(image, 10, 8);
-    FakeDdSurface surface(6, 5, SurfaceTransferXrgb32());
+    FakeDdSurface surface(6, 5, Xrgb32());
     ASSERT_EQ(0, CopyImageToSurface(surface.Interface(), kPixelFormatXrgb32, nullptr, &image, 2,
                                     1, nullptr, nullptr));
     EXPECT_TRUE(surface.OnlyAreaWritten(RECT{2, 1, 6, 5}));
@@ -111,7 +111,7 @@ TEST(CopyImageToSurface, WritesStayInsideASurfaceSmallerThanThePicture) {
 TEST(CopyImageToSurface, NegativePositionsAreCutAtTheSurfaceEdge) {
     Image image;
     Numbered(image, 8, 8);
-    FakeDdSurface surface(4, 4, SurfaceTransferFormat(24, 0xFF0000, 0x00FF00, 0x0000FF, 0));
+    FakeDdSurface surface(4, 4, Format(24, 0xFF0000, 0x00FF00, 0x0000FF, 0));
     ASSERT_EQ(0, CopyImageToSurface(surface.Interface(), kPixelFormatRgb24, nullptr, &image, -3,
                                     -2, nullptr, nullptr));
     EXPECT_TRUE(surface.OnlyAreaWritten(RECT{0, 0, 4, 4}));
@@ -122,7 +122,7 @@ TEST(CopyImageToSurface, NegativePositionsAreCutAtTheSurfaceEdge) {
 TEST(CopyImageToSurface, ASourceTrimmedOnTheLeftLandsAtTheClipEdge) {
     Image image;
     Numbered(image, 8, 4);
-    FakeDdSurface surface(16, 4, SurfaceTransferXrgb32());
+    FakeDdSurface surface(16, 4, Xrgb32());
     const RECT clip = {5, 0, 16, 4};
     const RECT source = {1, 0, 6, 2};
     ASSERT_EQ(0, CopyImageToSurface(surface.Interface(), kPixelFormatXrgb32, &clip, &image, 3, 1,
@@ -136,7 +136,7 @@ TEST(CopyImageToSurface, ASourceTrimmedOnTheLeftLandsAtTheClipEdge) {
 TEST(CopyImageToSurface, OutsideTheClipNothingIsLocked) {
     Image image;
     Numbered(image, 4, 4);
-    FakeDdSurface surface(8, 8, SurfaceTransferXrgb32());
+    FakeDdSurface surface(8, 8, Xrgb32());
     const RECT clip = {0, 0, 2, 2};
     EXPECT_EQ(0, CopyImageToSurface(surface.Interface(), kPixelFormatXrgb32, &clip, &image, 4, 4,
                                     nullptr, nullptr));
@@ -146,7 +146,7 @@ TEST(CopyImageToSurface, OutsideTheClipNothingIsLocked) {
 TEST(CopyImageToSurface, FailuresAndAGivenLock) {
     Image image;
     Numbered(image, 2, 2);
-    FakeDdSurface surface(2, 2, SurfaceTransferXrgb32());
+    FakeDdSurface surface(2, 2, Xrgb32());
     EXPECT_EQ(1, CopyImageToSurface(nullptr, kPixelFormatXrgb32, nullptr, &image, 0, 0, nullptr,
                                     nullptr));
     EXPECT_EQ(1, CopyImageToSurface(surface.Interface(), kPixelFormatXrgb32, nullptr, nullptr, 0,
@@ -175,7 +175,7 @@ TEST(CopyImageToSurface, AnIndexedPictureWithoutPaletteGetsTheGreyRamp) {
     ASSERT_EQ(0, image.Create(2, 1, 8, 0));
     image.SetPixel(0, 0, 0x40);
     image.SetPixel(1, 0, 0xFF);
-    FakeDdSurface surface(2, 1, SurfaceTransferFormat(16, 0xF800, 0x07E0, 0x001F, 0));
+    FakeDdSurface surface(2, 1, Format(16, 0xF800, 0x07E0, 0x001F, 0));
     ASSERT_EQ(0, CopyImageToSurface(surface.Interface(), kPixelFormatRgb565, nullptr, &image, 0,
                                     0, nullptr, nullptr));
     EXPECT_EQ(0x4208u, surface.Pixel32(0, 0));

@@ -20,14 +20,14 @@
 #include "tools/content/elg_writer.h"
 #include "tests/support/image_buffer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using AnimationDataBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 using testsupport::QadFrameSpec;
 using testsupport::QagImageSpec;
 using testsupport::QagItemSpec;
 
-AnimationDataBytes Elg(std::uint8_t depth, std::uint16_t w, std::uint16_t h, std::uint32_t colour) {
+Bytes Elg(std::uint8_t depth, std::uint16_t w, std::uint16_t h, std::uint32_t colour) {
     return testsupport::EncodeElgPicture(depth, w, h, std::vector<std::uint32_t>(w * h, colour));
 }
 
@@ -119,7 +119,7 @@ TEST_F(AnimationDataTest, QagCutAtEveryFieldBoundaryOrWithHugeCounts) {
     const std::vector<QagItemSpec> items = {{0, 10, 1, 1}, {-1, 0, 0, 0}};
     const auto file = testsupport::WriteQag(1, 2, 1, 3, items, TwoImages(-1, 0));
     for (std::size_t k = 0; k + 1 < file.fieldEnds.size(); ++k) {
-        const AnimationDataBytes cut(file.bytes.begin(), file.bytes.begin() + file.fieldEnds[k]);
+        const Bytes cut(file.bytes.begin(), file.bytes.begin() + file.fieldEnds[k]);
         QagAnimation qag;
         EXPECT_EQ(QagCutCode(static_cast<int>(k), true), qag.LoadFromMemory(cut.data(), cut.size(), false))
             << "cut after field " << k;
@@ -131,19 +131,19 @@ TEST_F(AnimationDataTest, QagCutAtEveryFieldBoundaryOrWithHugeCounts) {
     const std::uint32_t imageCountAt = itemCountAt + 4 + 16 * 2;
     for (std::uint32_t at : {itemCountAt, imageCountAt}) {
         for (std::uint32_t count : {0x10000001u, 0x7FFFFFFFu, 0x80000000u, 40u}) {
-            AnimationDataBytes damaged = file.bytes;
+            Bytes damaged = file.bytes;
             for (int i = 0; i < 4; ++i) damaged[at + i] = static_cast<std::uint8_t>(count >> (8 * i));
             QagAnimation qag;
             EXPECT_EQ(3, qag.LoadFromMemory(damaged.data(), damaged.size(), false)) << count;
         }
     }
     // A record pointing past the end, and a picture that does not decode.
-    AnimationDataBytes pastEnd = file.bytes;
+    Bytes pastEnd = file.bytes;
     pastEnd[imageCountAt + 4 + 4] = 0xFF;
     pastEnd[imageCountAt + 4 + 5] = 0xFF;
     QagAnimation qag;
     EXPECT_EQ(4, qag.LoadFromMemory(pastEnd.data(), pastEnd.size(), false));
-    const auto broken = testsupport::WriteQag(1, 2, 1, 0, items, {{AnimationDataBytes{'X', 'Y', 'Z', 0}, -1, 0}});
+    const auto broken = testsupport::WriteQag(1, 2, 1, 0, items, {{Bytes{'X', 'Y', 'Z', 0}, -1, 0}});
     EXPECT_EQ(5, qag.LoadFromMemory(broken.bytes.data(), broken.bytes.size(), false));
 }
 
@@ -152,7 +152,7 @@ TEST_F(AnimationDataTest, QagDamagedCopiesFailCleanlyOrLoadConsistently) {
     const auto file = testsupport::WriteQag(1, 2, 2, 2, items, TwoImages(-2, 0));
     std::uint32_t seed = 0x9A61;
     for (int round = 0; round < 2; ++round) {
-        for (const AnimationDataBytes& damaged : testsupport::MutatedCopies(file.bytes, seed++, 150)) {
+        for (const Bytes& damaged : testsupport::MutatedCopies(file.bytes, seed++, 150)) {
             const testsupport::GuardedBytes data(damaged);
             QagAnimation qag;
             const std::int32_t code = qag.LoadFromMemory(data.Data(), data.Size(), false);
@@ -204,7 +204,7 @@ testsupport::AnimationFile TwoRangeQad(std::uint32_t lastPictureText = 2,
         {0, 40, 1, 2, 0}, {1, 40, 3, 4, 2}, {-1, 0, 0, 0, controlText},
         {0, 40, 5, 6, lastPictureText}, {-1, -3, 0, 0, 0}};
     return testsupport::WriteQad(kTwoRanges, {'a', 0, 'b', 'c'}, frames,
-                                 {{Elg(24, 2, 2, 0x102030), 11, 12}, {AnimationDataBytes{1, 2, 3}, 13, 14}});
+                                 {{Elg(24, 2, 2, 0x102030), 11, 12}, {Bytes{1, 2, 3}, 13, 14}});
 }
 
 TEST_F(AnimationDataTest, QadRangesAndTheirLookups) {
@@ -230,7 +230,7 @@ TEST_F(AnimationDataTest, QadRangesAndTheirLookups) {
     EXPECT_EQ(2, qad.PictureCount());
     EXPECT_EQ(13, qad.Picture(1).p0);
     EXPECT_EQ(14, qad.Picture(1).p1);
-    EXPECT_EQ(AnimationDataBytes({1, 2, 3}), qad.Picture(1).data);
+    EXPECT_EQ(Bytes({1, 2, 3}), qad.Picture(1).data);
     EXPECT_EQ(4, qad.Header(4));
     EXPECT_EQ(-1, qad.Frame(5).picture);
 
@@ -283,7 +283,7 @@ TEST_F(AnimationDataTest, QadCutAtEveryFieldBoundary) {
     QadAnimation qad;
     EXPECT_EQ(2, qad.LoadFromMemory(file.bytes.data(), 0));
     for (std::size_t k = 0; k + 1 < file.fieldEnds.size(); ++k) {
-        const AnimationDataBytes cut(file.bytes.begin(), file.bytes.begin() + file.fieldEnds[k]);
+        const Bytes cut(file.bytes.begin(), file.bytes.begin() + file.fieldEnds[k]);
         EXPECT_EQ(QadCutCode(static_cast<int>(k), file), qad.LoadFromMemory(cut.data(), cut.size()))
             << "cut after field " << k;
         EXPECT_EQ(0, qad.FrameCount());
@@ -291,11 +291,11 @@ TEST_F(AnimationDataTest, QadCutAtEveryFieldBoundary) {
         EXPECT_TRUE(qad.Text().empty());
     }
     for (std::uint32_t count : {0x10000001u, 0x7FFFFFFFu, 0x80000000u}) {
-        AnimationDataBytes damaged = file.bytes;
+        Bytes damaged = file.bytes;
         const std::uint32_t frameCountAt = 20 + 4;
         for (int i = 0; i < 4; ++i) damaged[frameCountAt + i] = static_cast<std::uint8_t>(count >> (8 * i));
         EXPECT_EQ(5, qad.LoadFromMemory(damaged.data(), damaged.size())) << count;
-        AnimationDataBytes text = file.bytes;
+        Bytes text = file.bytes;
         for (int i = 0; i < 4; ++i) text[16 + i] = static_cast<std::uint8_t>(count >> (8 * i));
         EXPECT_EQ(4, qad.LoadFromMemory(text.data(), text.size())) << count;
     }
@@ -305,7 +305,7 @@ TEST_F(AnimationDataTest, QadDamagedCopiesFailCleanlyOrLoadConsistently) {
     const auto file = TwoRangeQad();
     std::uint32_t seed = 0x0AD1;
     for (int round = 0; round < 2; ++round) {
-        for (const AnimationDataBytes& damaged : testsupport::MutatedCopies(file.bytes, seed++, 200)) {
+        for (const Bytes& damaged : testsupport::MutatedCopies(file.bytes, seed++, 200)) {
             const testsupport::GuardedBytes data(damaged);
             QadAnimation qad;
             const std::int32_t code = qad.LoadFromMemory(data.Data(), data.Size());

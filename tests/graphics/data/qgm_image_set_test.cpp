@@ -26,9 +26,9 @@
 #include "tools/content/qgm_writer.h"
 #include "tests/support/recording_ui_panel.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using QgmImageSetBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 using testsupport::QgmFile;
 using testsupport::QgmPartEntry;
 using testsupport::QgmSpriteEntry;
@@ -62,7 +62,7 @@ protected:
         m_scope.reset();
     }
 
-    void Write(const std::string& relative, const QgmImageSetBytes& bytes) {
+    void Write(const std::string& relative, const Bytes& bytes) {
         HANDLE file = CreateFileA(Game(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, file);
@@ -82,12 +82,12 @@ protected:
         Write(relative, testsupport::EncodeElgPicture(depth, w, h, pixels, palette, indices));
     }
     // Writes the set and loads it.
-    std::int32_t LoadSprites(const QgmImageSetBytes& file, std::int32_t priority = 40, bool toOverlay = false,
+    std::int32_t LoadSprites(const Bytes& file, std::int32_t priority = 40, bool toOverlay = false,
                              bool indexed = false) {
         Write("SYS\\SET.GMP", file);
         return m_sprites.Load(&m_device, &m_canvas, "SYS/SET.GMP", priority, toOverlay, indexed);
     }
-    std::int32_t LoadParts(const QgmImageSetBytes& file, std::int32_t firstId = 0, bool passThrough = false,
+    std::int32_t LoadParts(const Bytes& file, std::int32_t firstId = 0, bool passThrough = false,
                            bool indexed = false, bool withDevice = true) {
         Write("SYS\\SET.GMP", file);
         return m_parts.Load(&m_panel, kGroup, "SYS/SET.GMP", firstId, passThrough, indexed,
@@ -165,7 +165,7 @@ protected:
 TEST_F(QgmImageSetTest, SpriteSetEntriesOfBothFormsWithEveryField) {
     Existing();
     Drawable* before = Listed(m_canvas.Sprites())[0];
-    const QgmImageSetBytes file = QgmFile()
+    const Bytes file = QgmFile()
                            .Background("_BG.ELG")
                            .Sprite({"_A.ELG", 0, 5, -3, 200, 1})
                            .Sprite({"_B.ELG", 1, -7, 9, 17, 0, 2, 1, 7})
@@ -216,7 +216,7 @@ TEST_F(QgmImageSetTest, SpriteSetEntriesOfBothFormsWithEveryField) {
 }
 
 TEST_F(QgmImageSetTest, SpritesGoToTheOverlayOnlyWhenTheCanvasHasOne) {
-    const QgmImageSetBytes file = QgmFile().Sprite({"_A.ELG"}).Sprite({"_C.ELG"}).Bytes();
+    const Bytes file = QgmFile().Sprite({"_A.ELG"}).Sprite({"_C.ELG"}).Bytes();
     ASSERT_EQ(0, LoadSprites(file, 7, true));
     EXPECT_EQ(2, m_sprites.Count());
     EXPECT_EQ(0, m_canvas.Sprites().Count());
@@ -230,7 +230,7 @@ TEST_F(QgmImageSetTest, SpritesGoToTheOverlayOnlyWhenTheCanvasHasOne) {
 }
 
 TEST_F(QgmImageSetTest, IndexedTakesOnlyTheBackgroundAsAPaletteImage) {
-    const QgmImageSetBytes file = QgmFile().Background("_I8.ELG").Sprite({"_I8.ELG"}).Bytes();
+    const Bytes file = QgmFile().Background("_I8.ELG").Sprite({"_I8.ELG"}).Bytes();
     ASSERT_EQ(0, LoadSprites(file, 0, false, true));
     EXPECT_EQ(8, m_sprites.Background()->Depth());
     EXPECT_EQ(32, m_sprites.ImageAt(0)->Depth());
@@ -257,7 +257,7 @@ TEST_F(QgmImageSetTest, SpriteSetFailuresAnswerTheirCodeAndLeaveNothingOfTheSet)
     ASSERT_EQ(0, LoadSprites(QgmFile().Sprite({"_A.ELG"}).Bytes()));
     const struct {
         const char* what;
-        QgmImageSetBytes file;
+        Bytes file;
         std::int32_t code;
         bool clearsBackground;
     } cases[] = {
@@ -268,7 +268,7 @@ TEST_F(QgmImageSetTest, SpriteSetFailuresAnswerTheirCodeAndLeaveNothingOfTheSet)
          QgmFile().Background("_BG.ELG").Sprite({"_A.ELG"}).Sprite({"_B.ELG", 1, 0, 0, 9, 1, 2, 2, 0})
              .Sprite({"_NONE.ELG"}).Sprite({"_C.ELG"}).Sprite({"_A.ELG"}).Bytes(), 5, true},
         {"a name ending early at a zero byte", QgmFile().Sprite({std::string("_A.ELG\0X", 8)}).Bytes(), 0, false},
-        {"an empty file", QgmImageSetBytes{}, 6, false},
+        {"an empty file", Bytes{}, 6, false},
         {"a count beyond the entries", QgmFile().Count(3).Sprite({"_A.ELG"}).Sprite({"_C.ELG"}).Bytes(), 6, false},
         {"a name running past the end", QgmFile().Count(1).Raw({200, '_', 'A'}).Bytes(), 6, false},
         {"a background name running past the end", QgmFile().Magic(std::string("QGM\0\x09_BG", 8)).Bytes(), 6, false},
@@ -299,12 +299,12 @@ TEST_F(QgmImageSetTest, SpriteSetFailuresAnswerTheirCodeAndLeaveNothingOfTheSet)
 // A file cut anywhere is refused with the overrun code before anything is made.
 TEST_F(QgmImageSetTest, EveryCutLengthIsRefusedAsAnOverrun) {
     Existing();
-    const QgmImageSetBytes sprites = QgmFile()
+    const Bytes sprites = QgmFile()
                               .Background("_BG.ELG")
                               .Sprite({"_A.ELG", 0, 1, 2, 3, 1})
                               .Sprite({"_B.ELG", 1, 4, 5, 6, 1, 2, 2, 9})
                               .Bytes();
-    const QgmImageSetBytes parts = QgmFile()
+    const Bytes parts = QgmFile()
                             .Background("_BG.ELG")
                             .Part({"_A.ELG", 4, 1, 2, 3, 1, 10, 11, 8})
                             .Part({"_B.ELG", 6, 4, 5, 6, 1, 12, 13, 6})
@@ -312,12 +312,12 @@ TEST_F(QgmImageSetTest, EveryCutLengthIsRefusedAsAnOverrun) {
     const State before = Now();
     for (std::size_t length = 0; length < sprites.size(); ++length) {
         SCOPED_TRACE(length);
-        EXPECT_EQ(QgmSpriteGroup::kTruncated, LoadSprites(QgmImageSetBytes(sprites.begin(), sprites.begin() + length)));
+        EXPECT_EQ(QgmSpriteGroup::kTruncated, LoadSprites(Bytes(sprites.begin(), sprites.begin() + length)));
         ASSERT_TRUE(before == Now());
     }
     for (std::size_t length = 0; length < parts.size(); ++length) {
         SCOPED_TRACE(length);
-        EXPECT_EQ(QgmPartGroup::kTruncated, LoadParts(QgmImageSetBytes(parts.begin(), parts.begin() + length)));
+        EXPECT_EQ(QgmPartGroup::kTruncated, LoadParts(Bytes(parts.begin(), parts.begin() + length)));
         ASSERT_TRUE(before == Now());
         ASSERT_EQ(0, m_panel.Asked());
     }
@@ -342,19 +342,19 @@ TEST_F(QgmImageSetTest, APicturePathLongerThanAPathFailsAsThatPicture) {
 // Damaged copies of both forms, the same on every run: each load succeeds or answers a code,
 // and a refused one leaves everything as it was but the background, which may have gone.
 TEST_F(QgmImageSetTest, RandomlyDamagedSetsLoadOrChangeNothing) {
-    const QgmImageSetBytes sprites = QgmFile()
+    const Bytes sprites = QgmFile()
                               .Background("_BG.ELG")
                               .Sprite({"_A.ELG", 0, 1, 2, 3, 1})
                               .Sprite({"_B.ELG", 1, 4, 5, 6, 1, 2, 2, 9})
                               .Sprite({"_C.ELG", 0, -1, -2, 255, 0})
                               .Bytes();
-    const QgmImageSetBytes parts = QgmFile()
+    const Bytes parts = QgmFile()
                             .Background("_BG.ELG")
                             .Part({"_A.ELG", 4, 1, 2, 3, 1, 10, 11, 8})
                             .Part({"_B.ELG", 6, 4, 5, 6, 1, 12, 13, 6})
                             .Part({"_C.ELG", 6, 7, 8, 9, 0, 14, 15, 1})
                             .Bytes();
-    for (const QgmImageSetBytes& damaged : testsupport::MutatedCopies(sprites, 0x961, 150)) {
+    for (const Bytes& damaged : testsupport::MutatedCopies(sprites, 0x961, 150)) {
         SCOPED_TRACE(testing::Message() << "sprite set of " << damaged.size() << " bytes");
         const State before = Now();
         const std::int32_t code = LoadSprites(damaged);
@@ -367,7 +367,7 @@ TEST_F(QgmImageSetTest, RandomlyDamagedSetsLoadOrChangeNothing) {
             EXPECT_EQ(before.sprites + m_sprites.Count(), SpriteCount());
         }
     }
-    for (const QgmImageSetBytes& damaged : testsupport::MutatedCopies(parts, 0x962, 150)) {
+    for (const Bytes& damaged : testsupport::MutatedCopies(parts, 0x962, 150)) {
         SCOPED_TRACE(testing::Message() << "part set of " << damaged.size() << " bytes");
         const State before = Now();
         const std::int32_t code = LoadParts(damaged);
@@ -439,7 +439,7 @@ TEST_F(QgmImageSetTest, FactoryTableByKindAndOptionByte) {
 }
 
 TEST_F(QgmImageSetTest, PartSetEntriesWithEveryFieldNumberedFromTheFirstId) {
-    const QgmImageSetBytes file = QgmFile()
+    const Bytes file = QgmFile()
                            .Background("_BG.ELG")
                            .Part({"_A.ELG", 1, -5, 6, 77, 1, 30, 20, 4})
                            .Part({"_B.ELG", 5, 300, -2, 250, 0, -1, 9, 8})
@@ -518,7 +518,7 @@ TEST_F(QgmImageSetTest, PartSetFailuresRemoveThePartsMadeAndLeaveNothingOfTheSet
     Existing();
     const struct {
         const char* what;
-        QgmImageSetBytes file;
+        Bytes file;
         std::int32_t refuseAt;
         bool insertFails;
         bool withDevice;

@@ -11,7 +11,7 @@
 #include "graphics/device/state_blocks.h"
 #include "tests/support/fake_direct3d_device.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::DeviceCall;
 using testsupport::LoggingDirect3DDevice;
@@ -40,7 +40,7 @@ private:
     std::vector<std::string>* m_log;
 };
 
-std::string DeviceDrawableListOrder(const DeviceDrawableList& list) {
+std::string Order(const DeviceDrawableList& list) {
     std::string order;
     list.ForEach([&](DeviceDrawable* d, std::uint32_t, std::uint8_t) {
         order += (order.empty() ? "" : " ") + static_cast<NamedDrawable*>(d)->Name();
@@ -78,7 +78,7 @@ TEST_F(DrawableListTest, EqualPrioritiesGoAfterOrBeforeEachOther) {
         ASSERT_EQ(list.InsertAfterEquals(&first, 5, 0), 0);
         ASSERT_EQ(list.InsertAfterEquals(&second, 3, 0), 0);
         ASSERT_EQ(c.before ? list.InsertBeforeEquals(&third, 5, 0) : list.InsertAfterEquals(&third, 5, 0), 0);
-        EXPECT_EQ(DeviceDrawableListOrder(list), c.order);
+        EXPECT_EQ(Order(list), c.order);
         list.Clear();
     }
 }
@@ -88,12 +88,12 @@ TEST_F(DrawableListTest, TheHighestUnsignedPriorityComesFirstAndInsertsAreChecke
     NamedDrawable* top = Make("top");
     ASSERT_EQ(m_list.InsertAfterEquals(low, 0x7FFFFFFF, 0), 0);
     ASSERT_EQ(m_list.InsertAfterEquals(top, 0xFFFFFFFF, 0), 0);
-    EXPECT_EQ(DeviceDrawableListOrder(m_list), "top low");
+    EXPECT_EQ(Order(m_list), "top low");
     EXPECT_EQ(m_list.InsertBeforeEquals(top, 1, 0), 2);
     DeviceDrawableList other;
     EXPECT_EQ(other.InsertAfterEquals(top, 1, 0), 2);
     EXPECT_EQ(m_list.InsertAfterEquals(nullptr, 1, 0), 1);
-    EXPECT_EQ(DeviceDrawableListOrder(m_list), "top low");
+    EXPECT_EQ(Order(m_list), "top low");
 }
 
 TEST_F(DrawableListTest, ReprioritiseMovesBehindOrBeforeItsNewEquals) {
@@ -101,13 +101,13 @@ TEST_F(DrawableListTest, ReprioritiseMovesBehindOrBeforeItsNewEquals) {
     NamedDrawable* a = m_drawables[0].get();
     NamedDrawable* c = m_drawables[2].get();
     EXPECT_FALSE(m_list.ReprioritiseAfter(a, 7, true));
-    EXPECT_EQ(DeviceDrawableListOrder(m_list), "a b c");
+    EXPECT_EQ(Order(m_list), "a b c");
     EXPECT_TRUE(m_list.ReprioritiseAfter(a, 7, false));
-    EXPECT_EQ(DeviceDrawableListOrder(m_list), "b a c");
+    EXPECT_EQ(Order(m_list), "b a c");
     EXPECT_TRUE(m_list.ReprioritiseBefore(c, 7, true));
-    EXPECT_EQ(DeviceDrawableListOrder(m_list), "c b a");
+    EXPECT_EQ(Order(m_list), "c b a");
     EXPECT_TRUE(m_list.ReprioritiseAfter(c, 1, true));
-    EXPECT_EQ(DeviceDrawableListOrder(m_list), "b a c");
+    EXPECT_EQ(Order(m_list), "b a c");
     NamedDrawable outside("outside", &m_log);
     EXPECT_FALSE(m_list.ReprioritiseAfter(&outside, 9, false));
     EXPECT_FALSE(m_list.ReprioritiseBefore(nullptr, 9, false));
@@ -169,7 +169,7 @@ TEST_F(DrawableListTest, EnablingAndRemovingByPriorityAndGroup) {
         if (c.how == 0) list.RemovePriority(c.value);
         if (c.how == 1) list.RemoveGroup(static_cast<std::uint8_t>(c.value));
         if (c.how == 2) list.Remove(ds[1].get());
-        EXPECT_EQ(DeviceDrawableListOrder(list), c.left);
+        EXPECT_EQ(Order(list), c.left);
         std::size_t listed = 0;
         for (auto& d : ds) listed += d->m_list == &list;
         EXPECT_EQ(listed, std::count(c.left, c.left + std::string(c.left).size(), ' ') + (c.left[0] ? 1u : 0u));
@@ -185,10 +185,10 @@ TEST_F(DrawableListTest, DeletingAListedDrawableUnlinksIt) {
     m_list.InsertAfterEquals(doomed, 2, 0);
     m_list.InsertAfterEquals(c, 1, 0);
     delete doomed;
-    EXPECT_EQ(DeviceDrawableListOrder(m_list), "a c");
+    EXPECT_EQ(Order(m_list), "a c");
     m_list.Clear();
     EXPECT_EQ(a->m_list, nullptr);
-    EXPECT_EQ(DeviceDrawableListOrder(m_list), "");
+    EXPECT_EQ(Order(m_list), "");
 }
 
 TEST_F(DrawableListTest, DrawStopsAtTheFirstNonzeroAndBracketsTheScene) {

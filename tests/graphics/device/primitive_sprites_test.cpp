@@ -12,7 +12,7 @@
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/fake_direct3d_device.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::CountedSurface;
 using testsupport::DeviceCall;
@@ -45,7 +45,7 @@ private:
 };
 
 template <class Vertex>
-std::vector<std::uint8_t> PrimitiveSpritesBytes(const std::vector<Vertex>& vertices) {
+std::vector<std::uint8_t> Bytes(const std::vector<Vertex>& vertices) {
     std::vector<std::uint8_t> out(vertices.size() * sizeof(Vertex));
     std::memcpy(out.data(), vertices.data(), out.size());
     return out;
@@ -91,7 +91,7 @@ TEST_F(PrimitiveSprites, QuadDrawsItsStripWithTheTextureAndItsStates) {
     EXPECT_EQ(DWORD{4}, draw.count);
     EXPECT_EQ(DWORD{0}, draw.flags);
     const float l = 0.5f / 128, r = 100.5f / 128, t = 0.5f / 64, b = 50.5f / 64;
-    EXPECT_EQ(PrimitiveSpritesBytes<TexturedVertex>({TV(10, 20, 0xFFFFFFFF, l, t), TV(110, 20, 0xFFFFFFFF, r, t),
+    EXPECT_EQ(Bytes<TexturedVertex>({TV(10, 20, 0xFFFFFFFF, l, t), TV(110, 20, 0xFFFFFFFF, r, t),
                                      TV(10, 70, 0xFFFFFFFF, l, b), TV(110, 70, 0xFFFFFFFF, r, b)}),
               draw.bytes);
     const DWORD surface = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(m_surface.Interface()));
@@ -157,7 +157,7 @@ TEST_F(PrimitiveSprites, ColourRectangleStrip) {
     ASSERT_EQ(1u, m_log.draws.size());
     EXPECT_EQ(DWORD{0x44}, m_log.draws[0].format);
     EXPECT_EQ(D3DPT_TRIANGLESTRIP, m_log.draws[0].type);
-    EXPECT_EQ(PrimitiveSpritesBytes<ColouredVertex>({CV(5, 6, 0x80FF0000), CV(45, 6, 0x80FF0000), CV(5, 26, 0x80FF0000),
+    EXPECT_EQ(Bytes<ColouredVertex>({CV(5, 6, 0x80FF0000), CV(45, 6, 0x80FF0000), CV(5, 26, 0x80FF0000),
                                      CV(45, 26, 0x80FF0000)}),
               m_log.draws[0].bytes);
     // Stage 0 holds no texture yet, so unbinding it sends nothing.
@@ -235,7 +235,7 @@ TEST_F(PrimitiveSprites, PolygonScaleAndTheJumpAtOne) {
     ASSERT_EQ(1u, m_log.draws.size());
     EXPECT_EQ(D3DPT_TRIANGLEFAN, m_log.draws[0].type);
     EXPECT_EQ(DWORD{3}, m_log.draws[0].count);
-    EXPECT_EQ(PrimitiveSpritesBytes<ColouredVertex>({CV(110, 205, 0xFF00FF00), CV(130, 205, 0xFF00FF00), CV(120, 225, 0xFF00FF00)}),
+    EXPECT_EQ(Bytes<ColouredVertex>({CV(110, 205, 0xFF00FF00), CV(130, 205, 0xFF00FF00), CV(120, 225, 0xFF00FF00)}),
               m_log.draws[0].bytes);
 
     EXPECT_FALSE(polygon.SetVertex(3, 0, 0)) << "index equal to the count";
@@ -271,7 +271,7 @@ TEST_F(PrimitiveSprites, TriangleListAndItsCentre) {
     ASSERT_EQ(0, triangle.Draw(nullptr, nullptr, &m_device));
     ASSERT_EQ(1u, m_log.draws.size());
     EXPECT_EQ(D3DPT_TRIANGLELIST, m_log.draws[0].type);
-    EXPECT_EQ(PrimitiveSpritesBytes<ColouredVertex>({CV(10, 10, 0xFF0000FF), CV(40, 10, 0xFF0000FF), CV(10, 40, 0xFF0000FF)}),
+    EXPECT_EQ(Bytes<ColouredVertex>({CV(10, 10, 0xFF0000FF), CV(40, 10, 0xFF0000FF), CV(10, 40, 0xFF0000FF)}),
               m_log.draws[0].bytes);
     ASSERT_TRUE(triangle.ApplyTransform(256, 4));  // half a turn about the mean (20, 20)
     EXPECT_EQ(30.0f, triangle.Vertices()[0].x);

@@ -22,9 +22,9 @@
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/graphics/sprites/sprite_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-std::uint32_t ScreenDeviceObjectsW(const void* p) { return HandleTable<Surface>::WordOf(p); }
+std::uint32_t W(const void* p) { return HandleTable<Surface>::WordOf(p); }
 
 // Refuses the n-th allocation a create asks for (1-based) and counts them.
 int g_allocations = 0;
@@ -207,7 +207,7 @@ TEST_F(ScreenDeviceObjects, PinnedEntriesStayUntilTheDestructor) {
         Image* pinned = NewImage(device);
         Image* other = NewImage(device);
         pinnedAddress = pinned;
-        ASSERT_TRUE(device.Pin(ScreenDeviceObjectsW(pinned)));
+        ASSERT_TRUE(device.Pin(W(pinned)));
         EXPECT_EQ(3, device.ReleaseImage(pinned));
         device.ReleaseDrawablesByOwner(0, 1);
         EXPECT_EQ((std::vector<const void*>{pinned}), Surfaces(device)) << "release by owner skips it";
@@ -215,7 +215,7 @@ TEST_F(ScreenDeviceObjects, PinnedEntriesStayUntilTheDestructor) {
         EXPECT_NE(-1, poison->FreedAt(other));
         device.DestroyAllObjects();
         EXPECT_EQ(1, device.SurfaceCount());
-        EXPECT_EQ(pinned, device.FindImage(ScreenDeviceObjectsW(pinned)));
+        EXPECT_EQ(pinned, device.FindImage(W(pinned)));
     }
     EXPECT_NE(-1, poison->FreedAt(pinnedAddress)) << "the destructor deletes it";
 }
@@ -276,10 +276,10 @@ TEST_F(ScreenDeviceObjects, ReleaseByOwnerKey) {
         EXPECT_EQ(K, drawableK->m_ownerKey);
 
         device.ReleaseDrawablesByOwner(K, c.flags);
-        EXPECT_EQ(c.drawableK, device.FindDrawable(ScreenDeviceObjectsW(drawableK)) != nullptr);
-        EXPECT_EQ(c.drawableOther, device.FindDrawable(ScreenDeviceObjectsW(drawableOther)) != nullptr);
-        EXPECT_EQ(c.surfaceK, device.FindSurface(ScreenDeviceObjectsW(surfaceK)) != nullptr);
-        EXPECT_EQ(c.surfaceOther, device.FindSurface(ScreenDeviceObjectsW(surfaceOther)) != nullptr);
+        EXPECT_EQ(c.drawableK, device.FindDrawable(W(drawableK)) != nullptr);
+        EXPECT_EQ(c.drawableOther, device.FindDrawable(W(drawableOther)) != nullptr);
+        EXPECT_EQ(c.surfaceK, device.FindSurface(W(surfaceK)) != nullptr);
+        EXPECT_EQ(c.surfaceOther, device.FindSurface(W(surfaceOther)) != nullptr);
         EXPECT_EQ(int(c.drawableK) + int(c.drawableOther), device.DrawableCount());
         EXPECT_EQ(int(c.surfaceK) + int(c.surfaceOther), device.SurfaceCount());
     }
@@ -294,8 +294,8 @@ TEST_F(ScreenDeviceObjects, ReleaseByOwnerKey) {
         ASSERT_EQ(0, device.CreateFillRectSprite(&other, 0, 0, 0xFF000000, 2, 2));
         EXPECT_EQ(static_cast<std::int32_t>(K), spriteK->OwnerKey());
         device.ReleaseSpritesByOwner(K, invert);
-        EXPECT_EQ(invert != 0, device.FindSprite(ScreenDeviceObjectsW(spriteK)) != nullptr);
-        EXPECT_EQ(invert == 0, device.FindSpriteDrawable(ScreenDeviceObjectsW(other)) != nullptr);
+        EXPECT_EQ(invert != 0, device.FindSprite(W(spriteK)) != nullptr);
+        EXPECT_EQ(invert == 0, device.FindSpriteDrawable(W(other)) != nullptr);
         EXPECT_EQ(1, device.SpriteCount());
     }
 }
@@ -330,18 +330,18 @@ TEST_F(ScreenDeviceObjects, HandleTablesFollowEveryDeletePath) {
         Sprite* sprite = NewSprite(device, image);
         Font* font = nullptr;
         ASSERT_EQ(0, device.CreateGdiFont(&font, "Arial", 12));
-        ASSERT_EQ(image, device.FindImage(ScreenDeviceObjectsW(image)));
-        ASSERT_EQ(static_cast<Surface*>(image), device.FindSurface(ScreenDeviceObjectsW(image)));
-        ASSERT_EQ(static_cast<ScreenBuffer*>(keptScreen), device.FindScreenBuffer(ScreenDeviceObjectsW(static_cast<Surface*>(keptScreen))));
+        ASSERT_EQ(image, device.FindImage(W(image)));
+        ASSERT_EQ(static_cast<Surface*>(image), device.FindSurface(W(image)));
+        ASSERT_EQ(static_cast<ScreenBuffer*>(keptScreen), device.FindScreenBuffer(W(static_cast<Surface*>(keptScreen))));
 
         p.release(device, image, block, sprite, font);
-        EXPECT_EQ(p.image, device.FindSurface(ScreenDeviceObjectsW(image)) == nullptr);
-        EXPECT_EQ(p.image, device.FindImage(ScreenDeviceObjectsW(image)) == nullptr);
-        EXPECT_EQ(p.block, device.FindDrawable(ScreenDeviceObjectsW(block)) == nullptr);
-        EXPECT_EQ(p.sprite, device.FindSprite(ScreenDeviceObjectsW(sprite)) == nullptr);
-        EXPECT_EQ(p.font, device.FindFont(ScreenDeviceObjectsW(font)) == nullptr);
+        EXPECT_EQ(p.image, device.FindSurface(W(image)) == nullptr);
+        EXPECT_EQ(p.image, device.FindImage(W(image)) == nullptr);
+        EXPECT_EQ(p.block, device.FindDrawable(W(block)) == nullptr);
+        EXPECT_EQ(p.sprite, device.FindSprite(W(sprite)) == nullptr);
+        EXPECT_EQ(p.font, device.FindFont(W(font)) == nullptr);
         const bool screenGone = std::string(p.name) == "destroy all";
-        EXPECT_EQ(screenGone, device.FindScreenBuffer(ScreenDeviceObjectsW(static_cast<Surface*>(keptScreen))) == nullptr);
+        EXPECT_EQ(screenGone, device.FindScreenBuffer(W(static_cast<Surface*>(keptScreen))) == nullptr);
     }
     ScreenDevice device;
     EXPECT_EQ(nullptr, device.FindSurface(0));
@@ -397,7 +397,7 @@ TEST_F(ScreenDeviceObjects, DeletionNoticeComesOnceBeforeEveryDeletePath) {
         {"all fonts", [](ScreenDevice& d, Image*, RenderStateBlock*, Sprite*, Font*) { d.ReleaseAllFonts(); }, 0, 0, 0, 1},
         {"all sprites", [](ScreenDevice& d, Image*, RenderStateBlock*, Sprite*, Font*) { d.ReleaseAllSprites(); }, 0, 0, 1, 0},
         {"destroy all", [](ScreenDevice& d, Image*, RenderStateBlock*, Sprite*, Font*) { d.DestroyAllObjects(); }, 1, 1, 1, 0},
-        {"refused: pinned image", [](ScreenDevice& d, Image* i, RenderStateBlock*, Sprite*, Font*) { d.Pin(ScreenDeviceObjectsW(i)); d.ReleaseImage(i); }, 0, 0, 0, 0},
+        {"refused: pinned image", [](ScreenDevice& d, Image* i, RenderStateBlock*, Sprite*, Font*) { d.Pin(W(i)); d.ReleaseImage(i); }, 0, 0, 0, 0},
     };
     for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
@@ -446,9 +446,9 @@ TEST_F(ScreenDeviceObjects, HandOverSpriteGivesASpriteAndItsImageAway) {
     MemoryScreen* screen = nullptr;
     ASSERT_EQ(0, device.CreateGdiScreenSimple(&screen, 16, 16, 32, 0));
     Image* const pinnedImage = NewImage(device);
-    ASSERT_TRUE(device.Pin(ScreenDeviceObjectsW(pinnedImage)));
+    ASSERT_TRUE(device.Pin(W(pinnedImage)));
     Sprite* const pinned = NewSprite(device, listed);
-    ASSERT_TRUE(device.Pin(ScreenDeviceObjectsW(pinned)));
+    ASSERT_TRUE(device.Pin(W(pinned)));
     Sprite lentSprite;
     ASSERT_EQ(0, lentSprite.SetImage(listed, nullptr, 0, 0));
     ASSERT_NE(0u, device.LendSprite(&lentSprite));
@@ -482,9 +482,9 @@ TEST_F(ScreenDeviceObjects, HandOverSpriteGivesASpriteAndItsImageAway) {
     EXPECT_EQ(1, device.LentCount()) << "only asked";
     ASSERT_TRUE(device.HandOverSprite(given, true));
     EXPECT_EQ(3, device.LentCount());
-    EXPECT_EQ(nullptr, device.FindSprite(ScreenDeviceObjectsW(given))) << "their words are released";
-    EXPECT_EQ(nullptr, device.FindImage(ScreenDeviceObjectsW(picture)));
-    EXPECT_EQ(nullptr, device.FindSurface(ScreenDeviceObjectsW(picture)));
+    EXPECT_EQ(nullptr, device.FindSprite(W(given))) << "their words are released";
+    EXPECT_EQ(nullptr, device.FindImage(W(picture)));
+    EXPECT_EQ(nullptr, device.FindSurface(W(picture)));
     EXPECT_EQ(0u, device.LendSprite(given)) << "nor lent again";
     EXPECT_EQ(0u, device.LendImage(picture));
     EXPECT_EQ(3, device.LentCount());
@@ -498,9 +498,9 @@ TEST_F(ScreenDeviceObjects, HandOverSpriteGivesASpriteAndItsImageAway) {
     Sprite* const other = NewSprite(device, picture);
     SurfaceDelete(picture);
     EXPECT_EQ(nullptr, other->GetImage()) << "a sprite of the device that showed it is reset";
-    EXPECT_EQ(nullptr, device.FindImage(ScreenDeviceObjectsW(picture)));
+    EXPECT_EQ(nullptr, device.FindImage(W(picture)));
     delete given;
-    EXPECT_EQ(nullptr, device.FindSpriteDrawable(ScreenDeviceObjectsW(given)));
+    EXPECT_EQ(nullptr, device.FindSpriteDrawable(W(given)));
     EXPECT_EQ(1, device.LentCount());
 }
 
@@ -550,19 +550,19 @@ TEST_F(ScreenDeviceObjects, ALentOrClonedSpriteTakesItsOwnersPictureIntoTheLentO
 TEST_F(ScreenDeviceObjects, PinsCountPerHolder) {
     ScreenDevice device;
     Image* image = NewImage(device);
-    EXPECT_FALSE(device.IsPinned(ScreenDeviceObjectsW(image)));
-    ASSERT_TRUE(device.Pin(ScreenDeviceObjectsW(image)));
-    ASSERT_TRUE(device.Pin(ScreenDeviceObjectsW(image)));
-    ASSERT_TRUE(device.Unpin(ScreenDeviceObjectsW(image)));
-    EXPECT_TRUE(device.IsPinned(ScreenDeviceObjectsW(image)));
+    EXPECT_FALSE(device.IsPinned(W(image)));
+    ASSERT_TRUE(device.Pin(W(image)));
+    ASSERT_TRUE(device.Pin(W(image)));
+    ASSERT_TRUE(device.Unpin(W(image)));
+    EXPECT_TRUE(device.IsPinned(W(image)));
     EXPECT_EQ(3, device.ReleaseImage(image)) << "one pin is still on";
-    ASSERT_TRUE(device.Unpin(ScreenDeviceObjectsW(image)));
-    ASSERT_TRUE(device.Unpin(ScreenDeviceObjectsW(image))) << "unpinning an unpinned object changes nothing";
-    EXPECT_FALSE(device.IsPinned(ScreenDeviceObjectsW(image)));
-    ASSERT_TRUE(device.Pin(ScreenDeviceObjectsW(image)));
-    ASSERT_TRUE(device.Unpin(ScreenDeviceObjectsW(image)));
+    ASSERT_TRUE(device.Unpin(W(image)));
+    ASSERT_TRUE(device.Unpin(W(image))) << "unpinning an unpinned object changes nothing";
+    EXPECT_FALSE(device.IsPinned(W(image)));
+    ASSERT_TRUE(device.Pin(W(image)));
+    ASSERT_TRUE(device.Unpin(W(image)));
     EXPECT_EQ(0, device.ReleaseImage(image)) << "no pin was left over from the extra unpin";
-    EXPECT_FALSE(device.Pin(ScreenDeviceObjectsW(image))) << "a released word names nothing";
+    EXPECT_FALSE(device.Pin(W(image))) << "a released word names nothing";
     EXPECT_FALSE(device.IsPinned(0));
 }
 
@@ -577,7 +577,7 @@ TEST_F(ScreenDeviceObjects, ReleasedImageAndFontLeaveNothingPointingAtThem) {
         MemoryScreen* screen = nullptr;
         device.objectOwnerKey = 1;
         ASSERT_EQ(0, device.CreateGdiScreenSimple(&screen, 32, 32, 32, 1));
-        ASSERT_TRUE(device.Pin(ScreenDeviceObjectsW(static_cast<Surface*>(screen))));
+        ASSERT_TRUE(device.Pin(W(static_cast<Surface*>(screen))));
         device.objectOwnerKey = 2;
         Image* image = NewImage(device, 0xFFFF0000);
         Canvas* canvas = screen->GetCanvas();
@@ -654,7 +654,7 @@ TEST_F(ScreenDeviceObjects, ReleasedScreenLeavesNoSpriteOrBackgroundOnItsPicture
         MemoryScreen* shown = nullptr;
         device.objectOwnerKey = 1;
         ASSERT_EQ(0, device.CreateGdiScreenSimple(&shown, 32, 32, 32, 1));
-        ASSERT_TRUE(device.Pin(ScreenDeviceObjectsW(static_cast<Surface*>(shown))));
+        ASSERT_TRUE(device.Pin(W(static_cast<Surface*>(shown))));
         device.objectOwnerKey = 2;
         MemoryScreen* second = nullptr;
         ASSERT_EQ(0, device.CreateGdiScreenSimple(&second, 32, 32, 32, 1));
@@ -682,7 +682,7 @@ TEST_F(ScreenDeviceObjects, ReleasedScreenLeavesNoSpriteOrBackgroundOnItsPicture
         MemoryScreen* backed = nullptr;
         device.objectOwnerKey = 1;
         ASSERT_EQ(0, device.CreateGdiScreenSimple(&backed, 32, 32, 32, 1));
-        ASSERT_TRUE(device.Pin(ScreenDeviceObjectsW(static_cast<Surface*>(backed))));
+        ASSERT_TRUE(device.Pin(W(static_cast<Surface*>(backed))));
         ASSERT_TRUE(backed->GetCanvas()->SetSource(picture, 0, 0, false));
 
         if (path == "ReleaseImage") {

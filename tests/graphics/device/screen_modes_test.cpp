@@ -9,12 +9,11 @@
 #include "graphics/device/screen_device.h"
 #include "graphics/device/screen_modes.h"
 #include "graphics/surfaces/gdi_screen.h"
+#include "tests/graphics/rect_helpers.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-bool ScreenModesSameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+using graphicstest::SameRect;
 
 struct LetterboxCase {
     std::int32_t w, h, gw, gh;
@@ -41,7 +40,7 @@ TEST(ScreenLetterbox, Cases) {
         EXPECT_EQ(c.letterbox, g.letterbox);
         EXPECT_EQ(c.bars, g.bars);
         if (c.letterbox) {
-            EXPECT_TRUE(ScreenModesSameRect(c.dest, g.dest));
+            EXPECT_TRUE(SameRect(c.dest, g.dest));
             EXPECT_EQ(c.w, g.displayWidth);
             EXPECT_EQ(c.h, g.displayHeight);
         } else {
@@ -49,8 +48,8 @@ TEST(ScreenLetterbox, Cases) {
             EXPECT_EQ(c.gh, g.displayHeight);
         }
         if (c.bars) {
-            EXPECT_TRUE(ScreenModesSameRect(c.bar1, g.bar1));
-            EXPECT_TRUE(ScreenModesSameRect(c.bar2, g.bar2));
+            EXPECT_TRUE(SameRect(c.bar1, g.bar1));
+            EXPECT_TRUE(SameRect(c.bar2, g.bar2));
         }
     }
 }
@@ -218,7 +217,7 @@ TEST_F(ScreenSelectMonitor, NoUsableDepthOnlyMattersWithAModeChange) {
     EXPECT_EQ(16, m_device.fullScreenDepth);
     EXPECT_EQ(1920, m_device.displaySize.cx);
     EXPECT_EQ(1, m_device.letterbox);
-    EXPECT_TRUE(ScreenModesSameRect(RECT{240, 0, 1440, 1080}, m_device.letterboxDest));
+    EXPECT_TRUE(SameRect(RECT{240, 0, 1440, 1080}, m_device.letterboxDest));
 }
 
 TEST_F(ScreenSelectMonitor, IndexOutOfRangePicksTheFirstEntry) {
@@ -227,7 +226,7 @@ TEST_F(ScreenSelectMonitor, IndexOutOfRangePicksTheFirstEntry) {
     ASSERT_EQ(0, m_device.SelectMonitor(false, nullptr, 5, 0, &m_monitors));
     EXPECT_EQ(&m_device.Monitors()[0], m_device.CurrentMonitor());
     EXPECT_EQ(1280, m_device.displaySize.cx);
-    EXPECT_TRUE(ScreenModesSameRect(RECT{0, 32, 1280, 960}, m_device.letterboxDest));
+    EXPECT_TRUE(SameRect(RECT{0, 32, 1280, 960}, m_device.letterboxDest));
     ASSERT_EQ(0, m_device.SelectMonitor(false, nullptr, -1, 0, &m_monitors));
     EXPECT_EQ(&m_device.Monitors()[0], m_device.CurrentMonitor());
 }

@@ -19,11 +19,11 @@
 #include "tests/support/fake_dd_surface.h"
 #include "tests/support/present_window.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::FakeDdSurface;
 
-DDPIXELFORMAT ScreenPresentXrgb() { return testsupport::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0); }
+DDPIXELFORMAT Xrgb() { return testsupport::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0); }
 
 struct PresentCase {
     const char* name;
@@ -53,8 +53,8 @@ TEST(ScreenPresentBackBuffer, EachAnswerOfTheFlipOrBlit) {
     };
     for (const PresentCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDdSurface primary(8, 8, ScreenPresentXrgb());
-        FakeDdSurface back(8, 8, ScreenPresentXrgb());
+        FakeDdSurface primary(8, 8, Xrgb());
+        FakeDdSurface back(8, 8, Xrgb());
         primary.presentAnswers = c.answers;
         ScreenDevice device;
         ASSERT_EQ(0, device.SetGameSize(8, 6));
@@ -75,8 +75,8 @@ TEST(ScreenPresentBackBuffer, EachAnswerOfTheFlipOrBlit) {
 }
 
 TEST(ScreenPresentBackBuffer, LetterboxBlitGoesToTheDestination) {
-    FakeDdSurface primary(8, 8, ScreenPresentXrgb());
-    FakeDdSurface back(8, 8, ScreenPresentXrgb());
+    FakeDdSurface primary(8, 8, Xrgb());
+    FakeDdSurface back(8, 8, Xrgb());
     primary.presentAnswers = {DD_OK};
     ScreenDevice device;
     ASSERT_EQ(0, device.SetGameSize(640, 480));
@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_F(ScreenWindowMode, SurfacesOnTheWindowAndEachFailingStep) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
     display.ServeFakes();
     int calls = 0;
     int failAt = 0;
@@ -150,7 +150,7 @@ TEST_F(ScreenWindowMode, SurfacesOnTheWindowAndEachFailingStep) {
 }
 
 TEST_F(ScreenWindowMode, LostSurfacesAreRestoredOrMadeAnew) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
     display.ServeFakes();
     ScreenDevice device;
     device.AdoptDirectDraw(&display.shim, false);
@@ -228,7 +228,7 @@ TEST_F(ScreenWindowMode, CanvasInAWindowIsPresentedByGdi) {
 #include "framework/system/report_values.h"
 #include "graphics/screen/game_screen_device.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST(GameScreenDeviceSettings, ChoicesReachTheDeviceAndTheMonitorListing) {
     GameScreenDevice screen;
@@ -284,10 +284,10 @@ TEST_F(ScreenWindowMode, GameDeviceInAWindowWithACanvas) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST_F(ScreenWindowMode, FullScreenLetterboxAndBack) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
     display.ServeFakes();
     ScreenDevice device;
     device.AdoptDirectDraw(&display.shim, false);
@@ -314,7 +314,7 @@ TEST_F(ScreenWindowMode, FullScreenLetterboxAndBack) {
 }
 
 TEST_F(ScreenWindowMode, FullScreenCanvasWithoutLetterboxUsesGdi) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
     display.ServeFakes();
     ScreenDevice device;
     device.AdoptDirectDraw(&display.shim, false);
@@ -333,10 +333,10 @@ TEST_F(ScreenWindowMode, FullScreenCanvasWithoutLetterboxUsesGdi) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST_F(ScreenWindowMode, CanvasThroughTheBackSurface) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
     ScreenDevice device;
     GdiScreen* canvas = nullptr;
     StartWindowedCanvas(display, device, &canvas, 32, 24, 0);
@@ -369,7 +369,7 @@ TEST_F(ScreenWindowMode, CanvasThroughTheBackSurface) {
 // sprite's old and new places, as the GDI screen presents them; a frame with nothing changed
 // sends nothing, and device drawables on the back surface bring back the whole blit.
 TEST_F(ScreenWindowMode, OnlyTheChangedRectanglesReachThePrimary) {
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
     ScreenDevice device;
     GdiScreen* canvas = nullptr;
     StartWindowedCanvas(display, device, &canvas, 64, 48, 1);
@@ -450,11 +450,11 @@ TEST_F(ScreenWindowMode, OnlyTheChangedRectanglesReachThePrimary) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST_F(ScreenWindowMode, FullScreenRepaintMovesBelowTheWindowMenu) {
-    FakeDdSurface primary(8, 8, ScreenPresentXrgb());
-    FakeDdSurface back(8, 8, ScreenPresentXrgb());
+    FakeDdSurface primary(8, 8, Xrgb());
+    FakeDdSurface back(8, 8, Xrgb());
     primary.presentAnswers = {DD_OK, DD_OK};
     HMENU menu = CreateMenu();
     AppendMenuA(menu, MF_STRING, 1, "Game");
@@ -487,7 +487,7 @@ TEST_F(ScreenWindowMode, FullScreenRepaintMovesBelowTheWindowMenu) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // A display canvas presented through the back surface's device context, on fake surfaces.
 struct CanvasByDc {
@@ -496,7 +496,7 @@ struct CanvasByDc {
     FakeDdSurface* back = nullptr;
     FakeDdSurface* primary = nullptr;
 
-    CanvasByDc(IDirectDraw7* real, HWND window) : display(real, ScreenPresentXrgb(), 32) {
+    CanvasByDc(IDirectDraw7* real, HWND window) : display(real, Xrgb(), 32) {
         display.ServeFakes();
         device.AdoptDirectDraw(&display.shim, false);
         GdiScreen* canvas = nullptr;
@@ -548,7 +548,7 @@ TEST_F(ScreenWindowMode, CanvasThroughTheBackSurfacesDeviceContext) {
 TEST_F(ScreenWindowMode, VerticalBlankWaitOnlyOutsideTheBlank) {
     for (const int inBlank : {0, 1}) {
         SCOPED_TRACE(inBlank ? "in the blank" : "outside the blank");
-        ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
+        ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
         display.ServeFakes();
         display.shim.blankStatus = inBlank;
         ScreenDevice device;
@@ -585,7 +585,7 @@ TEST_F(ScreenWindowMode, StretchTestOnlyOnceAndNotBelowSixteenBits) {
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST_F(ScreenWindowMode, WindowThreadRepaintsWhileAnotherThreadPresents) {
     ScreenDevice device;
@@ -634,12 +634,12 @@ TEST_F(ScreenWindowMode, WindowThreadRepaintsWhileAnotherThreadPresents) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST_F(ScreenWindowMode, FullScreenScalerSurfacesRetriedOnceWithoutDirect3DCaps) {
     for (const bool secondFails : {false, true}) {
         SCOPED_TRACE(secondFails ? "the retry fails too" : "the retry succeeds");
-        ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenPresentXrgb(), 32);
+        ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
         display.ServeFakes();
         std::vector<DWORD> askedCaps;
         display.shim.makeSurface = [inner = display.shim.makeSurface, &askedCaps, secondFails](

@@ -14,13 +14,13 @@
 #include "tests/support/fake_dd_surface.h"
 #include "tests/support/fake_direct3d_device.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::FakeDdSurface;
 
-DDPIXELFORMAT ScreenScalerXrgb() { return testsupport::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0); }
+DDPIXELFORMAT Xrgb() { return testsupport::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0); }
 
-DDPIXELFORMAT ScreenScalerPalette8() {
+DDPIXELFORMAT Palette8() {
     DDPIXELFORMAT f = {};
     f.dwSize = sizeof(f);
     f.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
@@ -75,7 +75,7 @@ private:
     testsupport::LoggingDirect3D* m_direct3D;
 };
 
-D3DDEVICEDESC7 ScreenScalerCaps(DWORD textureCaps, DWORD minimum, DWORD maximum) {
+D3DDEVICEDESC7 Caps(DWORD textureCaps, DWORD minimum, DWORD maximum) {
     D3DDEVICEDESC7 caps = {};
     caps.dpcTriCaps.dwTextureCaps = textureCaps;
     caps.dwMinTextureWidth = caps.dwMinTextureHeight = minimum;
@@ -105,7 +105,7 @@ TEST(ScreenScaler, TextureSizeFollowsTheDeviceCaps) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SIZE size = {0, 0};
-        EXPECT_EQ(row.result, ScalerTextureSize(ScreenScalerCaps(row.textureCaps, row.minimum, row.maximum), row.gw, row.gh,
+        EXPECT_EQ(row.result, ScalerTextureSize(Caps(row.textureCaps, row.minimum, row.maximum), row.gw, row.gh,
                                                 row.powerOfTwo, size));
         EXPECT_EQ(row.w, size.cx);
         EXPECT_EQ(row.h, size.cy);
@@ -116,13 +116,13 @@ struct ScalerFixture {
     testsupport::LoggingDirect3DDevice d3dDevice;
     testsupport::LoggingDirect3D direct3D{&d3dDevice};
     ScalerDirectDraw directDraw{&direct3D};
-    FakeDdSurface back{8, 8, ScreenScalerXrgb()};
+    FakeDdSurface back{8, 8, Xrgb()};
     // The program's screen device, whose report is read too.
     GameScreenDevice screen;
     ScreenDevice& device = screen.Device();
 
     ScalerFixture(std::int32_t gw, std::int32_t gh) {
-        d3dDevice.caps = ScreenScalerCaps(D3DPTEXTURECAPS_POW2, 1, 2048);
+        d3dDevice.caps = Caps(D3DPTEXTURECAPS_POW2, 1, 2048);
         device.SetGameSize(gw, gh);
         device.AdoptDirectDraw(directDraw.Interface(), false);
         device.backSurface = back.Interface();
@@ -161,9 +161,9 @@ TEST(ScreenScaler, TextureFormatsAndTheQuad) {
             EXPECT_EQ(512u, d.dwHeight);
             if (d.dwFlags & DDSD_PIXELFORMAT) {
                 EXPECT_EQ(0xFF0000u, d.ddpfPixelFormat.dwRBitMask);
-                return row.accept32 ? new FakeDdSurface(4, 4, ScreenScalerXrgb()) : nullptr;
+                return row.accept32 ? new FakeDdSurface(4, 4, Xrgb()) : nullptr;
             }
-            return new FakeDdSurface(4, 4, row.defaultPalettised ? ScreenScalerPalette8()
+            return new FakeDdSurface(4, 4, row.defaultPalettised ? Palette8()
                                                                  : testsupport::RgbFormat(16, 0xF800, 0x7E0, 0x1F, 0));
         };
         if (row.letterbox) {
@@ -229,7 +229,7 @@ TEST(ScreenScaler, EachFailingStep) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ScalerFixture f(640, 480);
-        f.directDraw.make = [](const DDSURFACEDESC2&) { return new FakeDdSurface(4, 4, ScreenScalerXrgb()); };
+        f.directDraw.make = [](const DDSURFACEDESC2&) { return new FakeDdSurface(4, 4, Xrgb()); };
         row.arrange(f);
         EXPECT_EQ(row.result, f.device.CreateScaler());
         EXPECT_EQ(nullptr, f.device.scalerTexture);
@@ -243,10 +243,10 @@ TEST(ScreenScaler, CanvasFrameDrawnThroughTheQuad) {
     for (const bool smooth : {true, false}) {
         SCOPED_TRACE(smooth ? "linear" : "point");
         ScalerFixture f(16, 8);
-        FakeDdSurface primary(8, 8, ScreenScalerXrgb());
+        FakeDdSurface primary(8, 8, Xrgb());
         f.device.primarySurface = primary.Interface();
         primary.references = 2;
-        f.directDraw.make = [](const DDSURFACEDESC2&) { return new FakeDdSurface(16, 8, ScreenScalerXrgb()); };
+        f.directDraw.make = [](const DDSURFACEDESC2&) { return new FakeDdSurface(16, 8, Xrgb()); };
         f.device.smoothScaling = smooth ? 1 : 0;
         f.device.displayState = 1;
         GdiScreen* canvas = nullptr;

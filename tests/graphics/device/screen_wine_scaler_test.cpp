@@ -16,22 +16,22 @@
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 #include "tests/support/present_window.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-DDPIXELFORMAT ScreenWineScalerXrgb() { return testsupport::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0); }
+DDPIXELFORMAT Xrgb() { return testsupport::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0); }
 
 class ScreenWineScaler : public ddimage::DirectDrawImageFixture {
 protected:
     testsupport::PresentWindow m_window{64, 48};
 };
 
-IDirectDrawSurface7* ScreenWineScalerPlain(IDirectDraw7* dd, DWORD side) {
+IDirectDrawSurface7* Plain(IDirectDraw7* dd, DWORD side) {
     DDSURFACEDESC2 desc = {};
     desc.dwSize = sizeof(desc);
     desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
     desc.dwWidth = desc.dwHeight = side;
     desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    desc.ddpfPixelFormat = ScreenWineScalerXrgb();
+    desc.ddpfPixelFormat = Xrgb();
     IDirectDrawSurface7* s = nullptr;
     return SUCCEEDED(dd->CreateSurface(&desc, &s, nullptr)) ? s : nullptr;
 }
@@ -39,8 +39,8 @@ IDirectDrawSurface7* ScreenWineScalerPlain(IDirectDraw7* dd, DWORD side) {
 // Stripes one pixel wide, white and black, stretched to twice their size: any grey on row 100
 // near the middle means the stretch blends.
 bool OwnStretchBlends(IDirectDraw7* dd) {
-    IDirectDrawSurface7* small = ScreenWineScalerPlain(dd, 100);
-    IDirectDrawSurface7* large = ScreenWineScalerPlain(dd, 200);
+    IDirectDrawSurface7* small = Plain(dd, 100);
+    IDirectDrawSurface7* large = Plain(dd, 200);
     bool blends = false;
     if (small && large) {
         DDSURFACEDESC2 desc = {};
@@ -72,7 +72,7 @@ bool OwnStretchBlends(IDirectDraw7* dd) {
 
 TEST_F(ScreenWineScaler, StretchTestAgreesWithTheStripesAndRunsOnce) {
     const bool blends = OwnStretchBlends(m_device.DirectDraw());
-    ddimage::ShimmedDisplay display(m_device.DirectDraw(), ScreenWineScalerXrgb(), 32);
+    ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
     ScreenDevice device;
     device.AdoptDirectDraw(&display.shim, false);
     EXPECT_EQ(0, device.stretchFilterResult);

@@ -15,10 +15,10 @@
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // Colour of picture pixel (x, y): never 0, so a drawn pixel shows on a black target.
-std::uint32_t SurfaceSpritesP(std::int32_t x, std::int32_t y) {
+std::uint32_t P(std::int32_t x, std::int32_t y) {
     return 0x00800000u | (static_cast<std::uint32_t>(y) << 8) | static_cast<std::uint32_t>(x);
 }
 
@@ -47,11 +47,11 @@ std::int32_t RecordTransition(std::int32_t index, Surface* destination, Surface*
 }
 
 // A back surface whose blits report the display still busy unless the caller waits.
-class SurfaceSpritesBusyTarget {
+class BusyTarget {
     void* const* m_table;
 
 public:
-    SurfaceSpritesBusyTarget() {
+    BusyTarget() {
         static void* table[40] = {};
         table[1] = reinterpret_cast<void*>(&AddRef);
         table[2] = reinterpret_cast<void*>(&Release);
@@ -65,13 +65,13 @@ public:
     bool busy = true;
 
 private:
-    static ULONG __stdcall AddRef(SurfaceSpritesBusyTarget*) { return 1; }
-    static ULONG __stdcall Release(SurfaceSpritesBusyTarget*) { return 1; }
-    static HRESULT __stdcall Blt(SurfaceSpritesBusyTarget* self, RECT*, IDirectDrawSurface7*, RECT*, DWORD flags, DDBLTFX*) {
+    static ULONG __stdcall AddRef(BusyTarget*) { return 1; }
+    static ULONG __stdcall Release(BusyTarget*) { return 1; }
+    static HRESULT __stdcall Blt(BusyTarget* self, RECT*, IDirectDrawSurface7*, RECT*, DWORD flags, DDBLTFX*) {
         self->bltFlags.push_back(flags);
         return self->busy && !(flags & DDBLT_WAIT) ? DDERR_WASSTILLDRAWING : DD_OK;
     }
-    static HRESULT __stdcall BltFast(SurfaceSpritesBusyTarget* self, DWORD, DWORD, IDirectDrawSurface7*, RECT*, DWORD flags) {
+    static HRESULT __stdcall BltFast(BusyTarget* self, DWORD, DWORD, IDirectDrawSurface7*, RECT*, DWORD flags) {
         self->bltFastFlags.push_back(flags);
         return self->busy && !(flags & DDBLTFAST_WAIT) ? DDERR_WASSTILLDRAWING : DD_OK;
     }
@@ -90,12 +90,12 @@ protected:
         DirectDrawImageFixture::TearDown();
     }
 
-    // A picture whose pixel (x, y) is SurfaceSpritesP(x, y).
+    // A picture whose pixel (x, y) is P(x, y).
     std::unique_ptr<DirectDrawImage> Picture(std::int32_t w, std::int32_t h) {
         auto image = std::make_unique<DirectDrawImage>(&m_device);
         EXPECT_EQ(0, image->Create(w, h, true, false, nullptr));
         for (std::int32_t y = 0; y < h; ++y)
-            for (std::int32_t x = 0; x < w; ++x) ddimage::PokePixel(image->GetSurface(), x, y, SurfaceSpritesP(x, y));
+            for (std::int32_t x = 0; x < w; ++x) ddimage::PokePixel(image->GetSurface(), x, y, P(x, y));
         return image;
     }
     std::unique_ptr<DirectDrawImage> Black(std::int32_t w, std::int32_t h) {
@@ -116,8 +116,8 @@ TEST_F(SurfaceSprites, NaturalSizeIsClippedToTheArea) {
     ASSERT_EQ(0, sprite.SetUp(picture.get(), nullptr, -10, 2));
     const RECT area = {0, 0, 64, 16};
     ASSERT_EQ(0, sprite.Draw(target->GetSurface(), &area, nullptr));
-    EXPECT_EQ(SurfaceSpritesP(10, 0), At(*target, 0, 2)) << "the source is cut by what lies left of the area";
-    EXPECT_EQ(SurfaceSpritesP(31, 7), At(*target, 21, 9));
+    EXPECT_EQ(P(10, 0), At(*target, 0, 2)) << "the source is cut by what lies left of the area";
+    EXPECT_EQ(P(31, 7), At(*target, 21, 9));
     EXPECT_EQ(0u, At(*target, 22, 2));
     EXPECT_EQ(0u, At(*target, 0, 1));
 }
@@ -131,8 +131,8 @@ TEST_F(SurfaceSprites, OffsetScrollsTheWindowOverThePicture) {
     ASSERT_TRUE(sprite.SetSourceRect(8, 0, nullptr));
     const RECT area = {0, 0, 64, 8};
     ASSERT_EQ(0, sprite.Draw(target->GetSurface(), &area, nullptr));
-    EXPECT_EQ(SurfaceSpritesP(8, 0), At(*target, 0, 0));
-    EXPECT_EQ(SurfaceSpritesP(39, 3), At(*target, 31, 3));
+    EXPECT_EQ(P(8, 0), At(*target, 0, 0));
+    EXPECT_EQ(P(39, 3), At(*target, 31, 3));
     EXPECT_EQ(0u, At(*target, 32, 0));
 }
 
@@ -148,8 +148,8 @@ TEST_F(SurfaceSprites, StretchedToTheGivenWidth) {
     EXPECT_EQ(4, bounds.bottom);
     const RECT area = {0, 0, 64, 8};
     ASSERT_EQ(0, sprite.Draw(target->GetSurface(), &area, nullptr));
-    EXPECT_EQ(SurfaceSpritesP(0, 0), At(*target, 0, 0));
-    EXPECT_EQ(SurfaceSpritesP(15, 3), At(*target, 31, 3));
+    EXPECT_EQ(P(0, 0), At(*target, 0, 0));
+    EXPECT_EQ(P(15, 3), At(*target, 31, 3));
     EXPECT_EQ(0u, At(*target, 32, 0));
     EXPECT_EQ(0u, At(*target, 0, 4));
 }
@@ -164,7 +164,7 @@ TEST_F(SurfaceSprites, KeyedPictureLeavesKeyPixelsAlone) {
     const RECT area = {0, 0, 8, 2};
     ASSERT_EQ(0, sprite.Draw(target->GetSurface(), &area, nullptr));
     EXPECT_EQ(0u, At(*target, 3, 0));
-    EXPECT_EQ(SurfaceSpritesP(4, 0), At(*target, 4, 0));
+    EXPECT_EQ(P(4, 0), At(*target, 4, 0));
 
     EXPECT_TRUE(sprite.HitTest(4, 0, true));
     EXPECT_FALSE(sprite.HitTest(3, 0, true)) << "the key is not opaque";
@@ -193,7 +193,7 @@ TEST_F(SurfaceSprites, OpaqueHitTestCountsTheSourceRectangleOrigin) {
 // drawable's failure (3 BltFast, 2 Blt), which ends the frame's drawing.
 TEST_F(SurfaceSprites, ABusyDisplaySkipsTheFrameWithoutWaiting) {
     auto picture = Picture(8, 8);
-    SurfaceSpritesBusyTarget target;
+    BusyTarget target;
     SurfaceSprite sprite;
     ASSERT_EQ(0, sprite.SetUp(picture.get(), nullptr, 0, 0));
     const RECT area = {0, 0, 64, 64};
@@ -204,7 +204,7 @@ TEST_F(SurfaceSprites, ABusyDisplaySkipsTheFrameWithoutWaiting) {
     EXPECT_EQ(2, sprite.Draw(target.Interface(), &area, nullptr));
     EXPECT_EQ((std::vector<DWORD>{0}), target.bltFlags);
 
-    SurfaceSpritesBusyTarget idle;
+    BusyTarget idle;
     idle.busy = false;
     EXPECT_EQ(0, sprite.Draw(idle.Interface(), &area, nullptr));
     EXPECT_EQ(1u, idle.bltFlags.size());
@@ -407,7 +407,7 @@ TEST_F(SurfaceSprites, PrimitiveWithoutDirect3DLetsTheNextDrawableDraw) {
     auto target = Black(8, 8);
     const RECT area = {0, 0, 8, 8};
     EXPECT_EQ(0, device.DrawingList().Draw(target->GetSurface(), &area, &device));
-    EXPECT_EQ(SurfaceSpritesP(7, 7), At(*target, 7, 7));
+    EXPECT_EQ(P(7, 7), At(*target, 7, 7));
     device.DestroyAllObjects();
     device.ReleaseDirectDraw();
 }

@@ -10,7 +10,7 @@
 
 using namespace kerneltest;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // A level row with both ends and a few steps between.
 const std::uint8_t* LevelRow() {
@@ -23,7 +23,7 @@ const std::uint8_t* LevelRow() {
     return row.data();
 }
 
-constexpr std::uint32_t kEffectKernelsColour = 0x00407FC1;
+constexpr std::uint32_t kColour = 0x00407FC1;
 
 std::uint32_t KeepKey(std::uint32_t d, std::uint32_t result) {
     return d == kKey ? d : result;
@@ -49,17 +49,17 @@ std::uint32_t RefBalance(std::uint32_t d) {
 TEST(EffectKernels, PlainKernelsFollowTheirRules) {
     const std::uint8_t* row = LevelRow();
     const std::vector<PixelCase> cases = {
-        {"KernelAddColour", KT_RECT(KernelAddColour, kEffectKernelsColour),
-         [](std::uint32_t d, std::uint32_t, std::uint8_t) { return RefAdd(d, kEffectKernelsColour, 256, 1); }},
-        {"KernelAddColourKeyed", KT_RECT(KernelAddColourKeyed, kEffectKernelsColour, kKey),
+        {"KernelAddColour", KT_RECT(KernelAddColour, kColour),
+         [](std::uint32_t d, std::uint32_t, std::uint8_t) { return RefAdd(d, kColour, 256, 1); }},
+        {"KernelAddColourKeyed", KT_RECT(KernelAddColourKeyed, kColour, kKey),
          [](std::uint32_t d, std::uint32_t, std::uint8_t) {
-             return KeepKey(d, RefAdd(d, kEffectKernelsColour, 256, 1));
+             return KeepKey(d, RefAdd(d, kColour, 256, 1));
          }},
-        {"KernelSubColour", KT_RECT(KernelSubColour, kEffectKernelsColour),
-         [](std::uint32_t d, std::uint32_t, std::uint8_t) { return RefAdd(d, kEffectKernelsColour, 256, -1); }},
-        {"KernelSubColourKeyed", KT_RECT(KernelSubColourKeyed, kEffectKernelsColour, kKey),
+        {"KernelSubColour", KT_RECT(KernelSubColour, kColour),
+         [](std::uint32_t d, std::uint32_t, std::uint8_t) { return RefAdd(d, kColour, 256, -1); }},
+        {"KernelSubColourKeyed", KT_RECT(KernelSubColourKeyed, kColour, kKey),
          [](std::uint32_t d, std::uint32_t, std::uint8_t) {
-             return KeepKey(d, RefAdd(d, kEffectKernelsColour, 256, -1));
+             return KeepKey(d, RefAdd(d, kColour, 256, -1));
          }},
         {"KernelGreyscale", KT_RECT(KernelGreyscale),
          [](std::uint32_t d, std::uint32_t, std::uint8_t) { return RefGrey(d); }},
@@ -78,17 +78,17 @@ TEST(EffectKernels, PlainKernelsFollowTheirRules) {
          [](std::uint32_t d, std::uint32_t, std::uint8_t) { return d ^ 0xFF000000; }},
         {"KernelInvertKeyed", KT_RECT(KernelInvertKeyed, 0, kKey),
          [](std::uint32_t d, std::uint32_t, std::uint8_t) { return KeepKey(d, d ^ 0x00FFFFFF); }},
-        {"KernelMaskBlendColour", KT_MASK(KernelMaskBlendColour, kEffectKernelsColour, row),
+        {"KernelMaskBlendColour", KT_MASK(KernelMaskBlendColour, kColour, row),
          [row](std::uint32_t d, std::uint32_t, std::uint8_t m) {
-             return RefBlend(d, kEffectKernelsColour, RefWeight(row[m]));
+             return RefBlend(d, kColour, RefWeight(row[m]));
          }},
-        {"KernelMaskAddColour", KT_MASK(KernelMaskAddColour, kEffectKernelsColour, row),
+        {"KernelMaskAddColour", KT_MASK(KernelMaskAddColour, kColour, row),
          [row](std::uint32_t d, std::uint32_t, std::uint8_t m) {
-             return RefAdd(d, kEffectKernelsColour, RefWeight(row[m]), 1);
+             return RefAdd(d, kColour, RefWeight(row[m]), 1);
          }},
-        {"KernelMaskSubColour", KT_MASK(KernelMaskSubColour, kEffectKernelsColour, row),
+        {"KernelMaskSubColour", KT_MASK(KernelMaskSubColour, kColour, row),
          [row](std::uint32_t d, std::uint32_t, std::uint8_t m) {
-             return RefAdd(d, kEffectKernelsColour, RefWeight(row[m]), -1);
+             return RefAdd(d, kColour, RefWeight(row[m]), -1);
          }},
         {"KernelAddOpacity", KT_TWO(KernelAddOpacity, std::uint8_t{100}),
          [](std::uint32_t d, std::uint32_t s, std::uint8_t) { return RefAdd(d, s, 101, 1); }},
@@ -117,7 +117,7 @@ TEST(EffectKernels, PlainKernelsFollowTheirRules) {
          [](std::uint32_t d, std::uint32_t, std::uint8_t) {
              std::uint32_t out = d & 0xFF000000;
              for (int k = 0; k < 3; ++k) {
-                 out |= (RefMultiply(155, RefByte(d, k)) + RefMultiply(RefByte(kEffectKernelsColour, k), 100))
+                 out |= (RefMultiply(155, RefByte(d, k)) + RefMultiply(RefByte(kColour, k), 100))
                         << (8 * k);
              }
              return out;
@@ -126,15 +126,15 @@ TEST(EffectKernels, PlainKernelsFollowTheirRules) {
          KT_RECT_PITCH(KernelBlendColourKeyed, std::uint8_t{255}, std::uint8_t{0x40},
                        std::uint8_t{0x7F}, std::uint8_t{0xC1}, kKey),
          [](std::uint32_t d, std::uint32_t, std::uint8_t) {
-             return KeepKey(d, (d & 0xFF000000) | kEffectKernelsColour);
+             return KeepKey(d, (d & 0xFF000000) | kColour);
          }},
         {"KernelBlendOpacityOverAlpha", KT_TWO(KernelBlendOpacityOverAlpha, row),
          [row](std::uint32_t d, std::uint32_t s, std::uint8_t) {
              return RefOver(d, s, row[s >> 24]);
          }},
-        {"KernelMaskColourOverAlpha", KT_MASK(KernelMaskColourOverAlpha, kEffectKernelsColour, row),
+        {"KernelMaskColourOverAlpha", KT_MASK(KernelMaskColourOverAlpha, kColour, row),
          [row](std::uint32_t d, std::uint32_t, std::uint8_t m) {
-             return RefOver(d, kEffectKernelsColour, row[m]);
+             return RefOver(d, kColour, row[m]);
          }},
         {"KernelRuleBlend",
          [row](Planes& p) {
@@ -175,24 +175,24 @@ TEST(EffectKernels, MmxFormsGiveThePlainPixels) {
         return MakeStretch(p.src.width, p.dst.width, p.src.height, p.dst.height);
     };
     const std::vector<TwinCase> twins = {
-        {"AddColour", KT_RECT(KernelAddColour, kEffectKernelsColour), KT_RECT(KernelAddColourMmx, kEffectKernelsColour)},
-        {"AddColourKeyed", KT_RECT(KernelAddColourKeyed, kEffectKernelsColour, kKey),
-         KT_RECT(KernelAddColourKeyedMmx, kEffectKernelsColour, kKey)},
-        {"SubColour", KT_RECT(KernelSubColour, kEffectKernelsColour), KT_RECT(KernelSubColourMmx, kEffectKernelsColour)},
-        {"SubColourKeyed", KT_RECT(KernelSubColourKeyed, kEffectKernelsColour, kKey),
-         KT_RECT(KernelSubColourKeyedMmx, kEffectKernelsColour, kKey)},
+        {"AddColour", KT_RECT(KernelAddColour, kColour), KT_RECT(KernelAddColourMmx, kColour)},
+        {"AddColourKeyed", KT_RECT(KernelAddColourKeyed, kColour, kKey),
+         KT_RECT(KernelAddColourKeyedMmx, kColour, kKey)},
+        {"SubColour", KT_RECT(KernelSubColour, kColour), KT_RECT(KernelSubColourMmx, kColour)},
+        {"SubColourKeyed", KT_RECT(KernelSubColourKeyed, kColour, kKey),
+         KT_RECT(KernelSubColourKeyedMmx, kColour, kKey)},
         {"Greyscale", KT_RECT(KernelGreyscale), KT_RECT(KernelGreyscaleMmx)},
         {"ColourBalance", KT_RECT(KernelColourBalance, 200, 100, 300, -20, 10, 0),
          KT_RECT(KernelColourBalanceMmx, 200, 100, 300, -20, 10, 0)},
         {"Invert", KT_RECT(KernelInvert, 1), KT_RECT(KernelInvertMmx, 1)},
         {"Invert colour", KT_RECT(KernelInvert, 0), KT_RECT(KernelInvertMmx, 0)},
         {"Invert alpha", KT_RECT(KernelInvert, 2), KT_RECT(KernelInvertMmx, 2)},
-        {"MaskBlendColour", KT_MASK(KernelMaskBlendColour, kEffectKernelsColour, row),
-         KT_MASK(KernelMaskBlendColourMmx, kEffectKernelsColour, row)},
-        {"MaskAddColour", KT_MASK(KernelMaskAddColour, kEffectKernelsColour, row),
-         KT_MASK(KernelMaskAddColourMmx, kEffectKernelsColour, row)},
-        {"MaskSubColour", KT_MASK(KernelMaskSubColour, kEffectKernelsColour, row),
-         KT_MASK(KernelMaskSubColourMmx, kEffectKernelsColour, row)},
+        {"MaskBlendColour", KT_MASK(KernelMaskBlendColour, kColour, row),
+         KT_MASK(KernelMaskBlendColourMmx, kColour, row)},
+        {"MaskAddColour", KT_MASK(KernelMaskAddColour, kColour, row),
+         KT_MASK(KernelMaskAddColourMmx, kColour, row)},
+        {"MaskSubColour", KT_MASK(KernelMaskSubColour, kColour, row),
+         KT_MASK(KernelMaskSubColourMmx, kColour, row)},
         {"AddOpacity", KT_TWO(KernelAddOpacity, std::uint8_t{128}),
          KT_TWO(KernelAddOpacityMmx, std::uint8_t{128})},
         {"SubOpacity", KT_TWO(KernelSubOpacity, std::uint8_t{1}),
@@ -251,8 +251,8 @@ TEST(EffectKernels, MmxFormsGiveThePlainPixels) {
                                                    p.src.Pitch(), p.dst.width, p.dst.height,
                                                    stretch(p), row);
          }},
-        {"MaskColourOverAlpha", KT_MASK(KernelMaskColourOverAlpha, kEffectKernelsColour, row),
-         KT_MASK(KernelMaskColourOverAlphaMmx, kEffectKernelsColour, row)},
+        {"MaskColourOverAlpha", KT_MASK(KernelMaskColourOverAlpha, kColour, row),
+         KT_MASK(KernelMaskColourOverAlphaMmx, kColour, row)},
         {"RuleBlend",
          [=](Planes& p) {
              KernelRuleBlend(p.dst.Row(0), p.src.Row(0), p.dst.Skip(), p.src.Skip(), p.dst.width,

@@ -19,17 +19,17 @@
 #include "tests/graphics/pixel_configs.h"
 #include "tests/graphics/rect_helpers.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using blitref::Call;
 using blitref::Walk;
 using testsupport::PixelConfig;
 using testsupport::PixelConfigScope;
 
-constexpr std::int32_t kImageBlendTableSrcW = 12, kImageBlendTableSrcH = 10;
-constexpr RECT kImageBlendTableSrcClip = {2, 1, 10, 8};
-constexpr std::int32_t kImageBlendTableDstW = 16, kImageBlendTableDstH = 12;
-constexpr RECT kImageBlendTableDstClip = {1, 2, 14, 11};
+constexpr std::int32_t kSrcW = 12, kSrcH = 10;
+constexpr RECT kSrcClip = {2, 1, 10, 8};
+constexpr std::int32_t kDstW = 16, kDstH = 12;
+constexpr RECT kDstClip = {1, 2, 14, 11};
 
 std::uint32_t Mix(std::uint32_t v) {
     v ^= v >> 15;
@@ -63,32 +63,32 @@ std::uint32_t RulePixel(std::int32_t x, std::int32_t y) {
 }
 
 void MakeSource(Image& image) {
-    image.Create(kImageBlendTableSrcW, kImageBlendTableSrcH, 32, 0);
-    for (std::int32_t y = 0; y < kImageBlendTableSrcH; ++y)
-        for (std::int32_t x = 0; x < kImageBlendTableSrcW; ++x)
-            image.SetPixel(x, y, blitref::Inside(kImageBlendTableSrcClip, x, y) ? SourcePixel(x, y)
+    image.Create(kSrcW, kSrcH, 32, 0);
+    for (std::int32_t y = 0; y < kSrcH; ++y)
+        for (std::int32_t x = 0; x < kSrcW; ++x)
+            image.SetPixel(x, y, blitref::Inside(kSrcClip, x, y) ? SourcePixel(x, y)
                                                                   : blitref::kPoison);
-    image.SetClipRect(&kImageBlendTableSrcClip);
+    image.SetClipRect(&kSrcClip);
 }
 
 void MakeMask(Image& image) {
-    image.Create(kImageBlendTableSrcW, kImageBlendTableSrcH, 8, 0);
-    for (std::int32_t y = 0; y < kImageBlendTableSrcH; ++y)
-        for (std::int32_t x = 0; x < kImageBlendTableSrcW; ++x)
-            image.SetPixel(x, y, blitref::Inside(kImageBlendTableSrcClip, x, y) ? MaskPixel(x, y) : kMaskPoison);
-    image.SetClipRect(&kImageBlendTableSrcClip);
+    image.Create(kSrcW, kSrcH, 8, 0);
+    for (std::int32_t y = 0; y < kSrcH; ++y)
+        for (std::int32_t x = 0; x < kSrcW; ++x)
+            image.SetPixel(x, y, blitref::Inside(kSrcClip, x, y) ? MaskPixel(x, y) : kMaskPoison);
+    image.SetClipRect(&kSrcClip);
 }
 
 void MakeRule(Image& image) {
-    image.Create(kImageBlendTableSrcW, kImageBlendTableSrcH, 8, 0);
-    for (std::int32_t y = 0; y < kImageBlendTableSrcH; ++y)
-        for (std::int32_t x = 0; x < kImageBlendTableSrcW; ++x) image.SetPixel(x, y, RulePixel(x, y));
+    image.Create(kSrcW, kSrcH, 8, 0);
+    for (std::int32_t y = 0; y < kSrcH; ++y)
+        for (std::int32_t x = 0; x < kSrcW; ++x) image.SetPixel(x, y, RulePixel(x, y));
 }
 
 // What the source of the depth holds at (x, y), the poison outside its clip rectangle included.
 std::uint32_t SourceAt(std::uint8_t depth, std::int64_t x, std::int64_t y) {
     const std::int32_t px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
-    if (!blitref::Inside(kImageBlendTableSrcClip, x, y)) return depth == 8 ? kMaskPoison : blitref::kPoison;
+    if (!blitref::Inside(kSrcClip, x, y)) return depth == 8 ? kMaskPoison : blitref::kPoison;
     return depth == 8 ? MaskPixel(px, py) : SourcePixel(px, py);
 }
 std::uint32_t DestAt(std::uint8_t depth, std::int32_t x, std::int32_t y) {
@@ -96,21 +96,21 @@ std::uint32_t DestAt(std::uint8_t depth, std::int32_t x, std::int32_t y) {
 }
 
 void FillDest(Image& image) {
-    for (std::int32_t y = 0; y < kImageBlendTableDstH; ++y)
-        for (std::int32_t x = 0; x < kImageBlendTableDstW; ++x) image.SetPixel(x, y, DestAt(image.Depth(), x, y));
+    for (std::int32_t y = 0; y < kDstH; ++y)
+        for (std::int32_t x = 0; x < kDstW; ++x) image.SetPixel(x, y, DestAt(image.Depth(), x, y));
     image.GetDirtyRegion()->Clear();
     image.SetModified(false);
 }
 
-std::uint32_t ImageBlendTableByte(std::uint32_t p, int k) { return (p >> (8 * k)) & 0xFF; }
-std::uint32_t ImageBlendTableM(std::uint32_t i, std::uint32_t j) { return (2 * i * j + 255) / 510; }
-std::uint32_t ImageBlendTableW(std::uint32_t a) { return a ? a + 1 : 0; }
+std::uint32_t Byte(std::uint32_t p, int k) { return (p >> (8 * k)) & 0xFF; }
+std::uint32_t M(std::uint32_t i, std::uint32_t j) { return (2 * i * j + 255) / 510; }
+std::uint32_t W(std::uint32_t a) { return a ? a + 1 : 0; }
 
 // Colour bytes by f(d, s, channel), the alpha byte given.
 template <class F>
 std::uint32_t PerColour(std::uint32_t d, std::uint32_t s, std::uint32_t alpha, F f) {
     std::uint32_t out = alpha << 24;
-    for (int k = 0; k < 3; ++k) out |= (f(ImageBlendTableByte(d, k), ImageBlendTableByte(s, k)) & 0xFF) << (8 * k);
+    for (int k = 0; k < 3; ++k) out |= (f(Byte(d, k), Byte(s, k)) & 0xFF) << (8 * k);
     return out;
 }
 
@@ -135,17 +135,17 @@ constexpr std::uint32_t kOpacity = 128;
 std::uint32_t OwnWeighted(std::uint32_t d, std::uint32_t s, bool mmx) {
     if (mmx) return Lerp(d, s, kOpacity + 1, d >> 24);
     return PerColour(d, s, d >> 24, [](std::uint32_t dc, std::uint32_t sc) {
-        return ImageBlendTableM(kOpacity, sc) + ImageBlendTableM(255 - kOpacity, dc);
+        return M(kOpacity, sc) + M(255 - kOpacity, dc);
     });
 }
 constexpr std::uint32_t kDestWeights = 0x00C0403Fu, kSourceWeights = 0x003FBFC0u;
 std::uint32_t OwnChannelWeights(std::uint32_t d, std::uint32_t s, bool mmx) {
     std::uint32_t out = 0;
     for (int k = 0; k < 4; ++k) {
-        const std::uint32_t dw = ImageBlendTableByte(kDestWeights, k), sw = ImageBlendTableByte(kSourceWeights, k);
+        const std::uint32_t dw = Byte(kDestWeights, k), sw = Byte(kSourceWeights, k);
         const std::uint32_t v = mmx ? std::min<std::uint32_t>(
-                                          255, (ImageBlendTableByte(s, k) * sw + ImageBlendTableByte(d, k) * dw) / 256)
-                                    : (k == 3 ? ImageBlendTableByte(d, 3) : ImageBlendTableM(sw, ImageBlendTableByte(s, k)) + ImageBlendTableM(dw, ImageBlendTableByte(d, k)));
+                                          255, (Byte(s, k) * sw + Byte(d, k) * dw) / 256)
+                                    : (k == 3 ? Byte(d, 3) : M(sw, Byte(s, k)) + M(dw, Byte(d, k)));
         out |= v << (8 * k);
     }
     return out;
@@ -157,8 +157,8 @@ std::uint32_t OwnStretchChannelWeights(std::uint32_t d, std::uint32_t s, bool mm
     if (!mmx) return OwnChannelWeights(d, s, false);
     std::uint32_t out = 0;
     for (int k = 0; k < 4; ++k) {
-        const std::uint32_t v = (ImageBlendTableByte(s, k) * ImageBlendTableByte(kRaisedSourceWeights, k) +
-                                 ImageBlendTableByte(d, k) * ImageBlendTableByte(kRaisedDestWeights, k)) / 256;
+        const std::uint32_t v = (Byte(s, k) * Byte(kRaisedSourceWeights, k) +
+                                 Byte(d, k) * Byte(kRaisedDestWeights, k)) / 256;
         out |= std::min<std::uint32_t>(255, v) << (8 * k);
     }
     return out;
@@ -189,18 +189,18 @@ std::uint32_t OwnCopyAlpha(std::uint32_t d, std::uint32_t s, bool) {
 constexpr std::uint32_t kFade = 100;
 std::uint32_t OwnCrossfade(std::uint32_t d, std::uint32_t s, bool) {
     const std::uint32_t da = d >> 24, sa = s >> 24;
-    const std::uint32_t alpha = ImageBlendTableM(255 - kFade, da) + ImageBlendTableM(kFade, sa);
+    const std::uint32_t alpha = M(255 - kFade, da) + M(kFade, sa);
     if (sa == 0) return (d & 0x00FFFFFFu) | (alpha << 24);
     if (da == 0) return (s & 0x00FFFFFFu) | (alpha << 24);
     return PerColour(d, s, alpha, [](std::uint32_t dc, std::uint32_t sc) {
-        return ImageBlendTableM(255 - kFade, dc) + ImageBlendTableM(kFade, sc);
+        return M(255 - kFade, dc) + M(kFade, sc);
     });
 }
 std::uint32_t OwnTableBlend(std::uint32_t d, std::uint32_t s, bool) {
-    return Lerp(d, s, ImageBlendTableW(ImageBlendTableM(kOpacity, s >> 24)), d >> 24);
+    return Lerp(d, s, W(M(kOpacity, s >> 24)), d >> 24);
 }
 std::uint32_t OwnTableSub(std::uint32_t d, std::uint32_t s, bool) {
-    const std::uint32_t w = ImageBlendTableW(ImageBlendTableM(kOpacity, s >> 24));
+    const std::uint32_t w = W(M(kOpacity, s >> 24));
     return PerColour(d, s, d >> 24, [w](std::uint32_t dc, std::uint32_t sc) {
         const std::uint32_t take = (sc * w) >> 8;
         return dc > take ? dc - take : 0;
@@ -208,18 +208,18 @@ std::uint32_t OwnTableSub(std::uint32_t d, std::uint32_t s, bool) {
 }
 std::uint32_t OwnOpacityAdd(std::uint32_t d, std::uint32_t s, bool) {
     return PerColour(d, s, d >> 24, [](std::uint32_t dc, std::uint32_t sc) {
-        return std::min<std::uint32_t>(255, dc + ((sc * ImageBlendTableW(kOpacity)) >> 8));
+        return std::min<std::uint32_t>(255, dc + ((sc * W(kOpacity)) >> 8));
     });
 }
 
 std::uint32_t OwnOpacitySub(std::uint32_t d, std::uint32_t s, bool) {
     return PerColour(d, s, d >> 24, [](std::uint32_t dc, std::uint32_t sc) {
-        const std::uint32_t take = (sc * ImageBlendTableW(kOpacity)) >> 8;
+        const std::uint32_t take = (sc * W(kOpacity)) >> 8;
         return dc > take ? dc - take : 0;
     });
 }
 std::uint32_t OwnTableAdd(std::uint32_t d, std::uint32_t s, bool) {
-    const std::uint32_t w = ImageBlendTableW(ImageBlendTableM(kOpacity, s >> 24));
+    const std::uint32_t w = W(M(kOpacity, s >> 24));
     return PerColour(d, s, d >> 24, [w](std::uint32_t dc, std::uint32_t sc) {
         return std::min<std::uint32_t>(255, dc + ((sc * w) >> 8));
     });
@@ -231,27 +231,27 @@ std::uint32_t SourceWeight(std::uint32_t da, std::uint32_t a) {
 }
 std::uint32_t Screen(std::uint32_t i, std::uint32_t j) { return 255 - (255 - i) * (255 - j) / 255; }
 std::uint32_t OwnOpacityOverAlpha(std::uint32_t d, std::uint32_t s, bool) {
-    const std::uint32_t a = ImageBlendTableM(kOpacity, s >> 24), da = d >> 24;
-    return Lerp(d, s, ImageBlendTableW(SourceWeight(da, a)), Screen(da, a));
+    const std::uint32_t a = M(kOpacity, s >> 24), da = d >> 24;
+    return Lerp(d, s, W(SourceWeight(da, a)), Screen(da, a));
 }
 // Alpha channels: a mask byte becomes the alpha byte, or an alpha byte the mask byte.
 std::uint32_t OwnMaskToAlpha(std::uint32_t d, std::uint32_t m, bool) {
     return (d & 0x00FFFFFFu) | (m << 24);
 }
 std::uint32_t OwnAlphaToMask(std::uint32_t, std::uint32_t s, bool) { return s >> 24; }
-// A colour through an 8-bit mask m, weighed by w(ImageBlendTableM[opacity][m]).
+// A colour through an 8-bit mask m, weighed by w(M[opacity][m]).
 constexpr std::uint32_t kMaskColour = 0x00C832FAu;  // r 200, g 50, b 250
 std::uint32_t OwnMaskBlend(std::uint32_t d, std::uint32_t m, bool) {
-    return Lerp(d, kMaskColour, ImageBlendTableW(ImageBlendTableM(kOpacity, m)), d >> 24);
+    return Lerp(d, kMaskColour, W(M(kOpacity, m)), d >> 24);
 }
 std::uint32_t OwnMaskAdd(std::uint32_t d, std::uint32_t m, bool) {
-    const std::uint32_t w = ImageBlendTableW(ImageBlendTableM(kOpacity, m));
+    const std::uint32_t w = W(M(kOpacity, m));
     return PerColour(d, kMaskColour, d >> 24, [w](std::uint32_t dc, std::uint32_t c) {
         return std::min<std::uint32_t>(255, dc + ((c * w) >> 8));
     });
 }
 std::uint32_t OwnMaskSub(std::uint32_t d, std::uint32_t m, bool) {
-    const std::uint32_t w = ImageBlendTableW(ImageBlendTableM(kOpacity, m));
+    const std::uint32_t w = W(M(kOpacity, m));
     return PerColour(d, kMaskColour, d >> 24, [w](std::uint32_t dc, std::uint32_t c) {
         const std::uint32_t take = (c * w) >> 8;
         return dc > take ? dc - take : 0;
@@ -264,8 +264,8 @@ constexpr std::uint32_t kRadius = 2;
 std::uint32_t BoxAverage(std::int64_t sx, std::int64_t sy) {
     std::uint32_t sums[4] = {};
     for (std::int64_t k = -std::int64_t{kRadius}; k <= std::int64_t{kRadius}; ++k) {
-        const std::int64_t x = std::clamp<std::int64_t>(sx + k, 0, kImageBlendTableSrcW - 1);
-        for (int c = 0; c < 4; ++c) sums[c] += ImageBlendTableByte(SourceAt(32, x, sy), c);
+        const std::int64_t x = std::clamp<std::int64_t>(sx + k, 0, kSrcW - 1);
+        for (int c = 0; c < 4; ++c) sums[c] += Byte(SourceAt(32, x, sy), c);
     }
     std::uint32_t out = 0;
     for (int c = 0; c < 4; ++c)
@@ -276,11 +276,11 @@ std::uint32_t OwnBoxAverage(std::uint32_t, std::int64_t sx, std::int64_t sy, boo
     return BoxAverage(sx, sy);
 }
 std::uint32_t OwnBoxAverageOpacity(std::uint32_t d, std::int64_t sx, std::int64_t sy, bool) {
-    return Lerp(d, BoxAverage(sx, sy), ImageBlendTableW(kOpacity), d >> 24);
+    return Lerp(d, BoxAverage(sx, sy), W(kOpacity), d >> 24);
 }
 std::uint32_t OwnBoxAverageAlpha(std::uint32_t d, std::int64_t sx, std::int64_t sy, bool) {
     const std::uint32_t average = BoxAverage(sx, sy);
-    return Lerp(d, average, ImageBlendTableW(ImageBlendTableM(kOpacity, average >> 24)), d >> 24);
+    return Lerp(d, average, W(M(kOpacity, average >> 24)), d >> 24);
 }
 
 // Rule transitions at opacity 200: progress 200 (the first half) and 300 (the second), vagueness
@@ -290,26 +290,26 @@ std::uint32_t RuleTable(std::int32_t progress, std::int32_t vagueness, std::uint
     const bool rising = progress > 256;
     const std::int32_t g = rising ? progress - 257 : progress - 1;
     const std::int32_t at = static_cast<std::int32_t>(v);
-    if (at < g) return rising ? 0 : ImageBlendTableM(kRuleOpacity, 255);
+    if (at < g) return rising ? 0 : M(kRuleOpacity, 255);
     if (at >= std::min(g + vagueness, 256)) return rising ? kRuleOpacity : 0;
     const std::uint32_t level = static_cast<std::uint32_t>((at - g) * 255 / vagueness);
-    return ImageBlendTableM(kRuleOpacity, rising ? level : 255 - level);
+    return M(kRuleOpacity, rising ? level : 255 - level);
 }
 std::uint32_t OwnRuleBlend(std::uint32_t d, std::int64_t sx, std::int64_t sy, bool) {
     const std::uint32_t s = SourceAt(32, sx, sy);
     const std::uint32_t t = RuleTable(200, 40, RulePixel(static_cast<std::int32_t>(sx),
                                                           static_cast<std::int32_t>(sy)));
-    return Lerp(d, s, ImageBlendTableW(ImageBlendTableM(t, s >> 24)), d >> 24);
+    return Lerp(d, s, W(M(t, s >> 24)), d >> 24);
 }
 std::uint32_t OwnRulePlane(std::uint32_t d, std::int64_t sx, std::int64_t sy, bool) {
     const std::uint32_t s = SourceAt(32, sx, sy);
     const std::uint32_t t = RuleTable(300, 60, RulePixel(static_cast<std::int32_t>(sx),
                                                           static_cast<std::int32_t>(sy)));
-    return Lerp(d, s, ImageBlendTableW(t), d >> 24);
+    return Lerp(d, s, W(t), d >> 24);
 }
 std::uint32_t OwnRulePlaneByAlpha(std::uint32_t d, std::int64_t sx, std::int64_t sy, bool) {
     const std::uint32_t s = SourceAt(32, sx, sy);
-    return Lerp(d, s, ImageBlendTableW(RuleTable(200, 40, s >> 24)), d >> 24);
+    return Lerp(d, s, W(RuleTable(200, 40, s >> 24)), d >> 24);
 }
 
 // --- The library's formulas: its colour arithmetic, the alpha byte 0 ---
@@ -575,24 +575,24 @@ const BlendOp kOps[] = {
      }, nullptr, 32, 32, true, 1},
 };
 
-struct ImageBlendTableSizeCase {
+struct SizeCase {
     const char* what;
     bool stretched;
     std::int64_t (*scale)(std::int64_t);
 };
-const ImageBlendTableSizeCase kImageBlendTableSizes[] = {
+const SizeCase kSizes[] = {
     {"unstretched", false, [](std::int64_t v) { return v; }},
     {"equal size", true, [](std::int64_t v) { return v; }},
     {"twice", true, [](std::int64_t v) { return 2 * v; }},
     {"a third", true, [](std::int64_t v) { return v / 3; }},
 };
 
-struct ImageBlendTableRectCase {
+struct RectCase {
     const char* what;
     bool null;
     RECT rect;
 };
-const ImageBlendTableRectCase kImageBlendTableRects[] = {
+const RectCase kRects[] = {
     {"null", true, {}},
     {"inside", false, {3, 2, 7, 6}},
     {"across left", false, {0, 2, 5, 6}},
@@ -600,22 +600,22 @@ const ImageBlendTableRectCase kImageBlendTableRects[] = {
     {"outside the clip", false, {10, 8, 12, 10}},
 };
 
-struct ImageBlendTablePointCase {
+struct PointCase {
     const char* what;
     std::int32_t x, y;
 };
-const ImageBlendTablePointCase kImageBlendTablePoints[] = {
+const PointCase kPoints[] = {
     {"inside", 4, 4},         {"beyond left", -2, 4},
     {"beyond bottom", 4, 9},  {"near INT_MIN", INT_MIN + 2, INT_MIN + 2},
     {"near INT_MAX", INT_MAX - 2, INT_MAX - 2},
 };
 
-struct ImageBlendTableClipCase {
+struct ClipCase {
     const char* what;
     bool null;
     RECT rect;
 };
-const ImageBlendTableClipCase kImageBlendTableClips[] = {
+const ClipCase kClips[] = {
     {"own clip", true, {}},
     {"smaller clip", false, {3, 3, 10, 9}},
 };
@@ -636,8 +636,8 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
     MakeMask(mask);
     MakeRule(rule);
     g_rule = &rule;
-    dest32.Create(kImageBlendTableDstW, kImageBlendTableDstH, 32, kImageDirtyRegion);
-    dest8.Create(kImageBlendTableDstW, kImageBlendTableDstH, 8, kImageDirtyRegion);
+    dest32.Create(kDstW, kDstH, 32, kImageDirtyRegion);
+    dest8.Create(kDstW, kDstH, 8, kImageDirtyRegion);
     int failures = 0;
     auto fail = [&](const std::string& where, const std::string& what) {
         if (++failures <= 12)
@@ -645,10 +645,10 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
                           << what;
     };
     for (const BlendOp& op : kOps)
-    for (const ImageBlendTableSizeCase& sc : kImageBlendTableSizes)
-    for (const ImageBlendTableRectCase& rc : kImageBlendTableRects)
-    for (const ImageBlendTablePointCase& pc : kImageBlendTablePoints)
-    for (const ImageBlendTableClipCase& cc : kImageBlendTableClips) {
+    for (const SizeCase& sc : kSizes)
+    for (const RectCase& rc : kRects)
+    for (const PointCase& pc : kPoints)
+    for (const ClipCase& cc : kClips) {
         if (sc.stretched != op.stretched) continue;
         std::ostringstream where;
         where << op.name << ", " << sc.what << ", source " << rc.what << ", point " << pc.what
@@ -656,7 +656,7 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
         Call call;
         call.x = pc.x;
         call.y = pc.y;
-        call.src = rc.null ? kImageBlendTableSrcClip : rc.rect;
+        call.src = rc.null ? kSrcClip : rc.rect;
         const std::int64_t srcW = std::int64_t{call.src.right} - call.src.left;
         const std::int64_t srcH = std::int64_t{call.src.bottom} - call.src.top;
         const SIZE size = {static_cast<LONG>(sc.scale(srcW)), static_cast<LONG>(sc.scale(srcH))};
@@ -669,13 +669,13 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
         // but, stretched, the destination's.
         const bool libraryPath = library && op.library;
         Call libraryCall = call;
-        if (rc.null) libraryCall.src = RECT{0, 0, kImageBlendTableSrcW, kImageBlendTableSrcH};
+        if (rc.null) libraryCall.src = RECT{0, 0, kSrcW, kSrcH};
         if (!sc.stretched) {
             libraryCall.w = std::int64_t{libraryCall.src.right} - libraryCall.src.left;
             libraryCall.h = std::int64_t{libraryCall.src.bottom} - libraryCall.src.top;
         }
         call.walk = Walk::Model;
-        const RECT clip = cc.null ? kImageBlendTableDstClip : Intersection(cc.rect, kImageBlendTableDstClip);
+        const RECT clip = cc.null ? kDstClip : Intersection(cc.rect, kDstClip);
         const bool refused = op.libraryOnly && !library;
 
         Image& dest = op.dstDepth == 8 ? dest8 : dest32;
@@ -690,8 +690,8 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
 
         RECT bounds = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
         bool drawnAny = false;
-        for (std::int32_t py = 0; py < kImageBlendTableDstH; ++py) {
-            for (std::int32_t px = 0; px < kImageBlendTableDstW; ++px) {
+        for (std::int32_t py = 0; py < kDstH; ++py) {
+            for (std::int32_t px = 0; px < kDstW; ++px) {
                 const std::uint32_t d = DestAt(op.dstDepth, px, py);
                 const std::uint32_t got = dest.GetPixel(px, py);
                 std::int64_t sx, sy;
@@ -699,8 +699,8 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
                 const bool drawn =
                     !refused &&
                     (libraryPath
-                         ? blitref::LibrarySourceOf(libraryCall, kImageBlendTableSrcW, kImageBlendTableSrcH, clip, px, py, &sx, &sy)
-                         : blitref::SourceOf(call, clip, &kImageBlendTableSrcClip, px, py, &sx, &sy));
+                         ? blitref::LibrarySourceOf(libraryCall, kSrcW, kSrcH, clip, px, py, &sx, &sy)
+                         : blitref::SourceOf(call, clip, &kSrcClip, px, py, &sx, &sy));
                 if (drawn) {
                     drawnAny = true;
                     bounds = RECT{std::min<LONG>(bounds.left, px), std::min<LONG>(bounds.top, py),
@@ -720,15 +720,15 @@ TEST_P(CrossedBlendTable, EveryPixelResultAndDirtyRectFollowTheFormulas) {
                 if (off && slack) {
                     off = (got >> 24) != (want >> 24);
                     for (int k = 0; k < 3; ++k)
-                        off |= std::abs(static_cast<int>(ImageBlendTableByte(got, k)) -
-                                        static_cast<int>(ImageBlendTableByte(want, k))) > static_cast<int>(slack);
+                        off |= std::abs(static_cast<int>(Byte(got, k)) -
+                                        static_cast<int>(Byte(want, k))) > static_cast<int>(slack);
                 }
                 if (off) {
                     std::ostringstream what;
                     what << "pixel (" << px << ", " << py << ") is " << std::hex << got
                          << ", expected " << want << (libraryPath ? " (library)" : "");
                     fail(where.str(), what.str());
-                    py = kImageBlendTableDstH;
+                    py = kDstH;
                     break;
                 }
             }

@@ -12,14 +12,14 @@
 #include "tests/graphics/image_pixels.h"
 #include "tests/graphics/pixel_configs.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::PixelConfig;
 using testsupport::PixelConfigScope;
 
 using graphicstest::PixelsOf;
 
-void ImageBlendMake(Image& image, std::int32_t w, std::int32_t h, std::uint32_t seed, std::uint8_t depth = 32) {
+void Make(Image& image, std::int32_t w, std::int32_t h, std::uint32_t seed, std::uint8_t depth = 32) {
     ASSERT_EQ(0, image.Create(w, h, depth, kImageDirtyRegion));
     for (std::int32_t y = 0; y < h; ++y) {
         for (std::int32_t x = 0; x < w; ++x) {
@@ -52,9 +52,9 @@ private:
 
 TEST_P(BlendInEveryConfig, MissingPixelsGiveOneAndDepthsTwo) {
     Image dest, source, empty, mask;
-    ImageBlendMake(dest, 4, 4, 1);
-    ImageBlendMake(source, 4, 4, 2);
-    ImageBlendMake(mask, 4, 4, 3, 8);
+    Make(dest, 4, 4, 1);
+    Make(source, 4, 4, 2);
+    Make(mask, 4, 4, 3, 8);
     EXPECT_EQ(1, dest.AlphaBlend(nullptr, 0, 0, nullptr, false));
     EXPECT_EQ(1, dest.BlendWeighted(&empty, 100, 0, 0, nullptr));
     EXPECT_EQ(1, empty.AlphaBlend(&source, 0, 0, nullptr, false));
@@ -71,12 +71,12 @@ TEST_P(BlendInEveryConfig, MissingPixelsGiveOneAndDepthsTwo) {
 
 TEST_P(BlendInEveryConfig, ZeroOpacityDrawsAndRecordsNothing) {
     Image dest, source;
-    ImageBlendMake(dest, 6, 5, 1);
-    ImageBlendMake(source, 6, 5, 2);
+    Make(dest, 6, 5, 1);
+    Make(source, 6, 5, 2);
     const auto before = PixelsOf(dest);
     // A library call that drew leaves its rectangle behind; a zero opacity must not report it.
     dest.AlphaBlend(&source, 0, 0, nullptr, false);
-    ImageBlendMake(dest, 6, 5, 1);
+    Make(dest, 6, 5, 1);
     EXPECT_EQ(0, dest.BlendWeighted(&source, 0, 0, 0, nullptr));
     EXPECT_EQ(0, dest.StretchBlendWeighted(&source, 0, nullptr, 0, 0, nullptr));
     EXPECT_EQ(0, dest.BlendTable(0, &source, 0, 0, 0, nullptr));
@@ -90,9 +90,9 @@ TEST_P(BlendInEveryConfig, ZeroOpacityDrawsAndRecordsNothing) {
 
 TEST_P(BlendInEveryConfig, UnknownTypesMarkTheClippedAreaWithoutDrawing) {
     Image dest, source, mask;
-    ImageBlendMake(dest, 6, 5, 1);
-    ImageBlendMake(source, 4, 4, 2);
-    ImageBlendMake(mask, 4, 4, 3, 8);
+    Make(dest, 6, 5, 1);
+    Make(source, 4, 4, 2);
+    Make(mask, 4, 4, 3, 8);
     const auto before = PixelsOf(dest);
     EXPECT_EQ(0, dest.BlendMode(3, &source, 4, 3, nullptr));
     EXPECT_EQ(0, dest.BlendTable(7, &source, 200, 4, 3, nullptr));
@@ -108,8 +108,8 @@ TEST_P(BlendInEveryConfig, UnknownTypesMarkTheClippedAreaWithoutDrawing) {
 
 TEST_P(BlendInEveryConfig, AlphaChannelsMoveBetweenMaskAndAlphaBytes) {
     Image dest, mask, plane;
-    ImageBlendMake(dest, 4, 3, 1);
-    ImageBlendMake(mask, 4, 3, 2, 8);
+    Make(dest, 4, 3, 1);
+    Make(mask, 4, 3, 2, 8);
     const auto before = PixelsOf(dest);
     ASSERT_EQ(0, dest.CopyAlphaChannelMirrored(&mask, 0, 0, 0, nullptr));
     for (std::int32_t y = 0; y < 3; ++y) {
@@ -119,7 +119,7 @@ TEST_P(BlendInEveryConfig, AlphaChannelsMoveBetweenMaskAndAlphaBytes) {
             EXPECT_EQ(want, dest.GetPixel(x, y)) << x << ", " << y;
         }
     }
-    ImageBlendMake(plane, 4, 3, 3, 8);
+    Make(plane, 4, 3, 3, 8);
     ASSERT_EQ(0, plane.CopyAlphaChannel(&dest, 0, 0, nullptr, true));
     for (std::int32_t y = 0; y < 3; ++y)
         for (std::int32_t x = 0; x < 4; ++x)
@@ -128,9 +128,9 @@ TEST_P(BlendInEveryConfig, AlphaChannelsMoveBetweenMaskAndAlphaBytes) {
 
 TEST_P(BlendInEveryConfig, MirroredModeFiveActsAsModeTwo) {
     Image a, b, source;
-    ImageBlendMake(a, 7, 5, 1);
-    ImageBlendMake(b, 7, 5, 1);
-    ImageBlendMake(source, 5, 4, 2);
+    Make(a, 7, 5, 1);
+    Make(b, 7, 5, 1);
+    Make(source, 5, 4, 2);
     const RECT part = {1, 0, 5, 3};
     ASSERT_EQ(0, a.AlphaBlendMirrored(&source, 5, 2, 1, &part));
     ASSERT_EQ(0, b.AlphaBlendMirrored(&source, 2, 2, 1, &part));
@@ -139,9 +139,9 @@ TEST_P(BlendInEveryConfig, MirroredModeFiveActsAsModeTwo) {
 
 TEST_P(BlendInEveryConfig, FullCrossfadeIsABlitThatHonoursTheKey) {
     Image faded, blitted, source;
-    ImageBlendMake(faded, 6, 4, 1);
-    ImageBlendMake(blitted, 6, 4, 1);
-    ImageBlendMake(source, 4, 3, 2);
+    Make(faded, 6, 4, 1);
+    Make(blitted, 6, 4, 1);
+    Make(source, 4, 3, 2);
     ASSERT_EQ(0, source.SetColourKeyFromPixel(1, 1));
     ASSERT_EQ(0, faded.CrossfadeOver(&source, 255, 1, 1, nullptr));
     ASSERT_EQ(0, blitted.Blit(&source, 1, 1, nullptr, false));
@@ -193,21 +193,21 @@ TEST_P(BlendInEveryConfig, AnImageBlendedIntoItselfReadsWhatWasThere) {
         {"RuleTransition", true,
          [](Image& d, Surface* s) {
              Image rule;
-             ImageBlendMake(rule, 9, 8, 7, 8);
+             Make(rule, 9, 8, 7, 8);
              return d.RuleTransition(s, s, &rule, 120, 64, 0, 1, 1, 7, 6, 0, 0, 2, 1, 0, 0);
          }},
     };
     for (const Case& c : cases) {
         Image self, other, copy;
-        ImageBlendMake(self, 9, 8, 4);
-        ImageBlendMake(other, 9, 8, 4);
-        ImageBlendMake(copy, 9, 8, 4);
+        Make(self, 9, 8, 4);
+        Make(other, 9, 8, 4);
+        Make(copy, 9, 8, 4);
         const std::int32_t want = c.libraryOnly && !Library() ? 2 : 0;
         ASSERT_EQ(want, c.blend(other, &copy)) << c.name;
         ASSERT_EQ(want, c.blend(self, &self)) << c.name;
         if (want == 0) {
             Image untouched;
-            ImageBlendMake(untouched, 9, 8, 4);
+            Make(untouched, 9, 8, 4);
             EXPECT_NE(PixelsOf(untouched), PixelsOf(other)) << c.name << " drew nothing";
         }
         EXPECT_EQ(PixelsOf(other), PixelsOf(self)) << c.name;
@@ -231,10 +231,10 @@ TEST_P(BlendInEveryConfig, RuleBlendDrawsWhereTheRuleIsAtOrBelowTheThreshold) {
 
 TEST_P(BlendInEveryConfig, RuleBlendArgumentsAndItsHalfwayPoint) {
     Image dest, source, rule, small;
-    ImageBlendMake(dest, 8, 6, 1);
-    ImageBlendMake(source, 8, 6, 2);
-    ImageBlendMake(rule, 8, 6, 3, 8);
-    ImageBlendMake(small, 4, 6, 3, 8);
+    Make(dest, 8, 6, 1);
+    Make(source, 8, 6, 2);
+    Make(rule, 8, 6, 3, 8);
+    Make(small, 4, 6, 3, 8);
     const auto before = PixelsOf(dest);
     EXPECT_EQ(0, dest.RuleBlend(&source, &rule, 255, 512, 10, 0, 0, nullptr));
     EXPECT_EQ(0, dest.RuleBlend(&source, &rule, 255, 0, 10, 0, 0, nullptr));
@@ -247,7 +247,7 @@ TEST_P(BlendInEveryConfig, RuleBlendArgumentsAndItsHalfwayPoint) {
     EXPECT_TRUE(Untouched(dest));
 
     Image viaTable;
-    ImageBlendMake(viaTable, 8, 6, 1);
+    Make(viaTable, 8, 6, 1);
     ASSERT_EQ(0, dest.RuleBlend(&source, &rule, 180, 256, 10, 1, 1, nullptr));
     ASSERT_EQ(0, viaTable.BlendTable(0, &source, 180, 1, 1, nullptr));
     EXPECT_EQ(PixelsOf(viaTable), PixelsOf(dest));
@@ -255,9 +255,9 @@ TEST_P(BlendInEveryConfig, RuleBlendArgumentsAndItsHalfwayPoint) {
 
 TEST_P(BlendInEveryConfig, RulePlaneWithoutRuleReadsTheSourceAlpha) {
     Image withRule, without, source, rule;
-    ImageBlendMake(withRule, 8, 6, 1);
-    ImageBlendMake(without, 8, 6, 1);
-    ImageBlendMake(source, 8, 6, 2);
+    Make(withRule, 8, 6, 1);
+    Make(without, 8, 6, 1);
+    Make(source, 8, 6, 2);
     ASSERT_EQ(0, rule.Create(8, 6, 8, 0));
     for (std::int32_t y = 0; y < 6; ++y)
         for (std::int32_t x = 0; x < 8; ++x) rule.SetPixel(x, y, source.GetPixel(x, y) >> 24);
@@ -266,7 +266,7 @@ TEST_P(BlendInEveryConfig, RulePlaneWithoutRuleReadsTheSourceAlpha) {
     ASSERT_EQ(0, without.RuleBlendPlane(&source, nullptr, 200, 300, 40, 0, 0, &part));
     EXPECT_EQ(PixelsOf(withRule), PixelsOf(without));
     Image untouched;
-    ImageBlendMake(untouched, 8, 6, 1);
+    Make(untouched, 8, 6, 1);
     EXPECT_NE(PixelsOf(untouched), PixelsOf(without));
 }
 
@@ -277,7 +277,7 @@ TEST_P(BlendInEveryConfig, BoxBlurCapsItsRadiusAndRepeatsEdgePixels) {
     source.SetPixel(1, 0, 0x70605040u);
     source.SetPixel(2, 0, 0xF0E0D0C0u);
     Image dest;
-    ImageBlendMake(dest, 3, 1, 1);
+    Make(dest, 3, 1, 1);
     ASSERT_EQ(0, dest.BlitOpacityC(&source, 1, 255, 0, 0, nullptr));
     // Radius 1: pixel 0 averages (p0, p0, p1), pixel 2 (p1, p2, p2).
     auto average = [](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
@@ -293,10 +293,10 @@ TEST_P(BlendInEveryConfig, BoxBlurCapsItsRadiusAndRepeatsEdgePixels) {
     EXPECT_EQ(average(0x70605040u, 0xF0E0D0C0u, 0xF0E0D0C0u), dest.GetPixel(2, 0));
 
     Image wide, capped, at127, narrow;
-    ImageBlendMake(wide, 300, 2, 5);
-    ImageBlendMake(capped, 300, 2, 6);
-    ImageBlendMake(at127, 300, 2, 6);
-    ImageBlendMake(narrow, 300, 2, 6);
+    Make(wide, 300, 2, 5);
+    Make(capped, 300, 2, 6);
+    Make(at127, 300, 2, 6);
+    Make(narrow, 300, 2, 6);
     ASSERT_EQ(0, capped.BlitOpacityC(&wide, 200, 180, 0, 0, nullptr));
     ASSERT_EQ(0, at127.BlitOpacityC(&wide, 127, 180, 0, 0, nullptr));
     ASSERT_EQ(0, narrow.BlitOpacityC(&wide, 100, 180, 0, 0, nullptr));
@@ -306,14 +306,14 @@ TEST_P(BlendInEveryConfig, BoxBlurCapsItsRadiusAndRepeatsEdgePixels) {
 
 TEST_P(BlendInEveryConfig, RadiusZeroFallsBackToThePlainBlends) {
     Image a, b, source;
-    ImageBlendMake(a, 6, 5, 1);
-    ImageBlendMake(b, 6, 5, 1);
-    ImageBlendMake(source, 6, 5, 2);
+    Make(a, 6, 5, 1);
+    Make(b, 6, 5, 1);
+    Make(source, 6, 5, 2);
     ASSERT_EQ(0, a.BlitOpacityD(&source, 0, 150, 1, 0, nullptr));
     ASSERT_EQ(0, b.BlendTable(0, &source, 150, 1, 0, nullptr));
     EXPECT_EQ(PixelsOf(b), PixelsOf(a));
-    ImageBlendMake(a, 6, 5, 1);
-    ImageBlendMake(b, 6, 5, 1);
+    Make(a, 6, 5, 1);
+    Make(b, 6, 5, 1);
     ASSERT_EQ(0, a.BlitOpacityC(&source, 0, 150, 1, 0, nullptr));
     ASSERT_EQ(0, b.BlendChannelWeights(&source, 105 * 0x010101u, 150 * 0x010101u, 1, 0, nullptr));
     EXPECT_EQ(PixelsOf(b), PixelsOf(a));
@@ -381,9 +381,9 @@ TEST(LibraryOnlyOperations, RefuseWithoutTheLibrary) {
     };
     for (const Case& c : cases) {
         Image dest, source, plane;
-        ImageBlendMake(dest, 6, 4, 1);
-        ImageBlendMake(source, 6, 4, 2);
-        ImageBlendMake(plane, 6, 4, 3, 8);
+        Make(dest, 6, 4, 1);
+        Make(source, 6, 4, 2);
+        Make(plane, 6, 4, 3, 8);
         const auto destBefore = PixelsOf(dest);
         const auto planeBefore = PixelsOf(plane);
         EXPECT_EQ(c.want, c.run(dest, source, plane)) << c.name;
@@ -396,9 +396,9 @@ TEST(LibraryOnlyOperations, RefuseWithoutTheLibrary) {
 TEST_P(BlendInEveryConfig, LibraryOnlyOperationsDrawWithTheLibrary) {
     if (!Library()) return;  // LibraryOnlyOperations.RefuseWithoutTheLibrary
     Image dest, source, plane;
-    ImageBlendMake(dest, 6, 4, 1);
-    ImageBlendMake(source, 6, 4, 2);
-    ImageBlendMake(plane, 6, 4, 3, 8);
+    Make(dest, 6, 4, 1);
+    Make(source, 6, 4, 2);
+    Make(plane, 6, 4, 3, 8);
     EXPECT_EQ(0, dest.SetAlpha(7, nullptr));
     EXPECT_EQ(7u, dest.GetPixel(5, 3) >> 24);
     const std::uint32_t top = plane.GetPixel(2, 0);
@@ -428,7 +428,7 @@ TEST_P(BlendInEveryConfig, LibraryOnlyOperationsDrawWithTheLibrary) {
 // is its refusal (2). The own kernels keep to both clip rectangles and have nothing to do (0).
 TEST_P(BlendInEveryConfig, ClipRectanglesBindOnlyTheOwnKernels) {
     Image dest, source;
-    ImageBlendMake(dest, 8, 6, 1);
+    Make(dest, 8, 6, 1);
     ASSERT_EQ(0, source.Create(8, 6, 32, 0));
     source.FillValue(0xFF123456u, nullptr);
     const RECT destClip = {2, 1, 6, 5};
@@ -468,7 +468,7 @@ TEST_P(BlendInEveryConfig, ClipRectanglesBindOnlyTheOwnKernels) {
 
     // Nothing of the source on the picture; unstretched and stretched alike, and a stretch
     // whose source rectangle reaches past the source's clip rectangle also goes to the library.
-    ImageBlendMake(dest, 8, 6, 1);
+    Make(dest, 8, 6, 1);
     dest.SetClipRect(&destClip);
     const std::int32_t empty = Library() ? 2 : 0;
     const SIZE size = {4, 3};
@@ -505,8 +505,8 @@ INSTANTIATE_TEST_SUITE_P(Configurations, BlendInEveryConfig,
 TEST(ImageBlendChannelWeights, StretchedMmxWeightsAddUpToAFullStep) {
     PixelConfigScope scope(PixelConfig::MmxKernels);
     Image dest, source;
-    ImageBlendMake(dest, 4, 2, 1);
-    ImageBlendMake(source, 4, 2, 2);
+    Make(dest, 4, 2, 1);
+    Make(source, 4, 2, 2);
     const auto d = PixelsOf(dest);
     const auto s = PixelsOf(source);
     ASSERT_EQ(0, dest.StretchBlendChannelWeights(&source, 64 * 0x010101u, 191 * 0x010101u,
@@ -526,9 +526,9 @@ TEST(ImageBlendChannelWeights, StretchedMmxWeightsAddUpToAFullStep) {
 
 TEST(ImageBlendTypeOne, StaysOnTheOwnKernelsWithTheLibrary) {
     Image own, withLibrary, source;
-    ImageBlendMake(source, 6, 5, 2);
-    ImageBlendMake(own, 6, 5, 1);
-    ImageBlendMake(withLibrary, 6, 5, 1);
+    Make(source, 6, 5, 2);
+    Make(own, 6, 5, 1);
+    Make(withLibrary, 6, 5, 1);
     {
         PixelConfigScope scope(PixelConfig::PlainKernels);
         ASSERT_EQ(0, own.BlendTable(1, &source, 170, 0, 0, nullptr));

@@ -15,24 +15,24 @@
 #include "tests/graphics/pixel_configs.h"
 #include "tests/graphics/rect_helpers.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using blitref::Call;
 using blitref::Walk;
 using testsupport::PixelConfig;
 using testsupport::PixelConfigScope;
 
-constexpr std::int32_t kImageBlitSrcW = 12, kImageBlitSrcH = 10;
-constexpr RECT kImageBlitSrcClip = {2, 1, 10, 8};
-constexpr std::int32_t kImageBlitDstW = 16, kImageBlitDstH = 12;
-constexpr RECT kImageBlitDstClip = {1, 2, 14, 11};
+constexpr std::int32_t kSrcW = 12, kSrcH = 10;
+constexpr RECT kSrcClip = {2, 1, 10, 8};
+constexpr std::int32_t kDstW = 16, kDstH = 12;
+constexpr RECT kDstClip = {1, 2, 14, 11};
 
 using graphicstest::Intersection;
 using graphicstest::RectText;
 using graphicstest::SameRect;
 
 // The single dirty rectangle of an image, or false when it has none (more than one fails).
-bool ImageBlitOnlyDirtyRect(const Image& image, RECT* out) {
+bool OnlyDirtyRect(const Image& image, RECT* out) {
     const DirtyRegion* region = image.GetDirtyRegion();
     if (!region || region->Count() == 0) return false;
     EXPECT_EQ(1, region->Count());
@@ -45,7 +45,7 @@ struct DepthPair {
     std::uint8_t dest, source;
 };
 
-struct ImageBlitSizeCase {
+struct SizeCase {
     const char* what;
     bool stretched;
     bool null;
@@ -62,7 +62,7 @@ std::int64_t Zero(std::int64_t) { return 0; }
 std::int64_t Negative(std::int64_t v) { return -v - 1; }
 std::int64_t Largest(std::int64_t) { return INT_MAX; }
 
-const ImageBlitSizeCase kImageBlitSizes[] = {
+const SizeCase kSizes[] = {
     {"unstretched", false, false, Same, Same}, {"null size", true, true, Same, Same},
     {"equal size", true, false, Same, Same},   {"twice", true, false, Twice, Twice},
     {"a third", true, false, Third, Third},    {"1 x 1", true, false, One, One},
@@ -70,13 +70,13 @@ const ImageBlitSizeCase kImageBlitSizes[] = {
     {"INT_MAX", true, false, Largest, Largest},
 };
 
-struct ImageBlitRectCase {
+struct RectCase {
     const char* what;
     bool null;
     RECT rect;
 };
 
-const ImageBlitRectCase kImageBlitRects[] = {
+const RectCase kRects[] = {
     {"null", true, {}},
     {"inside", false, {3, 2, 7, 6}},
     {"across left", false, {0, 2, 5, 6}},
@@ -89,12 +89,12 @@ const ImageBlitRectCase kImageBlitRects[] = {
     {"empty", false, {4, 4, 4, 6}},
 };
 
-struct ImageBlitPointCase {
+struct PointCase {
     const char* what;
     std::int32_t x, y;
 };
 
-const ImageBlitPointCase kImageBlitPoints[] = {
+const PointCase kPoints[] = {
     {"inside", 4, 4},          {"beyond left", -2, 4},
     {"beyond top", 4, 0},      {"beyond right", 12, 4},
     {"beyond bottom", 4, 9},   {"outside", 20, 20},
@@ -102,13 +102,13 @@ const ImageBlitPointCase kImageBlitPoints[] = {
     {"near INT_MAX", INT_MAX - 2, INT_MAX - 2},
 };
 
-struct ImageBlitClipCase {
+struct ClipCase {
     const char* what;
     bool null;
     RECT rect;
 };
 
-const ImageBlitClipCase kImageBlitClips[] = {
+const ClipCase kClips[] = {
     {"no clip", true, {}},
     {"smaller clip", false, {3, 3, 10, 9}},
     {"larger clip", false, {-5, -5, 30, 30}},
@@ -121,7 +121,7 @@ struct Orientation {
 
 const Orientation kOrientations[] = {{false, false}, {false, true}, {true, false}, {true, true}};
 
-std::int32_t RunBlit(Image& dest, Image& source, const ImageBlitSizeCase& sc, const SIZE& size,
+std::int32_t RunBlit(Image& dest, Image& source, const SizeCase& sc, const SIZE& size,
                      std::int32_t x, std::int32_t y, const RECT* rect, Orientation o) {
     const SIZE* sizeArg = sc.null ? nullptr : &size;
     const std::uint8_t mode = o.mirror ? (o.flip ? 2 : 0) : 1;
@@ -163,14 +163,14 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
     };
     for (const DepthPair& pair : pairs) {
         Image source, dest;
-        blitref::MakeCodedSource(source, kImageBlitSrcW, kImageBlitSrcH, pair.source, kImageBlitSrcClip);
-        blitref::MakeBackground(dest, kImageBlitDstW, kImageBlitDstH, pair.dest);
-        std::vector<std::uint32_t> expected(kImageBlitDstW * kImageBlitDstH);
+        blitref::MakeCodedSource(source, kSrcW, kSrcH, pair.source, kSrcClip);
+        blitref::MakeBackground(dest, kDstW, kDstH, pair.dest);
+        std::vector<std::uint32_t> expected(kDstW * kDstH);
         for (const Orientation o : kOrientations)
-        for (const ImageBlitSizeCase& sc : kImageBlitSizes)
-        for (const ImageBlitRectCase& rc : kImageBlitRects)
-        for (const ImageBlitPointCase& pc : kImageBlitPoints)
-        for (const ImageBlitClipCase& cc : kImageBlitClips) {
+        for (const SizeCase& sc : kSizes)
+        for (const RectCase& rc : kRects)
+        for (const PointCase& pc : kPoints)
+        for (const ClipCase& cc : kClips) {
             std::ostringstream where;
             where << int(pair.dest) << "<-" << int(pair.source) << (o.mirror ? " mirrored" : "")
                   << (o.flip ? " flipped" : "") << ", " << sc.what << ", source " << rc.what
@@ -179,12 +179,12 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
             Call call;
             call.x = pc.x;
             call.y = pc.y;
-            call.src = rc.null ? kImageBlitSrcClip : rc.rect;
+            call.src = rc.null ? kSrcClip : rc.rect;
             const std::int64_t srcW = std::int64_t{call.src.right} - call.src.left;
             const std::int64_t srcH = std::int64_t{call.src.bottom} - call.src.top;
             const SIZE size = {static_cast<LONG>(sc.width(srcW)), static_cast<LONG>(sc.height(srcH))};
-            call.w = !sc.stretched ? srcW : sc.null ? kImageBlitDstW : size.cx;
-            call.h = !sc.stretched ? srcH : sc.null ? kImageBlitDstH : size.cy;
+            call.w = !sc.stretched ? srcW : sc.null ? kDstW : size.cx;
+            call.h = !sc.stretched ? srcH : sc.null ? kDstH : size.cy;
             call.mirror = o.mirror;
             call.flip = o.flip;
             // With the library every plain stretch between 32-bit pictures is its job, whatever
@@ -193,21 +193,21 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
                                      pair.dest == 32 && pair.source == 32;
             call.walk = libraryPath ? Walk::Library : Walk::Model;
             Call libraryCall = call;
-            if (rc.null) libraryCall.src = RECT{0, 0, kImageBlitSrcW, kImageBlitSrcH};
+            if (rc.null) libraryCall.src = RECT{0, 0, kSrcW, kSrcH};
 
-            const RECT clip = cc.null ? kImageBlitDstClip : Intersection(cc.rect, kImageBlitDstClip);
+            const RECT clip = cc.null ? kDstClip : Intersection(cc.rect, kDstClip);
             // The drawn pixels by the model, and their bounds.
             RECT bounds = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
             bool drawnAny = false;
-            for (std::int32_t py = 0; py < kImageBlitDstH; ++py) {
-                for (std::int32_t px = 0; px < kImageBlitDstW; ++px) {
+            for (std::int32_t py = 0; py < kDstH; ++py) {
+                for (std::int32_t px = 0; px < kDstW; ++px) {
                     std::int64_t sx, sy;
-                    std::uint32_t& e = expected[py * kImageBlitDstW + px];
+                    std::uint32_t& e = expected[py * kDstW + px];
                     const bool empty = clip.left >= clip.right || clip.top >= clip.bottom;
                     const bool drawn =
-                        libraryPath ? blitref::LibrarySourceOf(libraryCall, kImageBlitSrcW, kImageBlitSrcH, clip, px, py, &sx, &sy)
+                        libraryPath ? blitref::LibrarySourceOf(libraryCall, kSrcW, kSrcH, clip, px, py, &sx, &sy)
                                     : !empty &&
-                                          blitref::SourceOf(call, clip, &kImageBlitSrcClip, px, py, &sx, &sy);
+                                          blitref::SourceOf(call, clip, &kSrcClip, px, py, &sx, &sy);
                     if (drawn) {
                         e = blitref::Converted(source, sx, sy, pair.dest);
                         drawnAny = true;
@@ -221,7 +221,7 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
             }
 
             // The clipping step alone, with the clip argument.
-            dest.SetClipRect(&kImageBlitDstClip);
+            dest.SetClipRect(&kDstClip);
             {
                 RECT clipArg = cc.rect;
                 StretchStep step;
@@ -247,21 +247,21 @@ TEST_P(CrossedBlitTable, EveryPixelResultAndDirtyRectFollowTheModel) {
             // simply nothing to do.
             if (result != (libraryPath && !drawnAny ? 2 : 0))
                 fail(where.str(), "result " + std::to_string(result));
-            for (std::int32_t py = 0; py < kImageBlitDstH; ++py) {
-                for (std::int32_t px = 0; px < kImageBlitDstW; ++px) {
+            for (std::int32_t py = 0; py < kDstH; ++py) {
+                for (std::int32_t px = 0; px < kDstW; ++px) {
                     const std::uint32_t got = dest.GetPixel(px, py);
-                    if (got != expected[py * kImageBlitDstW + px]) {
+                    if (got != expected[py * kDstW + px]) {
                         std::ostringstream what;
                         what << "pixel (" << px << ", " << py << ") is " << std::hex << got
-                             << ", expected " << expected[py * kImageBlitDstW + px];
+                             << ", expected " << expected[py * kDstW + px];
                         fail(where.str(), what.str());
-                        py = kImageBlitDstH;
+                        py = kDstH;
                         break;
                     }
                 }
             }
             RECT dirty = {};
-            const bool hasDirty = ImageBlitOnlyDirtyRect(dest, &dirty);
+            const bool hasDirty = OnlyDirtyRect(dest, &dirty);
             if (hasDirty != drawnAny) fail(where.str(), "dirty region does not match");
             if (drawnAny && hasDirty && !SameRect(dirty, bounds))
                 fail(where.str(), "dirty " + RectText(dirty) + ", drawn " + RectText(bounds));

@@ -8,14 +8,14 @@
 #include "graphics/compose/gradient_table.h"
 #include "graphics/image/image.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 std::uint32_t& Px(Image& image, std::int32_t x, std::int32_t y) {
     return reinterpret_cast<std::uint32_t*>(image.Row(y))[x];
 }
 std::uint8_t& Index(Image& image, std::int32_t x, std::int32_t y) { return image.Row(y)[x]; }
 
-std::uint32_t ImageDepthCopyCoded(std::int32_t x, std::int32_t y) {
+std::uint32_t Coded(std::int32_t x, std::int32_t y) {
     return 0x80000000u | (static_cast<std::uint32_t>(x * 37 + y * 11) & 0xFF) << 16 |
            (static_cast<std::uint32_t>(x * 5 + y * 71) & 0xFF) << 8 |
            (static_cast<std::uint32_t>(x * 90 + y * 3) & 0xFF);
@@ -23,7 +23,7 @@ std::uint32_t ImageDepthCopyCoded(std::int32_t x, std::int32_t y) {
 
 void Paint32(Image& image, std::uint32_t salt = 0) {
     for (std::int32_t y = 0; y < image.Height(); ++y)
-        for (std::int32_t x = 0; x < image.Width(); ++x) Px(image, x, y) = ImageDepthCopyCoded(x, y) ^ salt;
+        for (std::int32_t x = 0; x < image.Width(); ++x) Px(image, x, y) = Coded(x, y) ^ salt;
 }
 
 std::uint32_t GreyOf(std::uint32_t p) {
@@ -44,7 +44,7 @@ TEST(ImageDepthCopy, ThirtyTwoBitsArriveAsGreyIndicesAndEightBitsThroughThePalet
     for (std::int32_t y = 0; y < 4; ++y) {
         for (std::int32_t x = 0; x < 6; ++x) {
             const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
-            const std::uint32_t want = inside ? GreyOf(ImageDepthCopyCoded(x - 1, y)) : 0xEE;
+            const std::uint32_t want = inside ? GreyOf(Coded(x - 1, y)) : 0xEE;
             EXPECT_EQ(want, Index(narrow, x, y)) << x << "," << y;
         }
     }
@@ -86,7 +86,7 @@ TEST(ImageDepthCopy, DrawingWithDirtyRectanglesTouchesOnlyThem) {
     for (std::int32_t y = 0; y < 6; ++y) {
         for (std::int32_t x = 0; x < 8; ++x) {
             const bool dirty = (x >= 1 && x < 3 && y == 1) || (x >= 5 && x < 7 && y >= 3);
-            EXPECT_EQ(dirty ? (ImageDepthCopyCoded(x, y) ^ 0x00ABCDEF) : 0x11111111u, Px(target, x, y))
+            EXPECT_EQ(dirty ? (Coded(x, y) ^ 0x00ABCDEF) : 0x11111111u, Px(target, x, y))
                 << x << "," << y;
         }
     }
@@ -110,13 +110,13 @@ TEST(ImageDepthCopy, TransformBlitRecoloursByGreyLevelThroughTheRamp) {
         Image image;
         ASSERT_EQ(0, image.Create(6, 4, 32, 0));
         Paint32(image);
-        const std::uint32_t key = ImageDepthCopyCoded(2, 2);
+        const std::uint32_t key = Coded(2, 2);
         image.SetColourKeyValue(static_cast<std::int32_t>(key));
         const RECT rect{1, 1, 5, 3};
         EXPECT_EQ(0, image.TransformBlit(mode, 0x102030, 0xF0E0D0, &rect));
         for (std::int32_t y = 0; y < 4; ++y) {
             for (std::int32_t x = 0; x < 6; ++x) {
-                const std::uint32_t old = ImageDepthCopyCoded(x, y);
+                const std::uint32_t old = Coded(x, y);
                 const bool inside = x >= 1 && x < 5 && y >= 1 && y < 3 && old != key;
                 std::uint32_t level = GreyOf(old);
                 if (mode == 1) level = 255 - level;

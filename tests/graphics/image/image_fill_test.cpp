@@ -11,7 +11,7 @@
 #include "graphics/image/image.h"
 #include "tests/graphics/pixel_configs.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::PixelConfig;
 using testsupport::PixelConfigScope;
@@ -28,25 +28,25 @@ std::uint32_t Start32(std::int32_t x, std::int32_t y) {
 std::uint32_t Start8(std::int32_t x, std::int32_t y) { return static_cast<std::uint32_t>(y * 40 + x * 9 + 3); }
 std::uint32_t StartEntry(std::uint32_t i) { return Start32(static_cast<std::int32_t>(i % kW), static_cast<std::int32_t>(i / kW % kH)) ^ (i * 0x00010203u); }
 
-std::uint32_t ImageFillByte(std::uint32_t p, int k) { return (p >> (8 * k)) & 0xFF; }
-std::uint32_t ImageFillM(std::uint32_t i, std::uint32_t j) { return (i * j + 127) / 255; }
+std::uint32_t Byte(std::uint32_t p, int k) { return (p >> (8 * k)) & 0xFF; }
+std::uint32_t M(std::uint32_t i, std::uint32_t j) { return (i * j + 127) / 255; }
 std::uint32_t Clamp(std::int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<std::uint32_t>(v); }
 
 // Applies f(channel index 0 blue .. 2 red, value) to the colour bytes; alpha kept.
 std::uint32_t MapColour(std::uint32_t p, const std::function<std::uint32_t(int, std::uint32_t)>& f) {
-    return (p & 0xFF000000u) | (f(2, ImageFillByte(p, 2)) << 16) | (f(1, ImageFillByte(p, 1)) << 8) | f(0, ImageFillByte(p, 0));
+    return (p & 0xFF000000u) | (f(2, Byte(p, 2)) << 16) | (f(1, Byte(p, 1)) << 8) | f(0, Byte(p, 0));
 }
 std::uint32_t Level(std::uint32_t level, std::uint32_t base, std::uint32_t v) {
-    return level < base ? ImageFillM(level, v) : ImageFillM(255 - (level - base), v) + (level - base);
+    return level < base ? M(level, v) : M(255 - (level - base), v) + (level - base);
 }
 
-struct ImageFillWhere {
+struct Where {
     std::int32_t x, y;
     bool inRect;  // inside the operation's rectangle
     bool keyed;   // the pixel equals the image's colour key
 };
 
-struct ImageFillCase {
+struct Case {
     std::string what;
     std::uint8_t depth;
     bool withKey;
@@ -56,36 +56,36 @@ struct ImageFillCase {
     bool marks;  // one dirty rectangle: the operation's rectangle (the whole clip for palettes)
     // The new pixel (or index) from the old, where the operation reached; by the library's
     // formula where `library` is set.
-    std::function<std::uint32_t(std::uint32_t, const ImageFillWhere&, bool library)> pixel;
+    std::function<std::uint32_t(std::uint32_t, const Where&, bool library)> pixel;
     // 8-bit palette operations: the new entry from the old.
     std::function<std::uint32_t(std::uint32_t)> entry = {};
 };
 
-std::vector<ImageFillCase> Cases() {
-    std::vector<ImageFillCase> c;
-    auto keep = [](std::uint32_t p, const ImageFillWhere&, bool) { return p; };
+std::vector<Case> Cases() {
+    std::vector<Case> c;
+    auto keep = [](std::uint32_t p, const Where&, bool) { return p; };
     c.push_back({"FillRect 32", 32, false, true,
                  [](Image& i, const RECT* r) { return i.FillRect(0x1A2, 0x3B, 0x4C, r) ? 0 : 9; }, 0, true,
-                 [](std::uint32_t, const ImageFillWhere&, bool) { return 0x00A23B4Cu; }});
+                 [](std::uint32_t, const Where&, bool) { return 0x00A23B4Cu; }});
     c.push_back({"FillRect 8", 8, false, true,
                  [](Image& i, const RECT* r) { return i.FillRect(0x177, 0, 0, r) ? 0 : 9; }, 0, true,
-                 [](std::uint32_t, const ImageFillWhere&, bool) { return 0x77u; }});
+                 [](std::uint32_t, const Where&, bool) { return 0x77u; }});
     // The x, y, w, h form of kRect.
     c.push_back({"FillRectXywh", 32, false, true,
                  [](Image& i, const RECT*) { return i.FillRectXywh(1, 1, 4, 2, 1, 2, 3) ? 0 : 9; }, 0, true,
-                 [](std::uint32_t, const ImageFillWhere&, bool) { return 0x00010203u; }});
+                 [](std::uint32_t, const Where&, bool) { return 0x00010203u; }});
     c.push_back({"FillValue", 32, true, true,
                  [](Image& i, const RECT* r) { return i.FillValue(0x89ABCDEFu, r) ? 0 : 9; }, 0, true,
-                 [](std::uint32_t, const ImageFillWhere&, bool) { return 0x89ABCDEFu; }});
+                 [](std::uint32_t, const Where&, bool) { return 0x89ABCDEFu; }});
     c.push_back({"FillValue 8 refused", 8, false, true,
                  [](Image& i, const RECT* r) { return i.FillValue(1, r) ? 0 : 9; }, 9, false, keep});
     c.push_back({"FillColourKeepAlpha", 32, true, true,
                  [](Image& i, const RECT* r) { return i.FillColourKeepAlpha(0x12, 0x34, 0x56, r) ? 0 : 9; }, 0, true,
-                 [](std::uint32_t p, const ImageFillWhere&, bool) { return (p & 0xFF000000u) | 0x123456u; }});
+                 [](std::uint32_t p, const Where&, bool) { return (p & 0xFF000000u) | 0x123456u; }});
     for (std::uint8_t opacity : {1, 128, 255}) {
         c.push_back({"FillAlpha " + std::to_string(opacity), 32, true, true,
                      [opacity](Image& i, const RECT* r) { return i.FillAlpha(0x10, 0x80, 0xF0, opacity, r); }, 0, true,
-                     [opacity](std::uint32_t p, const ImageFillWhere& w, bool library) {
+                     [opacity](std::uint32_t p, const Where& w, bool library) {
                          const std::uint32_t colour[3] = {0xF0, 0x80, 0x10};
                          if (library)  // the library ignores the key
                              return MapColour(p, [&](int k, std::uint32_t v) {
@@ -95,7 +95,7 @@ std::vector<ImageFillCase> Cases() {
                              });
                          if (w.keyed) return p;
                          return MapColour(p, [&](int k, std::uint32_t v) {
-                             return ImageFillM(255 - opacity, v) + ImageFillM(opacity, colour[k]);
+                             return M(255 - opacity, v) + M(opacity, colour[k]);
                          });
                      }});
     }
@@ -105,7 +105,7 @@ std::vector<ImageFillCase> Cases() {
                  [](Image& i, const RECT* r) { return i.FillAlpha(1, 2, 3, 9, r); }, 1, false, keep});
     c.push_back({"FillAdd", 32, true, true,
                  [](Image& i, const RECT* r) { return i.FillAdd(200, 1, 128, r); }, 0, true,
-                 [](std::uint32_t p, const ImageFillWhere& w, bool) {
+                 [](std::uint32_t p, const Where& w, bool) {
                      const std::uint32_t add[3] = {128, 1, 200};
                      return w.keyed ? p : MapColour(p, [&](int k, std::uint32_t v) { return std::min(255u, v + add[k]); });
                  }});
@@ -113,14 +113,14 @@ std::vector<ImageFillCase> Cases() {
                  [](Image& i, const RECT* r) { return i.FillAdd(0, 0, 0, r); }, 0, false, keep});
     c.push_back({"FillSubtract", 32, true, true,
                  [](Image& i, const RECT* r) { return i.FillSubtract(0, 50, 255, r); }, 0, true,
-                 [](std::uint32_t p, const ImageFillWhere& w, bool) {
+                 [](std::uint32_t p, const Where& w, bool) {
                      const std::int32_t sub[3] = {255, 50, 0};
                      return w.keyed ? p : MapColour(p, [&](int k, std::uint32_t v) { return Clamp(static_cast<std::int32_t>(v) - sub[k]); });
                  }});
     for (std::uint16_t level : {0, 128, 300, 510}) {
         c.push_back({"ApplyBrightness " + std::to_string(level), 32, false, true,
                      [level](Image& i, const RECT* r) { return i.ApplyBrightness(level, r); }, 1, true,
-                     [level](std::uint32_t p, const ImageFillWhere&, bool) {
+                     [level](std::uint32_t p, const Where&, bool) {
                          return MapColour(p, [&](int, std::uint32_t v) { return Level(level, 255, v); });
                      }});
     }
@@ -130,17 +130,17 @@ std::vector<ImageFillCase> Cases() {
                  [](Image& i, const RECT* r) { return i.ApplyBrightness(511, r); }, 0, false, keep});
     c.push_back({"ApplyBrightness 8", 8, false, false,
                  [](Image& i, const RECT*) { return i.ApplyBrightness(100, nullptr); }, 1, true, keep,
-                 [](std::uint32_t e) { return MapColour(e, [](int, std::uint32_t v) { return ImageFillM(100, v); }); }});
+                 [](std::uint32_t e) { return MapColour(e, [](int, std::uint32_t v) { return M(100, v); }); }});
     c.push_back({"Greyscale", 32, true, true, [](Image& i, const RECT* r) { return i.Greyscale(r); }, 0, true,
-                 [](std::uint32_t p, const ImageFillWhere& w, bool) {
-                     const std::uint32_t g = (77 * ImageFillByte(p, 2) + 150 * ImageFillByte(p, 1) + 29 * ImageFillByte(p, 0)) >> 8;
+                 [](std::uint32_t p, const Where& w, bool) {
+                     const std::uint32_t g = (77 * Byte(p, 2) + 150 * Byte(p, 1) + 29 * Byte(p, 0)) >> 8;
                      return w.keyed ? p : (p & 0xFF000000u) | g * 0x010101u;
                  }});
     c.push_back({"Greyscale 8 with a rectangle", 8, false, true,
                  [](Image& i, const RECT* r) { return i.Greyscale(r); }, 3, false, keep});
     c.push_back({"ColourBalance", 32, true, true,
                  [](Image& i, const RECT* r) { return i.ColourBalance(256, 128, 10, -20, 0, 255, r); }, 0, true,
-                 [](std::uint32_t p, const ImageFillWhere& w, bool) {
+                 [](std::uint32_t p, const Where& w, bool) {
                      const std::int32_t f[3] = {10, 128, 256}, o[3] = {255, 0, -20};
                      return w.keyed ? p : MapColour(p, [&](int k, std::uint32_t v) {
                          return Clamp(((f[k] * static_cast<std::int32_t>(v)) >> 7) + o[k]);
@@ -157,13 +157,13 @@ std::vector<ImageFillCase> Cases() {
     for (std::uint8_t mode : {0, 1, 2}) {
         c.push_back({"Invert " + std::to_string(mode), 32, true, true,
                      [mode](Image& i, const RECT* r) { return i.Invert(mode, r); }, 0, true,
-                     [mode](std::uint32_t p, const ImageFillWhere& w, bool) {
+                     [mode](std::uint32_t p, const Where& w, bool) {
                          const std::uint32_t mask[3] = {0x00FFFFFFu, 0xFFFFFFFFu, 0xFF000000u};
                          return w.keyed ? p : p ^ mask[mode];
                      }});
     }
     c.push_back({"Invert 8 indices", 8, false, true, [](Image& i, const RECT* r) { return i.Invert(1, r); }, 0, true,
-                 [](std::uint32_t p, const ImageFillWhere&, bool) { return 255 - p; }});
+                 [](std::uint32_t p, const Where&, bool) { return 255 - p; }});
     c.push_back({"Invert 8 palette", 8, false, false, [](Image& i, const RECT*) { return i.Invert(0, nullptr); }, 0, true,
                  keep, [](std::uint32_t e) { return e ^ 0x00FFFFFFu; }});
     for (std::uint16_t level : {0, 100, 255, 256, 300, 511}) {
@@ -171,7 +171,7 @@ std::vector<ImageFillCase> Cases() {
             // The alpha operations leave marking to their callers: no dirty rectangle, not modified.
             c.push_back({"AlphaLevel " + std::to_string(level) + " " + std::to_string(depth), depth, false, true,
                          [level](Image& i, const RECT* r) { return i.AlphaLevel(level, r) ? 0 : 9; }, 0, false,
-                         [level, depth](std::uint32_t p, const ImageFillWhere&, bool) {
+                         [level, depth](std::uint32_t p, const Where&, bool) {
                              if (depth == 8) return Level(level, 256, p);
                              return (p & 0x00FFFFFFu) | (Level(level, 256, p >> 24) << 24);
                          }});
@@ -181,12 +181,12 @@ std::vector<ImageFillCase> Cases() {
                  [](Image& i, const RECT* r) { return i.AlphaLevel(512, r) ? 0 : 9; }, 9, false, keep});
     c.push_back({"AlphaBalance", 32, false, true,
                  [](Image& i, const RECT* r) { return i.AlphaBalance(200, -40, r) ? 0 : 9; }, 0, false,
-                 [](std::uint32_t p, const ImageFillWhere&, bool) {
+                 [](std::uint32_t p, const Where&, bool) {
                      return (p & 0x00FFFFFFu) | (Clamp(((200 * static_cast<std::int32_t>(p >> 24)) >> 7) - 40) << 24);
                  }});
     c.push_back({"Mosaic with a huge cell", 32, false, false,
                  [](Image& i, const RECT*) { return i.Mosaic(0x80000001u, 1, nullptr); }, 0, true,
-                 [](std::uint32_t, const ImageFillWhere&, bool) { return Start32(0, 0); }});
+                 [](std::uint32_t, const Where&, bool) { return Start32(0, 0); }});
     c.push_back({"Mosaic cell 1", 32, false, true,
                  [](Image& i, const RECT* r) { return i.Mosaic(1, 1, r); }, 0, false, keep});
     c.push_back({"FillGradient 5", 32, false, true,
@@ -207,7 +207,7 @@ TEST_P(FillTable, EveryOperationFollowsItsFormula) {
     PixelConfigScope scope(GetParam());
     ASSERT_TRUE(scope.Ready());
     const bool library = testsupport::UsesLibrary(GetParam());
-    for (const ImageFillCase& c : Cases()) {
+    for (const Case& c : Cases()) {
         Image image;
         ASSERT_EQ(0, image.Create(kW, kH, c.depth, kImageDirtyRegion | kImageDibSection));
         std::vector<std::uint32_t> palette(256);
@@ -233,7 +233,7 @@ TEST_P(FillTable, EveryOperationFollowsItsFormula) {
         for (std::int32_t y = 0; y < kH; ++y) {
             for (std::int32_t x = 0; x < kW; ++x) {
                 const std::uint32_t before = c.depth == 8 ? Start8(x, y) : Start32(x, y);
-                const ImageFillWhere w = {x, y, x >= marked.left && x < marked.right && y >= marked.top && y < marked.bottom,
+                const Where w = {x, y, x >= marked.left && x < marked.right && y >= marked.top && y < marked.bottom,
                                  c.withKey && c.depth == 32 && before == key};
                 const bool libraryFormula = library && c.what.rfind("FillAlpha", 0) == 0;
                 const std::uint32_t expected = w.inRect ? c.pixel(before, w, libraryFormula) : before;
@@ -355,7 +355,7 @@ TEST(ImageFill, BrightnessOnPalettesStartsFromTheSavedColoursEachTime) {
     image.SetPalette(palette.data(), 256, 0);
     ASSERT_EQ(1, image.ApplyBrightness(128, nullptr));
     ASSERT_EQ(1, image.ApplyBrightness(128, nullptr));
-    EXPECT_EQ(0x7F000000u | ImageFillM(128, 200) * 0x010101u, image.Palette()[200]);
+    EXPECT_EQ(0x7F000000u | M(128, 200) * 0x010101u, image.Palette()[200]);
     ASSERT_NE(nullptr, image.SavedPalette());
     ASSERT_EQ(1, image.ApplyBrightness(255, nullptr));
     EXPECT_EQ(palette[200], image.Palette()[200]);

@@ -10,9 +10,9 @@
 #include "tests/graphics/blit_reference.h"
 #include "tests/support/wine_direct_draw.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr std::uint32_t kImageFromSurfaceColour = 0x00336699u;
+constexpr std::uint32_t kColour = 0x00336699u;
 
 // A DirectDraw-backed surface of the given kind over a plain offscreen surface, painted in one
 // colour. Its pixels are not reachable by the CPU through Bits, as for video memory.
@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(m_direct.Ready());
         m_surface = m_direct.Surface();
         ASSERT_TRUE(m_direct.ForEachPixel([](DWORD, DWORD, std::uint8_t* pixel) {
-            *reinterpret_cast<std::uint32_t*>(pixel) = kImageFromSurfaceColour;
+            *reinterpret_cast<std::uint32_t*>(pixel) = kColour;
         }));
     }
 
@@ -84,7 +84,7 @@ TEST_F(ImageFromSurface, CopiesCoverTheClippedRectangleOnly) {
                 const bool inside = blitref::Inside(c.covered, x, y);
                 const std::uint32_t got = image.GetPixel(x, y);
                 if (inside) {
-                    EXPECT_EQ(kImageFromSurfaceColour, got & 0x00FFFFFFu) << c.what << " at " << x << ", " << y;
+                    EXPECT_EQ(kColour, got & 0x00FFFFFFu) << c.what << " at " << x << ", " << y;
                 } else {
                     EXPECT_EQ(blitref::Background32(x, y), got) << c.what << " at " << x << ", " << y;
                 }
@@ -114,7 +114,7 @@ TEST_F(ImageFromSurface, SurfacesThatCannotBeReadAnswerOne) {
     EXPECT_EQ(1, dib.StretchFromSurface(&none, nullptr, 0, 0, nullptr));
     EXPECT_EQ(0, dib.BltFromSurface(&surface, 10, 0, nullptr)) << "outside: nothing to draw";
     EXPECT_EQ(0, dib.BltFromSurface(&surface, 0, 0, nullptr));
-    EXPECT_EQ(kImageFromSurfaceColour, dib.GetPixel(3, 3) & 0x00FFFFFFu);
+    EXPECT_EQ(kColour, dib.GetPixel(3, 3) & 0x00FFFFFFu);
     // Software images go through the blits.
     other.FillValue(0x44556677u, nullptr);
     EXPECT_EQ(0, dib.BltFromSurface(&other, 1, 1, nullptr));

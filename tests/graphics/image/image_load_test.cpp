@@ -20,10 +20,10 @@
 #include "tests/support/stack_garbage.h"
 #include "tools/content/qpk_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using ImageLoadBytes = std::vector<std::uint8_t>;
-using ImageLoadUnits = std::vector<std::uint32_t>;
+using Bytes = std::vector<std::uint8_t>;
+using Units = std::vector<std::uint32_t>;
 
 std::string ProgramFolder() {
     char path[MAX_PATH];
@@ -33,8 +33,8 @@ std::string ProgramFolder() {
 }
 
 // A picture of w x h pixels whose colour bytes code the position; alpha as given.
-ImageLoadUnits ImageLoadPicture(std::int32_t w, std::int32_t h, std::uint32_t alpha) {
-    ImageLoadUnits out;
+Units Picture(std::int32_t w, std::int32_t h, std::uint32_t alpha) {
+    Units out;
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x)
             out.push_back((alpha << 24) | (static_cast<std::uint32_t>(y * 16 + x) << 8) |
@@ -43,44 +43,44 @@ ImageLoadUnits ImageLoadPicture(std::int32_t w, std::int32_t h, std::uint32_t al
 }
 
 // The 8-bit form: indices and a palette whose reserved bytes are 0.
-ImageLoadUnits GreenPalette() {
-    ImageLoadUnits palette(256);
+Units GreenPalette() {
+    Units palette(256);
     for (std::uint32_t i = 0; i < 256; ++i) palette[i] = (i << 8) | (255 - i);
     return palette;
 }
-std::vector<std::uint8_t> ImageLoadIndices(std::int32_t w, std::int32_t h) {
+std::vector<std::uint8_t> Indices(std::int32_t w, std::int32_t h) {
     std::vector<std::uint8_t> out;
     for (std::int32_t i = 0; i < w * h; ++i) out.push_back(static_cast<std::uint8_t>(i * 3 + 1));
     return out;
 }
 
-ImageLoadBytes ImageLoadElgOf(std::uint8_t depth, std::int32_t w, std::int32_t h) {
+Bytes ElgOf(std::uint8_t depth, std::int32_t w, std::int32_t h) {
     if (depth == 8)
         return testsupport::EncodeElgPicture(8, static_cast<std::uint16_t>(w),
                                              static_cast<std::uint16_t>(h), {}, GreenPalette(),
-                                             ImageLoadIndices(w, h));
+                                             Indices(w, h));
     return testsupport::EncodeElgPicture(depth, static_cast<std::uint16_t>(w),
                                          static_cast<std::uint16_t>(h),
-                                         ImageLoadPicture(w, h, depth == 32 ? 0x9A : 0));
+                                         Picture(w, h, depth == 32 ? 0x9A : 0));
 }
 
-// The pixels a 32-bit image must hold after loading ImageLoadElgOf(depth, w, h).
-ImageLoadUnits Loaded32(std::uint8_t depth, std::int32_t w, std::int32_t h) {
-    if (depth != 8) return ImageLoadPicture(w, h, depth == 32 ? 0x9A : 0);
-    ImageLoadUnits out;
-    const ImageLoadUnits palette = GreenPalette();
-    for (std::uint8_t i : ImageLoadIndices(w, h)) out.push_back(palette[i]);
+// The pixels a 32-bit image must hold after loading ElgOf(depth, w, h).
+Units Loaded32(std::uint8_t depth, std::int32_t w, std::int32_t h) {
+    if (depth != 8) return Picture(w, h, depth == 32 ? 0x9A : 0);
+    Units out;
+    const Units palette = GreenPalette();
+    for (std::uint8_t i : Indices(w, h)) out.push_back(palette[i]);
     return out;
 }
 
-ImageLoadUnits ImageLoadPixelsOf(Image& image) {
-    ImageLoadUnits out;
+Units PixelsOf(Image& image) {
+    Units out;
     for (std::int32_t y = 0; y < image.Height(); ++y)
         for (std::int32_t x = 0; x < image.Width(); ++x) out.push_back(image.GetPixel(x, y));
     return out;
 }
 
-bool ImageLoadOnlyDirtyRect(const Image& image, RECT expected) {
+bool OnlyDirtyRect(const Image& image, RECT expected) {
     const DirtyRegion* region = image.GetDirtyRegion();
     if (!region || region->Count() != 1) return false;
     const RectNode* n = region->Head();
@@ -89,12 +89,12 @@ bool ImageLoadOnlyDirtyRect(const Image& image, RECT expected) {
 }
 
 // An 8-bit BMP file whose header leaves the colour count 0: a full table of 256 entries.
-ImageLoadUnits FilePalette() {
-    ImageLoadUnits palette(256);
+Units FilePalette() {
+    Units palette(256);
     for (std::uint32_t i = 0; i < 256; ++i) palette[i] = (i << 16) | (((i * 7) & 0xFF) << 8) | (255 - i);
     return palette;
 }
-ImageLoadBytes BmpWithoutColourCount(std::int32_t w, std::int32_t h) {
+Bytes BmpWithoutColourCount(std::int32_t w, std::int32_t h) {
     testsupport::DibLayout layout;
     layout.width = w;
     layout.palette = FilePalette();
@@ -111,7 +111,7 @@ ImageLoadBytes BmpWithoutColourCount(std::int32_t w, std::int32_t h) {
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof(BITMAPFILEHEADER) + infoSize;
     file.bfSize = file.bfOffBits + bitsSize;
-    ImageLoadBytes out(reinterpret_cast<const std::uint8_t*>(&file),
+    Bytes out(reinterpret_cast<const std::uint8_t*>(&file),
               reinterpret_cast<const std::uint8_t*>(&file) + sizeof(file));
     const auto* info = reinterpret_cast<const std::uint8_t*>(dib.Info());
     out.insert(out.end(), info, info + infoSize);
@@ -152,7 +152,7 @@ protected:
 
 TEST_P(ImageLoadTest, ElgPicturesOfEveryDepthFromFoldersAndArchives) {
     const std::vector<testsupport::ElgExtraBlock> blocks = {{0x41, {1, 2, 3}}};
-    const ImageLoadBytes withOrigin = testsupport::ElgFile(24, 2, 1)
+    const Bytes withOrigin = testsupport::ElgFile(24, 2, 1)
                                  .Origin(5, -3)
                                  .ExtraBlocks(blocks)
                                  .Streams({testsupport::ElgStream::Encode(
@@ -160,7 +160,7 @@ TEST_P(ImageLoadTest, ElgPicturesOfEveryDepthFromFoldersAndArchives) {
                                  .Bytes();
     testsupport::QpkWriter archive;
     for (std::uint8_t depth : {8, 24, 32}) {
-        const ImageLoadBytes file = ImageLoadElgOf(depth, 5, 3);
+        const Bytes file = ElgOf(depth, 5, 3);
         const std::string name = "cg\\d" + std::to_string(depth) + ".elg";
         ASSERT_TRUE(testsupport::WriteFile(Game(name), file));
         archive.Add("pack\\d" + std::to_string(depth) + ".elg", file);
@@ -180,9 +180,9 @@ TEST_P(ImageLoadTest, ElgPicturesOfEveryDepthFromFoldersAndArchives) {
                     Image image;
                     ASSERT_EQ(0, image.Load(name.c_str(), nullptr, 0, kImageDirtyRegion))
                         << name << (cache ? " cached" : "");
-                    EXPECT_EQ(Loaded32(depth, 5, 3), ImageLoadPixelsOf(image)) << name;
+                    EXPECT_EQ(Loaded32(depth, 5, 3), PixelsOf(image)) << name;
                     EXPECT_EQ(depth == 32, image.HasAlpha()) << name;
-                    EXPECT_TRUE(ImageLoadOnlyDirtyRect(image, RECT{0, 0, 5, 3}));
+                    EXPECT_TRUE(OnlyDirtyRect(image, RECT{0, 0, 5, 3}));
                     EXPECT_TRUE(image.Modified());
                 }
             }
@@ -193,7 +193,7 @@ TEST_P(ImageLoadTest, ElgPicturesOfEveryDepthFromFoldersAndArchives) {
         ASSERT_EQ(0, image.Load("pack\\origin.elg", nullptr, 0, 0));
         EXPECT_EQ(5, image.OriginX());
         EXPECT_EQ(-3, image.OriginY());
-        const ImageLoadBytes extra = testsupport::ElgFile::ExtraData(blocks);
+        const Bytes extra = testsupport::ElgFile::ExtraData(blocks);
         ASSERT_EQ(static_cast<std::int32_t>(extra.size()), image.ExtraDataSize());
         EXPECT_EQ(0, std::memcmp(extra.data(), image.ExtraData(), extra.size()));
     }
@@ -201,14 +201,14 @@ TEST_P(ImageLoadTest, ElgPicturesOfEveryDepthFromFoldersAndArchives) {
 
 TEST_P(ImageLoadTest, ACacheHitShowsTheCachedPicture) {
     Cache(true);
-    ASSERT_TRUE(testsupport::WriteFile(Game("hit.elg"), ImageLoadElgOf(24, 4, 2)));
+    ASSERT_TRUE(testsupport::WriteFile(Game("hit.elg"), ElgOf(24, 4, 2)));
     ASSERT_EQ(0, m_host.Preload("hit.elg"));
     Image first, second;
     ASSERT_EQ(0, first.Load("hit.elg", nullptr, 0, 0));
-    EXPECT_EQ(Loaded32(24, 4, 2), ImageLoadPixelsOf(first));
-    ASSERT_TRUE(testsupport::WriteFile(Game("hit.elg"), ImageLoadElgOf(32, 4, 2)));
+    EXPECT_EQ(Loaded32(24, 4, 2), PixelsOf(first));
+    ASSERT_TRUE(testsupport::WriteFile(Game("hit.elg"), ElgOf(32, 4, 2)));
     ASSERT_EQ(0, second.Load("hit.elg", nullptr, 0, 0));
-    EXPECT_EQ(ImageLoadPixelsOf(first), ImageLoadPixelsOf(second));
+    EXPECT_EQ(PixelsOf(first), PixelsOf(second));
     EXPECT_FALSE(second.HasAlpha());
 }
 
@@ -216,28 +216,28 @@ TEST_P(ImageLoadTest, ACacheHitShowsTheCachedPicture) {
 // put into the cache: the next load reads the file again.
 TEST_P(ImageLoadTest, ACacheMissDecodesTheFileAndLeavesTheCacheAlone) {
     Cache(true);
-    ASSERT_TRUE(testsupport::WriteFile(Game("miss.elg"), ImageLoadElgOf(24, 4, 2)));
+    ASSERT_TRUE(testsupport::WriteFile(Game("miss.elg"), ElgOf(24, 4, 2)));
     Image first, second;
     ASSERT_EQ(0, first.Load("miss.elg", nullptr, 0, 0));
-    EXPECT_EQ(Loaded32(24, 4, 2), ImageLoadPixelsOf(first));
+    EXPECT_EQ(Loaded32(24, 4, 2), PixelsOf(first));
     EXPECT_EQ(0u, m_host.Cache().Count());
-    ASSERT_TRUE(testsupport::WriteFile(Game("miss.elg"), ImageLoadElgOf(32, 4, 2)));
+    ASSERT_TRUE(testsupport::WriteFile(Game("miss.elg"), ElgOf(32, 4, 2)));
     ASSERT_EQ(0, second.Load("miss.elg", nullptr, 0, 0));
-    EXPECT_EQ(Loaded32(32, 4, 2), ImageLoadPixelsOf(second));
+    EXPECT_EQ(Loaded32(32, 4, 2), PixelsOf(second));
     EXPECT_TRUE(second.HasAlpha());
     EXPECT_EQ(0u, m_host.Cache().Count());
 }
 
 TEST_P(ImageLoadTest, IndexedLoadsKeepThePalette) {
-    ASSERT_TRUE(testsupport::WriteFile(Game("i.elg"), ImageLoadElgOf(8, 6, 2)));
+    ASSERT_TRUE(testsupport::WriteFile(Game("i.elg"), ElgOf(8, 6, 2)));
     for (bool cache : {false, true}) {
         Cache(cache);
         Image image;
         ASSERT_EQ(0, image.LoadIndexed("i.elg", nullptr, 0, kImageDibSection)) << cache;
         ASSERT_EQ(8, image.Depth());
         ASSERT_NE(nullptr, image.Palette());
-        const ImageLoadUnits palette = GreenPalette();
-        const auto indices = ImageLoadIndices(6, 2);
+        const Units palette = GreenPalette();
+        const auto indices = Indices(6, 2);
         for (std::int32_t i = 0; i < 12; ++i) {
             EXPECT_EQ(indices[i], image.GetPixel(i % 6, i / 6)) << cache;
             EXPECT_EQ(palette[indices[i]], image.Palette()[indices[i]] & 0x00FFFFFFu) << cache;
@@ -246,12 +246,12 @@ TEST_P(ImageLoadTest, IndexedLoadsKeepThePalette) {
 }
 
 TEST_P(ImageLoadTest, LoadsFromMemoryAndThroughPlugins) {
-    const ImageLoadBytes file = ImageLoadElgOf(32, 3, 3);
+    const Bytes file = ElgOf(32, 3, 3);
     Image image;
     ASSERT_EQ(0, image.Load(nullptr, file.data(), static_cast<std::int32_t>(file.size()), 0));
-    EXPECT_EQ(Loaded32(32, 3, 3), ImageLoadPixelsOf(image));
+    EXPECT_EQ(Loaded32(32, 3, 3), PixelsOf(image));
     // The test plug-in's format: TIMG, size, origin, extra data, pixels.
-    ImageLoadBytes timg = {'T', 'I', 'M', 'G', 2, 0, 1, 0, 7, 0, 0xFE, 0xFF, 2, 0, 0, 0, 0xAB, 0xCD};
+    Bytes timg = {'T', 'I', 'M', 'G', 2, 0, 1, 0, 7, 0, 0xFE, 0xFF, 2, 0, 0, 0, 0xAB, 0xCD};
     for (std::uint32_t p : {0x11223344u, 0x55667788u})
         for (int i = 0; i < 4; ++i) timg.push_back(static_cast<std::uint8_t>(p >> (8 * i)));
     for (bool cache : {false, true}) {
@@ -259,7 +259,7 @@ TEST_P(ImageLoadTest, LoadsFromMemoryAndThroughPlugins) {
         ASSERT_TRUE(testsupport::WriteFile(Game("p.tim"), timg));
         Image fromPlugin;
         ASSERT_EQ(0, fromPlugin.Load("p.tim", nullptr, 0, 0)) << cache;
-        EXPECT_EQ((ImageLoadUnits{0x11223344u, 0x55667788u}), ImageLoadPixelsOf(fromPlugin));
+        EXPECT_EQ((Units{0x11223344u, 0x55667788u}), PixelsOf(fromPlugin));
         EXPECT_EQ(7, fromPlugin.OriginX());
         EXPECT_EQ(-2, fromPlugin.OriginY());
         ASSERT_EQ(2, fromPlugin.ExtraDataSize());
@@ -290,9 +290,9 @@ TEST_P(ImageLoadTest, FailuresLeaveTheImageAsItWas) {
 }
 
 TEST_P(ImageLoadTest, DecodeDrawsIntoThePictureItHas) {
-    const ImageLoadBytes wide = ImageLoadElgOf(32, 100, 100);
+    const Bytes wide = ElgOf(32, 100, 100);
     ASSERT_TRUE(testsupport::WriteFile(Game("big.elg"), wide));
-    const ImageLoadUnits picture = Loaded32(32, 100, 100);
+    const Units picture = Loaded32(32, 100, 100);
     for (bool cache : {false, true}) {
         Cache(cache);
         Image image;
@@ -300,7 +300,7 @@ TEST_P(ImageLoadTest, DecodeDrawsIntoThePictureItHas) {
         image.FillValue(0x0F0F0F0Fu, nullptr);
         image.GetDirtyRegion()->Clear();
         ASSERT_EQ(0, image.Decode("big.elg", nullptr, 0, -50, -50, false)) << cache;
-        EXPECT_TRUE(ImageLoadOnlyDirtyRect(image, RECT{0, 0, 50, 50}));
+        EXPECT_TRUE(OnlyDirtyRect(image, RECT{0, 0, 50, 50}));
         for (std::int32_t y = 0; y < 100; y += 7) {
             for (std::int32_t x = 0; x < 100; x += 7) {
                 const std::uint32_t expected =
@@ -318,7 +318,7 @@ TEST_P(ImageLoadTest, DecodeDrawsIntoThePictureItHas) {
 }
 
 TEST_P(ImageLoadTest, TheDirectElgPathWritesOnlyThePicturesRows) {
-    const ImageLoadBytes shorter = ImageLoadElgOf(24, 6, 2);
+    const Bytes shorter = ElgOf(24, 6, 2);
     for (std::uint8_t depth : {32, 8}) {
         Image image;
         ASSERT_EQ(0, image.Create(6, 5, depth, kImageDirtyRegion));
@@ -327,8 +327,8 @@ TEST_P(ImageLoadTest, TheDirectElgPathWritesOnlyThePicturesRows) {
         image.GetDirtyRegion()->Clear();
         ASSERT_EQ(0, image.Decode(nullptr, shorter.data(), static_cast<std::int32_t>(shorter.size()),
                                   0, 0, false));
-        EXPECT_TRUE(ImageLoadOnlyDirtyRect(image, RECT{0, 0, 6, 2}));
-        const ImageLoadUnits picture = Loaded32(24, 6, 2);
+        EXPECT_TRUE(OnlyDirtyRect(image, RECT{0, 0, 6, 2}));
+        const Units picture = Loaded32(24, 6, 2);
         for (std::int32_t x = 0; x < 6; ++x) {
             const std::uint32_t p = picture[6 + x];
             const std::uint32_t grey =
@@ -338,7 +338,7 @@ TEST_P(ImageLoadTest, TheDirectElgPathWritesOnlyThePicturesRows) {
         }
     }
     // 8-bit pictures into 8-bit images: the palette only with keepPalette.
-    const ImageLoadBytes indexed = ImageLoadElgOf(8, 6, 2);
+    const Bytes indexed = ElgOf(8, 6, 2);
     for (bool keep : {false, true}) {
         Image image;
         ASSERT_EQ(0, image.Create(6, 2, 8, kImageDibSection));
@@ -346,15 +346,15 @@ TEST_P(ImageLoadTest, TheDirectElgPathWritesOnlyThePicturesRows) {
         ASSERT_EQ(0, image.Decode(nullptr, indexed.data(), static_cast<std::int32_t>(indexed.size()),
                                   0, 0, keep));
         EXPECT_EQ(keep ? GreenPalette()[4] : 0x00040404u, image.Palette()[4] & 0x00FFFFFFu);
-        EXPECT_EQ(ImageLoadIndices(6, 2)[7], image.GetPixel(1, 1));
+        EXPECT_EQ(Indices(6, 2)[7], image.GetPixel(1, 1));
     }
 }
 
 TEST_P(ImageLoadTest, BrokenElgStreamsAnswerFiveAndStayInTheImage) {
-    const ImageLoadBytes file = ImageLoadElgOf(32, 8, 8);
+    const Bytes file = ElgOf(32, 8, 8);
     const auto copies = testsupport::MutatedCopies(file, 29, 300);
     int broken = 0;
-    for (const ImageLoadBytes& copy : copies) {
+    for (const Bytes& copy : copies) {
         testsupport::GuardedBytes guarded(copy);
         for (std::uint8_t depth : {32, 8}) {
             Image image;
@@ -369,11 +369,11 @@ TEST_P(ImageLoadTest, BrokenElgStreamsAnswerFiveAndStayInTheImage) {
     }
     EXPECT_GT(broken, 0);
     // A cut stream: what was decoded stays and is marked.
-    ImageLoadBytes cut(file.begin(), file.end() - 12);
+    Bytes cut(file.begin(), file.end() - 12);
     Image image;
     ASSERT_EQ(0, image.Create(8, 8, 32, kImageDirtyRegion));
     EXPECT_EQ(5, image.Decode(nullptr, cut.data(), static_cast<std::int32_t>(cut.size()), 0, 0, false));
-    EXPECT_TRUE(ImageLoadOnlyDirtyRect(image, RECT{0, 0, 8, 8}));
+    EXPECT_TRUE(OnlyDirtyRect(image, RECT{0, 0, 8, 8}));
 }
 
 // Streams that end early still make the picture, and what they do not give is 0: loaded
@@ -382,17 +382,17 @@ TEST_P(ImageLoadTest, ElgStreamsEndingEarlyLeaveTheRestOfThePictureZero) {
     for (std::uint8_t depth : {8, 24, 32}) {
         SCOPED_TRACE(int{depth});
         // 64 x 64, and each stream only its end code.
-        ImageLoadBytes file = {'E', 'L', 'G', depth, 64, 0, 64, 0, 0xFF};
+        Bytes file = {'E', 'L', 'G', depth, 64, 0, 64, 0, 0xFF};
         if (depth != 24) file.push_back(0xFF);
         const auto size = static_cast<std::int32_t>(file.size());
         Image loaded;
         ASSERT_EQ(0, loaded.Load(nullptr, file.data(), size, 0));
-        EXPECT_EQ(ImageLoadUnits(64 * 64, 0), ImageLoadPixelsOf(loaded));
+        EXPECT_EQ(Units(64 * 64, 0), PixelsOf(loaded));
         Image decoded;
         ASSERT_EQ(0, decoded.Create(64, 64, 32, 0));
         decoded.FillValue(0x01020304u, nullptr);
         ASSERT_EQ(0, decoded.Decode(nullptr, file.data(), size, 0, 0, false));
-        EXPECT_EQ(ImageLoadUnits(64 * 64, 0), ImageLoadPixelsOf(decoded));
+        EXPECT_EQ(Units(64 * 64, 0), PixelsOf(decoded));
     }
 }
 
@@ -401,20 +401,20 @@ TEST_P(ImageLoadTest, ElgStreamsEndingEarlyLeaveTheRestOfThePictureZero) {
 TEST_P(ImageLoadTest, PaletteEntriesTheElgStreamDoesNotGiveAreZero) {
     // 4 x 1: a palette literal of two entries (blue, green, red, fourth byte), the end code, then
     // the indices 0, 1, 2 and 255 and the end code.
-    const ImageLoadBytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
+    const Bytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
                         0x07, 0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x00, 0xFF,
                         0x03, 0, 1, 2, 255, 0xFF};
     const auto size = static_cast<std::int32_t>(file.size());
-    const ImageLoadUnits expected = {0x302010, 0x605040, 0, 0};
+    const Units expected = {0x302010, 0x605040, 0, 0};
     Image loaded;
     testsupport::FillStackBelow(0xA5);
     ASSERT_EQ(0, loaded.Load(nullptr, file.data(), size, 0));
-    EXPECT_EQ(expected, ImageLoadPixelsOf(loaded));
+    EXPECT_EQ(expected, PixelsOf(loaded));
     Image decoded;
     ASSERT_EQ(0, decoded.Create(4, 1, 32, 0));
     testsupport::FillStackBelow(0xA5);
     ASSERT_EQ(0, decoded.Decode(nullptr, file.data(), size, 0, 0, false));
-    EXPECT_EQ(expected, ImageLoadPixelsOf(decoded));
+    EXPECT_EQ(expected, PixelsOf(decoded));
 }
 
 TEST_P(ImageLoadTest, SavedBitmapsLoadBackUnchanged) {
@@ -431,7 +431,7 @@ TEST_P(ImageLoadTest, SavedBitmapsLoadBackUnchanged) {
 
     Image indexed;
     ASSERT_EQ(0, indexed.Create(5, 3, 8, 0));
-    const ImageLoadUnits palette = GreenPalette();
+    const Units palette = GreenPalette();
     indexed.SetPalette(palette.data(), 256, 0);
     for (std::int32_t i = 0; i < 15; ++i) indexed.SetPixel(i % 5, i / 5, static_cast<std::uint32_t>(i * 11));
     ASSERT_EQ(0, indexed.SaveFile(Game("out8.bmp").c_str(), 0, 0));
@@ -439,15 +439,15 @@ TEST_P(ImageLoadTest, SavedBitmapsLoadBackUnchanged) {
         Cache(cache);
         Image again;
         ASSERT_EQ(0, again.LoadIndexed("out8.bmp", nullptr, 0, 0));
-        EXPECT_EQ(ImageLoadPixelsOf(indexed), ImageLoadPixelsOf(again));
+        EXPECT_EQ(PixelsOf(indexed), PixelsOf(again));
         ASSERT_NE(nullptr, again.Palette());
         EXPECT_EQ(palette[44], again.Palette()[44] & 0x00FFFFFFu);
     }
 }
 
 TEST_P(ImageLoadTest, AColourCountOfZeroBringsTheWholeColourTable) {
-    const ImageLoadBytes file = BmpWithoutColourCount(6, 2);
-    const ImageLoadUnits palette = FilePalette();
+    const Bytes file = BmpWithoutColourCount(6, 2);
+    const Units palette = FilePalette();
     Image decoded;
     ASSERT_EQ(0, decoded.Create(6, 2, 8, kImageDibSection | kImageDirtyRegion));
     decoded.SetPalette(nullptr, 0, 0);
@@ -465,7 +465,7 @@ TEST_P(ImageLoadTest, AColourCountOfZeroBringsTheWholeColourTable) {
             EXPECT_EQ(static_cast<std::uint32_t>(k * 37 + 5) & 0xFF, image->GetPixel(k % 6, k / 6))
                 << what;
     }
-    EXPECT_TRUE(ImageLoadOnlyDirtyRect(decoded, RECT{0, 0, 6, 2}));
+    EXPECT_TRUE(OnlyDirtyRect(decoded, RECT{0, 0, 6, 2}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, ImageLoadTest,

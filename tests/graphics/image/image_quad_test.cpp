@@ -16,17 +16,17 @@
 #include "tests/graphics/blit_reference.h"
 #include "tests/graphics/pixel_configs.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::PixelConfig;
 using testsupport::PixelConfigScope;
 
-std::uint32_t ImageQuadCoded(std::int32_t x, std::int32_t y) { return blitref::Code32(x, y) | 0x7F000000u; }
+std::uint32_t Coded(std::int32_t x, std::int32_t y) { return blitref::Code32(x, y) | 0x7F000000u; }
 
 void MakeCoded(Image& image, std::int32_t w, std::int32_t h) {
     ASSERT_EQ(0, image.Create(w, h, 32, 0));
     for (std::int32_t y = 0; y < h; ++y)
-        for (std::int32_t x = 0; x < w; ++x) image.SetPixel(x, y, ImageQuadCoded(x, y));
+        for (std::int32_t x = 0; x < w; ++x) image.SetPixel(x, y, Coded(x, y));
 }
 
 void MakeBackground(Image& image, std::int32_t w, std::int32_t h) {
@@ -73,7 +73,7 @@ TEST_P(IntegerPath, UnitZoomWithoutTurnReproducesTheSourceForEveryAnchor) {
                 for (std::int32_t x = 0; x < c.w + 4; ++x) {
                     const bool inside = x >= 2 && x < c.w + 2 && y >= 1 && y < c.h + 1;
                     const std::uint32_t want =
-                        inside ? ImageQuadCoded(x - 2, y - 1) : blitref::Background32(x, y);
+                        inside ? Coded(x - 2, y - 1) : blitref::Background32(x, y);
                     if (dest.GetPixel(x, y) != want && ++wrong <= 3) {
                         ADD_FAILURE() << c.w << " x " << c.h << ", anchor " << int(anchor)
                                       << ": pixel (" << x << ", " << y << ") is " << std::hex
@@ -96,7 +96,7 @@ TEST_P(IntegerPath, ARectangleOntoItsOwnLastPixelsShowsTheNextRow) {
             if (x < 5 && y < 4) {
                 // Six texels over five pixels; every row drawn one step further down.
                 const std::int32_t sx = static_cast<std::int32_t>((x * 5 * 1048576LL / 4) >> 20);
-                EXPECT_EQ(ImageQuadCoded(sx, y + 1), dest.GetPixel(x, y)) << x << ", " << y;
+                EXPECT_EQ(Coded(sx, y + 1), dest.GetPixel(x, y)) << x << ", " << y;
             } else {
                 EXPECT_EQ(blitref::Background32(x, y), dest.GetPixel(x, y)) << x << ", " << y;
             }
@@ -116,7 +116,7 @@ TEST_P(IntegerPath, AQuadOntoARectangleEndsItsSpansBeforeTheLastColumn) {
     for (std::int32_t y = 0; y < 7; ++y) {
         for (std::int32_t x = 0; x < 8; ++x) {
             const std::uint32_t want =
-                x < 5 && y < 4 ? ImageQuadCoded(x, y + 1) : blitref::Background32(x, y);
+                x < 5 && y < 4 ? Coded(x, y + 1) : blitref::Background32(x, y);
             EXPECT_EQ(want, dest.GetPixel(x, y)) << x << ", " << y;
         }
     }
@@ -174,7 +174,7 @@ TEST_P(IntegerPath, RandomQuadsStayInTheirBoxAndNeverReadThePoisonedBorder) {
     const RECT sourceClip = {2, 1, 10, 8};
     for (std::int32_t y = 0; y < 10; ++y)
         for (std::int32_t x = 0; x < 12; ++x)
-            source.SetPixel(x, y, blitref::Inside(sourceClip, x, y) ? ImageQuadCoded(x, y) : blitref::kPoison);
+            source.SetPixel(x, y, blitref::Inside(sourceClip, x, y) ? Coded(x, y) : blitref::kPoison);
     source.SetClipRect(&sourceClip);
     std::mt19937 random(30);
     auto coordinate = [&](std::int32_t lo, std::int32_t hi) {
@@ -266,7 +266,7 @@ TEST(QuadMapBlendKernels, PlainAndMmxGiveTheSamePixels) {
     for (std::int32_t y = 0; y < 10; ++y) {
         for (std::int32_t x = 0; x < 12; ++x) {
             const std::uint32_t alphas[4] = {0, 255, 128, static_cast<std::uint32_t>(x * 21 + y)};
-            source.SetPixel(x, y, (alphas[(x + y) % 4] << 24) | (ImageQuadCoded(x, y) & 0x00FFFFFFu) |
+            source.SetPixel(x, y, (alphas[(x + y) % 4] << 24) | (Coded(x, y) & 0x00FFFFFFu) |
                                       (static_cast<std::uint32_t>(y * 25) << 16));
         }
     }
@@ -357,7 +357,7 @@ TEST_P(AnyPath, AColourKeyTakesTheIntegerPath) {
     ASSERT_EQ(0, viaKey.BlitRotateZoom(&source, 0, 3, 3, 0, 65536, nullptr, nullptr));
     // The key's pixel is skipped, every other one reproduced.
     EXPECT_EQ(blitref::Background32(5, 5), viaKey.GetPixel(5, 5));
-    EXPECT_EQ(ImageQuadCoded(3, 2), viaKey.GetPixel(6, 5));
+    EXPECT_EQ(Coded(3, 2), viaKey.GetPixel(6, 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, AnyPath, ::testing::ValuesIn(testsupport::kPixelConfigs),

@@ -9,9 +9,9 @@
 
 using namespace kerneltest;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using MixKernelsCase = KernelCase<std::uint32_t, std::uint32_t>;
+using Case = KernelCase<std::uint32_t, std::uint32_t>;
 using Rule = std::function<std::uint32_t(std::uint32_t, std::uint32_t)>;
 
 
@@ -84,19 +84,19 @@ Rule Keyed(Rule rule) {
 
 // The four members of one rule: straight, stretched, keyed, stretched and keyed.
 #define MIX_CASES(base, suffix, rule, ...)                                                      \
-    MixKernelsCase{"Kernel" #base #suffix, Form::Straight, KT_PLAIN(Kernel##base##suffix, ##__VA_ARGS__), \
+    Case{"Kernel" #base #suffix, Form::Straight, KT_PLAIN(Kernel##base##suffix, ##__VA_ARGS__), \
          rule},                                                                                 \
-        MixKernelsCase{"KernelStretch" #base #suffix, Form::Stretched,                                    \
+        Case{"KernelStretch" #base #suffix, Form::Stretched,                                    \
              KT_STRETCH(KernelStretch##base##suffix, ##__VA_ARGS__), rule},                     \
-        MixKernelsCase{"Kernel" #base "Keyed" #suffix, Form::Straight,                                    \
+        Case{"Kernel" #base "Keyed" #suffix, Form::Straight,                                    \
              KT_PLAIN(Kernel##base##Keyed##suffix, ##__VA_ARGS__, kKey), Keyed(rule)},          \
-        MixKernelsCase {                                                                                  \
+        Case {                                                                                  \
         "KernelStretch" #base "Keyed" #suffix, Form::Stretched,                                 \
             KT_STRETCH(KernelStretch##base##Keyed##suffix, ##__VA_ARGS__, kKey), Keyed(rule)    \
     }
 
 TEST(MixKernels, EveryMemberFollowsItsRuleInItsForm) {
-    const std::vector<MixKernelsCase> cases = {
+    const std::vector<Case> cases = {
         MIX_CASES(BlendWeights, , WeightsPlain(), kDstWeights, kSrcWeights),
         MIX_CASES(BlendWeights, Mmx, WeightsMmx(), kDstWeights, kSrcWeights),
         MIX_CASES(BlendOpacity, Mmx, OpacityMmx(128), std::uint8_t{128}),
@@ -107,13 +107,13 @@ TEST(MixKernels, EveryMemberFollowsItsRuleInItsForm) {
         MIX_CASES(SubSaturate, , Sub(false)),
         MIX_CASES(SubSaturate, Mmx, Sub(true)),
     };
-    for (const MixKernelsCase& c : cases) CheckKernelCase(c);
+    for (const Case& c : cases) CheckKernelCase(c);
 }
 
 TEST(MixKernels, OpacityMmxAtEveryCornerOpacity) {
     for (std::uint8_t o : kCorners) {
         SCOPED_TRACE(static_cast<int>(o));
-        CheckKernelCase(MixKernelsCase{"KernelBlendOpacityMmx", Form::Straight,
+        CheckKernelCase(Case{"KernelBlendOpacityMmx", Form::Straight,
                              [o](auto* d, const auto* s, auto ds, auto ss, auto w, auto h, auto&) {
                                  KernelBlendOpacityMmx(d, s, ds, ss, w, h, o);
                              },
@@ -134,7 +134,7 @@ TEST(MixKernels, CrossfadeFollowsTheAlphaCases) {
                 return sa == 0 ? dc : sc;
             });
         };
-        CheckKernelCase(MixKernelsCase{"KernelCrossfadeOver", Form::Straight,
+        CheckKernelCase(Case{"KernelCrossfadeOver", Form::Straight,
                              [a](auto* d, const auto* s, auto ds, auto ss, auto w, auto h, auto&) {
                                  KernelCrossfadeOver(d, s, ds, ss, w, h, a);
                              },

@@ -6,9 +6,9 @@
 
 using graphicstest::SameRect;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-struct SurfaceClipCase {
+struct ClipCase {
     const char* name;
     bool hasRect;
     RECT rect;
@@ -17,7 +17,7 @@ struct SurfaceClipCase {
 };
 
 TEST(ClippedSurface, SetClipRectCutsToTheSurfaceAndRefusesEmptyRectangles) {
-    const SurfaceClipCase cases[] = {
+    const ClipCase cases[] = {
         {"null gives the whole surface", false, {}, true, {0, 0, 640, 480}},
         {"larger is cut to the surface", true, {-10, -10, 700, 500}, true, {0, 0, 640, 480}},
         {"inside is kept", true, {10, 20, 30, 40}, true, {10, 20, 30, 40}},
@@ -25,7 +25,7 @@ TEST(ClippedSurface, SetClipRectCutsToTheSurfaceAndRefusesEmptyRectangles) {
         {"upside down is refused", true, {5, 100, 50, 5}, false, {1, 2, 3, 4}},
         {"beyond the right edge is stored empty", true, {700, 0, 800, 10}, true, {700, 0, 640, 10}},
     };
-    for (const SurfaceClipCase& c : cases) {
+    for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.name);
         Image image;
         ASSERT_EQ(0, image.Create(640, 480, 32, 0));

@@ -17,7 +17,7 @@
 #include "tests/graphics/image_pixels.h"
 #include "tests/graphics/pixel_configs.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using graphicstest::PixelsOf;
 using testsupport::PixelConfig;
@@ -27,7 +27,7 @@ constexpr std::int32_t kDestWidth = 23, kDestHeight = 17;
 constexpr std::int32_t kSourceWidth = 11, kSourceHeight = 9;
 
 // Pixels with every alpha from transparent to opaque, so a blend shows each weight.
-void TileDrawerMake(Image& image, std::int32_t w, std::int32_t h, std::uint32_t seed,
+void Make(Image& image, std::int32_t w, std::int32_t h, std::uint32_t seed,
           std::uint8_t depth = 32) {
     ASSERT_EQ(0, image.Create(w, h, depth, kImageDirtyRegion));
     for (std::int32_t y = 0; y < h; ++y)
@@ -71,7 +71,7 @@ struct Piece {
     std::int32_t x, y;
 };
 
-struct TileDrawerCase {
+struct Case {
     const char* name;
     std::vector<Piece> pieces;
     RECT destClip;    // left > right: none
@@ -80,7 +80,7 @@ struct TileDrawerCase {
 
 constexpr RECT kNone = {1, 0, 0, 0};
 
-const TileDrawerCase kCases[] = {
+const Case kCases[] = {
     {"2 x 2 cells inside", {{{0, 0, 2, 2}, 3, 4}, {{2, 0, 4, 2}, 5, 4}, {{9, 7, 11, 9}, 0, 0}},
      kNone, kNone},
     {"the whole source and overlapping pieces",
@@ -145,13 +145,13 @@ private:
 };
 
 TEST_P(TileDrawerInEveryConfig, PiecesDrawAsTheBlitsDraw) {
-    for (const TileDrawerCase& c : kCases)
+    for (const Case& c : kCases)
         for (bool blend : {false, true})
             for (bool keyed : {false, true}) {
                 Image drawn, expected, source;
-                TileDrawerMake(drawn, kDestWidth, kDestHeight, 1);
-                TileDrawerMake(expected, kDestWidth, kDestHeight, 1);
-                TileDrawerMake(source, kSourceWidth, kSourceHeight, 2);
+                Make(drawn, kDestWidth, kDestHeight, 1);
+                Make(expected, kDestWidth, kDestHeight, 1);
+                Make(source, kSourceWidth, kSourceHeight, 2);
                 // The key is a colour the source shows, so a keyed copy leaves holes.
                 if (keyed) ASSERT_EQ(0, source.SetColourKeyFromPixel(3, 2));
                 if (c.destClip.left <= c.destClip.right) {
@@ -167,17 +167,17 @@ TEST_P(TileDrawerInEveryConfig, PiecesDrawAsTheBlitsDraw) {
 // blits read their copy, overlapping pieces and pieces over their own source among them, with the
 // image's clip rectangle (which is the source's too).
 TEST_P(TileDrawerInEveryConfig, AnImageDrawnIntoItselfDrawsAsTheBlitsDraw) {
-    std::vector<TileDrawerCase> cases(std::begin(kCases), std::end(kCases));
+    std::vector<Case> cases(std::begin(kCases), std::end(kCases));
     cases.push_back({"pieces over their own source and each other",
                      {{{0, 0, 6, 5}, 2, 1}, {{3, 3, 9, 8}, 0, 0}, {{0, 0, 4, 4}, 20, 15}, {{2, 2, 12, 10}, 3, 3},
                       {{4, 4, 8, 8}, 2, 2}},
                      kNone, kNone});
-    for (const TileDrawerCase& c : cases)
+    for (const Case& c : cases)
         for (bool blend : {false, true})
             for (bool keyed : {false, true}) {
                 Image drawn, expected;
-                TileDrawerMake(drawn, kDestWidth, kDestHeight, 3);
-                TileDrawerMake(expected, kDestWidth, kDestHeight, 3);
+                Make(drawn, kDestWidth, kDestHeight, 3);
+                Make(expected, kDestWidth, kDestHeight, 3);
                 if (keyed) {
                     ASSERT_EQ(0, drawn.SetColourKeyFromPixel(3, 2));
                     ASSERT_EQ(0, expected.SetColourKeyFromPixel(3, 2));
@@ -197,9 +197,9 @@ TEST_P(TileDrawerInEveryConfig, SourcesTheBlitsHandleThemselvesGoThroughThem) {
                                        {{0, 0, 4, 4}, 20, 15}};
     for (bool blend : {false, true}) {
         Image grey, drawnOnto, expectedOnto;
-        TileDrawerMake(grey, kSourceWidth, kSourceHeight, 4, 8);
-        TileDrawerMake(drawnOnto, kDestWidth, kDestHeight, 5);
-        TileDrawerMake(expectedOnto, kDestWidth, kDestHeight, 5);
+        Make(grey, kSourceWidth, kSourceHeight, 4, 8);
+        Make(drawnOnto, kDestWidth, kDestHeight, 5);
+        Make(expectedOnto, kDestWidth, kDestHeight, 5);
         Compare("8-bit source", drawnOnto, expectedOnto, &grey, &grey, pieces, blend);
     }
 }

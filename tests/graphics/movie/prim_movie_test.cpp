@@ -15,17 +15,17 @@
 #include "tests/graphics/movie/movie_test_fixture.h"
 #include "tests/support/table_slots.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::MovieStandIn;
 using testsupport::TmovMovie;
 
 // A back surface whose blits report the display still busy unless the caller waits.
-class PrimMovieBusyTarget {
+class BusyTarget {
     void* const* m_table;
 
 public:
-    PrimMovieBusyTarget() {
+    BusyTarget() {
         static void* table[40] = {};
         table[1] = reinterpret_cast<void*>(&AddRef);
         table[2] = reinterpret_cast<void*>(&Release);
@@ -38,13 +38,13 @@ public:
     std::vector<DWORD> bltFastFlags;
 
 private:
-    static ULONG __stdcall AddRef(PrimMovieBusyTarget*) { return 1; }
-    static ULONG __stdcall Release(PrimMovieBusyTarget*) { return 1; }
-    static HRESULT __stdcall Blt(PrimMovieBusyTarget* self, RECT*, IDirectDrawSurface7*, RECT*, DWORD flags, DDBLTFX*) {
+    static ULONG __stdcall AddRef(BusyTarget*) { return 1; }
+    static ULONG __stdcall Release(BusyTarget*) { return 1; }
+    static HRESULT __stdcall Blt(BusyTarget* self, RECT*, IDirectDrawSurface7*, RECT*, DWORD flags, DDBLTFX*) {
         self->bltFlags.push_back(flags);
         return flags & DDBLT_WAIT ? DD_OK : DDERR_WASSTILLDRAWING;
     }
-    static HRESULT __stdcall BltFast(PrimMovieBusyTarget* self, DWORD, DWORD, IDirectDrawSurface7*, RECT*, DWORD flags) {
+    static HRESULT __stdcall BltFast(BusyTarget* self, DWORD, DWORD, IDirectDrawSurface7*, RECT*, DWORD flags) {
         self->bltFastFlags.push_back(flags);
         return flags & DDBLTFAST_WAIT ? DD_OK : DDERR_WASSTILLDRAWING;
     }
@@ -224,7 +224,7 @@ TEST_F(PrimMovieTest, Bounds) {
 TEST_F(PrimMovieTest, ABusyDisplayFailsTheDrawWithoutWaiting) {
     PublishPrimDll();
     auto movie = OpenMovie(TmovMovie{16, 8, 4, 40, 0, 0});
-    PrimMovieBusyTarget busy;
+    BusyTarget busy;
     EXPECT_EQ(3, movie->Draw(busy.Interface(), &m_area, nullptr));
     EXPECT_EQ((std::vector<DWORD>{DDBLTFAST_NOCOLORKEY}), busy.bltFastFlags);
     movie->SetSize(32, 16);

@@ -17,7 +17,7 @@
 #include "tests/graphics/sprites/sprite_fixture.h"
 #include "tests/support/test_pictures.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using graphicstest::PixelsOf;
 using graphicstest::RegionRects;
@@ -27,19 +27,19 @@ using testsupport::MakePicture;
 using testsupport::PaintPicture;
 using testsupport::PictureRandom;
 
-constexpr int kCanvasGoldenWidth = 64;
-constexpr int kCanvasGoldenHeight = 48;
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
 
 // Which target pixels the script changed.
 class AreaMask {
 public:
-    AreaMask() : m_cells(kCanvasGoldenWidth * kCanvasGoldenHeight, false) {}
+    AreaMask() : m_cells(kWidth * kHeight, false) {}
     void Add(const RECT& r) {
-        for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, kCanvasGoldenHeight); ++y)
-            for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, kCanvasGoldenWidth); ++x)
-                m_cells[y * kCanvasGoldenWidth + x] = true;
+        for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, kHeight); ++y)
+            for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, kWidth); ++x)
+                m_cells[y * kWidth + x] = true;
     }
-    void AddAll() { Add(RECT{0, 0, kCanvasGoldenWidth, kCanvasGoldenHeight}); }
+    void AddAll() { Add(RECT{0, 0, kWidth, kHeight}); }
     bool operator==(const AreaMask& o) const { return m_cells == o.m_cells; }
     int Count() const {
         int n = 0;
@@ -81,14 +81,14 @@ struct Tracked {
 
 RECT Clipped(const RECT& r) {
     return RECT{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0),
-                std::min<LONG>(r.right, kCanvasGoldenWidth), std::min<LONG>(r.bottom, kCanvasGoldenHeight)};
+                std::min<LONG>(r.right, kWidth), std::min<LONG>(r.bottom, kHeight)};
 }
 
 bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 TEST_P(CanvasGoldenTest, RedrawEqualsAFreshRenderAndReportsWhatChanged) {
     Image target, alphaPicture, keyedPicture, indexedPicture, background, bigBackground;
-    ASSERT_TRUE(MakePicture(target, kCanvasGoldenWidth, kCanvasGoldenHeight, 32, 1));
+    ASSERT_TRUE(MakePicture(target, kWidth, kHeight, 32, 1));
     ASSERT_TRUE(MakePicture(alphaPicture, 20, 16, 32, 2, kImageDirtyRegion));
     alphaPicture.SetHasAlpha(true);
     ASSERT_TRUE(MakePicture(keyedPicture, 12, 12, 32, 3));
@@ -230,7 +230,7 @@ TEST_P(CanvasGoldenTest, RedrawEqualsAFreshRenderAndReportsWhatChanged) {
                     // A background smaller than the target, scaled up to cover it.
                     const RECT part = {0, 0, 40, 30};
                     canvas.SetSource(&bigBackground, 0, 0, false);
-                    canvas.SetSourceRect(0, 0, kCanvasGoldenWidth, kCanvasGoldenHeight, &part);
+                    canvas.SetSourceRect(0, 0, kWidth, kHeight, &part);
                 }
                 if (!repaint) break;
                 // Every background change repaints the whole target; visible drawables are
@@ -283,12 +283,12 @@ TEST_P(CanvasGoldenTest, RedrawEqualsAFreshRenderAndReportsWhatChanged) {
         EXPECT_EQ(0, canvas.Dirty().Count());
 
         Image fresh;
-        ASSERT_TRUE(MakePicture(fresh, kCanvasGoldenWidth, kCanvasGoldenHeight, 32, 99));
+        ASSERT_TRUE(MakePicture(fresh, kWidth, kHeight, 32, 99));
         ASSERT_EQ(0, canvas.Render(&fresh, 0, 0, true));
         const auto want = PixelsOf(fresh);
         const auto got = PixelsOf(target);
         for (std::size_t i = 0; i < want.size(); ++i)
-            ASSERT_EQ(want[i], got[i]) << "pixel (" << i % kCanvasGoldenWidth << ", " << i / kCanvasGoldenWidth
+            ASSERT_EQ(want[i], got[i]) << "pixel (" << i % kWidth << ", " << i / kWidth
                                        << "), action " << action;
     }
 }

@@ -13,14 +13,14 @@
 #include "tests/graphics/sprites/sprite_fixture.h"
 #include "tests/support/test_pictures.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using graphicstest::PixelsOf;
 using graphicstest::RegionRects;
 using graphicstest::SameRect;
 using spritetest::ProbeDrawable;
 
-std::vector<Drawable*> SpriteListOrder(SpriteList& list) {
+std::vector<Drawable*> Order(SpriteList& list) {
     std::vector<Drawable*> out;
     list.WalkFromHead([&](SpriteListNode& n) { out.push_back(n.drawable); });
     return out;
@@ -45,7 +45,7 @@ TEST(SpriteList, UnsignedPrioritiesAndTies) {
     ASSERT_EQ(0, list.Add(b, 5, 0));            // before the equal a
     ASSERT_EQ(0, list.AddAfterEquals(c, 5, 0)); // after both
     ASSERT_EQ(0, list.Add(zero, 0, 0));
-    EXPECT_EQ((std::vector<Drawable*>{zero, b, a, c, high}), SpriteListOrder(list));
+    EXPECT_EQ((std::vector<Drawable*>{zero, b, a, c, high}), Order(list));
     EXPECT_TRUE(a->IsDirty());
     EXPECT_EQ(1, list.Add(nullptr, 0, 0));
     EXPECT_EQ(2, list.Add(a, 1, 0)) << "already listed";
@@ -53,9 +53,9 @@ TEST(SpriteList, UnsignedPrioritiesAndTies) {
     EXPECT_EQ(2, other.Add(a, 1, 0)) << "listed elsewhere";
 
     EXPECT_TRUE(list.SetPriority(high, 5, false));
-    EXPECT_EQ((std::vector<Drawable*>{zero, high, b, a, c}), SpriteListOrder(list));
+    EXPECT_EQ((std::vector<Drawable*>{zero, high, b, a, c}), Order(list));
     EXPECT_TRUE(list.SetPriorityAfterEquals(zero, 5, false));
-    EXPECT_EQ((std::vector<Drawable*>{high, b, a, c, zero}), SpriteListOrder(list));
+    EXPECT_EQ((std::vector<Drawable*>{high, b, a, c, zero}), Order(list));
     c->SetDirty(0);
     EXPECT_TRUE(list.SetPriority(c, 5, true));
     EXPECT_FALSE(c->IsDirty()) << "skipSame leaves an equal priority alone";

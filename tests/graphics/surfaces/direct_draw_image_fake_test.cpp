@@ -11,7 +11,7 @@
 #include "tests/support/image_buffer.h"
 #include "tests/support/stack_garbage.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace ddimage;
 using testsupport::FakeDdSurface;
@@ -149,7 +149,7 @@ TEST_F(DirectDrawImageOnFakes, ElgStreamsEndingEarlyLeaveTheRestOfThePictureZero
             if (depth != 24) file.push_back(0xFF);
             DirectDrawImage image;
             ASSERT_EQ(0, image.Load(FromData(file)));
-            EXPECT_EQ(Units(64 * 64, 0), ddimage::PixelsOf(image));
+            EXPECT_EQ(Units(64 * 64, 0), PixelsOf(image));
             image.Free();
             EXPECT_TRUE(display.DropReleased());
         }
@@ -170,7 +170,7 @@ TEST_F(DirectDrawImageOnFakes, PaletteEntriesTheElgStreamDoesNotGiveAreZero) {
     const LoadSource source = FromData(file);
     testsupport::FillStackBelow(0xA5);
     ASSERT_EQ(0, image.Load(source));
-    EXPECT_EQ((Units{0x302010, 0x605040, 0, 0}), ddimage::PixelsOf(image));
+    EXPECT_EQ((Units{0x302010, 0x605040, 0, 0}), PixelsOf(image));
 }
 
 // The fault this guards: rebuilding a blank image made a new surface, which forgot the fill
@@ -188,7 +188,7 @@ TEST_F(DirectDrawImageOnFakes, ALostImageIsRebuiltWithItsFillAndItsKey) {
     };
     const Case cases[] = {
         {"filled, keyed by colour", false, false, 0x4080C0},
-        {"loaded, keyed from a pixel", true, true, ddimage::Picture(4, 3)[1 * 4 + 1]},
+        {"loaded, keyed from a pixel", true, true, Picture(4, 3)[1 * 4 + 1]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,9 +232,9 @@ TEST_F(DirectDrawImageOnFakes, EveryLockWaitsForABlitInProgress) {
     display.ServeFakes();
     DirectDrawImage elg, bmp, blank;
     ASSERT_EQ(0, elg.Load(FromData(ElgOf(24, 6, 2)))) << "the direct ELG path";
-    EXPECT_EQ(ddimage::Picture(6, 2), ddimage::PixelsOf(elg));
+    EXPECT_EQ(Picture(6, 2), PixelsOf(elg));
     ASSERT_EQ(0, bmp.Load(FromData(BmpOf(4, 2)))) << "the converter";
-    EXPECT_EQ(ddimage::Picture(4, 2), ddimage::PixelsOf(bmp));
+    EXPECT_EQ(Picture(4, 2), PixelsOf(bmp));
     EXPECT_EQ(0, bmp.SetColourKeyFromPixel(3, 1));
     ASSERT_EQ(0, blank.Create(5, 2, false, false, nullptr));
     EXPECT_EQ(0, blank.FillColour(1, 2, 3));
@@ -295,7 +295,7 @@ TEST_F(DirectDrawImageOnFakes, CutAndDamagedElgDataNeverWritesOutsideTheSurface)
     files.push_back(testsupport::ElgFile(24, 7, 5)
                         .Origin(2, -1)
                         .ExtraBlocks({{1, {1, 2, 3}}})
-                        .Streams({testsupport::ElgStream::Encode(testsupport::ElgStream::kPixelCode, ddimage::Picture(7, 5), 7)})
+                        .Streams({testsupport::ElgStream::Encode(testsupport::ElgStream::kPixelCode, Picture(7, 5), 7)})
                         .Bytes());
     for (int padding : {0, 4}) {
         ShimmedDisplay display(m_device.DirectDraw(), Xrgb32(), 32);
@@ -312,7 +312,7 @@ TEST_F(DirectDrawImageOnFakes, CutAndDamagedElgDataNeverWritesOutsideTheSurface)
                 const std::int32_t code = image.Load(LoadSource{nullptr, data.Data(), data.Size(), 0});
                 if (colourFirst && direct && code == 0) {
                     // Cut within the alpha stream, which the direct path does not read.
-                    EXPECT_EQ(ddimage::Picture(7, 5), ddimage::PixelsOf(image));
+                    EXPECT_EQ(Picture(7, 5), PixelsOf(image));
                 } else {
                     EXPECT_EQ(n == 0 ? 1 : 2, code);
                     ExpectEmpty(image);

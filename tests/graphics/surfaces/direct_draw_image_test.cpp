@@ -9,13 +9,13 @@
 #include "graphics/image/image.h"
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace ddimage;
 
 using DirectDrawImageOnWine = DirectDrawImageFixture;
 
-Units DirectDrawImageSoftwarePixels(const char* name) {
+Units SoftwarePixels(const char* name) {
     Image image;
     if (image.Load(name, nullptr, 0, 0) != 0) return {};
     Units out;
@@ -51,9 +51,9 @@ TEST_F(DirectDrawImageOnWine, PicturesLoadAsTheSoftwareImageLoadsThem) {
         EXPECT_EQ(4, image.Height());
         EXPECT_EQ(c.width * 4 + (c.width & 1) * 4, image.Pitch()) << "Wine's row length";
         EXPECT_EQ(c.direct ? cachedBefore : cachedBefore + 1, m_host.Cache().Count());
-        const Units expected = DirectDrawImageSoftwarePixels(c.name);
+        const Units expected = SoftwarePixels(c.name);
         ASSERT_EQ(static_cast<std::size_t>(c.width * 4), expected.size());
-        EXPECT_EQ(expected, ddimage::PixelsOf(image));
+        EXPECT_EQ(expected, PixelsOf(image));
         ASSERT_NE(nullptr, image.FileName());
         EXPECT_GT(std::strlen(image.FileName()), std::strlen(c.name)) << "the resolved path";
     }
@@ -67,14 +67,14 @@ TEST_F(DirectDrawImageOnWine, TheOriginComesFromTheElgHeaderOnBothPaths) {
             const Bytes file = testsupport::ElgFile(24, static_cast<std::uint16_t>(width), 2)
                                    .Origin(5, -3)
                                    .Streams({testsupport::ElgStream::Encode(testsupport::ElgStream::kPixelCode,
-                                                                            ddimage::Picture(width, 2), width)})
+                                                                            Picture(width, 2), width)})
                                    .Bytes();
             DirectDrawImage image;
             ASSERT_EQ(0, image.Load(FromData(file)));
             EXPECT_EQ(5, image.OriginX());
             EXPECT_EQ(-3, image.OriginY());
             EXPECT_EQ(nullptr, image.FileName());
-            EXPECT_EQ(ddimage::Picture(width, 2), ddimage::PixelsOf(image));
+            EXPECT_EQ(Picture(width, 2), PixelsOf(image));
         }
     }
 }
@@ -87,7 +87,7 @@ TEST_F(DirectDrawImageOnWine, ASecondLoadOfAFileHitsTheCache) {
     ASSERT_TRUE(testsupport::WriteFile(Game("hit.bmp"), BmpOf(7, 2)));
     ASSERT_EQ(0, second.Load(FromFile("hit.bmp")));
     EXPECT_EQ(5, second.Width());
-    EXPECT_EQ(ddimage::PixelsOf(first), ddimage::PixelsOf(second));
+    EXPECT_EQ(PixelsOf(first), PixelsOf(second));
     EXPECT_EQ(1u, m_host.Cache().Count());
 }
 
@@ -163,7 +163,7 @@ TEST_F(DirectDrawImageOnWine, APalettisedDisplayTakesPicturesThroughGdi) {
     DirectDrawImage image;
     ASSERT_EQ(0, image.Load(FromFile("bw.bmp")));
     EXPECT_EQ(kPixelFormatPalette8, image.FormatCode());
-    EXPECT_EQ((Units{0, 255, 255, 0, 255, 0, 0, 255}), ddimage::PixelsOf(image));
+    EXPECT_EQ((Units{0, 255, 255, 0, 255, 0, 0, 255}), PixelsOf(image));
 
     // An ELG picture of even width goes through the host's decoder too.
     DirectDrawImage elg;
@@ -219,7 +219,7 @@ TEST_F(DirectDrawImageOnWine, TexturesAndPlainImagesAskForTheirMemoryAndKeepThei
 TEST_F(DirectDrawImageOnWine, RestoreRebuildsThePictureAsItWasMade) {
     Cache(false);
     ASSERT_TRUE(testsupport::WriteFile(Game("r.elg"), ElgOf(24, 6, 3)));
-    const Units loaded = ddimage::Picture(6, 3);
+    const Units loaded = Picture(6, 3);
     struct Case {
         const char* name;
         bool load;
@@ -290,7 +290,7 @@ TEST_F(DirectDrawImageOnWine, ImagesCopyTheirPixelsOutOfADirectDrawImage) {
     for (std::int32_t y = 0; y < 5; ++y) {
         for (std::int32_t x = 0; x < 8; ++x) {
             const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
-            const std::uint32_t expected = inside ? ddimage::Picture(6, 4)[(y) * 6 + (x - 1)] : 0x11111111u;
+            const std::uint32_t expected = inside ? Picture(6, 4)[(y) * 6 + (x - 1)] : 0x11111111u;
             EXPECT_EQ(expected, inside ? copy.GetPixel(x, y) & 0x00FFFFFFu : copy.GetPixel(x, y))
                 << x << ", " << y;
         }
@@ -350,10 +350,10 @@ TEST_F(DirectDrawImageOnWine, SixteenAndTwentyFourBitDisplaysConvertDecodedPictu
             SCOPED_TRACE(name);
             DirectDrawImage image;
             ASSERT_EQ(0, image.Load(FromFile(name)));
-            Units want = DirectDrawImageSoftwarePixels(name);
+            Units want = SoftwarePixels(name);
             ASSERT_FALSE(want.empty());
             for (std::uint32_t& p : want) p = c.pack(p);
-            EXPECT_EQ(want, ddimage::PixelsOf(image));
+            EXPECT_EQ(want, PixelsOf(image));
         }
     }
 }

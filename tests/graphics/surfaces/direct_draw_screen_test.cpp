@@ -15,16 +15,16 @@
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 #include "tests/support/recording_transition.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace ddimage;
 using testsupport::RecordingTransition;
 
 // Sets DibBackBufferSwitch for the life of the object.
-class DirectDrawScreenBackBufferSwitch {
+class BackBufferSwitch {
 public:
-    explicit DirectDrawScreenBackBufferSwitch(bool dib) : m_saved(DibBackBufferSwitch) { DibBackBufferSwitch = dib ? 1 : 0; }
-    ~DirectDrawScreenBackBufferSwitch() { DibBackBufferSwitch = m_saved; }
+    explicit BackBufferSwitch(bool dib) : m_saved(DibBackBufferSwitch) { DibBackBufferSwitch = dib ? 1 : 0; }
+    ~BackBufferSwitch() { DibBackBufferSwitch = m_saved; }
 
 private:
     std::uint8_t m_saved;
@@ -75,7 +75,7 @@ TEST_F(DirectDrawScreenOnWine, ChangedRectanglesThenWholeFramesReachTheSurfaceIn
     for (const Display& d : kDisplays) {
         for (bool dib : {true, false}) {
             SCOPED_TRACE(testing::Message() << d.name << (dib ? " DIB back buffer" : " plain back buffer"));
-            DirectDrawScreenBackBufferSwitch useDib(dib);
+            BackBufferSwitch useDib(dib);
             ShimmedDisplay display(m_device.DirectDraw(), d.format, d.depth);
             DirectDrawScreen screen;
             ASSERT_EQ(0, screen.Create(16, 8, 32, 0));
@@ -167,7 +167,7 @@ TEST_F(DirectDrawScreenOnWine, KeysArePackedInTheSurfacesFormat) {
 TEST_F(DirectDrawScreenOnWine, CanvasResultsComeBackOneHigherAndNothingToPresentAsZero) {
     for (bool dib : {true, false}) {
         SCOPED_TRACE(dib ? "DIB" : "plain");
-        DirectDrawScreenBackBufferSwitch useDib(dib);
+        BackBufferSwitch useDib(dib);
         DirectDrawScreen screen;
         ASSERT_EQ(0, screen.Create(16, 8, 32, 1));
         ASSERT_TRUE(screen.UsesCanvas());
@@ -178,7 +178,7 @@ TEST_F(DirectDrawScreenOnWine, CanvasResultsComeBackOneHigherAndNothingToPresent
     // A canvas that cannot reach a fake surface (no device context, or a lock refused) answers 1.
     for (bool dib : {true, false}) {
         SCOPED_TRACE(dib ? "DIB on a fake" : "plain on a fake");
-        DirectDrawScreenBackBufferSwitch useDib(dib);
+        BackBufferSwitch useDib(dib);
         ShimmedDisplay display(m_device.DirectDraw(), Xrgb32(), 32);
         display.ServeFakes();
         DirectDrawScreen screen;
@@ -192,7 +192,7 @@ TEST_F(DirectDrawScreenOnWine, CanvasResultsComeBackOneHigherAndNothingToPresent
 // for the next update. The fault this guards: the whole-frame update answered 0 whatever the
 // copy gave, so a lost surface reported success.
 TEST_F(DirectDrawScreenOnWine, LockFailuresAreReportedAndKeepTheChanges) {
-    DirectDrawScreenBackBufferSwitch plain(false);
+    BackBufferSwitch plain(false);
     ShimmedDisplay display(m_device.DirectDraw(), Rgb565(), 16);
     display.ServeFakes();
     DirectDrawScreen screen;
@@ -237,7 +237,7 @@ TEST_F(DirectDrawScreenOnWine, TransitionFramesReachTheSurfaceBothWays) {
     for (bool dib : {true, false}) {
         for (std::uint8_t depth : {std::uint8_t{32}, std::uint8_t{8}}) {
             SCOPED_TRACE(testing::Message() << (dib ? "DIB " : "plain ") << int(depth));
-            DirectDrawScreenBackBufferSwitch useDib(dib);
+            BackBufferSwitch useDib(dib);
             DirectDrawScreen screen;
             ASSERT_EQ(0, screen.Create(16, 8, depth, 1));
             MemoryScreen other;
@@ -277,7 +277,7 @@ TEST_F(DirectDrawScreenOnWine, RestoreLeavesAnIntactSurfaceAndRebuildsWithTheKey
 }
 
 TEST_F(DirectDrawScreenOnWine, ChangeDepthKeepsTheSurface) {
-    DirectDrawScreenBackBufferSwitch plain(false);
+    BackBufferSwitch plain(false);
     DirectDrawScreen screen;
     ASSERT_EQ(0, screen.Create(8, 4, 32, 1));
     IDirectDrawSurface7* surface = screen.GetSurface();
@@ -294,7 +294,7 @@ TEST_F(DirectDrawScreenOnWine, ChangeDepthKeepsTheSurface) {
 TEST_F(DirectDrawScreenOnWine, AFailedTransitionFrameIsReportedAndDrawnAgainNextTime) {
     for (bool dib : {true, false}) {
         SCOPED_TRACE(dib ? "DIB: the fake has no device context" : "plain: the lock fails");
-        DirectDrawScreenBackBufferSwitch useDib(dib);
+        BackBufferSwitch useDib(dib);
         ShimmedDisplay display(m_device.DirectDraw(), Xrgb32(), 32);
         display.ServeFakes();
         DirectDrawScreen screen;

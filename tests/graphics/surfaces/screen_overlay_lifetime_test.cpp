@@ -19,7 +19,7 @@
 #include "tests/graphics/surfaces/screen_test_support.h"
 #include "tests/support/recording_transition.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using spritetest::ProbeDrawable;
 using testsupport::RecordingTransition;
@@ -138,7 +138,7 @@ protected:
     Image m_otherWindow;
 };
 
-enum class ScreenOverlayLifetimeWhere { ScreenOverlay, OwnList, OtherOverlay };
+enum class Where { ScreenOverlay, OwnList, OtherOverlay };
 // Between two frames, or from inside a frame: while the list holding the killer is drawn (the
 // overlay on top of the transition frame, or the own list as a canvas is redrawn, where a
 // Scenes transition has detached the overlay from the canvas for the time).
@@ -149,7 +149,7 @@ TEST_F(OverlayLifetimeTest, ADrawableDestroyedMidTransitionLeavesItsListAndIsNev
         const char* name;
         TransitionMode mode;
         std::uint8_t kind;
-        ScreenOverlayLifetimeWhere where;
+        Where where;
         When when;
         // FromTheVictimsList: the killer is drawn before the victim in the walk (it dies ahead of
         // the walk), else after it (it dies behind).
@@ -157,39 +157,39 @@ TEST_F(OverlayLifetimeTest, ADrawableDestroyedMidTransitionLeavesItsListAndIsNev
         bool swapAtEnd;
     };
     const Case cases[] = {
-        {"pictures, overlay, between frames", kTransitionPictures, 0, ScreenOverlayLifetimeWhere::ScreenOverlay,
+        {"pictures, overlay, between frames", kTransitionPictures, 0, Where::ScreenOverlay,
          When::BetweenFrames, false, false},
         {"pictures, overlay, ahead of the overlay walk", kTransitionPictures, 0,
-         ScreenOverlayLifetimeWhere::ScreenOverlay, When::FromTheVictimsList, true, false},
+         Where::ScreenOverlay, When::FromTheVictimsList, true, false},
         {"pictures, overlay, behind the overlay walk", kTransitionPictures, 2,
-         ScreenOverlayLifetimeWhere::ScreenOverlay, When::FromTheVictimsList, false, false},
-        {"scenes, overlay, between frames, swapped", kTransitionScenes, 0, ScreenOverlayLifetimeWhere::ScreenOverlay,
+         Where::ScreenOverlay, When::FromTheVictimsList, false, false},
+        {"scenes, overlay, between frames, swapped", kTransitionScenes, 0, Where::ScreenOverlay,
          When::BetweenFrames, false, true},
         {"scenes, overlay, ahead of the overlay walk, swapped", kTransitionScenes, 0,
-         ScreenOverlayLifetimeWhere::ScreenOverlay, When::FromTheVictimsList, true, true},
+         Where::ScreenOverlay, When::FromTheVictimsList, true, true},
         {"scenes, overlay, while the own list is redrawn", kTransitionScenes, 0,
-         ScreenOverlayLifetimeWhere::ScreenOverlay, When::FromTheOwnList, false, false},
-        {"scenes, own list, between frames, swapped", kTransitionScenes, 0, ScreenOverlayLifetimeWhere::OwnList,
+         Where::ScreenOverlay, When::FromTheOwnList, false, false},
+        {"scenes, own list, between frames, swapped", kTransitionScenes, 0, Where::OwnList,
          When::BetweenFrames, false, true},
-        {"scenes, own list, behind its redraw walk", kTransitionScenes, 1, ScreenOverlayLifetimeWhere::OwnList,
+        {"scenes, own list, behind its redraw walk", kTransitionScenes, 1, Where::OwnList,
          When::FromTheVictimsList, false, false},
         {"scenes, the other screen's overlay, between frames, swapped", kTransitionScenes, 0,
-         ScreenOverlayLifetimeWhere::OtherOverlay, When::BetweenFrames, false, true},
+         Where::OtherOverlay, When::BetweenFrames, false, true},
         {"scenes, the other screen's overlay, while its own list is redrawn, swapped",
-         kTransitionScenes, 0, ScreenOverlayLifetimeWhere::OtherOverlay, When::FromTheOwnList, false, true},
+         kTransitionScenes, 0, Where::OtherOverlay, When::FromTheOwnList, false, true},
         {"backgrounds, overlay, ahead of the overlay walk, swapped", kTransitionBackgrounds, 0,
-         ScreenOverlayLifetimeWhere::ScreenOverlay, When::FromTheVictimsList, true, true},
+         Where::ScreenOverlay, When::FromTheVictimsList, true, true},
         {"backgrounds, overlay, from the own list drawn on top", kTransitionBackgrounds, 2,
-         ScreenOverlayLifetimeWhere::ScreenOverlay, When::FromTheOwnList, false, false},
-        {"backgrounds, own list, from the overlay", kTransitionBackgrounds, 0, ScreenOverlayLifetimeWhere::OwnList,
+         Where::ScreenOverlay, When::FromTheOwnList, false, false},
+        {"backgrounds, own list, from the overlay", kTransitionBackgrounds, 0, Where::OwnList,
          When::FromTheOverlay, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GdiScreen& owner = c.where == ScreenOverlayLifetimeWhere::OtherOverlay ? m_other : m_screen;
-        SpriteList* victimList = c.where == ScreenOverlayLifetimeWhere::OwnList ? &owner.GetCanvas()->Sprites()
+        GdiScreen& owner = c.where == Where::OtherOverlay ? m_other : m_screen;
+        SpriteList* victimList = c.where == Where::OwnList ? &owner.GetCanvas()->Sprites()
                                                            : owner.GetOverlayList();
-        SpriteList* killerList = c.where == ScreenOverlayLifetimeWhere::OwnList ? owner.GetOverlayList()
+        SpriteList* killerList = c.where == Where::OwnList ? owner.GetOverlayList()
                                                            : &owner.GetCanvas()->Sprites();
         // Lists are drawn tail to head: below, the victim, above.
         Grave<ProbeDrawable> victim(RECT{30, 20, 50, 40}, 0xFFFF0000);

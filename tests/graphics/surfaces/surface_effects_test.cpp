@@ -11,7 +11,7 @@
 #include "graphics/image/kernel_form.h"
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace ddimage;
 
@@ -39,11 +39,11 @@ public:
     std::vector<std::uint8_t> data;
 };
 
-struct SurfaceEffectsFormat {
+struct Format {
     std::int32_t code;
     int bytes;
 };
-const SurfaceEffectsFormat kFormats[] = {{kPixelFormatRgb555, 2},  {kPixelFormatRgb565, 2},
+const Format kFormats[] = {{kPixelFormatRgb555, 2},  {kPixelFormatRgb565, 2},
                            {kPixelFormatRgb24, 3},   {kPixelFormatXrgb32, 4},
                            {kPixelFormatArgb1555, 2}, {kPixelFormatArgb4444, 2},
                            {kPixelFormatArgb32, 4}};
@@ -151,7 +151,7 @@ TEST(MosaicSurfaceMemory, AnchorsLayTheGridAndEveryCellTakesItsTopLeftPixel) {
         {kMosaicTopRight, {4, 8, 8}, {8, 5}},      {kMosaicBottomLeft, {8, 8, 4}, {5, 8}},
         {kMosaicBottomRight, {4, 8, 8}, {5, 8}},   {9, {6, 8, 6}, {2, 8, 3}},
     };
-    for (const SurfaceEffectsFormat& format : kFormats) {
+    for (const Format& format : kFormats) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "code " << format.code << " anchor " << int(c.anchor));
             Memory memory(24, 16, format.bytes);
@@ -218,7 +218,7 @@ using ClippedBltOnWine = DirectDrawImageFixture;
 
 std::uint32_t Colour(int x, int y) { return 0x00100000u * (y + 1) + 0x00000100u * (x + 1) + 0x07; }
 
-void SurfaceEffectsPaint(DirectDrawImage& image, std::uint32_t (*colour)(int, int)) {
+void Paint(DirectDrawImage& image, std::uint32_t (*colour)(int, int)) {
     for (int y = 0; y < image.Height(); ++y)
         for (int x = 0; x < image.Width(); ++x) PokePixel(image.GetSurface(), x, y, colour(x, y));
 }
@@ -227,7 +227,7 @@ TEST_F(ClippedBltOnWine, BltFastDrawsTheVisiblePartWithAndWithoutTheKey) {
     DirectDrawImage source, destination;
     ASSERT_EQ(0, source.Create(16, 4, false, false, nullptr));
     ASSERT_EQ(0, destination.Create(16, 8, false, false, nullptr));
-    SurfaceEffectsPaint(source, Colour);
+    Paint(source, Colour);
     ASSERT_TRUE(PokePixel(source.GetSurface(), 12, 2, 0x00FF00FF));
     ASSERT_EQ(0, source.SetColourKeyRgb(0xFF, 0x00, 0xFF));
     const RECT whole = {0, 0, 16, 4};
@@ -263,14 +263,14 @@ TEST_F(ClippedBltOnWine, BltStretchesAndTrimsTheSourceInProportion) {
     ASSERT_EQ(0, small.Create(4, 2, false, false, nullptr));
     ASSERT_EQ(0, large.Create(8, 4, false, false, nullptr));
     ASSERT_EQ(0, destination.Create(16, 8, false, false, nullptr));
-    SurfaceEffectsPaint(large, Pairs);
+    Paint(large, Pairs);
     const RECT clip = {0, 0, 16, 8};
 
     // Twice the size, two drawn columns cut on the left: one source column goes. Wine's
     // DirectDraw filters a stretch linearly, so each drawn pixel lies within a quarter step of
     // the source pixel it stands for (a source trimmed out of proportion is a step or more off).
     ASSERT_EQ(0, destination.FillColour(0, 0, 0));
-    SurfaceEffectsPaint(small, Spread);
+    Paint(small, Spread);
     const RECT smallRect = {0, 0, 4, 2};
     const SIZE twice = {8, 4};
     ASSERT_EQ(0, BltClipped(destination.GetSurface(), small.GetSurface(), &twice, -2, 0, &smallRect, &clip, -1));

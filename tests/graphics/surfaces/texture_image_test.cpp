@@ -10,11 +10,11 @@
 #include "tests/graphics/surfaces/texture_fixture.h"
 #include "tests/support/stack_garbage.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace ddimage;
 
-constexpr std::uint32_t kTextureImagePow2 = D3DPTEXTURECAPS_POW2;
+constexpr std::uint32_t kPow2 = D3DPTEXTURECAPS_POW2;
 
 TEST(TextureSize, FollowsTheCapsAndTheLimits) {
     struct Case {
@@ -24,14 +24,14 @@ TEST(TextureSize, FollowsTheCapsAndTheLimits) {
         TextureSize want;
     };
     const Case cases[] = {
-        {"powers of two", 300, 200, kTextureImagePow2, 1, 2048, {512, 256, false}},
-        {"square as well", 300, 200, kTextureImagePow2 | D3DPTEXTURECAPS_SQUAREONLY, 1, 2048, {512, 512, false}},
-        {"powers of two only where needed", 300, 200, kTextureImagePow2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL, 1, 2048,
+        {"powers of two", 300, 200, kPow2, 1, 2048, {512, 256, false}},
+        {"square as well", 300, 200, kPow2 | D3DPTEXTURECAPS_SQUAREONLY, 1, 2048, {512, 512, false}},
+        {"powers of two only where needed", 300, 200, kPow2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL, 1, 2048,
          {300, 200, false}},
         {"no rounding asked", 300, 200, 0, 1, 2048, {300, 200, false}},
-        {"too wide: the maximum", 3000, 100, kTextureImagePow2, 1, 2048, {2048, 128, true}},
+        {"too wide: the maximum", 3000, 100, kPow2, 1, 2048, {2048, 128, true}},
         {"below the minimum", 20, 10, 0, 64, 2048, {64, 64, false}},
-        {"one pixel", 1, 1, kTextureImagePow2, 1, 2048, {1, 1, false}},
+        {"one pixel", 1, 1, kPow2, 1, 2048, {1, 1, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,7 +55,7 @@ TEST(TextureSize, CoordinatesHitTheTexelCentresInSinglePrecision) {
 
 using TextureImageOnWine = TextureFixture;
 
-Units TextureImageSoftwarePixels(const char* name) {
+Units SoftwarePixels(const char* name) {
     Image image;
     if (image.Load(name, nullptr, 0, 0) != 0) return {};
     Units out;
@@ -80,10 +80,10 @@ TEST_F(TextureImageOnWine, ElgGoesStraightInWhenThePitchAllowsElseThroughTheHost
     for (const char* name : {"p8.elg", "p24.elg", "p32.elg"}) {
         SCOPED_TRACE(name);
         Cache(false);
-        const Units want = TextureImageSoftwarePixels(name);
+        const Units want = SoftwarePixels(name);
         for (bool rounded : {false, true}) {
             SCOPED_TRACE(rounded ? "rounded to 8 x 4" : "6 x 4");
-            Caps(rounded ? kTextureImagePow2 : kTextureImagePow2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
+            Caps(rounded ? kPow2 : kPow2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
             // A fresh cache: what the host decodes enters it, what goes straight in does not.
             Cache(false);
             Cache(true);
@@ -105,7 +105,7 @@ TEST_F(TextureImageOnWine, ElgGoesStraightInWhenThePitchAllowsElseThroughTheHost
 // A palette stream that ends after two entries: the pixels whose index it did not give are 0,
 // not what the stack held where the palette is decoded straight into the texture.
 TEST_F(TextureImageOnWine, PaletteEntriesTheElgStreamDoesNotGiveAreZero) {
-    Caps(kTextureImagePow2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
+    Caps(kPow2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
     // 4 x 1: a palette literal of two entries (blue, green, red, fourth byte), the end code, then
     // the indices 0, 1, 2 and 255 and the end code.
     const Bytes file = {'E', 'L', 'G', 8, 4, 0, 1, 0,
@@ -128,7 +128,7 @@ TEST_F(TextureImageOnWine, ArgbTexturesGetOpaqueAlphaOrTheAlphaStream) {
         SCOPED_TRACE(int(c.depth));
         for (bool rounded : {false, true}) {
             // 6 x 3 straight into the texture; rounded to 8 x 4, through the host's decoder.
-            Caps(rounded ? kTextureImagePow2 : kTextureImagePow2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
+            Caps(rounded ? kPow2 : kPow2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
             const std::int32_t width = 6;
             const Bytes data = ElgOf(c.depth, width, 3);
             TextureImage texture;
@@ -173,7 +173,7 @@ TEST_F(TextureImageOnWine, LoadAnswersItsCodesAndLeavesNothingBehind) {
 
 // Bands of 300 columns, each one colour: a linear stretch keeps each band's colour at its centre.
 TEST_F(TextureImageOnWine, APictureWiderThanTheMaximumIsShrunkIntoTheLargestTexture) {
-    Caps(kTextureImagePow2, 2048);
+    Caps(kPow2, 2048);
     testsupport::DibLayout layout;
     layout.bitCount = 24;
     layout.width = 3000;
@@ -205,7 +205,7 @@ TEST_F(TextureImageOnWine, APictureBelowTheMinimumSitsInTheTopLeftCorner) {
     EXPECT_EQ(16, texture.TextureWidth());
     EXPECT_EQ(16, texture.TextureHeight());
     EXPECT_EQ(5, texture.PictureWidth());
-    EXPECT_EQ(TextureImageSoftwarePixels("small.elg"), PicturePixels(texture));
+    EXPECT_EQ(SoftwarePixels("small.elg"), PicturePixels(texture));
     EXPECT_EQ(2.5f / 16, texture.U(2));
 }
 

@@ -16,25 +16,25 @@
 #include "tests/graphics/surfaces/texture_fixture.h"
 #include "tests/support/recording_transition.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using namespace ddimage;
 
-constexpr std::uint32_t kTextureScreenPow2 = D3DPTEXTURECAPS_POW2;
+constexpr std::uint32_t kPow2 = D3DPTEXTURECAPS_POW2;
 
 using TextureScreenOnWine = TextureFixture;
 
-class TextureScreenBackBufferSwitch {
+class BackBufferSwitch {
 public:
-    explicit TextureScreenBackBufferSwitch(bool dib) : m_saved(DibBackBufferSwitch) { DibBackBufferSwitch = dib ? 1 : 0; }
-    ~TextureScreenBackBufferSwitch() { DibBackBufferSwitch = m_saved; }
+    explicit BackBufferSwitch(bool dib) : m_saved(DibBackBufferSwitch) { DibBackBufferSwitch = dib ? 1 : 0; }
+    ~BackBufferSwitch() { DibBackBufferSwitch = m_saved; }
 
 private:
     std::uint8_t m_saved;
 };
 
 TEST_F(TextureScreenOnWine, TheTextureIsRoundedForTheDeviceAndNeverShrunk) {
-    Caps(kTextureScreenPow2);
+    Caps(kPow2);
     TextureScreen screen;
     ASSERT_EQ(0, screen.Create(kPixelFormatXrgb32, 640, 480, 32, 1, false));
     EXPECT_EQ(1024, screen.TextureWidth());
@@ -54,11 +54,11 @@ TEST_F(TextureScreenOnWine, TheTextureIsRoundedForTheDeviceAndNeverShrunk) {
     EXPECT_EQ(screen.GetImage()->Pitch(), face.Pitch());
     EXPECT_EQ(screen.GetImage()->Bits(), face.Bits());
 
-    Caps(kTextureScreenPow2, 512);
+    Caps(kPow2, 512);
     EXPECT_EQ(2, screen.Create(kPixelFormatXrgb32, 640, 480, 32, 1, false));
     EXPECT_EQ(nullptr, screen.GetSurface());
     EXPECT_EQ(3, screen.CreateTexture(kPixelFormatXrgb32, 640, 480, false));
-    Caps(kTextureScreenPow2);
+    Caps(kPow2);
     EXPECT_EQ(2, screen.CreateTexture(kPixelFormatRgb24, 64, 64, false)) << "no 24-bit texture on Wine";
     CurrentDirect3DDevice = nullptr;
     EXPECT_EQ(1, screen.Create(kPixelFormatXrgb32, 64, 64, 32, 1, false));
@@ -68,24 +68,24 @@ TEST_F(TextureScreenOnWine, TheTextureIsRoundedForTheDeviceAndNeverShrunk) {
 
 TEST_F(TextureScreenOnWine, AnArgbTextureKeepsAPlainBackBufferWhateverTheSwitch) {
     Caps(m_wineCaps);
-    TextureScreenBackBufferSwitch dib(true);
+    BackBufferSwitch dib(true);
     TextureScreen argb, xrgb;
     ASSERT_EQ(0, argb.Create(kPixelFormatArgb32, 16, 8, 32, 0, false));
     ASSERT_EQ(0, xrgb.Create(kPixelFormatXrgb32, 16, 8, 32, 0, false));
     EXPECT_EQ(nullptr, argb.GetImage()->MemoryDc());
     EXPECT_NE(nullptr, xrgb.GetImage()->MemoryDc());
-    TextureScreenBackBufferSwitch plain(false);
+    BackBufferSwitch plain(false);
     ASSERT_EQ(0, xrgb.ChangeDepth(8));
     EXPECT_EQ(nullptr, xrgb.GetImage()->MemoryDc());
     EXPECT_EQ(8, xrgb.Depth());
 }
 
 TEST_F(TextureScreenOnWine, ChangedRectanglesReachTheTexture) {
-    Caps(kTextureScreenPow2);
+    Caps(kPow2);
     for (std::int32_t code : {kPixelFormatXrgb32, kPixelFormatArgb32}) {
         for (bool dib : {true, false}) {
             SCOPED_TRACE(testing::Message() << "code " << code << (dib ? " DIB" : " plain"));
-            TextureScreenBackBufferSwitch useDib(dib);
+            BackBufferSwitch useDib(dib);
             TextureScreen screen;
             ASSERT_EQ(0, screen.Create(code, 20, 10, 32, 0, false));
             ASSERT_EQ(32, screen.TextureWidth());
@@ -106,10 +106,10 @@ TEST_F(TextureScreenOnWine, ChangedRectanglesReachTheTexture) {
 }
 
 TEST_F(TextureScreenOnWine, TransitionFramesReachTheTexture) {
-    Caps(kTextureScreenPow2);
+    Caps(kPow2);
     for (bool dib : {true, false}) {
         SCOPED_TRACE(dib ? "DIB" : "plain");
-        TextureScreenBackBufferSwitch useDib(dib);
+        BackBufferSwitch useDib(dib);
         TextureScreen screen;
         ASSERT_EQ(0, screen.Create(kPixelFormatXrgb32, 20, 10, 32, 1, false));
         MemoryScreen other;
@@ -128,7 +128,7 @@ TEST_F(TextureScreenOnWine, TransitionFramesReachTheTexture) {
 }
 
 TEST_F(TextureScreenOnWine, RestoreRebuildsTheTextureFromTheBackBufferWithItsKey) {
-    Caps(kTextureScreenPow2);
+    Caps(kPow2);
     TextureScreen screen;
     EXPECT_EQ(0, screen.Restore(false)) << "nothing to restore";
     ASSERT_EQ(0, screen.Create(kPixelFormatXrgb32, 20, 10, 32, 0, false));
@@ -157,8 +157,8 @@ TEST_F(TextureScreenOnWine, RestoreRebuildsTheTextureFromTheBackBufferWithItsKey
 TEST_F(TextureScreenOnWine, TheLibraryFillsThroughTheSurfaceFaceWithinTheBackBuffer) {
     testsupport::PixelConfigScope library(testsupport::PixelConfig::LibraryPortable);
     ASSERT_TRUE(library.Ready());
-    Caps(kTextureScreenPow2);
-    TextureScreenBackBufferSwitch plain(false);
+    Caps(kPow2);
+    BackBufferSwitch plain(false);
     TextureScreen screen;
     ASSERT_EQ(0, screen.Create(kPixelFormatXrgb32, 20, 10, 32, 0, false));
     ASSERT_EQ(32, screen.TextureWidth());
@@ -179,7 +179,7 @@ TEST_F(TextureScreenOnWine, TheLibraryFillsThroughTheSurfaceFaceWithinTheBackBuf
 // Images read the DirectDraw and texture screens from their back buffers (kinds 7 and 8: drawn
 // but not yet brought into the surface) and texture pictures from the texture (kind 2).
 TEST_F(TextureScreenOnWine, ImagesReadScreensFromTheirBackBuffersAndTexturesFromTheTexture) {
-    Caps(kTextureScreenPow2);
+    Caps(kPow2);
     DirectDrawScreen ddScreen;
     ASSERT_EQ(0, ddScreen.Create(20, 10, 32, 0));
     TextureScreen texScreen;

@@ -17,15 +17,15 @@
 #include "graphics/text/picture_glyph_set.h"
 #include "tests/graphics/text/fake_glyph_source.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using texttest::FakeGlyphSource;
 
 // The math tables published for one test, withdrawn at its end even when an assertion ends
 // it early.
-struct AntialiasFontPublishedMathTables {
-    AntialiasFontPublishedMathTables() { g_mathTables = &tables; }
-    ~AntialiasFontPublishedMathTables() { g_mathTables = nullptr; }
+struct PublishedMathTables {
+    PublishedMathTables() { g_mathTables = &tables; }
+    ~PublishedMathTables() { g_mathTables = nullptr; }
     MathTables tables;
 };
 
@@ -295,7 +295,7 @@ TEST_F(AntialiasFontFake, DrawStringWritesCoverageIntoAlphaOnly) {
 // glyph clipped at the picture's edge keeps the entries of its visible rows or columns. Every
 // drawing form takes the same entries.
 TEST_F(AntialiasFontFake, GradientByRowsAndColumnsAlsoOnClippedGlyphs) {
-    AntialiasFontPublishedMathTables published;
+    PublishedMathTables published;
     GradientTable expected;
     ASSERT_EQ(expected.Build(16, 0xFF0000, 0x0000FF, 32), 0);
     const auto* entries = static_cast<const std::uint32_t*>(expected.Entries());
@@ -351,7 +351,7 @@ TEST_F(AntialiasFontFake, GradientByRowsAndColumnsAlsoOnClippedGlyphs) {
 // The shadow offset turns with the text, except at escapement 2700 (and without the math
 // tables), in every drawing form.
 TEST_F(AntialiasFontFake, ShadowOffsetTurnsWithTheText) {
-    AntialiasFontPublishedMathTables published;
+    PublishedMathTables published;
     MathTables& tables = published.tables;
     source.Solid('A', 1, 1);
     font.effect = 1;
@@ -578,7 +578,7 @@ TEST_F(AntialiasFontFake, MmxAndPlainDrawTheSamePixels) {
     font.colour[0] = 250;
     font.colour[1] = 7;
     font.effectColour[2] = 130;
-    AntialiasFontPublishedMathTables published;
+    PublishedMathTables published;
     // At 2700 the gradient runs by columns; the second line lies across the left edge.
     for (std::int32_t angle : {0, 2700}) {
         ASSERT_EQ(font.SetEscapement(angle), 0);
@@ -663,7 +663,7 @@ TEST(PictureGlyphSet, LoadAnswersThreeWhenMemoryRunsOut) {
 
 }  // namespace
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST(FontBounds, TurnedBoxes) {
     MathTables tables;

@@ -17,10 +17,10 @@
 #include "tests/graphics/text/golden_text_planes.h"
 #include "tests/support/dib_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr std::int32_t kGoldenTextWidth = 72;
-constexpr std::int32_t kGoldenTextHeight = 28;
+constexpr std::int32_t kWidth = 72;
+constexpr std::int32_t kHeight = 28;
 
 std::uint32_t HeadChecksum(HDC dc) {
     std::uint8_t bytes[4] = {};
@@ -39,12 +39,12 @@ std::vector<std::uint8_t> Draw(std::uint8_t level, std::uint8_t effect, std::uin
     font.effect = effect;
     *checksum = HeadChecksum(font.dc);
     PixelBuffer image;
-    EXPECT_EQ(image.Create(kGoldenTextWidth, kGoldenTextHeight, 32, false), 0);
+    EXPECT_EQ(image.Create(kWidth, kHeight, 32, false), 0);
     image.FillValue(0, nullptr, nullptr);
     font.DrawString(&image, 3, 3, "Aあ亜", nullptr, nullptr);
     std::vector<std::uint8_t> plane;
-    for (int y = 0; y < kGoldenTextHeight; ++y) {
-        for (int x = 0; x < kGoldenTextWidth; ++x) {
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
             plane.push_back(static_cast<std::uint8_t>(image.GetPixel(x, y) >> 24));
         }
     }
@@ -53,15 +53,15 @@ std::vector<std::uint8_t> Draw(std::uint8_t level, std::uint8_t effect, std::uin
 
 std::string SaveGrey(const std::vector<std::uint8_t>& plane, const std::string& name) {
     testsupport::DibLayout layout;
-    layout.width = kGoldenTextWidth;
+    layout.width = kWidth;
     for (int i = 0; i < 256; ++i) layout.palette.push_back(i * 0x010101u);
-    for (int y = 0; y < kGoldenTextHeight; ++y) {
-        layout.rows.emplace_back(plane.begin() + y * kGoldenTextWidth, plane.begin() + (y + 1) * kGoldenTextWidth);
+    for (int y = 0; y < kHeight; ++y) {
+        layout.rows.emplace_back(plane.begin() + y * kWidth, plane.begin() + (y + 1) * kWidth);
     }
     const testsupport::Dib dib(layout);
     const BITMAPINFOHEADER& header = dib.Info()->bmiHeader;
     const DWORD infoSize = header.biSize + 256 * 4;
-    const DWORD bitsSize = dib.Pitch() * kGoldenTextHeight;
+    const DWORD bitsSize = dib.Pitch() * kHeight;
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof(file) + infoSize;

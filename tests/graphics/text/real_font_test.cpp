@@ -11,17 +11,17 @@
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/gdi_font.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // The math tables published for one test, withdrawn at its end even when an assertion ends
 // it early.
-struct RealFontPublishedMathTables {
-    RealFontPublishedMathTables() { g_mathTables = &tables; }
-    ~RealFontPublishedMathTables() { g_mathTables = nullptr; }
+struct PublishedMathTables {
+    PublishedMathTables() { g_mathTables = &tables; }
+    ~PublishedMathTables() { g_mathTables = nullptr; }
     MathTables tables;
 };
 
-const char kRealFontGothic[] = "ＭＳ ゴシック";
+const char kGothic[] = "ＭＳ ゴシック";
 const char kPGothic[] = "ＭＳ Ｐゴシック";
 const char kMincho[] = "ＭＳ 明朝";
 
@@ -89,7 +89,7 @@ const Character kCharacters[] = {
 };
 
 TEST(RealFonts, JapaneseNamesSelectTheirFaces) {
-    ReferenceFont gothic(kRealFontGothic, 24);
+    ReferenceFont gothic(kGothic, 24);
     ReferenceFont proportional(kPGothic, 24);
     EXPECT_EQ(gothic.Width("i", 1), gothic.Width("W", 1)) << "fixed pitch";
     EXPECT_LT(proportional.Width("i", 1), proportional.Width("W", 1)) << "proportional";
@@ -110,11 +110,11 @@ TEST(RealFonts, JapaneseNamesSelectTheirFaces) {
 }
 
 TEST(RealFonts, GlyphsAtEveryLevel) {
-    ReferenceFont reference(kRealFontGothic, 24);
+    ReferenceFont reference(kGothic, 24);
     const std::int32_t ascent = reference.Ascent();
     for (std::uint8_t level : {0, 1, 2}) {
         AntialiasFont font;
-        ASSERT_EQ(font.SetFont(24, false, 0, kRealFontGothic), 0);
+        ASSERT_EQ(font.SetFont(24, false, 0, kGothic), 0);
         font.SetLevel(level);
         EXPECT_EQ(font.baselineY, ascent);
         for (const auto& c : kCharacters) {
@@ -202,7 +202,7 @@ TEST(RealFonts, TurnedTextAdvancesDownAndLinesStepLeft) {
     MathTables tables;
     g_mathTables = &tables;
     AntialiasFont font;
-    ASSERT_EQ(font.SetFont(16, false, 0, (std::string("@") + kRealFontGothic).c_str()), 0);
+    ASSERT_EQ(font.SetFont(16, false, 0, (std::string("@") + kGothic).c_str()), 0);
     ASSERT_EQ(font.SetEscapement(2700), 0);
     PixelBuffer image;
     ASSERT_EQ(image.Create(64, 64, 32, false), 0);
@@ -218,7 +218,7 @@ TEST(RealFonts, TurnedTextAdvancesDownAndLinesStepLeft) {
 
 TEST(RealFonts, GdiMaskPeaksAt246AndEmptyLinesKeepTheirHeight) {
     GdiFont font;
-    ASSERT_EQ(font.SetFont(24, false, 0, kRealFontGothic), 0);
+    ASSERT_EQ(font.SetFont(24, false, 0, kGothic), 0);
     font.SetLevel(1);
     PixelBuffer image;
     ASSERT_EQ(image.Create(120, 120, 32, false), 0);
@@ -285,9 +285,9 @@ std::vector<std::uint32_t> AllPixels(PixelBuffer& image) {
 // a device context whole: its last character has ink.
 TEST(RealFonts, GdiDrawsALongLineWhole) {
     GdiFont font;
-    ASSERT_EQ(font.SetFont(12, false, 0, kRealFontGothic), 0);
+    ASSERT_EQ(font.SetFont(12, false, 0, kGothic), 0);
     font.SetLevel(0);
-    ReferenceFont reference(kRealFontGothic, 12);
+    ReferenceFont reference(kGothic, 12);
     const std::string longLine(1000, 'i');
     const std::int32_t width = reference.Width(longLine.c_str(), 1000);
     const std::int32_t lastCell = reference.Width(longLine.c_str(), 999);
@@ -321,8 +321,8 @@ TEST(RealFonts, GdiDrawsALongLineWhole) {
 // never measured or drawn.
 TEST(RealFonts, GdiLoneLeadByteBeforeTheTerminatorEndsTheText) {
     GdiFont font;
-    ASSERT_EQ(font.SetFont(12, false, 0, kRealFontGothic), 0);
-    ReferenceFont reference(kRealFontGothic, 12);
+    ASSERT_EQ(font.SetFont(12, false, 0, kGothic), 0);
+    ReferenceFont reference(kGothic, 12);
     const char lone[] = "A\x82\0WWWW";
     std::int32_t size[2];
     std::int32_t count = 0;
@@ -359,9 +359,9 @@ TEST(RealFonts, GdiLoneLeadByteBeforeTheTerminatorEndsTheText) {
 // The shadow offset turns with the text at 2700 too: the shadowed line is the line drawn at
 // (x, y) and again three pixels further along the text, that is lower.
 TEST(RealFonts, GdiShadowTurnsAt2700) {
-    RealFontPublishedMathTables published;
+    PublishedMathTables published;
     GdiFont font;
-    ASSERT_EQ(font.SetFont(16, false, 0, (std::string("@") + kRealFontGothic).c_str()), 0);
+    ASSERT_EQ(font.SetFont(16, false, 0, (std::string("@") + kGothic).c_str()), 0);
     ASSERT_EQ(font.SetEscapement(2700), 0);
     font.effectOffsetX = 3;
     font.effectOffsetY = 0;
@@ -406,7 +406,7 @@ TEST(RealFonts, GdiLineBackgrounds) {
     };
     for (const auto& c : cases) {
         GdiFont font;
-        ASSERT_EQ(font.SetFont(20, false, 0, kRealFontGothic), 0);
+        ASSERT_EQ(font.SetFont(20, false, 0, kGothic), 0);
         font.SetEscapement(c.angle);
         font.SetBackground(c.mode, 0, 255, 0);
         font.effect = c.effect;
@@ -436,7 +436,7 @@ TEST(RealFonts, GdiLineBackgrounds) {
 
 TEST(RealFonts, GdiOutlines) {
     GdiFont font;
-    ASSERT_EQ(font.SetFont(20, false, 0, kRealFontGothic), 0);
+    ASSERT_EQ(font.SetFont(20, false, 0, kGothic), 0);
     font.effect = 2;
     font.colour[0] = font.colour[1] = font.colour[2] = 255;
     font.effectColour[0] = 200;

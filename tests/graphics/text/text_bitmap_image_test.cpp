@@ -12,9 +12,9 @@
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kTextBitmapImageGothic[] = "ＭＳ ゴシック";
+const char kGothic[] = "ＭＳ ゴシック";
 
 class TextBitmapOnWine : public ddimage::DirectDrawImageFixture {
 protected:
@@ -22,8 +22,8 @@ protected:
         DirectDrawImageFixture::SetUp();
         g_mathTables = &m_tables;
         DefaultFont = nullptr;
-        ASSERT_EQ(0, m_gdi.SetFont(20, false, 0, kTextBitmapImageGothic));
-        ASSERT_EQ(0, m_antialias.SetFont(20, false, 0, kTextBitmapImageGothic));
+        ASSERT_EQ(0, m_gdi.SetFont(20, false, 0, kGothic));
+        ASSERT_EQ(0, m_antialias.SetFont(20, false, 0, kGothic));
         for (Font* f : {static_cast<Font*>(&m_gdi), static_cast<Font*>(&m_antialias)}) {
             f->colour[0] = 255;
             f->colour[1] = 0;
@@ -98,7 +98,7 @@ TEST_F(TextBitmapOnWine, ScreenDeviceFontReleaseIsForgottenByTheTextBitmap) {
     testsupport::PoisonFreedMemory poison;
     ScreenDevice device;
     Font* font = nullptr;
-    ASSERT_EQ(0, device.CreateGdiFont(&font, kTextBitmapImageGothic, 16));
+    ASSERT_EQ(0, device.CreateGdiFont(&font, kGothic, 16));
     DefaultFont = font;
     TextBitmapImage* text = nullptr;
     ASSERT_EQ(0, device.CreateTextBitmap(&text, "Ab", font));

@@ -11,17 +11,17 @@
 #include "graphics/text/gdi_font.h"
 #include "tests/graphics/sprites/sprite_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kTextImagesGothic[] = "ＭＳ ゴシック";
+const char kGothic[] = "ＭＳ ゴシック";
 
 class TextImages : public spritetest::LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
         DefaultFont = nullptr;
-        ASSERT_EQ(0, m_gdi.SetFont(20, false, 0, kTextImagesGothic));
-        ASSERT_EQ(0, m_antialias.SetFont(20, false, 0, kTextImagesGothic));
+        ASSERT_EQ(0, m_gdi.SetFont(20, false, 0, kGothic));
+        ASSERT_EQ(0, m_antialias.SetFont(20, false, 0, kGothic));
         m_gdi.colour[0] = m_antialias.colour[0] = 255;
         m_gdi.colour[1] = m_antialias.colour[1] = 0;
         m_gdi.colour[2] = m_antialias.colour[2] = 0;

@@ -17,10 +17,10 @@
 #include "graphics/text/texture_text.h"
 #include "tests/graphics/surfaces/texture_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kTextureTextGothic[] = "ＭＳ ゴシック";
-constexpr std::uint32_t kTextureTextPow2 = D3DPTEXTURECAPS_POW2;
+const char kGothic[] = "ＭＳ ゴシック";
+constexpr std::uint32_t kPow2 = D3DPTEXTURECAPS_POW2;
 
 class TextureTextOnWine : public ddimage::TextureFixture {
 protected:
@@ -28,7 +28,7 @@ protected:
         TextureFixture::SetUp();
         g_mathTables = &m_tables;
         DefaultFont = nullptr;
-        ASSERT_EQ(0, m_gdi.SetFont(20, false, 0, kTextureTextGothic));
+        ASSERT_EQ(0, m_gdi.SetFont(20, false, 0, kGothic));
         m_gdi.colour[0] = 255;
         m_gdi.colour[1] = 0;
         m_gdi.colour[2] = 0;
@@ -60,8 +60,8 @@ TEST_F(TextureTextOnWine, SizedByTheDeviceRules) {
     };
     const Case cases[] = {
         {"as measured", 0, 16384, size[0], size[1]},
-        {"powers of two", kTextureTextPow2, 16384, pow2(size[0]), pow2(size[1])},
-        {"square", kTextureTextPow2 | D3DPTEXTURECAPS_SQUAREONLY, 16384, pow2(size[0]), pow2(size[0])},
+        {"powers of two", kPow2, 16384, pow2(size[0]), pow2(size[1])},
+        {"square", kPow2 | D3DPTEXTURECAPS_SQUAREONLY, 16384, pow2(size[0]), pow2(size[0])},
         {"too wide", 0, 16, 16, 16},
     };
     for (const Case& c : cases) {
@@ -105,7 +105,7 @@ TEST_F(TextureTextOnWine, GdiTextInAnArgbTextureIsOpaqueWhereItDraws) {
 // The whole texture is laid opaque and then flipped, so a texture larger than its text is clear
 // beyond the text too, not opaque background.
 TEST_F(TextureTextOnWine, GdiTextInALargerArgbTextureIsClearBeyondTheText) {
-    Caps(kTextureTextPow2);
+    Caps(kPow2);
     m_gdi.SetBackground(0, 0, 0, 255);
     TextureText text;
     ASSERT_EQ(0, text.SetText(kPixelFormatArgb32, "AB", &m_gdi));
@@ -136,7 +136,7 @@ public:
 TEST_F(TextureTextOnWine, DrawingFailureIsAnswered) {
     Caps(m_wineCaps);
     FailingBlendFont font;
-    ASSERT_EQ(0, font.SetFont(20, false, 0, kTextureTextGothic));
+    ASSERT_EQ(0, font.SetFont(20, false, 0, kGothic));
     font.SetLevel(2);
     // With a shadow: in a format with alpha the colours are the font's own drawing.
     font.effect = 1;
@@ -235,8 +235,8 @@ std::vector<TexturePixel> TexturePixels(IDirectDrawSurface7* surface, std::int32
 // box (the byte; its top four bits; its top bit); the padding of a power-of-two texture stays
 // clear.
 TEST_F(TextureTextOnWine, GdiTextAtALevelWritesItsReducedMaskIntoTheAlphaBits) {
-    Caps(kTextureTextPow2);
-    ASSERT_EQ(0, m_gdi.SetFont(18, false, 0, kTextureTextGothic));
+    Caps(kPow2);
+    ASSERT_EQ(0, m_gdi.SetFont(18, false, 0, kGothic));
     m_gdi.SetLevel(2);
     m_gdi.effect = 0;
     m_gdi.colour[0] = 0x20;
@@ -370,7 +370,7 @@ TEST_F(TextureTextOnWine, ScreenDeviceMakesTextTexturesKnownByBothFaces) {
     device.m_displayDepth = 32;
     ASSERT_EQ(0, device.AdoptDevice(m_d3d.Device()));
     Font* font = nullptr;
-    ASSERT_EQ(0, device.CreateGdiFont(&font, kTextureTextGothic, 16));
+    ASSERT_EQ(0, device.CreateGdiFont(&font, kGothic, 16));
     font->SetLevel(0);  // the key path; the other levels are drawn above
     Texture* texture = nullptr;
     ASSERT_EQ(0, device.CreateTextureText(&texture, font, "Ab", kPixelFormatXrgb32));

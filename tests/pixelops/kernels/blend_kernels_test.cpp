@@ -12,7 +12,7 @@
 using namespace pixelops;
 using namespace pixelopstest;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 enum class Form { Plain, Stretch, BilinearStretch, Affine, BilinearAffine };
 
@@ -26,23 +26,23 @@ struct KernelCase {
     Reference ref;
 };
 
-int BlendKernelsW(Pixel s, int op, bool opacity) {
+int W(Pixel s, int op, bool opacity) {
     return opacity ? (op * A(s)) >> 8 : A(s);
 }
 
 // The alpha family by variant, weighted by source alpha (times opacity).
 Reference AlphaPlain(bool op) {
-    return [op](Pixel d, Pixel s, int o) { return RefLerp(d, s, BlendKernelsW(s, o, op), 0); };
+    return [op](Pixel d, Pixel s, int o) { return RefLerp(d, s, W(s, o, op), 0); };
 }
 Reference AlphaHold(bool op) {
-    return [op](Pixel d, Pixel s, int o) { return RefLerp(d, s, BlendKernelsW(s, o, op), A(d)); };
+    return [op](Pixel d, Pixel s, int o) { return RefLerp(d, s, W(s, o, op), A(d)); };
 }
 Reference AlphaOntoAlpha(bool op) {
-    return [op](Pixel d, Pixel s, int o) { return RefOntoAlpha(d, s, BlendKernelsW(s, o, op)); };
+    return [op](Pixel d, Pixel s, int o) { return RefOntoAlpha(d, s, W(s, o, op)); };
 }
 Reference AlphaOntoAdditive(bool op) {
     return [op](Pixel d, Pixel s, int o) {
-        const Pixel withAlpha = (s & 0x00FFFFFF) | (static_cast<Pixel>(BlendKernelsW(s, o, op)) << 24);
+        const Pixel withAlpha = (s & 0x00FFFFFF) | (static_cast<Pixel>(W(s, o, op)) << 24);
         return RefAdditiveOntoAdditive(d, RefPremultiply(withAlpha));
     };
 }
@@ -79,7 +79,7 @@ Reference ConstOntoAdditive() {
         return RefAdditiveOntoAdditive(d, (s & 0x00FFFFFF) | (static_cast<Pixel>(o) << 24));
     };
 }
-Reference BlendKernelsWhole(bool widened) {
+Reference Whole(bool widened) {
     return [widened](Pixel d, Pixel s, int o) {
         return RefBlendArgb(d, s, widened ? o + (o >> 7) : o);
     };
@@ -184,12 +184,12 @@ std::vector<KernelCase> Cases() {
         {80, F::Plain, true, ConstOntoAdditive()},
         {81, F::Stretch, false, Opaque()},
         {82, F::Stretch, true, ConstPlain()},
-        {83, F::BilinearStretch, true, BlendKernelsWhole(false)},
+        {83, F::BilinearStretch, true, Whole(false)},
         {84, F::Stretch, true, ConstHold()},
         {86, F::Stretch, true, ConstOntoAdditive()},
         {87, F::Affine, false, Opaque()},
         {88, F::Affine, true, ConstPlain()},
-        {89, F::BilinearAffine, true, BlendKernelsWhole(true)},
+        {89, F::BilinearAffine, true, Whole(true)},
         {90, F::Affine, true, ConstHold()},
         {91, F::Affine, true, ConstOntoAlpha()},
         {92, F::Affine, true, ConstOntoAdditive()},
@@ -266,12 +266,12 @@ Pixel BilinearAffineRef(const Picture& pic, std::int32_t u, std::int32_t v) {
                         RefBlendArgb(pic.At(x0, y0 + 1), pic.At(x0 + 1, y0 + 1), wx), wy);
 }
 
-struct BlendKernelsWalk {
+struct Walk {
     std::int32_t x, step, fy, u, v, du, dv;
 };
 
 // Runs the kernel of `c` once and compares every pixel with its reference.
-void RunCase(const KernelCase& c, std::vector<Pixel> dst, const Picture& pic, const BlendKernelsWalk& walk,
+void RunCase(const KernelCase& c, std::vector<Pixel> dst, const Picture& pic, const Walk& walk,
              int opacity, const std::string& what) {
     const std::vector<Pixel> before = dst;
     const int count = static_cast<int>(dst.size());
@@ -340,8 +340,6 @@ protected:
     static void SetUpTestSuite() { InitPortableKernels(); }
 };
 
-}  // namespace
-
 TEST_F(BlendKernels, CornerValues) {
     std::vector<Pixel> d, s;
     CornerRows(d, s);
@@ -352,7 +350,7 @@ TEST_F(BlendKernels, CornerValues) {
         pic.pixels[2 * Picture::kWidth + i] = s[(i * 13 + 5) % s.size()];
     }
     // Sampled forms walk the picture with fractions that hit 0, 0x80 and 0xFF.
-    const BlendKernelsWalk walk = {0x00FF, 0x0FF80, 128, 0x8000, 0x7F00, 0xFF80, 0x0001};
+    const Walk walk = {0x00FF, 0x0FF80, 128, 0x8000, 0x7F00, 0xFF80, 0x0001};
     const int sampled = 1200;
     for (const KernelCase& c : Cases()) {
         const std::vector<Pixel> rows =
@@ -373,7 +371,7 @@ TEST_F(BlendKernels, RandomRows) {
             for (Pixel& p : pic.pixels) p = random.NextPixel();
             std::vector<Pixel> dst(1 + random.Below(300));
             for (Pixel& p : dst) p = random.NextPixel();
-            BlendKernelsWalk walk;
+            Walk walk;
             walk.x = random.Below(0x10000);
             walk.step = round == 4 ? 0x10000 : 0x4000 + random.Below(0x3C000);
             walk.fy = random.Below(256);
@@ -482,3 +480,5 @@ TEST_F(BlendKernels, StepOneCopyOverItsOwnSourceWalksPixelByPixel) {
     reinterpret_cast<StretchKernel>(KernelSlot(kWordStretchCopyLine))(row + 1, 6, row, 0, 0x10000);
     EXPECT_EQ((std::vector<Pixel>{1, 1, 1, 1, 1, 1, 1, 8}), std::vector<Pixel>(row, row + 8));
 }
+
+}  // namespace

@@ -25,7 +25,7 @@
 using namespace pixelops;
 using namespace pixelopstest;
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 enum class Shape {
     Row,
@@ -583,8 +583,6 @@ std::vector<FormCase> AllCases() {
     return cases;
 }
 
-}  // namespace
-
 TEST(SimdForms, TheTableCoversEveryFormTheSelectionCanInstall) {
     const std::vector<FormCase> cases = AllCases();
     const std::uint32_t mmx = kCpuMmx, ext = kCpuMmxExt, sse = kCpuSse, cmov = kCpuCmov;
@@ -661,8 +659,6 @@ TEST(SimdForms, ProcessorsBeyondMmxDrawTheLayerModesWithTheirMmxForms) {
     }
 }
 
-namespace {
-
 // A row of pixels 8-byte aligned (or 4 past it), so that pairing is known.
 struct Row {
     alignas(8) Pixel storage[16];
@@ -719,7 +715,7 @@ std::vector<Pixel> Average32Of(PixelOperation k, std::uint32_t sum, std::int32_t
     return {dst};
 }
 
-std::vector<NamedCase> SimdFormsNamedCases() {
+std::vector<NamedCase> NamedCases() {
     const Pixel white = 0xFFFFFFFF, black = 0xFF000000;
     return {
         // Layer modes: half the source alpha as weight, alpha as a fourth lane.
@@ -1004,18 +1000,14 @@ std::vector<NamedCase> SimdFormsNamedCases() {
     };
 }
 
-}  // namespace
-
 TEST(SimdForms, DocumentedCases) {
-    for (const NamedCase& c : SimdFormsNamedCases()) {
+    for (const NamedCase& c : NamedCases()) {
         if (!HardwareHas(c.form)) continue;
         LibraryPtr library = LibraryFor(c.form);
         ASSERT_NE(nullptr, library);
         EXPECT_EQ(c.expected, c.run(library->Word(c.word))) << c.name;
     }
 }
-
-namespace {
 
 // Rows of 4-byte-offset-known pixels through both blend forms: the blends take two pairs per
 // step, and the pairing must stay that of one pair per step (an opaque pixel beside a
@@ -1052,8 +1044,6 @@ std::vector<PairRuleCase> PairRuleCases() {
          {BOverW, W, B, B, W, W, BOverW, BOverW}},
     };
 }
-
-}  // namespace
 
 TEST(SimdForms, TwoPairStepsKeepThePairRule) {
     for (KernelForm form : {kFormMmx, kFormMmxExt}) {
@@ -1111,8 +1101,6 @@ TEST(SimdForms, StretchedCopyOverItsOwnSource) {
         }
     }
 }
-
-namespace {
 
 // One call of a form's kernel over a row that shares pixels with the row it reads: the source
 // starts `shift` pixels from the destination (shift -1: the destination is one pixel past its
@@ -1280,8 +1268,6 @@ std::vector<FormCase> PortableReadingCases() {
     return cases;
 }
 
-}  // namespace
-
 // The overlap tests below take the portable kernels from the kernel table's signatures. A table
 // that classed a reading kernel as reading nothing would leave its slot out of them unseen, so
 // the derived cases are held against the slots the guards serve, which the guards class by word.
@@ -1363,3 +1349,5 @@ TEST(SimdForms, LongRowsOverTheirOwnSourceGiveWhatTheFormGivesFromACopy) {
         }
     }
 }
+
+}  // namespace

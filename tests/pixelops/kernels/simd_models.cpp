@@ -308,7 +308,7 @@ void QMXGL_CALL Average32Model(Pixel* dst, std::uint32_t* running, const std::ui
 
 // ---- Resampling: alpha as a fourth lane, the additive lane rule, the raw affine fraction.
 
-std::uint32_t SimdModelsWhole(std::int32_t position) {
+std::uint32_t Whole(std::int32_t position) {
     return static_cast<std::uint32_t>(position) >> 16;
 }
 int Frac(std::int32_t position) {
@@ -318,7 +318,7 @@ int Widen(int f) {
     return f + (f >> 7);
 }
 Pixel StretchSample(const Pixel* row0, const Pixel* row1, std::uint32_t fy, std::int32_t x) {
-    const std::uint32_t k = SimdModelsWhole(x);
+    const std::uint32_t k = Whole(x);
     const int fx = Frac(x);
     return RefBlendArgb(RefBlendArgb(row0[k], row0[k + 1], fx),
                         RefBlendArgb(row1[k], row1[k + 1], fx), Widen(static_cast<int>(fy & 0xFF)));
@@ -326,32 +326,32 @@ Pixel StretchSample(const Pixel* row0, const Pixel* row1, std::uint32_t fy, std:
 // The MMX affine sample: horizontal fraction as it stands, vertical widened.
 Pixel AffineRawSample(const void* src, std::int32_t u, std::int32_t v, std::int32_t pitch) {
     const auto* row =
-        static_cast<const std::uint8_t*>(src) + static_cast<std::int32_t>(SimdModelsWhole(v)) * pitch;
-    const Pixel* top = reinterpret_cast<const Pixel*>(row) + SimdModelsWhole(u);
-    const Pixel* bottom = reinterpret_cast<const Pixel*>(row + pitch) + SimdModelsWhole(u);
+        static_cast<const std::uint8_t*>(src) + static_cast<std::int32_t>(Whole(v)) * pitch;
+    const Pixel* top = reinterpret_cast<const Pixel*>(row) + Whole(u);
+    const Pixel* bottom = reinterpret_cast<const Pixel*>(row + pitch) + Whole(u);
     const int fx = Frac(u);
     return RefBlendArgb(RefBlendArgb(top[0], top[1], fx), RefBlendArgb(bottom[0], bottom[1], fx),
                         Widen(Frac(v)));
 }
 Pixel AffineNearest(const void* src, std::int32_t u, std::int32_t v, std::int32_t pitch) {
     const auto* row =
-        static_cast<const std::uint8_t*>(src) + static_cast<std::int32_t>(SimdModelsWhole(v)) * pitch;
-    return reinterpret_cast<const Pixel*>(row)[SimdModelsWhole(u)];
+        static_cast<const std::uint8_t*>(src) + static_cast<std::int32_t>(Whole(v)) * pitch;
+    return reinterpret_cast<const Pixel*>(row)[Whole(u)];
 }
 
 void QMXGL_CALL StretchAlphaModel(Pixel* dst, std::int32_t n, const Pixel* src, std::int32_t x,
                                   std::int32_t step) {
     for (std::int32_t i = 0; i < n; ++i, x += step)
-        dst[i] = Interp4(dst[i], src[SimdModelsWhole(x)], A(src[SimdModelsWhole(x)]));
+        dst[i] = Interp4(dst[i], src[Whole(x)], A(src[Whole(x)]));
 }
 void QMXGL_CALL StretchAdditiveModel(Pixel* dst, std::int32_t n, const Pixel* src, std::int32_t x,
                                      std::int32_t step) {
-    for (std::int32_t i = 0; i < n; ++i, x += step) dst[i] = AdditiveRule(dst[i], src[SimdModelsWhole(x)]);
+    for (std::int32_t i = 0; i < n; ++i, x += step) dst[i] = AdditiveRule(dst[i], src[Whole(x)]);
 }
 void QMXGL_CALL StretchConstModel(Pixel* dst, std::int32_t n, const Pixel* src, std::int32_t x,
                                   std::int32_t step, std::uint32_t op) {
     for (std::int32_t i = 0; i < n; ++i, x += step)
-        dst[i] = Interp4(dst[i], src[SimdModelsWhole(x)], static_cast<int>(op & 0xFF));
+        dst[i] = Interp4(dst[i], src[Whole(x)], static_cast<int>(op & 0xFF));
 }
 void QMXGL_CALL BilinearAdditiveModel(Pixel* dst, std::int32_t n, const Pixel* r0, const Pixel* r1,
                                       std::uint32_t fy, std::int32_t x, std::int32_t step) {

@@ -20,19 +20,19 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/step_watchdog.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::QagItemSpec;
 
-constexpr std::uint32_t kCelAnimationTaskStart = 5000;
-constexpr QagItemSpec kCelAnimationTaskEnd = {-1, 0, 0, 0};
+constexpr std::uint32_t kStart = 5000;
+constexpr QagItemSpec kEnd = {-1, 0, 0, 0};
 
-struct CelAnimationTaskChange {
+struct Change {
     std::uint32_t at;
     std::int32_t entry;
-    bool operator==(const CelAnimationTaskChange& o) const { return at == o.at && entry == o.entry; }
+    bool operator==(const Change& o) const { return at == o.at && entry == o.entry; }
 };
-void PrintTo(const CelAnimationTaskChange& c, std::ostream* os) { *os << "{" << c.at << ", " << c.entry << "}"; }
+void PrintTo(const Change& c, std::ostream* os) { *os << "{" << c.at << ", " << c.entry << "}"; }
 
 class CelAnimationTest : public ::testing::Test {
 protected:
@@ -66,7 +66,7 @@ protected:
     // Range 0: entries 0-2 (pictures 0-2, 100 ms each, at (i, 2i)); range 1: entry 4 (picture
     // 3, 50 ms).
     void LoadTwoRanges() {
-        Load(2, {{0, 100, 0, 0}, {1, 100, 1, 2}, {2, 100, 2, 4}, kCelAnimationTaskEnd, {3, 50, 9, 9}, kCelAnimationTaskEnd});
+        Load(2, {{0, 100, 0, 0}, {1, 100, 1, 2}, {2, 100, 2, 4}, kEnd, {3, 50, 9, 9}, kEnd});
     }
 
     std::int32_t Start(std::int32_t range, std::int32_t loops, bool catchUp = true,
@@ -84,31 +84,31 @@ protected:
         return 0;
     }
 
-    // Runs the scheduler every `step` ms up to `until` ms after kCelAnimationTaskStart; the entries shown, one
+    // Runs the scheduler every `step` ms up to `until` ms after kStart; the entries shown, one
     // per change. m_endedAt: when the task went (0 while it runs).
-    std::vector<CelAnimationTaskChange> RunUntil(std::uint32_t until, std::uint32_t step = 10) {
-        std::vector<CelAnimationTaskChange> changes;
-        while (m_task && m_clock.Milliseconds() - kCelAnimationTaskStart < until) {
+    std::vector<Change> RunUntil(std::uint32_t until, std::uint32_t step = 10) {
+        std::vector<Change> changes;
+        while (m_task && m_clock.Milliseconds() - kStart < until) {
             const std::int32_t before = m_task->CurrentEntry();
             m_scheduler.RunDue(m_clock.Milliseconds());
             if (!m_task) {
-                m_endedAt = m_clock.Milliseconds() - kCelAnimationTaskStart;
+                m_endedAt = m_clock.Milliseconds() - kStart;
                 break;
             }
             if (m_task->CurrentEntry() != before)
-                changes.push_back({m_clock.Milliseconds() - kCelAnimationTaskStart, m_task->CurrentEntry()});
+                changes.push_back({m_clock.Milliseconds() - kStart, m_task->CurrentEntry()});
             m_clock.AdvanceMs(step);
         }
         return changes;
     }
     void StepAt(std::uint32_t at) {
-        m_clock.SetMs(kCelAnimationTaskStart + at);
+        m_clock.SetMs(kStart + at);
         m_scheduler.RunDue(m_clock.Milliseconds());
     }
 
     testsupport::PixelConfigScope m_library{testsupport::PixelConfig::LibraryPortable};
     ImageLoaderHost m_host;
-    testsupport::FakeClock m_clock{kCelAnimationTaskStart};
+    testsupport::FakeClock m_clock{kStart};
     Image m_screen;
     Canvas m_canvas;
     QagAnimation m_animation;
@@ -122,7 +122,7 @@ TEST_F(CelAnimationTest, LoopCounts) {
         const char* name;
         std::int32_t loops;
         bool finishWhenHeld;
-        std::vector<CelAnimationTaskChange> changes;
+        std::vector<Change> changes;
         std::uint32_t endedAt;  // 0: still running at 1000 ms
     };
     const Case cases[] = {
@@ -136,7 +136,7 @@ TEST_F(CelAnimationTest, LoopCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_clock.SetMs(kCelAnimationTaskStart);
+        m_clock.SetMs(kStart);
         m_endedAt = 0;
         LoadTwoRanges();
         ASSERT_EQ(0, Start(0, c.loops, true, c.finishWhenHeld));
@@ -163,9 +163,9 @@ TEST_F(CelAnimationTest, ALateStepCatchesUpOnlyWithCatchUp) {
     const Case cases[] = {{true, 3, 5}, {false, 1, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.catchUp ? "catch-up" : "one entry per step");
-        m_clock.SetMs(kCelAnimationTaskStart);
+        m_clock.SetMs(kStart);
         Load(1, {{0, 100, 0, 0}, {1, 150, 1, 1}, {2, 100, 2, 2}, {3, 200, 3, 3}, {0, 100, 4, 4},
-                 {1, 100, 5, 5}, kCelAnimationTaskEnd});
+                 {1, 100, 5, 5}, kEnd});
         ASSERT_EQ(0, Start(0, -1, c.catchUp, true, false, 0, 10, 20));
         StepAt(0);
         StepAt(500);
@@ -187,7 +187,7 @@ TEST_F(CelAnimationTest, TheNextRangeFollowsTheCurrentOne) {
     ASSERT_EQ(0, Start(0, -1));
     RunUntil(150);
     m_task->RequestNextRange(1);
-    EXPECT_EQ((std::vector<CelAnimationTaskChange>{{200, 2}, {300, 4}}), RunUntil(340));
+    EXPECT_EQ((std::vector<Change>{{200, 2}, {300, 4}}), RunUntil(340));
     ASSERT_TRUE(m_task);
     EXPECT_EQ(1, m_task->Range());
     RunUntil(400);
@@ -196,7 +196,7 @@ TEST_F(CelAnimationTest, TheNextRangeFollowsTheCurrentOne) {
 
 TEST_F(CelAnimationTest, AMissingNextRangeEndsTheTaskAndReleasesTheData) {
     // Range 1 exists but starts with its end mark; range 2 does not exist.
-    Load(2, {{0, 100, 0, 0}, kCelAnimationTaskEnd, kCelAnimationTaskEnd});
+    Load(2, {{0, 100, 0, 0}, kEnd, kEnd});
     m_animation.refCount = 1;
     ASSERT_EQ(0, Start(0, -1, true, true, true));
     RunUntil(50);
@@ -206,7 +206,7 @@ TEST_F(CelAnimationTest, AMissingNextRangeEndsTheTaskAndReleasesTheData) {
     EXPECT_EQ(0, m_animation.refCount) << "the reference given up";
     LoadTwoRanges();
     m_animation.refCount = 1;
-    m_clock.SetMs(kCelAnimationTaskStart);
+    m_clock.SetMs(kStart);
     m_endedAt = 0;
     ASSERT_EQ(0, Start(1, -1, true, true, true));
     RunUntil(20);
@@ -241,11 +241,11 @@ TEST_F(CelAnimationTest, APausedCelShowsTheSameEntryWhenResumed) {
     EXPECT_TRUE(RunUntil(1150).empty());
     m_scheduler.ResumeKind(CelAnimationTask::kKind);
     // Shown at 100 and paused for 1000 ms: the next entry is due at 1200.
-    EXPECT_EQ((std::vector<CelAnimationTaskChange>{{1200, 2}}), RunUntil(1250));
+    EXPECT_EQ((std::vector<Change>{{1200, 2}}), RunUntil(1250));
 }
 
 TEST_F(CelAnimationTest, StartRefusals) {
-    Load(3, {{0, 100, 0, 0}, kCelAnimationTaskEnd, {1, 100, 0, 0}, kCelAnimationTaskEnd, kCelAnimationTaskEnd});
+    Load(3, {{0, 100, 0, 0}, kEnd, {1, 100, 0, 0}, kEnd, kEnd});
     CelAnimationTask task;
     EXPECT_EQ(1, task.Start(nullptr, &m_canvas, &m_animation, 0, 1, 0, 0, 0, true, true, false, 0));
     EXPECT_EQ(1, task.Start(&m_scheduler, nullptr, &m_animation, 0, 1, 0, 0, 0, true, true, false, 0));
@@ -261,7 +261,7 @@ TEST_F(CelAnimationTest, StartRefusals) {
 }
 
 TEST_F(CelAnimationTest, AnEntryNamingAMissingImageKeepsThePictureShown) {
-    Load(1, {{0, 100, 0, 0}, {7, 100, 0, 0}, {1, 100, 0, 0}, kCelAnimationTaskEnd});  // four images
+    Load(1, {{0, 100, 0, 0}, {7, 100, 0, 0}, {1, 100, 0, 0}, kEnd});  // four images
     ASSERT_EQ(0, Start(0, -1));
     StepAt(0);
     StepAt(100);
@@ -272,7 +272,7 @@ TEST_F(CelAnimationTest, AnEntryNamingAMissingImageKeepsThePictureShown) {
 }
 
 TEST_F(CelAnimationTest, ARangeOfZeroDurationsPassesAtMostOncePerStep) {
-    Load(1, {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, kCelAnimationTaskEnd});
+    Load(1, {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, kEnd});
     ASSERT_EQ(0, Start(0, 2));
     testsupport::StepWatchdog watchdog(20000, "a step over entries of duration 0");
     StepAt(0);

@@ -5,10 +5,10 @@
 #include "tests/scenario/screens/tgs_layer_effects_fixture.h"
 
 namespace tgsscreen {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::RecordingEffect;
-using TgsFrameEffectHandlesEvent = testsupport::RecordingEffects::Event;
+using Event = testsupport::RecordingEffects::Event;
 
 class TgsEffectHandlesTest : public TgsLayerEffectsTest {};
 
@@ -33,7 +33,7 @@ TEST_F(TgsEffectHandlesTest, StopFinishesThenDeletesAndEmpties) {
     frame->StopQuakeEffect(0);
     EXPECT_EQ(nullptr, frame->Background(0).quakeEffect);
     Step();  // a cancelled task is deleted by the scheduler's next run
-    EXPECT_TRUE(recording.Before(quake, TgsFrameEffectHandlesEvent::kFinished, TgsFrameEffectHandlesEvent::kDeleted));
+    EXPECT_TRUE(recording.Before(quake, Event::kFinished, Event::kDeleted));
     EXPECT_EQ(0u, recording.LiveCount());
     frame->StopQuakeEffect(0);  // an empty handle: nothing
     EXPECT_EQ(0, frame->WaitQuakeEffect(0, true)) << "an empty handle waits for nothing";
@@ -58,7 +58,7 @@ TEST_F(TgsEffectHandlesTest, WaitsRunToTheEndOrAreCutShort) {
         EXPECT_GE(poison.FreedAt(effect), 0);
     }
     EXPECT_EQ(nullptr, frame->Background(0).effect);
-    EXPECT_TRUE(recording.Before(effect, TgsFrameEffectHandlesEvent::kFinished, TgsFrameEffectHandlesEvent::kDeleted));
+    EXPECT_TRUE(recording.Before(effect, Event::kFinished, Event::kDeleted));
 
     // Not to be cut short: it waits out the skip; the game quitting gives -1.
     frame->Modes().skipMode = 0;

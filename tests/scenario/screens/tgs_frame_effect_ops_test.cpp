@@ -10,10 +10,10 @@
 #include "tests/scenario/screens/tgs_layer_effects_fixture.h"
 
 namespace tgsscreen {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::RecordingEffect;
-using TgsFrameEffectOpsEvent = testsupport::RecordingEffects::Event;
+using Event = testsupport::RecordingEffects::Event;
 
 constexpr std::int32_t kOneLow = 0;
 constexpr std::int32_t kOneHigh = 0x3FF00000;  // 1.0 as a 64-bit real
@@ -36,7 +36,7 @@ struct OpCase {
     std::string name;
 };
 
-const Operand kTgsFrameEffectOpsAbsent = Operand::Absent();
+const Operand kAbsent = Operand::Absent();
 
 class TgsEffectOpsTest : public TgsLayerEffectsTest {
 protected:
@@ -74,32 +74,32 @@ TEST_F(TgsEffectOpsTest, EachOpMakesItsEffectWithItsWords) {
          Held::kPage0, {}, ""},
         {"zoom, back page", 46, {"1.5", 100, 50, 300, "-2", 1}, "bg_zoom", 1, {100, 50, kText, kText, 300},
          {{2, "1.5"}, {3, "-2"}}, {}, Held::kPage1, {}, ""},
-        {"rotation", 47, {64, "2", 10, 20, kTgsFrameEffectOpsAbsent, "1", 1}, "bg_rot", 1, {10, 20, 64, kText, kText, 1000},
+        {"rotation", 47, {64, "2", 10, 20, kAbsent, "1", 1}, "bg_rot", 1, {10, 20, 64, kText, kText, 1000},
          {{3, "2"}, {4, "1"}}, {}, Held::kPage1, {}, ""},
-        {"motion, timed", 48, {"(0,0)(10,10)", kTgsFrameEffectOpsAbsent, 1, 0, 1, 0, -1}, "bg_panime", 0,
+        {"motion, timed", 48, {"(0,0)(10,10)", kAbsent, 1, 0, 1, 0, -1}, "bg_panime", 0,
          {kText, 1000, 1, 0, 1, 0, 1}, {{0, "(0,0)(10,10)"}}, {}, Held::kPage0, {}, ""},
         {"motion, slot 2", 48, {"(0,0)(5,5)", 400, 0, 1, 0, 1, 2}, "bg_panime", 1, {kText, 400, 0, 1, 0, 1, 0},
          {{0, "(0,0)(5,5)"}}, {}, Held::kSlot2, {2, 1, 400, 0, 1, 0, 0}, "(0,0)(5,5)"},
-        {"blur, centre defaults", 50, {kTgsFrameEffectOpsAbsent, kTgsFrameEffectOpsAbsent, "1", "0", "2", "0.25"}, "bg_blur", 0,
+        {"blur, centre defaults", 50, {kAbsent, kAbsent, "1", "0", "2", "0.25"}, "bg_blur", 0,
          {0, 512, 288, kText, kText, kText, kText, 1000, 0, kText, kText, 0, 0, 0, 0, 0, 1},
          {{3, "1"}, {4, "0"}, {5, "2"}, {6, "0.25"}}, {9, 10}, Held::kPage0, {}, ""},
         {"blur, centre", 50, {100, 80, "1", "0", "2", "0", 700, 128, "0.5", 3, 1}, "bg_blur", 1,
          {0, 100, 80, kText, kText, kText, kText, 700, 128, kText, kText, 0, 0, 0, 3, 0, 1},
          {{3, "1"}, {4, "0"}, {5, "2"}, {6, "0"}, {9, "0.5"}}, {10}, Held::kPage1, {}, ""},
-        {"blur, path", 51, {"(0,0)(100,50,2)", 1, kTgsFrameEffectOpsAbsent, 200, "1", 2, 0}, "bg_blur", 0,
+        {"blur, path", 51, {"(0,0)(100,50,2)", 1, kAbsent, 200, "1", 2, 0}, "bg_blur", 0,
          {kText, 1, 1000, 200, kText, kText, 0, 0, 0, 2, 0, 1}, {{0, "(0,0)(100,50,2)"}, {4, "1"}}, {5},
          Held::kPage0, {}, ""},
         {"blur, centre into the picture", 52,
-         {10, 20, "1", "0", "1.5", "0", 600, 255, kTgsFrameEffectOpsAbsent, 1, 0, 5, 40, 1, 0, 0}, "bg_blur", 1,
+         {10, 20, "1", "0", "1.5", "0", 600, 255, kAbsent, 1, 0, 5, 40, 1, 0, 0}, "bg_blur", 1,
          {0, 10, 20, kText, kText, kText, kText, 600, 255, kText, kText, 1, 0, 1, 5, 40, 0},
          {{3, "1"}, {4, "0"}, {5, "1.5"}, {6, "0"}}, {9, 10}, Held::kPage1, {}, ""},
         {"blur, centre from a file", 53,
-         {"BG/BG03C.ELG", 10, 20, "1", "0", "1.5", "0", 600, 255, kTgsFrameEffectOpsAbsent, 0, 1, 2, 0, 0, 0, 0}, "bg_blur", 0,
+         {"BG/BG03C.ELG", 10, 20, "1", "0", "1.5", "0", 600, 255, kAbsent, 0, 1, 2, 0, 0, 0, 0}, "bg_blur", 0,
          {0, 10, 20, kText, kText, kText, kText, 600, 255, kText, kText, 0, 1, 1, 2, 0, 0},
          {{3, "1"}, {4, "0"}, {5, "1.5"}, {6, "0"}, {10, "BG/BG03C.ELG"}}, {9}, Held::kPage0, {}, ""},
-        {"blur, path into the picture", 54, {"(0,0)(9,9)", 0, 300, 99, kTgsFrameEffectOpsAbsent, 1, 1, 4, 25, 0, 0, 0}, "bg_blur",
+        {"blur, path into the picture", 54, {"(0,0)(9,9)", 0, 300, 99, kAbsent, 1, 1, 4, 25, 0, 0, 0}, "bg_blur",
          0, {kText, 0, 300, 99, kText, kText, 1, 1, 1, 4, 25, 0}, {{0, "(0,0)(9,9)"}}, {4, 5}, Held::kPage0, {}, ""},
-        {"blur, path from a file", 55, {"PIC.ELG", "(1,1)(2,2)", 1, 300, 99, kTgsFrameEffectOpsAbsent, 0, 0, 0, 0, 1, 0, 0},
+        {"blur, path from a file", 55, {"PIC.ELG", "(1,1)(2,2)", 1, 300, 99, kAbsent, 0, 0, 0, 0, 1, 0, 0},
          "bg_blur", 1, {kText, 1, 300, 99, kText, kText, 0, 0, 1, 0, 0, 0}, {{0, "(1,1)(2,2)"}, {5, "PIC.ELG"}}, {4},
          Held::kPage1, {}, ""},
         {"noise", 59, {1, 128, 1, 0}, "noise", 0, {128, 19900, 1, 0}, {}, {}, Held::kSlot1, {1, 128, 1, 0, 0, 0, 0},
@@ -119,16 +119,16 @@ TEST_F(TgsEffectOpsTest, EachOpMakesItsEffectWithItsWords) {
         {"parts, both pages in slot 0", 62, {"SYS/CA041.TXT", 300, 2, 0, 1, 1, 0}, "sp_parts", 0,
          {kText, 0, 0, 300, 1, kOneLow, kOneHigh, 0, 0, 1, 1, 1}, {{0, "SYS/CA041.TXT"}}, {}, Held::kSlot0,
          {9, 300, 1, 1, 2, 0, 0}, "SYS/CA041.TXT"},
-        {"cross, timed", 63, {kTgsFrameEffectOpsAbsent, 2, 1, 1}, "bg_cross", 0, {2000, 2, 1, 1, 1}, {}, {}, Held::kPage0, {}, ""},
+        {"cross, timed", 63, {kAbsent, 2, 1, 1}, "bg_cross", 0, {2000, 2, 1, 1, 1}, {}, {}, Held::kPage0, {}, ""},
         {"cross, slot 2", 63, {500, -2, 2, 0}, "bg_cross", 0, {500, 0, 2, 0, 0}, {}, {}, Held::kSlot2,
          {10, 500, 2, 0, 0, 0, 0}, ""},
         {"paper", 64, {0, 0, 30, 1, "1.5", 1, 0}, "paper", 0, {30, 19950, 600, 1, kText, 1, 0}, {{4, "1.5"}}, {},
          Held::kSlot0, {11, 30, 1, 0, 0, 0, 0}, "1.5"},
-        {"rain", 64, {2, 3, 80, 0, kTgsFrameEffectOpsAbsent, 0, 1}, "rain", 0, {80, 19950, 600, 0, kText, 0, 1}, {}, {4},
+        {"rain", 64, {2, 3, 80, 0, kAbsent, 0, 1}, "rain", 0, {80, 19950, 600, 0, kText, 0, 1}, {}, {4},
          Held::kSlot2, {14, 80, 0, 1, 0, 0, 0}, ""},
         {"quake, timed", 111, {4, 6, 800, "0.5", 1, 1, 0, 1}, "quake", 0, {0, 4, 6, 800, kText, 1, 1, 0, 0},
          {{4, "0.5"}}, {}, Held::kQuake1, {}, ""},
-        {"quake, slot 0", 111, {4, 6, 0, kTgsFrameEffectOpsAbsent, 0, 1, 1, 0}, "quake", 0, {0, 4, 6, 0, kText, 0, 1, 1, 0}, {}, {4},
+        {"quake, slot 0", 111, {4, 6, 0, kAbsent, 0, 1, 1, 0}, "quake", 0, {0, 4, 6, 0, kText, 0, 1, 1, 0}, {}, {4},
          Held::kSlot0, {3, 0, 4, 6, 0, 1, 1}, ""},
         {"quake with a wave, slot 1", 112, {3, 5, 2, -1, "0", 0, 1, 1, 0}, "quake", 0,
          {2, 3, 5, 0, kText, 0, 1, 1, 0}, {{4, "0"}}, {}, Held::kSlot1, {3, 2, 3, 5, 0, 1, 1}, ""},
@@ -169,7 +169,7 @@ TEST_F(TgsEffectOpsTest, OnlyTheBlursOverThePictureRecordAView) {
     EXPECT_EQ(256 + 512, layer.rect[2]);
     EXPECT_EQ(144 + 288, layer.rect[3]);
     ASSERT_EQ(0, frame->SetBackgroundImage("BG/BG03C.ELG", 0));
-    ASSERT_EQ(0, RunOp(52, {512, 288, "1", "0", "2", "0", 600, 255, kTgsFrameEffectOpsAbsent, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(0, RunOp(52, {512, 288, "1", "0", "2", "0", 600, 255, kAbsent, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(-1, frame->Background(0).rect[0]);
     // Skipping, a blur into the picture does nothing at all.
     frame->Modes().skipMode = 1;
@@ -202,11 +202,11 @@ TEST_F(TgsEffectOpsTest, AnimatedAndImmediatePathsRecordTheSameFields) {
         const char* effect;
     };
     const PathCase cases[] = {
-        {"zoom", 46, {"2.0", 300, 200, 500, kTgsFrameEffectOpsAbsent, 1}, "bg_zoom"},
-        {"rotation", 47, {96, "1.5", 40, 30, 500, kTgsFrameEffectOpsAbsent, 1}, "bg_rot"},
+        {"zoom", 46, {"2.0", 300, 200, 500, kAbsent, 1}, "bg_zoom"},
+        {"rotation", 47, {96, "1.5", 40, 30, 500, kAbsent, 1}, "bg_rot"},
         {"motion", 48, {"(0,0)(37,21)", 500, 0, 0, 0, 1, -1}, "bg_panime"},
-        {"blur, zoom", 50, {300, 200, "1", "0", "2", "0", 500, 255, kTgsFrameEffectOpsAbsent, 0, 1}, "bg_blur"},
-        {"blur, turn", 50, {300, 200, "1", "0", "1.5", "0.25", 500, 255, kTgsFrameEffectOpsAbsent, 0, 1}, "bg_blur"},
+        {"blur, zoom", 50, {300, 200, "1", "0", "2", "0", 500, 255, kAbsent, 0, 1}, "bg_blur"},
+        {"blur, turn", 50, {300, 200, "1", "0", "1.5", "0.25", 500, 255, kAbsent, 0, 1}, "bg_blur"},
     };
     enum Mode { kAnimated, kSkipping, kOff };
     for (const PathCase& c : cases) {
@@ -374,8 +374,8 @@ TEST_F(TgsEffectOpsTest, StopAtOnceOrWindDown) {
 // A waving quake asked to stop runs on to the end of its wave: op 67 waits for it. A slot that
 // still holds its persistent effect is stopped at once instead.
 TEST_F(TgsEffectOpsTest, WaitForASlot) {
-    ASSERT_EQ(0, RunOp(112, {3, 3, 500, 0, kTgsFrameEffectOpsAbsent, 0, 1, 1, 0}));  // a duration of 0 names slot 0
-    ASSERT_EQ(0, RunOp(112, {3, 3, 500, -1, kTgsFrameEffectOpsAbsent, 0, 1, 1, 0}));
+    ASSERT_EQ(0, RunOp(112, {3, 3, 500, 0, kAbsent, 0, 1, 1, 0}));  // a duration of 0 names slot 0
+    ASSERT_EQ(0, RunOp(112, {3, 3, 500, -1, kAbsent, 0, 1, 1, 0}));
     RecordingEffect* quake = recording.LastLive("quake");
     ASSERT_EQ(quake, frame->ScreenEffect(1).effect);
     ASSERT_EQ(0, RunOp(66, {1, 0}));
@@ -420,7 +420,7 @@ TEST_F(TgsEffectOpsTest, SlotsOutsideTheTableChangeNothing) {
         EXPECT_EQ(1, frame->StopScreenEffect(slot, true));
         EXPECT_EQ(1, frame->StopScreenEffect(slot, false));
         EXPECT_EQ(0, RunOp(59, {slot, 64, 1, 1}));
-        EXPECT_EQ(0, RunOp(64, {slot, 1, 5, 0, kTgsFrameEffectOpsAbsent, 1, 1}));
+        EXPECT_EQ(0, RunOp(64, {slot, 1, 5, 0, kAbsent, 1, 1}));
         EXPECT_EQ(0, RunOp(65, {slot, 0, 0}));
         EXPECT_EQ(0, RunOp(66, {slot, 1}));
         EXPECT_EQ(before, Snapshot());
@@ -434,8 +434,8 @@ TEST_F(TgsEffectOpsTest, SlotsOutsideTheTableChangeNothing) {
         EXPECT_EQ(0, RunOp(60, {0, 4, 100, 500, 0, duration, 0, 0, 0}));
         EXPECT_EQ(0, RunOp(61, {0, 500, duration, 0}));
         EXPECT_EQ(0, RunOp(63, {500, duration, 0, 0}));
-        EXPECT_EQ(0, RunOp(111, {3, 3, duration, kTgsFrameEffectOpsAbsent, 0, 1, 1, 0}));
-        EXPECT_EQ(0, RunOp(112, {3, 3, 500, duration, kTgsFrameEffectOpsAbsent, 0, 1, 1, 0}));
+        EXPECT_EQ(0, RunOp(111, {3, 3, duration, kAbsent, 0, 1, 1, 0}));
+        EXPECT_EQ(0, RunOp(112, {3, 3, 500, duration, kAbsent, 0, 1, 1, 0}));
         EXPECT_EQ(before, Snapshot());
     }
     // Other refusals of the Part: a bad index, a long name, parts on canvas 1 when timed.
@@ -458,12 +458,12 @@ TEST_F(TgsEffectOpsTest, PageEffectWaitAndStopOps) {
     loop->EndAfterSteps(3);
     EXPECT_EQ(0, RunOp(57, {0, 0}));
     EXPECT_EQ(nullptr, frame->Background(0).effect);
-    ASSERT_EQ(0, RunOp(47, {0, kTgsFrameEffectOpsAbsent, 0, 0, 1000, kTgsFrameEffectOpsAbsent, 1}));
+    ASSERT_EQ(0, RunOp(47, {0, kAbsent, 0, 0, 1000, kAbsent, 1}));
     RecordingEffect* rot = recording.LastLive("bg_rot");
     EXPECT_EQ(0, RunOp(58, {1}));
     Step();
-    EXPECT_TRUE(recording.Before(rot, TgsFrameEffectOpsEvent::kFinished, TgsFrameEffectOpsEvent::kDeleted));
-    ASSERT_EQ(0, RunOp(111, {2, 2, 400, kTgsFrameEffectOpsAbsent, 0, 1, 1, 1}));
+    EXPECT_TRUE(recording.Before(rot, Event::kFinished, Event::kDeleted));
+    ASSERT_EQ(0, RunOp(111, {2, 2, 400, kAbsent, 0, 1, 1, 1}));
     RecordingEffect* quake = recording.LastLive("quake");
     EXPECT_EQ(0, RunOp(114, {1}));
     EXPECT_EQ(nullptr, frame->Background(1).quakeEffect);

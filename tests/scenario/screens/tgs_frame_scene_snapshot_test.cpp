@@ -28,7 +28,7 @@
 #include "tools/content/elg_writer.h"
 #include "tools/content/qpk_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 constexpr std::int32_t kWidth = 1024;
 constexpr std::int32_t kHeight = 576;
@@ -38,7 +38,7 @@ constexpr std::uint32_t kJunk = 0x5A17C0DEu;
 // bottom-right, in the order RotateQuad lists corners.
 constexpr std::uint32_t kQuadrants[4] = {0xFFE02010u, 0xFF10C040u, 0xFF3050F0u, 0xFFF0E060u};
 
-std::vector<std::uint8_t> TgsFrameSceneSnapshotPicture(std::uint16_t width, std::uint16_t height,
+std::vector<std::uint8_t> Picture(std::uint16_t width, std::uint16_t height,
                                   const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& pixel) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     for (std::uint32_t y = 0; y < height; ++y)
@@ -70,13 +70,13 @@ std::uint32_t Veil(std::uint32_t x, std::uint32_t y) {
     return alpha << 24 | (Pattern(x, y) & 0xFFFFFFu);
 }
 
-std::uint32_t TgsFrameSceneSnapshotBits(float value) {
+std::uint32_t Bits(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-HistoryEntry SceneSnapshotEntry(const char* background, std::uint32_t colour) {
+HistoryEntry Snapshot(const char* background, std::uint32_t colour) {
     HistoryEntry entry;
     entry.kind = TextHistoryStore::kSceneSnapshot;
     entry.hasName = background != nullptr;
@@ -85,7 +85,7 @@ HistoryEntry SceneSnapshotEntry(const char* background, std::uint32_t colour) {
     return entry;
 }
 
-HistorySnapshotSlot SnapshotSprite(const char* name, std::int32_t x, std::int32_t y, std::uint8_t alpha = 255) {
+HistorySnapshotSlot Sprite(const char* name, std::int32_t x, std::int32_t y, std::uint8_t alpha = 255) {
     HistorySnapshotSlot slot;
     slot.name = name;
     slot.x = x;
@@ -110,15 +110,15 @@ void DrawAsSlot(Image& want, Image* picture, std::int32_t x, std::int32_t y, std
 
 testsupport::QpkWriter SnapshotPictures() {
     testsupport::QpkWriter qpk;
-    qpk.Add("BG\\FULL.ELG", TgsFrameSceneSnapshotPicture(kWidth, kHeight, Solid(0xFF3060A0u)));
-    qpk.Add("BG\\PATTERN.ELG", TgsFrameSceneSnapshotPicture(kWidth, kHeight, Pattern));
-    qpk.Add("BG\\QUAD.ELG", TgsFrameSceneSnapshotPicture(64, 32, Quadrants(64, 32)));
+    qpk.Add("BG\\FULL.ELG", Picture(kWidth, kHeight, Solid(0xFF3060A0u)));
+    qpk.Add("BG\\PATTERN.ELG", Picture(kWidth, kHeight, Pattern));
+    qpk.Add("BG\\QUAD.ELG", Picture(64, 32, Quadrants(64, 32)));
     qpk.Add("BG\\EMPTY.ELG", testsupport::ElgFile(32, 0, 0).Bytes());
-    qpk.Add("SP\\BLUE.ELG", TgsFrameSceneSnapshotPicture(8, 4, Solid(0xFF2040E0u)));
-    qpk.Add("SP\\GLASS.ELG", TgsFrameSceneSnapshotPicture(8, 4, Solid(0x80E0C040u)));
-    qpk.Add("SP\\QUAD.ELG", TgsFrameSceneSnapshotPicture(16, 8, Quadrants(16, 8)));
-    qpk.Add("SP\\PATTERN.ELG", TgsFrameSceneSnapshotPicture(24, 20, Pattern));
-    qpk.Add("SP\\VEIL.ELG", TgsFrameSceneSnapshotPicture(24, 20, Veil));
+    qpk.Add("SP\\BLUE.ELG", Picture(8, 4, Solid(0xFF2040E0u)));
+    qpk.Add("SP\\GLASS.ELG", Picture(8, 4, Solid(0x80E0C040u)));
+    qpk.Add("SP\\QUAD.ELG", Picture(16, 8, Quadrants(16, 8)));
+    qpk.Add("SP\\PATTERN.ELG", Picture(24, 20, Pattern));
+    qpk.Add("SP\\VEIL.ELG", Picture(24, 20, Veil));
     return qpk;
 }
 
@@ -192,8 +192,8 @@ TEST_F(SceneSnapshotTest, ABackgroundWithoutPlacementStandsAtTheCornerOverItsCol
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         target.FillValue(kJunk, nullptr);
-        HistoryEntry entry = SceneSnapshotEntry(c.name, colour);
-        entry.slots.push_back(SnapshotSprite("SP/BLUE.ELG", 40, 20));
+        HistoryEntry entry = Snapshot(c.name, colour);
+        entry.slots.push_back(Sprite("SP/BLUE.ELG", 40, 20));
         frame->RenderSceneSnapshot(entry, &target);
         auto want = Filled(colour);
         if (c.name && *c.name) want->Blit(Loaded(c.name).get(), 0, 0, nullptr, false);
@@ -205,7 +205,7 @@ TEST_F(SceneSnapshotTest, ABackgroundWithoutPlacementStandsAtTheCornerOverItsCol
 // The picture's own changes come in one order: blur, colour filter, mirrors, then the bands,
 // which stay black because nothing is blurred or filtered after them.
 TEST_F(SceneSnapshotTest, TheBackgroundIsBlurredFilteredMirroredAndLetterboxedInThatOrder) {
-    HistoryEntry entry = SceneSnapshotEntry("BG/PATTERN.ELG", 0);
+    HistoryEntry entry = Snapshot("BG/PATTERN.ELG", 0);
     entry.layer.blur = 3;
     entry.layer.filter = 3;
     entry.layer.flipH = 1;
@@ -258,10 +258,10 @@ TEST_F(SceneSnapshotTest, ColourFiltersFollowTheColumnsOfTheLayerTables) {
     const std::uint32_t colour = 0x00204060u;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sprite ? "sprite" : "background") + " filter " + std::to_string(c.filter));
-        HistoryEntry entry = SceneSnapshotEntry(c.sprite ? nullptr : "BG/QUAD.ELG", colour);
+        HistoryEntry entry = Snapshot(c.sprite ? nullptr : "BG/QUAD.ELG", colour);
         auto want = Filled(colour);
         if (c.sprite) {
-            entry.slots.push_back(SnapshotSprite("SP/PATTERN.ELG", 30, 40));
+            entry.slots.push_back(Sprite("SP/PATTERN.ELG", 30, 40));
             entry.slots.back().fields.filter = c.filter;
             auto sprite = Loaded("SP/PATTERN.ELG");
             c.op(*sprite);
@@ -330,7 +330,7 @@ TEST_F(SceneSnapshotTest, APlacementShowsTheBackgroundAsThePageDid) {
     auto picture = Loaded("BG/PATTERN.ELG");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        HistoryEntry entry = SceneSnapshotEntry("BG/PATTERN.ELG", colour);
+        HistoryEntry entry = Snapshot("BG/PATTERN.ELG", colour);
         entry.layer.x = c.x;
         entry.layer.y = c.y;
         std::memcpy(entry.layer.rect, c.rect, sizeof c.rect);
@@ -355,7 +355,7 @@ TEST_F(SceneSnapshotTest, AZoomTurnsTheBackgroundAboutItsCentre) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + " zoom " + std::to_string(c.zoom));
-        HistoryEntry entry = SceneSnapshotEntry("BG/QUAD.ELG", colour);
+        HistoryEntry entry = Snapshot("BG/QUAD.ELG", colour);
         entry.layer.x = c.x;
         entry.layer.y = c.y;
         entry.layer.angle = c.angle;
@@ -412,13 +412,13 @@ TEST_F(SceneSnapshotTest, SpritesFollowAFrozenPlacementOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        HistoryEntry entry = SceneSnapshotEntry(c.name, colour);
+        HistoryEntry entry = Snapshot(c.name, colour);
         entry.layer.frozen = c.frozen;
         entry.layer.x = 100;
         entry.layer.y = 50;
         std::memcpy(entry.layer.rect, c.rect, sizeof c.rect);
-        entry.slots.push_back(SnapshotSprite("SP/BLUE.ELG", 200, 100));
-        entry.slots.push_back(SnapshotSprite("SP/GLASS.ELG", 204, 102));
+        entry.slots.push_back(Sprite("SP/BLUE.ELG", 200, 100));
+        entry.slots.push_back(Sprite("SP/GLASS.ELG", 204, 102));
         target.FillValue(kJunk, nullptr);
         frame->RenderSceneSnapshot(entry, &target);
 
@@ -441,10 +441,10 @@ TEST_F(SceneSnapshotTest, SpritesFollowAFrozenPlacementOnly) {
     };
     for (const auto& c : live) {
         SCOPED_TRACE(c.what);
-        HistoryEntry entry = SceneSnapshotEntry(c.name, colour);
+        HistoryEntry entry = Snapshot(c.name, colour);
         entry.layer.x = 100;
         entry.layer.y = 50;
-        entry.slots.push_back(SnapshotSprite("SP/BLUE.ELG", 200, 100));
+        entry.slots.push_back(Sprite("SP/BLUE.ELG", 200, 100));
         target.FillValue(kJunk, nullptr);
         frame->RenderSceneSnapshot(entry, &target);
         auto want = Filled(colour);
@@ -458,11 +458,11 @@ TEST_F(SceneSnapshotTest, SpritesFollowAFrozenPlacementOnly) {
 // The history screen redraws the same image for every snapshot: what one leaves uncovered
 // shows its own colour, never the previous picture.
 TEST_F(SceneSnapshotTest, ARedrawKeepsNothingOfThePreviousSnapshot) {
-    HistoryEntry first = SceneSnapshotEntry("BG/FULL.ELG", 0);
-    first.slots.push_back(SnapshotSprite("SP/BLUE.ELG", 1000, 560));
+    HistoryEntry first = Snapshot("BG/FULL.ELG", 0);
+    first.slots.push_back(Sprite("SP/BLUE.ELG", 1000, 560));
     frame->RenderSceneSnapshot(first, &target);
 
-    HistoryEntry second = SceneSnapshotEntry("BG/QUAD.ELG", 0x00ABCDEFu);
+    HistoryEntry second = Snapshot("BG/QUAD.ELG", 0x00ABCDEFu);
     second.layer.x = -900;
     second.layer.y = -500;
     frame->RenderSceneSnapshot(second, &target);
@@ -487,28 +487,28 @@ TEST_F(SceneSnapshotTest, SpritesAreDrawnInOrderOpaqueOrByTheirOpacity) {
         std::vector<HistorySnapshotSlot> slots;
         std::vector<Draw> draws;
     } cases[] = {
-        {"opaque", {SnapshotSprite("SP/BLUE.ELG", 10, 20)}, {blend("SP/BLUE.ELG", 10, 20)}},
-        {"opaque whatever the picture's own alpha", {SnapshotSprite("SP/GLASS.ELG", 10, 20)}, {blend("SP/GLASS.ELG", 10, 20)}},
-        {"by opacity", {SnapshotSprite("SP/BLUE.ELG", 10, 20, 100)}, {fade("SP/BLUE.ELG", 100, 10, 20)}},
-        {"by opacity over the picture's alpha", {SnapshotSprite("SP/GLASS.ELG", 10, 20, 7)}, {fade("SP/GLASS.ELG", 7, 10, 20)}},
+        {"opaque", {Sprite("SP/BLUE.ELG", 10, 20)}, {blend("SP/BLUE.ELG", 10, 20)}},
+        {"opaque whatever the picture's own alpha", {Sprite("SP/GLASS.ELG", 10, 20)}, {blend("SP/GLASS.ELG", 10, 20)}},
+        {"by opacity", {Sprite("SP/BLUE.ELG", 10, 20, 100)}, {fade("SP/BLUE.ELG", 100, 10, 20)}},
+        {"by opacity over the picture's alpha", {Sprite("SP/GLASS.ELG", 10, 20, 7)}, {fade("SP/GLASS.ELG", 7, 10, 20)}},
         {"the later one in front",
-         {SnapshotSprite("SP/PATTERN.ELG", 100, 100), SnapshotSprite("SP/BLUE.ELG", 104, 108), SnapshotSprite("SP/GLASS.ELG", 106, 109, 200)},
+         {Sprite("SP/PATTERN.ELG", 100, 100), Sprite("SP/BLUE.ELG", 104, 108), Sprite("SP/GLASS.ELG", 106, 109, 200)},
          {blend("SP/PATTERN.ELG", 100, 100), blend("SP/BLUE.ELG", 104, 108), fade("SP/GLASS.ELG", 200, 106, 109)}},
         {"cut at the screen's edges",
-         {SnapshotSprite("SP/PATTERN.ELG", -4, -3), SnapshotSprite("SP/PATTERN.ELG", 1014, 570)},
+         {Sprite("SP/PATTERN.ELG", -4, -3), Sprite("SP/PATTERN.ELG", 1014, 570)},
          {blend("SP/PATTERN.ELG", -4, -3), blend("SP/PATTERN.ELG", 1014, 570)}},
         {"a missing picture is left out",
-         {SnapshotSprite("SP/NONE.ELG", 0, 0), SnapshotSprite("", 0, 0), SnapshotSprite("SP/BLUE.ELG", 3, 4)},
+         {Sprite("SP/NONE.ELG", 0, 0), Sprite("", 0, 0), Sprite("SP/BLUE.ELG", 3, 4)},
          {blend("SP/BLUE.ELG", 3, 4)}},
         {"positions at the ends of the range draw nothing",
-         {SnapshotSprite("SP/BLUE.ELG", INT_MAX, INT_MAX), SnapshotSprite("SP/BLUE.ELG", INT_MIN, INT_MIN),
-          SnapshotSprite("SP/BLUE.ELG", INT_MAX - 3, 0), SnapshotSprite("SP/BLUE.ELG", 0, INT_MIN + 2)},
+         {Sprite("SP/BLUE.ELG", INT_MAX, INT_MAX), Sprite("SP/BLUE.ELG", INT_MIN, INT_MIN),
+          Sprite("SP/BLUE.ELG", INT_MAX - 3, 0), Sprite("SP/BLUE.ELG", 0, INT_MIN + 2)},
          {}},
-        {"opacity 0 draws nothing", {SnapshotSprite("SP/BLUE.ELG", 10, 20, 0)}, {}},
+        {"opacity 0 draws nothing", {Sprite("SP/BLUE.ELG", 10, 20, 0)}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        HistoryEntry entry = SceneSnapshotEntry(nullptr, colour);
+        HistoryEntry entry = Snapshot(nullptr, colour);
         entry.slots = c.slots;
         target.FillValue(kJunk, nullptr);
         frame->RenderSceneSnapshot(entry, &target);
@@ -542,15 +542,15 @@ protected:
 
     // The snapshot of the front page's group-0 slots 0 to count - 1, as the history keeps them.
     std::unique_ptr<Image> SnapshotShown(std::int32_t count) {
-        HistoryEntry entry = SceneSnapshotEntry(nullptr, frame->Background(0).colour);
+        HistoryEntry entry = Snapshot(nullptr, frame->Background(0).colour);
         for (std::int32_t i = 0; i < count; ++i) {
             const SpriteSlot& slot = *Slot(i);
-            HistorySnapshotSlot kept = SnapshotSprite(slot.name, slot.x - slot.anchorX, slot.y - slot.anchorY, slot.alpha);
+            HistorySnapshotSlot kept = Sprite(slot.name, slot.x - slot.anchorX, slot.y - slot.anchorY, slot.alpha);
             kept.fields.filter = slot.filter;
             kept.fields.flipH = slot.flipH;
             kept.fields.flipV = slot.flipV;
             kept.fields.blur = slot.blur;
-            kept.fields.effectState[0] = TgsFrameSceneSnapshotBits(slot.effectZoom);
+            kept.fields.effectState[0] = Bits(slot.effectZoom);
             kept.fields.effectState[1] = static_cast<std::uint32_t>(slot.effectAngle);
             kept.fields.effectState[2] = static_cast<std::uint32_t>(slot.effectPivotX);
             kept.fields.effectState[3] = static_cast<std::uint32_t>(slot.effectPivotY);
@@ -662,9 +662,9 @@ TEST_F(SceneSnapshotTest, AZoomedSpriteIsTurnedThroughRotateQuad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + " zoom " + std::to_string(c.zoom));
-        HistoryEntry entry = SceneSnapshotEntry(nullptr, colour);
-        HistorySnapshotSlot slot = SnapshotSprite("SP/QUAD.ELG", c.x, c.y, c.alpha);
-        slot.fields.effectState[0] = TgsFrameSceneSnapshotBits(c.zoom);
+        HistoryEntry entry = Snapshot(nullptr, colour);
+        HistorySnapshotSlot slot = Sprite("SP/QUAD.ELG", c.x, c.y, c.alpha);
+        slot.fields.effectState[0] = Bits(c.zoom);
         slot.fields.effectState[1] = static_cast<std::uint32_t>(c.angle);
         slot.fields.effectState[2] = static_cast<std::uint32_t>(c.pivotX);
         slot.fields.effectState[3] = static_cast<std::uint32_t>(c.pivotY);
@@ -705,10 +705,10 @@ TEST_F(SceneSnapshotTest, AZoomThatCannotTurnLeavesTheSpriteUnturned) {
                            -std::numeric_limits<float>::infinity(), 1e30f};
     for (const float zoom : cases) {
         SCOPED_TRACE("zoom " + std::to_string(zoom));
-        HistoryEntry entry = SceneSnapshotEntry(nullptr, 0x00102030u);
+        HistoryEntry entry = Snapshot(nullptr, 0x00102030u);
         // Only at the corner is a zoom of 1 without a turn the identity.
-        HistorySnapshotSlot slot = SnapshotSprite("SP/QUAD.ELG", zoom == 1.0f ? 0 : 77, zoom == 1.0f ? 0 : 33);
-        slot.fields.effectState[0] = TgsFrameSceneSnapshotBits(zoom);
+        HistorySnapshotSlot slot = Sprite("SP/QUAD.ELG", zoom == 1.0f ? 0 : 77, zoom == 1.0f ? 0 : 33);
+        slot.fields.effectState[0] = Bits(zoom);
         entry.slots.push_back(slot);
         target.FillValue(kJunk, nullptr);
         frame->RenderSceneSnapshot(entry, &target);
@@ -721,20 +721,20 @@ TEST_F(SceneSnapshotTest, AZoomThatCannotTurnLeavesTheSpriteUnturned) {
 // ---- what is not a snapshot picture ----
 
 TEST_F(SceneSnapshotTest, OtherEntriesAndUnusableTargetsAreLeftAlone) {
-    HistoryEntry line = SceneSnapshotEntry("BG/FULL.ELG", 0);
+    HistoryEntry line = Snapshot("BG/FULL.ELG", 0);
     line.kind = TextHistoryStore::kTextLine;
     frame->RenderSceneSnapshot(line, &target);
     EXPECT_EQ(kJunk, At(0, 0));
     EXPECT_EQ(kJunk, At(kWidth - 1, kHeight - 1));
 
-    frame->RenderSceneSnapshot(SceneSnapshotEntry("BG/FULL.ELG", 0), nullptr);
+    frame->RenderSceneSnapshot(Snapshot("BG/FULL.ELG", 0), nullptr);
     Image empty;
-    frame->RenderSceneSnapshot(SceneSnapshotEntry("BG/FULL.ELG", 0), &empty);
+    frame->RenderSceneSnapshot(Snapshot("BG/FULL.ELG", 0), &empty);
     EXPECT_EQ(nullptr, empty.Bits());
     Image indexed;
     ASSERT_EQ(0, indexed.Create(16, 16, 8, 0));
     indexed.FillRect(9, 0, 0, nullptr);
-    frame->RenderSceneSnapshot(SceneSnapshotEntry("BG/FULL.ELG", 0), &indexed);
+    frame->RenderSceneSnapshot(Snapshot("BG/FULL.ELG", 0), &indexed);
     for (std::int32_t y = 0; y < 16; ++y) EXPECT_EQ(9, indexed.Row(y)[y]);
 }
 
@@ -762,7 +762,7 @@ TEST_F(SceneSnapshotTest, DamagedEntriesDrawWhatTheyCanTheSameEachTime) {
     ASSERT_TRUE(target.SetClipRect(&inside));
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        HistoryEntry entry = SceneSnapshotEntry(names[pick(std::size(names))], random());
+        HistoryEntry entry = Snapshot(names[pick(std::size(names))], random());
         entry.hasName = pick(6) != 0;
         HistoryLayerFields& layer = entry.layer;
         layer.frozen = static_cast<std::uint8_t>(pick(3) == 0 ? random() : pick(2));
@@ -778,13 +778,13 @@ TEST_F(SceneSnapshotTest, DamagedEntriesDrawWhatTheyCanTheSameEachTime) {
         layer.angle = static_cast<std::int32_t>(random());
         const std::uint32_t slots = pick(5);
         for (std::uint32_t s = 0; s < slots; ++s) {
-            HistorySnapshotSlot slot = SnapshotSprite(names[pick(std::size(names))], position(), position(),
+            HistorySnapshotSlot slot = Sprite(names[pick(std::size(names))], position(), position(),
                                               static_cast<std::uint8_t>(random()));
             slot.fields.filter = static_cast<std::uint8_t>(random());
             slot.fields.flipH = static_cast<std::uint8_t>(pick(2) ? random() : 0);
             slot.fields.flipV = static_cast<std::uint8_t>(pick(2) ? random() : 0);
             slot.fields.blur = static_cast<std::uint8_t>(pick(4) == 0 ? random() : 0);
-            slot.fields.effectState[0] = pick(2) ? TgsFrameSceneSnapshotBits(zooms[pick(std::size(zooms))]) : random();
+            slot.fields.effectState[0] = pick(2) ? Bits(zooms[pick(std::size(zooms))]) : random();
             slot.fields.effectState[1] = random();
             slot.fields.effectState[2] = static_cast<std::uint32_t>(position());
             slot.fields.effectState[3] = static_cast<std::uint32_t>(position());

@@ -14,11 +14,11 @@
 #include "tests/scenario/screens/tgs_history_fixture.h"
 
 namespace historytest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 constexpr std::int32_t kHome = 199;
 constexpr std::int32_t kPageUp = 201;
-constexpr std::int32_t kTgsHistoryScreenEnd = 207;
+constexpr std::int32_t kEnd = 207;
 constexpr std::int32_t kPageDown = 209;
 
 class HistoryScreen : public HistoryScreenTest {
@@ -77,8 +77,8 @@ TEST_F(HistoryScreen, ScrollInputsMoveThePageAndTheWheelLeavesAtTheBottom) {
         scrolls.push_back(frame->HistoryScreen()->Scroll());
         shown.push_back(frame->HistoryScreen()->shown);
     };
-    Script({Key(kPageUp), Key(kPageUp), Key(kTgsHistoryScreenEnd), Key(kHome), Wheel(3), Action(19), Action(18), Wheel(4),
-            Key(kPageDown), Key(kPageDown), Action(19), Key(kHome), Key(kTgsHistoryScreenEnd), Wheel(4)});
+    Script({Key(kPageUp), Key(kPageUp), Key(kEnd), Key(kHome), Wheel(3), Action(19), Action(18), Wheel(4),
+            Key(kPageDown), Key(kPageDown), Action(19), Key(kHome), Key(kEnd), Wheel(4)});
     EXPECT_EQ(0, frame->ShowHistoryScreen());
     const std::int32_t line = window->LinePitch() + window->lineGap;
     // At the start of each turn: the opening position, then what the turn before did.
@@ -95,7 +95,7 @@ TEST_F(HistoryScreen, AHistoryThatFitsOnOnePageIgnoresScrollingAndTheWheelLeaves
     during = [&](int) {
         if (frame->HistoryScreen()) scrolls.push_back(frame->HistoryScreen()->Scroll());
     };
-    Script({Key(kPageDown), Key(kTgsHistoryScreenEnd), Action(19), Wheel(3), Wheel(4), Idle()});
+    Script({Key(kPageDown), Key(kEnd), Action(19), Wheel(3), Wheel(4), Idle()});
     EXPECT_EQ(0, frame->ShowHistoryScreen());
     EXPECT_EQ((std::vector<std::int32_t>{0, 0, 0, 0, 0}), scrolls);
 }

@@ -15,15 +15,15 @@
 #include "tests/scenario/screens/tgs_system_menu_fixture.h"
 #include "tools/content/tob_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::FakeTgsHost;
 using tgsscreen::TgsSystemMenuTest;
-using TgsSettingsActionBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t TgsSettingsActionAddress(const void* at) { return reinterpret_cast<std::uint32_t>(at); }
+std::uint32_t Address(const void* at) { return reinterpret_cast<std::uint32_t>(at); }
 
-constexpr auto TgsSettingsActionStoreCode = &FakeTgsHost::StoreCode;
+constexpr auto StoreCode = &FakeTgsHost::StoreCode;
 
 class TgsSettingsActionTest : public TgsSystemMenuTest {
 protected:
@@ -35,10 +35,10 @@ protected:
         menuHost.files["SCRIPT\\TGS_INIT.DAT"] = testsupport::TgsInitFile({{"START", 8, 32}});
         menuHost.files["SCRIPT\\START.TOB"] = testsupport::TobWriter().Bytes();
         // Start variable 1 the mode word (two words), 3 the script choice, 4 and 5 the requests.
-        menuHost.startParameters[1] = TgsSettingsActionAddress(&menuHost.arrays[0][0]);
-        menuHost.startParameters[3] = TgsSettingsActionAddress(&menuHost.arrays[1][0]);
-        menuHost.startParameters[4] = TgsSettingsActionAddress(&menuHost.arrays[2][0]);
-        menuHost.startParameters[5] = TgsSettingsActionAddress(&menuHost.arrays[2][1]);
+        menuHost.startParameters[1] = Address(&menuHost.arrays[0][0]);
+        menuHost.startParameters[3] = Address(&menuHost.arrays[1][0]);
+        menuHost.startParameters[4] = Address(&menuHost.arrays[2][0]);
+        menuHost.startParameters[5] = Address(&menuHost.arrays[2][1]);
         Open();
         ASSERT_FALSE(HasFatalFailure());
         frame->CopyStartParameters();
@@ -99,9 +99,9 @@ TEST_F(TgsSettingsActionTest, StartVariable4Or5LaysTheWindowsAndTheChoicesOutAga
         services.settings[4] = 0;
         frame->ApplyUserSettings(true, false, false, false, false);
         menuHost.arrays[1][0] = 0;
-        menuHost.sobModules["Config1"] = TgsSettingsActionStoreCode({{TgsSettingsActionAddress(&menuHost.arrays[2][0]), c.variable4},
-                                                    {TgsSettingsActionAddress(&menuHost.arrays[2][1]), c.variable5},
-                                                    {TgsSettingsActionAddress(&Waits().settings[72]), 120u << 16}});
+        menuHost.sobModules["Config1"] = StoreCode({{Address(&menuHost.arrays[2][0]), c.variable4},
+                                                    {Address(&menuHost.arrays[2][1]), c.variable5},
+                                                    {Address(&Waits().settings[72]), 120u << 16}});
         ASSERT_EQ(-1, frame->RunButtonAction(8));
         ASSERT_EQ(120, Waits().settings[74]);
 

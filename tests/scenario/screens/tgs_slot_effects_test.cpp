@@ -11,7 +11,7 @@
 #include "tests/support/recording_effects.h"
 
 namespace tgsscreen {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 TEST(SlotSizeClass, LastCharacterBeforeTheExtension) {
     struct Case {
@@ -80,7 +80,7 @@ protected:
     Image* oldImage = nullptr;
 };
 
-std::int32_t TgsSlotEffectsBits(float value) {
+std::int32_t Bits(float value) {
     std::int32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
@@ -187,10 +187,10 @@ TEST_F(TgsRecordedSlotEffectTest, TheGroupsPriorityRangeIsPublishedForTheSpriteE
 // player's screen effects off: the effect's end state and the assist's are the same motion.
 TEST_F(TgsRecordedSlotEffectTest, AnimatedAndImmediatePathsRecordTheSameSlotFields) {
     // End x, y, alpha, priority request 1 (front), zoom 1.5, a quarter turn, pivot (7, 9).
-    const std::vector<std::int32_t> end = {30, 40, 200, 1, TgsSlotEffectsBits(1.5f), TgsSlotEffectsBits(0.25f), 7, 9, TgsSlotEffectsBits(1.0f)};
+    const std::vector<std::int32_t> end = {30, 40, 200, 1, Bits(1.5f), Bits(0.25f), 7, 9, Bits(1.0f)};
     effects.SetEndState("sp_panime", end);
     effects.SetEndState("sp_change", end);
-    effects.SetAssistOut("sp_panime", {30, 40, 200, 1, TgsSlotEffectsBits(1.5f), TgsSlotEffectsBits(0.25f), 7, 9});
+    effects.SetAssistOut("sp_panime", {30, 40, 200, 1, Bits(1.5f), Bits(0.25f), 7, 9});
     enum Path { kAnimated, kSkipping, kEffectsOff };
     for (const bool change : {false, true}) {
         std::vector<std::vector<std::int32_t>> records;
@@ -207,10 +207,10 @@ TEST_F(TgsRecordedSlotEffectTest, AnimatedAndImmediatePathsRecordTheSameSlotFiel
             EXPECT_EQ(0, result);
             EXPECT_EQ(path != kAnimated, effects.assists.size() > assistsBefore) << "the assist applies it at once";
             const SpriteSlot& s = *Slot(3);
-            std::int32_t zoomBits = TgsSlotEffectsBits(s.effectZoom);
+            std::int32_t zoomBits = Bits(s.effectZoom);
             records.push_back({s.x - s.anchorX, s.y - s.anchorY, s.alpha, zoomBits, s.effectAngle, s.effectPivotX,
                                s.effectPivotY, static_cast<std::int32_t>(s.z)});
-            EXPECT_EQ(TgsSlotEffectsBits(1.5f), zoomBits);
+            EXPECT_EQ(Bits(1.5f), zoomBits);
             EXPECT_EQ(128, s.effectAngle);
             EXPECT_EQ(200, s.alpha);
             EXPECT_EQ(30, s.x - s.anchorX);
@@ -432,8 +432,8 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowAnimationRecordsTheEndByTheWindowsAlign
     TgsFrame::WaitParts parts = frame->Parts();
     parts.windows[2] = &window;
     frame->SetWaitParts(parts);
-    effects.SetEndState("sp_panime", {100, 300, 255, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0, TgsSlotEffectsBits(0.0f)});
-    effects.SetAssistOut("sp_panime", {100, 300, 255, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0});
+    effects.SetEndState("sp_panime", {100, 300, 255, 0, Bits(0.0f), Bits(0.0f), 0, 0, Bits(0.0f)});
+    effects.SetAssistOut("sp_panime", {100, 300, 255, 0, Bits(0.0f), Bits(0.0f), 0, 0});
     struct Case {
         std::uint8_t alignment;
         std::int32_t x;
@@ -486,8 +486,8 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowMotionWithoutAnEndStateLeavesTheWindowW
     TgsFrame::WaitParts parts = frame->Parts();
     parts.windows[1] = &window;
     frame->SetWaitParts(parts);
-    effects.SetEndState("sp_panime", {100, 300, -1, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0, TgsSlotEffectsBits(0.0f)});
-    effects.SetAssistOut("sp_panime", {100, 300, -1, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0});
+    effects.SetEndState("sp_panime", {100, 300, -1, 0, Bits(0.0f), Bits(0.0f), 0, 0, Bits(0.0f)});
+    effects.SetAssistOut("sp_panime", {100, 300, -1, 0, Bits(0.0f), Bits(0.0f), 0, 0});
     for (const bool animated : {true, false}) {
         SCOPED_TRACE(animated ? "animated" : "at once");
         frame->Placement(1).x = 40;
@@ -509,7 +509,7 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowMotionStartsFromTheWindowsOwnSize) {
     TgsFrame::WaitParts parts = frame->Parts();
     parts.windows[1] = &window;
     frame->SetWaitParts(parts);
-    effects.SetEndState("sp_panime", {100, 300, 255, 0, TgsSlotEffectsBits(0.0f), TgsSlotEffectsBits(0.0f), 0, 0, TgsSlotEffectsBits(0.0f)});
+    effects.SetEndState("sp_panime", {100, 300, 255, 0, Bits(0.0f), Bits(0.0f), 0, 0, Bits(0.0f)});
     layered.settings[9] = 1;
     // A half-transparent picture of the window's own opacity at each pixel, as its skin has.
     for (std::int32_t y = 0; y < 50; ++y)

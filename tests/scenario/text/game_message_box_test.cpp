@@ -21,17 +21,17 @@
 #include "tests/support/ui_test_group.h"
 #include "tools/content/elg_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::EncodeElgPicture;
 
-struct GameMessageBoxPicture {
+struct Picture {
     const char* name;
     std::uint16_t width;
     std::uint16_t height;
     std::uint32_t colour;
 };
-const GameMessageBoxPicture kPictures[] = {
+const Picture kPictures[] = {
     {"IF_LT", 14, 13, 0xFF100000}, {"IF_RT", 14, 13, 0xFF200000},   {"IF_LB", 14, 13, 0xFF300000},
     {"IF_RB", 14, 13, 0xFF400000}, {"IF_TBAR", 1, 13, 0xFF000100},  {"IF_BBAR", 1, 13, 0xFF000200},
     {"IF_LBAR", 14, 1, 0xFF000300}, {"IF_RBAR", 14, 1, 0xFF000400}, {"IF_OK2", 90, 24, 0xFF000010},
@@ -39,14 +39,14 @@ const GameMessageBoxPicture kPictures[] = {
     {"IF_NO", 90, 24, 0xFF000050},
 };
 std::uint32_t ColourOf(const std::string& name) {
-    for (const GameMessageBoxPicture& p : kPictures) {
+    for (const Picture& p : kPictures) {
         if (name == p.name) return p.colour;
     }
     return 0;
 }
 
 // One turn of the scripted frame function: where the pointer is and what is pressed.
-struct GameMessageBoxTurnInput {
+struct TurnInput {
     std::int32_t x = 300;
     std::int32_t y = 300;
     std::string input;  // "", "click", "right", "escape", "quit"
@@ -62,7 +62,7 @@ protected:
         ASSERT_EQ(0, m_images.RegisterBuiltin(new ElgImageLoader, ElgImageLoader::kExtensions,
                                               ElgImageLoader::kTypeString, 1, nullptr, nullptr, nullptr));
         ASSERT_TRUE(CreateDirectoryA(Game("SYS").c_str(), nullptr));
-        for (const GameMessageBoxPicture& p : kPictures) {
+        for (const Picture& p : kPictures) {
             const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(p.width) * p.height, p.colour);
             ASSERT_TRUE(testsupport::WriteFile(Game(std::string("SYS\\") + p.name + ".ELG"), EncodeElgPicture(32, p.width, p.height, pixels)));
         }
@@ -79,7 +79,7 @@ protected:
     std::int32_t RunFrame() override {
         // A loop that never ends fails its test instead of hanging the run.
         if (++frames > kMostFrames) return 0;
-        GameMessageBoxTurnInput turn = frames - 1 < static_cast<std::int32_t>(script.size()) ? script[frames - 1] : after;
+        TurnInput turn = frames - 1 < static_cast<std::int32_t>(script.size()) ? script[frames - 1] : after;
         if (turn.input == "quit") return 0;
         if (turnHook) turnHook(frames);
         clock().AdvanceMs(16);
@@ -136,8 +136,8 @@ protected:
 
     GameMessageBox box;
     TaskScheduler scheduler{clock()};
-    std::vector<GameMessageBoxTurnInput> script;
-    GameMessageBoxTurnInput after;
+    std::vector<TurnInput> script;
+    TurnInput after;
     std::function<void(std::int32_t)> turnHook;
     std::int32_t frames = 0;
     std::int32_t glideEnd = 0;
@@ -312,7 +312,7 @@ TEST_F(BoxBench, ResultsAndTheirSounds) {
     const struct {
         const char* name;
         std::uint32_t flags;
-        GameMessageBoxTurnInput input;
+        TurnInput input;
         std::int32_t result;
         std::vector<std::int32_t> sounds;
     } cases[] = {
@@ -328,7 +328,7 @@ TEST_F(BoxBench, ResultsAndTheirSounds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frames = 0;
-        GameMessageBoxTurnInput hover = c.input;
+        TurnInput hover = c.input;
         hover.input = "";
         // A click fires on the turn after the press, when the button is up.
         script = {hover, c.input, hover};

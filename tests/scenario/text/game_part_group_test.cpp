@@ -13,12 +13,12 @@
 #include "tests/support/ui_bench.h"
 #include "tests/support/ui_test_group.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::Journal;
 using testsupport::TestPart;
 
-const char kGamePartGroupGothic[] = "ＭＳ ゴシック";
+const char kGothic[] = "ＭＳ ゴシック";
 
 // A test part that also records key codes and its per-frame updates.
 class TypingPart : public TestPart {
@@ -226,7 +226,7 @@ class TooltipTest : public GamePartGroupTest {
 protected:
     void SetUp() override {
         GamePartGroupTest::SetUp();
-        ASSERT_EQ(0, font.SetFont(16, false, 0, kGamePartGroupGothic));
+        ASSERT_EQ(0, font.SetFont(16, false, 0, kGothic));
         group.SetTooltipFont(&font);
         std::int32_t size[2] = {0, 0};
         font.TextExtent("Tip", size, nullptr, nullptr, true, nullptr);

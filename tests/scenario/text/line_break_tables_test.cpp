@@ -4,15 +4,15 @@
 
 #include "scenario/text/line_break_tables.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-std::string LineBreakTablesBytes(const char* text) { return std::string(text); }
+std::string Bytes(const char* text) { return std::string(text); }
 
 TEST(LineBreakTables, OneByteTablesHoldTheCodePageBytes) {
-    EXPECT_EQ(LineBreakTablesBytes(kNoLineStartClosingOneByte), "%),:;]}\xA1\xA3\xDE\xDF");
-    EXPECT_EQ(LineBreakTablesBytes(kNoLineStartSmallOneByte),
+    EXPECT_EQ(Bytes(kNoLineStartClosingOneByte), "%),:;]}\xA1\xA3\xDE\xDF");
+    EXPECT_EQ(Bytes(kNoLineStartSmallOneByte),
               "!.?\xA4\xA5\xA7\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF\xB0");
-    EXPECT_EQ(LineBreakTablesBytes(kNoLineEndOpeningOneByte), "\\$([{\xA2");
+    EXPECT_EQ(Bytes(kNoLineEndOpeningOneByte), "\\$([{\xA2");
 }
 
 TEST(LineBreakTables, TwoByteTablesHoldLeadTrailPairs) {

@@ -8,14 +8,14 @@
 #include "framework/util/byte_cursor.h"
 #include "tests/scenario/text/message_text_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using msgblock::Bytes;
 using msgblock::ChoiceBlock;
 using msgblock::ChoiceEntry;
 using msgblock::Markup;
 using msgtest::TestMessageText;
-using MessageTextChoicesStrings = std::vector<std::string>;
+using Strings = std::vector<std::string>;
 
 TEST(MessageTextChoices, AddChoiceResults) {
     TestMessageText m;
@@ -50,7 +50,7 @@ TEST(MessageTextChoices, CapacityIsAByteCount) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(m.SetChoiceCapacity(bad), 1);
         EXPECT_EQ(m.ChoiceCapacity(), 8);
-        EXPECT_EQ(m.Choices(), MessageTextChoicesStrings{"kept"});
+        EXPECT_EQ(m.Choices(), Strings{"kept"});
     }
     EXPECT_EQ(m.SetChoiceCapacity(2), 0);
     EXPECT_EQ(m.ChoiceCount(), 0);
@@ -67,7 +67,7 @@ TEST(MessageTextChoices, CapacityIsAByteCount) {
 TEST(MessageTextChoices, BlockChoicesAndTheirFlags) {
     TestMessageText m;
     ASSERT_EQ(m.SetChoices(ChoiceBlock(1, 100, {ChoiceEntry("yes"), ChoiceEntry("no")})), 0);
-    EXPECT_EQ(m.Choices(), (MessageTextChoicesStrings{"yes", "no"}));
+    EXPECT_EQ(m.Choices(), (Strings{"yes", "no"}));
     EXPECT_EQ(m.ChoiceBlockCount(), 2);
     EXPECT_EQ(m.ChoiceFlagKind(), 1);
     EXPECT_EQ(m.ChoiceFlagBase(), 100);
@@ -98,7 +98,7 @@ TEST(MessageTextChoices, BlockCountIsLimitedByTheCapacity) {
     TestMessageText m;
     ASSERT_EQ(m.SetChoiceCapacity(2), 0);
     ASSERT_EQ(m.SetChoices(ChoiceBlock(0, 0, {ChoiceEntry("a"), ChoiceEntry("b"), ChoiceEntry("c")})), 0);
-    EXPECT_EQ(m.Choices(), (MessageTextChoicesStrings{"a", "b"}));
+    EXPECT_EQ(m.Choices(), (Strings{"a", "b"}));
     EXPECT_EQ(m.ChoiceBlockCount(), 3);
 }
 
@@ -147,16 +147,16 @@ TEST(MessageTextChoices, ChoicesMadeBeforeAMessageGoToThePreviousEntry) {
     ASSERT_EQ(m.AddChoice("x"), 0);
     ASSERT_EQ(m.AddChoice("y"), 0);
     ASSERT_EQ(m.Set("answer"), 0);
-    EXPECT_EQ(m.Choices(), (MessageTextChoicesStrings{"x", "y"}));  // still shown until a new list starts
+    EXPECT_EQ(m.Choices(), (Strings{"x", "y"}));  // still shown until a new list starts
     ASSERT_EQ(m.AddChoice("z"), 0);               // starts a new list
-    EXPECT_EQ(m.Choices(), MessageTextChoicesStrings{"z"});
+    EXPECT_EQ(m.Choices(), Strings{"z"});
 
     ASSERT_EQ(m.ShowHistory(0), 0);
     EXPECT_EQ(m.Body(), "question");
-    EXPECT_EQ(m.Choices(), (MessageTextChoicesStrings{"x", "y"}));
+    EXPECT_EQ(m.Choices(), (Strings{"x", "y"}));
     ASSERT_EQ(m.ShowHistory(1), 0);
     EXPECT_EQ(m.Body(), "answer");
-    EXPECT_EQ(m.Choices(), MessageTextChoicesStrings{"z"});  // recorded when the history was opened
+    EXPECT_EQ(m.Choices(), Strings{"z"});  // recorded when the history was opened
 }
 
 TEST(MessageTextChoices, NewestEntryWithChoicesRefusesANewList) {
@@ -207,14 +207,14 @@ TEST(MessageTextChoices, MalformedChoiceBlocksChangeNothing) {
         SCOPED_TRACE(c.what);
         const std::uint32_t region = c.region ? c.region : static_cast<std::uint32_t>(c.block.size());
         EXPECT_EQ(m.SetChoiceBlock(c.block.data(), region), c.result);
-        EXPECT_EQ(m.Choices(), MessageTextChoicesStrings{"old"});
+        EXPECT_EQ(m.Choices(), Strings{"old"});
         EXPECT_EQ(m.ChoiceFlagBase(), 5);
     }
     const Bytes good = ChoiceBlock(0, 0, {ChoiceEntry("yes"), ChoiceEntry(Markup().Variable(0, 0x10), true)}, true);
     for (std::uint32_t region = 0; region < good.size(); ++region) {
         SCOPED_TRACE(region);
         EXPECT_EQ(m.SetChoiceBlock(good.data(), region), MessageText::kBlockMalformed);
-        EXPECT_EQ(m.Choices(), MessageTextChoicesStrings{"old"});
+        EXPECT_EQ(m.Choices(), Strings{"old"});
     }
 }
 

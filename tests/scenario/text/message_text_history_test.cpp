@@ -8,7 +8,7 @@
 #include "framework/util/byte_cursor.h"
 #include "tests/scenario/text/message_text_fixture.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using msgblock::Bytes;
 using msgblock::ChoiceBlock;
@@ -16,7 +16,7 @@ using msgblock::ChoiceEntry;
 using msgblock::HistoryRecord;
 using msgblock::HistoryRecordEntry;
 using msgtest::TestMessageText;
-using MessageTextHistoryStrings = std::vector<std::string>;
+using Strings = std::vector<std::string>;
 
 void MakeRing(TestMessageText& m, std::int32_t size) {
     ASSERT_EQ(m.SetHistorySize(size), 0);
@@ -45,8 +45,8 @@ std::int32_t Load(TestMessageText& m, const Bytes& record, bool apply = true, st
     return r;
 }
 
-MessageTextHistoryStrings Bodies(TestMessageText& m) {
-    MessageTextHistoryStrings out;
+Strings Bodies(TestMessageText& m) {
+    Strings out;
     for (std::int32_t i = 0; i < m.HistoryEntryCount(); ++i) {
         EXPECT_EQ(m.ShowHistory(i), 0);
         out.push_back(m.Body());
@@ -64,7 +64,7 @@ TEST(MessageTextHistory, RingKeepsTheNewestMessages) {
     EXPECT_EQ(m.Body(), "m2");
     EXPECT_EQ(m.Name(), "N2");
     EXPECT_EQ(m.ShowPreviousHistory(), -1);
-    EXPECT_EQ(Bodies(m), (MessageTextHistoryStrings{"m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9"}));
+    EXPECT_EQ(Bodies(m), (Strings{"m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9"}));
     EXPECT_EQ(m.ShowNextHistory(), -1);
     EXPECT_FALSE(m.HasLaterEntry());
     EXPECT_TRUE(m.HasEarlierEntry());
@@ -140,7 +140,7 @@ TEST(MessageTextHistory, ShownEntryBringsItsChoicesAndReadState) {
     EXPECT_EQ(m.Rest(), "question");
     EXPECT_TRUE(m.AlreadyRead());
     EXPECT_EQ(m.ReadFlagIndex(), 5);
-    EXPECT_EQ(m.Choices(), (MessageTextHistoryStrings{"yes", "no"}));
+    EXPECT_EQ(m.Choices(), (Strings{"yes", "no"}));
     EXPECT_EQ(m.GetSelectedChoice(), 1);
     EXPECT_EQ(m.ChoiceFlagKind(), 0);
     EXPECT_EQ(m.ChoiceFlagBase(), 10);
@@ -183,17 +183,17 @@ TEST(MessageTextHistory, SaveThenLoadIntoASmallerRingKeepsTheNewest) {
     EXPECT_EQ(consumed, record.size());
     EXPECT_EQ(small.HistoryEntryCount(), 4);
     EXPECT_EQ(small.CurrentEntry(), 3);
-    EXPECT_EQ(Bodies(small), (MessageTextHistoryStrings{"m2", "m3", "m4", "m5"}));
+    EXPECT_EQ(Bodies(small), (Strings{"m2", "m3", "m4", "m5"}));
     ASSERT_EQ(small.ShowHistory(2), 0);
     EXPECT_EQ(small.Name(), "N4");
     EXPECT_EQ(small.ReadFlagIndex(), 4);
-    EXPECT_EQ(small.Choices(), (MessageTextHistoryStrings{"yes", "pad"}));
+    EXPECT_EQ(small.Choices(), (Strings{"yes", "pad"}));
     EXPECT_EQ(small.GetSelectedChoice(), 0);
     EXPECT_EQ(small.ChoiceFlagBase(), 7);
 
     // The ring is full: the next message replaces the oldest.
     AddMessages(small, 1, 9);
-    EXPECT_EQ(Bodies(small), (MessageTextHistoryStrings{"m3", "m4", "m5", "m9"}));
+    EXPECT_EQ(Bodies(small), (Strings{"m3", "m4", "m5", "m9"}));
 
     // Loading the same record into a bigger ring gives the same bytes back.
     TestMessageText big;
@@ -279,9 +279,9 @@ TEST(MessageTextHistory, ParseChangesNothingUntilCommitted) {
     ByteCursor cursor(static_cast<const void*>(record.data()), record.size());
     ASSERT_EQ(m.ParseHistory(&cursor, true, &parsed), 0);
     EXPECT_EQ(cursor.Remaining(), 0u);
-    EXPECT_EQ(Bodies(m), MessageTextHistoryStrings{"m0"});
+    EXPECT_EQ(Bodies(m), Strings{"m0"});
     m.CommitHistory(std::move(parsed));
-    EXPECT_EQ(Bodies(m), (MessageTextHistoryStrings{"m10", "m11", "m12"}));
+    EXPECT_EQ(Bodies(m), (Strings{"m10", "m11", "m12"}));
 }
 
 TEST(MessageTextHistory, DamagedRecordsAreRefusedWhole) {
@@ -328,7 +328,7 @@ TEST(MessageTextHistory, DamagedRecordsAreRefusedWhole) {
     AddMessages(m, 2);
     ASSERT_EQ(Load(m, HistoryRecord({good, good})), 0);  // the good record reads
     AddMessages(m, 2);
-    const MessageTextHistoryStrings before = Bodies(m);
+    const Strings before = Bodies(m);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::size_t consumed = 1;
@@ -353,7 +353,7 @@ TEST(MessageTextHistory, EveryCutOfARecordIsRefused) {
         SCOPED_TRACE(size);
         const Bytes cut(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
         EXPECT_EQ(Load(m, cut), 2);
-        EXPECT_EQ(Bodies(m), MessageTextHistoryStrings{"m7"});
+        EXPECT_EQ(Bodies(m), Strings{"m7"});
     }
     ASSERT_EQ(Load(m, record), 0);
     ASSERT_EQ(m.ShowNewestHistory(), 0);

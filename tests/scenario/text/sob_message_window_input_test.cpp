@@ -12,9 +12,9 @@
 #include "tests/scenario/text/sob_message_window_fixture.h"
 
 namespace sobwindowtest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using SobMessageWindowInputStepper = SobTextStepper;
+using Stepper = SobTextStepper;
 
 class SobMessageInputTest : public SobMessageWindowTest {
 protected:
@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(0, Begin("a$b"));
         Step(t);
         Step(t + 1);
-        ASSERT_EQ(SobMessageWindowInputStepper::kWaiting, State());
+        ASSERT_EQ(Stepper::kWaiting, State());
     }
 
     std::unique_ptr<Image> checkStrip;
@@ -92,7 +92,7 @@ TEST_F(SobMessageInputTest, ClickTable) {
         if (c.windowHidden) window->SetVisible(false);
         group.SetPointerCaptured(c.groupHoldsPress);
         Step(t + 10, c.keys, c.button0);
-        EXPECT_EQ(c.clicks ? SobMessageWindowInputStepper::kTyping : SobMessageWindowInputStepper::kWaiting, State()) << c.name;
+        EXPECT_EQ(c.clicks ? Stepper::kTyping : Stepper::kWaiting, State()) << c.name;
         EXPECT_EQ(c.clicks ? PenAfter(2) : PenAfter(1), window->PenX()) << c.name;
         group.SetPointerCaptured(false);
         group.Clear();
@@ -176,7 +176,7 @@ TEST_F(SobMessageInputTest, SkipTable) {
         }
         app.Input().Poll();
         ASSERT_EQ(0, Begin("ab$cd&ef", c.read, c.allowSkip)) << c.name;
-        EXPECT_EQ(c.skips ? SobMessageWindowInputStepper::kSkipped : SobMessageWindowInputStepper::kStarting, State()) << c.name;
+        EXPECT_EQ(c.skips ? Stepper::kSkipped : Stepper::kStarting, State()) << c.name;
         EXPECT_EQ(c.skips ? PenAfter(4) : PenAfter(0), window->PenX()) << c.name;
         if (modePart != nullptr) {
             EXPECT_EQ(c.partEnabled, modePart->IsEnabled()) << c.name;
@@ -210,7 +210,7 @@ TEST_F(SobMessageInputTest, TheFastForwardKeyFinishesThePageWhileTyping) {
         player.fastForward = true;
         Step(t + 1);
         player.fastForward = false;
-        EXPECT_EQ(c.skips ? SobMessageWindowInputStepper::kSkipped : SobMessageWindowInputStepper::kTyping, State()) << c.name;
+        EXPECT_EQ(c.skips ? Stepper::kSkipped : Stepper::kTyping, State()) << c.name;
         EXPECT_EQ(c.skips ? PenAfter(4) : PenAfter(2), window->PenX()) << c.name;
         panel.DeleteParts();
         t += 1000;
@@ -225,11 +225,11 @@ TEST_F(SobMessageInputTest, CheckingTheModePartFinishesEveryPageAtOnce) {
     Step(1000);
     modePart->SetChecked(true);
     Step(1001);
-    EXPECT_EQ(SobMessageWindowInputStepper::kSkipped, State());
+    EXPECT_EQ(Stepper::kSkipped, State());
     EXPECT_EQ(PenAfter(4), window->PenX());
     // The next page, begun again, is finished at once too.
     ASSERT_EQ(0, window->Begin(true));
-    EXPECT_EQ(SobMessageWindowInputStepper::kSkipped, State());
+    EXPECT_EQ(Stepper::kSkipped, State());
     EXPECT_EQ(PenAfter(2), window->PenX());
 }
 
@@ -256,7 +256,7 @@ TEST_F(SobMessageInputTest, ADeletedModePartIsForgotten) {
     ASSERT_EQ(0, panel.RemovePart(modePart));
     EXPECT_EQ(nullptr, window->ModePart());
     ASSERT_EQ(0, Begin("ab"));
-    EXPECT_EQ(SobMessageWindowInputStepper::kStarting, State());
+    EXPECT_EQ(Stepper::kStarting, State());
 }
 
 }  // namespace

@@ -10,20 +10,20 @@
 #include "tests/scenario/text/sob_message_window_fixture.h"
 
 namespace sobwindowtest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using SobMessageWindowStepperStepper = SobTextStepper;
+using Stepper = SobTextStepper;
 
 TEST_F(SobMessageWindowTest, TypesACharacterEveryIntervalAndPausesAtTheEnd) {
     MakeWindow();
     player.settings.unread.intervalMs = 50;
     ASSERT_EQ(0, Begin("abc"));
-    EXPECT_EQ(SobMessageWindowStepperStepper::kStarting, State());
+    EXPECT_EQ(Stepper::kStarting, State());
     EXPECT_EQ(PenAfter(0), window->PenX());
 
     Step(1000);
     EXPECT_EQ(PenAfter(1), window->PenX());
-    EXPECT_EQ(SobMessageWindowStepperStepper::kTyping, State());
+    EXPECT_EQ(Stepper::kTyping, State());
     Step(1049);
     EXPECT_EQ(PenAfter(1), window->PenX());
     Step(1050);
@@ -31,7 +31,7 @@ TEST_F(SobMessageWindowTest, TypesACharacterEveryIntervalAndPausesAtTheEnd) {
     Step(1100);
     EXPECT_EQ(PenAfter(3), window->PenX());
     Step(1150);
-    EXPECT_EQ(SobMessageWindowStepperStepper::kFinished, State());
+    EXPECT_EQ(Stepper::kFinished, State());
     EXPECT_EQ(5, LastToken());
     EXPECT_EQ(1, window->Stepper()->PauseCount());
     // The end was reached: the message counts as read.
@@ -52,7 +52,7 @@ TEST_F(SobMessageWindowTest, InstantSpeedTypesAPageToItsWaitInOneStep) {
     ASSERT_EQ(0, Begin("abcd$ef"));
     Step(1000);
     EXPECT_EQ(PenAfter(4), window->PenX());
-    EXPECT_EQ(SobMessageWindowStepperStepper::kWaiting, State());
+    EXPECT_EQ(Stepper::kWaiting, State());
     EXPECT_EQ(1, LastToken());
     Step(1300, {"enter"});
     EXPECT_EQ(PenAfter(6), window->PenX());
@@ -67,7 +67,7 @@ TEST_F(SobMessageWindowTest, AWaitShowsTheAnimationUntilAClickGoesOn) {
     Step(1000);
     Step(1001);
     Step(1002);
-    EXPECT_EQ(SobMessageWindowStepperStepper::kWaiting, State());
+    EXPECT_EQ(Stepper::kWaiting, State());
     EXPECT_EQ(1, LastToken());
     EXPECT_TRUE(window->WaitAnimationShown());
     // The strip draws its first cell into the window at its place.
@@ -76,14 +76,14 @@ TEST_F(SobMessageWindowTest, AWaitShowsTheAnimationUntilAClickGoesOn) {
 
     // Without a click the stepper waits, whatever the time.
     Step(5000);
-    EXPECT_EQ(SobMessageWindowStepperStepper::kWaiting, State());
+    EXPECT_EQ(Stepper::kWaiting, State());
     EXPECT_EQ(PenAfter(2), window->PenX());
 
     Step(5001, {"enter"});
     EXPECT_FALSE(window->WaitAnimationShown());
     // The background is back under the strip.
     EXPECT_EQ(0x80000000u, window->WindowImage().GetPixel(300, 50));
-    EXPECT_EQ(SobMessageWindowStepperStepper::kTyping, State());
+    EXPECT_EQ(Stepper::kTyping, State());
     EXPECT_EQ(PenAfter(3), window->PenX());
 }
 
@@ -91,7 +91,7 @@ TEST_F(SobMessageWindowTest, APageWaitTurnsThePageAfterTheClick) {
     MakeWindow();
     ASSERT_EQ(0, Begin("ab$&cd\\e$"));
     for (std::uint32_t t = 1000; t < 1003; ++t) Step(t);
-    EXPECT_EQ(SobMessageWindowStepperStepper::kWaiting, State());
+    EXPECT_EQ(Stepper::kWaiting, State());
     EXPECT_EQ(2, LastToken());
     // "$&" is a page wait: the message has been read to here.
     EXPECT_EQ(1u, text.read.count({0, 1}));
@@ -107,9 +107,9 @@ TEST_F(SobMessageWindowTest, APageWaitTurnsThePageAfterTheClick) {
     EXPECT_EQ(28, window->PenY());
     Step(1013);
     EXPECT_EQ(3, LastToken());
-    EXPECT_EQ(SobMessageWindowStepperStepper::kWaiting, State());
+    EXPECT_EQ(Stepper::kWaiting, State());
     Step(1014, {"enter"});
-    EXPECT_EQ(SobMessageWindowStepperStepper::kFinished, State());
+    EXPECT_EQ(Stepper::kFinished, State());
 }
 
 // A window of two lines of five characters (80 x 56): the eleventh character does not fit.
@@ -118,14 +118,14 @@ TEST_F(SobMessageWindowTest, AnOverLongPageWaitsAndDropsTheRestOfThePage) {
     player.settings.unread.instant = 1;
     ASSERT_EQ(0, Begin("abcdefghijKLM$NO&xy"));
     Step(1000);
-    EXPECT_EQ(SobMessageWindowStepperStepper::kWaiting, State());
+    EXPECT_EQ(Stepper::kWaiting, State());
     EXPECT_EQ(3, LastToken());
     EXPECT_EQ(PenAfter(5), window->PenX());
     EXPECT_EQ(28, window->PenY());
 
     Step(1001, {"enter"});
     // "KLM$NO" was never shown; the page after the "&" starts clean.
-    EXPECT_EQ(SobMessageWindowStepperStepper::kFinished, State());
+    EXPECT_EQ(Stepper::kFinished, State());
     EXPECT_EQ(PenAfter(2), window->PenX());
     EXPECT_EQ(8, window->PenY());
 }
@@ -151,8 +151,8 @@ TEST_F(SobMessageWindowTest, AClickWhileTypingCompletesThePageOnlyWhenAsked) {
         std::uint8_t state;
     };
     const Case cases[] = {
-        {"click completes the page", true, PenAfter(4), SobMessageWindowStepperStepper::kWaiting},
-        {"click types on", false, PenAfter(1), SobMessageWindowStepperStepper::kTyping},
+        {"click completes the page", true, PenAfter(4), Stepper::kWaiting},
+        {"click types on", false, PenAfter(1), Stepper::kTyping},
     };
     std::uint32_t t = 1000;
     for (const Case& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(SobMessageWindowTest, AMarkupErrorStopsTheTyping) {
     ASSERT_EQ(0, Begin("a<x>b"));
     Step(1000);
     Step(1001);
-    EXPECT_EQ(SobMessageWindowStepperStepper::kMarkupError, LastToken());
+    EXPECT_EQ(Stepper::kMarkupError, LastToken());
     EXPECT_EQ(PenAfter(1), window->PenX());
 }
 
@@ -203,14 +203,14 @@ TEST_F(SobMessageWindowTest, StepByModeMovesTheStepperAsScriptsAsk) {
         std::uint8_t lastToken;
     };
     const Case cases[] = {
-        {"0 types to the wait", {0}, 0, PenAfter(2), SobMessageWindowStepperStepper::kWaiting, 1},
-        {"0 again types past it", {0, 0}, 0, PenAfter(4), SobMessageWindowStepperStepper::kWaiting, 2},
-        {"1 passes plain waits to the page wait", {1}, 0, PenAfter(4), SobMessageWindowStepperStepper::kWaiting, 2},
-        {"2 finishes the page", {2}, 0, PenAfter(4), SobMessageWindowStepperStepper::kFinished, 4},
-        {"3 before a wait", {3}, 1, PenAfter(0), SobMessageWindowStepperStepper::kStarting, 0},
-        {"3 at a wait continues", {0, 3}, 0, PenAfter(2), SobMessageWindowStepperStepper::kTyping, 1},
-        {"an unknown mode", {4}, 2, PenAfter(0), SobMessageWindowStepperStepper::kStarting, 0},
-        {"a finished page types nothing", {2, 0}, 0, PenAfter(4), SobMessageWindowStepperStepper::kFinished, 4},
+        {"0 types to the wait", {0}, 0, PenAfter(2), Stepper::kWaiting, 1},
+        {"0 again types past it", {0, 0}, 0, PenAfter(4), Stepper::kWaiting, 2},
+        {"1 passes plain waits to the page wait", {1}, 0, PenAfter(4), Stepper::kWaiting, 2},
+        {"2 finishes the page", {2}, 0, PenAfter(4), Stepper::kFinished, 4},
+        {"3 before a wait", {3}, 1, PenAfter(0), Stepper::kStarting, 0},
+        {"3 at a wait continues", {0, 3}, 0, PenAfter(2), Stepper::kTyping, 1},
+        {"an unknown mode", {4}, 2, PenAfter(0), Stepper::kStarting, 0},
+        {"a finished page types nothing", {2, 0}, 0, PenAfter(4), Stepper::kFinished, 4},
     };
     player.settings.unread.intervalMs = 200;
     for (const Case& c : cases) {
@@ -238,7 +238,7 @@ TEST_F(SobMessageWindowTest, AFinishedPageGoesOnWithTheNextPageWhenBegunAgain) {
     Step(1001);
     EXPECT_EQ(PenAfter(2), window->PenX());
     Step(1002);
-    EXPECT_EQ(SobMessageWindowStepperStepper::kFinished, State());
+    EXPECT_EQ(Stepper::kFinished, State());
 }
 
 TEST_F(SobMessageWindowTest, RunShowsTheFirstPageAtOnce) {
@@ -247,7 +247,7 @@ TEST_F(SobMessageWindowTest, RunShowsTheFirstPageAtOnce) {
     SetMessage("ab$cd&ef");
     ASSERT_EQ(0, window->Run());
     EXPECT_EQ(PenAfter(4), window->PenX());
-    EXPECT_EQ(SobMessageWindowStepperStepper::kFinished, State());
+    EXPECT_EQ(Stepper::kFinished, State());
     EXPECT_EQ(1, window->Stepper()->PauseCount());
     // Run makes no wait animation.
     EXPECT_EQ(nullptr, window->WaitAnimation());
@@ -281,7 +281,7 @@ TEST_F(SobMessageWindowTest, ANumberTagEnlargesTheFontForThisMessageOnly) {
     EXPECT_EQ(8 + 8 + 10 + 10, window->PenX());
     Step(1001, {"enter"});
     // The end of the message gives the size back.
-    EXPECT_EQ(SobMessageWindowStepperStepper::kFinished, State());
+    EXPECT_EQ(Stepper::kFinished, State());
     EXPECT_EQ(16, box.Size());
 
     ASSERT_EQ(0, Begin("a<4>b$c"));
@@ -346,8 +346,8 @@ TEST_F(SobMessageWindowTest, MutatedMessagesAlwaysEndAndLeaveTheFontAsItWas) {
         ASSERT_TRUE(begun == 0 || begun == 2) << markup;
         if (begun != 0) continue;
         int turns = 0;
-        while (State() != SobMessageWindowStepperStepper::kFinished && LastToken() != SobMessageWindowStepperStepper::kMarkupError && turns < 200) {
-            window->StepByMode(State() == SobMessageWindowStepperStepper::kWaiting ? 3 : 0);
+        while (State() != Stepper::kFinished && LastToken() != Stepper::kMarkupError && turns < 200) {
+            window->StepByMode(State() == Stepper::kWaiting ? 3 : 0);
             ++turns;
             ASSERT_GE(window->PenX(), 0) << markup;
             ASSERT_LE(window->PenX(), 80) << markup;

@@ -5,11 +5,11 @@
 #include "tests/scenario/text/text_window_fixture.h"
 
 namespace texttest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const std::string kTextWindowLayoutA = "あ";
+const std::string kA = "あ";
 
-std::string TextWindowLayoutRepeat(const std::string& s, int n) {
+std::string Repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
@@ -25,17 +25,17 @@ struct BreakCase {
 // Width 200, margins 8, size 16, two-byte cells: the wrap limit is 160 and ten two-byte
 // characters fill a line up to the pen position 168.
 const BreakCase kBreaks[] = {
-    {"full stop hangs", TextWindowLayoutRepeat(kTextWindowLayoutA, 10), "。", true},
-    {"closing bracket hangs", TextWindowLayoutRepeat(kTextWindowLayoutA, 10), "」", true},
-    {"small tsu hangs", TextWindowLayoutRepeat(kTextWindowLayoutA, 10), "っ", true},
-    {"half-width closing parenthesis hangs", TextWindowLayoutRepeat(kTextWindowLayoutA, 10), ")", true},
-    {"half-width exclamation hangs", TextWindowLayoutRepeat(kTextWindowLayoutA, 10), "!", true},
-    {"ordinary character breaks", TextWindowLayoutRepeat(kTextWindowLayoutA, 10), "あ", false},
-    {"second closing character past the margin breaks", TextWindowLayoutRepeat(kTextWindowLayoutA, 10) + "。", "」", false},
-    {"after an opening bracket the next hangs", TextWindowLayoutRepeat(kTextWindowLayoutA, 9) + "「", "あ", true},
-    {"after a half-width parenthesis the next hangs", TextWindowLayoutRepeat(kTextWindowLayoutA, 9) + "a(", "b", true},
-    {"after a full-width parenthesis the next hangs", TextWindowLayoutRepeat(kTextWindowLayoutA, 9) + "（", "あ", true},
-    {"a picture is character 0 and breaks", TextWindowLayoutRepeat(kTextWindowLayoutA, 10), "@1", false},
+    {"full stop hangs", Repeat(kA, 10), "。", true},
+    {"closing bracket hangs", Repeat(kA, 10), "」", true},
+    {"small tsu hangs", Repeat(kA, 10), "っ", true},
+    {"half-width closing parenthesis hangs", Repeat(kA, 10), ")", true},
+    {"half-width exclamation hangs", Repeat(kA, 10), "!", true},
+    {"ordinary character breaks", Repeat(kA, 10), "あ", false},
+    {"second closing character past the margin breaks", Repeat(kA, 10) + "。", "」", false},
+    {"after an opening bracket the next hangs", Repeat(kA, 9) + "「", "あ", true},
+    {"after a half-width parenthesis the next hangs", Repeat(kA, 9) + "a(", "b", true},
+    {"after a full-width parenthesis the next hangs", Repeat(kA, 9) + "（", "あ", true},
+    {"a picture is character 0 and breaks", Repeat(kA, 10), "@1", false},
 };
 
 class TextWindowBreakTest : public TextWindowTest, public ::testing::WithParamInterface<bool> {};
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, TextWindowBreakTest, ::testing::Values(fals
 
 TEST_F(TextWindowTest, CharactersDrawWhereTheSameFontDrawsThem) {
     MakeWindow(200, 80);
-    const std::string text = TextWindowLayoutRepeat(kTextWindowLayoutA, 10) + "。" + "い";
+    const std::string text = Repeat(kA, 10) + "。" + "い";
     EXPECT_EQ(-1, Put(text.c_str()));
     EXPECT_EQ(0, Put("a"));
     Image expected;
@@ -100,7 +100,7 @@ TEST_F(TextWindowTest, CharactersDrawWhereTheSameFontDrawsThem) {
 TEST_F(TextWindowTest, AFullPageMovesNothingAndKeepsTheCharacter) {
     MakeWindow(200, 68);
     EXPECT_FALSE(window.LastLine());
-    const std::string text = TextWindowLayoutRepeat(kTextWindowLayoutA, 20);
+    const std::string text = Repeat(kA, 20);
     EXPECT_EQ(0, Put(text.c_str()));
     EXPECT_TRUE(window.LastLine()) << "the second line is the last that fits";
     EXPECT_EQ(window.PenY(), 28);
@@ -232,7 +232,7 @@ TEST_F(TextWindowTest, PenOperations) {
     EXPECT_EQ(window.PenX(), 13);
     EXPECT_EQ(window.PenY(), 8);
     EXPECT_EQ(window.Indent(), 5);
-    EXPECT_EQ(-1, Put(TextWindowLayoutRepeat(kTextWindowLayoutA, 11).c_str()));
+    EXPECT_EQ(-1, Put(Repeat(kA, 11).c_str()));
     EXPECT_EQ(window.PenX(), 13 + 16) << "new lines start at the indent";
     window.Home(false);
     EXPECT_EQ(window.PenX(), 8);

@@ -6,9 +6,9 @@
 #include "tests/scenario/text/text_window_fixture.h"
 
 namespace texttest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char* const kTextWindowSkinNoMask = reinterpret_cast<const char*>(-1);
+const char* const kNoMask = reinterpret_cast<const char*>(-1);
 
 testsupport::DibLayout Mask(std::int32_t width, std::int32_t height, std::uint32_t value) {
     testsupport::DibLayout layout;
@@ -19,7 +19,7 @@ testsupport::DibLayout Mask(std::int32_t width, std::int32_t height, std::uint32
     return layout;
 }
 
-testsupport::DibLayout TextWindowSkinPicture(std::int32_t width, std::int32_t height, std::uint32_t rgb) {
+testsupport::DibLayout Picture(std::int32_t width, std::int32_t height, std::uint32_t rgb) {
     testsupport::DibLayout layout;
     layout.bitCount = 24;
     layout.width = width;
@@ -33,7 +33,7 @@ protected:
         TextWindowTest::SetUp();
         WriteBmp("MASKA.BMP", Mask(40, 30, 200));
         WriteBmp("MASKB.BMP", Mask(40, 30, 60));
-        WriteBmp("DECO.BMP", TextWindowSkinPicture(40, 30, 0x405060));
+        WriteBmp("DECO.BMP", Picture(40, 30, 0x405060));
     }
 };
 
@@ -69,10 +69,10 @@ TEST_F(TextWindowSkinTest, SkinLoadCodesReleaseEverythingOnFailure) {
 TEST_F(TextWindowSkinTest, TheNoMaskNameLoadsNothingAndBuildsAsWithAMask) {
     for (int which = 0; which < 2; ++which) {
         SCOPED_TRACE(which);
-        WriteBmp("WIDE.BMP", TextWindowSkinPicture(50, 20, 0x405060));
+        WriteBmp("WIDE.BMP", Picture(50, 20, 0x405060));
         window.ReleaseSkinImages(false);
-        ASSERT_EQ(0, window.SetSkinImages("WIDE.BMP", which == 0 ? kTextWindowSkinNoMask : nullptr,
-                                          which == 1 ? kTextWindowSkinNoMask : nullptr, false));
+        ASSERT_EQ(0, window.SetSkinImages("WIDE.BMP", which == 0 ? kNoMask : nullptr,
+                                          which == 1 ? kNoMask : nullptr, false));
         ASSERT_NE(window.Composite(), nullptr);
         EXPECT_EQ(window.Composite()->Width(), 50) << "the decoration's size";
         EXPECT_TRUE(window.Composite()->HasAlpha()) << "built as with a mask";

@@ -4,12 +4,12 @@
 #include <string>
 
 namespace texttest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::TgsTextArgument;
 using testsupport::TgsTextWriter;
 
-std::string TgsMessageWindowRepeat(const std::string& s, int n) {
+std::string Repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
@@ -20,12 +20,12 @@ TgsTextWriter Lines(const std::vector<int>& counts) {
     TgsTextWriter text;
     for (std::size_t i = 0; i < counts.size(); ++i) {
         if (i != 0) text.Command(kNewLineOp);
-        text.Text(TgsMessageWindowRepeat("あ", counts[i]));
+        text.Text(Repeat("あ", counts[i]));
     }
     return text;
 }
 
-std::unique_ptr<Image> TgsMessageWindowSnapshot(Image& image) {
+std::unique_ptr<Image> Snapshot(Image& image) {
     auto copy = std::make_unique<Image>();
     EXPECT_EQ(0, copy->CopyFrom(&image, 0));
     return copy;
@@ -70,7 +70,7 @@ TEST_F(TgsMessageWindowTest, FinishRevealShowsTheWholeTextAsTheTimedRevealDoes) 
     ASSERT_EQ(0, message.Show(true));
     for (std::uint32_t t = 0; t <= 1000; t += 100) message.Update(10000 + t);
     ASSERT_EQ(TgsMessageWindow::kIdle, message.GetRevealState());
-    const auto timed = TgsMessageWindowSnapshot(message.WindowImage());
+    const auto timed = Snapshot(message.WindowImage());
 
     EXPECT_EQ(0, message.FinishReveal()) << "idle";
     struct Case {
@@ -104,7 +104,7 @@ TEST_F(TgsMessageWindowTest, SoftEdgeUncoversAlongTheLinesAndLeavesTheRestAlone)
     const std::vector<int> counts = {10, 4, 16};
     SetMessage(Lines(counts));
     ASSERT_EQ(0, message.Show(true));
-    const auto background = TgsMessageWindowSnapshot(message.WindowImage());
+    const auto background = Snapshot(message.WindowImage());
     ASSERT_EQ(528, [&] {
         message.Update(50000);
         return message.RevealLength();
@@ -121,7 +121,7 @@ TEST_F(TgsMessageWindowTest, SoftEdgeUncoversAlongTheLinesAndLeavesTheRestAlone)
     for (std::uint32_t t = 75; t < 3000; t += 75) {
         message.blends.clear();
         message.Update(50000 + t);
-        Frame f{static_cast<std::int32_t>(t * 528 / 3000), TgsMessageWindowSnapshot(message.WindowImage())};
+        Frame f{static_cast<std::int32_t>(t * 528 / 3000), Snapshot(message.WindowImage())};
         for (const auto& b : message.blends) {
             (b.edge ? f.edgeLength : f.uncoveredLength) += b.piece.width;
             f.edgePieces += b.edge ? 1 : 0;
@@ -132,7 +132,7 @@ TEST_F(TgsMessageWindowTest, SoftEdgeUncoversAlongTheLinesAndLeavesTheRestAlone)
     message.blends.clear();
     message.Update(53000);
     ASSERT_EQ(TgsMessageWindow::kIdle, message.GetRevealState());
-    const auto final = TgsMessageWindowSnapshot(message.WindowImage());
+    const auto final = Snapshot(message.WindowImage());
 
     // Each column is uncovered once; the edge never covers more than the fade width.
     std::int32_t uncovered = 0;
@@ -205,13 +205,13 @@ TEST_F(TgsMessageWindowTest, VerticalSoftEdgeLeavesTheBackgroundOutsideTheText) 
     message.msPerChar = 100;
     SetMessage(Lines({8, 3, 5}));
     ASSERT_EQ(0, message.Show(true));
-    const auto background = TgsMessageWindowSnapshot(message.WindowImage());
+    const auto background = Snapshot(message.WindowImage());
     std::vector<std::unique_ptr<Image>> images;
     std::int32_t uncovered = 0;
     for (std::uint32_t t = 0; t <= 1700; t += 100) {
         message.blends.clear();
         message.Update(7000 + t);
-        images.push_back(TgsMessageWindowSnapshot(message.WindowImage()));
+        images.push_back(Snapshot(message.WindowImage()));
         for (const auto& b : message.blends) {
             if (!b.edge) uncovered += b.piece.height;
             EXPECT_EQ(16, b.piece.width);
@@ -253,7 +253,7 @@ TEST_F(TgsMessageWindowTest, SelfSizingWindowsSitAtTheirAnchorInsideTheClamp) {
         SCOPED_TRACE(c.name);
         message.SetAutoPlacement(c.mode, c.anchorX, c.anchorY, c.clamp.left, c.clamp.top,
                                  c.clamp.right, c.clamp.bottom);
-        SetMessage(TgsTextWriter().Text(TgsMessageWindowRepeat("あ", 14)));
+        SetMessage(TgsTextWriter().Text(Repeat("あ", 14)));
         ASSERT_EQ(0, message.Show(true));
         EXPECT_EQ(300, message.GetWidth());
         EXPECT_EQ(40, message.GetHeight());
@@ -271,12 +271,12 @@ TEST_F(TgsMessageWindowTest, SelfSizingWindowsBreakLinesAtTheClampNotAtTheirOwnS
     message.autoWrap = 1;
     ASSERT_EQ(0, message.SetMargins(10, 10, 10, 10, false));
     message.SetAutoPlacement(0, 450, 100, 0, 0, 900, 600);
-    SetMessage(TgsTextWriter().Text(TgsMessageWindowRepeat("あ", 14)));
+    SetMessage(TgsTextWriter().Text(Repeat("あ", 14)));
     ASSERT_EQ(0, message.Show(true));
     EXPECT_EQ(300, message.GetWidth());
     EXPECT_EQ(40, message.GetHeight()) << "one line";
 
-    SetMessage(TgsTextWriter().Text(TgsMessageWindowRepeat("あ", 60)));
+    SetMessage(TgsTextWriter().Text(Repeat("あ", 60)));
     ASSERT_EQ(0, message.Show(true));
     EXPECT_GT(message.GetWidth(), 800);
     EXPECT_LE(message.GetWidth(), 900);
@@ -339,7 +339,7 @@ TEST_F(TgsMessageWindowTest, ACommandAskingToStopWhileMeasuringDrawsNothing) {
     MakeMessage(400, 90);
     SetMessage(TgsTextWriter().Text("ああ"));
     ASSERT_EQ(0, message.Show(true));
-    const auto before = TgsMessageWindowSnapshot(message.WindowImage());
+    const auto before = Snapshot(message.WindowImage());
     frame.results[40] = 1;
     frame.commands.clear();
     SetMessage(TgsTextWriter().Text("いい").Command(40).Text("うう"));
@@ -436,10 +436,10 @@ TEST_F(TgsMessageWindowTest, SpeakerNamesAreCutAtAWholeCharacter) {
         std::string in1, in2, out1, out2;
     } cases[] = {
         {"fits", std::string("あいう"), "voice", std::string("あいう"), "voice"},
-        {"exactly 16 and 15", TgsMessageWindowRepeat(std::string("あ"), 8), "a" + TgsMessageWindowRepeat(std::string("あ"), 7),
-         TgsMessageWindowRepeat(std::string("あ"), 8), "a" + TgsMessageWindowRepeat(std::string("あ"), 7)},
-        {"a pair across the end", "a" + TgsMessageWindowRepeat(std::string("あ"), 8), TgsMessageWindowRepeat(std::string("あ"), 8),
-         "a" + TgsMessageWindowRepeat(std::string("あ"), 7), TgsMessageWindowRepeat(std::string("あ"), 7)},
+        {"exactly 16 and 15", Repeat(std::string("あ"), 8), "a" + Repeat(std::string("あ"), 7),
+         Repeat(std::string("あ"), 8), "a" + Repeat(std::string("あ"), 7)},
+        {"a pair across the end", "a" + Repeat(std::string("あ"), 8), Repeat(std::string("あ"), 8),
+         "a" + Repeat(std::string("あ"), 7), Repeat(std::string("あ"), 7)},
         {"long one-byte names", std::string(40, 'x'), std::string(40, 'y'), std::string(16, 'x'),
          std::string(15, 'y')},
     };
@@ -462,7 +462,7 @@ TEST_F(TgsMessageWindowTest, ShowKeepsTheSpeakersNamesOfSelfSizingAndFixedWindow
         SCOPED_TRACE(selfSizing ? "self-sizing" : "fixed size");
         if (selfSizing) MakeSelfSizing(&big);
         else MakeMessage(400, 80);
-        SetMessage(TgsTextWriter().Text(TgsMessageWindowRepeat("あ", 6)));
+        SetMessage(TgsTextWriter().Text(Repeat("あ", 6)));
         message.SetSpeakerNames("ソラ", "V_FIELD");
         ASSERT_EQ(0, message.Show(true));
         EXPECT_STREQ("ソラ", message.SpeakerName());
@@ -492,7 +492,7 @@ TEST_F(TgsMessageWindowTest, ShowNeedsTextAndFrameAndNewTextEndsAReveal) {
 }  // namespace texttest
 
 namespace texttest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::TgsTextWriter;
 

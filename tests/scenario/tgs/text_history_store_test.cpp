@@ -14,22 +14,22 @@
 #include "framework/util/byte_cursor.h"
 #include "tests/support/text_history_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using TextHistoryStoreBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 using testsupport::TextHistoryWriter;
 
 constexpr std::uint32_t kAll = 0xFFFFFFFFu;
 
-TextHistoryStoreBytes SaveRange(TextHistoryStore& store, std::uint32_t first = 0, std::uint32_t last = kAll) {
-    TextHistoryStoreBytes out(store.SaveSize(first, last));
+Bytes SaveRange(TextHistoryStore& store, std::uint32_t first = 0, std::uint32_t last = kAll) {
+    Bytes out(store.SaveSize(first, last));
     ByteCursor cursor(static_cast<void*>(out.data()), out.size());
     EXPECT_EQ(0, store.Save(&cursor, first, last));
     EXPECT_EQ(0u, cursor.Remaining()) << "SaveSize is exactly what Save writes";
     return out;
 }
 
-std::int32_t LoadBytes(TextHistoryStore& store, const TextHistoryStoreBytes& bytes, std::int32_t keep = 1,
+std::int32_t LoadBytes(TextHistoryStore& store, const Bytes& bytes, std::int32_t keep = 1,
                        std::size_t* left = nullptr) {
     ByteCursor cursor(static_cast<const void*>(bytes.data()), bytes.size());
     const std::int32_t code = store.Load(&cursor, keep);
@@ -169,7 +169,7 @@ TEST(TextHistoryStore, TheTakenChoiceGoesByNumberAndOnlyToAnEntryStillThere) {
          }, false},
         {"a load since, whose entry has the same number",
          [](TextHistoryStore& s) {
-             const TextHistoryStoreBytes saved =
+             const Bytes saved =
                  TextHistoryWriter().TextLine(nullptr, nullptr, "x", 0, 0).ChoiceList(-1, {{1, "p"}, {1, "q"}}).Bytes();
              ASSERT_EQ(0, LoadBytes(s, saved));
          },
@@ -241,7 +241,7 @@ TEST(TextHistoryStore, LongTextsAreCutAtAWholeCharacterAndStillSaveAndLoad) {
             EXPECT_EQ(whole(254), store.Entry(0)->voice);
             EXPECT_EQ(whole(253), store.Entry(1)->choices[0].text);
             EXPECT_EQ(whole(254), store.Entry(2)->name);
-            const TextHistoryStoreBytes saved = SaveRange(store);
+            const Bytes saved = SaveRange(store);
             // The name's length byte holds its length + 1 without wrapping.
             EXPECT_EQ(whole(254).size() + 1, saved[5]);
             TextHistoryStore loaded;
@@ -330,7 +330,7 @@ TEST(TextHistoryStore, FieldImagesLieAtTheirOffsets) {
     slots[0].fields.effectState[3] = 9;
     ASSERT_EQ(0, store.AddSceneSnapshot(&background, nullptr, nullptr, slots));
 
-    TextHistoryStoreBytes layer(44, 0);
+    Bytes layer(44, 0);
     TextHistoryWriter::PutU32(layer, 0, 0x00A1B2C3);
     layer[4] = 1;
     layer[5] = 2;
@@ -346,7 +346,7 @@ TEST(TextHistoryStore, FieldImagesLieAtTheirOffsets) {
     TextHistoryWriter::PutU32(layer, 32, static_cast<std::uint32_t>(-12));
     TextHistoryWriter::PutU32(layer, 36, 0x3FC00000);  // 1.5f
     TextHistoryWriter::PutU32(layer, 40, 256);
-    TextHistoryStoreBytes slot(28, 0);
+    Bytes slot(28, 0);
     slot[0] = 1;
     slot[4] = 2;
     slot[5] = 3;
@@ -356,7 +356,7 @@ TEST(TextHistoryStore, FieldImagesLieAtTheirOffsets) {
     TextHistoryWriter::PutU32(slot, 16, 7);
     TextHistoryWriter::PutU32(slot, 20, 0xFFFFFFFE);
     TextHistoryWriter::PutU32(slot, 24, 9);
-    const TextHistoryStoreBytes expected = TextHistoryWriter().Snapshot("BG", layer, {{"S", 40, 50, slot}}).Bytes();
+    const Bytes expected = TextHistoryWriter().Snapshot("BG", layer, {{"S", 40, 50, slot}}).Bytes();
     EXPECT_EQ(expected, SaveRange(store));
 
     TextHistoryStore loaded;
@@ -371,20 +371,20 @@ TEST(TextHistoryStore, SavingARangeWritesItsEntriesOldestFirst) {
     FillMixed(store);  // sequences 2..5 left of 0..5
     ASSERT_EQ(4, store.Count());
     EXPECT_EQ(2u, store.Entry(0)->sequence);
-    const TextHistoryStoreBytes all = SaveRange(store);
-    const TextHistoryStoreBytes expected =
+    const Bytes all = SaveRange(store);
+    const Bytes expected =
         TextHistoryWriter()
             .TextLine("Aoi", "v_001", "two \x82\xa0", 20, 1)
             .ChoiceList(1, {{1, "go left"}, {0, "go right"}})
             .Snapshot("BG01",
                       [] {
-                          TextHistoryStoreBytes layer(44, 0);
+                          Bytes layer(44, 0);
                           TextHistoryWriter::PutU32(layer, 0, 0x112233);
                           TextHistoryWriter::PutU32(layer, 20, static_cast<std::uint32_t>(-1));
                           return layer;
                       }(),
                       {{"CH_A", 500, 0, [] {
-                            TextHistoryStoreBytes slot(28, 0);
+                            Bytes slot(28, 0);
                             slot[8] = 255;
                             return slot;
                         }()}})
@@ -393,7 +393,7 @@ TEST(TextHistoryStore, SavingARangeWritesItsEntriesOldestFirst) {
     EXPECT_EQ(expected, all);
 
     // Entries 3-5 of the ring: three entries, oldest first.
-    const TextHistoryStoreBytes part = SaveRange(store, 3, 5);
+    const Bytes part = SaveRange(store, 3, 5);
     ASSERT_GE(part.size(), 4u);
     EXPECT_EQ(3, part[0]);
     TextHistoryStore loaded;
@@ -410,7 +410,7 @@ TEST(TextHistoryStore, SavingARangeWritesItsEntriesOldestFirst) {
 TEST(TextHistoryStore, LoadingWithoutKeepConsumesTheBytesAndEmpties) {
     TextHistoryStore source;
     FillMixed(source);
-    const TextHistoryStoreBytes saved = SaveRange(source);
+    const Bytes saved = SaveRange(source);
     TextHistoryStore store;
     FillMixed(store);
     std::size_t left = 99;
@@ -426,10 +426,10 @@ TEST(TextHistoryStore, LoadingWithoutKeepConsumesTheBytesAndEmpties) {
 }
 
 TEST(TextHistoryStore, DamagedRecordsChangeNothing) {
-    const TextHistoryStoreBytes good = TextHistoryWriter().TextLine("n", "v", "ok", 1, 2).Bytes();
+    const Bytes good = TextHistoryWriter().TextLine("n", "v", "ok", 1, 2).Bytes();
     struct Case {
         const char* name;
-        TextHistoryStoreBytes bytes;
+        Bytes bytes;
         std::int32_t code;
     };
     const Case cases[] = {
@@ -443,7 +443,7 @@ TEST(TextHistoryStore, DamagedRecordsChangeNothing) {
         {"a choice text without its zero", TextHistoryWriter().CountOneMore().Raw({1, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 1, 'a', 'b'}).Bytes(), 3},
         {"a taken choice outside the list", TextHistoryWriter().ChoiceList(2, {{1, "a"}, {1, "b"}}).Bytes(), 3},
         {"a snapshot slot without a name", [] {
-             TextHistoryStoreBytes record = {2, 0};
+             Bytes record = {2, 0};
              record.resize(2 + 44, 0);
              record.push_back(1);  // one slot
              record.push_back(0);  // its name absent
@@ -451,7 +451,7 @@ TEST(TextHistoryStore, DamagedRecordsChangeNothing) {
              return TextHistoryWriter().CountOneMore().Raw(record).Bytes();
          }(), 3},
         {"a cut record after a good one", [&] {
-             TextHistoryStoreBytes b = TextHistoryWriter().CountOneMore().CountOneMore().Raw({0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).Bytes();
+             Bytes b = TextHistoryWriter().CountOneMore().CountOneMore().Raw({0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).Bytes();
              b.insert(b.end(), good.begin() + 4, good.end() - 1);
              return b;
          }(), 3},
@@ -460,7 +460,7 @@ TEST(TextHistoryStore, DamagedRecordsChangeNothing) {
         SCOPED_TRACE(c.name);
         TextHistoryStore store;
         FillMixed(store);
-        const TextHistoryStoreBytes before = SaveRange(store);
+        const Bytes before = SaveRange(store);
         const std::uint32_t next = store.NextSequence();
         std::size_t left = 0;
         EXPECT_EQ(c.code, LoadBytes(store, c.bytes, 1, &left));
@@ -480,14 +480,14 @@ TEST(TextHistoryStore, DamagedRecordsChangeNothing) {
 TEST(TextHistoryStore, EveryCutOfASavedRingIsRefusedWhole) {
     TextHistoryStore source;
     FillMixed(source);
-    const TextHistoryStoreBytes saved = SaveRange(source);
+    const Bytes saved = SaveRange(source);
     TextHistoryStore store;
     store.Resize(3);
     AddLine(store, "mine");
-    const TextHistoryStoreBytes before = SaveRange(store);
+    const Bytes before = SaveRange(store);
     for (std::size_t cut = 0; cut < saved.size(); ++cut) {
         SCOPED_TRACE(cut);
-        const TextHistoryStoreBytes part(saved.begin(), saved.begin() + cut);
+        const Bytes part(saved.begin(), saved.begin() + cut);
         std::size_t left = 0;
         ASSERT_EQ(3, LoadBytes(store, part, 1, &left));
         EXPECT_EQ(cut, left);
@@ -500,11 +500,11 @@ TEST(TextHistoryStore, EveryCutOfASavedRingIsRefusedWhole) {
 TEST(TextHistoryStore, FixedSeedDamagedCopiesLoadWholeOrNotAtAll) {
     TextHistoryStore source;
     FillMixed(source);
-    const TextHistoryStoreBytes saved = SaveRange(source);
+    const Bytes saved = SaveRange(source);
     std::mt19937 random(53);
     int refused = 0;
     for (int copy = 0; copy < 600; ++copy) {
-        TextHistoryStoreBytes damaged = saved;
+        Bytes damaged = saved;
         const int changes = 1 + static_cast<int>(random() % 4);
         for (int i = 0; i < changes; ++i)
             damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
@@ -512,7 +512,7 @@ TEST(TextHistoryStore, FixedSeedDamagedCopiesLoadWholeOrNotAtAll) {
         TextHistoryStore store;
         store.Resize(5);
         AddLine(store, "mine");
-        const TextHistoryStoreBytes before = SaveRange(store);
+        const Bytes before = SaveRange(store);
         const std::int32_t code = LoadBytes(store, damaged);
         ASSERT_TRUE(code == 0 || code == 2 || code == 3) << "copy " << copy << " code " << code;
         if (code != 0) {
@@ -521,7 +521,7 @@ TEST(TextHistoryStore, FixedSeedDamagedCopiesLoadWholeOrNotAtAll) {
             continue;
         }
         // What loaded saves and loads again to the same bytes.
-        const TextHistoryStoreBytes again = SaveRange(store);
+        const Bytes again = SaveRange(store);
         TextHistoryStore other;
         other.Resize(5);
         ASSERT_EQ(0, LoadBytes(other, again)) << "copy " << copy;

@@ -6,7 +6,7 @@
 
 #include "tests/support/tgs_wait_doubles.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::FakeTgsHost;
 using testsupport::PartDouble;
@@ -14,7 +14,7 @@ using testsupport::PartGroupDouble;
 using testsupport::TurnHost;
 using testsupport::TurnInput;
 using testsupport::WindowDouble;
-using TgsFrameActionsBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 // DirectInput key codes.
 constexpr std::int32_t kF1 = 0x3B;
@@ -23,9 +23,9 @@ constexpr std::int32_t kLeftControl = 0x1D;
 constexpr std::int32_t kRightControl = 0x9D;
 constexpr std::int32_t kLeftAlt = 0x38;
 
-std::uint32_t TgsFrameActionsAddress(std::uint32_t& word) { return reinterpret_cast<std::uint32_t>(&word); }
+std::uint32_t Address(std::uint32_t& word) { return reinterpret_cast<std::uint32_t>(&word); }
 
-constexpr auto TgsFrameActionsStoreCode = &FakeTgsHost::StoreCode;
+constexpr auto StoreCode = &FakeTgsHost::StoreCode;
 
 class TgsActions : public ::testing::Test {
 protected:
@@ -37,7 +37,7 @@ protected:
         frame.SetWaitParts(parts);
         frame.Modes().inputActive = 1;
         // Start variables 1, 2 and 3 in arrays 0, 1 and 2.
-        for (int i = 0; i < 3; ++i) host.startParameters[i + 1] = TgsFrameActionsAddress(host.arrays[i][0]);
+        for (int i = 0; i < 3; ++i) host.startParameters[i + 1] = Address(host.arrays[i][0]);
         frame.CopyStartParameters();
     }
 
@@ -288,14 +288,14 @@ TEST_F(TgsActions, HistoryAndTitle) {
 TEST_F(TgsActions, SaveLoadSetsTheModeAndReadsTheReport) {
     std::uint32_t& mode = host.arrays[0][0];
     std::uint32_t& report = host.arrays[1][0];
-    host.sobModules["SaveLoad"] = TgsFrameActionsStoreCode({{TgsFrameActionsAddress(report), 2}});
+    host.sobModules["SaveLoad"] = StoreCode({{Address(report), 2}});
     EXPECT_EQ(6, frame.RunButtonAction(4));
     EXPECT_EQ(0u, mode);
     EXPECT_EQ(2, frame.PendingRunResult());
     EXPECT_EQ("", LastNotice());
 
     frame.SetPendingRunResult(0);
-    host.sobModules["SaveLoad"] = TgsFrameActionsStoreCode({});
+    host.sobModules["SaveLoad"] = StoreCode({});
     report = 2;  // what the load above left
     EXPECT_EQ(-1, frame.RunButtonAction(3)) << "a save screen left without a choice is no load";
     EXPECT_EQ(1u, mode);
@@ -308,8 +308,8 @@ TEST_F(TgsActions, SaveLoadSetsTheModeAndReadsTheReport) {
 
 TEST_F(TgsActions, SettingsRunTheScriptStartVariable3Names) {
     std::uint32_t& which = host.arrays[2][0];
-    host.sobModules["Config1"] = TgsFrameActionsStoreCode({});
-    host.sobModules["Config2"] = TgsFrameActionsStoreCode({});
+    host.sobModules["Config1"] = StoreCode({});
+    host.sobModules["Config2"] = StoreCode({});
     for (std::uint32_t value : {0u, 1u, 2u, 0xFFFFFFFFu}) {
         which = value;
         host.loads.clear();
@@ -323,19 +323,19 @@ TEST_F(TgsActions, SettingsRunTheScriptStartVariable3Names) {
 }
 
 TEST_F(TgsActions, SettingsWriteTheSecondWordOnlyInsideStartVariable1) {
-    host.sobModules["Config1"] = TgsFrameActionsStoreCode({});
+    host.sobModules["Config1"] = StoreCode({});
     std::vector<std::uint32_t>& block = host.arrays[0];
     // A scalar at block[0], a two-word array at block[1].
-    host.variableTable = {{TgsFrameActionsAddress(block[0]), 4}, {TgsFrameActionsAddress(block[1]), 8}, {TgsFrameActionsAddress(host.arrays[2][0]), 16}};
+    host.variableTable = {{Address(block[0]), 4}, {Address(block[1]), 8}, {Address(host.arrays[2][0]), 16}};
     block = {7, 7, 7, 7};
 
-    host.startParameters[1] = TgsFrameActionsAddress(block[0]);
+    host.startParameters[1] = Address(block[0]);
     frame.CopyStartParameters();
     EXPECT_EQ(-1, frame.RunButtonAction(8));
     EXPECT_EQ(0u, block[0]);
     EXPECT_EQ(7u, block[1]) << "the next variable is untouched";
 
-    host.startParameters[1] = TgsFrameActionsAddress(block[1]);
+    host.startParameters[1] = Address(block[1]);
     frame.CopyStartParameters();
     EXPECT_EQ(-1, frame.RunButtonAction(8));
     EXPECT_EQ(0u, block[1]);
@@ -344,12 +344,12 @@ TEST_F(TgsActions, SettingsWriteTheSecondWordOnlyInsideStartVariable1) {
 }
 
 TEST_F(TgsActions, SettingsChangingSkipReadOnlyStopsSkip) {
-    host.sobModules["Config1"] = TgsFrameActionsStoreCode({});
+    host.sobModules["Config1"] = StoreCode({});
     frame.Modes().skipMode = 1;
     frame.SetButtonState(5, 2);
     host.onTurn = nullptr;
     // The script turns the skip-read-only setting on while it runs.
-    host.sobModules["Config1"] = TgsFrameActionsStoreCode({{reinterpret_cast<std::uint32_t>(&settings()[4]), 0x0100}});
+    host.sobModules["Config1"] = StoreCode({{reinterpret_cast<std::uint32_t>(&settings()[4]), 0x0100}});
     EXPECT_EQ(-1, frame.RunButtonAction(8));
     EXPECT_EQ(1, settings()[5]);
     EXPECT_EQ(0, frame.Modes().skipMode);

@@ -4,15 +4,15 @@
 #include "tests/scenario/tgs/tgs_frame_fixture.h"
 
 namespace tgstest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // What the fake SOB command of the tests below does when SOB code calls it.
-std::function<void()>& TgsFrameCommandsCommandAction() {
+std::function<void()>& CommandAction() {
     static std::function<void()> action;
     return action;
 }
-std::uint32_t TgsFrameCommandsRunCommandAction(std::uint32_t*) {
-    if (TgsFrameCommandsCommandAction()) TgsFrameCommandsCommandAction()();
+std::uint32_t RunCommandAction(std::uint32_t*) {
+    if (CommandAction()) CommandAction()();
     return 0;
 }
 
@@ -23,7 +23,7 @@ protected:
         host.files["SCRIPT\\TGS_INIT.DAT"] = testsupport::TgsInitFile({{"START", 4, 1}, {"EMPTY", 0, 0}});
     }
     ~TgsFrameCommands() override {
-        TgsFrameCommandsCommandAction() = nullptr;
+        CommandAction() = nullptr;
         TgsFrame::DestroyFrame();
         TgsFrame::SetFileSourceForNewFrames(nullptr);
     }
@@ -154,7 +154,7 @@ TEST_F(TgsFrameCommands, AFrameLetGoWhileItRunsGoesWhenItsRunReturns) {
     std::uint32_t* const marks = host.arrays[0].data();
     const std::uint32_t markAddress = reinterpret_cast<std::uint32_t>(marks);
     // The command, then 1 into the mark; the text after the code marks 2.
-    Bytes code = FakeTgsHost::Op(6, reinterpret_cast<std::uint32_t>(&TgsFrameCommandsRunCommandAction));
+    Bytes code = FakeTgsHost::Op(6, reinterpret_cast<std::uint32_t>(&RunCommandAction));
     const Bytes store = FakeTgsHost::StoreCode({{markAddress, 1}});
     code.insert(code.end(), store.begin(), store.end());
     TobCode block;
@@ -181,7 +181,7 @@ TEST_F(TgsFrameCommands, AFrameLetGoWhileItRunsGoesWhenItsRunReturns) {
         bool runningAfter = false;
         int writesAfter = -1;
         TgsFrame* currentAfter = frame;
-        TgsFrameCommandsCommandAction() = [&] {
+        CommandAction() = [&] {
             switch (row.ask) {
             case kDestroy: command = TgsFrame::DestroyFrame(); break;
             case kCreate: command = TgsFrame::CreateFrame(host, 0); break;
@@ -193,7 +193,7 @@ TEST_F(TgsFrameCommands, AFrameLetGoWhileItRunsGoesWhenItsRunReturns) {
         };
         host.symbols[0] = 0x5A5A5A5A;
         EXPECT_EQ(0, TgsFrame::RunScript(host, 0, "start"));
-        TgsFrameCommandsCommandAction() = nullptr;
+        CommandAction() = nullptr;
         EXPECT_EQ(row.command, command);
         EXPECT_EQ(0u, host.symbols[0]) << "retTgsExp: the text ended";
         EXPECT_TRUE(runningAfter);
@@ -228,7 +228,7 @@ TEST_F(TgsFrameCommands, AStateLoadedWhileTheFrameRunsGoesInWhenItsRunReturns) {
     std::uint32_t* const marks = host.arrays[0].data();
     const std::uint32_t markAddress = reinterpret_cast<std::uint32_t>(marks);
     // The load, then 1 into the mark; the text after the code marks 2, op 40 marks 3.
-    Bytes code = FakeTgsHost::Op(6, reinterpret_cast<std::uint32_t>(&TgsFrameCommandsRunCommandAction));
+    Bytes code = FakeTgsHost::Op(6, reinterpret_cast<std::uint32_t>(&RunCommandAction));
     const Bytes store = FakeTgsHost::StoreCode({{markAddress, 1}});
     code.insert(code.end(), store.begin(), store.end());
     TobCode block;
@@ -260,7 +260,7 @@ TEST_F(TgsFrameCommands, AStateLoadedWhileTheFrameRunsGoesInWhenItsRunReturns) {
         std::int32_t loaded = 12345;
         const TgsModule* running = nullptr;
         const TgsModule* currentAfter = nullptr;
-        TgsFrameCommandsCommandAction() = [&] {
+        CommandAction() = [&] {
             running = frame->Modules().current;
             Bytes state(frame->FrameStateSize(false));
             ByteCursor writer(state.data(), state.size());
@@ -271,7 +271,7 @@ TEST_F(TgsFrameCommands, AStateLoadedWhileTheFrameRunsGoesInWhenItsRunReturns) {
         };
         host.symbols[0] = 0x5A5A5A5A;
         EXPECT_EQ(0, TgsFrame::RunScript(host, 0, "start"));
-        TgsFrameCommandsCommandAction() = nullptr;
+        CommandAction() = nullptr;
         EXPECT_EQ(0, loaded);
         ASSERT_NE(nullptr, running);
         EXPECT_EQ(running, currentAfter) << "the running module stays while the run is under way";

@@ -17,15 +17,15 @@
 #include "tests/support/tgs_state_builder.h"
 #include "tools/content/tob_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::FakeTgsHost;
 using testsupport::TgsStateBuilder;
 using testsupport::TobWriter;
-using TgsFrameStateBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 // A module of `lines` numbered lines "<tag>0", "<tag>1", ...
-TgsFrameStateBytes Module(const std::string& tag, int lines) {
+Bytes Module(const std::string& tag, int lines) {
     TobWriter tob;
     tob.Label("top");
     for (int i = 0; i < lines; ++i) tob.Line().Text(tag + std::to_string(i) + "\n");
@@ -63,15 +63,15 @@ protected:
     }
 
     // The frame's state, checked to be exactly FrameStateSize long.
-    static TgsFrameStateBytes Save(TgsFrame& f, bool withHistory) {
-        TgsFrameStateBytes out(f.FrameStateSize(withHistory));
+    static Bytes Save(TgsFrame& f, bool withHistory) {
+        Bytes out(f.FrameStateSize(withHistory));
         ByteCursor cursor(out.data(), out.size());
         EXPECT_EQ(0, f.SaveFrameState(&cursor, withHistory));
         EXPECT_EQ(0u, cursor.Remaining()) << "FrameStateSize is what SaveFrameState writes";
         return out;
     }
 
-    static std::int32_t Load(TgsFrame& f, const TgsFrameStateBytes& state, bool withHistory) {
+    static std::int32_t Load(TgsFrame& f, const Bytes& state, bool withHistory) {
         ByteCursor cursor(static_cast<const void*>(state.data()), state.size());
         return f.LoadFrameState(&cursor, withHistory);
     }
@@ -88,7 +88,7 @@ protected:
 
 // What a state changes, to see that a refused one changed nothing.
 struct Observed {
-    TgsFrameStateBytes state;
+    Bytes state;
     const TgsModule* current;
     std::uint8_t* pc;
     std::map<std::uint32_t, std::uint32_t> regions;
@@ -97,7 +97,7 @@ struct Observed {
 };
 
 Observed Observe(TgsFrame& f, FakeTgsHost& host) {
-    TgsFrameStateBytes state(f.FrameStateSize(true));
+    Bytes state(f.FrameStateSize(true));
     ByteCursor cursor(state.data(), state.size());
     EXPECT_EQ(0, f.SaveFrameState(&cursor, true));
     return {state, f.Modules().current, f.Pc(), host.regions, f.History().Count(), f.History().NextSequence()};
@@ -181,7 +181,7 @@ TEST_F(TgsFrameStateTest, SizeIsWhatIsWrittenAndLoadsBackByteForByte) {
         for (int i = 0; i < TgsFrame::kWindowCount; ++i) f->SetMessageWindow(i, &shown[i]);
         ASSERT_EQ(0, f->StartScript("M"));
         c.setUp(*f, shown);
-        const TgsFrameStateBytes state = Save(*f, c.withHistory);
+        const Bytes state = Save(*f, c.withHistory);
 
         std::unique_ptr<TgsFrame> loaded = FreshFrame();
         ASSERT_EQ(0, Load(*loaded, state, c.withHistory));
@@ -309,8 +309,8 @@ TEST_F(TgsFrameStateTest, WriterBytesAreTheLayoutsBytes) {
     b.choiceBase = 5;
     b.texts[2] = {"words", "Aki", "aki_0002", -1};
 
-    const TgsFrameStateBytes expected = b.Bytes();
-    const TgsFrameStateBytes written = Save(*frame, true);
+    const Bytes expected = b.Bytes();
+    const Bytes written = Save(*frame, true);
     ASSERT_EQ(expected.size(), written.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (expected[i] != written[i]) {
@@ -321,7 +321,7 @@ TEST_F(TgsFrameStateTest, WriterBytesAreTheLayoutsBytes) {
 }
 
 TEST_F(TgsFrameStateTest, SaveAnswersByWhatCouldNotBeWritten) {
-    TgsFrameStateBytes room(8192);
+    Bytes room(8192);
     ByteCursor cursor(room.data(), room.size());
     EXPECT_EQ(2, frame->SaveFrameState(&cursor, true)) << "no module current";
     ASSERT_EQ(0, frame->StartScript("M"));
@@ -344,7 +344,7 @@ TEST_F(TgsFrameStateTest, SaveAnswersByWhatCouldNotBeWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TgsFrameStateBytes out(c.room);
+        Bytes out(c.room);
         ByteCursor short_(out.data(), out.size());
         EXPECT_EQ(c.result, frame->SaveFrameState(&short_, true));
     }
@@ -372,7 +372,7 @@ TEST_F(TgsFrameStateTest, ChoiceTextsAreCutToWhatTheirLengthByteHolds) {
         const char* choices[2] = {c.text.c_str(), "after"};
         f->ShowChoices(choices, 2, 0);
         shown[0].SetText("the window after the choices", 28);
-        const TgsFrameStateBytes state = Save(*f, false);
+        const Bytes state = Save(*f, false);
 
         std::unique_ptr<TgsFrame> loaded = FreshFrame();
         ASSERT_EQ(0, Load(*loaded, state, false));
@@ -426,7 +426,7 @@ TEST_F(TgsFrameStateTest, LoadedRecordsComeBackEqual) {
     b.choiceBase = 4;
     b.texts[3] = {"spoken", "秋子", "aki_9", -1};
     b.texts[0] = {"plain", "", "", -1};
-    const TgsFrameStateBytes state = b.Bytes();
+    const Bytes state = b.Bytes();
 
     ASSERT_EQ(0, Load(*frame, state, true));
     const TgsScenarioState& s = frame->Scenario();
@@ -644,7 +644,7 @@ TEST_F(TgsFrameStateTest, EachDamagedFieldIsRefusedWithNothingChanged) {
         b.texts[1] = {"kept", "", "", -1};
         c.damage(b);
         const Observed before = Observe(*frame, host);
-        const TgsFrameStateBytes state = b.Bytes();
+        const Bytes state = b.Bytes();
         ByteCursor cursor(static_cast<const void*>(state.data()), state.size());
         TgsFrameStatePending pending;
         EXPECT_EQ(c.result, frame->ParseFrameState(&cursor, true, &pending));
@@ -683,13 +683,13 @@ TEST_F(TgsFrameStateTest, StatesCutShortOrMutatedLoadWholeOrChangeNothing) {
     b.texts[4] = {"other", "", "", -1};
     b.backgrounds[0].name = "BG01";
     b.slots[3].name = "CH01";
-    const TgsFrameStateBytes full = b.Bytes();
+    const Bytes full = b.Bytes();
 
     ASSERT_EQ(0, frame->StartScript("M"));
     frame->History().AddTextLine("before", 6, 20, nullptr, nullptr, 0);
     const Observed before = Observe(*frame, host);
     for (std::size_t length = 0; length < full.size(); ++length) {
-        const TgsFrameStateBytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+        const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
         testsupport::GuardedBytes guarded(cut);
         ByteCursor cursor(static_cast<const void*>(guarded.Data()), guarded.Size());
         const std::int32_t result = frame->LoadFrameState(&cursor, true);
@@ -698,7 +698,7 @@ TEST_F(TgsFrameStateTest, StatesCutShortOrMutatedLoadWholeOrChangeNothing) {
     }
     ExpectUnchanged(before, *frame, host);
 
-    for (const TgsFrameStateBytes& copy : testsupport::MutatedCopies(full, 5821, 400)) {
+    for (const Bytes& copy : testsupport::MutatedCopies(full, 5821, 400)) {
         std::unique_ptr<TgsFrame> f = FreshFrame();
         ASSERT_EQ(0, f->StartScript("M"));
         const Observed start = Observe(*f, host);
@@ -711,7 +711,7 @@ TEST_F(TgsFrameStateTest, StatesCutShortOrMutatedLoadWholeOrChangeNothing) {
             continue;
         }
         // A state that read is a consistent one: it saves again, exactly as large as it says.
-        TgsFrameStateBytes again(f->FrameStateSize(true));
+        Bytes again(f->FrameStateSize(true));
         ByteCursor writer(again.data(), again.size());
         EXPECT_EQ(0, f->SaveFrameState(&writer, true));
         EXPECT_EQ(0u, writer.Remaining());

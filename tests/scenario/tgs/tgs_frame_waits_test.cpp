@@ -12,7 +12,7 @@
 #include "tests/support/tgs_wait_doubles.h"
 #include "tools/content/tob_writer.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::ChoiceListDouble;
 using testsupport::PartDouble;
@@ -22,12 +22,12 @@ using testsupport::TurnInput;
 using testsupport::WindowDouble;
 
 // What the fake SOB command of a system script does when its code calls it.
-std::function<void()>& TgsFrameWaitsCommandAction() {
+std::function<void()>& CommandAction() {
     static std::function<void()> action;
     return action;
 }
-std::uint32_t TgsFrameWaitsRunCommandAction(std::uint32_t*) {
-    if (TgsFrameWaitsCommandAction()) TgsFrameWaitsCommandAction()();
+std::uint32_t RunCommandAction(std::uint32_t*) {
+    if (CommandAction()) CommandAction()();
     return 0;
 }
 
@@ -769,7 +769,7 @@ TEST_F(TgsChoiceWait, ALoadFromTheWaitOfOp13KeepsTheModuleOfItsChoiceTexts) {
     std::int32_t saved = 12345;
     std::int32_t loaded = 12345;
     const TgsModule* currentAfter = nullptr;
-    TgsFrameWaitsCommandAction() = [&] {
+    CommandAction() = [&] {
         std::vector<std::uint8_t> state(frame.FrameStateSize(false));
         ByteCursor writer(state.data(), state.size());
         saved = frame.SaveFrameState(&writer, false);
@@ -778,14 +778,14 @@ TEST_F(TgsChoiceWait, ALoadFromTheWaitOfOp13KeepsTheModuleOfItsChoiceTexts) {
         loaded = frame.LoadFrameState(&reader, false);
         currentAfter = frame.Modules().current;
     };
-    std::vector<std::uint8_t> saveLoad = TurnHost::Op(6, reinterpret_cast<std::uint32_t>(&TgsFrameWaitsRunCommandAction));
+    std::vector<std::uint8_t> saveLoad = TurnHost::Op(6, reinterpret_cast<std::uint32_t>(&RunCommandAction));
     const std::vector<std::uint8_t> end = TurnHost::Op(0);
     saveLoad.insert(saveLoad.end(), end.begin(), end.end());
     host.sobModules["SaveLoad"] = saveLoad;
     host.turns.assign(1, TurnInput{});
     host.turns[0].partClicked = 4;
     const std::int32_t result = frame.Run();
-    TgsFrameWaitsCommandAction() = nullptr;
+    CommandAction() = nullptr;
     ASSERT_EQ(0, saved) << "the load button ran the script";
     EXPECT_EQ(0, loaded);
     EXPECT_EQ(running, currentAfter) << "the module of the choice texts stays during the wait";

@@ -30,7 +30,7 @@
 #include "tests/support/ui_test_group.h"
 #include "tests/support/real_screen_services.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 using testsupport::AnchorEntry;
 using testsupport::ChoiceListDouble;
@@ -47,7 +47,7 @@ struct Operand {
     std::int32_t value;
 };
 Operand Given(std::int32_t value) { return {1, value}; }
-const Operand kTgsFrameWindowsAbsent{0, 0};
+const Operand kAbsent{0, 0};
 
 // Counts its Finish, as an effect that a stop ends.
 class FinishCountingTask : public WithDeletingDestructor<FinishCountingTask, ScheduledTask> {
@@ -487,7 +487,7 @@ TEST_F(TgsWindowFade, FadingOutRunsOverTheAbsentDurationAndHidesEverything) {
     frame.choicesShown = 1;
     list.visible = true;
     RecordTurns(150);
-    EXPECT_EQ(0, RunOp(117, {Given(0), kTgsFrameWindowsAbsent, Given(0)}));
+    EXPECT_EQ(0, RunOp(117, {Given(0), kAbsent, Given(0)}));
     // t = 0, 150, 300 of 300 ms: 255 - t x 255 / 300.
     EXPECT_EQ((std::vector<int>{255, 128, 0}), windowOpacity);
     EXPECT_EQ((std::vector<int>{255, 128, 0}), buttonOpacity);

@@ -7,14 +7,14 @@
 
 #include "scenario/tgs/tgs_module.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-using TgsInitFileBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 TEST(TgsInitFile, ShortestRecordsAreCountedByWhatTheyTake) {
     struct Case {
         const char* what;
-        TgsInitFileBytes bytes;
+        Bytes bytes;
         bool accepted;
         std::size_t records;
     };

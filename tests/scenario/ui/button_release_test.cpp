@@ -12,15 +12,15 @@
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/ui_bench.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kButtonReleaseGothic[] = "ＭＳ ゴシック";
+const char kGothic[] = "ＭＳ ゴシック";
 
 class ButtonReleaseTest : public testsupport::UiBench {};
 
 TEST_F(ButtonReleaseTest, PartsAndGroupStayCleanAfterTheirFontsImagesAndListsGo) {
     auto* font = new AntialiasFont;
-    ASSERT_EQ(0, font->SetFont(16, false, 0, kButtonReleaseGothic));
+    ASSERT_EQ(0, font->SetFont(16, false, 0, kGothic));
     auto* strip = new Image;
     ASSERT_EQ(0, strip->Create(20, 8, 32, 0));
     auto* list = new SpriteList;

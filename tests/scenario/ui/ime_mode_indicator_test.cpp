@@ -17,9 +17,9 @@
 #include "tests/scenario/text/box_font.h"
 #include "tests/support/ui_bench.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kImeModeIndicatorGothic[] = "ＭＳ ゴシック";
+const char kGothic[] = "ＭＳ ゴシック";
 
 class ImeIndicatorTest : public testsupport::UiBench {
 protected:
@@ -58,7 +58,7 @@ TEST_F(ImeIndicatorTest, TheLabelsFollowTheModes) {
 
 TEST_F(ImeIndicatorTest, TheLabelsAreWhatTheSameFontDraws) {
     AntialiasFont face;
-    ASSERT_EQ(0, face.SetFont(16, false, 0, kImeModeIndicatorGothic));
+    ASSERT_EQ(0, face.SetFont(16, false, 0, kGothic));
     SetIme(false, 0, 0);
     ImeModeIndicator indicator;
     ASSERT_EQ(0, indicator.Create(&canvas.Sprites(), &app.Ime(), &face, 40, 40, false, 0));

@@ -10,9 +10,9 @@
 #include "tests/scenario/ui/list_part_fixture.h"
 
 namespace listtest {
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char* const kListPartFacesNoMask = ListPart::kNoMaskName;
+const char* const kNoMask = ListPart::kNoMaskName;
 
 TEST_F(ListPartTest, RowsStackAtTheStepAndCentreOnTheLine) {
     const struct {
@@ -194,7 +194,7 @@ TEST_F(ListPartTest, AMissingFileAnswersItsStepWithTheFacesReleased) {
         {"row face alone", {none, nullptr, nullptr}, 8},
         {"header overlay mask", {"face.bmp", nullptr, nullptr, "face.bmp", none, nullptr}, 9},
         {"header plain mask", {"face.bmp", nullptr, nullptr, "face.bmp", "over.bmp", none}, 11},
-        {"header face over a mask", {"face.bmp", nullptr, nullptr, none, kListPartFacesNoMask, nullptr}, 13},
+        {"header face over a mask", {"face.bmp", nullptr, nullptr, none, kNoMask, nullptr}, 13},
         {"header face alone", {"face.bmp", nullptr, nullptr, none, nullptr, nullptr}, 15},
         {"footer overlay mask", {"face.bmp", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, none}, 16},
         {"footer plain mask", {"face.bmp", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, none}, 18},
@@ -231,11 +231,11 @@ TEST_F(ListPartTest, TheNoMaskNameIsNeverReadAndGivesAFaceOfItsOwn) {
     Make(100, 300, 50, 20, 0);
     list.SetHighlight(0, 0);
     // Alone it names no file.
-    EXPECT_EQ(1, list.SetFacesFromFiles(1, false, false, nullptr, kListPartFacesNoMask, kListPartFacesNoMask, nullptr, nullptr, nullptr, nullptr,
+    EXPECT_EQ(1, list.SetFacesFromFiles(1, false, false, nullptr, kNoMask, kNoMask, nullptr, nullptr, nullptr, nullptr,
                                         nullptr, nullptr));
     // A header of "no mask" names only is no header.
-    ASSERT_EQ(0, list.SetFacesFromFiles(1, false, false, "face.bmp", kListPartFacesNoMask, nullptr, nullptr, kListPartFacesNoMask, kListPartFacesNoMask,
-                                        kListPartFacesNoMask, nullptr, kListPartFacesNoMask));
+    ASSERT_EQ(0, list.SetFacesFromFiles(1, false, false, "face.bmp", kNoMask, nullptr, nullptr, kNoMask, kNoMask,
+                                        kNoMask, nullptr, kNoMask));
     EXPECT_EQ(nullptr, list.HeaderFace());
     EXPECT_EQ(nullptr, list.FooterFace());
     Image* const face = list.RowFace();

@@ -14,9 +14,9 @@
 #include "scenario/ui/ui_panel.h"
 #include "tests/support/ui_bench.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kSelectListPartGothic[] = "ＭＳ ゴシック";
+const char kGothic[] = "ＭＳ ゴシック";
 const char kMincho[] = "ＭＳ 明朝";
 constexpr std::uint32_t kBack = 0xC0C0DCC0;
 constexpr std::uint32_t kFrame = 0xFFFF9CBF;
@@ -28,7 +28,7 @@ class SelectListTest : public testsupport::UiBench {
 protected:
     void SetUp() override {
         UiBench::SetUp();
-        ASSERT_EQ(0, font.SetFont(16, false, 0, kSelectListPartGothic));
+        ASSERT_EQ(0, font.SetFont(16, false, 0, kGothic));
         // A vertical thumb strip: 4 faces of 8 x 20 side by side.
         testsupport::DibLayout thumb;
         thumb.bitCount = 24;
@@ -301,14 +301,14 @@ TEST_F(SelectListTest, AFacesOnlyListDrawsEachRowInItsFace) {
     SelectListPart list;
     ASSERT_EQ(0, list.Setup(&List(), 0, &font, -5, 200, 100, 100, "thumb.bmp", 0, 0, 92, 320, 100, 0, nullptr, 3, 0));
     ASSERT_EQ(0, list.AddItem(nullptr, kMincho, false));
-    ASSERT_EQ(0, list.AddItem(nullptr, kSelectListPartGothic, true));
+    ASSERT_EQ(0, list.AddItem(nullptr, kGothic, true));
     EXPECT_EQ(2, list.RowCount());
     Image expected;
     ASSERT_EQ(0, expected.Create(200, 92, 32, 0));
     expected.FillValue(kBack, nullptr);
     AntialiasFont same;
-    ASSERT_EQ(0, same.SetFont(16, false, 0, kSelectListPartGothic));
-    const char* const faces[2] = {kMincho, kSelectListPartGothic};
+    ASSERT_EQ(0, same.SetFont(16, false, 0, kGothic));
+    const char* const faces[2] = {kMincho, kGothic};
     for (std::int32_t n = 0; n < 2; ++n) {
         same.SetFace(faces[n]);
         expected.DrawTextAntialias(2, n * 19, faces[n], &same);

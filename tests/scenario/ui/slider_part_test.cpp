@@ -16,18 +16,18 @@
 #include "tests/support/ui_bench.h"
 #include "tests/support/ui_test_group.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-constexpr std::uint32_t kSliderPartFace = 0xd4d0c8;
+constexpr std::uint32_t kFace = 0xd4d0c8;
 constexpr std::uint32_t kTrack = 0xe2dfda;
-constexpr std::uint32_t kSliderPartLight = 0xF0EFEC;
-constexpr std::uint32_t kSliderPartDark = 0x6A6864;
-constexpr std::uint32_t kSliderPartDarkest = 0x353432;
+constexpr std::uint32_t kLight = 0xF0EFEC;
+constexpr std::uint32_t kDark = 0x6A6864;
+constexpr std::uint32_t kDarkest = 0x353432;
 constexpr std::uint32_t kHoverWash = 0x400080ff;
 constexpr std::uint32_t kPressedWash = 0x4000ff80;
 
 // A wash over a pixel: each channel (wash x opacity + pixel x (255 - opacity)) >> 8.
-std::uint32_t SliderPartWashed(std::uint32_t pixel, std::uint32_t wash) {
+std::uint32_t Washed(std::uint32_t pixel, std::uint32_t wash) {
     const std::uint32_t op = wash >> 24;
     std::uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -44,15 +44,15 @@ std::uint32_t SliderPartWashed(std::uint32_t pixel, std::uint32_t wash) {
 std::uint32_t ThumbStripPixel(std::int32_t face, std::int32_t a, std::int32_t b, std::int32_t breadth) {
     const std::int32_t W = 4;
     const std::int32_t H = breadth;
-    if (a == W - 2 && b >= 1 && b <= H - 3) return kSliderPartDark;
-    if (b == H - 2 && a >= 1 && a <= W - 2) return kSliderPartDark;
-    if (a == W - 1 && b <= H - 2) return kSliderPartDarkest;
-    if (b == H - 1) return kSliderPartDarkest;
-    if (a == 0 && b >= 1) return kSliderPartLight;
-    if (b == 0) return kSliderPartLight;
-    if (face == 1) return SliderPartWashed(kSliderPartFace, kHoverWash);
-    if (face == 2) return SliderPartWashed(kSliderPartFace, kPressedWash);
-    return kSliderPartFace;
+    if (a == W - 2 && b >= 1 && b <= H - 3) return kDark;
+    if (b == H - 2 && a >= 1 && a <= W - 2) return kDark;
+    if (a == W - 1 && b <= H - 2) return kDarkest;
+    if (b == H - 1) return kDarkest;
+    if (a == 0 && b >= 1) return kLight;
+    if (b == 0) return kLight;
+    if (face == 1) return Washed(kFace, kHoverWash);
+    if (face == 2) return Washed(kFace, kPressedWash);
+    return kFace;
 }
 
 // The strip pixel a tiled thumb of length n shows at a: the start cap (pixel 0), the 1-pixel
@@ -77,7 +77,7 @@ protected:
     // A drawn slider at (100, 100), breadth 16: arrows 16 x 16, a track 200 long after a 232
     // layout.
     void MakeDrawn(SliderPart& slider, bool vertical = false, std::uint32_t arrowColour = 0) {
-        ASSERT_EQ(0, slider.Create(&List(), 0, 100, 100, vertical, 16, kSliderPartFace, kTrack, kHoverWash, kPressedWash,
+        ASSERT_EQ(0, slider.Create(&List(), 0, 100, 100, vertical, 16, kFace, kTrack, kHoverWash, kPressedWash,
                                    arrowColour, 0));
     }
     // Range 100, page 20 over a 200-pixel track.
@@ -306,12 +306,12 @@ TEST_F(SliderTest, TheDrawnThumbIsItsStripTiledToLength) {
     EXPECT_EQ(kTrack, track->GetPixel(199, 15) & 0xFFFFFF);
     // On the canvas: the thumb over the track, the arrows at both ends.
     Redraw();
-    EXPECT_EQ(kSliderPartLight, Pixel(116, 100));
-    EXPECT_EQ(kSliderPartFace, Pixel(130, 105));
-    EXPECT_EQ(kSliderPartDarkest, Pixel(155, 105));
+    EXPECT_EQ(kLight, Pixel(116, 100));
+    EXPECT_EQ(kFace, Pixel(130, 105));
+    EXPECT_EQ(kDarkest, Pixel(155, 105));
     EXPECT_EQ(kTrack, Pixel(156, 105));
     EXPECT_EQ(kTrack, Pixel(315, 105));
-    EXPECT_EQ(kSliderPartLight, Pixel(316, 100)) << "the increment arrow";
+    EXPECT_EQ(kLight, Pixel(316, 100)) << "the increment arrow";
     EXPECT_EQ(kBackground, Pixel(332, 105));
 }
 
@@ -321,7 +321,7 @@ TEST_F(SliderTest, EachStateShowsItsThumbFace) {
     const struct {
         std::uint8_t state;
         std::uint32_t interior;
-    } cases[] = {{0, kSliderPartFace}, {1, SliderPartWashed(kSliderPartFace, kHoverWash)}, {2, SliderPartWashed(kSliderPartFace, kPressedWash)}, {3, kSliderPartFace}};
+    } cases[] = {{0, kFace}, {1, Washed(kFace, kHoverWash)}, {2, Washed(kFace, kPressedWash)}, {3, kFace}};
     for (const auto& c : cases) {
         slider.SetPartState(SliderPartBase::kTrack, c.state);
         Redraw();
@@ -417,10 +417,10 @@ TEST_F(SliderTest, DrawnArrowsCarryTheirTriangle) {
     Redraw();
     // The left arrow's 13 x 13 interior at (101, 101): column i at x = 4 + i, rows 6 - i..6 + i.
     EXPECT_EQ(0x102030u, Pixel(101 + 4, 101 + 6));
-    EXPECT_EQ(kSliderPartFace, Pixel(101 + 4, 101 + 5));
+    EXPECT_EQ(kFace, Pixel(101 + 4, 101 + 5));
     EXPECT_EQ(0x102030u, Pixel(101 + 8, 101 + 2));
     EXPECT_EQ(0x102030u, Pixel(101 + 8, 101 + 10));
-    EXPECT_EQ(kSliderPartFace, Pixel(101 + 9, 101 + 6));
+    EXPECT_EQ(kFace, Pixel(101 + 9, 101 + 6));
     // The right arrow at (316, 100): column i at x = 4 + 4 - i.
     EXPECT_EQ(0x102030u, Pixel(317 + 8, 101 + 6));
     EXPECT_EQ(0x102030u, Pixel(317 + 4, 101 + 2));
@@ -432,8 +432,8 @@ TEST_F(SliderTest, DrawnArrowsCarryTheirTriangle) {
     EXPECT_EQ(0x808080u, strip->GetPixel(48 + 1 + 8, 1 + 10) & 0xFFFFFF);
     EXPECT_EQ(0xFFFFFFu, strip->GetPixel(48 + 1 + 9, 1 + 3) & 0xFFFFFF) << "the white copy's last column";
     EXPECT_EQ(0xFFFFFFu, strip->GetPixel(48 + 1 + 9, 1 + 11) & 0xFFFFFF) << "the white copy's last column";
-    EXPECT_EQ(kSliderPartFace, strip->GetPixel(48 + 1 + 9, 1 + 2) & 0xFFFFFF);
-    EXPECT_EQ(kSliderPartFace, strip->GetPixel(48 + 1 + 3, 1 + 6) & 0xFFFFFF);
+    EXPECT_EQ(kFace, strip->GetPixel(48 + 1 + 9, 1 + 2) & 0xFFFFFF);
+    EXPECT_EQ(kFace, strip->GetPixel(48 + 1 + 3, 1 + 6) & 0xFFFFFF);
     // Disabled on the canvas at value 0.
     slider.SetValue(0);
     Redraw();
@@ -455,10 +455,10 @@ TEST_F(SliderTest, AVerticalSliderLaysOutDownwards) {
     ASSERT_NE(nullptr, thumb);
     EXPECT_EQ(48, thumb->Width()) << "faces side by side";
     EXPECT_EQ(40, thumb->Height());
-    EXPECT_EQ(kSliderPartLight, thumb->GetPixel(5, 0) & 0xFFFFFF);
-    EXPECT_EQ(kSliderPartFace, thumb->GetPixel(5, 20) & 0xFFFFFF);
-    EXPECT_EQ(kSliderPartDark, thumb->GetPixel(5, 38) & 0xFFFFFF);
-    EXPECT_EQ(kSliderPartDarkest, thumb->GetPixel(5, 39) & 0xFFFFFF);
+    EXPECT_EQ(kLight, thumb->GetPixel(5, 0) & 0xFFFFFF);
+    EXPECT_EQ(kFace, thumb->GetPixel(5, 20) & 0xFFFFFF);
+    EXPECT_EQ(kDark, thumb->GetPixel(5, 38) & 0xFFFFFF);
+    EXPECT_EQ(kDarkest, thumb->GetPixel(5, 39) & 0xFFFFFF);
 }
 
 // --- Image sliders ---
@@ -543,7 +543,7 @@ TEST_F(SliderTest, ImageCreationCodes) {
     EXPECT_EQ(10, slider.DecArrow()->GetWidth());
     EXPECT_EQ(12, slider.TrackX());
     EXPECT_EQ(2, slider.ThumbStart());
-    EXPECT_EQ(1, SliderPart().Create(&List(), 0, 0, 0, false, 7, kSliderPartFace, kTrack, 0, 0, 0, 0)) << "breadth 7";
+    EXPECT_EQ(1, SliderPart().Create(&List(), 0, 0, 0, false, 7, kFace, kTrack, 0, 0, 0, 0)) << "breadth 7";
 }
 
 // --- Pointer and keys ---
@@ -786,7 +786,7 @@ TEST(SliderFocus, FocusPointerModes) {
         testsupport::UiTestGroup group(journal);
         SpriteList list;
         SliderPart slider;
-        ASSERT_EQ(0, slider.Create(&list, 0, 100, 100, false, 16, kSliderPartFace, kTrack, kHoverWash, kPressedWash, 0, 0));
+        ASSERT_EQ(0, slider.Create(&list, 0, 100, 100, false, 16, kFace, kTrack, kHoverWash, kPressedWash, 0, 0));
         ASSERT_EQ(0, slider.Setup(232, 100, 20, 40, 0, 0));
         ASSERT_EQ(0, slider.JoinGroup(&group, -1));
         group.focusPointerMode = c.mode;
@@ -850,10 +850,10 @@ TEST_F(SliderTest, ThePanelEntersTheArrowsWithTheSliderAndCopiesItsSettings) {
     panel.SetSliderPageActions(18, 19);
     panel.SetSliderSettings(2, -3);
     UiPart* part = nullptr;
-    EXPECT_EQ(1, panel.NewSliderPart(&part, 10, 10, false, 7, kSliderPartFace, kTrack, kHoverWash, kPressedWash, 0, 0));
+    EXPECT_EQ(1, panel.NewSliderPart(&part, 10, 10, false, 7, kFace, kTrack, kHoverWash, kPressedWash, 0, 0));
     EXPECT_EQ(nullptr, part);
     EXPECT_TRUE(panel.Parts().empty());
-    ASSERT_EQ(0, panel.NewSliderPart(&part, 10, 10, false, 16, kSliderPartFace, kTrack, kHoverWash, kPressedWash, 0, 0));
+    ASSERT_EQ(0, panel.NewSliderPart(&part, 10, 10, false, 16, kFace, kTrack, kHoverWash, kPressedWash, 0, 0));
     auto* slider = static_cast<SliderPart*>(part);
     EXPECT_EQ(kUiSlider, part->TypeCode());
     EXPECT_EQ(18, slider->PageUpAction());
@@ -885,7 +885,7 @@ TEST_F(SliderTest, ThePanelEntersTheArrowsWithTheSliderAndCopiesItsSettings) {
     EXPECT_EQ(nullptr, panel.FindUiPart(incWord));
     EXPECT_EQ(nullptr, other->Neighbour(UiPart::kLeft));
 
-    ASSERT_EQ(0, panel.NewSliderPart(&part, 10, 10, true, 16, kSliderPartFace, kTrack, kHoverWash, kPressedWash, 0, 0));
+    ASSERT_EQ(0, panel.NewSliderPart(&part, 10, 10, true, 16, kFace, kTrack, kHoverWash, kPressedWash, 0, 0));
     slider = static_cast<SliderPart*>(part);
     const std::uint32_t word = HandleTable<UiPartContent>::WordOf(slider->DecArrow());
     panel.DeleteParts();

@@ -22,10 +22,10 @@
 #include "tests/scenario/text/box_font.h"
 #include "tests/support/ui_bench.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 // Shift-JIS: あ, い, う.
-const char kTextBoxPartA[] = "\x82\xA0";
+const char kA[] = "\x82\xA0";
 const char kI[] = "\x82\xA2";
 const char kU[] = "\x82\xA4";
 
@@ -130,13 +130,13 @@ TEST_F(TextBoxTest, AFullBoxNeverTakesHalfAPair) {
     ASSERT_EQ(0, box->Create(&canvas.Sprites(), 0, &scheduler, nullptr, &font, 200, CallerText(), 10, 10, 0, false, 0));
     ASSERT_EQ(0, group.InsertPart(box.get(), -1));
     Focus(*box);
-    Type(std::string("abcd") + kTextBoxPartA);
+    Type(std::string("abcd") + kA);
     EXPECT_STREQ("abcd", box->Text());
-    Type(std::string("e") + kTextBoxPartA + "f");
+    Type(std::string("e") + kA + "f");
     EXPECT_STREQ("abcde", box->Text());
     // A text set by script is cut at a whole character too.
-    ASSERT_EQ(0, box->SetText((std::string("ab") + kTextBoxPartA + kI).c_str()));
-    EXPECT_EQ(std::string("ab") + kTextBoxPartA, box->Text());
+    ASSERT_EQ(0, box->SetText((std::string("ab") + kA + kI).c_str()));
+    EXPECT_EQ(std::string("ab") + kA, box->Text());
     EXPECT_EQ(0, box->Caret());
 }
 
@@ -263,9 +263,9 @@ TEST_F(TextBoxTest, BackspaceRemovesTheWholeCharacterBeforeTheCaret) {
     } cases[] = {
         {"a pair after an odd run of lead-range bytes", "\x81\x81\x82\xA0", "\x81\x81"},
         {"one byte after an even run", "\x82\x9F" "A", "\x82\x9F"},
-        {"a pair after a one-byte character", std::string("A") + kTextBoxPartA, "A"},
+        {"a pair after a one-byte character", std::string("A") + kA, "A"},
         {"the only one-byte character", "A", ""},
-        {"a pair alone", kTextBoxPartA, ""},
+        {"a pair alone", kA, ""},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(0, box->SetText(c.text.c_str()));
@@ -276,7 +276,7 @@ TEST_F(TextBoxTest, BackspaceRemovesTheWholeCharacterBeforeTheCaret) {
         EXPECT_EQ(static_cast<std::int32_t>(c.left.size()), box->Caret()) << c.name;
     }
     // Delete takes the character at the caret.
-    ASSERT_EQ(0, box->SetText((std::string(kTextBoxPartA) + "b").c_str()));
+    ASSERT_EQ(0, box->SetText((std::string(kA) + "b").c_str()));
     Key(VK_DELETE);
     EXPECT_STREQ("b", box->Text());
 }
@@ -285,8 +285,8 @@ TEST_F(TextBoxTest, AWideOnlyBoxRefusesOneByteCharacters) {
     auto box = MakeBox(10, 10, BoxShape{0, 300});
     box->SetWideOnly(true);
     Focus(*box);
-    Type(std::string("a") + kTextBoxPartA + "b1" + kI);
-    EXPECT_EQ(std::string(kTextBoxPartA) + kI, box->Text());
+    Type(std::string("a") + kA + "b1" + kI);
+    EXPECT_EQ(std::string(kA) + kI, box->Text());
 }
 
 TEST_F(TextBoxTest, ABlockTakesLineFeedsWhileItHasAFreeLine) {
@@ -365,11 +365,11 @@ TEST_F(TextBoxTest, TheCaretSitsAfterTheTextInBothDirections) {
         POINT caret;
         SIZE size;
     } cases[] = {
-        {"one line across", false, {0, 100, 2, 0, true}, std::string("ab") + kTextBoxPartA, {200 + 3 + 32, 100 + 3}, {2, 16}},
-        {"one line down", true, {0, 100, 2, 0, true}, std::string("ab") + kTextBoxPartA, {200 + 3, 100 + 3 + 32}, {16, 2}},
-        {"a block across", false, {3, 100, 2, 4, true}, std::string("abc\nd") + kTextBoxPartA, {200 + 3 + 24, 100 + 3 + 20},
+        {"one line across", false, {0, 100, 2, 0, true}, std::string("ab") + kA, {200 + 3 + 32, 100 + 3}, {2, 16}},
+        {"one line down", true, {0, 100, 2, 0, true}, std::string("ab") + kA, {200 + 3, 100 + 3 + 32}, {16, 2}},
+        {"a block across", false, {3, 100, 2, 4, true}, std::string("abc\nd") + kA, {200 + 3 + 24, 100 + 3 + 20},
          {2, 16}},
-        {"a block down", true, {3, 100, 2, 4, true}, std::string("abc\nd") + kTextBoxPartA, {200 + 3 + 20, 100 + 3 + 24},
+        {"a block down", true, {3, 100, 2, 4, true}, std::string("abc\nd") + kA, {200 + 3 + 20, 100 + 3 + 24},
          {16, 2}},
     };
     for (const auto& c : cases) {
@@ -460,7 +460,7 @@ TEST_F(TextBoxTest, FocusOpensTheImeWhenAskedAndBlurClosesIt) {
 
 TEST_F(TextBoxTest, TheCompositionShowsAtTheCaretWithItsRangeReversed) {
     testsupport::BenchImm& imm = m_sources.imm;
-    const std::string composition = std::string(kTextBoxPartA) + kI + kU;
+    const std::string composition = std::string(kA) + kI + kU;
     const struct {
         const char* name;
         LONG cursor;

@@ -13,17 +13,17 @@
 #include "tests/support/ui_bench.h"
 #include "tests/support/ui_test_group.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kTextButtonGothic[] = "ＭＳ ゴシック";
-constexpr std::uint32_t kTextButtonFace = 0xd4d0c8;
-constexpr std::uint32_t kTextButtonLight = 0xF0EFEC;
-constexpr std::uint32_t kTextButtonDark = 0x6A6864;
-constexpr std::uint32_t kTextButtonDarkest = 0x353432;
+const char kGothic[] = "ＭＳ ゴシック";
+constexpr std::uint32_t kFace = 0xd4d0c8;
+constexpr std::uint32_t kLight = 0xF0EFEC;
+constexpr std::uint32_t kDark = 0x6A6864;
+constexpr std::uint32_t kDarkest = 0x353432;
 constexpr std::uint32_t kWash = 0x400080ff;
 
 // The hover and pressed wash: each channel (wash x opacity + pixel x (255 - opacity)) >> 8.
-std::uint32_t TextButtonWashed(std::uint32_t pixel) {
+std::uint32_t Washed(std::uint32_t pixel) {
     const std::uint32_t op = kWash >> 24;
     std::uint32_t out = pixel & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -40,17 +40,17 @@ std::uint32_t TextButtonWashed(std::uint32_t pixel) {
 // face with a black outer edge, a dark inner top and left, its content one pixel right and
 // down and washed inside that.
 std::uint32_t DrawnFacePixel(std::int32_t k, std::int32_t x, std::int32_t y, std::int32_t W, std::int32_t H) {
-    const std::uint32_t first = k == 2 ? 0 : kTextButtonLight;
-    const std::uint32_t second = k == 2 ? 0 : kTextButtonDarkest;
+    const std::uint32_t first = k == 2 ? 0 : kLight;
+    const std::uint32_t second = k == 2 ? 0 : kDarkest;
     if (y == H - 1 || x == W - 1) return second;
     if (y == 0 || x == 0) return first;
-    if (y == H - 2 || x == W - 2) return kTextButtonDark;
-    if (k == 1 && x >= 2 && x <= W - 4 && y >= 2 && y <= H - 4) return TextButtonWashed(kTextButtonFace);
+    if (y == H - 2 || x == W - 2) return kDark;
+    if (k == 1 && x >= 2 && x <= W - 4 && y >= 2 && y <= H - 4) return Washed(kFace);
     if (k == 2) {
-        if (y == 1 || x == 1) return kTextButtonDark;
-        if (x >= 3 && x <= W - 4 && y >= 3 && y <= H - 4) return TextButtonWashed(kTextButtonFace);
+        if (y == 1 || x == 1) return kDark;
+        if (x >= 3 && x <= W - 4 && y >= 3 && y <= H - 4) return Washed(kFace);
     }
-    return kTextButtonFace;
+    return kFace;
 }
 
 class TextButtonTest : public testsupport::UiBench {
@@ -106,12 +106,12 @@ TEST_F(TextButtonTest, DrawnFacesMatchTheirLayout) {
     EXPECT_TRUE(button.RectHit());
     // On the canvas: the normal face, then the disabled one.
     Redraw();
-    EXPECT_EQ(kTextButtonLight, Pixel(100, 100));
-    EXPECT_EQ(kTextButtonFace, Pixel(105, 105));
+    EXPECT_EQ(kLight, Pixel(100, 100));
+    EXPECT_EQ(kFace, Pixel(105, 105));
     EXPECT_TRUE(button.SetEnabled(false));
     EXPECT_EQ(3, ShownFace(button));
     Redraw();
-    EXPECT_EQ(kTextButtonFace, Pixel(105, 105));
+    EXPECT_EQ(kFace, Pixel(105, 105));
 }
 
 TEST_F(TextButtonTest, DrawnButtonsWithoutFontNeedEightPixels) {
@@ -136,7 +136,7 @@ TEST_F(TextButtonTest, DrawnButtonsWithoutFontNeedEightPixels) {
 
 TEST_F(TextButtonTest, ACaptionSizesAndCentresTheButton) {
     AntialiasFont font;
-    ASSERT_EQ(0, font.SetFont(16, false, 0, kTextButtonGothic));
+    ASSERT_EQ(0, font.SetFont(16, false, 0, kGothic));
     std::int32_t size[2] = {0, 0};
     font.TextExtent("OK", size, nullptr, nullptr, true, nullptr);
     RECT bounds;
@@ -161,12 +161,12 @@ TEST_F(TextButtonTest, ACaptionSizesAndCentresTheButton) {
         for (std::int32_t x = 1; x < button.GetWidth() - 2; ++x) {
             const bool inBox = x >= 4 && x < 4 + tw && y >= 4 && y < 4 + th;
             const std::uint32_t rgb = strip->GetPixel(x, y) & 0xFFFFFF;
-            const bool face = rgb == kTextButtonFace;
+            const bool face = rgb == kFace;
             if (inBox && !face) textDrawn = true;
             if (inBox && !face && rgb != 0xFFFFFF) edgeBlended = true;
             if (!inBox && !face) ++strayPixels;
             for (int shift = 0; shift < 24; shift += 8) {
-                if (((rgb >> shift) & 0xFF) < ((kTextButtonFace >> shift) & 0xFF)) ++darkerPixels;
+                if (((rgb >> shift) & 0xFF) < ((kFace >> shift) & 0xFF)) ++darkerPixels;
             }
         }
     }
@@ -183,14 +183,14 @@ TEST_F(TextButtonTest, ACaptionSizesAndCentresTheButton) {
 
 TEST_F(TextButtonTest, AFaceColourWithHalfAlphaMakesTheButtonHalfTransparent) {
     TextButton button;
-    button.SetFaceColour(0x80000000u | kTextButtonFace);
+    button.SetFaceColour(0x80000000u | kFace);
     ASSERT_EQ(0, button.Create(&List(), 0, nullptr, nullptr, 200, 200, 20, 12, false, 0));
     EXPECT_EQ(128, button.GetAlpha());
     Redraw();
     // Half the face over half the background.
     std::uint32_t mixed = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-        mixed |= ((((kTextButtonFace >> shift) & 0xFF) + ((kBackground >> shift) & 0xFF)) / 2) << shift;
+        mixed |= ((((kFace >> shift) & 0xFF) + ((kBackground >> shift) & 0xFF)) / 2) << shift;
     }
     EXPECT_TRUE(testsupport::Near(mixed, Pixel(205, 205), 2)) << std::hex << Pixel(205, 205);
 }
@@ -376,7 +376,7 @@ TEST_F(ButtonInteractionTest, PointerPressAndReleaseOverTheButtonActivatesIt) {
     EXPECT_EQ(0, left);
     EXPECT_EQ((std::vector<std::int32_t>{6}), TakePlaying()) << "the enter sound";
     Redraw();
-    EXPECT_EQ(kTextButtonLight, Pixel(100, 100));
+    EXPECT_EQ(kLight, Pixel(100, 100));
     EXPECT_EQ(1, Turn(105, 105, {"press"}));
     EXPECT_EQ(2, ShownFace(button));
     Redraw();
@@ -543,7 +543,7 @@ TEST(ButtonFocus, FocusPointerModes) {
 
 TEST_F(TextButtonTest, DroppedFontsImagesAndListsAreForgotten) {
     AntialiasFont font;
-    ASSERT_EQ(0, font.SetFont(16, false, 0, kTextButtonGothic));
+    ASSERT_EQ(0, font.SetFont(16, false, 0, kGothic));
     TextButton captioned;
     ASSERT_EQ(0, captioned.Create(&List(), 0, "A", &font, 10, 10, 0, 0, false, 0));
     captioned.DropReferencesTo(&font);

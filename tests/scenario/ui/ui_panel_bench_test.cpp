@@ -19,9 +19,9 @@
 #include "tools/content/qgm_writer.h"
 #include "tests/support/ui_bench.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
-const char kUiPanelBenchGothic[] = "ＭＳ ゴシック";
+const char kGothic[] = "ＭＳ ゴシック";
 
 class UiPanelBench : public testsupport::UiBench {
 protected:
@@ -138,8 +138,8 @@ TEST_F(UiPanelBench, ReleasedObjectsOfTheListsLeaveNothingBehind) {
     ASSERT_EQ(0, device.CreateGdiScreenSimple(&screen, 256, 128, 32, 1));
     Font* captionFont = nullptr;
     Font* tooltipFont = nullptr;
-    ASSERT_EQ(0, device.CreateAntialiasFont(&captionFont, kUiPanelBenchGothic, 16));
-    ASSERT_EQ(0, device.CreateAntialiasFont(&tooltipFont, kUiPanelBenchGothic, 12));
+    ASSERT_EQ(0, device.CreateAntialiasFont(&captionFont, kGothic, 16));
+    ASSERT_EQ(0, device.CreateAntialiasFont(&tooltipFont, kGothic, 12));
     Image* strip = nullptr;
     ASSERT_EQ(0, device.CreateImage(&strip, 20, 8, 32, 0));
     panel.BindCanvas(screen->GetCanvas());
