@@ -23,6 +23,7 @@
 #include "tests/effects/busy_hooks.h"
 #include "tests/graphics/pixel_configs.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/script_words.h"
 
 namespace effecttest {
 
@@ -38,9 +39,7 @@ inline std::uint32_t PicturePixel(std::int32_t x, std::int32_t y) {
            static_cast<std::uint32_t>(x);
 }
 
-inline std::int32_t WordOf(const void* p) {
-    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p));
-}
+using testsupport::SignedWordOf;
 
 // One call that reached the library's table.
 struct LibraryCall {

@@ -21,12 +21,11 @@
 #include "graphics/surfaces/gdi_screen.h"
 #include "tests/graphics/pixel_configs.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/script_words.h"
 
 namespace effecttest {
 
-inline std::int32_t Word(const void* p) {
-    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p));
-}
+using testsupport::SignedWordOf;
 
 // Pixel (x, y) of picture `tag`: the alpha varies over the picture, the colour names the place.
 inline std::uint32_t Coded(std::uint32_t tag, std::int32_t x, std::int32_t y) {

@@ -21,6 +21,7 @@
 #include "graphics/sprites/sprite.h"
 #include "graphics/sprites/sprite_list.h"
 #include "scenario/interfaces/ui_part.h"
+#include "tests/support/script_words.h"
 
 namespace testsupport {
 
@@ -28,8 +29,6 @@ inline int& FakeCalls() {
     static int calls = 0;
     return calls;
 }
-
-inline std::uint32_t WordOf(const void* object) { return HandleTable<void>::WordOf(object); }
 
 // A surface of any kind; answers only what the resolution routines ask.
 class FakeSurface : public Surface {

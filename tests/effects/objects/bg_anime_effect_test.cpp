@@ -12,12 +12,14 @@
 #include "graphics/device/screen_device.h"
 #include "tests/effects/screen_effect_fixture.h"
 #include "tests/support/animation_file_writer.h"
+#include "tests/support/script_words.h"
 #include "tools/content/qpk_writer.h"
 
 namespace {
 
 using namespace effecttest;
 using testsupport::QadFrameSpec;
+using testsupport::SignedWordOf;
 
 // The composite is 8 x 6; every picture is a 2 x 2 square of one colour.
 constexpr std::uint16_t kAnimeWidth = 8;
@@ -86,7 +88,7 @@ protected:
             preload = std::move(inlinePreload);
         }
         auto* effect = new BgAnimeEffect(std::move(preload));
-        const std::int32_t words[6] = {Word(&m_qad), TextWord(folder), range, frame, loop ? 1 : 0, now ? 1 : 0};
+        const std::int32_t words[6] = {SignedWordOf(&m_qad), TextWord(folder), range, frame, loop ? 1 : 0, now ? 1 : 0};
         const std::int32_t code = effect->Setup(&m_scheduler, &m_screen[0], words);
         if (code != 0) {
             effect->DeletingDestructor(1);
@@ -100,7 +102,6 @@ protected:
         return m_effect->ChangeParams(words);
     }
     std::int32_t Query(std::int32_t which) { return m_effect->Control(&which); }
-    static std::int32_t Word(const void* p) { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p)); }
     std::uint32_t CompositeAt(std::int32_t x, std::int32_t y) {
         return reinterpret_cast<const std::uint32_t*>(m_effect->Composite().Row(y))[x];
     }
@@ -398,11 +399,11 @@ TEST_F(BgAnimeTest, TheLoaderThreadFillsBothRows) {
 TEST_F(BgAnimeTest, SetupCodes) {
     Load({Pic('A', 100), kEnd, kLabel, kEnd}, 2);
     auto* effect = new BgAnimeEffect;
-    std::int32_t words[6] = {Word(&m_qad), TextWord("ANIME"), -1, 0, 0, 0};
+    std::int32_t words[6] = {SignedWordOf(&m_qad), TextWord("ANIME"), -1, 0, 0, 0};
     EXPECT_EQ(1, effect->Setup(nullptr, &m_screen[0], words));
     words[0] = 0;
     EXPECT_EQ(1, effect->Setup(&m_scheduler, &m_screen[0], words)) << "no animation";
-    words[0] = Word(&m_qad);
+    words[0] = SignedWordOf(&m_qad);
     words[1] = 0;
     EXPECT_EQ(1, effect->Setup(&m_scheduler, &m_screen[0], words)) << "no folder";
     words[1] = TextWord("ANIME");
@@ -432,7 +433,7 @@ TEST_F(BgAnimeTest, ACompositeAnExchangeMovedLeavesThePartnersCanvasWhenTheEffec
     ASSERT_EQ(0, device.CreateGdiScreenSimple(&partner, kWidth, kHeight, 32, 1));
     Load({Pic('A', 100), Pic('B', 100), kEnd});
     auto* const effect = new BgAnimeEffect(std::make_unique<InlinePreload>());
-    const std::int32_t words[6] = {Word(&m_qad), TextWord("ANIME"), 0, 0, 1, 1};
+    const std::int32_t words[6] = {SignedWordOf(&m_qad), TextWord("ANIME"), 0, 0, 1, 1};
     ASSERT_EQ(0, effect->Setup(&m_scheduler, shown, words));
     shown->ExchangeBackgrounds(partner);
     Surface* background = nullptr;

@@ -16,12 +16,13 @@
 #include "effects/objects/bg_loop_effect.h"
 #include "effects/objects/bg_rast_effect.h"
 #include "tests/effects/bg_view_fixture.h"
+#include "tests/support/math_constants.h"
 
 namespace SORAHANE_TEST_FILE {
 
 using namespace effecttest;
 
-constexpr double kPi = 3.14159265358979323846;
+using testsupport::kPi;
 
 std::int32_t Trunc(double v) {
     if (v <= INT_MIN) return INT_MIN;
@@ -42,7 +43,7 @@ struct Common {
 };
 
 std::vector<std::int32_t> CommonWords(const Common& c) {
-    return {c.duration, c.alpha,  WordOf(c.easing), WordOf(c.file), c.flipX,
+    return {c.duration, c.alpha,  SignedWordOf(c.easing), SignedWordOf(c.file), c.flipX,
             c.flipY,    c.direct, c.blend,          c.delay,        c.keep};
 }
 
@@ -98,15 +99,15 @@ protected:
         std::vector<std::int32_t> words = {0,
                                            x,
                                            y,
-                                           WordOf(startZoom),
-                                           WordOf(startTurns),
-                                           WordOf(endZoom),
-                                           WordOf(endTurns)};
+                                           SignedWordOf(startZoom),
+                                           SignedWordOf(startTurns),
+                                           SignedWordOf(endZoom),
+                                           SignedWordOf(endTurns)};
         for (std::int32_t w : CommonWords(c)) words.push_back(w);
         return Start(words);
     }
     std::int32_t StartPath(const char* path, bool spline, const Common& c) {
-        std::vector<std::int32_t> words = {WordOf(path), spline};
+        std::vector<std::int32_t> words = {SignedWordOf(path), spline};
         for (std::int32_t w : CommonWords(c)) words.push_back(w);
         return Start(words);
     }
@@ -344,10 +345,10 @@ TEST_F(BgBlurTest, BlurComputeAndTheAssist) {
     ASSERT_TRUE(canvas->SetSource(&m_picture, 0, 0, true));
     std::int32_t out[4] = {-1, -1, -1, -1};
     auto assist = [&](Surface* screen, std::int32_t x, std::int32_t y, double zoom, double turns) {
-        std::int32_t words[11] = {WordOf(screen), x, y};
+        std::int32_t words[11] = {SignedWordOf(screen), x, y};
         std::memcpy(&words[3], &zoom, 8);
         std::memcpy(&words[5], &turns, 8);
-        for (int i = 0; i < 4; ++i) words[7 + i] = WordOf(&out[i]);
+        for (int i = 0; i < 4; ++i) words[7 + i] = SignedWordOf(&out[i]);
         return BlurAssist(words);
     };
     auto outs = [&] { return std::vector<std::int32_t>{out[0], out[1], out[2], out[3]}; };
@@ -479,7 +480,7 @@ TEST_F(BgBlurTest, SetupCodesLeaveTheCanvasAsItWas) {
     // In direct mode nothing is drawn into the background before the scheduler took it.
     auto* directEffect = new BgBlurEffect;
     ASSERT_EQ(TaskScheduler::kAdded, m_scheduler.Add(directEffect, 100000, 0, 0));
-    std::vector<std::int32_t> directWords = {0, 8, 4, WordOf("2"), 0, WordOf("3"), 0};
+    std::vector<std::int32_t> directWords = {0, 8, 4, SignedWordOf("2"), 0, SignedWordOf("3"), 0};
     for (std::int32_t w : CommonWords(direct)) directWords.push_back(w);
     EXPECT_EQ(8, directEffect->Setup(&m_scheduler, &m_screen, directWords.data()));
     EXPECT_EQ(0, m_hooks.started);
@@ -520,7 +521,7 @@ TEST_F(BgBlurTest, TheCacheRuleWithTheOtherCacheEffects) {
         {"bg_rast", [] { return static_cast<EffectObject*>(new BgRastEffect); },
          {2, 16, 500, 0, 0, 0, 0, 0}, 3},
         {"bg_haze", [] { return static_cast<EffectObject*>(new BgHazeEffect); },
-         {WordOf("(1,0,10)"), 64, 500, 0, 0, 0, 0, 0}, 3},
+         {SignedWordOf("(1,0,10)"), 64, 500, 0, 0, 0, 0, 0}, 3},
         {"bg_loop", [] { return static_cast<EffectObject*>(new BgLoopEffect); },
          {0, 1000, 0, 0}, 2},
     };

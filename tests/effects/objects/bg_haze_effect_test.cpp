@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/effects/bg_cache_effect_fixture.h"
+#include "tests/support/math_constants.h"
 #include "tests/support/text_mutator.h"
 
 namespace bgtest {
@@ -74,7 +75,7 @@ TEST(BuildHazeTable, OneTripleFollowsItsCosineAndSeveralAreAveraged) {
     ASSERT_EQ(0, BuildHazeTable("(1,0,10)", 64, &table));
     ASSERT_EQ(64u, table.size());
     for (std::int64_t j = 0; j < 64; ++j) {
-        EXPECT_NEAR(10.0 * std::cos(2.0 * 3.14159265358979323846 * j / 64.0), table[j], 1.0);
+        EXPECT_NEAR(10.0 * std::cos(2.0 * testsupport::kPi * j / 64.0), table[j], 1.0);
         EXPECT_EQ(static_cast<std::int32_t>(std::floor(10.0 * cosine(j * 8) / 65536.0)), table[j]);
     }
     EXPECT_EQ(10, table[0]);

@@ -37,7 +37,7 @@ protected:
     std::int32_t StartZoom(std::int32_t cx, std::int32_t cy, const char* zoom,
                            const char* easing, std::int32_t duration) {
         auto* effect = new BgZoomEffect;
-        const std::int32_t words[] = {cx, cy, WordOf(zoom), WordOf(easing), duration};
+        const std::int32_t words[] = {cx, cy, SignedWordOf(zoom), SignedWordOf(easing), duration};
         const std::int32_t code = effect->Setup(&m_scheduler, &m_screen, words);
         if (code != 0) ReleaseObject(effect);
         else m_zoom = effect;
@@ -171,8 +171,8 @@ TEST_F(BgZoomTest, SetupCodesCountingControlAndFinish) {
     ASSERT_EQ(0, StartZoom(40, 20, "4", nullptr, 100));
     EXPECT_EQ(1, m_hooks.started);
     std::int32_t out[4] = {-1, -1, -1, -1};
-    EXPECT_EQ(0, m_zoom->Control(std::vector<std::int32_t>{WordOf(&out[0]), WordOf(&out[1]),
-                                                           WordOf(&out[2]), WordOf(&out[3])}
+    EXPECT_EQ(0, m_zoom->Control(std::vector<std::int32_t>{SignedWordOf(&out[0]), SignedWordOf(&out[1]),
+                                                           SignedWordOf(&out[2]), SignedWordOf(&out[3])}
                                      .data()));
     EXPECT_EQ((std::vector<std::int32_t>{out[0], out[1], out[2], out[3]}),
               (std::vector<std::int32_t>{36, 18, 8, 4}));
@@ -214,10 +214,10 @@ TEST_F(BgZoomTest, AssistShowsTheRectangleOnAGdiScreen) {
     ASSERT_TRUE(canvas->SetSource(&m_picture, 0, 0, true));
     std::int32_t out[4] = {-1, -1, -1, -1};
     auto call = [&](Surface* screen, const char* zoom) {
-        const std::int32_t words[] = {WordOf(screen), 20,
-                                      6, WordOf(zoom),
-                                      WordOf(&out[0]), WordOf(&out[1]),
-                                      WordOf(&out[2]), WordOf(&out[3])};
+        const std::int32_t words[] = {SignedWordOf(screen), 20,
+                                      6, SignedWordOf(zoom),
+                                      SignedWordOf(&out[0]), SignedWordOf(&out[1]),
+                                      SignedWordOf(&out[2]), SignedWordOf(&out[3])};
         return BgZoomAssist(words);
     };
     EXPECT_EQ(-1, call(nullptr, "2"));
@@ -239,7 +239,7 @@ protected:
     std::int32_t StartRot(std::int32_t x, std::int32_t y, std::int32_t angle, const char* zoom,
                           const char* easing, std::int32_t duration) {
         auto* effect = new BgRotEffect;
-        const std::int32_t words[] = {x, y, angle, WordOf(zoom), WordOf(easing), duration};
+        const std::int32_t words[] = {x, y, angle, SignedWordOf(zoom), SignedWordOf(easing), duration};
         const std::int32_t code = effect->Setup(&m_scheduler, &m_screen, words);
         if (code != 0) ReleaseObject(effect);
         else m_rot = effect;

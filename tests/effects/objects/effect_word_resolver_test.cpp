@@ -9,12 +9,11 @@
 #include "graphics/sprites/fill_rect_sprite.h"
 #include "graphics/sprites/sprite.h"
 #include "tests/effects/screen_effect_fixture.h"
+#include "tests/support/script_words.h"
 
 namespace SORAHANE_TEST_FILE {
 
-std::uint32_t Word(const void* object) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
-}
+using testsupport::WordOf;
 
 class RefusingResolver final : public WithDeletingDestructor<RefusingResolver, EffectWordResolver> {
 public:
@@ -35,29 +34,29 @@ TEST_F(EffectWordResolverTest, TrustingResolverTakesLiveObjectsByFamily) {
     Sprite sprite;
     FillRectSprite fill;
     EffectWordResolver* words = EffectWords();
-    EXPECT_EQ(&sprite, words->ImageSprite(Word(&sprite)));
-    EXPECT_EQ(nullptr, words->ImageSprite(Word(&fill))) << "a fill sprite is no image sprite";
+    EXPECT_EQ(&sprite, words->ImageSprite(WordOf(&sprite)));
+    EXPECT_EQ(nullptr, words->ImageSprite(WordOf(&fill))) << "a fill sprite is no image sprite";
     EXPECT_EQ(nullptr, words->ImageSprite(0));
     ScreenBuffer* buffer = &m_screen[1];
     Surface* surface = &m_screen[1];
-    EXPECT_EQ(buffer, words->ScreenBufferOf(Word(surface))) << "the screen's buffer, not its address";
+    EXPECT_EQ(buffer, words->ScreenBufferOf(WordOf(surface))) << "the screen's buffer, not its address";
     EXPECT_NE(static_cast<const void*>(buffer), static_cast<const void*>(surface));
     Image image;
     ASSERT_EQ(0, image.Create(4, 4, 32, 0));
-    EXPECT_EQ(nullptr, words->ScreenBufferOf(Word(static_cast<Surface*>(&image))));
+    EXPECT_EQ(nullptr, words->ScreenBufferOf(WordOf(static_cast<Surface*>(&image))));
     const char text[] = "P1";
-    EXPECT_EQ(text, words->Text(Word(text)));
+    EXPECT_EQ(text, words->Text(WordOf(text)));
     std::int32_t out = 0;
-    EXPECT_EQ(&out, words->OutWord(Word(&out), 4));
+    EXPECT_EQ(&out, words->OutWord(WordOf(&out), 4));
 }
 
 TEST_F(EffectWordResolverTest, InstalledResolverAnswersUntilReplaced) {
     RefusingResolver refusing;
     EffectWordResolver* previous = InstallEffectWordResolver(&refusing);
     Sprite sprite;
-    EXPECT_EQ(nullptr, EffectWords()->ImageSprite(Word(&sprite)));
+    EXPECT_EQ(nullptr, EffectWords()->ImageSprite(WordOf(&sprite)));
     EXPECT_EQ(&refusing, InstallEffectWordResolver(nullptr));
-    EXPECT_EQ(&sprite, EffectWords()->ImageSprite(Word(&sprite))) << "null brings back the trusting one";
+    EXPECT_EQ(&sprite, EffectWords()->ImageSprite(WordOf(&sprite))) << "null brings back the trusting one";
     InstallEffectWordResolver(previous);
 }
 

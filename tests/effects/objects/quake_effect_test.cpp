@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "tests/effects/screen_effect_fixture.h"
+#include "tests/support/math_constants.h"
 
 namespace effecttest {
 namespace SORAHANE_TEST_FILE {
 
-constexpr double kPi = 3.14159265358979323846;
+using testsupport::kPi;
 
 class QuakeTest : public ScreenEffectTest {
 protected:

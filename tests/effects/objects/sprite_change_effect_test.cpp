@@ -20,7 +20,7 @@
 
 namespace SORAHANE_TEST_FILE {
 
-using effecttest::Word;
+using testsupport::SignedWordOf;
 
 class SpriteChangeTest : public effecttest::SpriteFadeTestBase {
 protected:
@@ -63,7 +63,7 @@ protected:
     std::int32_t Start(Sprite* old, const char* text, std::int32_t mode, bool scale,
                        std::int32_t duration = 1000, SpriteChangeEffect** out = nullptr) {
         auto* effect = new SpriteChangeEffect;
-        const std::int32_t words[] = {Word(&m_new), Word(old), Word(text), mode, 30,
+        const std::int32_t words[] = {SignedWordOf(&m_new), SignedWordOf(old), SignedWordOf(text), mode, 30,
                                       scale ? 1 : 0, duration, 0};
         const std::int32_t code = effect->Setup(&m_scheduler, nullptr, words);
         if (code != 0) ReleaseObject(effect);
@@ -236,7 +236,7 @@ TEST_F(SpriteChangeTest, RefusedWordsAndModes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* effect = new SpriteChangeEffect;
-        const std::int32_t words[] = {Word(c.fresh), Word(c.oldWord), Word(c.text), c.mode, 30,
+        const std::int32_t words[] = {SignedWordOf(c.fresh), SignedWordOf(c.oldWord), SignedWordOf(c.text), c.mode, 30,
                                       0, 1000, 0};
         EXPECT_EQ(c.code, effect->Setup(&m_scheduler, nullptr, words));
         ReleaseObject(effect);
@@ -327,9 +327,9 @@ TEST_F(SpriteChangeTest, ControlReportsTheEndOffsetsAndTheAlignmentPoint) {
     ASSERT_EQ(0, Start(old, "P10,50", 1, false, 1000, &effect));
     std::int32_t x = 0, y = 0, opacity = 0, priority = 0, pivotX = 0, pivotY = 0;
     float zoom = 0, angle = 0, transform = 0;
-    EXPECT_EQ(0, effect->ControlV(Word(&x), Word(&y), Word(&opacity), Word(&priority),
-                                  Word(&zoom), Word(&angle), Word(&pivotX), Word(&pivotY),
-                                  Word(&transform)));
+    EXPECT_EQ(0, effect->ControlV(SignedWordOf(&x), SignedWordOf(&y), SignedWordOf(&opacity), SignedWordOf(&priority),
+                                  SignedWordOf(&zoom), SignedWordOf(&angle), SignedWordOf(&pivotX), SignedWordOf(&pivotY),
+                                  SignedWordOf(&transform)));
     EXPECT_EQ(10 + 50 - 100, x);
     EXPECT_EQ(50, y);
     EXPECT_EQ(320 / 2 - 50, pivotX);

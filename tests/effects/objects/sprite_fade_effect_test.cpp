@@ -21,7 +21,7 @@
 
 namespace SORAHANE_TEST_FILE {
 
-using effecttest::Word;
+using testsupport::SignedWordOf;
 
 class SpriteFadeTest : public effecttest::SpriteFadeTestBase {
 protected:
@@ -157,7 +157,7 @@ TEST_F(SpriteFadeTest, ChangeParamsModesAndControl) {
         Show(sprite, c.mode != 1, 255);
         SpriteFadeEffect* effect = Make(2);
         EXPECT_EQ(0, effect->ControlV(0));
-        EXPECT_EQ(0, effect->ChangeParamsV(c.mode, 1, Word(&sprite), 100, 0, 1, 3, 4, 0));
+        EXPECT_EQ(0, effect->ChangeParamsV(c.mode, 1, SignedWordOf(&sprite), 100, 0, 1, 3, 4, 0));
         EXPECT_EQ(1, effect->ControlV(0));
         At(0);
         At(100);
@@ -173,7 +173,7 @@ TEST_F(SpriteFadeTest, ChangeParamsModesAndControl) {
         Show(sprite, true, 200);
         sprite.SetPosition(0, 0);
         SpriteFadeEffect* effect = Make(2);
-        ASSERT_EQ(0, effect->ChangeParamsV(2, 0, Word(&sprite), 1000, 0, 1, 7, 8, 0));
+        ASSERT_EQ(0, effect->ChangeParamsV(2, 0, SignedWordOf(&sprite), 1000, 0, 1, 7, 8, 0));
         At(0);
         EXPECT_EQ(0, effect->ChangeParamsV(mode, 0, 0, 0, 0, 0, 0, 0, 0));
         EXPECT_FALSE(sprite.IsVisible());
@@ -184,7 +184,7 @@ TEST_F(SpriteFadeTest, ChangeParamsModesAndControl) {
     }
     SpriteFadeEffect* effect = Make(2);
     FillRectSprite box;
-    EXPECT_EQ(1, effect->ChangeParamsV(1, 0, Word(&box), 100, 0, 0, 0, 0, 0))
+    EXPECT_EQ(1, effect->ChangeParamsV(1, 0, SignedWordOf(&box), 100, 0, 0, 0, 0, 0))
         << "a word that names no image sprite";
 }
 
@@ -288,7 +288,7 @@ protected:
     std::int32_t Start(const void* freshWord, Sprite* old, std::int32_t duration,
                        ScreenBuffer* target, SpriteCrossFadeEffect** out = nullptr) {
         auto* effect = new SpriteCrossFadeEffect;
-        const std::int32_t words[] = {Word(freshWord), Word(old), 30, duration, 0};
+        const std::int32_t words[] = {SignedWordOf(freshWord), SignedWordOf(old), 30, duration, 0};
         const std::int32_t code = effect->Setup(&m_scheduler, target, words);
         if (code != 0) ReleaseObject(effect);
         else if (out) *out = effect;

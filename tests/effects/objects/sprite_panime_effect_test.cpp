@@ -23,15 +23,15 @@
 #include "tests/graphics/pixel_configs.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/image_buffer.h"
+#include "tests/support/math_constants.h"
+#include "tests/support/script_words.h"
 #include "tests/support/text_mutator.h"
 
 namespace SORAHANE_TEST_FILE {
 
 constexpr std::uint32_t kStart = 5000;
 
-std::int32_t Word(const void* p) {
-    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p));
-}
+using testsupport::SignedWordOf;
 
 // A 640 x 480 canvas with a 100 x 80 image sprite at (10, 20), priority 50.
 class SpritePanimeTest : public ::testing::Test {
@@ -59,7 +59,7 @@ protected:
     std::int32_t Start(const char* text, std::int32_t duration = 1000, bool loop = false,
                        bool counted = false) {
         m_effect = new SpritePanimeEffect;
-        const std::int32_t words[] = {Word(&m_sprite), Word(text), duration, loop, counted};
+        const std::int32_t words[] = {SignedWordOf(&m_sprite), SignedWordOf(text), duration, loop, counted};
         const std::int32_t code = m_effect->Setup(&m_scheduler, nullptr, words);
         if (code != 0) {
             ReleaseObject(m_effect);
@@ -89,7 +89,7 @@ protected:
 // (1 - cos(pi u)) / 2 through a 512-step cosine, as the model of the cosine ease.
 double CosineEase(double u) {
     const std::int64_t part = static_cast<std::int64_t>(u * 256.0);
-    return (1.0 - std::cos(3.14159265358979323846 * static_cast<double>(part) / 256.0)) / 2.0;
+    return (1.0 - std::cos(testsupport::kPi * static_cast<double>(part) / 256.0)) / 2.0;
 }
 
 TEST_F(SpritePanimeTest, SegmentsFollowTheStringsTiming) {
@@ -238,11 +238,11 @@ TEST_F(SpritePanimeTest, SetupCodes) {
     ASSERT_EQ(0, loose.SetImage(&m_picture, nullptr, 0, 0));
     auto* effect = new SpritePanimeEffect;
     const char* text = "P1";
-    const std::int32_t outside[] = {Word(&loose), Word(text), 1000, 0, 0};
+    const std::int32_t outside[] = {SignedWordOf(&loose), SignedWordOf(text), 1000, 0, 0};
     EXPECT_EQ(2, effect->Setup(&m_scheduler, nullptr, outside)) << "a sprite in no canvas";
-    const std::int32_t noSprite[] = {0, Word(text), 1000, 0, 0};
+    const std::int32_t noSprite[] = {0, SignedWordOf(text), 1000, 0, 0};
     EXPECT_EQ(1, effect->Setup(&m_scheduler, nullptr, noSprite));
-    const std::int32_t words[] = {Word(&m_sprite), Word(text), 1000, 0, 0};
+    const std::int32_t words[] = {SignedWordOf(&m_sprite), SignedWordOf(text), 1000, 0, 0};
     EXPECT_EQ(1, effect->Setup(nullptr, nullptr, words));
     ReleaseObject(effect);
     EXPECT_FALSE(Running());
@@ -318,8 +318,8 @@ TEST_F(SpritePanimeTest, AssistAppliesTheEndStateAndFillsItsOutWords) {
     std::int32_t x = 0, y = 0, opacity = 0, priority = 0, px = 0, py = 0;
     float zoom = -1, rotation = -1;
     const char* text = "P30,40 O77 F";
-    std::int32_t words[] = {1, Word(&m_sprite), Word(text), Word(&x), Word(&y), Word(&opacity),
-                            Word(&priority), Word(&zoom), Word(&rotation), Word(&px), Word(&py)};
+    std::int32_t words[] = {1, SignedWordOf(&m_sprite), SignedWordOf(text), SignedWordOf(&x), SignedWordOf(&y), SignedWordOf(&opacity),
+                            SignedWordOf(&priority), SignedWordOf(&zoom), SignedWordOf(&rotation), SignedWordOf(&px), SignedWordOf(&py)};
     EXPECT_EQ(0, SpritePanimeAssist(words));
     EXPECT_EQ(30, m_sprite.X());
     EXPECT_EQ(40, m_sprite.Y());
@@ -329,18 +329,18 @@ TEST_F(SpritePanimeTest, AssistAppliesTheEndStateAndFillsItsOutWords) {
     EXPECT_EQ(0.0f, zoom);
     EXPECT_EQ(0.0f, rotation);
     const char* turned = "P5,6 R0.25";
-    words[2] = Word(turned);
+    words[2] = SignedWordOf(turned);
     EXPECT_EQ(0, SpritePanimeAssist(words));
     EXPECT_EQ(128, m_sprite.Angle());
     EXPECT_EQ(0.25f, rotation);
     const char* bad = "P1 x";
-    words[2] = Word(bad);
+    words[2] = SignedWordOf(bad);
     x = -5;
     EXPECT_EQ(4, SpritePanimeAssist(words)) << "the evaluation's code";
     EXPECT_EQ(-5, x);
     words[1] = 0;
     EXPECT_EQ(1, SpritePanimeAssist(words));
-    std::int32_t nullOuts[11] = {1, Word(&m_sprite), Word(text)};
+    std::int32_t nullOuts[11] = {1, SignedWordOf(&m_sprite), SignedWordOf(text)};
     EXPECT_EQ(0, SpritePanimeAssist(nullOuts)) << "null out-words are skipped";
 }
 
@@ -348,9 +348,9 @@ TEST_F(SpritePanimeTest, ControlReportsTheEndState) {
     ASSERT_EQ(0, Start("P30,40 O77 Z2 R0.5 B"));
     std::int32_t x = 0, y = 0, opacity = 0, priority = 0, px = 0, py = 0;
     float zoom = 0, rotation = 0, transform = 0;
-    EXPECT_EQ(0, m_effect->ControlV(Word(&x), Word(&y), Word(&opacity), Word(&priority),
-                                    Word(&zoom), Word(&rotation), Word(&px), Word(&py),
-                                    Word(&transform)));
+    EXPECT_EQ(0, m_effect->ControlV(SignedWordOf(&x), SignedWordOf(&y), SignedWordOf(&opacity), SignedWordOf(&priority),
+                                    SignedWordOf(&zoom), SignedWordOf(&rotation), SignedWordOf(&px), SignedWordOf(&py),
+                                    SignedWordOf(&transform)));
     EXPECT_EQ((std::vector<std::int32_t>{30, 40, 77, 2, 320, 480}),
               (std::vector<std::int32_t>{x, y, opacity, priority, px, py}));
     EXPECT_EQ(2.0f, zoom);

@@ -19,14 +19,13 @@
 #include "tests/effects/screen_effect_fixture.h"
 #include "tests/graphics/pixel_configs.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/script_words.h"
 
 namespace SORAHANE_TEST_FILE {
 
 constexpr std::uint32_t kStart = 7000;
 
-std::int32_t Word(const void* p) {
-    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p));
-}
+using testsupport::SignedWordOf;
 
 std::vector<std::int32_t> Rect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -79,8 +78,8 @@ protected:
     std::int32_t Start(std::int32_t duration, std::int32_t direction, std::int32_t width,
                        const char* exponent = nullptr) {
         auto* effect = new SpriteGradientFadeEffect;
-        const std::int32_t words[] = {Word(&m_sprite), duration, direction, width,
-                                      Word(exponent)};
+        const std::int32_t words[] = {SignedWordOf(&m_sprite), duration, direction, width,
+                                      SignedWordOf(exponent)};
         const std::int32_t code = effect->Setup(&m_scheduler, nullptr, words);
         if (code != 0) ReleaseObject(effect);
         return code;
@@ -202,7 +201,7 @@ TEST_F(GradientFadeTest, LongDurationsOverWidePicturesDoNotWrap) {
     ASSERT_EQ(0, sprite.SetImage(&wide, nullptr, 0, 0));
     ASSERT_EQ(0, m_canvas.Sprites().Add(&sprite, 11, 0));
     auto* effect = new SpriteGradientFadeEffect;
-    const std::int32_t words[] = {Word(&sprite), 3000000, 0, 0, 0};
+    const std::int32_t words[] = {SignedWordOf(&sprite), 3000000, 0, 0, 0};
     ASSERT_EQ(0, effect->Setup(&m_scheduler, nullptr, words));
     At(0);
     At(2500000);
@@ -354,7 +353,7 @@ TEST_F(SpriteLoopSetupTest, SetupCodes) {
     const Case cases[] = {{name, 0, 0}, {missing, 0, 2}, {name, 17, 3}, {nullptr, 0, 2}};
     for (const Case& c : cases) {
         auto* effect = new SpriteLoopEffect;
-        const std::int32_t words[] = {Word(c.file), 1, 2, c.window, 255, 5, 0, 1000, 0, 1};
+        const std::int32_t words[] = {SignedWordOf(c.file), 1, 2, c.window, 255, 5, 0, 1000, 0, 1};
         const std::int32_t code = effect->Setup(&m_scheduler, &m_screen[0], words);
         EXPECT_EQ(c.code, code) << (c.file ? c.file : "null");
         if (code != 0) ReleaseObject(effect);

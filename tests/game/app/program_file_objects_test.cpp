@@ -21,6 +21,7 @@
 #include "tests/game/app/started_program.h"
 #include "tests/game/commands/script_call_program.h"
 #include "tests/graphics/poisoning_delete.h"
+#include "tests/support/script_words.h"
 #include "tests/support/test_archive_writer.h"
 #include "tools/content/qpk_writer.h"
 #include "tools/content/sob_assembler.h"
@@ -30,7 +31,7 @@ namespace SORAHANE_TEST_FILE {
 
 using commandtest::CallProgram;
 
-std::string Var(int n) { return "var:" + std::to_string(n); }
+using testsupport::Var;
 
 // A started game whose MAIN is `program`, over number variables 0 to 23; `prepare` adds files.
 struct FileObjectsGame {

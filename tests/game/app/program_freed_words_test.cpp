@@ -17,6 +17,7 @@
 #include "tests/game/app/started_program.h"
 #include "tests/game/commands/script_call_program.h"
 #include "tests/graphics/poisoning_delete.h"
+#include "tests/support/script_words.h"
 #include "tools/content/sob_assembler.h"
 
 namespace gameapptest {
@@ -24,7 +25,7 @@ namespace SORAHANE_TEST_FILE {
 
 using commandtest::CallProgram;
 
-std::string Var(int n) { return "var:" + std::to_string(n); }
+using testsupport::Var;
 
 // A started game whose MAIN is made by `main` once `prepare` has filled the game folder;
 // `variables` defines the variable module.

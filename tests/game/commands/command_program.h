@@ -13,13 +13,14 @@
 
 #include "game/script/script_engine.h"
 #include "tests/game/script/script_game.h"
+#include "tests/support/script_words.h"
 #include "tools/content/sob_assembler.h"
 
 namespace cmdtest {
 
 // An assembler operand for a word: a number, "var:N" (the address of variable N), a label.
-inline std::string Num(std::int64_t value) { return std::to_string(value); }
-inline std::string Var(std::uint32_t entry) { return "var:" + std::to_string(entry); }
+using testsupport::Num;
+using testsupport::Var;
 
 // A .text line for any bytes.
 inline std::string TextLine(const std::string& bytes) {

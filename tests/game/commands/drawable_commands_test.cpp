@@ -27,12 +27,13 @@
 #include "tests/game/commands/script_call_program.h"
 #include "tests/game/process_globals.h"
 #include "tests/support/fake_direct3d_device.h"
+#include "tests/support/script_words.h"
 
 namespace SORAHANE_TEST_FILE {
 
 using commandtest::GuardedRegion;
 
-std::uint32_t WordOf(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+using testsupport::WordOf;
 
 class DrawableCommands : public ::testing::Test {
 protected:

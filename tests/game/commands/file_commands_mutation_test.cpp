@@ -74,7 +74,7 @@ const std::map<int, std::set<std::int32_t>> kListedResults = {
     {164, {-1, 0, 1, 2}},
 };
 
-std::uint32_t WordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
+using testsupport::WordOf;
 
 TEST(FileCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
     gametest::ScriptGame game;

@@ -26,6 +26,7 @@
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/game/commands/script_call_program.h"
 #include "tests/support/hdrop_builder.h"
+#include "tests/support/script_words.h"
 #include "tests/support/test_archive_writer.h"
 #include "tests/support/win_test_env.h"
 #include "tools/content/qpk_writer.h"
@@ -37,7 +38,7 @@ namespace SORAHANE_TEST_FILE {
 using commandtest::CallProgram;
 using commandtest::ProgramRun;
 
-std::string Var(int n) { return "var:" + std::to_string(n); }
+using testsupport::Var;
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 

@@ -27,7 +27,7 @@ using inputtest::InputGame;
 
 constexpr std::size_t kRegion = commandtest::GuardedRegion::kSize;
 
-std::uint32_t WordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
+using testsupport::WordOf;
 
 using commandtest::GuardedRegion;
 

@@ -33,6 +33,7 @@
 #include "tests/game/commands/script_call_program.h"
 #include "tests/graphics/pixel_configs.h"
 #include "tests/support/movie_stand_ins.h"
+#include "tests/support/script_words.h"
 #include "tests/support/tmov_writer.h"
 #include "tests/support/win_test_env.h"
 #include "tools/content/content_files.h"
@@ -57,9 +58,7 @@ inline std::string RectText(const RECT& r) {
            std::to_string(r.bottom);
 }
 
-inline std::uint32_t WordOf(const void* object) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
-}
+using testsupport::WordOf;
 
 class MovieCommandTest : public ::testing::Test {
 protected:

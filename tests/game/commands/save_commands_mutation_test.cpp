@@ -108,7 +108,7 @@ protected:
     char m_savedDirectory[MAX_PATH] = "";
 };
 
-std::uint32_t WordOf(const void* address) { return testsupport::WordOf(address); }
+using testsupport::WordOf;
 
 TEST_F(SaveCommandMutation, HostileWordsGiveListedResultsAndKeepEveryGuard) {
     cmdtest::CommandProgram program;

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "game/script/script_memory.h"
+#include "tests/support/script_words.h"
 
 namespace SORAHANE_TEST_FILE {
 
-std::uint32_t WordOf(const void* pointer) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
+using testsupport::WordOf;
 
 // Strings that read safely as byte strings and as 16-bit strings alike, so that every size of a
 // string conversion may take them.

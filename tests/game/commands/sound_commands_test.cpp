@@ -29,6 +29,7 @@
 #include "tests/support/command_doubles.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_direct_sound.h"
+#include "tests/support/script_words.h"
 #include "tests/support/tsnd_writer.h"
 #include "tools/content/qpk_writer.h"
 
@@ -39,9 +40,9 @@ namespace SORAHANE_TEST_FILE {
 using commandtest::CallProgram;
 using commandtest::ProgramRun;
 
-std::string Var(int n) { return "var:" + std::to_string(n); }
-std::uint32_t WordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
-std::string Num(std::int64_t value) { return std::to_string(static_cast<std::uint32_t>(value)); }
+using testsupport::Num;
+using testsupport::Var;
+using testsupport::WordOf;
 
 // The player's settings and the window thread as the sound commands see them.
 class RecordingSettings final : public SoundCommandPort {

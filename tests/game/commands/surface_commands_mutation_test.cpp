@@ -31,7 +31,7 @@
 
 namespace SORAHANE_TEST_FILE {
 
-std::uint32_t WordOf(const void* address) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address)); }
+using testsupport::WordOf;
 
 // A transition that accepts any parameter words and never ends by itself.
 class QuietTransition final : public testsupport::StubTransition<QuietTransition> {

@@ -34,6 +34,7 @@
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/support/dib_writer.h"
 #include "tests/support/file_tree_writer.h"
+#include "tests/support/script_words.h"
 #include "tests/support/stub_plugin_objects.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ namespace SORAHANE_TEST_FILE {
 using commandtest::CallProgram;
 using commandtest::ProgramRun;
 
-std::string Var(int n) { return "var:" + std::to_string(n); }
-std::string Num(std::int64_t value) { return std::to_string(static_cast<std::uint32_t>(value)); }
+using testsupport::Num;
+using testsupport::Var;
 
 // A screen transition whose lives are counted: made by the registry, deleted once by its last
 // holder. Its kind is the entry's create argument; Status answers 1 from the frame given by the

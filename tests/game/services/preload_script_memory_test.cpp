@@ -10,6 +10,7 @@
 #include "framework/files/virtual_file_system.h"
 #include "game/script/script_memory.h"
 #include "tests/support/file_tree_writer.h"
+#include "tests/support/script_words.h"
 #include "tests/support/win_test_env.h"
 
 namespace SORAHANE_TEST_FILE {
@@ -39,7 +40,7 @@ protected:
     std::string m_savedBase;
 };
 
-std::uint32_t Word(const void* data) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data)); }
+using testsupport::WordOf;
 
 // The loader's step runs on the test's thread.
 TEST_F(PreloadScriptMemoryTest, AFinishedSlotsDataIsScriptMemoryUntilItCanGo) {
@@ -50,8 +51,8 @@ TEST_F(PreloadScriptMemoryTest, AFinishedSlotsDataIsScriptMemoryUntilItCanGo) {
     slots.SetDirectory(m_folder.File("frames").c_str());
     ASSERT_EQ(PreloadSlots::kClaimed, slots.Claim(0, 2, kNames + 1));
     slots.LoadBatch(always);
-    const std::uint32_t first = Word(slots.Data(0));
-    const std::uint32_t second = Word(slots.Data(1));
+    const std::uint32_t first = WordOf(slots.Data(0));
+    const std::uint32_t second = WordOf(slots.Data(1));
     ASSERT_NE(0u, first);
     EXPECT_TRUE(script_memory::IsWritable(first, kSizes[1]));
     EXPECT_FALSE(script_memory::IsReadable(first, kSizes[1] + 1)) << "not past the data";
@@ -61,13 +62,13 @@ TEST_F(PreloadScriptMemoryTest, AFinishedSlotsDataIsScriptMemoryUntilItCanGo) {
     ASSERT_EQ(PreloadSlots::kClaimed, slots.Claim(1, 1, kNames));
     EXPECT_FALSE(script_memory::IsReadable(second, 1)) << "queued again";
     slots.LoadBatch(always);
-    const std::uint32_t again = Word(slots.Data(1));
+    const std::uint32_t again = WordOf(slots.Data(1));
     EXPECT_TRUE(script_memory::IsReadable(again, kSizes[0]));
     slots.Allocate(2);
     EXPECT_FALSE(script_memory::IsReadable(again, 1)) << "replaced";
     ASSERT_EQ(PreloadSlots::kClaimed, slots.Claim(0, 1, kNames));
     slots.LoadBatch(always);
-    const std::uint32_t last = Word(slots.Data(0));
+    const std::uint32_t last = WordOf(slots.Data(0));
     EXPECT_TRUE(script_memory::IsReadable(last, kSizes[0]));
     slots.Free();
     EXPECT_FALSE(script_memory::IsReadable(last, 1)) << "freed";

@@ -9,6 +9,7 @@
 #include "tests/scenario/screens/tgs_layer_fixture.h"
 #include "tests/support/image_anchor_writer.h"
 #include "tests/support/recording_effects.h"
+#include "tests/support/script_words.h"
 
 namespace tgsscreen {
 namespace SORAHANE_TEST_FILE {
@@ -86,7 +87,7 @@ std::int32_t Bits(float value) {
     return bits;
 }
 
-std::int32_t Word(const void* p) { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+using testsupport::SignedWordOf;
 
 // The same frame with recording "sp_cfade", "sp_change", "sp_panime" (with its assist) and
 // "sp_parts", and a second archive with a character picture of size class X.
@@ -111,7 +112,7 @@ TEST_F(TgsRecordedSlotEffectTest, ACrossFadeHandsTheOldSpriteAndImageToItsEffect
     const auto* setup = effects.LastSetup("sp_cfade");
     ASSERT_NE(nullptr, setup);
     EXPECT_EQ(frame->PageScreen(0), setup->target);
-    EXPECT_EQ((std::vector<std::int32_t>{Word(Slot(1)->sprite), Word(oldSprite), 20100, 700, 1}), setup->words.words);
+    EXPECT_EQ((std::vector<std::int32_t>{SignedWordOf(Slot(1)->sprite), SignedWordOf(oldSprite), 20100, 700, 1}), setup->words.words);
     EXPECT_EQ(768, Slot(1)->x) << "placed by preset 2";
     EXPECT_LT(poison.FreedAt(oldSprite), 0);
     EXPECT_LT(poison.FreedAt(oldImage), 0);
@@ -136,7 +137,7 @@ TEST_F(TgsRecordedSlotEffectTest, AnImageChangeHandsTheOldSpriteAndImageToItsEff
         const std::int32_t result = frame->ChangeSlotImage(0, "CHR/AKA01X.ELG", "m.txt", 2, 400, 0, 2, 0, 0);
         const auto* setup = effects.LastSetup("sp_change");
         ASSERT_NE(nullptr, setup);
-        EXPECT_EQ((std::vector<std::int32_t>{Word(Slot(0)->sprite), Word(oldSprite), setup->words.words[2], 2,
+        EXPECT_EQ((std::vector<std::int32_t>{SignedWordOf(Slot(0)->sprite), SignedWordOf(oldSprite), setup->words.words[2], 2,
                                              static_cast<std::int32_t>(Slot(0)->z), 1, 400, 1}),
                   setup->words.words)
             << "S to X for the same character: the scale flag";
@@ -230,7 +231,7 @@ TEST_F(TgsRecordedSlotEffectTest, APersistentMotionIsKeptAndWindsDownWhenStopped
     ASSERT_EQ(0, frame->StartSlotPanime(2, "loop.txt", 250, 0, 0, 1));
     const auto* setup = effects.LastSetup("sp_panime");
     ASSERT_NE(nullptr, setup);
-    EXPECT_EQ((std::vector<std::int32_t>{Word(Slot(2)->sprite), setup->words.words[1], 250, 1, 0}), setup->words.words);
+    EXPECT_EQ((std::vector<std::int32_t>{SignedWordOf(Slot(2)->sprite), setup->words.words[1], 250, 1, 0}), setup->words.words);
     EXPECT_EQ(1, Slot(2)->animation);
     EXPECT_STREQ("loop.txt", Slot(2)->animationName);
     EXPECT_EQ(250, Slot(2)->animationArg);
@@ -451,7 +452,7 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowAnimationRecordsTheEndByTheWindowsAlign
                 const auto* setup = effects.LastSetup("sp_panime");
                 ASSERT_NE(nullptr, setup);
                 EXPECT_EQ(frame->Screen(), setup->target);
-                EXPECT_EQ((std::vector<std::int32_t>{Word(&window.box), setup->words.words[1], 600, 0, 1}),
+                EXPECT_EQ((std::vector<std::int32_t>{SignedWordOf(&window.box), setup->words.words[1], 600, 0, 1}),
                           setup->words.words)
                     << "the name box follows in the second handle";
                 EXPECT_EQ(10000, SpriteZRangeFront());
