@@ -12,11 +12,14 @@
 #pragma once
 
 #include <windows.h>
-// mmsystem.h defines PlaySound as a macro; seeing it here first keeps TgsFrame::PlaySound one
-// name in every file, whichever of them includes the multimedia header.
 #include <mmsystem.h>
 
 #include <cstdint>
+
+// The operation PlaySound shares its name with the Win32 function's A/W macro; the macro goes
+// here, as UiPartGroup's header drops it for the group's, so the name means the operation
+// wherever the operations are seen, whichever header a file (or a batch of files) reads first.
+#undef PlaySound
 
 // The words of a "bg_blur" on a page's background (ops 50-55): the centre form (50, 52, 53)
 // uses x to endAngle, the path form (51, 54, 55) path and spline.
