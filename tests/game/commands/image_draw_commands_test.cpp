@@ -460,7 +460,7 @@ TEST_F(ImageDrawCommands, FromSurfaceRefusesASourceOfAKindItCannotReadThroughThe
         for (const auto& [source, accepted] : {std::pair<std::uint32_t, bool>{screen, false}, {picture, true}}) {
             g_imageDrawKinds.clear();
             g_lookupWatch = &watch;
-            const std::int32_t answer = Call(op, {Word(dest), source, 1, 1, ImageDrawCommandsW});
+            const std::int32_t answer = Call(op, {Word(dest), source, 1, 1, W});
             g_lookupWatch = nullptr;
             if (!accepted || op == 349) {
                 EXPECT_EQ(accepted ? 0 : 1, answer) << op;
