@@ -10,7 +10,7 @@
 
 #include "tests/support/program_imports.h"
 
-namespace {
+namespace SORAHANE_TEST_FILE {
 
 enum KeptKind { kBlock, kGlobal, kDib, kKinds };
 
@@ -187,11 +187,7 @@ void RestoreImports() {
     }
 }
 
-}  // namespace
-
-namespace testsupport {
-
-PoisonFreedStores::PoisonFreedStores(std::size_t budget) {
+void Start(std::size_t budget) {
     if (!g_lockMade) {
         InitializeCriticalSection(&g_lock);
         g_lockMade = true;
@@ -204,7 +200,7 @@ PoisonFreedStores::PoisonFreedStores(std::size_t budget) {
     LeaveCriticalSection(&g_lock);
 }
 
-PoisonFreedStores::~PoisonFreedStores() {
+void Stop() {
     EnterCriticalSection(&g_lock);
     g_on = false;
     RestoreImports();
@@ -213,8 +209,19 @@ PoisonFreedStores::~PoisonFreedStores() {
     LeaveCriticalSection(&g_lock);
 }
 
-std::size_t PoisonFreedStores::FreedBlocks() const { return g_counts[kBlock]; }
-std::size_t PoisonFreedStores::FreedGlobalBlocks() const { return g_counts[kGlobal]; }
-std::size_t PoisonFreedStores::FreedDibSections() const { return g_counts[kDib]; }
+std::size_t Freed(KeptKind kind) { return g_counts[kind]; }
+
+}  // namespace SORAHANE_TEST_FILE
+
+namespace testsupport {
+
+// The keeper's own helpers are this source's alone: reached through its namespace, which is an
+// anonymous one when the source is compiled by itself.
+PoisonFreedStores::PoisonFreedStores(std::size_t budget) { SORAHANE_TEST_FILE::Start(budget); }
+PoisonFreedStores::~PoisonFreedStores() { SORAHANE_TEST_FILE::Stop(); }
+
+std::size_t PoisonFreedStores::FreedBlocks() const { return SORAHANE_TEST_FILE::Freed(SORAHANE_TEST_FILE::kBlock); }
+std::size_t PoisonFreedStores::FreedGlobalBlocks() const { return SORAHANE_TEST_FILE::Freed(SORAHANE_TEST_FILE::kGlobal); }
+std::size_t PoisonFreedStores::FreedDibSections() const { return SORAHANE_TEST_FILE::Freed(SORAHANE_TEST_FILE::kDib); }
 
 }  // namespace testsupport

@@ -16,9 +16,10 @@
 #include "scenario/interfaces/ui_part.h"
 #include "scenario/ui/ui_part.h"
 
-namespace gameapptest {
-namespace soak {
-namespace {
+// What the look-ups below keep is this source's alone: its own namespace, reached from the
+// functions the soak calls by that name (an anonymous one when the source is compiled by itself).
+namespace SORAHANE_TEST_FILE {
+using namespace gameapptest::soak;
 
 const struct {
     Kind kind;
@@ -122,16 +123,19 @@ TakenKinds& Learned() {
     return learned;
 }
 
-}  // namespace
+}  // namespace SORAHANE_TEST_FILE
+
+namespace gameapptest {
+namespace soak {
 
 const char* KindName(Kind kind) {
-    for (const auto& entry : kKinds)
+    for (const auto& entry : SORAHANE_TEST_FILE::kKinds)
         if (entry.kind == kind) return entry.name;
     return "any";
 }
 
 Kind KindNamed(const std::string& name) {
-    for (const auto& entry : kKinds)
+    for (const auto& entry : SORAHANE_TEST_FILE::kKinds)
         if (name == entry.name) return entry.kind;
     return Kind::kAny;
 }
@@ -139,7 +143,7 @@ Kind KindNamed(const std::string& name) {
 const std::vector<Kind>& KindsOfFamily(char family) {
     static const std::map<char, std::vector<Kind>> families = [] {
         std::map<char, std::vector<Kind>> all;
-        for (const auto& entry : kKinds)
+        for (const auto& entry : SORAHANE_TEST_FILE::kKinds)
             if (entry.family) all[entry.family].push_back(entry.kind);
         return all;
     }();
@@ -151,17 +155,17 @@ const std::vector<Kind>& KindsOfFamily(char family) {
 Kind KindOfObject(char family, std::uint32_t word) {
     if (word == 0) return Kind::kAny;
     switch (family) {
-    case 'x': return SurfaceKind(word);
-    case 'p': return SpriteKind(word);
-    case 'f': return FontKind(word);
-    case 'u': return PartKind(word);
-    case 'd': return DrawableKind(word);
+    case 'x': return SORAHANE_TEST_FILE::SurfaceKind(word);
+    case 'p': return SORAHANE_TEST_FILE::SpriteKind(word);
+    case 'f': return SORAHANE_TEST_FILE::FontKind(word);
+    case 'u': return SORAHANE_TEST_FILE::PartKind(word);
+    case 'd': return SORAHANE_TEST_FILE::DrawableKind(word);
     default: return Kind::kAny;
     }
 }
 
-const TakenKinds& LearnedKinds() { return Learned(); }
-void SetLearnedKinds(const TakenKinds& kinds) { Learned() = kinds; }
+const TakenKinds& LearnedKinds() { return SORAHANE_TEST_FILE::Learned(); }
+void SetLearnedKinds(const TakenKinds& kinds) { SORAHANE_TEST_FILE::Learned() = kinds; }
 
 std::string KindsText(const TakenKinds& kinds) {
     std::ostringstream out;

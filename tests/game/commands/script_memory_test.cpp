@@ -184,11 +184,12 @@ TEST(ScriptMemory, MemoryTheEngineNeverHandedToScriptsIsNoText) {
     EXPECT_FALSE(script_memory::WideTextLength(AddressOf(L"wide"), &length)) << "a wide text of the program's";
 }
 
-// A text a plug-in answers lies in its own image: read while the DLL the host loaded stays
-// loaded, refused once it is freed. A DLL no host loaded as a plug-in is no plug-in's.
+// A text a plug-in answers lies in its own image: read while a host holds the DLL as a plug-in,
+// refused once the host lets it go. A DLL no host took as a plug-in is no plug-in's.
 TEST(ScriptMemory, APlugInsTextIsReadWhileItsDllIsLoaded) {
     HMODULE module = nullptr;
     ASSERT_EQ(0, LoadPluginLibrary(plugintest::BinaryFile("test_effect.DCP").c_str(), &module));
+    plugin_images::Loaded(module);  // what a host does once the whole load succeeded
     const auto name = reinterpret_cast<const char* (*)(std::int32_t)>(
         reinterpret_cast<void (*)()>(GetProcAddress(module, "GetObjectName")));
     ASSERT_NE(nullptr, name);
@@ -197,7 +198,7 @@ TEST(ScriptMemory, APlugInsTextIsReadWhileItsDllIsLoaded) {
     EXPECT_TRUE(script_memory::TextLength(word, &length));
     EXPECT_EQ(std::strlen(name(0)), length);
     EXPECT_FALSE(script_memory::TextLength(word, &length, length - 1)) << "the limit holds as anywhere";
-    FreeLibrary(module);
+    FreePluginLibrary(module);
     EXPECT_FALSE(script_memory::TextLength(word, &length)) << "a plug-in that went";
 
     HMODULE other = LoadLibraryA(plugintest::BinaryFile("test_transition.TCP").c_str());
