@@ -197,16 +197,26 @@ sorahane_configure_build() {
   ) 9>"$BUILD_DIR/.build.lock"
 }
 
+# The /proc folders of the processes whose environment holds <entry> (NAME=value). One grep
+# reads every process's environment: a grep started for each process, every few seconds for each
+# watched entry, cost more processor time than the entries it watched.
+sorahane_procs_of() {
+  local file
+  for file in $(grep -lsxzF -- "$1" /proc/[0-9]*/environ 2>/dev/null); do
+    echo "${file%/environ}"
+  done
+}
+
 # Processor time (clock ticks) used so far by the processes whose environment holds <entry>
 # (NAME=value).
 sorahane_ticks_of() {
-  local proc sum=0 ticks
-  for proc in /proc/[0-9]*; do
-    grep -qsxzF "$1" "$proc/environ" || continue
+  local proc sum=0 stat fields
+  for proc in $(sorahane_procs_of "$1"); do
     # utime and stime: the 14th and 15th fields, counted after the command's name in brackets.
     # (A process that ended since it was found reads as none.)
-    ticks="$(sed -E 's/.*\) //' "$proc/stat" 2>/dev/null | awk '{ print $12 + $13 }')" || ticks=0
-    sum=$((sum + ${ticks:-0}))
+    read -r stat 2>/dev/null <"$proc/stat" || continue
+    read -r -a fields <<<"${stat##*) }"
+    sum=$((sum + ${fields[11]:-0} + ${fields[12]:-0}))
   done
   echo "$sum"
 }
@@ -232,9 +242,7 @@ sorahane_end_when_stopped() {
       since="$(date +%s)"
     elif [ $(($(date +%s) - since)) -ge "$limit" ]; then
       [ -z "$file" ] || echo "$line" >>"$file"
-      for proc in /proc/[0-9]*; do
-        if grep -qsxzF "$entry" "$proc/environ"; then kill -KILL "${proc#/proc/}" 2>/dev/null || true; fi
-      done
+      for proc in $(sorahane_procs_of "$entry"); do kill -KILL "${proc#/proc/}" 2>/dev/null || true; done
       return 0
     fi
   done
