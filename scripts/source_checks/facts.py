@@ -23,6 +23,7 @@ class Tree:
         self.decls, self.stores, self.places, self.derives = {}, {}, {}, {}
         self.kind_reads, self.refusals = {}, {}
         self.share_keeps, self.answers, self.kept_params, self.passed_params = {}, {}, set(), set()
+        self.parameter_reads, self.template_args = {}, {}
         for facts in results:
             self.errors += [e for e in facts.get('errors', []) if e not in self.errors]
             for usr, c in facts.get('classes', {}).items():
@@ -52,6 +53,10 @@ class Tree:
                 self.answers.setdefault(usr, set()).update(a)
             self.kept_params.update(tuple(k) for k in facts.get('kept_params', []))
             self.passed_params.update(tuple(p) for p in facts.get('passed_params', []))
+            for r in facts.get('parameter_reads', []):
+                self.parameter_reads.setdefault((r['file'], r['line'], r['function'], r['index']), r)
+            for caller, template, i, records in facts.get('template_args', []):
+                self.template_args.setdefault((template, i), {}).setdefault(caller, set()).update(records)
         self.by_name = {}
         for usr, c in self.classes.items():
             self.by_name.setdefault(c['name'], set()).add(usr)

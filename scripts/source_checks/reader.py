@@ -88,9 +88,11 @@ class Reader:
         self.tu = tu
         self.facts = {'errors': [], 'classes': {}, 'decls': [], 'stores': [], 'places': [], 'derives': [],
                       'kind_reads': [], 'refusals': [], 'functions': {}, 'overrides': [], 'share_keeps': [],
-                      'answers': {}, 'kept_params': [], 'passed_params': []}
+                      'answers': {}, 'kept_params': [], 'passed_params': [], 'parameter_reads': [],
+                      'template_args': []}
         self.inputs = set()
         self.fn = None   # the usr of the function being read
+        self.params = []   # the usrs of its parameters
         self._in_tree = {}
         self.returns_param = {}   # function usr -> parameter indices its answer passes on
 
@@ -571,9 +573,10 @@ class Reader:
         info = {'file': f, 'line': line, 'calls': set(), 'name': _qualified(fn), 'usr': usr}
         self.facts['functions'][usr] = info
         env = {}
-        outer, self.fn = self.fn, usr
+        outer, outer_params, self.fn = self.fn, self.params, usr
         params = list(fn.get_arguments()) if fn.kind != K.FUNCTION_TEMPLATE else \
             [p for p in fn.get_children() if p.kind == K.PARM_DECL]
+        self.params = [p.get_usr() for p in params]
         for i, p in enumerate(params):
             if self.pointer_records(p.type):
                 env[p.get_usr()] = {PARAM + str(i)}
@@ -598,7 +601,7 @@ class Reader:
                         answers |= {m for m in self.carried(v, env) if m == SHARE or m.startswith(ANSWER)}
             if answers:
                 self.facts['answers'][usr] = sorted(answers)
-        self.fn = outer
+        self.fn, self.params = outer, outer_params
 
     def watched_call(self, e):
         if e.kind != K.CALL_EXPR or e.referenced is None:
@@ -771,6 +774,10 @@ class Reader:
             callees = [r.get_usr()] + ([t.get_usr()] if t is not None else [])
             for i, a in enumerate(args):
                 objects = self.carried(a, env)
+                if t is not None and self.fn is not None:
+                    records = sorted(o for o in objects if not o.startswith((SHARE, ANSWER, PARAM)))
+                    if records:
+                        self.facts['template_args'].append([self.fn, t.get_usr(), i, records])
                 if self.fn is not None:
                     for m in objects:
                         if m.startswith(PARAM):
@@ -869,6 +876,16 @@ class Reader:
                                     and i2.referenced.kind == K.FIELD_DECL)
         objects = self.script_operand(operand)
         if not objects:
+            # A template's read of what its parameter points at, of a type only a call decides:
+            # its calls say which objects it is handed (template_args).
+            for y in operand.walk_preorder():
+                if y.kind == K.DECL_REF_EXPR and y.referenced is not None and \
+                        y.referenced.get_usr() in self.params:
+                    f, line = self.where(n)
+                    self.facts['parameter_reads'].append({
+                        'file': f, 'line': line, 'function': info['usr'], 'what': what, 'heard': watched > 0,
+                        'index': self.params.index(y.referenced.get_usr())})
+                    break
             return None
         f, line = self.where(n)
         return {'file': f, 'line': line, 'function': info['usr'], 'what': what, 'objects': sorted(objects),

@@ -13,6 +13,7 @@ it includes changed.
 import hashlib
 import json
 import os
+import re
 import shlex
 import subprocess
 from multiprocessing import Pool
@@ -206,7 +207,8 @@ def _init(root):
 def _relative(root, words):
     """Paths inside the root written relative to it: a copy of the tree (or of its build folder)
     reads the facts kept for the tree it was copied from where its files are the same."""
-    return [w.replace(root + '/', '<root>/') for w in words]
+    inside = re.compile(re.escape(root) + r'(?=/|$)')
+    return [inside.sub('<root>', w) for w in words]
 
 
 def _key(root, source, args):
