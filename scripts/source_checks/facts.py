@@ -22,6 +22,8 @@ class Tree:
         self.errors, self.classes, self.functions, self.overrides = [], {}, {}, {}
         self.decls, self.stores, self.places, self.derives = {}, {}, {}, {}
         self.kind_reads, self.refusals = {}, {}
+        self.share_keeps, self.answers, self.kept_params, self.passed_params = {}, {}, set(), set()
+        self.parameter_reads, self.template_args = {}, {}
         for facts in results:
             self.errors += [e for e in facts.get('errors', []) if e not in self.errors]
             for usr, c in facts.get('classes', {}).items():
@@ -45,6 +47,16 @@ class Tree:
                 self.kind_reads.setdefault((r['file'], r['line'], r['what'], r['function']), r)
             for r in facts.get('refusals', []):
                 self.refusals.setdefault((r['file'], r['line']), r)
+            for k in facts.get('share_keeps', []):
+                self.share_keeps.setdefault((k['file'], k['line'], k['how'], k.get('index')), k)
+            for usr, a in facts.get('answers', {}).items():
+                self.answers.setdefault(usr, set()).update(a)
+            self.kept_params.update(tuple(k) for k in facts.get('kept_params', []))
+            self.passed_params.update(tuple(p) for p in facts.get('passed_params', []))
+            for r in facts.get('parameter_reads', []):
+                self.parameter_reads.setdefault((r['file'], r['line'], r['function'], r['index']), r)
+            for caller, template, i, records in facts.get('template_args', []):
+                self.template_args.setdefault((template, i), {}).setdefault(caller, set()).update(records)
         self.by_name = {}
         for usr, c in self.classes.items():
             self.by_name.setdefault(c['name'], set()).add(usr)
@@ -76,6 +88,47 @@ class Tree:
                     bases.add(b)
                     todo.append(b)
         return found | bases
+
+    def overriders(self, usr):
+        """A method and every method that overrides it, however deep."""
+        found, todo = {usr}, [usr]
+        while todo:
+            for o in self.overrides.get(todo.pop(), ()):
+                if o not in found:
+                    found.add(o)
+                    todo.append(o)
+        return found
+
+    def keeping_params(self, lasts):
+        """Whether a function keeps what it is handed as a parameter past its call: stores it
+        where it lasts (a place, or a holder for which lasts(its usr) holds), or hands it to a
+        function that does; a virtual one keeps it when any of its overrides does."""
+        kept = {(f, i) for f, i, target in self.kept_params if target is None or lasts(target)}
+        grew = True
+        while grew:
+            grew = False
+            for f, i, g, j in self.passed_params:
+                if (f, i) not in kept and any((o, j) in kept for o in self.overriders(g)):
+                    kept.add((f, i))
+                    grew = True
+        return lambda f, i: any((o, i) in kept for o in self.overriders(f))
+
+    def share_answers(self):
+        """The functions that answer a raw pointer out of a shared pointer (m_cache.get()), directly
+        or through another such function, a virtual one when any of its overrides does."""
+        found = {f for f, a in self.answers.items() if 'share' in a}
+        grew = True
+        while grew:
+            grew = False
+            for f, a in self.answers.items():
+                if f not in found and any(m.startswith('answer:') and self.overriders(m[7:]) & found for m in a):
+                    found.add(f)
+                    grew = True
+        return found
+
+    def function_name(self, usr):
+        f = self.functions.get(usr)
+        return f['name'] if f else usr
 
     def name(self, usr):
         c = self.classes.get(usr)

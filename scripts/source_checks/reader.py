@@ -30,6 +30,12 @@ PASSING = {'bind', 'bind_front', 'ref', 'cref', 'addressof', 'move', 'forward', 
 # Member calls that put what they are handed into the container they are called on.
 PUTS = {'push_back', 'emplace_back', 'push_front', 'emplace_front', 'insert', 'emplace', 'push', 'assign',
         'emplace_hint', 'insert_or_assign', 'try_emplace', 'fill', 'swap', 'operator[]', 'at'}
+# What a value carries besides the records whose addresses it is: a raw pointer out of a shared
+# pointer, the answer of a function of the tree (a share's raw pointer when that function answers
+# one), the function's parameter of that index.
+SHARE = 'share'
+ANSWER = 'answer:'
+PARAM = 'param:'
 # Names of the kind questions an object answers about itself.
 KIND_QUESTIONS = {'Kind', 'TypeCode', 'IsStreaming', 'IsAntialiased', 'KindOf', 'TypeOf', 'GetKind', 'GetType'}
 WATCHED = {'Kind', 'KindOf', 'KindTaken'}
@@ -81,8 +87,12 @@ class Reader:
         self.root = root.rstrip('/') + '/'
         self.tu = tu
         self.facts = {'errors': [], 'classes': {}, 'decls': [], 'stores': [], 'places': [], 'derives': [],
-                      'kind_reads': [], 'refusals': [], 'functions': {}, 'overrides': []}
+                      'kind_reads': [], 'refusals': [], 'functions': {}, 'overrides': [], 'share_keeps': [],
+                      'answers': {}, 'kept_params': [], 'passed_params': [], 'parameter_reads': [],
+                      'template_args': []}
         self.inputs = set()
+        self.fn = None   # the usr of the function being read
+        self.params = []   # the usrs of its parameters
         self._in_tree = {}
         self.returns_param = {}   # function usr -> parameter indices its answer passes on
 
@@ -319,7 +329,7 @@ class Reader:
             if x.kind.is_expression() or x.kind == K.LAMBDA_EXPR:
                 objects = self.carried(x, {})
                 if objects:
-                    self.store(usr, x, objects, 'its initialiser')
+                    self.store(usr, x, objects, 'its initialiser', c, 'the initialiser of ' + _qualified(c))
                 self.walk(x, {}, None)
 
     def rel_file(self, f):
@@ -390,6 +400,15 @@ class Reader:
             if r is not None:
                 key = r.get_usr()
                 t = _template_of(r)
+                if out:
+                    if r.kind == K.CXX_METHOD and r.spelling == 'get' and self.shares(e):
+                        out.add(SHARE)
+                    elif self.rel(r):
+                        # Whether the answer is a share's raw pointer is known where the function is
+                        # defined, which may be another source: its facts say (answers).
+                        out.add(ANSWER + key)
+                        if t is not None:
+                            out.add(ANSWER + t.get_usr())
                 passes = self.returns_param.get(key)
                 if passes is None and t is not None:
                     passes = self.returns_param.get(t.get_usr())
@@ -411,6 +430,22 @@ class Reader:
             for x in e.get_children():
                 out |= self.carried(x, env, depth + 1)
         return out
+
+    def shares(self, call):
+        """A get() called on a std::shared_ptr (directly or through a pointer to one)."""
+        kids = list(call.get_children())
+        callee = self.strip(kids[0]) if kids else None
+        if callee is None or callee.kind != K.MEMBER_REF_EXPR:
+            return False
+        base = list(callee.get_children())
+        if not base:
+            return False
+        t = base[0].type.get_canonical()
+        if t.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            t = t.get_pointee().get_canonical()
+        d = t.get_declaration()
+        return d.kind != K.NO_DECL_FOUND and d.spelling in ('shared_ptr', '__shared_ptr') and \
+            _qualified(d).startswith('std::')
 
     def address_of(self, inner, env):
         """&x: the bytes at x are an object's address when x is a pointer to one (memcpy's source)."""
@@ -495,18 +530,40 @@ class Reader:
             return None
         return None
 
-    def store(self, target_usr, at, objects, what):
+    def store(self, target_usr, at, objects, what, statement=None, how=None):
         f, line = self.where(at)
         self.facts['stores'].append({'target': target_usr, 'file': f, 'line': line, 'objects': sorted(objects),
                                      'what': what})
+        self.kept(statement or at, objects, how or what, target=target_usr)
 
-    def keep_into(self, target, value, env, what):
+    def kept(self, statement, objects, how, callee=None, index=None, target=None):
+        """What a statement keeps (in target, or a place when none), or hands to a function of the
+        tree, which may keep it: a share's raw pointer, or a parameter of the function being read."""
+        if self.fn is not None and callee is None:
+            for m in objects:
+                if m.startswith(PARAM):
+                    self.facts['kept_params'].append([self.fn, int(m[len(PARAM):]), target])
+        if not any(m == SHARE or m.startswith(ANSWER) for m in objects):
+            return
+        f, line = self.rel_file(statement.extent.start.file) if statement.extent.start.file else None, \
+            statement.extent.start.line
+        if f is None:
+            f, line = self.where(statement)
+        end = statement.extent.end
+        last = end.line if end.file and self.rel_file(end.file) == f else line
+        fact = {'file': f, 'line': line, 'last': max(line, last), 'how': how,
+                'objects': sorted(m for m in objects if not m.startswith(PARAM))}
+        if callee is not None:
+            fact['callees'], fact['index'] = callee, index
+        self.facts['share_keeps'].append(fact)
+
+    def keep_into(self, target, value, env, what, statement=None):
         if target is None:
             return
         objects = self.carried(value, env)
         if objects:
             self.store(target.canonical.get_usr() if target.kind == K.VAR_DECL else target.get_usr(), value,
-                       objects, what)
+                       objects, what, statement, '%s into %s' % (what, _qualified(target)))
 
     # --- functions
 
@@ -516,6 +573,13 @@ class Reader:
         info = {'file': f, 'line': line, 'calls': set(), 'name': _qualified(fn), 'usr': usr}
         self.facts['functions'][usr] = info
         env = {}
+        outer, outer_params, self.fn = self.fn, self.params, usr
+        params = list(fn.get_arguments()) if fn.kind != K.FUNCTION_TEMPLATE else \
+            [p for p in fn.get_children() if p.kind == K.PARM_DECL]
+        self.params = [p.get_usr() for p in params]
+        for i, p in enumerate(params):
+            if self.pointer_records(p.type):
+                env[p.get_usr()] = {PARAM + str(i)}
         # A constructor's list: MEMBER_REF then the member's initialiser.
         if fn.kind == K.CONSTRUCTOR:
             kids = list(fn.get_children())
@@ -529,6 +593,15 @@ class Reader:
         self.walk(fn, env, info, first=True)
         info['calls'] = sorted(info['calls'])
         del info['usr']
+        if fn.type.kind == T.FUNCTIONPROTO and self.pointer_records(fn.type.get_result()):
+            answers = set()
+            for x in fn.walk_preorder():
+                if x.kind == K.RETURN_STMT:
+                    for v in x.get_children():
+                        answers |= {m for m in self.carried(v, env) if m == SHARE or m.startswith(ANSWER)}
+            if answers:
+                self.facts['answers'][usr] = sorted(answers)
+        self.fn, self.params = outer, outer_params
 
     def watched_call(self, e):
         if e.kind != K.CALL_EXPR or e.referenced is None:
@@ -584,6 +657,10 @@ class Reader:
                     reads.append(fact)
                 if k in (K.SWITCH_STMT, K.IF_STMT):
                     self.taken(n, info)
+                elif k == K.RETURN_STMT:
+                    answer = [self.strip(x) for x in n.get_children()]
+                    if answer and answer[0] is not None and answer[0].kind == K.CONDITIONAL_OPERATOR:
+                        self.taken(answer[0], info)
             if k == K.CALL_EXPR and self.watched_call(n):
                 w += 1
                 for y in n.walk_preorder():
@@ -604,7 +681,7 @@ class Reader:
         if op == '=':
             t = self.target(kids[0])
             if t is not None:
-                self.keep_into(t, kids[1], env, 'a store')
+                self.keep_into(t, kids[1], env, 'a store', n)
             else:
                 lhs = self.strip(kids[0])
                 if lhs is not None and lhs.kind == K.DECL_REF_EXPR and lhs.referenced is not None:
@@ -634,16 +711,19 @@ class Reader:
                         lhs = base[0] if base else lhs
                 t = self.target(lhs)
                 if t is not None:
-                    self.keep_into(t, rhs, env, 'a store')
+                    self.keep_into(t, rhs, env, 'a store', n)
                 else:
                     l = self.strip(lhs)
                     if l is not None and l.kind == K.DECL_REF_EXPR and l.referenced is not None:
                         env.setdefault(l.referenced.get_usr(), set()).update(self.carried(rhs, env))
             return
-        if name in PLACES or bare in PLACES:
+        deleter = len(args) >= 2 and self.share_made(n)
+        if name in PLACES or bare in PLACES or deleter:
             objects = set()
-            for a in args:
+            for a in (args[:1] if deleter else args):
                 objects |= self.carried(a, env)
+            if deleter:
+                bare = 'a std::shared_ptr with a deleter of its own'
             if objects:
                 # Where the statement begins (a call's own place is its callee's name).
                 f, line = self.rel_file(n.extent.start.file) if n.extent.start.file else None, n.extent.start.line
@@ -653,6 +733,7 @@ class Reader:
                 last = ext.end.line if ext.end.file and self.rel_file(ext.end.file) == f else line
                 self.facts['places'].append({'file': f, 'line': line, 'last': max(line, last), 'call': bare,
                                              'objects': sorted(objects)})
+                self.kept(n, objects, 'a place of ' + bare)
             return
         if bare in COPIES and len(args) >= 2:
             dest = self.strip(args[0])
@@ -668,7 +749,7 @@ class Reader:
                             objects = self.address_of(self.strip(si[0]), env)
                     if objects:
                         self.store(t.canonical.get_usr() if t.kind == K.VAR_DECL else t.get_usr(), n, objects,
-                                   'a copy of its bytes')
+                                   'a copy of its bytes', n, 'a copy of its bytes into ' + _qualified(t))
             return
         if name in PUTS and n.referenced is not None and n.referenced.kind in (K.CXX_METHOD, K.FUNCTION_TEMPLATE):
             kids = list(n.get_children())
@@ -682,7 +763,37 @@ class Reader:
                         objects |= self.carried(a, env)
                     if objects:
                         self.store(t.canonical.get_usr() if t.kind == K.VAR_DECL else t.get_usr(), n, objects,
-                                   'an element put into it')
+                                   'an element put into it', n, 'an element put into ' + _qualified(t))
+            return
+        r = n.referenced
+        if r is not None and r.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.FUNCTION_TEMPLATE) and \
+                self.rel(r):
+            # A function of the tree handed a share's raw pointer or a parameter: whether it keeps
+            # that argument is known where it is defined (kept_params).
+            t = _template_of(r)
+            callees = [r.get_usr()] + ([t.get_usr()] if t is not None else [])
+            for i, a in enumerate(args):
+                objects = self.carried(a, env)
+                if t is not None and self.fn is not None:
+                    records = sorted(o for o in objects if not o.startswith((SHARE, ANSWER, PARAM)))
+                    if records:
+                        self.facts['template_args'].append([self.fn, t.get_usr(), i, records])
+                if self.fn is not None:
+                    for m in objects:
+                        if m.startswith(PARAM):
+                            for c in callees:
+                                self.facts['passed_params'].append([self.fn, int(m[len(PARAM):]), c, i])
+                self.kept(n, objects, 'a call of ' + _qualified(r), callees, i)
+
+    def share_made(self, call):
+        """A std::shared_ptr made, or reset, on a pointer handed with more: a deleter of its own
+        (or an allocator, or an owner it shares with)."""
+        r = call.referenced
+        if r is None or not (r.kind == K.CONSTRUCTOR or r.spelling == 'reset'):
+            return False
+        owner = r.semantic_parent
+        return owner is not None and owner.spelling in ('shared_ptr', '__shared_ptr') and \
+            _qualified(owner).startswith('std::')
 
     def holds_records(self, t):
         """A container whose elements are records of the tree: an emplace makes one of what it is
@@ -765,6 +876,16 @@ class Reader:
                                     and i2.referenced.kind == K.FIELD_DECL)
         objects = self.script_operand(operand)
         if not objects:
+            # A template's read of what its parameter points at, of a type only a call decides:
+            # its calls say which objects it is handed (template_args).
+            for y in operand.walk_preorder():
+                if y.kind == K.DECL_REF_EXPR and y.referenced is not None and \
+                        y.referenced.get_usr() in self.params:
+                    f, line = self.where(n)
+                    self.facts['parameter_reads'].append({
+                        'file': f, 'line': line, 'function': info['usr'], 'what': what, 'heard': watched > 0,
+                        'index': self.params.index(y.referenced.get_usr())})
+                    break
             return None
         f, line = self.where(n)
         return {'file': f, 'line': line, 'function': info['usr'], 'what': what, 'objects': sorted(objects),
@@ -781,9 +902,11 @@ class Reader:
         if stmt.kind != K.RETURN_STMT:
             return False
         kids = list(stmt.get_children())
-        if not kids:
-            return False
-        v = self.strip(kids[0])
+        return bool(kids) and self.nothing(kids[0])
+
+    def nothing(self, value):
+        """A null pointer or false."""
+        v = self.strip(value)
         if v is None:
             return False
         if v.kind in (K.CXX_NULL_PTR_LITERAL_EXPR, K.GNU_NULL_EXPR):
@@ -800,7 +923,8 @@ class Reader:
 
     def taken(self, stmt, info):
         """A KindTaken whose answer decides a refusal: the condition of a switch whose default
-        answers nothing, or of an if whose branch does."""
+        answers nothing, of an if whose branch does, or of a conditional the function answers
+        whose other value is nothing."""
         kids = list(stmt.get_children())
         if not kids:
             return
@@ -810,6 +934,8 @@ class Reader:
         refusing = False
         if stmt.kind == K.IF_STMT:
             refusing = any(self.refuses(b) for b in kids[1:3])
+        elif stmt.kind == K.CONDITIONAL_OPERATOR:
+            refusing = any(self.nothing(b) for b in kids[1:3])
         else:
             for y in stmt.walk_preorder():
                 if y.kind == K.DEFAULT_STMT:

@@ -13,6 +13,7 @@ it includes changed.
 import hashlib
 import json
 import os
+import re
 import shlex
 import subprocess
 from multiprocessing import Pool
@@ -141,7 +142,7 @@ def commands(root, database):
     return result, clang
 
 
-def _precompile(clang, commands_, cache):
+def _precompile(root, clang, commands_, cache):
     """Sources forced to include one header read it precompiled by clang once: the header's
     system includes take most of every parse."""
     os.makedirs(cache, exist_ok=True)
@@ -156,7 +157,7 @@ def _precompile(clang, commands_, cache):
         i = forced[0]
         header = args[i + 1]
         rest = args[:i] + args[i + 2:]
-        key = hashlib.sha1(json.dumps([header, rest]).encode()).hexdigest()[:16]
+        key = hashlib.sha1(json.dumps(_relative(root, [header] + rest)).encode()).hexdigest()[:16]
         pch = os.path.join(cache, key + '.pch')
         if key not in made:
             stamp = pch + '.stamp'
@@ -183,12 +184,13 @@ def _deps_stamp(header):
     return h.hexdigest()
 
 
-def _hash_files(paths):
+def _hash_files(root, paths):
+    """The contents of the tree's files at paths (relative to the root)."""
     h = hashlib.sha1()
     for p in sorted(paths):
         try:
             h.update(p.encode())
-            h.update(open(p, 'rb').read())
+            h.update(open(os.path.join(root, p), 'rb').read())
         except OSError:
             h.update(b'missing')
     return h.hexdigest()
@@ -202,26 +204,34 @@ def _init(root):
     _root = root
 
 
-def _key(source, args):
-    return hashlib.sha1(json.dumps([_READER_HASH, source, args]).encode()).hexdigest()[:20]
+def _relative(root, words):
+    """Paths inside the root written relative to it: a copy of the tree (or of its build folder)
+    reads the facts kept for the tree it was copied from where its files are the same."""
+    inside = re.compile(re.escape(root) + r'(?=/|$)')
+    return [inside.sub('<root>', w) for w in words]
+
+
+def _key(root, source, args):
+    return hashlib.sha1(json.dumps([_READER_HASH] + _relative(root, [source] + args)).encode()).hexdigest()[:20]
 
 
 def _parse_one(job):
     source, args, cache = job
     from source_checks import reader
-    path = os.path.join(cache, 'facts', _key(source, args) + '.json') if cache else None
+    path = os.path.join(cache, 'facts', _key(_root, source, args) + '.json') if cache else None
     if path and os.path.exists(path):
         try:
             kept = json.load(open(path))
-            if _hash_files(kept['inputs']) == kept['hash']:
+            if _hash_files(_root, kept['inputs']) == kept['hash']:
                 return kept['facts']
         except (OSError, ValueError, KeyError):
             pass
     facts, inputs = reader.read(_root, source, args)
     if path:
+        inputs = [os.path.relpath(i, _root) for i in inputs]
         os.makedirs(os.path.dirname(path), exist_ok=True)
         tmp = path + '.%d' % os.getpid()
-        json.dump({'inputs': inputs, 'hash': _hash_files(inputs), 'facts': facts}, open(tmp, 'w'))
+        json.dump({'inputs': inputs, 'hash': _hash_files(_root, inputs), 'facts': facts}, open(tmp, 'w'))
         os.replace(tmp, path)
     return facts
 
@@ -236,7 +246,7 @@ def collect(root, database=None):
     cache = os.path.join(os.path.dirname(os.path.realpath(database)), 'source_checks') if database else None
     jobs, clang = commands(root, database)
     if cache:
-        jobs = _precompile(clang, jobs, cache)
+        jobs = _precompile(root, clang, jobs, cache)
     try:
         cores = len(os.sched_getaffinity(0))
     except AttributeError:
@@ -250,7 +260,7 @@ def collect(root, database=None):
         results = [_parse_one(w) for w in work]
     if cache:
         # Facts no source of this run reads again (a reader or flags since changed) go.
-        kept = {_key(s, a) + '.json' for s, a in jobs}
+        kept = {_key(root, s, a) + '.json' for s, a in jobs}
         folder = os.path.join(cache, 'facts')
         for name in os.listdir(folder):
             if name not in kept:
