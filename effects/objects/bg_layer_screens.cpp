@@ -1,5 +1,6 @@
 #include "effects/interfaces/bg_layer_screens.h"
 
+#include "framework/util/kind_taken.h"
 #include "framework/util/lookup_report.h"
 #include "graphics/surfaces/direct_draw_screen.h"
 #include "graphics/surfaces/gdi_screen.h"
@@ -7,9 +8,7 @@
 
 ScreenBuffer* ScreenToScreenBuffer(Surface* screen) {
     if (!screen) return nullptr;
-    const SurfaceKind kind = screen->Kind();
-    if (!lookup_report::KindOf(screen, kind >= kSurfaceDirectDrawScreen)) return nullptr;
-    switch (kind) {
+    switch (lookup_report::KindTaken(screen, screen->Kind())) {
     case kSurfaceDirectDrawScreen: return static_cast<DirectDrawScreen*>(screen);
     case kSurfaceTextureScreen: return static_cast<TextureScreen*>(screen);
     case kSurfaceGdiScreen: return static_cast<GdiScreen*>(screen);
@@ -20,9 +19,7 @@ ScreenBuffer* ScreenToScreenBuffer(Surface* screen) {
 
 Surface* ScreenBufferToScreen(ScreenBuffer* buffer) {
     if (!buffer) return nullptr;
-    const SurfaceKind kind = buffer->Kind();
-    if (!lookup_report::KindOf(buffer, kind >= kSurfaceDirectDrawScreen)) return nullptr;
-    switch (kind) {
+    switch (lookup_report::KindTaken(buffer, buffer->Kind())) {
     case kSurfaceDirectDrawScreen: return static_cast<DirectDrawScreen*>(buffer);
     case kSurfaceTextureScreen: return static_cast<TextureScreen*>(buffer);
     case kSurfaceGdiScreen: return static_cast<GdiScreen*>(buffer);

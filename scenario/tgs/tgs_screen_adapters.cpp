@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "framework/util/kind_taken.h"
-#include "framework/util/lookup_report.h"
 #include "graphics/data/cell_image.h"
 #include "graphics/data/qgm_image_set.h"
 #include "graphics/sprites/canvas.h"
@@ -25,13 +23,10 @@ namespace {
 
 // The sprite of the part kinds a button set is made of (image buttons and check parts).
 Sprite* SpriteOfPart(UiPart* part) {
-    switch (lookup_report::KindTaken(part, part->TypeCode())) {
+    switch (part->TypeCode()) {
     case kUiTextButton: return &static_cast<TextButton*>(part)->ButtonSprite();
     case kUiCheck: return &static_cast<CheckPart*>(part)->PartSprite();
-    default:
-        // A part of another kind has no sprite a button set shows: a refusal of its word.
-        lookup_report::KindOf(part, false);
-        return nullptr;
+    default: return nullptr;
     }
 }
 

@@ -3,8 +3,6 @@
 #include <new>
 #include <utility>
 
-#include "framework/util/kind_taken.h"
-#include "framework/util/lookup_report.h"
 #include "graphics/interfaces/graphics_object_lookup.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -33,7 +31,7 @@ void* AllocateFromHeap(std::size_t size) { return ::operator new(size, std::noth
 
 Drawable* UiPartSprite(UiPart* part) {
     if (!part) return nullptr;
-    switch (lookup_report::KindTaken(part, part->TypeCode())) {
+    switch (part->TypeCode()) {
     case kUiTextButton: return &static_cast<TextButton*>(part)->ButtonSprite();
     case kUiCheck: return &static_cast<CheckPart*>(part)->PartSprite();
     case kUiTextBox: return &static_cast<TextBoxPart*>(part)->TextSprite();
@@ -41,10 +39,7 @@ Drawable* UiPartSprite(UiPart* part) {
     case kUiTextWindow:
     case kUiSobMessageWindow: return &static_cast<TextWindowPart*>(part)->WindowSprite();
     case kUiSelectList: return &static_cast<SelectListPart*>(part)->PartSprite();
-    default:
-        // A part of a kind without a sprite: a refusal of its word.
-        lookup_report::KindOf(part, false);
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -359,7 +354,7 @@ std::int32_t UiPanel::NewImageObjectButton(UiPart** out, std::int32_t x, std::in
 bool UiPanel::CheckLeader(UiPart* part, CheckPart** leader) const {
     *leader = nullptr;
     if (!part) return true;
-    if (!Owns(part) || !lookup_report::KindOf(part, part->TypeCode() == kUiCheck)) return false;
+    if (!Owns(part) || part->TypeCode() != kUiCheck) return false;
     *leader = static_cast<CheckPart*>(part);
     return true;
 }
@@ -436,8 +431,7 @@ std::int32_t UiPanel::NewTextBoxPartEx(UiPart** out, std::int32_t x, std::int32_
 
 void UiPanel::AttachIndicator(ImeModeIndicator* indicator) {
     for (UiPart* const part : Parts()) {
-        if (lookup_report::KindTaken(part, part->TypeCode()) == kUiTextBox)
-            static_cast<TextBoxPart*>(part)->SetImeIndicator(indicator);
+        if (part->TypeCode() == kUiTextBox) static_cast<TextBoxPart*>(part)->SetImeIndicator(indicator);
     }
 }
 
