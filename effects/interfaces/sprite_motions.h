@@ -17,7 +17,7 @@ ScheduledTask* StartSpritePath(TaskScheduler* scheduler, Drawable* sprite, TimeS
                                std::int32_t count, const std::int32_t* points,
                                std::int32_t* failure);
 
-// A size track through count (width, height, opacity) points, a segment each, that keeps the sprite's
-// centre where it is. The queued motion, or null (nothing left behind).
+// A size track through count (width, height, opacity) points, a segment each, that keeps the
+// sprite's centre where it is. The queued motion, or null (nothing left behind).
 ScheduledTask* StartSpriteSizeTrack(TaskScheduler* scheduler, Drawable* sprite, TimeSpan segment,
                                     std::int32_t count, const std::int32_t* points);

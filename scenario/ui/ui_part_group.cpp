@@ -134,7 +134,7 @@ void UiPartGroup::RestartTooltip() {
 void UiPartGroup::SetTooltipTiming(bool enabled, TimeSpan delay, TimeSpan duration) {
     m_tooltipEnabled = enabled;
     m_tooltipDelay = delay.Ms();
-    // 0: no end.
+    // 0 is no end, which a span that runs until stopped gives.
     m_tooltipDuration = duration.Ms();
     if (!enabled) CloseTooltip();
 }
