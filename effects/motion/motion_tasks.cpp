@@ -59,9 +59,9 @@ std::uint8_t TopByte(std::uint32_t colour) { return static_cast<std::uint8_t>(co
 
 }  // namespace
 
-MotionTask::MotionTask(std::uint32_t segmentTime, std::uint32_t startDelay, bool showDuring,
+MotionTask::MotionTask(TimeSpan segmentTime, TimeSpan startDelay, bool showDuring,
                        double exponent, bool loop, std::uint8_t busyMode)
-    : m_busyMode(busyMode), m_segmentTime(segmentTime), m_startDelay(startDelay),
+    : m_busyMode(busyMode), m_segmentTime(segmentTime.Ms()), m_startDelay(startDelay.Ms()),
       m_exponent(exponent), m_showDuring(showDuring ? 1 : 0), m_loop(loop ? 1 : 0) {}
 
 MotionTask::~MotionTask() {
@@ -214,7 +214,7 @@ void XM_METHOD MotionTask::Resume(std::uint32_t now) {
 
 // PathMotion
 
-PathMotion::PathMotion(std::uint32_t segmentTime, std::uint32_t startDelay, bool showDuring,
+PathMotion::PathMotion(TimeSpan segmentTime, TimeSpan startDelay, bool showDuring,
                        double exponent, std::uint8_t mode, bool spline, bool loop,
                        std::uint8_t busyMode)
     : WithDeletingDestructor(segmentTime, startDelay, showDuring, exponent, loop, busyMode),
@@ -352,7 +352,7 @@ void XM_METHOD PathMotion::ShowTarget(bool visible) {
 
 // TrackMotion
 
-TrackMotion::TrackMotion(std::uint32_t segmentTime, std::uint32_t startDelay, bool showDuring,
+TrackMotion::TrackMotion(TimeSpan segmentTime, TimeSpan startDelay, bool showDuring,
                          double exponent, std::uint8_t horizontalAnchor,
                          std::uint8_t verticalAnchor, bool fixedBase, bool applyAlpha, bool loop,
                          std::uint8_t busyMode)
@@ -431,7 +431,7 @@ void XM_METHOD TrackMotion::ShowTarget(bool visible) {
 
 // ValueMotion
 
-ValueMotion::ValueMotion(std::uint32_t segmentTime, std::uint32_t startDelay, bool showDuring,
+ValueMotion::ValueMotion(TimeSpan segmentTime, TimeSpan startDelay, bool showDuring,
                          double exponent, bool zoomFlag, bool applyAlpha, bool loop,
                          std::uint8_t busyMode)
     : WithDeletingDestructor(segmentTime, startDelay, showDuring, exponent, loop, busyMode),

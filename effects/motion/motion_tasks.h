@@ -13,6 +13,7 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_span.h"
 
 class DeviceDrawable;
 class Drawable;
@@ -43,7 +44,7 @@ public:
     std::uint8_t Byte(std::int32_t i) const { return m_bytes[i]; }
 
 protected:
-    MotionTask(std::uint32_t segmentTime, std::uint32_t startDelay, bool showDuring,
+    MotionTask(TimeSpan segmentTime, TimeSpan startDelay, bool showDuring,
                double exponent, bool loop, std::uint8_t busyMode);
     // Frees the points and counts a counted motion out of the busy counter.
     ~MotionTask();
@@ -92,7 +93,7 @@ protected:
 class PathMotion final : public WithDeletingDestructor<PathMotion, MotionTask> {
 public:
     // mode 0 opacity only, 1 position, 2 the sprite's source offset.
-    PathMotion(std::uint32_t segmentTime, std::uint32_t startDelay, bool showDuring,
+    PathMotion(TimeSpan segmentTime, TimeSpan startDelay, bool showDuring,
                double exponent, std::uint8_t mode, bool spline, bool loop, std::uint8_t busyMode);
     std::int32_t XM_METHOD Kind() override;
     std::int32_t Parse(const char* text);
@@ -121,7 +122,7 @@ class TrackMotion final : public WithDeletingDestructor<TrackMotion, MotionTask>
 public:
     // Anchors: 0 left or top edge fixed, 1 centre, 2 right or bottom edge. fixedBase 1 works
     // from the position at the start; 0 follows moves made from outside while it runs.
-    TrackMotion(std::uint32_t segmentTime, std::uint32_t startDelay, bool showDuring,
+    TrackMotion(TimeSpan segmentTime, TimeSpan startDelay, bool showDuring,
                 double exponent, std::uint8_t horizontalAnchor, std::uint8_t verticalAnchor,
                 bool fixedBase, bool applyAlpha, bool loop, std::uint8_t busyMode);
     std::int32_t XM_METHOD Kind() override;
@@ -151,7 +152,7 @@ private:
 
 class ValueMotion final : public WithDeletingDestructor<ValueMotion, MotionTask> {
 public:
-    ValueMotion(std::uint32_t segmentTime, std::uint32_t startDelay, bool showDuring,
+    ValueMotion(TimeSpan segmentTime, TimeSpan startDelay, bool showDuring,
                 double exponent, bool zoomFlag, bool applyAlpha, bool loop, std::uint8_t busyMode);
     std::int32_t XM_METHOD Kind() override;
     // "(angle, zoom, opacity)" groups. A zoom word longer than 31 characters is unreadable:

@@ -4,10 +4,10 @@
 
 #include "effects/motion/motion_tasks.h"
 
-ScheduledTask* StartSpritePath(TaskScheduler* scheduler, Drawable* sprite, std::uint32_t segmentMs,
-                               std::uint32_t delayMs, std::int32_t count, const std::int32_t* points,
+ScheduledTask* StartSpritePath(TaskScheduler* scheduler, Drawable* sprite, TimeSpan segment, TimeSpan delay,
+                               std::int32_t count, const std::int32_t* points,
                                std::int32_t* failure) {
-    PathMotion* const motion = new (std::nothrow) PathMotion(segmentMs, delayMs, true, 0.0, 1, false, false, 0);
+    PathMotion* const motion = new (std::nothrow) PathMotion(segment, delay, true, 0.0, 1, false, false, 0);
     std::int32_t code = motion ? 0 : 2;
     if (code == 0 && motion->SetPoints(count, points) != 0) code = 2;
     if (code == 0 && motion->StartOnSprite(scheduler, sprite) != 0) code = 3;
@@ -17,9 +17,9 @@ ScheduledTask* StartSpritePath(TaskScheduler* scheduler, Drawable* sprite, std::
     return nullptr;
 }
 
-ScheduledTask* StartSpriteSizeTrack(TaskScheduler* scheduler, Drawable* sprite, std::uint32_t ms,
+ScheduledTask* StartSpriteSizeTrack(TaskScheduler* scheduler, Drawable* sprite, TimeSpan segment,
                                     std::int32_t count, const std::int32_t* points) {
-    TrackMotion* const motion = new (std::nothrow) TrackMotion(ms, 0, false, 0.0, 1, 1, true, false, false, 0);
+    TrackMotion* const motion = new (std::nothrow) TrackMotion(segment, TimeSpan::Zero(), false, 0.0, 1, 1, true, false, false, 0);
     if (motion && motion->SetPoints(count, points) == 0 && motion->Start(scheduler, sprite) == 0) return motion;
     if (motion) motion->DeletingDestructor(xm::kDeleteMemory);
     return nullptr;

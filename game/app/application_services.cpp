@@ -91,7 +91,7 @@ bool ApplicationSobMessagePlayer::IsFastForwardKeyHeld() {
     return CmdIsFastForwardKeyDown(unread) != 0;
 }
 
-void ApplicationTooltips::SetTooltipTiming(bool enabled, std::uint32_t delayMs, std::uint32_t durationMs) {
+void ApplicationTooltips::SetTooltipTiming(bool enabled, TimeSpan delay, TimeSpan duration) {
     ScopedLock lock(m_app.ScreenLock());
-    m_app.PartGroup().SetTooltipTiming(enabled, delayMs, durationMs);
+    m_app.PartGroup().SetTooltipTiming(enabled, delay, duration);
 }

@@ -55,7 +55,7 @@ private:
 class ApplicationTooltips : public SettingsTooltips {
 public:
     explicit ApplicationTooltips(Application& app) : m_app(app) {}
-    void SetTooltipTiming(bool enabled, std::uint32_t delayMs, std::uint32_t durationMs) override;
+    void SetTooltipTiming(bool enabled, TimeSpan delay, TimeSpan duration) override;
 
 private:
     Application& m_app;

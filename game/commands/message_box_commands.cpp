@@ -61,11 +61,13 @@ std::uint32_t ShowFrameCursor() {
 GameMessageBox& BoxZero() { return *GameMessageBox::Box(0); }
 
 // 5: a text word that names no readable text cannot be rendered (1); 0 only removes a notice.
-// A negative delay would keep the notice up for weeks: refused (1) before anything changes.
+// A delay the span refuses (a negative one would keep the notice up for weeks) is 1 before
+// anything changes.
 std::uint32_t ShowNotice(const std::uint32_t* w) {
     const char* const text = file_script_words::Text(w[0]);
-    if ((w[0] != 0 && !text) || Int(w[1]) < 0) return 1;
-    return Result(BoxZero().ShowNotice(text, w[1]));
+    const std::optional<TimeSpan> delay = TimeSpan::FromWord(Int(w[1]));
+    if ((w[0] != 0 && !text) || !delay) return 1;
+    return Result(BoxZero().ShowNotice(text, *delay));
 }
 
 // 6: a word that names no live part is no part (-2); the task goes to w3 when it is a word the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "effects/motion/motion_tasks.h"
@@ -135,40 +136,49 @@ Drawable* FindSprite(std::uint32_t word) {
 }
 
 // Where the option group sits and what it holds: the first word 65535 leaves the defaults.
-MotionSetup Setup(const std::uint32_t* w, std::uint32_t delayWord, std::uint32_t showWord) {
+// Empty when the span refuses the segment time or the delay (a negative one would move for
+// weeks).
+std::optional<MotionSetup> Setup(const std::uint32_t* w, std::uint32_t delayWord, std::uint32_t showWord) {
+    const std::optional<TimeSpan> segmentTime = TimeSpan::FromWord(Int(w[1]));
+    const std::optional<TimeSpan> delay = TimeSpan::FromWord(Int(delayWord));
+    if (!segmentTime || !delay) return std::nullopt;
     MotionSetup setup;
-    setup.segmentTime = w[1];
-    setup.delay = delayWord;
+    setup.segmentTime = *segmentTime;
+    setup.delay = *delay;
     setup.show = showWord != 0;
     return setup;
 }
 
 // Path group: mode, flag, power text, loop flag, last flag.
-MotionSetup PathSetup(const std::uint32_t* w, std::size_t at) {
-    MotionSetup s = Setup(w, w[at - 2], w[at - 1]);
+std::optional<MotionSetup> PathSetup(const std::uint32_t* w, std::size_t at) {
+    std::optional<MotionSetup> setup = Setup(w, w[at - 2], w[at - 1]);
+    if (!setup) return setup;
+    MotionSetup& s = *setup;
     const std::uint32_t* const g = w + at;
     if (g[0] == command_args::kGroupAbsent) {
         s.options[0] = 1;
-        return s;
+        return setup;
     }
     s.options[0] = Byte(g[0]);
     s.options[1] = g[1] != 0;
     s.power = Power(g[2]);
     s.options[2] = g[3] != 0;
     s.options[3] = Byte(g[4]);
-    return s;
+    return setup;
 }
 
 // Track group: option byte, option word, flag, flag, power text, flag, flag.
-MotionSetup TrackSetup(const std::uint32_t* w, std::size_t at) {
-    MotionSetup s = Setup(w, w[at - 2], w[at - 1]);
+std::optional<MotionSetup> TrackSetup(const std::uint32_t* w, std::size_t at) {
+    std::optional<MotionSetup> setup = Setup(w, w[at - 2], w[at - 1]);
+    if (!setup) return setup;
+    MotionSetup& s = *setup;
     const std::uint32_t* const g = w + at;
     if (g[0] == command_args::kGroupAbsent) {
         s.options[0] = 1;
         s.options[1] = 1;
         s.options[2] = 1;
         s.options[3] = 1;
-        return s;
+        return setup;
     }
     s.options[0] = Byte(g[0]);
     s.options[1] = Byte(g[1]);
@@ -177,24 +187,26 @@ MotionSetup TrackSetup(const std::uint32_t* w, std::size_t at) {
     s.power = Power(g[4]);
     s.options[4] = g[5] != 0;
     s.options[5] = Byte(g[6]);
-    return s;
+    return setup;
 }
 
 // Value group: flag, flag, power text, flag, flag.
-MotionSetup ValueSetup(const std::uint32_t* w, std::size_t at) {
-    MotionSetup s = Setup(w, w[at - 2], w[at - 1]);
+std::optional<MotionSetup> ValueSetup(const std::uint32_t* w, std::size_t at) {
+    std::optional<MotionSetup> setup = Setup(w, w[at - 2], w[at - 1]);
+    if (!setup) return setup;
+    MotionSetup& s = *setup;
     const std::uint32_t* const g = w + at;
     if (g[0] == command_args::kGroupAbsent) {
         s.options[0] = 1;
         s.options[1] = 1;
-        return s;
+        return setup;
     }
     s.options[0] = g[0] != 0;
     s.options[1] = g[1] != 0;
     s.power = Power(g[2]);
     s.options[2] = g[3] != 0;
     s.options[3] = Byte(g[4]);
-    return s;
+    return setup;
 }
 
 // ---- The steps every command runs ----
@@ -206,12 +218,11 @@ struct Target {
 };
 
 template <class GivePoints>
-std::uint32_t Run(ScriptMotionKind kind, const MotionSetup& setup, const Target& target, GivePoints givePoints) {
+std::uint32_t Run(ScriptMotionKind kind, const std::optional<MotionSetup>& setup, const Target& target,
+                  GivePoints givePoints) {
     TaskScheduler* const scheduler = CommandEffectScheduler();
-    if (!scheduler || (!target.object && !target.sprite)) return 0;
-    // A negative segment time or delay word would move for weeks.
-    if (static_cast<std::int32_t>(setup.segmentTime) < 0 || static_cast<std::int32_t>(setup.delay) < 0) return 0;
-    std::unique_ptr<ScriptMotion> motion(Factory().Create(kind, setup));
+    if (!setup || !scheduler || (!target.object && !target.sprite)) return 0;
+    std::unique_ptr<ScriptMotion> motion(Factory().Create(kind, *setup));
     if (!motion || givePoints(*motion) != 0) return 0;
     const std::int32_t code = target.object ? motion->StartOnObject(*scheduler, target.object)
                                             : motion->StartOnSprite(*scheduler, target.sprite);
@@ -267,8 +278,9 @@ std::uint32_t CmdStartValueMotionTextBody(std::uint32_t* w) {
 
 // drawable, mode (0 or 1), duration, scale text, second parameter text or 0.
 std::uint32_t CmdStartSizeMotionBody(std::uint32_t* w) {
-    // A negative duration would move for weeks.
-    if (w[0] == 0 || w[1] > 1 || Int(w[2]) < 0) return 0;
+    // A duration the span refuses (a negative one would move for weeks).
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(Int(w[2]));
+    if (w[0] == 0 || w[1] > 1 || !duration) return 0;
     const char* const scaleText = Text(w[3]);
     if (!scaleText) return 0;
     // Read as the C library's atof reads it: a text without a number is 0, a size of nothing. A
@@ -282,7 +294,7 @@ std::uint32_t CmdStartSizeMotionBody(std::uint32_t* w) {
     const std::uint8_t mode = (w[1] == 1 || scale >= 1.0) ? 1 : 2;
 
     MotionSetup setup;
-    setup.segmentTime = w[2] / 2;
+    setup.segmentTime = duration->Share(1, 2);
     setup.power = Power(w[4]);
     setup.options[0] = mode;
     setup.options[1] = mode;

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "framework/interfaces/cross_module.h"
+#include "framework/runtime/time_span.h"
 
 class DeviceDrawable;
 class Drawable;
@@ -40,8 +41,8 @@ enum class ScriptMotionKind { kPath, kTrack, kValue };
 // flag, busy mode; track horizontal and vertical anchors, fixed-base, apply-alpha and loop flags,
 // busy mode; value zoom, apply-alpha and loop flags, busy mode.
 struct MotionSetup {
-    std::uint32_t segmentTime = 0;
-    std::uint32_t delay = 0;
+    TimeSpan segmentTime = TimeSpan::Zero();
+    TimeSpan delay = TimeSpan::Zero();
     bool show = false;
     double power = 0.0;
     std::uint32_t options[6] = {};

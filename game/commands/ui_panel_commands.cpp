@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/app/framework_app.h"
+#include "framework/runtime/time_span.h"
 #include "framework/runtime/timer_resolution.h"
 #include "game/app/application.h"
 #include "game/commands/command_args.h"
@@ -240,8 +241,13 @@ std::uint32_t BindPartCanvasBody(std::uint32_t* w) {
     return 0;
 }
 
+// A delay or duration the span refuses (a negative one would hold a tip back, or up, for weeks)
+// changes nothing; a duration of 0 keeps the tip up until the pointer leaves.
 std::uint32_t SetTooltipTimingBody(std::uint32_t* w) {
-    if (GamePartGroup* const group = CommandPartGroup()) group->SetTooltipTiming(Bool(w[0]), w[1], w[2]);
+    const std::optional<TimeSpan> delay = TimeSpan::FromWord(Int(w[1]));
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(Int(w[2]), TimeSpan::Endless::kAtZero);
+    if (!delay || !duration) return 0;
+    if (GamePartGroup* const group = CommandPartGroup()) group->SetTooltipTiming(Bool(w[0]), *delay, *duration);
     State().tooltipWord = w[3];
     return 0;
 }

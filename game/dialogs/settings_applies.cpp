@@ -51,6 +51,11 @@ void WriteInt32(std::uint8_t* block, std::uint32_t offset, std::int32_t value) {
     for (int i = 0; i < 4; ++i) block[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
+TimeSpan HintDelay(const std::uint8_t* block) {
+    const std::optional<TimeSpan> delay = TimeSpan::FromWord(ReadInt32(block, O::kHintDelay));
+    return delay ? *delay : kDefaultHintDelay;
+}
+
 std::int32_t MouseChoiceAction(std::uint8_t choice) {
     static const std::int32_t kActions[] = {0, 12, 11, 6, 15, 7, 8};
     return choice < 7 ? kActions[choice] : 0;

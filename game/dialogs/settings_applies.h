@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "framework/runtime/time_span.h"
+
 class ActionMap;
 class SoundManager;
 
@@ -58,6 +60,11 @@ constexpr std::uint32_t kHistoryAntialias = 190;
 
 std::int32_t ReadInt32(const std::uint8_t* block, std::uint32_t offset);
 void WriteInt32(std::uint8_t* block, std::uint32_t offset, std::int32_t value);
+
+// The hints' delay: the settings' default stands in for a word the span refuses (a negative
+// word read unsigned would keep every hint away for weeks).
+constexpr TimeSpan kDefaultHintDelay = TimeSpan::Of<750>();
+TimeSpan HintDelay(const std::uint8_t* block);
 
 // The first action the block's 16 codes feed, and the number of actions on the pages.
 constexpr std::int32_t kFirstBoundAction = 4;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "framework/runtime/time_span.h"
+
 class SettingsTextPart;
 class SettingsFont;
 
@@ -66,7 +68,7 @@ public:
 class SettingsTooltips {
 public:
     virtual ~SettingsTooltips() = default;
-    virtual void SetTooltipTiming(bool enabled, std::uint32_t delayMs, std::uint32_t durationMs) = 0;
+    virtual void SetTooltipTiming(bool enabled, TimeSpan delay, TimeSpan duration) = 0;
 };
 
 // Where the settings operations find their values and targets; any may be absent.

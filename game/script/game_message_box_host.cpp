@@ -16,7 +16,6 @@
 namespace {
 
 // The player settings' defaults when no application holds them.
-constexpr std::uint32_t kDefaultTooltipDelay = 750;
 
 }  // namespace
 
@@ -56,9 +55,9 @@ bool GameMessageBoxAppHost::TooltipsOn() {
     return !app || app->AppCfg().bytes[SettingsOffsets::kShowHints] != 0;
 }
 
-std::uint32_t GameMessageBoxAppHost::TooltipDelay() {
+TimeSpan GameMessageBoxAppHost::TooltipDelay() {
     Application* const app = Application::Current();
-    return app ? LittleEndian::Load32(app->AppCfg().bytes + SettingsOffsets::kHintDelay) : kDefaultTooltipDelay;
+    return app ? HintDelay(app->AppCfg().bytes) : kDefaultHintDelay;
 }
 
 GameMessageBoxAppHost& GameMessageBoxHostOfApplication() {

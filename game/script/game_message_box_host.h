@@ -16,7 +16,7 @@ public:
     ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) override;
     bool GlideRunning(ScheduledTask* task) override;
     bool TooltipsOn() override;
-    std::uint32_t TooltipDelay() override;
+    TimeSpan TooltipDelay() override;
 };
 
 // The host the script engine gives box 0.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/util/little_endian.h"
+#include "game/dialogs/settings_applies.h"
 #include "game/interfaces/settings_files.h"
 #include "game/script/script_engine.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -12,7 +13,6 @@ namespace {
 // APP_CFG.DAT block offsets.
 constexpr std::uint32_t kListOption = 4;
 constexpr std::uint32_t kShowHints = 16;
-constexpr std::uint32_t kHintDelay = 20;  // u32
 constexpr std::uint32_t kHistoryPages = 29;
 constexpr std::uint32_t kFontLevel = 68;  // used doubled
 constexpr std::uint32_t kFontShadow = 69;
@@ -101,6 +101,6 @@ void ScriptEngine::ApplyFontEffectSettings(SettingsFont& font, const std::uint8_
 
 void ScriptEngine::ApplyHintSettings() {
     if (!m_settings.tooltips || !m_settings.appCfg) return;
-    m_settings.tooltips->SetTooltipTiming(m_settings.appCfg[kShowHints] != 0,
-                                          LittleEndian::Load32(m_settings.appCfg + kHintDelay), 0);
+    m_settings.tooltips->SetTooltipTiming(m_settings.appCfg[kShowHints] != 0, HintDelay(m_settings.appCfg),
+                                          TimeSpan::UntilStopped());
 }

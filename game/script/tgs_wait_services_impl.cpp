@@ -194,8 +194,8 @@ std::int32_t TgsGameWaitServices::AskOkCancel(const char* text, std::int32_t x, 
     return app->AskYesNo(text, 3, nullptr, nullptr) ? 1 : 0;
 }
 
-void TgsGameWaitServices::ShowNotice(const char* text, std::uint32_t ms) {
-    GameMessageBox::Box(0)->ShowNotice(text, ms);
+void TgsGameWaitServices::ShowNotice(const char* text, TimeSpan delay) {
+    GameMessageBox::Box(0)->ShowNotice(text, delay);
 }
 
 void* TgsGameWaitServices::StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) {

@@ -53,7 +53,7 @@ public:
     bool HasChoiceSnapshot() override;
     std::int32_t Ask(const char* text) override;
     std::int32_t AskOkCancel(const char* text, std::int32_t x, std::int32_t y) override;
-    void ShowNotice(const char* text, std::uint32_t ms) override;
+    void ShowNotice(const char* text, TimeSpan delay) override;
     void* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) override;
     bool TaskAlive(bool secondScheduler, void* task) override;
     void CancelTask(bool secondScheduler, void* task) override;

@@ -73,8 +73,6 @@ enum Item : std::int32_t {
 constexpr std::int32_t kItemResults[kItemCount] = {9, 8, 0, 10, 11, 12, 13, 0, 0, 16, 0, 0};
 
 constexpr std::int32_t kQuickBank = 11;
-constexpr std::uint32_t kNoticeMs = 100;
-constexpr std::uint32_t kLoadNoticeMs = 850;
 constexpr std::int32_t kAtPointer = -2;
 constexpr std::int32_t kCentred = -1;
 
@@ -334,7 +332,7 @@ std::int32_t TgsFrame::RunSystemMenuItem(SystemMenuRun& run, std::int32_t item, 
     case kQuickSave: {
         FadeSystemMenu(&run.fade, false);
         const bool failed = m_waits->WriteSaveFile(kQuickBank, -1) != 0;
-        ShowNotice(failed ? "クイックセーブに失敗しました" : "クイックセーブを実行しました", kNoticeMs);
+        ShowNotice(failed ? "クイックセーブに失敗しました" : "クイックセーブを実行しました", kNoticeDelay);
         if (WaitSystemMenuFade(&run.fade) < 0) return -2;
         *closeAtOnce = false;
         return -1;
@@ -363,14 +361,14 @@ std::int32_t TgsFrame::RunSystemMenuItem(SystemMenuRun& run, std::int32_t item, 
         std::int32_t result = -1;
         std::string file;
         if (missing || m_waits->FormatSaveFileName(&file, kQuickBank, -1) != 0) {
-            ShowNotice("クイックセーブデータは存在しません", kNoticeMs);
+            ShowNotice("クイックセーブデータは存在しません", kNoticeDelay);
         } else {
             m_waits->SetPendingLoadFile(file.c_str());
             if (asked) {
-                ShowNotice(nullptr, 0);
+                ShowNotice(nullptr, TimeSpan::Zero());
                 m_waits->PlaySystemSound(0);
             } else {
-                ShowNotice("クイックロードを実行しました", SettingByte(3) ? kNoticeMs : kLoadNoticeMs);
+                ShowNotice("クイックロードを実行しました", SettingByte(3) ? kNoticeDelay : kLoadNoticeDelay);
             }
             pendingRunResult = kRunLoad;
             result = 6;

@@ -134,7 +134,7 @@ void GameMessageBox::Setup(GamePartGroup* group, GameMessageBoxHost* host) {
     m_group = group;
     m_host = host;
     if (m_group) {
-        if (m_host) m_group->SetTooltipTiming(m_host->TooltipsOn(), m_host->TooltipDelay(), 0);
+        if (m_host) m_group->SetTooltipTiming(m_host->TooltipsOn(), m_host->TooltipDelay(), TimeSpan::UntilStopped());
         m_group->SetTooltipFont(&m_tooltipFont);
     }
     if (g_imageLoaderHost) {
@@ -144,7 +144,7 @@ void GameMessageBox::Setup(GamePartGroup* group, GameMessageBoxHost* host) {
 
 SpriteList* GameMessageBox::NoticeList() { return m_host ? m_host->ScreenSpriteList() : nullptr; }
 
-std::int32_t GameMessageBox::ShowNotice(const char* text, std::uint32_t delayMs) {
+std::int32_t GameMessageBox::ShowNotice(const char* text, TimeSpan delay) {
     CancelNotice();
     if (!text) return 0;
     m_noticeSprite.Reset();
@@ -164,7 +164,7 @@ std::int32_t GameMessageBox::ShowNotice(const char* text, std::uint32_t delayMs)
     points[14] = 0;
     std::int32_t failure = 0;
     ScheduledTask* const motion =
-        StartSpritePath(scheduler, &m_noticeSprite, kNoticeSegmentMs, delayMs, 5, points, &failure);
+        StartSpritePath(scheduler, &m_noticeSprite, kNoticeSegment, delay, 5, points, &failure);
     if (!motion) {
         m_noticeSprite.Detach();
         return failure;
@@ -352,7 +352,7 @@ std::int32_t GameMessageBox::Zoom(Sprite& sprite, bool in) {
     // point at the box's centre.
     if (in) sprite.SetSizeAndPosition(1, 1, x + width / 2, y + height / 2);
     const std::int32_t point[3] = {in ? width : 1, in ? height : 1, 255};
-    ScheduledTask* const motion = StartSpriteSizeTrack(scheduler, &sprite, kZoomMs, 1, point);
+    ScheduledTask* const motion = StartSpriteSizeTrack(scheduler, &sprite, kZoomTime, 1, point);
     if (!motion) {
         if (in) sprite.SetSizeAndPosition(width, height, x, y);
         return 0;

@@ -47,9 +47,9 @@ public:
     virtual ScheduledTask* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) = 0;
     // The first scheduler still holds the glide task.
     virtual bool GlideRunning(ScheduledTask* task) = 0;
-    // The player's tooltip switch and delay (ms).
+    // The player's tooltip switch and delay.
     virtual bool TooltipsOn() = 0;
-    virtual std::uint32_t TooltipDelay() = 0;
+    virtual TimeSpan TooltipDelay() = 0;
 };
 
 class GameMessageBox {
@@ -62,9 +62,9 @@ public:
     static constexpr std::int32_t kNoticeX = 12;
     static constexpr std::int32_t kNoticeHiddenY = 576;
     static constexpr std::int32_t kNoticeShownY = 551;
-    static constexpr std::uint32_t kNoticeSegmentMs = 400;
+    static constexpr TimeSpan kNoticeSegment = TimeSpan::Of<400>();
     static constexpr TimeSpan kGlide = TimeSpan::Of<140>();
-    static constexpr std::uint32_t kZoomMs = 150;
+    static constexpr TimeSpan kZoomTime = TimeSpan::Of<150>();
     static constexpr std::int32_t kBoxPriority = 100;
     static constexpr std::uint32_t kFillColour = 0xBFFFF7E8u;
 
@@ -79,10 +79,10 @@ public:
     // The three fonts, the group's tooltip font and timing, the box pictures preloaded into the
     // decoded-image cache; keeps the group and the host.
     void Setup(GamePartGroup* group, GameMessageBoxHost* host);
-    // A running notice is cancelled, then text slides in after `delayMs`, stays and slides out.
+    // A running notice is cancelled, then text slides in after `delay`, stays and slides out.
     // 0; 1 the text cannot be rendered; 2 or 3 the motion cannot be set up or started. A null
     // text only removes a notice (0).
-    std::int32_t ShowNotice(const char* text, std::uint32_t delayMs);
+    std::int32_t ShowNotice(const char* text, TimeSpan delay);
     // Cancels a running notice's motion and takes its sprite out of its list: the scheduler's
     // answer, 0 when none runs.
     std::int32_t CancelNotice();
@@ -122,7 +122,7 @@ private:
     class Session;
 
     std::int32_t RunModalLoop();
-    // Scales the box in from (or out to) its centre over kZoomMs and waits for it: 0, -1 when
+    // Scales the box in from (or out to) its centre over kZoomTime and waits for it: 0, -1 when
     // the game quits. Without a scheduler, or when the motion cannot start, the box just shows
     // (or goes).
     std::int32_t Zoom(Sprite& sprite, bool in);

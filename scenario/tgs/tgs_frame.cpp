@@ -196,7 +196,7 @@ std::int32_t TgsFrame::RefreshScreen() {
 }
 
 void TgsFrame::ClearNotice() {
-    if (m_waits) ShowNotice(nullptr, 0);
+    if (m_waits) ShowNotice(nullptr, TimeSpan::Zero());
 }
 
 bool TgsFrame::ShowHiddenCursor() {

@@ -392,9 +392,13 @@ public:
     const char* WindowVoiceName(std::int32_t window) const {
         return window >= 0 && window < kWindowCount ? m_windowNames[window].voice.c_str() : "";
     }
-    // The game's sliding notice after ms (text null: only the shown one goes), through the wait
-    // services.
-    void ShowNotice(const char* text, std::uint32_t ms);
+    // The game's sliding notice after delay (text null: only the shown one goes), through the
+    // wait services.
+    void ShowNotice(const char* text, TimeSpan delay);
+    // The notice's delay after a save (and after a load in the fast mode), and after a load
+    // outside the fast mode.
+    static constexpr TimeSpan kNoticeDelay = TimeSpan::Of<100>();
+    static constexpr TimeSpan kLoadNoticeDelay = TimeSpan::Of<850>();
     // The history screen (scenario/screens/tgs_frame_history_screen.cpp): 0 the player left it
     // (or the screen has no real part group to build it in), -1 the game is quitting. Whatever
     // way it ends, everything it built and changed is put back.
@@ -941,6 +945,8 @@ private:
     bool SkipClickWait(std::int32_t mode, TgsWindowView* window, std::int32_t& result);
     // A click: true when it ends the wait, false when it only finished a reveal or an effect.
     bool ClickEndsWait(std::int32_t mode, bool freshText, TgsWindowView* window);
+    // The pause settings word 32 gives the voice and auto modes' waits.
+    TimeSpan MessagePause();
     // The voice mode's or auto mode's time for the message has passed.
     bool MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed);
     // The voice channel plays and will end by itself: the auto and voice modes wait for it.

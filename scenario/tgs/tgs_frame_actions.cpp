@@ -31,8 +31,6 @@ constexpr std::int32_t kQuickBank = 11;
 constexpr std::int32_t kNewestQuickSave = -1;
 const char* const kSlotNames[5] = {"１", "２", "３", "４", "５"};
 
-constexpr std::uint32_t kNoticeMs = 100;
-constexpr std::uint32_t kLoadNoticeMs = 850;
 constexpr std::uint32_t kSettingsFadeMs = 100;
 constexpr std::int32_t kBarTop = 550;
 
@@ -124,7 +122,7 @@ std::int32_t TgsFrame::ButtonAction(std::int32_t n) {
     }
 }
 
-void TgsFrame::ShowNotice(const char* text, std::uint32_t ms) { m_waits->ShowNotice(text, ms); }
+void TgsFrame::ShowNotice(const char* text, TimeSpan delay) { m_waits->ShowNotice(text, delay); }
 
 std::int32_t TgsFrame::AskQuestion(const char* text) {
     m_waits->PlaySystemSound(1);
@@ -137,14 +135,14 @@ std::int32_t TgsFrame::QuickSave(std::int32_t slot) {
     const bool named = slot >= 0;
     if (!named) slot = m_waits->NextSlot(kQuickBank);
     if (m_waits->WriteSaveFile(kQuickBank, slot) != 0) {
-        ShowNotice("クイックセーブに失敗しました", kNoticeMs);
+        ShowNotice("クイックセーブに失敗しました", kNoticeDelay);
         return -1;
     }
     if (named) {
         const std::string notice = std::string("スロット") + kSlotNames[slot] + "にセーブしました";
-        ShowNotice(notice.c_str(), kNoticeMs);
+        ShowNotice(notice.c_str(), kNoticeDelay);
     } else {
-        ShowNotice("クイックセーブを実行しました", kNoticeMs);
+        ShowNotice("クイックセーブを実行しました", kNoticeDelay);
     }
     return -1;
 }
@@ -157,7 +155,7 @@ std::int32_t TgsFrame::QuickLoad(std::int32_t slot) {
     const auto missing = [&] {
         const std::string notice = named ? std::string("スロット") + kSlotNames[slot] + "にデータは存在しません"
                                          : std::string("クイックセーブデータは存在しません");
-        ShowNotice(notice.c_str(), kNoticeMs);
+        ShowNotice(notice.c_str(), kNoticeDelay);
         return -1;
     };
     bool asked = false;
@@ -174,12 +172,12 @@ std::int32_t TgsFrame::QuickLoad(std::int32_t slot) {
     if (m_waits->FormatSaveFileName(&file, kQuickBank, slot) != 0) return missing();
     m_waits->SetPendingLoadFile(file.c_str());
     if (asked) {
-        ShowNotice(nullptr, 0);
+        ShowNotice(nullptr, TimeSpan::Zero());
         m_waits->PlaySystemSound(0);
     } else {
         const std::string notice = named ? std::string("スロット") + kSlotNames[slot] + "からロードしました"
                                          : std::string("クイックロードを実行しました");
-        ShowNotice(notice.c_str(), SettingByte(3) ? kNoticeMs : kLoadNoticeMs);
+        ShowNotice(notice.c_str(), SettingByte(3) ? kNoticeDelay : kLoadNoticeDelay);
     }
     pendingRunResult = kRunLoad;
     return 6;
@@ -193,7 +191,7 @@ std::int32_t TgsFrame::RunSaveLoad(bool save) {
     WriteStartParameter(2, 0);
     if (RunSystemScript("SaveLoad") != 0) return -2;
     if (ReadStartParameter(2) == 2) {
-        ShowNotice(nullptr, 0);
+        ShowNotice(nullptr, TimeSpan::Zero());
         pendingRunResult = kRunLoad;
         return 6;
     }

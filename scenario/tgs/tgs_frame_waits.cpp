@@ -25,10 +25,14 @@ constexpr std::int32_t kHistoryButtonEntries = 1;
 // The scheduler kind of the choice motion tasks.
 constexpr std::uint32_t kChoiceMotionKind = 12004;
 // The other choices take this long to move onto the one taken.
-constexpr std::uint32_t kChoiceMoveMs = 400;
+constexpr TimeSpan kChoiceMove = TimeSpan::Of<400>();
 // The first part id of the choice list's rows.
 // Op 13 shows at most this many choices.
 constexpr std::int32_t kMaxChoices = 8;
+// Settings word 32: the pause after the voice in the voice mode, and after the characters' time
+// in the auto mode; the settings' default stands in for a word the span refuses.
+constexpr std::uint32_t kMessagePauseWord = 32;
+constexpr TimeSpan kDefaultMessagePause = TimeSpan::Of<1000>();
 
 }  // namespace
 
@@ -401,6 +405,14 @@ bool TgsFrame::ClickEndsWait(std::int32_t mode, bool freshText, TgsWindowView* w
     return true;
 }
 
+TimeSpan TgsFrame::MessagePause() {
+    // A negative word taken unsigned, from a damaged or hand-edited settings file, would hold
+    // every line of the auto and voice modes for weeks.
+    const std::optional<TimeSpan> pause =
+        TimeSpan::FromWord(static_cast<std::int32_t>(m_waits->SettingWord(kMessagePauseWord)));
+    return pause ? *pause : kDefaultMessagePause;
+}
+
 bool TgsFrame::MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed) {
     if (m_voiceModeState == 1) {
         if (!VoiceHoldsOn()) {
@@ -408,7 +420,7 @@ bool TgsFrame::MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& aut
             m_stopwatch[1] = now;
         }
     } else if (m_voiceModeState == 2) {
-        if (now - m_stopwatch[1] >= m_waits->SettingWord(32)) return true;
+        if (now - m_stopwatch[1] >= MessagePause().Ms()) return true;
     } else if (m_modes.autoMode) {
         if (!autoArmed || m_waits->MenuShown()) {
             m_stopwatch[1] = now;
@@ -416,7 +428,7 @@ bool TgsFrame::MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& aut
         }
         // Characters times the per-character delay can pass 32 bits with a long message.
         const std::uint64_t characters = window ? static_cast<std::uint32_t>(window->CharacterCount()) : 0;
-        const std::uint64_t delay = characters * SettingByte(31) + m_waits->SettingWord(32);
+        const std::uint64_t delay = characters * SettingByte(31) + MessagePause().Ms();
         if (now - m_stopwatch[1] >= delay && !VoiceHoldsOn()) return true;
     }
     return false;
@@ -591,7 +603,7 @@ std::int32_t TgsFrame::MoveChoicesOnto(std::int32_t chosen) {
         if (!sprite) continue;
         // The path starts where the sprite is.
         const std::int32_t end[3] = {onto->X(), onto->Y(), sprite->Alpha()};
-        moves[row].Reset(StartSpritePath(scheduler, sprite, kChoiceMoveMs, 0, 1, end, nullptr));
+        moves[row].Reset(StartSpritePath(scheduler, sprite, kChoiceMove, TimeSpan::Zero(), 1, end, nullptr));
     }
     const auto running = [&]() {
         for (const TaskPointer<ScheduledTask>& move : moves) {

@@ -91,8 +91,8 @@ public:
     // An OK/Cancel question with the OK button focused, at x, y as the message box places it
     // (-1 centred; x -2 the OK button under the pointer): 1 OK, 0 Cancel, -1 the game is quitting.
     virtual std::int32_t AskOkCancel(const char* text, std::int32_t x, std::int32_t y) = 0;
-    // Shows a notice for ms (null text: clears it).
-    virtual void ShowNotice(const char* text, std::uint32_t ms) = 0;
+    // Shows a notice after delay (null text: clears it).
+    virtual void ShowNotice(const char* text, TimeSpan delay) = 0;
 
     // ---- tasks ----
     // Starts a glide of the mouse cursor to the game point over ms on the first scheduler: the

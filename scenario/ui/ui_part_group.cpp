@@ -130,10 +130,11 @@ void UiPartGroup::RestartTooltip() {
     RestartTooltipTimer();
 }
 
-void UiPartGroup::SetTooltipTiming(bool enabled, std::uint32_t delay, std::uint32_t duration) {
+void UiPartGroup::SetTooltipTiming(bool enabled, TimeSpan delay, TimeSpan duration) {
     m_tooltipEnabled = enabled;
-    m_tooltipDelay = delay;
-    m_tooltipDuration = duration;
+    m_tooltipDelay = delay.Ms();
+    // 0 is no end, which a span that runs until stopped gives.
+    m_tooltipDuration = duration.Ms();
     if (!enabled) CloseTooltip();
 }
 

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
+
 // The group's PlaySound shares its name with the Win32 function's A/W macro; the macro goes
 // here, so the name means the group's operation wherever the group is seen.
 #undef PlaySound
@@ -118,7 +120,9 @@ public:
     // Hides a shown tooltip and times the hovered part's tooltip again from the current turn,
     // for a part whose tooltip changes while it stays hovered (a hit map's regions).
     void RestartTooltip();
-    void SetTooltipTiming(bool enabled, std::uint32_t delay, std::uint32_t duration);
+    // A hovered part's tooltip shows after delay and stays for duration (until the pointer
+    // leaves when the duration runs until stopped).
+    void SetTooltipTiming(bool enabled, TimeSpan delay, TimeSpan duration);
 
     // Null when none.
     UiPart* HoveredPart() const;

@@ -129,9 +129,9 @@ public:
         questionPlaces.push_back({x, y});
         return answer;
     }
-    void ShowNotice(const char* text, std::uint32_t ms) override {
+    void ShowNotice(const char* text, TimeSpan delay) override {
         notices.push_back(text ? text : "");
-        noticeMs.push_back(ms);
+        noticeMs.push_back(delay.Ms());
     }
 
     void* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) override {

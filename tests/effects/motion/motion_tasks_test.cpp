@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(MotionTaskTest, PathMotionFollowsItsPoints) {
-    auto* motion = new PathMotion(500, 0, false, 0.0, 1, false, false, 0);
+    auto* motion = new PathMotion(TimeSpan::Of<500>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 0);
     ASSERT_EQ(0, motion->Parse("(110,20,55) (110,220,255)"));
     EXPECT_EQ(3, motion->PointCount());
     ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
@@ -105,7 +105,7 @@ TEST_F(MotionTaskTest, EasingReachesTheLastPointAndIgnoresABadExponent) {
     };
     for (const Case& c : cases) {
         m_sprite.SetPosition(10, 20);
-        auto* motion = new PathMotion(500, 0, false, c.exponent, 1, false, false, 0);
+        auto* motion = new PathMotion(TimeSpan::Of<500>(), TimeSpan::Zero(), false, c.exponent, 1, false, false, 0);
         ASSERT_EQ(0, motion->Parse("(110,20,255)(110,220,255)"));
         m_clock.SetMs(kStart);
         ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
@@ -151,7 +151,7 @@ double DenseNaturalSpline(const std::vector<double>& p, std::size_t s, double f)
 
 TEST_F(MotionTaskTest, SplinePathMatchesADenseSolve) {
     const std::int32_t words[] = {100, 50, 255, 200, -20, 255, 300, 80, 255};
-    auto* motion = new PathMotion(400, 0, false, 0.0, 1, true, false, 0);
+    auto* motion = new PathMotion(TimeSpan::Of<400>(), TimeSpan::Zero(), false, 0.0, 1, true, false, 0);
     ASSERT_EQ(0, motion->SetPoints(3, words));
     ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
     const std::vector<double> xs = {10, 100, 200, 300}, ys = {20, 50, -20, 80};
@@ -188,11 +188,11 @@ TEST_F(MotionTaskTest, PointTextsAndWordLists) {
         std::vector<std::uint8_t> bytes(c.text.begin(), c.text.end());
         bytes.push_back(0);
         const testsupport::GuardedBytes guarded(bytes);
-        PathMotion motion(100, 0, false, 0.0, 1, c.spline, false, 0);
+        PathMotion motion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, c.spline, false, 0);
         EXPECT_EQ(c.code, motion.Parse(reinterpret_cast<const char*>(guarded.Data()))) << c.text;
         EXPECT_EQ(c.points, motion.PointCount()) << c.text;
     }
-    PathMotion motion(100, 0, false, 0.0, 1, false, false, 0);
+    PathMotion motion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 0);
     EXPECT_EQ(1, motion.Parse(nullptr));
     ASSERT_EQ(0, motion.Parse("(1,x,3)(4"));
     EXPECT_EQ(1.0, motion.First(1));
@@ -200,17 +200,17 @@ TEST_F(MotionTaskTest, PointTextsAndWordLists) {
 
     const std::int32_t words[] = {1, 2, 3};
     for (std::int32_t count : {-1, 0, 0x7FFFFFFF}) {
-        PathMotion refused(100, 0, false, 0.0, 1, false, false, 0);
+        PathMotion refused(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 0);
         EXPECT_EQ(1, refused.SetPoints(count, words)) << count;
         EXPECT_EQ(0, refused.PointCount()) << count;
     }
-    PathMotion spline(100, 0, false, 0.0, 1, true, false, 0);
+    PathMotion spline(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, true, false, 0);
     EXPECT_EQ(1, spline.SetPoints(1, words));
     EXPECT_EQ(1, spline.SetPoints(1, nullptr));
 }
 
 TEST_F(MotionTaskTest, RunningMotionRefusesAndSegmentTimeZeroEndsAtOnce) {
-    auto* motion = new PathMotion(100, 0, false, 0.0, 1, false, false, 0);
+    auto* motion = new PathMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 0);
     ASSERT_EQ(0, motion->Parse("(50,60,70)"));
     ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
     EXPECT_EQ(-1, motion->Parse("(1,1,1)(2,2,2)"));
@@ -218,7 +218,7 @@ TEST_F(MotionTaskTest, RunningMotionRefusesAndSegmentTimeZeroEndsAtOnce) {
     EXPECT_EQ(-1, motion->StartOnSprite(&m_scheduler, &m_sprite));
     m_scheduler.Clear();
 
-    PathMotion instant(0, 0, true, 0.0, 1, false, false, 1);
+    PathMotion instant(TimeSpan::Zero(), TimeSpan::Zero(), true, 0.0, 1, false, false, 1);
     ASSERT_EQ(0, instant.Parse("(50,60,70)"));
     effecttest::BusyHooks hooks;
     EXPECT_EQ(-2, instant.StartOnSprite(&m_scheduler, &m_sprite));
@@ -232,7 +232,7 @@ TEST_F(MotionTaskTest, RunningMotionRefusesAndSegmentTimeZeroEndsAtOnce) {
 
 TEST_F(MotionTaskTest, LoopReturnsToPointZeroAndIsNeverCounted) {
     effecttest::BusyHooks hooks;
-    auto* motion = new PathMotion(500, 0, false, 0.0, 1, false, true, 1);
+    auto* motion = new PathMotion(TimeSpan::Of<500>(), TimeSpan::Zero(), false, 0.0, 1, false, true, 1);
     ASSERT_EQ(0, motion->Parse("(110,20,255)"));
     ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
     At(0);
@@ -248,7 +248,7 @@ TEST_F(MotionTaskTest, LoopReturnsToPointZeroAndIsNeverCounted) {
 
 TEST_F(MotionTaskTest, BusyCountedOnceAndCountedOutOnDeletion) {
     effecttest::BusyHooks hooks;
-    auto* motion = new PathMotion(100, 0, false, 0.0, 1, false, false, 1);
+    auto* motion = new PathMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 1);
     ASSERT_EQ(0, motion->Parse("(110,20,255)"));
     ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
     EXPECT_EQ(1, hooks.started);
@@ -263,7 +263,7 @@ TEST_F(MotionTaskTest, BusyCountedOnceAndCountedOutOnDeletion) {
 
 TEST_F(MotionTaskTest, DelayShowsTheTargetAndTheEndHidesIt) {
     m_sprite.SetVisible(0);
-    auto* motion = new PathMotion(100, 300, true, 0.0, 1, false, false, 0);
+    auto* motion = new PathMotion(TimeSpan::Of<100>(), TimeSpan::Of<300>(), true, 0.0, 1, false, false, 0);
     ASSERT_EQ(0, motion->Parse("(110,20,255)"));
     ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
     At(0);
@@ -282,11 +282,11 @@ TEST_F(MotionTaskTest, DelayShowsTheTargetAndTheEndHidesIt) {
 TEST_F(MotionTaskTest, KindsCancelAndPause) {
     Sprite loose;
     ASSERT_EQ(0, loose.SetImage(&m_picture, nullptr, 0, 0));
-    auto* onLoose = new PathMotion(1000, 0, false, 0.0, 1, false, false, 0);
+    auto* onLoose = new PathMotion(TimeSpan::Of<1000>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 0);
     ASSERT_EQ(0, onLoose->Parse("(100,0,255)"));
     ASSERT_EQ(0, onLoose->StartOnSprite(&m_scheduler, &loose));
     EXPECT_EQ(12003, onLoose->Kind());
-    auto* mine = new PathMotion(1000, 0, false, 0.0, 1, false, false, 0);
+    auto* mine = new PathMotion(TimeSpan::Of<1000>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 0);
     ASSERT_EQ(0, mine->Parse("(110,20,255)"));
     ASSERT_EQ(0, mine->StartOnSprite(&m_scheduler, &m_sprite));
     EXPECT_EQ(12004, mine->Kind());
@@ -305,11 +305,11 @@ TEST_F(MotionTaskTest, KindsCancelAndPause) {
     m_scheduler.RunDue(kStart + 761);
     EXPECT_EQ(1, m_scheduler.TaskCount());
 
-    auto* track = new TrackMotion(100, 0, false, 0.0, 0, 0, true, true, false, 0);
+    auto* track = new TrackMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 0, 0, true, true, false, 0);
     ASSERT_EQ(0, track->Parse("(100,40,255)"));
     ASSERT_EQ(0, track->Start(&m_scheduler, &m_fill));
     EXPECT_EQ(12006, track->Kind());
-    auto* value = new ValueMotion(100, 0, false, 0.0, true, true, false, 0);
+    auto* value = new ValueMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, true, true, false, 0);
     ASSERT_EQ(0, value->Parse("(64,1.0,255)"));
     ASSERT_EQ(0, value->Start(&m_scheduler, &loose));
     EXPECT_EQ(12007, value->Kind());
@@ -324,7 +324,7 @@ TEST_F(MotionTaskTest, TrackKeepsTheCentreAndFollowsOutsideMoves) {
     const Case cases[] = {{true, 0, 150}, {false, 0, 150}, {false, 10, 160}, {true, 10, 150}};
     for (const Case& c : cases) {
         m_fill.SetSizeAndPosition(0, 0, 100, 50);
-        auto* track = new TrackMotion(100, 0, false, 0.0, 1, 2, c.fixedBase, false, false, 0);
+        auto* track = new TrackMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, 2, c.fixedBase, false, false, 0);
         ASSERT_EQ(0, track->Parse("(100,20,255)"));
         m_clock.SetMs(kStart);
         ASSERT_EQ(0, track->Start(&m_scheduler, &m_fill));
@@ -342,20 +342,20 @@ TEST_F(MotionTaskTest, TrackKeepsTheCentreAndFollowsOutsideMoves) {
 }
 
 TEST_F(MotionTaskTest, TransformCachesThatCannotBeMadeAnswerTwo) {
-    ValueMotion value(100, 0, false, 0.0, true, true, false, 0);
+    ValueMotion value(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, true, true, false, 0);
     ASSERT_EQ(0, value.Parse("(0,1e12,255)"));
     EXPECT_EQ(2, value.Start(&m_scheduler, &m_sprite));
-    ValueMotion onFill(100, 0, false, 0.0, true, true, false, 0);
+    ValueMotion onFill(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, true, true, false, 0);
     ASSERT_EQ(0, onFill.Parse("(0,2,255)"));
     EXPECT_EQ(2, onFill.Start(&m_scheduler, &m_fill));
-    TrackMotion track(100, 0, false, 0.0, 0, 0, true, true, false, 0);
+    TrackMotion track(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 0, 0, true, true, false, 0);
     ASSERT_EQ(0, track.Parse("(2147483647,2147483647,255)"));
     EXPECT_EQ(2, track.Start(&m_scheduler, &m_sprite));
     EXPECT_EQ(0, m_scheduler.TaskCount());
 }
 
 TEST_F(MotionTaskTest, ValueMotionReadsZoomWords) {
-    ValueMotion value(100, 0, false, 0.0, true, true, false, 0);
+    ValueMotion value(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, true, true, false, 0);
     const std::string longWord(40, '3');
     ASSERT_EQ(0, value.Parse(("(10,1.5,255)(20," + longWord + ",128)(30,0.5x,7)").c_str()));
     EXPECT_EQ(1.5, value.Second(1));
@@ -365,7 +365,7 @@ TEST_F(MotionTaskTest, ValueMotionReadsZoomWords) {
     EXPECT_EQ(0.5, value.Second(3));
     EXPECT_EQ(7, value.Byte(3));
 
-    auto* motion = new ValueMotion(100, 0, false, 0.0, true, true, false, 0);
+    auto* motion = new ValueMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, true, true, false, 0);
     ASSERT_EQ(0, motion->Parse("(128,2,100)"));
     ASSERT_EQ(0, motion->Start(&m_scheduler, &m_sprite));
     At(0);
@@ -379,7 +379,7 @@ TEST_F(MotionTaskTest, ValueMotionReadsZoomWords) {
 }
 
 TEST_F(MotionTaskTest, ModeTwoScrollsTheSource) {
-    auto* motion = new PathMotion(100, 0, false, 0.0, 2, false, false, 0);
+    auto* motion = new PathMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 2, false, false, 0);
     ASSERT_EQ(0, motion->Parse("(40,30,255)"));
     ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
     At(0);
@@ -389,7 +389,7 @@ TEST_F(MotionTaskTest, ModeTwoScrollsTheSource) {
     EXPECT_EQ(10, m_sprite.X()) << "the position stays";
     At(100);
     EXPECT_EQ(40, m_sprite.SourceRect().left);
-    PathMotion onFill(100, 0, false, 0.0, 2, false, false, 0);
+    PathMotion onFill(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 2, false, false, 0);
     ASSERT_EQ(0, onFill.Parse("(40,30,255)"));
     EXPECT_EQ(2, onFill.StartOnSprite(&m_scheduler, &m_fill));
 }
@@ -412,7 +412,7 @@ TEST_F(MotionTaskTest, ModeTwoStartsFromTheSourceOffset) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(0, m_sprite.SetImage(&m_picture, &c.source, 10, 20));
         ASSERT_EQ(0, m_sprite.ScrollSource(c.scrolled.x, c.scrolled.y));
-        auto* motion = new PathMotion(100, 0, false, 0.0, 2, false, false, 0);
+        auto* motion = new PathMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 2, false, false, 0);
         ASSERT_EQ(0, motion->Parse("(80,30,255)"));
         ASSERT_EQ(0, motion->StartOnSprite(&m_scheduler, &m_sprite));
         At(base);
@@ -454,7 +454,7 @@ TEST_F(MotionTaskTest, StartOnObjectByDrawableKind) {
                                     kDrawableTransitionSprite, kDrawablePrimMovie,
                                     kDrawableRenderStateBlock, kDrawableTextureStageBlock}) {
         KindDrawable object(kind);
-        auto* motion = new PathMotion(100, 0, false, 0.0, 1, false, false, 0);
+        auto* motion = new PathMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 0);
         ASSERT_EQ(0, motion->Parse("(53,54,200)"));
         const std::int32_t result = motion->StartOnObject(&m_scheduler, &object);
         if (kind >= kDrawableRenderStateBlock) {
@@ -473,7 +473,7 @@ TEST_F(MotionTaskTest, StartOnObjectByDrawableKind) {
     }
     ColourRectSprite rect;
     ASSERT_EQ(0, rect.SetUp(10, 10, 0x80FFFFFFu, 7, 8));
-    auto* motion = new PathMotion(100, 0, false, 0.0, 1, false, false, 0);
+    auto* motion = new PathMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 0);
     ASSERT_EQ(0, motion->Parse("(53,54,200)"));
     ASSERT_EQ(0, motion->StartOnObject(&m_scheduler, &rect));
     EXPECT_EQ(0x80, motion->Byte(0)) << "the colour's top byte";
@@ -485,7 +485,7 @@ TEST_F(MotionTaskTest, StartOnObjectByDrawableKind) {
     EXPECT_EQ(53, rect.GetX());
 
     PolygonSprite empty;
-    auto* onPolygon = new PathMotion(100, 0, false, 0.0, 1, false, false, 0);
+    auto* onPolygon = new PathMotion(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, false, false, 0);
     ASSERT_EQ(0, onPolygon->Parse("(1,1,9)"));
     ASSERT_EQ(0, onPolygon->StartOnObject(&m_scheduler, &empty));
     EXPECT_EQ(0, onPolygon->Byte(0)) << "a polygon without vertices";
@@ -504,9 +504,9 @@ TEST(MotionPointTexts, DamagedTextsAnswerACodeAndKeepThePointsInStep) {
             bytes.push_back(0);
             const testsupport::GuardedBytes guarded(bytes);
             const char* t = reinterpret_cast<const char*>(guarded.Data());
-            PathMotion path(100, 0, false, 0.0, 1, true, false, 0);
-            TrackMotion track(100, 0, false, 0.0, 1, 1, false, true, false, 0);
-            ValueMotion value(100, 0, false, 0.0, true, true, false, 0);
+            PathMotion path(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, true, false, 0);
+            TrackMotion track(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, 1, 1, false, true, false, 0);
+            ValueMotion value(TimeSpan::Of<100>(), TimeSpan::Zero(), false, 0.0, true, true, false, 0);
             for (auto [code, points] : {std::pair{path.Parse(t), path.PointCount()},
                                         std::pair{track.Parse(t), track.PointCount()},
                                         std::pair{value.Parse(t), value.PointCount()}}) {

@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenario/tgs/tgs_frame.h"
@@ -180,6 +182,8 @@ struct WaitRow {
     // A row of several waits played one after another in the one game (SharedGameRow): their
     // names, in order; var:16 counts the waits that ended.
     std::vector<std::string> waits;
+    // APP_CFG words the player's settings file gave, by their offset.
+    std::vector<std::pair<std::size_t, std::uint32_t>> settingWords;
 };
 
 // Plays each row's scene in a started game and checks that it reached its last line with no
@@ -207,6 +211,9 @@ void PlayWaitRows(const WaitRow (&rows)[kRows], const std::string& title) {
         scene.frameLimit = frameLimit;
         scene.App().AppCfg().bytes[kSoundEffectsByte] = 1;
         scene.App().AppCfg().bytes[kVoicesByte] = 1;
+        for (const auto& [offset, word] : row.settingWords) {
+            std::memcpy(scene.App().AppCfg().bytes + offset, &word, sizeof word);
+        }
         if (row.autoMode) {
             scene.program.AddFrameHand([] {
                 TgsFrame* const current = TgsFrame::Current();
@@ -594,6 +601,27 @@ TEST(ProgramWaitsEnd, ALengthTheSpanRefusesHoldsNoWait) {
          [](testsupport::TobWriter& tob) { BlurWithDelay(tob, 0x7FFFFFFF); }, nullptr, false, false},
     };
     PlayWaitRows(rows, "Refused");
+}
+
+// A line in the auto mode: its pause after the characters' time is APP_CFG's word 32.
+void AutoModeLine(testsupport::TobWriter& tob) {
+    tob.Line();
+    tob.Text("AAA");
+    tob.Instruction(16, TobCondition::Always(), {});
+}
+
+constexpr std::size_t kMessagePauseWord = 32;
+
+// A pause word from the settings file read unsigned held every line of the auto mode for weeks:
+// a word the span refuses gives the default pause, and the line ends by itself.
+TEST(ProgramWaitsEnd, APauseSettingTheSpanRefusesHoldsNoLine) {
+    WaitRow rows[] = {
+        {"a line in the auto mode with a pause word of -1", "", AutoModeLine, nullptr, true, false},
+        {"a line in the auto mode with a pause word of 0x80000000", "", AutoModeLine, nullptr, true, false},
+    };
+    rows[0].settingWords = {{kMessagePauseWord, 0xFFFFFFFFu}};
+    rows[1].settingWords = {{kMessagePauseWord, 0x80000000u}};
+    PlayWaitRows(rows, "Pause");
 }
 
 // One wait of a row that plays several in one game.

@@ -1,6 +1,5 @@
 // Commands 57 and 58/5-7 through the command table, on the UI-part command bench: message box 0
 // set up on the bench's part group with a host that records glides and ends the box's loop.
-#include "framework/runtime/time_span.h"
 #include "game/commands/message_box_commands.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +7,14 @@
 #include <functional>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "game/commands/surface_resolution.h"
 #include "game/script/script_engine.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 #include "scenario/text/game_message_box.h"
 #include "tests/game/commands/ui_part_command_fixture.h"
+#include "tests/support/refused_span_words.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
     }
     bool GlideRunning(ScheduledTask*) override { return false; }
     bool TooltipsOn() override { return true; }
-    std::uint32_t TooltipDelay() override { return 750; }
+    TimeSpan TooltipDelay() override { return TimeSpan::Of<750>(); }
 
     std::int32_t frames = 0;
     std::function<void()> onFrame;
@@ -82,9 +83,23 @@ TEST_F(MessageBoxCommands, NoticeCommandShowsAndRemovesTheNoticeOfBoxZero) {
     EXPECT_EQ(nullptr, notice.List());
     EXPECT_EQ(1, Call(58, {5, kForgedWord, 0})) << "a word that is no text";
     EXPECT_EQ(nullptr, notice.List());
-    EXPECT_EQ(1, Call(58, {5, Text("Saved"), static_cast<std::uint32_t>(-1)})) << "a negative delay";
-    EXPECT_EQ(nullptr, notice.List());
     EXPECT_EQ(nullptr, GameMessageBox::Box(0)->IsNoticeRunning());
+}
+
+// A delay read unsigned would keep the notice up for weeks: the command refuses it (1) and the
+// notice already shown goes on as it was.
+TEST_F(MessageBoxCommands, NoticeCommandRefusesADelayTheSpanRefusesAndKeepsTheShownNotice) {
+    for (const testsupport::RefusedSpanWord& c : testsupport::kRefusedSpanWords) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, Call(58, {5, Text("Shown"), 0}));
+        ScheduledTask* const shown = GameMessageBox::Box(0)->IsNoticeRunning();
+        ASSERT_NE(nullptr, shown);
+        EXPECT_EQ(1, Call(58, {5, Text("Next"), c.word}));
+        EXPECT_EQ(shown, GameMessageBox::Box(0)->IsNoticeRunning()) << "the shown notice goes on";
+        EXPECT_EQ(&canvas.Sprites(), GameMessageBox::Box(0)->NoticeSprite().List());
+    }
+    EXPECT_EQ(0, Call(58, {5, Text("Next"), TimeSpan::kLongestMs})) << "a day";
+    EXPECT_EQ(0, Call(58, {5, 0, 0}));
 }
 
 TEST_F(MessageBoxCommands, GlideCommandFindsTheLivePartByItsWord) {

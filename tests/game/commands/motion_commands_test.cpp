@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/interfaces/deleting_destructor.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/device/primitive_sprites.h"
 #include "game/commands/surface_resolution.h"
 #include "graphics/sprites/canvas.h"
@@ -135,10 +136,10 @@ protected:
     Sprite* m_sprite = nullptr;
 };
 
-MotionSetup Values(std::uint32_t segment, std::uint32_t delay, bool show, double power, std::vector<std::uint32_t> options) {
+MotionSetup Values(std::int32_t segment, std::int32_t delay, bool show, double power, std::vector<std::uint32_t> options) {
     MotionSetup setup;
-    setup.segmentTime = segment;
-    setup.delay = delay;
+    setup.segmentTime = TimeSpan::FromWord(segment).value();
+    setup.delay = TimeSpan::FromWord(delay).value();
     setup.show = show;
     setup.power = power;
     for (std::size_t i = 0; i < options.size(); ++i) setup.options[i] = options[i];
@@ -146,8 +147,8 @@ MotionSetup Values(std::uint32_t segment, std::uint32_t delay, bool show, double
 }
 
 void ExpectSetup(const MotionSetup& expected, const MotionSetup& got, const std::string& name) {
-    EXPECT_EQ(expected.segmentTime, got.segmentTime) << name;
-    EXPECT_EQ(expected.delay, got.delay) << name;
+    EXPECT_EQ(expected.segmentTime.Ms(), got.segmentTime.Ms()) << name;
+    EXPECT_EQ(expected.delay.Ms(), got.delay.Ms()) << name;
     EXPECT_EQ(expected.show, got.show) << name;
     EXPECT_EQ(expected.power, got.power) << name;
     for (int i = 0; i < 6; ++i) EXPECT_EQ(expected.options[i], got.options[i]) << name << " option " << i;
@@ -212,12 +213,15 @@ TEST_F(MotionCommands, EachCommandHandsOverItsSetUpValuesWithAndWithoutTheOption
     EXPECT_EQ(0, m_factory.deleted);
 }
 
-// A negative segment time or delay would move for weeks: every motion command refuses it before
-// a motion is made.
-TEST_F(MotionCommands, ANegativeTimeOrDelayIsRefusedBeforeAMotionIsMade) {
+// A negative segment time or delay would move for weeks, and one past a day is no motion's
+// either: every motion command refuses it before a motion is made.
+TEST_F(MotionCommands, ATimeOrDelayTheSpanRefusesIsRefusedBeforeAMotionIsMade) {
     const std::uint32_t text = Text("(1,2,3)(4,5,6)");
     const std::uint32_t points = Points({1, 2, 3, 4, 5, 6});
     const std::uint32_t minus = static_cast<std::uint32_t>(-1);
+    const std::uint32_t lowest = 0x80000000u;
+    const std::uint32_t highest = 0x7FFFFFFFu;
+    const std::uint32_t pastADay = TimeSpan::kLongestMs + 1;
     const std::uint32_t r = RectWord(), s = SpriteWord();
     struct Case {
         const char* name;
@@ -230,6 +234,9 @@ TEST_F(MotionCommands, ANegativeTimeOrDelayIsRefusedBeforeAMotionIsMade) {
         {"447 delay", 447, {s, 20, 2, points, minus, 0, W}}, {"448 time", 448, {s, minus, text, 2, 1, W}},
         {"449 time", 449, {s, minus, 2, points, 2, 1, W}}, {"450 delay", 450, {s, 15, text, minus, 0, W}},
         {"54 size", 54, {s, 0, minus, Text("2"), 0}},
+        {"315 time 0x80000000", 315, {r, lowest, text, 7, 1, W}}, {"316 delay 0x7FFFFFFF", 316, {r, 30, 2, points, highest, 1, W}},
+        {"446 delay past a day", 446, {s, 20, text, pastADay, 0, W}}, {"448 time past a day", 448, {s, pastADay, text, 2, 1, W}},
+        {"450 time 0x7FFFFFFF", 450, {s, highest, text, 3, 0, W}}, {"54 size 0x7FFFFFFF", 54, {s, 0, highest, Text("2"), 0}},
     };
     for (const Case& c : cases) {
         const std::size_t made = m_factory.records.size();

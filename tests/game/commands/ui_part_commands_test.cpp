@@ -13,6 +13,7 @@
 
 #include "framework/app/framework_app.h"
 #include "framework/app/text_receiver.h"
+#include "framework/runtime/time_span.h"
 #include "game/commands/surface_resolution.h"
 #include "scenario/text/game_part_group.h"
 #include "scenario/ui/select_list_part.h"
@@ -20,6 +21,7 @@
 #include "game/script/script_engine.h"
 #include "tests/game/commands/script_call_program.h"
 #include "tests/game/commands/ui_part_command_fixture.h"
+#include "tests/support/refused_span_words.h"
 
 namespace uicmdtest {
 namespace SORAHANE_TEST_FILE {
@@ -330,9 +332,23 @@ TEST_F(UiPartCommands, SavedGroupStatesAndClear) {
     EXPECT_EQ(1, Call(721, {})) << "an empty list";
 }
 
+// A delay or duration the span refuses (a negative one would hold a tip back, or up, for weeks)
+// changes nothing: neither the timing nor the tooltip word.
+TEST_F(UiPartCommands, TooltipTimingRefusesALengthTheSpanRefuses) {
+    ASSERT_EQ(0, Call(703, {1, 300, 2000, 0xABCD}));
+    for (const testsupport::RefusedSpanWord& c : testsupport::kRefusedSpanWords) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(0, Call(703, {1, c.word, 0, 0x1234})) << "as the delay";
+        EXPECT_EQ(0, Call(703, {1, 100, c.word, 0x1234})) << "as the duration";
+        EXPECT_EQ(300u, group.TooltipDelay());
+        EXPECT_EQ(0xABCDu, UiTooltipWord());
+    }
+}
+
 TEST_F(UiPartCommands, TooltipTimingCursorKindAndMenuWords) {
     EXPECT_EQ(0, Call(703, {1, 300, 2000, 0xABCD}));
     EXPECT_EQ(0xABCDu, UiTooltipWord());
+    EXPECT_EQ(300u, group.TooltipDelay());
     EXPECT_EQ(1, Call(704, {3}));
     EXPECT_EQ(3, group.GetCursorKind());
     EXPECT_EQ(0, Call(704, {7})) << "kinds 0-6 only";

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "framework/util/little_endian.h"
 #include "game/app/settings_records.h"
+#include "tests/support/refused_span_words.h"
 
 namespace {
 
@@ -92,9 +94,9 @@ private:
 class StubTooltips : public SettingsTooltips {
 public:
     explicit StubTooltips(CallLog& log) : m_log(log) {}
-    void SetTooltipTiming(bool enabled, std::uint32_t delayMs, std::uint32_t durationMs) override {
-        m_log.push_back("tooltips " + std::to_string(enabled) + " " + std::to_string(delayMs) + " " +
-                        std::to_string(durationMs));
+    void SetTooltipTiming(bool enabled, TimeSpan delay, TimeSpan duration) override {
+        m_log.push_back("tooltips " + std::to_string(enabled) + " " + std::to_string(delay.Ms()) + " " +
+                        (duration.IsEndless() ? std::string("until stopped") : std::to_string(duration.Ms())));
     }
 
 private:
@@ -320,9 +322,31 @@ TEST_F(ApplyMessageSettingsTest, AScenarioFrameAppliesEverythingItself) {
 TEST_F(ApplyMessageSettingsTest, HintSettingsGoToThePartGroup) {
     m_engine.ApplyHintSettings();
     m_appCfg.bytes[16] = 0;
-    LittleEndian::Store32(m_appCfg.bytes + 20, 0x12345678);
+    LittleEndian::Store32(m_appCfg.bytes + 20, 1234);
     m_engine.ApplyHintSettings();
-    EXPECT_EQ((CallLog{"tooltips 1 750 0", "tooltips 0 305419896 0"}), m_log);
+    EXPECT_EQ((CallLog{"tooltips 1 750 until stopped", "tooltips 0 1234 until stopped"}), m_log);
+}
+
+// A hint delay the span refuses (a settings file's negative word would keep every hint away for
+// weeks) gives the settings' default, 750 ms.
+TEST_F(ApplyMessageSettingsTest, AHintDelayTheSpanRefusesGivesTheDefault) {
+    struct Case {
+        const char* what;
+        std::uint32_t word;
+        const char* logged;
+    };
+    std::vector<Case> cases = {{"a day", TimeSpan::kLongestMs, "tooltips 1 86400000 until stopped"},
+                               {"0", 0, "tooltips 1 0 until stopped"}};
+    for (const testsupport::RefusedSpanWord& c : testsupport::kRefusedSpanWords) {
+        cases.push_back({c.what, c.word, "tooltips 1 750 until stopped"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.clear();
+        LittleEndian::Store32(m_appCfg.bytes + 20, c.word);
+        m_engine.ApplyHintSettings();
+        EXPECT_EQ(CallLog{c.logged}, m_log);
+    }
 }
 
 }  // namespace

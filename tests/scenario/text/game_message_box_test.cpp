@@ -107,7 +107,7 @@ protected:
         return task == reinterpret_cast<ScheduledTask*>(&glideEnd) && frames < glideEnd;
     }
     bool TooltipsOn() override { return true; }
-    std::uint32_t TooltipDelay() override { return 750; }
+    TimeSpan TooltipDelay() override { return TimeSpan::Of<750>(); }
 
     // The text's measured size in the box font.
     void TextSize(const char* text, std::int32_t* w, std::int32_t* h) {
@@ -402,7 +402,7 @@ TEST_F(BoxBench, WhatCannotShowAnswersMinusTwoAndLeavesNothing) {
 
 TEST_F(BoxBench, TheNoticeRisesStaysAndSinksAfterItsDelay) {
     clock().SetMs(10000);
-    ASSERT_EQ(0, box.ShowNotice("Saved", 100));
+    ASSERT_EQ(0, box.ShowNotice("Saved", TimeSpan::Of<100>()));
     Sprite& sprite = box.NoticeSprite();
     EXPECT_EQ(&canvas.Sprites(), sprite.List());
     EXPECT_EQ(12, sprite.X());
@@ -427,34 +427,34 @@ TEST_F(BoxBench, TheNoticeRisesStaysAndSinksAfterItsDelay) {
 
     // A new notice replaces the old one and reuses the sprite; a null text only removes it.
     // (A cancelled task leaves the scheduler at its next run.)
-    ASSERT_EQ(0, box.ShowNotice("One", 0));
-    ASSERT_EQ(0, box.ShowNotice("Two", 0));
+    ASSERT_EQ(0, box.ShowNotice("One", TimeSpan::Zero()));
+    ASSERT_EQ(0, box.ShowNotice("Two", TimeSpan::Zero()));
     scheduler.RunDue(clock().Milliseconds());
     EXPECT_EQ(1, scheduler.TaskCount());
     EXPECT_EQ(1, canvas.Sprites().Count());
-    EXPECT_EQ(0, box.ShowNotice(nullptr, 0));
+    EXPECT_EQ(0, box.ShowNotice(nullptr, TimeSpan::Zero()));
     EXPECT_EQ(nullptr, box.IsNoticeRunning());
     scheduler.RunDue(clock().Milliseconds());
     EXPECT_EQ(0, scheduler.TaskCount());
     EXPECT_EQ(0, canvas.Sprites().Count());
     EXPECT_EQ(nullptr, sprite.List());
 
-    ASSERT_EQ(0, box.ShowNotice("Three", 0));
+    ASSERT_EQ(0, box.ShowNotice("Three", TimeSpan::Zero()));
     EXPECT_EQ(1, box.CancelNotice());
     EXPECT_EQ(0, canvas.Sprites().Count()) << "nothing of the notice stays listed";
     EXPECT_EQ(0, box.CancelNotice());
 
     withScheduler = false;
-    EXPECT_EQ(3, box.ShowNotice("Four", 0));
+    EXPECT_EQ(3, box.ShowNotice("Four", TimeSpan::Zero()));
     EXPECT_EQ(0, canvas.Sprites().Count());
 
     // The owner of the group and the host ends: the notice goes and nothing shows afterwards.
     withScheduler = true;
-    ASSERT_EQ(0, box.ShowNotice("Five", 0));
+    ASSERT_EQ(0, box.ShowNotice("Five", TimeSpan::Zero()));
     box.Detach();
     EXPECT_EQ(0, canvas.Sprites().Count());
     EXPECT_EQ(nullptr, box.IsNoticeRunning());
-    EXPECT_EQ(3, box.ShowNotice("Six", 0));
+    EXPECT_EQ(3, box.ShowNotice("Six", TimeSpan::Zero()));
     EXPECT_EQ(-2, box.Show(0, "x", -1, -1, -1, &canvas.Sprites()));
     EXPECT_EQ(0, canvas.Sprites().Count());
 }

@@ -303,7 +303,7 @@ TEST_F(TooltipTest, TheShownTooltipFollowsThePointerAndMovesWithTheCanvas) {
     TypingPart part(journal, "part", 100, 100, 200, 100);
     part.SetTooltip("Tip");
     ASSERT_EQ(0, group.InsertPart(&part, -1));
-    group.SetTooltipTiming(true, 500, 0);
+    group.SetTooltipTiming(true, TimeSpan::Of<500>(), TimeSpan::UntilStopped());
     Turn(150, 150, {}, 10000);
     Turn(150, 150, {}, 10600);
     ASSERT_TRUE(group.TooltipShown());

@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "framework/runtime/time_span.h"
 #include "framework/util/byte_cursor.h"
+#include "tests/support/refused_span_words.h"
 #include "tests/support/tgs_screen_block_writer.h"
 #include "tests/support/tgs_wait_doubles.h"
 #include "tools/content/tob_writer.h"
@@ -270,15 +272,39 @@ TEST_F(TgsWaits, AutoModeWaitsForTheVoiceChannel) {
     EXPECT_GE(host.frames, 30);
 }
 
-TEST_F(TgsWaits, AutoDelayDoesNotWrapInThirtyTwoBits) {
+// The longest pause the span takes, a day, is kept as it is: only the click ends the line.
+TEST_F(TgsWaits, AutoModeHoldsTheLongestPauseUntilAClick) {
     settings()[31] = 255;
-    host.services.SetSettingWord(32, 0xFFFFFF00u);
+    host.services.SetSettingWord(32, TimeSpan::kLongestMs);
     windows[0].characters = 10;
     frame.Modes().autoMode = 1;
     host.turns.assign(40, TurnInput{});
     host.turns[39] = Click();
     EXPECT_EQ(0, frame.ClickWait(2, true));
-    EXPECT_EQ(40, host.frames) << "a wrapped delay of 2294 ms would have ended the wait by itself";
+    EXPECT_EQ(40, host.frames) << "only the click ends a day's pause";
+}
+
+// A pause word the span refuses (a settings file's negative word would hold every line of the
+// auto mode for weeks) gives the settings' default pause, 1000 ms: the wait ends by itself.
+TEST_F(TgsWaits, APauseWordTheSpanRefusesGivesTheDefaultPause) {
+    struct Case {
+        const char* what;
+        std::uint32_t word;
+        std::uint32_t pause;
+    };
+    std::vector<Case> cases = {{"0", 0, 0}, {"300", 300, 300}};
+    for (const testsupport::RefusedSpanWord& c : testsupport::kRefusedSpanWords) cases.push_back({c.what, c.word, 1000});
+    settings()[31] = 0;
+    frame.Modes().autoMode = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.services.SetSettingWord(32, c.word);
+        host.frames = 0;
+        const std::uint32_t start = Now();
+        EXPECT_EQ(0, frame.ClickWait(2, true));
+        EXPECT_GE(Now() - start, c.pause);
+        EXPECT_LT(Now() - start, c.pause + 3 * 16u);
+    }
 }
 
 TEST_F(TgsWaits, VoiceModeEndsAfterTheVoiceAndThePauseWithWindowsHidden) {

@@ -36,7 +36,7 @@ TEST_F(ButtonReleaseTest, PartsAndGroupStayCleanAfterTheirFontsImagesAndListsGo)
     }
     group.SetTooltipFont(font);
     captioned->SetTooltip("tip");
-    group.SetTooltipTiming(true, 0, 0);
+    group.SetTooltipTiming(true, TimeSpan::Zero(), TimeSpan::UntilStopped());
     Turn(12, 12, {}, 2000);
     Turn(12, 12, {}, 2100);
     ASSERT_TRUE(group.TooltipShown());

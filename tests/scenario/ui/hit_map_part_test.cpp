@@ -241,7 +241,7 @@ TEST_F(HitMapTest, SelectRegionCodes) {
 
 TEST_F(HitMapTest, ARegionTooltipShowsTheDelayAfterEnteringThatRegion) {
     MakeMap();
-    scene.group.SetTooltipTiming(true, 500, 0);
+    scene.group.SetTooltipTiming(true, TimeSpan::Of<500>(), TimeSpan::UntilStopped());
     ASSERT_EQ(0, map->SetRegionAction(1, nullptr, 0, nullptr, "one", {}, {}, {}));
     ASSERT_EQ(0, map->SetRegionAction(3, nullptr, 0, nullptr, "three", {}, {}, {}));
     now = 1000;

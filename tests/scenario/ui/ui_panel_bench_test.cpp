@@ -145,7 +145,7 @@ TEST_F(UiPanelBench, ReleasedObjectsOfTheListsLeaveNothingBehind) {
     panel.BindCanvas(screen->GetCanvas());
     group.BindCanvas(screen->GetCanvas());
     group.SetTooltipFont(tooltipFont);
-    group.SetTooltipTiming(true, 0, 0);
+    group.SetTooltipTiming(true, TimeSpan::Zero(), TimeSpan::UntilStopped());
 
     UiPart* captioned = nullptr;
     UiPart* borrowed = nullptr;

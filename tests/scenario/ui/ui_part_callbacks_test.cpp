@@ -110,7 +110,7 @@ TEST(UiPartGroupCallbacks, APartMayActFromAnyCallback) {
             scene.Add("b", 150, 10);
             scene.Add("c", 10, 100);
             a.SetNeighbours(nullptr, nullptr, nullptr, scene.Part("c"));
-            scene.group.SetTooltipTiming(true, 0, 0);
+            scene.group.SetTooltipTiming(true, TimeSpan::Zero(), TimeSpan::UntilStopped());
             a.On(callback, [&scene, &action] { action.run(scene); });
             Drive(scene);
         }
@@ -160,7 +160,7 @@ TEST(UiPartGroupCallbacks, ARadioMemberEndingTheHoverFromOnPointer) {
     UiScene scene;
     TestPart& radio = scene.Add("a", 10, 10);
     radio.SetTooltip("tip");
-    scene.group.SetTooltipTiming(true, 0, 0);
+    scene.group.SetTooltipTiming(true, TimeSpan::Zero(), TimeSpan::UntilStopped());
     radio.On("pointer", [&] { scene.group.EndHover(); }, -1);
     EXPECT_EQ(0, scene.group.Turn(20, 20, {}, 1000));
     EXPECT_EQ(Journal({"a.enter", "a.move 10,10", "a.pointer 10,10", "a.leave"}), scene.Take());

@@ -144,7 +144,7 @@ protected:
 };
 
 TEST_F(UiPartGroupTooltip, ShownAfterTheDelayFromTheEnterAndKept) {
-    scene.group.SetTooltipTiming(true, 500, 0);
+    scene.group.SetTooltipTiming(true, TimeSpan::Of<500>(), TimeSpan::UntilStopped());
     RunTooltipTurns(scene, {
         {20, 1000, {}, {}},
         {20, 1499, {}, {}},
@@ -155,7 +155,7 @@ TEST_F(UiPartGroupTooltip, ShownAfterTheDelayFromTheEnterAndKept) {
 }
 
 TEST_F(UiPartGroupTooltip, AMoveStartsTheDelayAgain) {
-    scene.group.SetTooltipTiming(true, 500, 0);
+    scene.group.SetTooltipTiming(true, TimeSpan::Of<500>(), TimeSpan::UntilStopped());
     RunTooltipTurns(scene, {
         {20, 1000, {}, {}},
         {25, 1300, {}, {}},
@@ -165,7 +165,7 @@ TEST_F(UiPartGroupTooltip, AMoveStartsTheDelayAgain) {
 }
 
 TEST_F(UiPartGroupTooltip, AClickHidesItUntilThePointerLeaves) {
-    scene.group.SetTooltipTiming(true, 500, 0);
+    scene.group.SetTooltipTiming(true, TimeSpan::Of<500>(), TimeSpan::UntilStopped());
     RunTooltipTurns(scene, {
         {20, 1000, {}, {}},
         {20, 1500, {}, {"group.tooltip tip 20,20"}},
@@ -180,7 +180,7 @@ TEST_F(UiPartGroupTooltip, AClickHidesItUntilThePointerLeaves) {
 }
 
 TEST_F(UiPartGroupTooltip, ADurationClosesItAfterDelayPlusDuration) {
-    scene.group.SetTooltipTiming(true, 500, 300);
+    scene.group.SetTooltipTiming(true, TimeSpan::Of<500>(), TimeSpan::Of<300>());
     RunTooltipTurns(scene, {
         {20, 1000, {}, {}},
         {20, 1500, {}, {"group.tooltip tip 20,20"}},
@@ -192,14 +192,14 @@ TEST_F(UiPartGroupTooltip, ADurationClosesItAfterDelayPlusDuration) {
 
 TEST_F(UiPartGroupTooltip, NoneWhileDisabledOrWithoutText) {
     RunTooltipTurns(scene, {{20, 1000, {}, {}}, {20, 9000, {}, {}}});
-    scene.group.SetTooltipTiming(true, 500, 0);
+    scene.group.SetTooltipTiming(true, TimeSpan::Of<500>(), TimeSpan::UntilStopped());
     scene.Part("t")->SetTooltip("");
     EXPECT_EQ(nullptr, scene.Part("t")->GetTooltip());
     RunTooltipTurns(scene, {{160, 10000, {}, {}}, {20, 10010, {}, {}}, {20, 20000, {}, {}}});
 }
 
 TEST_F(UiPartGroupTooltip, ReplacingTheTextOfTheHoveredPartHidesTheShownOne) {
-    scene.group.SetTooltipTiming(true, 500, 0);
+    scene.group.SetTooltipTiming(true, TimeSpan::Of<500>(), TimeSpan::UntilStopped());
     RunTooltipTurns(scene, {{20, 1000, {}, {}}, {20, 1500, {}, {"group.tooltip tip 20,20"}}});
     scene.Part("t")->SetTooltip("other");
     EXPECT_EQ(Journal({"group.hide"}), scene.TakeGroup());
@@ -207,7 +207,7 @@ TEST_F(UiPartGroupTooltip, ReplacingTheTextOfTheHoveredPartHidesTheShownOne) {
     // Timing stopped with the close; it starts again on the next part entered.
     RunTooltipTurns(scene, {{20, 5000, {}, {}}, {160, 5100, {}, {}}, {20, 5200, {}, {}},
                             {20, 5700, {}, {"group.tooltip other 20,20"}}});
-    scene.group.SetTooltipTiming(false, 500, 0);
+    scene.group.SetTooltipTiming(false, TimeSpan::Of<500>(), TimeSpan::UntilStopped());
     EXPECT_EQ(Journal({"group.hide"}), scene.TakeGroup());
 }
 
@@ -472,7 +472,7 @@ TEST(UiPartGroupMembers, ADeletedFocusedHoveredPartHearsItsOwnBlurAndLeave) {
     UiScene scene;
     scene.Add("a", 10, 10).SetTooltip("tip");
     scene.Add("b", 150, 10);
-    scene.group.SetTooltipTiming(true, 0, 0);
+    scene.group.SetTooltipTiming(true, TimeSpan::Zero(), TimeSpan::UntilStopped());
     scene.group.FocusPart(scene.Part("a"));
     scene.group.Turn(20, 20, {}, 1000);
     scene.group.Turn(20, 20, {}, 1000);

@@ -95,7 +95,7 @@ TEST(UiPartBase, TheBaseDestructorLeavesTheGroupOfAFocusedHoveredPart) {
     auto plain = std::make_unique<PlainPart>();
     plain->SetTooltip("tip");
     ASSERT_EQ(0, scene.group.InsertPart(plain.get(), 0));
-    scene.group.SetTooltipTiming(true, 0, 0);
+    scene.group.SetTooltipTiming(true, TimeSpan::Zero(), TimeSpan::UntilStopped());
     scene.group.FocusPart(plain.get());
     scene.group.Turn(5, 5, {}, 1000);
     scene.group.Turn(5, 5, {}, 1000);
