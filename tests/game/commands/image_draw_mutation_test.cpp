@@ -161,6 +161,8 @@ TEST_F(ImageDrawMutation, HostileWordsGetListedAnswersAndStayInScriptMemory) {
                         block[2] = opcode == 54 ? 100 : texts[0];
                     }
                     if (opcode == 54) block[3] = texts[random() % 2 ? 1 : 7];
+                    // The delay after the text or the points: a time the commands take.
+                    if (opcode != 54) block[array ? 4 : 3] = random() % 50;
                 }
             }
             const std::int32_t result = static_cast<std::int32_t>(kCommandTable[opcode].handler(block));
