@@ -38,9 +38,9 @@ endfunction()
 # a batch instead of once a source (they were most of what was left). Batches of 16 built the
 # whole clean tree on two cores in 466 s where batches of 8 took 574 s (both under load), and
 # still give some forty runs, enough for eight cores. An anonymous namespace is one for the whole
-# batch, so a source keeps its own helpers, types and tests in `namespace SORAHANE_TEST_FILE`: in
-# the batch the macro names a namespace of that source alone (UNITY_BUILD_UNIQUE_ID), compiled
-# alone it is empty and the namespace is an anonymous one. A source that must be compiled alone
+# batch, so a source keeps its own helpers, types and tests in an anonymous namespace inside
+# `namespace SORAHANE_TEST_FILE`: in the batch the macro names a namespace of that source alone
+# (UNITY_BUILD_UNIQUE_ID), compiled alone it is empty and that namespace is an anonymous one too. A source that must be compiled alone
 # says why where it is set SKIP_UNITY_BUILD_INCLUSION. SORAHANE_TEST_UNITY_BATCH=0 puts all of a
 # program's sources in one run, which shows every clash of names at once.
 option(SORAHANE_TEST_DEBUG_INFO "Debug information in the test programs' own objects" OFF)

@@ -11,6 +11,7 @@
 #include "tests/support/program_imports.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 enum KeptKind { kBlock, kGlobal, kDib, kKinds };
 
@@ -211,6 +212,7 @@ void Stop() {
 
 std::size_t Freed(KeptKind kind) { return g_counts[kind]; }
 
+}  // namespace
 }  // namespace SORAHANE_TEST_FILE
 
 namespace testsupport {

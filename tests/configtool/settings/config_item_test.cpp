@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 ConfigItem Item(std::uint8_t type, std::int32_t value, std::vector<std::string> choices) {
     ConfigItem item;
@@ -64,3 +65,4 @@ TEST(ConfigItemTest, ResetRestoresTheDefaultAndReportsAChange) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

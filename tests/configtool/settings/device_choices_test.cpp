@@ -7,6 +7,7 @@
 #include "framework/util/little_endian.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace SettingsFiles;
 
@@ -145,3 +146,4 @@ TEST(DeviceChoicesTest, ByteEightOrAMissingChoiceStoresNoSelection) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -20,6 +20,7 @@
 #include "tests/support/text_mutator.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using effecttest::CloseToModel;
 using effecttest::DenseSigma;
@@ -468,3 +469,4 @@ TEST_F(MotionPathTest, DamagedStringsAnswerACodeAndKeepTheInvariants) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -24,6 +24,7 @@
 #include "tests/support/text_mutator.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::uint32_t kStart = 1000;
 
@@ -493,8 +494,10 @@ TEST_F(MotionTaskTest, StartOnObjectByDrawableKind) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST(MotionPointTexts, DamagedTextsAnswerACodeAndKeepThePointsInStep) {
     const char* bases[] = {"(110,20,55) (110,220,255)", "(1,2.5,3)(-4,5,6)(7,8,9)"};
@@ -519,3 +522,4 @@ TEST(MotionPointTexts, DamagedTextsAnswerACodeAndKeepThePointsInStep) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

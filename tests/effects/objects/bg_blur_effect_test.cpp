@@ -20,6 +20,7 @@
 #include "tests/support/math_constants.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace effecttest;
 
@@ -630,8 +631,10 @@ TEST(BlurPrepare, CountsAndReadsThePoints) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The end of the path (f = 1.0) is the end of the last segment, never a segment after it.
 TEST(BlurSegment, HoldsTheSegmentToTheLastPair) {
@@ -655,3 +658,4 @@ TEST(BlurSegment, HoldsTheSegmentToTheLastPair) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

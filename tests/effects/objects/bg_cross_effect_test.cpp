@@ -10,6 +10,7 @@
 
 namespace bgtest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The library's plain crossfade: each colour channel c1 + floor((c2 - c1) level / 256) with
 // the alpha byte cleared; levels 0 and 255 copy the pictures whole.
@@ -191,4 +192,5 @@ TEST_F(BgCrossTest, SetupCodesAndAFailedSetupLeavesNoCache) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace bgtest

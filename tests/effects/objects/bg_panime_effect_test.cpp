@@ -10,6 +10,7 @@
 #include "tests/effects/screen_effect_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace effecttest;
 
@@ -301,3 +302,4 @@ TEST_F(BgPanimeTest, CountedOnlyWhenAsked) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

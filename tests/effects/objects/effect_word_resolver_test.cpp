@@ -12,6 +12,7 @@
 #include "tests/support/script_words.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::WordOf;
 
@@ -61,3 +62,4 @@ TEST_F(EffectWordResolverTest, InstalledResolverAnswersUntilReplaced) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

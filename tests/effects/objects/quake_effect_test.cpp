@@ -13,6 +13,7 @@
 
 namespace effecttest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::kPi;
 
@@ -301,4 +302,5 @@ TEST_F(QuakeTest, SetupRefusals) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace effecttest

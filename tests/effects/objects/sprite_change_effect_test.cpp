@@ -19,6 +19,7 @@
 #include "tests/support/rendered_cache.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::SignedWordOf;
 
@@ -371,3 +372,4 @@ TEST_F(SpriteChangeTest, TheEffectDeletesTheOldImageThenTheOldSprite) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

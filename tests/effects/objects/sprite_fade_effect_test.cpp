@@ -20,6 +20,7 @@
 #include "tests/effects/sprite_effect_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::SignedWordOf;
 
@@ -593,3 +594,4 @@ TEST_F(CrossFadeTest, AWorkingImageOrSpriteThatCannotBeMadeAnswers7) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

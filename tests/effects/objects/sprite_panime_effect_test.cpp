@@ -28,6 +28,7 @@
 #include "tests/support/text_mutator.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::uint32_t kStart = 5000;
 
@@ -428,3 +429,4 @@ TEST_F(SpritePanimeTest, DamagedStringsPlayToTheirEnd) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -28,6 +28,7 @@
 
 namespace effecttest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -886,4 +887,5 @@ TEST_F(SpritePartsTest, DamagedDefinitionsFailWithACodeOrLoad) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace effecttest

@@ -23,6 +23,7 @@
 #include "tests/support/script_words.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::uint32_t kStart = 7000;
 
@@ -376,3 +377,4 @@ TEST_F(SpriteLoopSetupTest, SetupCodes) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

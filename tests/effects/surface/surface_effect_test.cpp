@@ -15,6 +15,7 @@
 #include "tests/support/fake_clock.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::CodedPixel;
 using testsupport::PixelAt;
@@ -468,3 +469,4 @@ TEST(SurfaceEffectSteps, BlindsAndStripsDrawOnlyTheirNewLinesEachStep) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -16,6 +16,7 @@
 #include "tools/content/elg_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::PixelAt;
 using transtest::Pixels;
@@ -539,3 +540,4 @@ TEST_F(ModelTest, RotAxisIdentityFramesCopyOddSizesExactly) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

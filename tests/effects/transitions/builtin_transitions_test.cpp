@@ -13,6 +13,7 @@
 #include "tests/support/fake_clock.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using transtest::Held;
 using transtest::Pixels;
@@ -309,3 +310,4 @@ TEST_F(BuiltinTransitionTest, AllEightRunThroughTheScreenPresent) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

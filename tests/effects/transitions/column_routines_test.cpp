@@ -18,6 +18,7 @@
 #include "tests/support/coded_picture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::CodedPicture;
 using testsupport::PixelConfig;
@@ -130,3 +131,4 @@ INSTANTIATE_TEST_SUITE_P(Configs, ColumnRoutines,
                          testsupport::PixelConfigTestName);
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -18,6 +18,7 @@
 #include "tests/effects/transitions/transition_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::PixelAt;
 using transtest::Held;
@@ -461,3 +462,4 @@ TEST_F(RippleTest, PicturesItCannotReadAtTheSameOffsetsAreRefused) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -25,6 +25,7 @@
 #include "tests/support/fake_clock.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::PixelAt;
 using transtest::Held;
@@ -871,3 +872,4 @@ TEST_F(ScreenFilterTest, AllSixRunThroughTheScreenPresent) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

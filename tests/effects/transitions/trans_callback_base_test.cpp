@@ -12,6 +12,7 @@
 #include "tests/support/coded_picture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
@@ -180,3 +181,4 @@ TEST(CopyRectWithKernel, AnEmptyRectangleCopiesNothing) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

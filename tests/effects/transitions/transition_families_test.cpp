@@ -20,6 +20,7 @@
 #include "tests/support/fake_clock.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
@@ -471,3 +472,4 @@ TEST_F(TransitionFamiliesTest, ThresholdsDrawWhatTheirPhasesPromise) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

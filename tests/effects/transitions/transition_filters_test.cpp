@@ -17,6 +17,7 @@
 #include "tests/support/wine_direct_draw.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
@@ -295,3 +296,4 @@ TEST(FilterRoutines, Mode2MosaicOnAWineOffscreenSurface) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -11,6 +11,7 @@
 #include "tests/support/coded_picture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
@@ -297,3 +298,4 @@ TEST(StripRoutines, SmearsInMode2StretchToTheDeviceRectangle) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -15,6 +15,7 @@
 #include "tests/support/coded_picture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::CodedPicture;
 using testsupport::PixelAt;
@@ -182,3 +183,4 @@ TEST_F(WaveRoutines, ProgressAtOrBelowZeroDrawsNothingAndFrom256ThePlainSource) 
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

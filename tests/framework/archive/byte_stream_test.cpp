@@ -13,6 +13,7 @@
 #include "tests/support/win_test_env.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::CallSlot;
 
@@ -186,3 +187,4 @@ TEST(ByteStream, TableAndHolderCountKeepTheSharedLayout) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

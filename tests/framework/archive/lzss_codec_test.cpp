@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -216,3 +217,4 @@ TEST(LzssCodec, DecodingNothingAllocatesNothing) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

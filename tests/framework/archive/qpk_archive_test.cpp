@@ -16,6 +16,7 @@
 #include "tests/support/win_test_env.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testsupport::CallSlot;
@@ -673,3 +674,4 @@ TEST_F(QpkArchiveTest, ArchiveAndFormatKeepTheSharedTableLayout) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

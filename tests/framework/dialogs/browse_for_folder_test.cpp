@@ -10,6 +10,7 @@
 #include "tests/framework/vfs_test_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 struct BrowseSeen {
     int calls = 0;
@@ -108,3 +109,4 @@ TEST_F(BrowseForFolderTest, TheChosenFolderComesBackAsAPath) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

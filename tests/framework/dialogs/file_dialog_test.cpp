@@ -9,6 +9,7 @@
 #include "tests/framework/vfs_test_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // What the fake dialog was handed, copied while it was valid.
 struct Seen {
@@ -154,3 +155,4 @@ TEST(FileDialogFilter, TabsBecomeNulsWithTwoAtTheEnd) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

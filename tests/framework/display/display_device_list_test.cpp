@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const GUID kTnL = {0xf5049e78, 0x4861, 0x11d2, {0xa4, 0x07, 0x00, 0xa0, 0xc9, 0x06, 0x29, 0xa8}};
 const GUID kHal = {0x84e63de0, 0x46aa, 0x11cf, {0x81, 0x6f, 0x00, 0x00, 0xc0, 0x20, 0x15, 0x6e}};
@@ -225,8 +226,10 @@ TEST(EnumerateDisplayDevices, AListingHeldIsTakenAsTheListMadeAhead) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // What the listings' watch saw: each step with the thread it ran on.
 struct WatchedStep {
@@ -291,3 +294,4 @@ TEST(EnumerateDisplayDevices, MakesOneDirectDrawObjectAtATime) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -10,6 +10,7 @@
 #include "tests/framework/vfs_test_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kPlugin[] = "test_archive.ADL";
 
@@ -175,3 +176,4 @@ TEST_F(AdlHostTest, TwoThreadsLoadWhileAThirdMountsAndUnmounts) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

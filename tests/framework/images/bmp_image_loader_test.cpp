@@ -21,6 +21,7 @@ using testsupport::DibPixels;
 using testsupport::ImageBuffer;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Units = std::vector<std::uint32_t>;
@@ -674,3 +675,4 @@ TEST(BmpImageLoader, RandomlyDamagedFilesNeverReadOutsideTheirData) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -11,6 +11,7 @@
 using testsupport::ElgStream;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Units = std::vector<std::uint32_t>;
 
@@ -430,3 +431,4 @@ TEST(ElgHeader, EveryFormIsReadAndBrokenOnesAreRefused) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

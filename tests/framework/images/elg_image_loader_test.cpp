@@ -16,6 +16,7 @@ using testsupport::ElgStream;
 using testsupport::ImageBuffer;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Units = std::vector<std::uint32_t>;
@@ -457,3 +458,4 @@ TEST(ElgImageLoader, RandomlyDamagedFilesNeverReadOutsideTheirData) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

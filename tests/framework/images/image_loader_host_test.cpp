@@ -17,6 +17,7 @@
 using testsupport::ImageBuffer;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Units = std::vector<std::uint32_t>;
@@ -587,8 +588,10 @@ TEST(ImageLoaderHost, AutomaticCacheLimitFollowsTheMemory) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // Blocks from a plug-in are checked before anything reads them through their header.
 TEST(DecodedImage, RefusesBlocksThatDoNotHoldWhatTheHeaderSays) {
@@ -634,3 +637,4 @@ TEST(DecodedImage, RefusesBlocksThatDoNotHoldWhatTheHeaderSays) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -18,6 +18,7 @@
 using testsupport::CallSlot;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST(MovieDllTest, LoadsOnlyWithBothExportsAndTheRightVersion) {
     const struct {
@@ -248,3 +249,4 @@ TEST_F(MovieSlotLayout, ControlObjectsAnswerThroughTheirSlots) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -12,6 +12,7 @@
 #include "tests/support/win_test_env.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kPlugin[] = "test_effect.DCP";
 
@@ -317,3 +318,4 @@ TEST_F(EffectRegistryTest, EffectObjectKeepsThePluginLayout) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

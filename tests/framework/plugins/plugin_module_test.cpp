@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Names = std::vector<std::string>;
 
@@ -52,3 +53,4 @@ TEST(ReadExtensionList, AtMost256Names) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

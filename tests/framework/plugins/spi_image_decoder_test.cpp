@@ -12,6 +12,7 @@
 using testsupport::ImageBuffer;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -232,3 +233,4 @@ TEST_F(SpiImageDecoderTest, DamagedPicturesFailCleanlyOrDecodeConsistently) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -12,6 +12,7 @@
 #include "tests/support/win_test_env.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kPlugin[] = "test_transition.TCP";
 
@@ -157,3 +158,4 @@ TEST_F(TransitionRegistryTest, TransCallbackKeepsThePluginLayout) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

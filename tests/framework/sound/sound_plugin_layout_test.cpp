@@ -18,6 +18,7 @@ using testsupport::FieldAt;
 using testsupport::SlotAs;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 class SoundPluginLayout : public SoundTestBase {};
 
@@ -157,3 +158,4 @@ TEST_F(SoundPluginLayout, TheOggDecodeObjectOpensInSlotOneKeepsTwoReservedAndGoe
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -13,6 +13,7 @@
 #include "tests/framework/sound/sound_test_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::TsndSound;
 
@@ -253,3 +254,4 @@ TEST_F(WaveExportReadback, ExportForSox) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

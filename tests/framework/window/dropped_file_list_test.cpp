@@ -11,6 +11,7 @@
 using testsupport::BuildDropHandle;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const std::vector<std::string> kThree = {"C:\\DATA\\ONE.TXT", "D:\\二番目.ELG", "E:\\x"};
 
@@ -81,3 +82,4 @@ TEST(DroppedFileList, AcceptStoresTheFlagAndTellsTheWindow) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -10,6 +10,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -315,4 +316,5 @@ TEST(GameSettings, InstallValuesFollowTheScope) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -20,6 +20,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST(GameApplication, EnableMenuItemFeatures) {
     const struct {
@@ -434,6 +435,7 @@ TEST(GameRunLoop, QueryEndSessionWritesTheSettings) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 // The script services read the settings the application loaded, see later changes, and reach
 // the application's part group.
 TEST(GameFrames, ScriptSettingsReadTheApplicationsAppCfg) {
@@ -456,6 +458,7 @@ TEST(GameFrames, ScriptSettingsReadTheApplicationsAppCfg) {
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The panel hears of what the screen device deletes while the application lives, and no longer
 // once it is gone (the device outlives it).
@@ -498,4 +501,5 @@ TEST(GameApplication, PublishesItsMathTablesWhileItLives) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

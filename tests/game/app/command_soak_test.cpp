@@ -27,6 +27,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The seeds CI plays: a bounded run, within a few minutes of the ctest entry under emulation,
 // that is to run every command of the table with every object word taken by its handler's
@@ -688,4 +689,5 @@ TEST(CommandSoak, ASmallScreenStretchedManyTimesWiderPlaysCleanly) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -30,6 +30,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace AC = SettingsFiles::AppCfg;
@@ -730,10 +731,12 @@ TEST(GameStartDevices, DrawingMethodSettledAfterTheStart) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The devices' start hands the panel the layer scheduler, the window's input context and the
 // page actions, so a text box made by a script gets its blinking caret and composition.
@@ -764,10 +767,12 @@ TEST(GameStartDevices, ThePanelTakesTheSchedulerTheInputContextAndThePageActions
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // SOB message windows read the player's message settings from APP_CFG.DAT when a message begins
 // and poll the pointer and the fast-forward key through the program's input.
@@ -810,4 +815,5 @@ TEST(GameStartDevices, ThePanelTakesThePlayersMessageSettingsAndInput) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

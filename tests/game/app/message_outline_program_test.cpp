@@ -19,6 +19,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // How far from a character's own pixels its outline may lie.
 constexpr std::int32_t kOutlineReach = 3;
@@ -337,4 +338,5 @@ TEST(MessageOutlineProgram, TheTgsFramesMessageTextIsTheYellowOfThePairEdgedInIt
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

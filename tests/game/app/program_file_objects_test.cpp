@@ -28,6 +28,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using commandtest::CallProgram;
 
@@ -279,4 +280,5 @@ TEST(ProgramFileObjects, TheEntryListOfAMountIsReadUnderTheFileSystemsLock) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -24,6 +24,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::TobCondition;
 using testsupport::TobOperand;
@@ -388,4 +389,5 @@ TEST(ProgramFrameParts, ACanvasABlockMovedLetsGoOfTheFrozenPagesSnapshot) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -36,6 +36,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::TobCondition;
 using testsupport::TobOperand;
@@ -528,4 +529,5 @@ TEST(ProgramFrameWaits, ThePartsFollowANewCanvasAtTheAddressOfOneThatWent) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -22,6 +22,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using commandtest::CallProgram;
 
@@ -586,4 +587,5 @@ TEST(ProgramFreedWords, RemovingASearchFolderRefusesANameWordThatIsNoText) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

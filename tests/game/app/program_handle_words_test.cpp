@@ -27,6 +27,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // What a command answers for an object word that names no live object of its family: `answer`,
 // or by the word's place in the block where the answer depends on which word is bad.
@@ -547,4 +548,5 @@ TEST(ProgramHandleWords, EveryCommandRefusesAnObjectWordThatNamesNoLiveObject) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -16,6 +16,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -59,4 +60,5 @@ TEST(ProgramKeptData, UserCfgKeepsItsFolderInModesZeroAndOne) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -17,6 +17,7 @@
 #include "tests/support/emulation.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The boxes of one process: each is read once and answered with OK.
 struct BoxAnswerer {
@@ -237,3 +238,4 @@ TEST(GameProgram, AnInvalidScriptShowsItsBoxThenEndsTheProcess) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

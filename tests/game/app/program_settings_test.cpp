@@ -36,6 +36,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 std::uint32_t Call(int opcode, std::initializer_list<std::int32_t> words) {
     testsupport::ArgBlock block;
@@ -404,4 +405,5 @@ TEST(ProgramSettings, ApplicationShowsAndHidesThePointer) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

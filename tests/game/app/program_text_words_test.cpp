@@ -41,6 +41,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The run ends as an invalid script in place of an answer.
 constexpr std::int64_t kFaults = 1LL << 40;
@@ -973,4 +974,5 @@ TEST(ProgramTextWords, ATextAPlugInAnsweredIsReadAsAText) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

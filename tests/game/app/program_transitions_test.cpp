@@ -18,6 +18,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The pixel at (x, y) of a DirectDraw surface, in its own format (at most 32 bits).
 std::uint32_t PixelAt(IDirectDrawSurface7* surface, std::int32_t x, std::int32_t y) {
@@ -109,4 +110,5 @@ TEST(ProgramTransitions, ADirectDrawScreenIsMadeBeforeAnyDirectDrawImage) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -34,6 +34,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::TobCondition;
 using testsupport::TobOperand;
@@ -760,4 +761,5 @@ TEST(ProgramWaitsEnd, EachWaitCrossedWithEachEndlessStateInOneGame) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

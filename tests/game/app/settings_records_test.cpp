@@ -12,6 +12,7 @@
 #include "tools/content/settings_file_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -337,3 +338,4 @@ TEST(SettingsFiles, SetUpFileForms) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

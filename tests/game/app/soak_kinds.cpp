@@ -19,6 +19,7 @@
 // What the look-ups below keep is this source's alone: its own namespace, reached from the
 // functions the soak calls by that name (an anonymous one when the source is compiled by itself).
 namespace SORAHANE_TEST_FILE {
+namespace {
 using namespace gameapptest::soak;
 
 const struct {
@@ -123,6 +124,7 @@ TakenKinds& Learned() {
     return learned;
 }
 
+}  // namespace
 }  // namespace SORAHANE_TEST_FILE
 
 namespace gameapptest {

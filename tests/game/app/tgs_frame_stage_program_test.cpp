@@ -21,6 +21,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr int kSettleFrames = 30;
 
@@ -180,4 +181,5 @@ TEST(TgsFrameStageProgram, Op28WithAFaceAndWithUserChangesTheFaceDrawn) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

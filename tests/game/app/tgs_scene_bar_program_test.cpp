@@ -26,6 +26,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::int32_t kBarTag = 1000;
 constexpr std::int32_t kButtons = TgsFrame::kButtonCount;
@@ -439,4 +440,5 @@ TEST(TgsSceneBarProgram, AQuitWhileTheBarFadesEndsTheFrameBeforeTheButtonsGo) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -15,6 +15,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The field's voiced line, whose line first brings in the field (`background`), then a second line.
 std::string Scene(const std::string& background) {
@@ -164,4 +165,5 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

@@ -13,6 +13,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr int kSettleFrames = 30;
 
@@ -75,4 +76,5 @@ TEST(TgsSceneKeysProgram, AChordWhoseWindowLostFocusBeforeItWasReadIsPostedAgain
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

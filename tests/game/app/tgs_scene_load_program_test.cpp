@@ -16,6 +16,7 @@
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // Frames a shown line is left to settle before the next key, and frames after a load (its
 // notice and the rebuilt screen's cross-fade).
@@ -261,4 +262,5 @@ TEST(TgsSceneLoadProgram, AGameSavedAtAChoiceShowsTheChoiceAgainAndTakesIt) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace gameapptest

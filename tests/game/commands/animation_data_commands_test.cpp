@@ -32,6 +32,7 @@
 
 namespace animcmdtest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // A task of a kind these commands look for that is none of their classes (a plug-in's effect
 // may claim any kind).
@@ -547,10 +548,12 @@ TEST_F(AnimationDataCommands, AScriptPlaysAnAnimationThroughTheCommands) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace animcmdtest
 
 namespace animcmdtest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // Fixed-seed blocks of hostile words for 510-540: region edges, a page that faults, names of
 // files good and bad, live screens, images, sprites, QAG, QAD, cell images, buffers and tasks
@@ -670,4 +673,5 @@ TEST_F(AnimationDataMutation, HostileWordsGetListedAnswersAndStayInScriptMemory)
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace animcmdtest

@@ -9,6 +9,7 @@
 #include "tests/support/command_doubles.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace testsupport;
 
@@ -100,8 +101,10 @@ TEST(SetPendingLoadFile, StoresACopyAndNullClears) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 class FakeGlide : public CursorGlidePort {
 public:
@@ -167,3 +170,4 @@ TEST(StartCursorGlide, CornerSettingAndStartResults) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

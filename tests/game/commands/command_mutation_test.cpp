@@ -24,6 +24,7 @@
 #include "tests/support/command_harness.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::size_t kGuard = 32;
 constexpr unsigned char kGuardByte = 0xEE;
@@ -175,3 +176,4 @@ TEST_F(CommandMutation, StringCallsThroughModules) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

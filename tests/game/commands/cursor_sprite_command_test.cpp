@@ -17,6 +17,7 @@
 #include "tests/support/fake_pointer_sprite.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 std::uint32_t Call(int opcode, std::initializer_list<std::uint32_t> words) {
     testsupport::ArgBlock block;
@@ -66,3 +67,4 @@ TEST(CursorSpriteCommand, OtherKindsAndDeadWordsDropThePointer) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -23,6 +23,7 @@
 #include "tools/content/qpk_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using inputtest::InputGame;
 
@@ -412,3 +413,4 @@ TEST(DesktopCommands, ScreenSaverEntryAndActivation) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

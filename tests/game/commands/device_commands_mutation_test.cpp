@@ -28,6 +28,7 @@
 
 namespace devicetest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 class IdleTask final : public WithDeletingDestructor<IdleTask, ScheduledTask> {
 public:
@@ -202,4 +203,5 @@ TEST_F(DeviceCommandMutation, TaskAndEffectFamilyAnswersListedValuesAndKeepsEver
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace devicetest

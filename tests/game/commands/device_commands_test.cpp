@@ -15,6 +15,7 @@
 
 namespace devicetest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 std::string ProgramFolder() {
     char path[MAX_PATH];
@@ -166,4 +167,5 @@ TEST_F(DeviceCommands, PluginsLoadAnswerTheirAssistAndUnload) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace devicetest

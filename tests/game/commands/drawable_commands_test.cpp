@@ -30,6 +30,7 @@
 #include "tests/support/script_words.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using commandtest::GuardedRegion;
 
@@ -482,3 +483,4 @@ TEST_F(DrawableCommands, DrawableCommandMutation) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

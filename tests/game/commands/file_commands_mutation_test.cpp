@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::size_t kGuard = 64;
 constexpr std::size_t kRegion = 512;
@@ -202,3 +203,4 @@ TEST(FileCommandMutation, ProgramsOfHostileCallsEndOrFault) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

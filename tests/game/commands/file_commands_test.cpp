@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using commandtest::CallProgram;
 using commandtest::ProgramRun;
@@ -1034,3 +1035,4 @@ TEST_F(FileCommandPrograms, RunProgramStartsAndWaits) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -20,6 +20,7 @@
 
 namespace devicetest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 class FontCommands : public DeviceCommandTest {
 protected:
@@ -318,10 +319,12 @@ TEST_F(FontCommands, FontListNamesAndPointers) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace devicetest
 
 namespace devicetest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // Outline widths from a script: the widest the glyphs allow is taken and measured; wider ones,
 // up to the largest words, are refused with the font unchanged, and measuring with it finishes.
@@ -375,4 +378,5 @@ TEST_F(FontCommands, AsAScriptProgram) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace devicetest

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace image_draw_forms;
 using testsupport::WordOf;
@@ -604,3 +605,4 @@ TEST_F(ImageDrawCommands, AScriptDrawsThroughTheCommands) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

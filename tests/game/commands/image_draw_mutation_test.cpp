@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::WordOf;
 using Check = std::function<bool(std::int32_t)>;
@@ -188,3 +189,4 @@ TEST_F(ImageDrawMutation, HostileWordsGetListedAnswersAndStayInScriptMemory) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -22,6 +22,7 @@
 #include "tests/support/command_doubles.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using inputtest::InputGame;
 
@@ -124,3 +125,4 @@ TEST(InputCommandMutation, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

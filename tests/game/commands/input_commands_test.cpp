@@ -20,6 +20,7 @@
 #include "tests/support/fake_pointer_sprite.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using inputtest::Column;
 using inputtest::FrameCalls;
@@ -462,3 +463,4 @@ TEST(InputCommands, NoJoystickAnswersZero) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -17,6 +17,7 @@
 #include "tests/support/random_models.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using cmdtest::CommandProgram;
 using cmdtest::Num;
@@ -313,3 +314,4 @@ TEST(NumberCommands, ACountPastTheBlocksRegionIsTheScriptFault) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

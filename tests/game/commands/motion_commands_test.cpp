@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::WordOf;
 
@@ -480,3 +481,4 @@ TEST_F(RealMotionCommands, ReleasingAMovingDrawableCancelsItsMotionFirst) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -17,6 +17,7 @@
 
 namespace movietest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Listed = std::function<bool(std::int32_t result)>;
 
@@ -105,4 +106,5 @@ TEST_F(MovieCommandMutation, HostileWordsGetListedValuesAndKeepEveryGuard) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace movietest

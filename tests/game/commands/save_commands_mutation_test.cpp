@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::size_t kRegion = commandtest::GuardedRegion::kSize;
 
@@ -230,3 +231,4 @@ TEST_F(SaveCommandMutation, ProgramsOfHostileCallsRunThrough) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

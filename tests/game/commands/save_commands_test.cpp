@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using cmdtest::CommandProgram;
 using cmdtest::Num;
@@ -625,3 +626,4 @@ TEST_F(SaveCommandPrograms, ChoiceSnapshotTakeRestoreAndDrop) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -15,6 +15,7 @@
 #include "tests/support/script_words.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::WordOf;
 
@@ -146,3 +147,4 @@ TEST(ScriptFormatterAgainstWvsprintf, WholeTextsGiveTheSameTextAndAnswer) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using commandtest::CallProgram;
 using commandtest::ProgramRun;
@@ -869,3 +870,4 @@ TEST_F(SoundCommands, HostileWordsNeverCrashOrWriteOutsideScriptMemory) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -13,6 +13,7 @@
 #include "tests/support/command_harness.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using cmdtest::CommandProgram;
 using cmdtest::ProgramRun;
@@ -196,3 +197,4 @@ TEST(StringCommands, ClipboardReadBack) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::WordOf;
 
@@ -231,3 +232,4 @@ TEST_F(SurfaceCommandMutation, ProgramsOfHostileCallsEndOrFault) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

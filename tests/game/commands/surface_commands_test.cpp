@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using commandtest::CallProgram;
 using commandtest::ProgramRun;
@@ -776,3 +777,4 @@ TEST_F(SurfaceCommandsOnDirectDraw, DirectDrawKindsAreMadeFilledAndDrawnOn) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

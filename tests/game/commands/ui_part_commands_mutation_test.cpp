@@ -18,6 +18,7 @@
 
 namespace uicmdtest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Listed = std::function<bool(std::int32_t result)>;
 
@@ -131,4 +132,5 @@ TEST_F(UiPartCommandMutation, PanelAndGroupCommandsAnswerListedValuesAndKeepEver
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace uicmdtest

@@ -25,6 +25,7 @@
 
 namespace uicmdtest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // Stand-ins in the tables, replaced by live words before the call.
 constexpr std::uint32_t kF = 0xFEED0001;  // a listed font, "F"
@@ -624,4 +625,5 @@ TEST_F(UiPartCommands, TheEnginesEndDeletesTheParts) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace uicmdtest

@@ -34,6 +34,7 @@
 #include "tests/graphics/poisoning_delete.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::WordOf;
 using uiopstest::kTypes;
@@ -484,8 +485,10 @@ TEST_F(UiPartOperationTest, UnusedSettingsAreKeptAndAnswerZero) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST_F(UiPartOperationTest, ContentTextsAreReadOnlyWhereTheScriptMayRead) {
     testsupport::NoAccessPage forged;
@@ -502,8 +505,10 @@ TEST_F(UiPartOperationTest, ContentTextsAreReadOnlyWhereTheScriptMayRead) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The rows as a script calls them: a SOB program of command calls on parts the panel made.
 TEST_F(UiPartOperationTest, RowsRunAsAScriptProgram) {
@@ -543,8 +548,10 @@ TEST_F(UiPartOperationTest, RowsRunAsAScriptProgram) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char* AnsweredText(std::int32_t word) {
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(word)));
@@ -713,3 +720,4 @@ TEST_F(UiPartOperationTest, StripAndPartSpriteWordsServeTheirFamiliesUntilTheirO
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

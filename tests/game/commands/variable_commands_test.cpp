@@ -12,6 +12,7 @@
 #include "tests/support/win_test_env.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using cmdtest::CommandProgram;
 using cmdtest::Num;
@@ -227,3 +228,4 @@ TEST(VariableCommands, GroupFileNameAndTheGroupCommands) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

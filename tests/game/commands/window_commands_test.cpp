@@ -10,6 +10,7 @@
 #include "tests/support/command_harness.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using gameapptest::WindowGame;
 
@@ -133,3 +134,4 @@ TEST(WindowCommands, WindowModeOnAWorkAreaAsWideAsTheGame) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

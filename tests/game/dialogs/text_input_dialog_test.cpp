@@ -8,6 +8,7 @@
 using testsupport::DialogDriver;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // "あ" and "い" in Shift-JIS.
 const std::string kA = "\x82\xA0";
@@ -160,3 +161,4 @@ TEST(TextInputDialogs, TemplateTextsAndWidth) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

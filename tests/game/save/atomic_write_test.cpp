@@ -8,6 +8,7 @@
 #include "tests/game/save/save_test_game.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using gametest::SaveGame;
 using testsupport::ReadFile;
@@ -182,3 +183,4 @@ TEST(WholeFileTemporaryNames, NoReaderLooksForThem) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

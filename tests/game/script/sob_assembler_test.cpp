@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -124,3 +125,4 @@ TEST(SobAssembler, MistakesNameTheirLine) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -9,6 +9,7 @@
 #include "tools/content/tob_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::TobCode;
 using testsupport::TobCondition;
@@ -170,3 +171,4 @@ TEST(TgsFrameGame, ASecondFrameWithAWordThatNamesNoScreenEndsTheFirst) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

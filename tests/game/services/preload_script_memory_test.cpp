@@ -14,6 +14,7 @@
 #include "tests/support/win_test_env.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const std::uint32_t kSizes[] = {1, 100, 4096};
 const char* const kNames[] = {"f0.bin", "f1.bin", "f2.bin"};
@@ -75,3 +76,4 @@ TEST_F(PreloadScriptMemoryTest, AFinishedSlotsDataIsScriptMemoryUntilItCanGo) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

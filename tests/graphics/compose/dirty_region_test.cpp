@@ -11,6 +11,7 @@ using graphicstest::RegionRects;
 using graphicstest::SameRect;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 std::string Describe(const std::vector<RECT>& rects) {
     std::string text;
@@ -237,3 +238,4 @@ TEST(RectNodePool, RunningOutFailsTheAddAndLeavesTheRegionAsItWas) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

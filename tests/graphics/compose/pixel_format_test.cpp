@@ -8,6 +8,7 @@
 #include "tests/support/fake_dd_surface.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 DDPIXELFORMAT Format(DWORD bitCount, DWORD red, DWORD green, DWORD blue, DWORD alpha) {
     return testsupport::RgbFormat(bitCount, red, green, blue, alpha);
@@ -156,3 +157,4 @@ TEST(FillSurfaceRect, Failures) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

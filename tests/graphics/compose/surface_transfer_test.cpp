@@ -11,6 +11,7 @@
 #include "tests/support/fake_dd_surface.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::FakeDdSurface;
 
@@ -183,3 +184,4 @@ TEST(CopyImageToSurface, AnIndexedPictureWithoutPaletteGetsTheGreyRamp) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

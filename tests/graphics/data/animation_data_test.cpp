@@ -21,6 +21,7 @@
 #include "tests/support/image_buffer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testsupport::QadFrameSpec;
@@ -413,3 +414,4 @@ TEST_F(AnimationDataTest, CellImageLoadsAStripWithAColourKey) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

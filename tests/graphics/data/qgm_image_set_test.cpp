@@ -27,6 +27,7 @@
 #include "tests/support/recording_ui_panel.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testsupport::QgmFile;
@@ -560,3 +561,4 @@ TEST_F(QgmImageSetTest, PartSetFailuresRemoveThePartsMadeAndLeaveNothingOfTheSet
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -12,6 +12,7 @@
 #include "tests/support/fake_direct3d_device.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::DeviceCall;
 using testsupport::LoggingDirect3DDevice;
@@ -284,3 +285,4 @@ TEST(StateBlocks, AllLeaveSendsNothingAndEachValueReachesItsSetterInOrder) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

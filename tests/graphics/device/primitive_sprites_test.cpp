@@ -13,6 +13,7 @@
 #include "tests/support/fake_direct3d_device.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::CountedSurface;
 using testsupport::DeviceCall;
@@ -333,3 +334,4 @@ TEST_F(PrimitiveSprites, PolygonCreationFailureFreesOnlyAdoptedArrays) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

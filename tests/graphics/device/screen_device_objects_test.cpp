@@ -23,6 +23,7 @@
 #include "tests/graphics/sprites/sprite_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 std::uint32_t W(const void* p) { return HandleTable<Surface>::WordOf(p); }
 
@@ -715,3 +716,4 @@ TEST_F(ScreenDeviceObjects, RestoreOnEmptyListsAnswersTheStatePass) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -12,6 +12,7 @@
 #include "tests/graphics/rect_helpers.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using graphicstest::SameRect;
 
@@ -347,3 +348,4 @@ TEST(ScreenGameImage, AttachedCanvasSurvivesScriptReleasesUntilReplaced) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

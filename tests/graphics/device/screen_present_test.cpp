@@ -20,6 +20,7 @@
 #include "tests/support/present_window.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::FakeDdSurface;
 
@@ -224,11 +225,13 @@ TEST_F(ScreenWindowMode, CanvasInAWindowIsPresentedByGdi) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 #include "framework/system/report_values.h"
 #include "graphics/screen/game_screen_device.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST(GameScreenDeviceSettings, ChoicesReachTheDeviceAndTheMonitorListing) {
     GameScreenDevice screen;
@@ -283,8 +286,10 @@ TEST_F(ScreenWindowMode, GameDeviceInAWindowWithACanvas) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST_F(ScreenWindowMode, FullScreenLetterboxAndBack) {
     ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
@@ -332,8 +337,10 @@ TEST_F(ScreenWindowMode, FullScreenCanvasWithoutLetterboxUsesGdi) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST_F(ScreenWindowMode, CanvasThroughTheBackSurface) {
     ddimage::ShimmedDisplay display(m_device.DirectDraw(), Xrgb(), 32);
@@ -449,8 +456,10 @@ TEST_F(ScreenWindowMode, OnlyTheChangedRectanglesReachThePrimary) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST_F(ScreenWindowMode, FullScreenRepaintMovesBelowTheWindowMenu) {
     FakeDdSurface primary(8, 8, Xrgb());
@@ -486,8 +495,10 @@ TEST_F(ScreenWindowMode, FullScreenRepaintMovesBelowTheWindowMenu) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // A display canvas presented through the back surface's device context, on fake surfaces.
 struct CanvasByDc {
@@ -581,11 +592,13 @@ TEST_F(ScreenWindowMode, StretchTestOnlyOnceAndNotBelowSixteenBits) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 #include <atomic>
 #include <thread>
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST_F(ScreenWindowMode, WindowThreadRepaintsWhileAnotherThreadPresents) {
     ScreenDevice device;
@@ -633,8 +646,10 @@ TEST_F(ScreenWindowMode, WindowThreadRepaintsWhileAnotherThreadPresents) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST_F(ScreenWindowMode, FullScreenScalerSurfacesRetriedOnceWithoutDirect3DCaps) {
     for (const bool secondFails : {false, true}) {
@@ -667,3 +682,4 @@ TEST_F(ScreenWindowMode, FullScreenScalerSurfacesRetriedOnceWithoutDirect3DCaps)
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -15,6 +15,7 @@
 #include "tests/support/fake_direct3d_device.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::FakeDdSurface;
 
@@ -289,3 +290,4 @@ TEST(ScreenScaler, CanvasFrameDrawnThroughTheQuad) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

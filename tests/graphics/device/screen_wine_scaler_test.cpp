@@ -17,6 +17,7 @@
 #include "tests/support/present_window.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 DDPIXELFORMAT Xrgb() { return testsupport::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0); }
 
@@ -142,3 +143,4 @@ TEST_F(ScreenWineScaler, ModeThreeDrawsTheCanvasThroughTheScalerInAWindow) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -16,6 +16,7 @@
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // Colour of picture pixel (x, y): never 0, so a drawn pixel shows on a black target.
 std::uint32_t P(std::int32_t x, std::int32_t y) {
@@ -413,3 +414,4 @@ TEST_F(SurfaceSprites, PrimitiveWithoutDirect3DLetsTheNextDrawableDraw) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -11,6 +11,7 @@
 using namespace kerneltest;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // A level row with both ends and a few steps between.
 const std::uint8_t* LevelRow() {
@@ -521,3 +522,4 @@ TEST(EffectKernels, BoxAveragesReadTheEdgePixelBeyondTheSource) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -20,6 +20,7 @@
 #include "tests/graphics/rect_helpers.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using blitref::Call;
 using blitref::Walk;
@@ -764,3 +765,4 @@ INSTANTIATE_TEST_SUITE_P(Configurations, CrossedBlendTable,
                          testsupport::PixelConfigTestName);
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -13,6 +13,7 @@
 #include "tests/graphics/pixel_configs.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::PixelConfig;
 using testsupport::PixelConfigScope;
@@ -554,3 +555,4 @@ TEST(SetAllAlpha, WritesEveryRowWithinTheWidthOfThirtyTwoBitPixelsOnly) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

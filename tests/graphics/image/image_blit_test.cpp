@@ -16,6 +16,7 @@
 #include "tests/graphics/rect_helpers.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using blitref::Call;
 using blitref::Walk;
@@ -279,3 +280,4 @@ INSTANTIATE_TEST_SUITE_P(Configurations, CrossedBlitTable,
                          testsupport::PixelConfigTestName);
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -9,6 +9,7 @@
 #include "graphics/image/image.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 std::uint32_t& Px(Image& image, std::int32_t x, std::int32_t y) {
     return reinterpret_cast<std::uint32_t*>(image.Row(y))[x];
@@ -137,3 +138,4 @@ TEST(ImageDepthCopy, TransformBlitRecoloursByGreyLevelThroughTheRamp) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -12,6 +12,7 @@
 #include "tests/graphics/pixel_configs.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::PixelConfig;
 using testsupport::PixelConfigScope;
@@ -381,3 +382,4 @@ TEST(ImageFill, ScriptRectanglesNearTheEndsOfTheRangeStayWhereTheyPoint) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -11,6 +11,7 @@
 #include "tests/support/wine_direct_draw.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::uint32_t kColour = 0x00336699u;
 
@@ -124,3 +125,4 @@ TEST_F(ImageFromSurface, SurfacesThatCannotBeReadAnswerOne) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

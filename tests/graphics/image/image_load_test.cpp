@@ -21,6 +21,7 @@
 #include "tools/content/qpk_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Units = std::vector<std::uint32_t>;
@@ -473,3 +474,4 @@ INSTANTIATE_TEST_SUITE_P(Configurations, ImageLoadTest,
                          testsupport::PixelConfigTestName);
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -17,6 +17,7 @@
 #include "tests/graphics/pixel_configs.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::PixelConfig;
 using testsupport::PixelConfigScope;
@@ -364,3 +365,4 @@ INSTANTIATE_TEST_SUITE_P(Configurations, AnyPath, ::testing::ValuesIn(testsuppor
                          testsupport::PixelConfigTestName);
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

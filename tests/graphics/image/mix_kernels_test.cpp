@@ -10,6 +10,7 @@
 using namespace kerneltest;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Case = KernelCase<std::uint32_t, std::uint32_t>;
 using Rule = std::function<std::uint32_t(std::uint32_t, std::uint32_t)>;
@@ -203,3 +204,4 @@ TEST(ColourBrightness, EdgeColoursOfTheInterfacePanels) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -7,6 +7,7 @@
 using graphicstest::SameRect;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 struct ClipCase {
     const char* name;
@@ -175,3 +176,4 @@ TEST(PixelBufferSurface, OriginAndOwnerKeyAreCarried) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -18,6 +18,7 @@
 #include "tests/graphics/pixel_configs.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using graphicstest::PixelsOf;
 using testsupport::PixelConfig;
@@ -209,3 +210,4 @@ INSTANTIATE_TEST_SUITE_P(Configs, TileDrawerInEveryConfig,
                          testsupport::PixelConfigTestName);
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -16,6 +16,7 @@
 #include "tests/support/table_slots.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::MovieStandIn;
 using testsupport::TmovMovie;
@@ -307,3 +308,4 @@ TEST_F(PrimMovieTest, FrameBufferViewsFollowARestoredSurface) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

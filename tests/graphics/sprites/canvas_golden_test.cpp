@@ -18,6 +18,7 @@
 #include "tests/support/test_pictures.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using graphicstest::PixelsOf;
 using graphicstest::RegionRects;
@@ -302,3 +303,4 @@ INSTANTIATE_TEST_SUITE_P(Switches, CanvasGoldenTest,
                          });
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -14,6 +14,7 @@
 #include "tests/support/test_pictures.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using graphicstest::PixelsOf;
 using graphicstest::RegionRects;
@@ -260,3 +261,4 @@ TEST_F(SpriteListOnCanvas, AnOverlayDestroyedFirstDetachesItself) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

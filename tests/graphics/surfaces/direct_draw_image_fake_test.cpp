@@ -12,6 +12,7 @@
 #include "tests/support/stack_garbage.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace ddimage;
 using testsupport::FakeDdSurface;
@@ -336,3 +337,4 @@ TEST_F(DirectDrawImageOnFakes, CutAndDamagedElgDataNeverWritesOutsideTheSurface)
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -10,6 +10,7 @@
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace ddimage;
 
@@ -359,3 +360,4 @@ TEST_F(DirectDrawImageOnWine, SixteenAndTwentyFourBitDisplaysConvertDecodedPictu
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -16,6 +16,7 @@
 #include "tests/support/recording_transition.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace ddimage;
 using testsupport::RecordingTransition;
@@ -320,3 +321,4 @@ TEST_F(DirectDrawScreenOnWine, AFailedTransitionFrameIsReportedAndDrawnAgainNext
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

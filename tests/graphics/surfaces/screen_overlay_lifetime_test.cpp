@@ -20,6 +20,7 @@
 #include "tests/support/recording_transition.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using spritetest::ProbeDrawable;
 using testsupport::RecordingTransition;
@@ -310,3 +311,4 @@ TEST_F(OverlayLifetimeTest, AScreenReleasedMidTransitionLetsGoOfItsSprites) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

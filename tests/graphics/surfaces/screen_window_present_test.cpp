@@ -13,6 +13,7 @@
 #include "tests/support/present_window.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using screentest::BlitRecorder;
 using screentest::Covered;
@@ -118,3 +119,4 @@ TEST_F(WindowPresentTest, ACanvasMoveReachesTheWindowAtTheOldAndNewPlaceOnly) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -12,6 +12,7 @@
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace ddimage;
 
@@ -301,3 +302,4 @@ TEST_F(ClippedBltOnWine, BltStretchesAndTrimsTheSourceInProportion) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -11,6 +11,7 @@
 #include "tests/support/stack_garbage.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace ddimage;
 
@@ -231,3 +232,4 @@ TEST_F(TextureImageOnWine, RestoreReloadsFromTheFileWithItsKeyButNotFromMemory) 
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -17,6 +17,7 @@
 #include "tests/support/recording_transition.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using namespace ddimage;
 
@@ -228,3 +229,4 @@ TEST_F(TextureScreenOnWine, ImagesReadScreensFromTheirBackBuffersAndTexturesFrom
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -18,6 +18,7 @@
 #include "tests/graphics/text/fake_glyph_source.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using texttest::FakeGlyphSource;
 
@@ -662,8 +663,10 @@ TEST(PictureGlyphSet, LoadAnswersThreeWhenMemoryRunsOut) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST(FontBounds, TurnedBoxes) {
     MathTables tables;
@@ -690,3 +693,4 @@ TEST(FontBounds, TurnedBoxes) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

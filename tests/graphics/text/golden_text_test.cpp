@@ -18,6 +18,7 @@
 #include "tests/support/dib_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::int32_t kWidth = 72;
 constexpr std::int32_t kHeight = 28;
@@ -110,3 +111,4 @@ TEST(GoldenText, RealFontDrawings) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -12,6 +12,7 @@
 #include "graphics/text/gdi_font.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // The math tables published for one test, withdrawn at its end even when an assertion ends
 // it early.
@@ -467,3 +468,4 @@ TEST(RealFonts, GdiOutlines) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

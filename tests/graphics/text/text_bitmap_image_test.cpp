@@ -13,6 +13,7 @@
 #include "tests/graphics/surfaces/direct_draw_image_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kGothic[] = "ＭＳ ゴシック";
 
@@ -112,3 +113,4 @@ TEST_F(TextBitmapOnWine, ScreenDeviceFontReleaseIsForgottenByTheTextBitmap) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

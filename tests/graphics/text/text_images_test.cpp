@@ -12,6 +12,7 @@
 #include "tests/graphics/sprites/sprite_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kGothic[] = "ＭＳ ゴシック";
 
@@ -144,3 +145,4 @@ TEST_F(TextImages, DrawingAddsTheClippedRectangleToTheDirtyRegion) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

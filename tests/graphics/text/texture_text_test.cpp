@@ -18,6 +18,7 @@
 #include "tests/graphics/surfaces/texture_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kGothic[] = "ＭＳ ゴシック";
 constexpr std::uint32_t kPow2 = D3DPTEXTURECAPS_POW2;
@@ -385,3 +386,4 @@ TEST_F(TextureTextOnWine, ScreenDeviceMakesTextTexturesKnownByBothFaces) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

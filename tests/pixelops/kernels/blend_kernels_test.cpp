@@ -13,6 +13,7 @@ using namespace pixelops;
 using namespace pixelopstest;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 enum class Form { Plain, Stretch, BilinearStretch, Affine, BilinearAffine };
 
@@ -482,3 +483,4 @@ TEST_F(BlendKernels, StepOneCopyOverItsOwnSourceWalksPixelByPixel) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -26,6 +26,7 @@ using namespace pixelops;
 using namespace pixelopstest;
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 enum class Shape {
     Row,
@@ -1351,3 +1352,4 @@ TEST(SimdForms, LongRowsOverTheirOwnSourceGiveWhatTheFormGivesFromACopy) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

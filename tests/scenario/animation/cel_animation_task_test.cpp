@@ -21,6 +21,7 @@
 #include "tests/support/step_watchdog.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::QagItemSpec;
 
@@ -285,3 +286,4 @@ TEST_F(CelAnimationTest, ARangeOfZeroDurationsPassesAtMostOncePerStep) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

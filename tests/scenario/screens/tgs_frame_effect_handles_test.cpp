@@ -6,6 +6,7 @@
 
 namespace tgsscreen {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::RecordingEffect;
 using Event = testsupport::RecordingEffects::Event;
@@ -102,4 +103,5 @@ TEST_F(TgsEffectHandlesTest, ClosingTheScreenLeavesNoEffectAlive) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace tgsscreen

@@ -11,6 +11,7 @@
 
 namespace tgsscreen {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::RecordingEffect;
 using Event = testsupport::RecordingEffects::Event;
@@ -479,4 +480,5 @@ TEST_F(TgsEffectOpsTest, PageEffectWaitAndStopOps) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace tgsscreen

@@ -29,6 +29,7 @@
 #include "tools/content/qpk_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::int32_t kWidth = 1024;
 constexpr std::int32_t kHeight = 576;
@@ -803,3 +804,4 @@ TEST_F(SceneSnapshotTest, DamagedEntriesDrawWhatTheyCanTheSameEachTime) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -15,6 +15,7 @@
 
 namespace historytest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::int32_t kHome = 199;
 constexpr std::int32_t kPageUp = 201;
@@ -372,4 +373,5 @@ TEST_F(HistoryScreen, TheClickWaitsHistoryKeyOpensTheScreen) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace historytest

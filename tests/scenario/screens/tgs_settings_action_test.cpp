@@ -16,6 +16,7 @@
 #include "tools/content/tob_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::FakeTgsHost;
 using tgsscreen::TgsSystemMenuTest;
@@ -117,3 +118,4 @@ TEST_F(TgsSettingsActionTest, StartVariable4Or5LaysTheWindowsAndTheChoicesOutAga
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

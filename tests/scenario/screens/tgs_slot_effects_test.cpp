@@ -13,6 +13,7 @@
 
 namespace tgsscreen {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 TEST(SlotSizeClass, LastCharacterBeforeTheExtension) {
     struct Case {
@@ -545,4 +546,5 @@ TEST_F(TgsRecordedSlotEffectTest, AWindowMotionStartsFromTheWindowsOwnSize) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace tgsscreen

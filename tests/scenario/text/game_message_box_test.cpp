@@ -23,6 +23,7 @@
 #include "tools/content/elg_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::EncodeElgPicture;
 
@@ -505,3 +506,4 @@ TEST(GameMessageBoxes, TheGameHasTwo) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -14,6 +14,7 @@
 #include "tests/support/ui_test_group.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::Journal;
 using testsupport::TestPart;
@@ -344,3 +345,4 @@ TEST_F(TooltipTest, WithoutFontOrCanvasNothingIsDrawnAndDyingObjectsAreForgotten
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -5,6 +5,7 @@
 #include "scenario/text/line_break_tables.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 std::string Bytes(const char* text) { return std::string(text); }
 
@@ -48,3 +49,4 @@ TEST(LineBreakTables, LookupsMatchWholePairsOnly) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

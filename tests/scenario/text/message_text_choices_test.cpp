@@ -9,6 +9,7 @@
 #include "tests/scenario/text/message_text_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using msgblock::Bytes;
 using msgblock::ChoiceBlock;
@@ -242,3 +243,4 @@ TEST(MessageTextChoices, MutatedChoiceBlocks) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

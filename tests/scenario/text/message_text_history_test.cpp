@@ -9,6 +9,7 @@
 #include "tests/scenario/text/message_text_fixture.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using msgblock::Bytes;
 using msgblock::ChoiceBlock;
@@ -416,3 +417,4 @@ TEST(MessageTextHistory, ReleaseBuffersFreesEverything) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -13,6 +13,7 @@
 
 namespace sobwindowtest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Stepper = SobTextStepper;
 
@@ -260,4 +261,5 @@ TEST_F(SobMessageInputTest, ADeletedModePartIsForgotten) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace sobwindowtest

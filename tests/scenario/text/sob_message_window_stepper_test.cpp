@@ -11,6 +11,7 @@
 
 namespace sobwindowtest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Stepper = SobTextStepper;
 
@@ -434,4 +435,5 @@ TEST_F(SobMessageWindowTest, APanelWindowIsOfType111WithItsSpriteForTheCommands)
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace sobwindowtest

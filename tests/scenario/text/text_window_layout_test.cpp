@@ -6,6 +6,7 @@
 
 namespace texttest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const std::string kA = "あ";
 
@@ -245,4 +246,5 @@ TEST_F(TextWindowTest, PenOperations) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace texttest

@@ -7,6 +7,7 @@
 
 namespace texttest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char* const kNoMask = reinterpret_cast<const char*>(-1);
 
@@ -266,4 +267,5 @@ TEST_F(TextWindowSkinTest, CreateCodesLeaveNothingOnFailure) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace texttest

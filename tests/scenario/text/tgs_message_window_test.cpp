@@ -5,6 +5,7 @@
 
 namespace texttest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::TgsTextArgument;
 using testsupport::TgsTextWriter;
@@ -489,10 +490,12 @@ TEST_F(TgsMessageWindowTest, ShowNeedsTextAndFrameAndNewTextEndsAReveal) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace texttest
 
 namespace texttest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::TgsTextWriter;
 
@@ -716,4 +719,5 @@ TEST_F(TgsMessageWindowTest, RubyStandsOverItsBaseTextCentredOrSpread) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace texttest

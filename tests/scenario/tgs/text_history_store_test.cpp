@@ -15,6 +15,7 @@
 #include "tests/support/text_history_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testsupport::TextHistoryWriter;
@@ -531,3 +532,4 @@ TEST(TextHistoryStore, FixedSeedDamagedCopiesLoadWholeOrNotAtAll) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

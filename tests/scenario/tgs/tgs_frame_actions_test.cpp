@@ -7,6 +7,7 @@
 #include "tests/support/tgs_wait_doubles.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::FakeTgsHost;
 using testsupport::PartDouble;
@@ -357,3 +358,4 @@ TEST_F(TgsActions, SettingsChangingSkipReadOnlyStopsSkip) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -5,6 +5,7 @@
 
 namespace tgstest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // What the fake SOB command of the tests below does when SOB code calls it.
 std::function<void()>& CommandAction() {
@@ -286,4 +287,5 @@ TEST_F(TgsFrameCommands, AStateLoadedWhileTheFrameRunsGoesInWhenItsRunReturns) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace tgstest

@@ -18,6 +18,7 @@
 #include "tools/content/tob_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::FakeTgsHost;
 using testsupport::TgsStateBuilder;
@@ -720,3 +721,4 @@ TEST_F(TgsFrameStateTest, StatesCutShortOrMutatedLoadWholeOrChangeNothing) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

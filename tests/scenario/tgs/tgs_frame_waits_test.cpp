@@ -16,6 +16,7 @@
 #include "tools/content/tob_writer.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::ChoiceListDouble;
 using testsupport::PartDouble;
@@ -825,3 +826,4 @@ TEST_F(TgsChoiceWait, ALoadFromTheWaitOfOp13KeepsTheModuleOfItsChoiceTexts) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

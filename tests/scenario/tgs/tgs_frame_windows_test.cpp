@@ -31,6 +31,7 @@
 #include "tests/support/real_screen_services.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using testsupport::AnchorEntry;
 using testsupport::ChoiceListDouble;
@@ -726,3 +727,4 @@ TEST_F(TgsRealWindows, PlacedShownFadedAndCleared) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -8,6 +8,7 @@
 #include "scenario/tgs/tgs_module.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -45,3 +46,4 @@ TEST(TgsInitFile, ShortestRecordsAreCountedByWhatTheyTake) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -13,6 +13,7 @@
 #include "tests/support/ui_bench.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kGothic[] = "ＭＳ ゴシック";
 
@@ -76,3 +77,4 @@ TEST_F(ButtonReleaseTest, PartsAndGroupStayCleanAfterTheirFontsImagesAndListsGo)
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -18,6 +18,7 @@
 #include "tests/support/ui_bench.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kGothic[] = "ＭＳ ゴシック";
 
@@ -292,3 +293,4 @@ TEST_F(PanelImeIndicatorTest, TextBoxesTakeThePanelsSettings) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -11,6 +11,7 @@
 
 namespace listtest {
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char* const kNoMask = ListPart::kNoMaskName;
 
@@ -394,4 +395,5 @@ TEST_F(ListPartTest, TakenRowsShowTheReadMarkInTheReadColour) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
 }  // namespace listtest

@@ -15,6 +15,7 @@
 #include "tests/support/ui_bench.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kGothic[] = "ＭＳ ゴシック";
 const char kMincho[] = "ＭＳ 明朝";
@@ -393,3 +394,4 @@ TEST_F(SelectListTest, ThePanelMakesSelectListsWithItsSettings) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -17,6 +17,7 @@
 #include "tests/support/ui_test_group.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 constexpr std::uint32_t kFace = 0xd4d0c8;
 constexpr std::uint32_t kTrack = 0xe2dfda;
@@ -916,3 +917,4 @@ TEST_F(SliderTest, ADroppedSpriteListTakesTheSpritesOut) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

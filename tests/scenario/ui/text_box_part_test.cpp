@@ -23,6 +23,7 @@
 #include "tests/support/ui_bench.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 // Shift-JIS: あ, い, う.
 const char kA[] = "\x82\xA0";
@@ -660,3 +661,4 @@ TEST_F(TextBoxTest, RandomTypingKeepsTheTextWholeAndTheCaretInside) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

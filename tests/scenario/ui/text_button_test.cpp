@@ -14,6 +14,7 @@
 #include "tests/support/ui_test_group.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kGothic[] = "ＭＳ ゴシック";
 constexpr std::uint32_t kFace = 0xd4d0c8;
@@ -575,3 +576,4 @@ TEST_F(TextButtonTest, DroppedFontsImagesAndListsAreForgotten) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE

@@ -20,6 +20,7 @@
 #include "tests/support/ui_bench.h"
 
 namespace SORAHANE_TEST_FILE {
+namespace {
 
 const char kGothic[] = "ＭＳ ゴシック";
 
@@ -189,3 +190,4 @@ TEST_F(UiPanelBench, ReleasedObjectsOfTheListsLeaveNothingBehind) {
 }
 
 }  // namespace
+}  // namespace SORAHANE_TEST_FILE
