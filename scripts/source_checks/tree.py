@@ -160,12 +160,13 @@ def _precompile(root, clang, commands_, cache):
         key = hashlib.sha1(json.dumps(_relative(root, [header] + rest)).encode()).hexdigest()[:16]
         pch = os.path.join(cache, key + '.pch')
         if key not in made:
-            stamp = pch + '.stamp'
-            deps = _deps_stamp(header)
-            if not (os.path.exists(pch) and os.path.exists(stamp) and open(stamp).read() == deps):
-                cmd = [clang] + [a for a in rest if a != '-fsyntax-only'] + ['-x', 'c++-header', header, '-o', pch]
+            stamp, depfile = pch + '.stamp', pch + '.d'
+            if not (os.path.exists(pch) and os.path.exists(stamp) and open(stamp).read() == _deps_stamp(depfile)):
+                cmd = [clang] + [a for a in rest if a != '-fsyntax-only'] + \
+                    ['-x', 'c++-header', header, '-o', pch, '-MD', '-MF', depfile]
                 done = subprocess.run(cmd, capture_output=True, text=True)
-                if done.returncode != 0:
+                deps = _deps_stamp(depfile) if done.returncode == 0 else None
+                if deps is None:
                     made[key] = None
                     out.append((source, args))
                     continue
@@ -178,9 +179,24 @@ def _precompile(root, clang, commands_, cache):
     return out
 
 
-def _deps_stamp(header):
+def _deps_stamp(depfile):
+    """What clang checks of each file a precompiled header read before it takes the header: its
+    time and size. A file checked out again with the same text has a new time, and clang then
+    refuses the header; the stamp changes with it, so the header is made again."""
+    try:
+        text = open(depfile).read().replace('\\\n', ' ')
+    except OSError:
+        return None
+    files = shlex.split(text.split(':', 1)[1]) if ':' in text else []
+    if not files:
+        return None
     h = hashlib.sha1()
-    h.update(open(header, 'rb').read())
+    for f in sorted(set(files)):
+        try:
+            st = os.stat(f)
+            h.update(('%s %d %d\n' % (f, st.st_mtime_ns, st.st_size)).encode())
+        except OSError:
+            h.update(('%s missing\n' % f).encode())
     return h.hexdigest()
 
 
@@ -222,12 +238,14 @@ def _parse_one(job):
     if path and os.path.exists(path):
         try:
             kept = json.load(open(path))
-            if _hash_files(_root, kept['inputs']) == kept['hash']:
+            if _hash_files(_root, kept['inputs']) == kept['hash'] and not kept['facts'].get('errors'):
                 return kept['facts']
         except (OSError, ValueError, KeyError):
             pass
     facts, inputs = reader.read(_root, source, args)
-    if path:
+    # A source that did not parse is read again next time: what failed may have been the
+    # precompiled header or the machine, not the source.
+    if path and not facts.get('errors'):
         inputs = [os.path.relpath(i, _root) for i in inputs]
         os.makedirs(os.path.dirname(path), exist_ok=True)
         tmp = path + '.%d' % os.getpid()
