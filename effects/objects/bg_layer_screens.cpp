@@ -1,6 +1,5 @@
 #include "effects/interfaces/bg_layer_screens.h"
 
-#include "framework/util/kind_taken.h"
 #include "framework/util/lookup_report.h"
 #include "graphics/surfaces/direct_draw_screen.h"
 #include "graphics/surfaces/gdi_screen.h"
@@ -8,7 +7,9 @@
 
 ScreenBuffer* ScreenToScreenBuffer(Surface* screen) {
     if (!screen) return nullptr;
-    switch (lookup_report::KindTaken(screen, screen->Kind())) {
+    const SurfaceKind kind = screen->Kind();
+    if (!lookup_report::KindOf(screen, kind >= kSurfaceDirectDrawScreen)) return nullptr;
+    switch (kind) {
     case kSurfaceDirectDrawScreen: return static_cast<DirectDrawScreen*>(screen);
     case kSurfaceTextureScreen: return static_cast<TextureScreen*>(screen);
     case kSurfaceGdiScreen: return static_cast<GdiScreen*>(screen);
@@ -19,7 +20,9 @@ ScreenBuffer* ScreenToScreenBuffer(Surface* screen) {
 
 Surface* ScreenBufferToScreen(ScreenBuffer* buffer) {
     if (!buffer) return nullptr;
-    switch (lookup_report::KindTaken(buffer, buffer->Kind())) {
+    const SurfaceKind kind = buffer->Kind();
+    if (!lookup_report::KindOf(buffer, kind >= kSurfaceDirectDrawScreen)) return nullptr;
+    switch (kind) {
     case kSurfaceDirectDrawScreen: return static_cast<DirectDrawScreen*>(buffer);
     case kSurfaceTextureScreen: return static_cast<TextureScreen*>(buffer);
     case kSurfaceGdiScreen: return static_cast<GdiScreen*>(buffer);

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "framework/util/kind_taken.h"
 #include "framework/runtime/time_span.h"
 #include "framework/util/lookup_report.h"
 
@@ -10,7 +11,7 @@ namespace {
 // Wrap-safe: true when `now` is at or past `due`.
 bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
 
-bool OfKind(ScheduledTask* task, std::int32_t kind) { return kind < 0 || task->Kind() == kind; }
+bool OfKind(ScheduledTask* task, std::int32_t kind) { return kind < 0 || lookup_report::KindTaken(task, task->Kind()) == kind; }
 
 }  // namespace
 
@@ -95,7 +96,7 @@ void XM_METHOD TaskScheduler::CancelKind(std::int32_t kind) {
     Walk walk(*this);
     walk.ForEachQueued([&](TaskList::iterator& it) {
         ScheduledTask* task = *it++;
-        if (!task->m_finished && task->Kind() == kind) EndFromOutside(task);
+        if (!task->m_finished && lookup_report::KindTaken(task, task->Kind()) == kind) EndFromOutside(task);
     });
 }
 
@@ -205,7 +206,7 @@ void XM_METHOD TaskScheduler::RunDue(std::uint32_t now) {
 
 ScheduledTask* TaskScheduler::FindByKind(std::int32_t kind) {
     for (ScheduledTask* task : m_tasks) {
-        if (!task->m_finished && task->Kind() == kind) return task;
+        if (!task->m_finished && lookup_report::KindTaken(task, task->Kind()) == kind) return task;
     }
     return nullptr;
 }
@@ -213,7 +214,7 @@ ScheduledTask* TaskScheduler::FindByKind(std::int32_t kind) {
 std::vector<ScheduledTask*> TaskScheduler::TasksOfKind(std::int32_t kind) {
     std::vector<ScheduledTask*> found;
     for (ScheduledTask* task : m_tasks) {
-        if (!task->m_finished && task->Kind() == kind) found.push_back(task);
+        if (!task->m_finished && lookup_report::KindTaken(task, task->Kind()) == kind) found.push_back(task);
     }
     return found;
 }

@@ -43,7 +43,7 @@ public:
 private:
     OggVorbis_File* State() { return reinterpret_cast<OggVorbis_File*>(m_state); }
 
-    FileStreamBase* m_stream = nullptr;
+    FileStreamBase* m_stream = nullptr;  // held: own (released by the destructor)
     const KqVorbisEntryPoints& m_entry;
     alignas(8) unsigned char m_state[KQ_OGG_VORBIS_FILE_CAPACITY] = {};
     WAVEFORMATEX m_format = {};

@@ -1,7 +1,9 @@
 // A kind read that only picks the way for an object a handler takes whatever its kind (a switch
-// over a part's type where every case serves). It goes through the one kind look-up of the watch,
-// lookup_report::Kind, as every test of the kind of what a script's word named does
-// (scripts/check_kind_tests fails on one beside it), and tells it the object was taken.
+// over a part's type where every case serves). It stands where every test of the kind of what a
+// script's word named goes through the watch (scripts/check_kind_tests fails on one beside it),
+// and tells it the object was taken as a find does: a refusal of the word's kind that a check
+// made before stands, since a handler that refused a word and still reads its kind on the way
+// (leaving the object as it is) has not taken it.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +14,13 @@ namespace lookup_report {
 
 template <class KindValue>
 KindValue KindTaken(std::uint32_t word, KindValue kind) {
-    Kind(word, true);
+    Found(word, true);
     return kind;
 }
 
 template <class KindValue>
 KindValue KindTaken(const void* object, KindValue kind) {
-    KindOf(object, true);
+    Found(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object)), true);
     return kind;
 }
 

@@ -141,7 +141,7 @@ void PutOut(std::uint32_t out, std::uint32_t value) {
 // One item of an image set as the commands hand it out: the handles, then the three record
 // values widened to words.
 struct ItemWords {
-    std::uint32_t handles[2];
+    std::uint32_t handles[2];  // held: key (the script's handle words of the item's picture and sprite)
     std::uint32_t values[3];
 };
 ItemWords Widened(const QgmEntryInfo& info) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/util/lookup_report.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
 #include "game/commands/command_services.h"
@@ -136,13 +137,15 @@ std::uint32_t CmdStretchCopyAlphaBody(std::uint32_t* w) {
     });
 }
 
-// 349 and 350 read from any surface kind; the word still has to name a live surface.
+// 349 and 350 read from the surface kinds the image's copy reads (answering 1 for the others,
+// as the copy does); the word still has to name a live surface.
 template <class Draw>
 std::uint32_t FromSurface(const std::uint32_t* w, Draw draw) {
     Image* const to = ImageOfSurface(w[0]);
     GraphicsObjectLookup* const lookup = Services().graphics;
     Surface* const from = lookup ? lookup->FindSurface(w[1]) : nullptr;
     if (!to || !from) return Result(-1);
+    if (!lookup_report::Kind(w[1], Image::CopiesFrom(from->Kind()))) return Result(1);
     return Result(draw(*to, from));
 }
 std::uint32_t CmdBlitFromSurfaceBody(std::uint32_t* w) {

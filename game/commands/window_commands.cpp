@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "framework/system/cpu_info.h"
+#include "framework/util/lookup_report.h"
 #include "game/app/application.h"
 #include "game/commands/app_routines.h"
 #include "game/commands/command_args.h"
@@ -101,6 +102,14 @@ std::uint32_t ApplyTextSettings(std::uint32_t* a) {
     ScreenDevice* const device = CommandScreenDevice();
     FontSettingsTarget font(device && a[4] != 0 ? device->FindFont(a[4]) : nullptr);
     if ((!noWindow && !window.OrNull()) || (a[3] != 0 && !list.OrNull()) || (a[4] != 0 && !font.OrNull())) return 0;
+    // The settings reach only message windows, lists and anti-aliased fonts: a part or font of
+    // another kind is left as it is, a refusal of its word that the watch hears.
+    if (window.OrNull()) {
+        const std::int32_t type = window.TypeCode();
+        lookup_report::Kind(a[2], type == SettingsTextPart::kTextWindow || type == SettingsTextPart::kSobMessageWindow);
+    }
+    if (list.OrNull()) lookup_report::Kind(a[3], list.TypeCode() == SettingsTextPart::kList);
+    if (font.OrNull()) lookup_report::Kind(a[4], font.IsAntialiased());
     return engine->ApplyMessageSettings(Bool(a[0]), Bool(a[1]), window.OrNull(), list.OrNull(), font.OrNull(),
                                         Bool(a[5]), Bool(a[6]));
 }

@@ -1,5 +1,6 @@
 #include "game/script/message_settings_targets.h"
 
+#include "framework/util/kind_taken.h"
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/default_font.h"
 #include "graphics/text/font.h"
@@ -28,7 +29,7 @@ void UiPartSettingsTarget::SetListOption(std::uint8_t option) {
 
 bool FontSettingsTarget::IsAntialiased() {
     Font* const font = Target();
-    return font && font->Kind() == kFontAntialias;
+    return font && lookup_report::KindTaken(font, font->Kind()) == kFontAntialias;
 }
 
 void FontSettingsTarget::SetDecoration(std::uint8_t mode, std::int32_t dx, std::int32_t dy) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/util/kind_taken.h"
 #include "graphics/image/pixel_buffer.h"
 #include "graphics/sprites/sprite.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 // Bits per pixel of a picture: the software ones know theirs, anything else counts as 32.
 std::uint8_t DepthOf(Surface* surface) {
-    const auto* buffer = dynamic_cast<const PixelBuffer*>(surface);
+    const auto* buffer = lookup_report::KindTaken(surface, dynamic_cast<const PixelBuffer*>(surface));
     return buffer ? buffer->Depth() : 32;
 }
 

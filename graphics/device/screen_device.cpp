@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/device/primitive_sprites.h"
 #include "graphics/device/state_blocks.h"
 #include "graphics/device/surface_sprites.h"
@@ -105,7 +107,7 @@ void ScreenDevice::DetachSurface(const SurfaceEntry& entry) {
     Surface* const picture = entry.screen ? static_cast<Surface*>(entry.screen->GetImage()) : nullptr;
     auto shows = [&](const Surface* held) { return held && (held == surface || held == picture); };
     auto forgetPicture = [&](Drawable* drawable) {
-        if (drawable->Kind() != 0) return;
+        if (lookup_report::KindTaken(drawable, drawable->Kind()) != 0) return;
         auto* sprite = static_cast<Sprite*>(drawable);
         if (!shows(sprite->GetImage())) return;
         // Dirty with its old bounds: the canvas repaints the area the picture covered.
@@ -210,7 +212,7 @@ std::uint32_t ScreenDevice::LendSprite(Drawable* sprite) {
 }
 
 void ScreenDevice::LendPictureOf(const Drawable* sprite) {
-    if (!sprite || sprite->Kind() != 0) return;
+    if (!sprite || lookup_report::KindTaken(sprite, sprite->Kind()) != 0) return;
     LendOwnedPicture(static_cast<const Sprite*>(sprite)->GetImage());
 }
 
@@ -223,7 +225,7 @@ void ScreenDevice::LendCanvasPicture(ScreenBuffer* screen) {
 }
 
 void ScreenDevice::LendOwnedPicture(Surface* surface) {
-    Image* const picture = dynamic_cast<Image*>(surface);
+    Image* const picture = lookup_report::KindTaken(surface, dynamic_cast<Image*>(surface));
     if (!picture || m_surfaceHandles.Find(Word(surface)) == surface) return;
     for (const SurfaceEntry& e : m_surfaces) {
         if (e.image == picture || (e.screen && e.screen->GetImage() == picture)) return;
@@ -260,15 +262,16 @@ bool ScreenDevice::HandOverSprite(Sprite* sprite, bool commit) {
     if (!sprite) return false;
     const auto listed = std::find_if(m_sprites.begin(), m_sprites.end(),
                                      [sprite](const SpriteEntry& e) { return e.sprite == sprite; });
-    if (listed == m_sprites.end() || listed->pins > 0 || sprite->Kind() != 0) return false;
-    Surface* const surface = sprite->GetImage();
+    if (listed == m_sprites.end() || listed->pins > 0) return false;
+    // Only a plain sprite showing a listed software image is taken over: only such a picture
+    // tells its lender when it goes; screens, textures and the display canvas stay with the
+    // device. Any other kind is refused, and the watch hears it of the sprite's word.
+    const bool plain = sprite->Kind() == 0;
+    Surface* const surface = plain ? sprite->GetImage() : nullptr;
     const auto picture = surface ? FindSurfaceEntry(surface) : m_surfaces.end();
-    // Only a software image tells its lender when it goes; screens, textures and the display
-    // canvas stay with the device.
-    if (picture == m_surfaces.end() || picture->pins > 0 || picture->texture || picture->screen ||
-        !picture->image || static_cast<Surface*>(picture->image) != surface) {
-        return false;
-    }
+    const bool software = picture != m_surfaces.end() && !picture->texture && !picture->screen && picture->image &&
+                          static_cast<Surface*>(picture->image) == surface;
+    if (!lookup_report::KindOf(sprite, plain && software) || picture->pins > 0) return false;
     if (!commit) return true;
     Image* const image = picture->image;
     m_surfaces.erase(picture);

@@ -1,5 +1,6 @@
 #include "graphics/device/surface_sprites.h"
 
+#include "framework/util/kind_taken.h"
 #include "graphics/compose/blit_clip.h"
 #include "graphics/device/transition_effect_port.h"
 #include "graphics/image/direct_draw_backed.h"
@@ -90,7 +91,7 @@ bool BlitDrawable::HitTestOn(Surface* picture, std::int32_t px, std::int32_t py,
     RECT bounds;
     if (!BoundsOf(picture, &bounds)) return false;
     if (px < bounds.left || px >= bounds.right || py < bounds.top || py >= bounds.bottom) return false;
-    if (!opaqueOnly || picture->Kind() != kSurfaceDirectDrawImage) return true;
+    if (!opaqueOnly || lookup_report::KindTaken(picture, picture->Kind()) != kSurfaceDirectDrawImage) return true;
     auto* image = static_cast<DirectDrawImage*>(picture);
     const std::int32_t key = image->ColourKey();
     if (key == -1) return true;

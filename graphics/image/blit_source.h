@@ -8,6 +8,7 @@
 #include <new>
 
 #include "graphics/image/pixel_buffer.h"
+#include "framework/util/kind_taken.h"
 
 // What the blits need of a source: its rows, depth and key. Only the program's own pictures
 // can be 8-bit; every other surface with pixel rows holds 32-bit pixels.
@@ -26,8 +27,9 @@ inline bool DescribeSource(Surface* surface, bool ignoreKey, BlitSource& out) {
     out.surface = surface;
     out.bits = surface->Bits();
     if (!out.bits) return false;
-    out.buffer = surface->Kind() == kSurfacePixelBuffer ? static_cast<PixelBuffer*>(surface)
-                                                       : nullptr;
+    out.buffer = lookup_report::KindTaken(surface, surface->Kind()) == kSurfacePixelBuffer
+                     ? static_cast<PixelBuffer*>(surface)
+                     : nullptr;
     out.depth = out.buffer ? out.buffer->Depth() : 32;
     out.pitch = surface->Pitch();
     out.key = ignoreKey ? -1 : surface->ColourKey();

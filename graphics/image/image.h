@@ -407,6 +407,11 @@ public:
                                 const RECT* sourceRect);
     std::int32_t StretchFromSurface(Surface* source, const SIZE* size, std::int32_t x,
                                     std::int32_t y, const RECT* sourceRect);
+    // The kinds of surface those two read from (a GDI or memory screen, a video frame or a
+    // memory pixel surface has nothing they can read), for a caller that refuses the others.
+    static bool CopiesFrom(SurfaceKind kind) {
+        return kind <= kSurfacePixelBuffer || kind == kSurfaceDirectDrawScreen || kind == kSurfaceTextureScreen;
+    }
     // The copy of the palette that the first brightness change keeps, or null.
     const std::uint32_t* SavedPalette() const { return m_savedPalette; }
 

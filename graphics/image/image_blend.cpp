@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "graphics/image/blend_draw.h"
+#include "framework/util/kind_taken.h"
 #include "graphics/image/copy_kernels.h"
 #include "graphics/image/kernel_form.h"
 #include "graphics/image/mix_kernels.h"
@@ -403,7 +404,8 @@ void SetAllAlpha(Surface* surface, std::uint8_t alpha) {
     std::uint8_t* bits = surface->Bits();
     if (!bits) return;
     // Only 32-bit pixel rows have alpha bytes; rows may be padded beyond the width.
-    if (surface->Kind() == kSurfacePixelBuffer && static_cast<PixelBuffer*>(surface)->Depth() != 32)
+    if (lookup_report::KindTaken(surface, surface->Kind()) == kSurfacePixelBuffer &&
+        static_cast<PixelBuffer*>(surface)->Depth() != 32)
         return;
     const std::int32_t width = surface->Width();
     const std::int32_t height = surface->Height();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/compose/blend_tables.h"
 #include "graphics/image/direct_draw_backed.h"
 #include "graphics/image/effect_kernels.h"
@@ -270,6 +272,7 @@ std::int32_t Image::CopyFromDeviceSurface(Surface* source, const SIZE* size, std
                                           std::int32_t y, const RECT* sourceRect) {
     if (!m_memoryDc || !m_bits || !source) return 1;
     const SurfaceKind kind = source->Kind();
+    if (!lookup_report::KindOf(source, CopiesFrom(kind))) return 1;
     if (kind == kSurfacePixelBuffer) {
         return size ? StretchBlit(source, size, x, y, sourceRect, false)
                     : Blit(source, x, y, sourceRect, false);
@@ -277,15 +280,14 @@ std::int32_t Image::CopyFromDeviceSurface(Surface* source, const SIZE* size, std
     // The screens shown through a DirectDraw surface or a texture are read from their back
     // buffers, which hold what the surface shows once updated.
     if (kind == kSurfaceDirectDrawScreen || kind == kSurfaceTextureScreen) {
-        auto* screen = dynamic_cast<ScreenBuffer*>(source);
+        auto* screen = lookup_report::KindTaken(source, dynamic_cast<ScreenBuffer*>(source));
         Image* backBuffer = screen ? screen->GetImage() : nullptr;
         if (!backBuffer || !backBuffer->Bits()) return 1;
         return size ? StretchBlit(backBuffer, size, x, y, sourceRect, false)
                     : Blit(backBuffer, x, y, sourceRect, false);
     }
     // Pictures in DirectDraw surfaces (images, text bitmaps, textures) are read through the
-    // surface's device context; the other kinds have nothing to read here.
-    if (kind > kSurfaceTextureText) return 1;
+    // surface's device context.
     IDirectDrawSurface7* surface = static_cast<DirectDrawBacked*>(source)->GetSurface();
     if (!surface) return 1;
 

@@ -19,7 +19,10 @@
 // Nobody keeps a raw pointer taken out of a shared pointer (what Sprite::Cache() answers): the
 // object lives while some share of it does, and its owner drops its share without a word, so no
 // way below covers it. A keeper holds a share (Sprite::SharedCache()); the check fails on a
-// statement that stores such a pointer in a member, a field or a container.
+// statement that stores such a pointer in a member, a field, a lasting variable or a container,
+// or hands it to a function that keeps it (a setter), unless that statement names a way itself.
+// A share made on such an object with a deleter of its own may own nothing: its statement names
+// the way too.
 //
 // A void pointer that keeps no object at all is named here instead, one member or variable per
 // line with its file and its reason ("// - not held: path/file.h Class::member   why",

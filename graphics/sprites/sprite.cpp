@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/util/kind_taken.h"
 #include "graphics/compose/blit_clip.h"
 #include "graphics/compose/dirty_region.h"
 #include "graphics/compose/pixel_op_library_loader.h"
@@ -12,8 +13,9 @@
 namespace {
 
 std::uint8_t DepthOf(Surface* surface) {
-    return surface->Kind() == kSurfacePixelBuffer ? static_cast<PixelBuffer*>(surface)->Depth()
-                                                  : 32;
+    return lookup_report::KindTaken(surface, surface->Kind()) == kSurfacePixelBuffer
+               ? static_cast<PixelBuffer*>(surface)->Depth()
+               : 32;
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -101,7 +103,7 @@ std::int32_t Sprite::SetImage(Surface* image, const RECT* sourceRect, std::int32
     }
     m_image = image;
     m_source = source;
-    const Image* asImage = dynamic_cast<const Image*>(image);
+    const Image* asImage = lookup_report::KindTaken(image, dynamic_cast<const Image*>(image));
     if (asImage && asImage->HasAlpha()) m_blendMode = 2;
     m_x = x;
     m_y = y;

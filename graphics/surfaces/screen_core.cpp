@@ -7,6 +7,7 @@
 
 #include "framework/runtime/recursive_lock.h"
 
+#include "framework/util/kind_taken.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/surfaces/present_helpers.h"
@@ -254,7 +255,7 @@ Image* ScreenCore::UsableBackground(Canvas* canvas) {
     if (!canvas) return nullptr;
     Surface* background = nullptr;
     canvas->GetBackground(&background, nullptr, nullptr, nullptr, nullptr, nullptr);
-    Image* image = dynamic_cast<Image*>(background);
+    Image* image = lookup_report::KindTaken(background, dynamic_cast<Image*>(background));
     if (!image || !image->Bits() || image->Depth() != m_image.Depth() ||
         image->Width() < m_image.Width() || image->Height() < m_image.Height())
         return nullptr;
@@ -267,7 +268,7 @@ std::int32_t ScreenCore::BeginTransition(TransCallback* transition, TransitionMo
     if (m_transition) EndTransition(m_swapAtEnd);
     if (!transition) return 0;
     if (!m_alternate) return 2;
-    const bool twoPictures = transition->Kind() <= 1;
+    const bool twoPictures = lookup_report::KindTaken(transition, transition->Kind()) <= 1;
     if (mode != kTransitionPictures) {
         Canvas* otherCanvas = m_alternate->GetCanvas();
         if (twoPictures && !otherCanvas) return 3;
@@ -319,7 +320,7 @@ bool ScreenCore::StepTransition(std::uint32_t now) {
 void ScreenCore::EndTransition(bool swap) {
     if (!m_transition) return;
     TransCallback* ending = m_transition;
-    const bool twoPictures = ending->Kind() <= 1;
+    const bool twoPictures = lookup_report::KindTaken(ending, ending->Kind()) <= 1;
     m_transition = nullptr;
     Forget(this);
     ReleaseObject(ending);

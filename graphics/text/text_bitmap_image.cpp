@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/util/lookup_report.h"
 #include "graphics/device/direct_draw_device.h"
 #include "graphics/image/image.h"
 #include "graphics/text/antialias_font.h"
@@ -97,7 +98,9 @@ std::int32_t TextBitmapImage::Render() {
 // Drawing steps, answered + 3 by Render: 1 no DIB section, 2 drawing failed, 3 no device
 // context, 4 it cannot be given back, 5 the fill failed, 6 the key cannot be set, 7 nor cleared.
 std::int32_t TextBitmapImage::RenderUnguarded(Font* font) {
-    if (!m_text || !font || (font->Kind() != kFontGdi && font->Kind() != kFontAntialias)) return 3;
+    if (!m_text || !font) return 3;
+    const FontKind kind = font->Kind();
+    if (!lookup_report::KindOf(font, kind == kFontGdi || kind == kFontAntialias)) return 3;
     std::int32_t size[2] = {0, 0};
     std::int32_t ox = 0;
     std::int32_t oy = 0;
@@ -107,7 +110,7 @@ std::int32_t TextBitmapImage::RenderUnguarded(Font* font) {
     const std::uint8_t b = font->background[2];
     const std::uint32_t backgroundValue = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
 
-    if (font->Kind() == kFontAntialias) {
+    if (kind == kFontAntialias) {
         RECT box;
         font->GetRotatedTextBounds(&box, ox, oy, size[0], size[1]);
         const std::int32_t made = MakeSurface(box.right - box.left, box.bottom - box.top);

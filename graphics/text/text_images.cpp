@@ -2,6 +2,7 @@
 // of drawing a string into an existing image with its dirty-rectangle bookkeeping.
 #include <windows.h>
 
+#include "framework/util/lookup_report.h"
 #include "graphics/image/image.h"
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/default_font.h"
@@ -22,7 +23,8 @@ std::int32_t Image::CreateFromText(const char* text, Font* font, std::uint8_t fl
     if (Empty(text)) return 1;
     font = FontOrDefault(font);
     if (!font) return 2;
-    if (font->Kind() != kFontGdi && font->Kind() != kFontAntialias) return 5;
+    const FontKind kind = font->Kind();
+    if (!lookup_report::KindOf(font, kind == kFontGdi || kind == kFontAntialias)) return 5;
     std::int32_t size[2] = {0, 0};
     std::int32_t ox = 0;
     std::int32_t oy = 0;
@@ -31,7 +33,7 @@ std::int32_t Image::CreateFromText(const char* text, Font* font, std::uint8_t fl
     const std::uint8_t g = font->background[1];
     const std::uint8_t b = font->background[2];
 
-    if (font->Kind() == kFontGdi) {
+    if (kind == kFontGdi) {
         auto* gdi = static_cast<GdiFont*>(font);
         if (Create(size[0], size[1], 32, flags) != 0) return 3;
         std::int32_t drawn;
@@ -76,7 +78,7 @@ std::int32_t Image::CreateFromText(const char* text, Font* font, std::uint8_t fl
 std::int32_t Image::DrawTextGdi(std::int32_t x, std::int32_t y, const char* text, Font* font) {
     if (!MemoryDc() || Empty(text)) return 1;
     font = FontOrDefault(font);
-    if (!font || font->Kind() != kFontGdi) return 2;
+    if (!font || !lookup_report::KindOf(font, font->Kind() == kFontGdi)) return 2;
     std::int32_t size[2] = {0, 0};
     std::int32_t ox = 0;
     std::int32_t oy = 0;
@@ -106,7 +108,7 @@ std::int32_t Image::DrawText(std::int32_t x, std::int32_t y, const char* text, F
 std::int32_t Image::DrawTextAntialias(std::int32_t x, std::int32_t y, const char* text, Font* font) {
     if (!Bits() || Empty(text)) return 1;
     font = FontOrDefault(font);
-    if (!font || font->Kind() != kFontAntialias) return 2;
+    if (!font || !lookup_report::KindOf(font, font->Kind() == kFontAntialias)) return 2;
     RECT changed = {0, 0, 0, 0};
     std::int32_t pen[2] = {0, 0};
     const std::int32_t result = static_cast<AntialiasFont*>(font)->DrawText(this, x, y, text, &changed, pen);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/compose/pixel_format.h"
 #include "graphics/device/direct3d_device.h"
 #include "graphics/image/image.h"
@@ -109,7 +111,9 @@ std::int32_t TextureText::Render() {
 
 std::int32_t TextureText::RenderUnguarded() {
     Font* font = m_font ? m_font : DefaultFont;
-    if (!m_text || !font || (font->Kind() != kFontGdi && font->Kind() != kFontAntialias)) return 1;
+    if (!m_text || !font) return 1;
+    const FontKind kind = font->Kind();
+    if (!lookup_report::KindOf(font, kind == kFontGdi || kind == kFontAntialias)) return 1;
     Direct3DDevice* device = CurrentDirect3DDevice;
     const DDPIXELFORMAT* format = device ? device->TextureFormatFor(m_formatCode) : nullptr;
     if (!format) return 2;
@@ -120,7 +124,7 @@ std::int32_t TextureText::RenderUnguarded() {
     font->TextExtent(m_text, size, &ox, &oy, true, nullptr);
     std::int32_t x = -ox;
     std::int32_t y = -oy;
-    if (font->Kind() == kFontAntialias) {
+    if (kind == kFontAntialias) {
         RECT box;
         font->GetRotatedTextBounds(&box, ox, oy, size[0], size[1]);
         size[0] = box.right - box.left;
@@ -150,10 +154,11 @@ std::int32_t TextureText::RenderUnguarded() {
     const std::uint8_t r = font->background[0];
     const std::uint8_t g = font->background[1];
     const std::uint8_t b = font->background[2];
-    const bool keyed = font->Kind() == kFontGdi ? static_cast<GdiFont*>(font)->backgroundMode == 1 : formatCode < 64;
+    const bool isGdi = lookup_report::KindTaken(font, font->Kind()) == kFontGdi;
+    const bool keyed = isGdi ? static_cast<GdiFont*>(font)->backgroundMode == 1 : formatCode < 64;
     if (keyed) {
         if (SetColourKeyRgb(r, g, b) != 0) return 8 + 4;
-    } else if (font->Kind() == kFontGdi) {
+    } else if (isGdi) {
         ClearColourKey();
     }
     return 0;
@@ -185,8 +190,9 @@ std::int32_t TextureText::RenderInto(IDirectDrawSurface7* target, std::int32_t w
         return written ? 0 : kNoConverter;
     };
 
-    const bool gdiLevel0 = font->Kind() == kFontGdi && font->level == 0;
-    if (withAlpha && font->Kind() == kFontGdi && !gdiLevel0)
+    const bool isGdi = lookup_report::KindTaken(font, font->Kind()) == kFontGdi;
+    const bool gdiLevel0 = isGdi && font->level == 0;
+    if (withAlpha && isGdi && !gdiLevel0)
         return RenderGdiWithAlpha(target, w, h, *static_cast<GdiFont*>(font), x, y, format);
     if (!gdiLevel0) {
         Image picture;
@@ -199,7 +205,7 @@ std::int32_t TextureText::RenderInto(IDirectDrawSurface7* target, std::int32_t w
         }
         picture.FillValue(backgroundValue, nullptr);
         std::int32_t blended;
-        if (font->Kind() == kFontGdi) {
+        if (isGdi) {
             auto* gdi = static_cast<GdiFont*>(font);
             const std::uint8_t mode = gdi->backgroundMode;
             gdi->SetBackground(0, r, g, b);

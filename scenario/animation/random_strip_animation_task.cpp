@@ -1,5 +1,6 @@
 #include "scenario/animation/random_strip_animation_task.h"
 
+#include "framework/util/kind_taken.h"
 #include "graphics/data/cell_image.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
@@ -7,7 +8,7 @@
 namespace {
 
 // The strip's cells are drawn into software images only.
-Image* DrawingTarget(Surface* target) { return dynamic_cast<Image*>(target); }
+Image* DrawingTarget(Surface* target) { return lookup_report::KindTaken(target, dynamic_cast<Image*>(target)); }
 
 RECT StripRect(const CellImage& cells, std::int32_t height) {
     return RECT{cells.X(), cells.Y(), cells.X() + cells.CellWidth(), cells.Y() + height};

@@ -15,6 +15,8 @@
 
 #include "framework/interfaces/effect_plugin.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -96,7 +98,7 @@ std::int32_t PlaceAxis(std::int32_t pointer, std::int32_t offset, std::int32_t m
 
 // The item's hit test takes its face rectangle, not the picture's opaque pixels.
 void HitByFaceRectangle(UiPart* part) {
-    switch (part->TypeCode()) {
+    switch (lookup_report::KindTaken(part, part->TypeCode())) {
     case kUiTextButton: static_cast<TextButton*>(part)->SetRectHit(true); break;
     case kUiCheck: static_cast<CheckPart*>(part)->SetRectHit(true); break;
     default: break;
@@ -149,7 +151,8 @@ std::int32_t TgsFrame::BuildSystemMenu(SystemMenuRun& run) {
     for (TgsPartView* item : run.items) {
         if (!item || !item->Part()) return -1;
     }
-    if (run.items[kAuto]->Part()->TypeCode() != kUiCheck) return -1;
+    UiPart* const autoPart = run.items[kAuto]->Part();
+    if (!lookup_report::KindOf(autoPart, autoPart->TypeCode() == kUiCheck)) return -1;
 
     // Placement at the pointer.
     std::int32_t x = 0;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/input/action_map.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/data/cell_image.h"
 #include "graphics/text/font.h"
 #include "scenario/text/message_text.h"
@@ -115,7 +116,7 @@ void SobMessageWindow::NewPage() {
 // --- Bindings ---
 
 std::int32_t SobMessageWindow::SetNameBox(UiPart* nameBox, std::uint8_t nameAlign) {
-    if (nameBox != nullptr && nameBox->TypeCode() != kUiTextWindow) {
+    if (nameBox != nullptr && !lookup_report::KindOf(nameBox, nameBox->TypeCode() == kUiTextWindow)) {
         return 1;
     }
     m_nameBox = static_cast<TextWindowPart*>(nameBox);
@@ -125,7 +126,7 @@ std::int32_t SobMessageWindow::SetNameBox(UiPart* nameBox, std::uint8_t nameAlig
 }
 
 std::int32_t SobMessageWindow::SetModePart(UiPart* modePart) {
-    if (modePart != nullptr && modePart->TypeCode() != kUiCheck) {
+    if (modePart != nullptr && !lookup_report::KindOf(modePart, modePart->TypeCode() == kUiCheck)) {
         return 1;
     }
     m_modePart = static_cast<CheckPart*>(modePart);

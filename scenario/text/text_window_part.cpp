@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/util/kind_taken.h"
 #include "graphics/sprites/fill_rect_sprite.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/text/antialias_font.h"
@@ -375,7 +376,7 @@ void TextWindowPart::DrawGlyphs(Font* font, Image* target, std::int32_t x, std::
                                 const char* text) {
     Image* into = target != nullptr ? target : &m_image;
     RECT drawn{0, 0, 0, 0};
-    if (font->Kind() == kFontAntialias) {
+    if (lookup_report::KindTaken(font, font->Kind()) == kFontAntialias) {
         static_cast<AntialiasFont*>(font)->DrawText(into, x, y, text, &drawn, nullptr);
     } else {
         font->BlendString(into, x, y, text, &drawn, nullptr);

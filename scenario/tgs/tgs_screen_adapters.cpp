@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/data/cell_image.h"
 #include "graphics/data/qgm_image_set.h"
 #include "graphics/sprites/canvas.h"
@@ -23,10 +25,13 @@ namespace {
 
 // The sprite of the part kinds a button set is made of (image buttons and check parts).
 Sprite* SpriteOfPart(UiPart* part) {
-    switch (part->TypeCode()) {
+    switch (lookup_report::KindTaken(part, part->TypeCode())) {
     case kUiTextButton: return &static_cast<TextButton*>(part)->ButtonSprite();
     case kUiCheck: return &static_cast<CheckPart*>(part)->PartSprite();
-    default: return nullptr;
+    default:
+        // A part of another kind has no sprite a button set shows: a refusal of its word.
+        lookup_report::KindOf(part, false);
+        return nullptr;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/app/ime_context.h"
+#include "framework/util/kind_taken.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/text/antialias_font.h"
 #include "scenario/ui/scoped_font_look.h"
@@ -108,7 +109,7 @@ void ImeModeIndicator::Update() {
     std::int32_t pen[2] = {e, e};
     {
         const ScopedFontLook look(font, colour, effectColour, 2, 2);
-        if (font.Kind() == kFontAntialias) {
+        if (lookup_report::KindTaken(&font, font.Kind()) == kFontAntialias) {
             static_cast<AntialiasFont&>(font).DrawText(&m_image, e, e, labels.c_str(), nullptr, pen);
         } else {
             font.BlendString(&m_image, e, e, labels.c_str(), nullptr, pen);

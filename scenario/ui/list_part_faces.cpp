@@ -3,6 +3,7 @@
 #include <new>
 
 #include "graphics/sprites/sprite_list.h"
+#include "framework/util/kind_taken.h"
 #include "graphics/text/antialias_font.h"
 #include "scenario/ui/list_part.h"
 
@@ -89,7 +90,7 @@ private:
 };
 
 void DrawText(Font& font, Image& image, std::int32_t x, std::int32_t y, const char* text) {
-    if (font.Kind() == kFontAntialias) {
+    if (lookup_report::KindTaken(&font, font.Kind()) == kFontAntialias) {
         static_cast<AntialiasFont&>(font).DrawText(&image, x, y, text, nullptr, nullptr);
     } else {
         font.BlendString(&image, x, y, text, nullptr, nullptr);

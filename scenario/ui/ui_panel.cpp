@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "framework/util/kind_taken.h"
+#include "framework/util/lookup_report.h"
 #include "graphics/interfaces/graphics_object_lookup.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -31,7 +33,7 @@ void* AllocateFromHeap(std::size_t size) { return ::operator new(size, std::noth
 
 Drawable* UiPartSprite(UiPart* part) {
     if (!part) return nullptr;
-    switch (part->TypeCode()) {
+    switch (lookup_report::KindTaken(part, part->TypeCode())) {
     case kUiTextButton: return &static_cast<TextButton*>(part)->ButtonSprite();
     case kUiCheck: return &static_cast<CheckPart*>(part)->PartSprite();
     case kUiTextBox: return &static_cast<TextBoxPart*>(part)->TextSprite();
@@ -39,7 +41,10 @@ Drawable* UiPartSprite(UiPart* part) {
     case kUiTextWindow:
     case kUiSobMessageWindow: return &static_cast<TextWindowPart*>(part)->WindowSprite();
     case kUiSelectList: return &static_cast<SelectListPart*>(part)->PartSprite();
-    default: return nullptr;
+    default:
+        // A part of a kind without a sprite: a refusal of its word.
+        lookup_report::KindOf(part, false);
+        return nullptr;
     }
 }
 
@@ -354,7 +359,7 @@ std::int32_t UiPanel::NewImageObjectButton(UiPart** out, std::int32_t x, std::in
 bool UiPanel::CheckLeader(UiPart* part, CheckPart** leader) const {
     *leader = nullptr;
     if (!part) return true;
-    if (!Owns(part) || part->TypeCode() != kUiCheck) return false;
+    if (!Owns(part) || !lookup_report::KindOf(part, part->TypeCode() == kUiCheck)) return false;
     *leader = static_cast<CheckPart*>(part);
     return true;
 }
@@ -431,7 +436,8 @@ std::int32_t UiPanel::NewTextBoxPartEx(UiPart** out, std::int32_t x, std::int32_
 
 void UiPanel::AttachIndicator(ImeModeIndicator* indicator) {
     for (UiPart* const part : Parts()) {
-        if (part->TypeCode() == kUiTextBox) static_cast<TextBoxPart*>(part)->SetImeIndicator(indicator);
+        if (lookup_report::KindTaken(part, part->TypeCode()) == kUiTextBox)
+            static_cast<TextBoxPart*>(part)->SetImeIndicator(indicator);
     }
 }
 

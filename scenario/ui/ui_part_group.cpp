@@ -5,6 +5,7 @@
 
 #include "framework/input/action_map.h"
 #include "framework/input/keyboard_device.h"
+#include "framework/util/kind_taken.h"
 #include "scenario/ui/ui_part.h"
 
 namespace {
@@ -68,7 +69,7 @@ std::vector<UiPart*> UiPartGroup::Members() const {
 
 bool UiPartGroup::IsButtonUnderPointer(std::int32_t x, std::int32_t y) const {
     for (UiPart* const part : Members()) {
-        const std::int32_t type = part->TypeCode();
+        const std::int32_t type = lookup_report::KindTaken(part, part->TypeCode());
         if (type != kUiTextButton && type != kUiCheck) continue;
         if (part->IsVisible() && part->HitTest(x, y)) return true;
     }

@@ -788,10 +788,14 @@ private:
     // One of the listed numbers: the values where a word changes what the command does (an
     // option group's absent mark beside real words, a refused value beside valid ones) seldom
     // come up in a range.
+    // One of the listed numbers; in the first pass never an option group's absent mark, since the
+    // kinds a group's object words take are learned only where the group is there.
     std::string OneOf(const std::string& token) {
         std::vector<std::string> values;
         std::istringstream in(token);
-        for (std::string value; std::getline(in, value, '|');) values.push_back(value);
+        for (std::string value; std::getline(in, value, '|');)
+            if (!m_learning || value != "65535") values.push_back(value);
+        if (values.empty()) values.push_back(token);
         return values[static_cast<std::size_t>(m_random.Below(static_cast<int>(values.size())))];
     }
 

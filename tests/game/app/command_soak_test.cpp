@@ -420,8 +420,8 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
         finds += find;
     }
-    soak::SetLearnedKinds(learning.taken);
-    const std::string kindsFile = soak::KindsFile(learning.taken);
+    soak::SetLearnedKinds(learning.Learned());
+    const std::string kindsFile = soak::KindsFile(learning.Learned());
     struct KindsForChildren {
         std::string file;
         explicit KindsForChildren(const std::string& path) : file(path) {

@@ -468,7 +468,7 @@ struct LearnedKinds {
             if (outcome.kind == soak::ChildOutcome::kClean || named == std::string::npos) break;
             part = std::stoi(outcome.last.substr(named + 5)) + 1;
         }
-        soak::SetLearnedKinds(learned.taken);
+        soak::SetLearnedKinds(learned.Learned());
     }
     ~LearnedKinds() { soak::SetLearnedKinds({}); }
 };

@@ -43,6 +43,7 @@ struct Looked {
     bool kindRefused = false;
     bool released = false;
     bool text = false;    // the text rule read it
+    bool absent = false;  // in an option group the block says is absent: no word of the call
 };
 struct Call {
     int op;
@@ -149,12 +150,14 @@ void WatchCall(CommandHandler handler, const std::uint32_t* block) {
     if (call.op >= 0) {
         g_classifying = true;
         for (const ObjectWord& object : ObjectWords(call.op)) {
-            std::uint32_t word = block[object.at];
+            const bool absent = object.groupMark != ObjectWord::kNoGroup && block[object.groupMark] == command_args::kGroupAbsent;
+            std::uint32_t word = absent ? 0 : block[object.at];
             if (object.byAddress) {
                 const std::uint32_t* const held = script_memory::CheckedWord(word, kScriptRead);
                 word = held ? *held : 0;
             }
             call.words.push_back(Looked{word, KindOfObject(object.family, word)});
+            call.words.back().absent = absent;
         }
         g_classifying = false;
         // Every word of the block by place, as far as the script's memory holds it: a command's
@@ -176,7 +179,8 @@ void WatchReturn() {
     // object word. For a command with no object words that is what ran means: a text, a buffer
     // or an address it was handed and refused counts it as refused, as does a fault, however it
     // returned. A number its handler finds nothing for is not refused by that: a handler may look
-    // a number up and take it as none. A word 0 is left out: many commands take it as none.
+    // a number up and take it as none. A word 0 is left out: many commands take it as none. An
+    // object word of an option group the block marks absent is none of the call's.
     bool allTaken = !*ThisThreadsScriptFault();
     for (const Looked& looked : call.places) allTaken = allTaken && !looked.kindRefused;
     for (const std::size_t at : AddressPlaces(call.op)) {
@@ -190,8 +194,9 @@ void WatchReturn() {
     }
     for (std::size_t i = 0; i < call.words.size(); ++i) {
         const Looked& looked = call.words[i];
-        const bool taken = looked.verdict > 0;
         traced.words.push_back(Verdict(looked));
+        if (looked.absent) continue;
+        const bool taken = looked.verdict > 0;
         allTaken = allTaken && taken;
         if (taken) {
             ++g_into->liveWords;
@@ -205,6 +210,10 @@ void WatchReturn() {
         } else {
             ++g_into->unreadWords;
         }
+    }
+    if (allTaken) {
+        for (std::size_t i = 0; i < call.words.size(); ++i)
+            if (call.words[i].verdict > 0) g_into->takenWhenRan[{call.op, static_cast<int>(i)}].insert(call.words[i].kind);
     }
     g_traced.push_back(std::move(traced));
     Ran::Calls& calls = g_into->commands[call.op];
@@ -257,6 +266,7 @@ const Placed& PlacedOf(int op) {
             if (!words) continue;
             std::istringstream in(words);
             std::size_t at = 0;
+            std::size_t groupMark = ObjectWord::kNoGroup;
             for (std::string token; in >> token;) {
                 if (token == "!" || (token.size() == 2 && token[0] == '=') || token.rfind("==", 0) == 0) continue;
                 // A token of words whose count varies (an effect's or a transition's own words)
@@ -275,7 +285,8 @@ const Placed& PlacedOf(int op) {
                 if (byAddress || token[0] == 't' || (token.size() == 1 && std::strchr("oBYMC", token[0])))
                     all[i].addresses.push_back(at);
                 if (family.size() == 1 && std::strchr("xpuqecblfdsahmy", family[0]))
-                    all[i].objects.push_back({at, family[0], byAddress});
+                    all[i].objects.push_back({at, family[0], byAddress, groupMark});
+                if (token.rfind("65535|", 0) == 0) groupMark = at;
                 if (token == "0") all[i].zeros.push_back(at);
                 ++at;
             }
@@ -309,7 +320,18 @@ void Ran::Merge(const Ran& other) {
     unreadWords += other.unreadWords;
     emptyWords += other.emptyWords;
     for (const auto& entry : other.taken) taken[entry.first].insert(entry.second.begin(), entry.second.end());
+    for (const auto& entry : other.takenWhenRan)
+        takenWhenRan[entry.first].insert(entry.second.begin(), entry.second.end());
     for (const auto& entry : other.liveInSeed) liveInSeed[entry.first].insert(entry.second.begin(), entry.second.end());
+}
+
+TakenKinds Ran::Learned() const {
+    TakenKinds learned;
+    for (const auto& entry : taken)
+        if (!RanLive(entry.first.first)) learned.insert(entry);
+    for (const auto& entry : takenWhenRan)
+        if (RanLive(entry.first.first)) learned.insert(entry);
+    return learned;
 }
 
 std::set<int> Ran::LiveCommands() const {
@@ -333,6 +355,8 @@ std::string Ran::Text() const {
     }
     std::istringstream kinds(KindsText(taken));
     for (std::string line; std::getline(kinds, line);) out << "taken " << line << "\n";
+    std::istringstream kindsWhenRan(KindsText(takenWhenRan));
+    for (std::string line; std::getline(kindsWhenRan, line);) out << "ran-taken " << line << "\n";
     return out.str();
 }
 
@@ -366,6 +390,11 @@ Ran Ran::Read(const std::string& text) {
             std::string rest;
             std::getline(fields, rest);
             for (const auto& entry : ReadKinds(rest)) ran.taken[entry.first].insert(entry.second.begin(), entry.second.end());
+        } else if (kind == "ran-taken") {
+            std::string rest;
+            std::getline(fields, rest);
+            for (const auto& entry : ReadKinds(rest))
+                ran.takenWhenRan[entry.first].insert(entry.second.begin(), entry.second.end());
         }
     }
     return ran;

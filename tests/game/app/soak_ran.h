@@ -43,13 +43,19 @@ struct Ran {
     std::uint32_t staleWords = 0;
     std::uint32_t unreadWords = 0;
     std::uint32_t emptyWords = 0;
-    // The kinds of the objects the handlers took, by command and object word (soak_kinds.h).
+    // The kinds of the objects the handlers took, by command and object word (soak_kinds.h):
+    // in any call, and in the calls that went past their refusals. A word found in a call that
+    // another word's refusal ended before the handler checked its kind counts in the first only.
     TakenKinds taken;
+    TakenKinds takenWhenRan;
     // The commands that ran (live above) in each seed played, for a check that takes one seed
     // again on a changed program.
     std::map<std::uint32_t, std::set<int>> liveInSeed;
 
     void Merge(const Ran& other);
+    // The kinds the generator deals from after a first pass: for a command that ran there, those
+    // its calls that ran took; for one that never did, each word's taken kinds, the best there is.
+    TakenKinds Learned() const;
     // The commands that ran, as liveInSeed keeps them.
     std::set<int> LiveCommands() const;
     bool RanLive(int op) const {
@@ -95,12 +101,16 @@ void SetNote(int word, std::int32_t value);
 std::int32_t LastFrameOp();
 // Tells the watch that the frame loop turned (the soak's loop hand calls it at each turn).
 void NoteLoopTurn();
-// The object words of a command's block by the table of words: their place, family, and whether
-// the block holds the address of a variable that holds the word.
+// The object words of a command's block by the table of words: their place, family, whether
+// the block holds the address of a variable that holds the word, and for one in an option group
+// the place of the group's mark (kNoGroup outside one): where the mark says the group is absent
+// (65535), the handler reads none of its words, and the word is no word of the call.
 struct ObjectWord {
+    static constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
     std::size_t at;
     char family;
     bool byAddress;
+    std::size_t groupMark = kNoGroup;
 };
 const std::vector<ObjectWord>& ObjectWords(int op);
 

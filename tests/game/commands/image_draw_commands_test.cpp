@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,10 +15,12 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/surface/surface_effect.h"
 #include "framework/images/bmp_image_loader.h"
+#include "framework/util/lookup_report.h"
 #include "game/commands/image_draw_forms.h"
 #include "game/commands/surface_resolution.h"
 #include "pixelops/interfaces/pixel_op_rect_operations.h"
@@ -171,6 +174,7 @@ protected:
         SetCurrentSurfaceEffectFactory(&m_factory);
     }
     void TearDown() override {
+        g_lookupWatch = nullptr;
         SetCurrentSurfaceEffectFactory(nullptr);
         g_imageLoaderHost = nullptr;
         DeviceCommandTest::TearDown();
@@ -439,6 +443,35 @@ TEST_F(ImageDrawCommands, FromSurfaceLooksTheSourceUpAndRefusesAForgedWord) {
     EXPECT_EQ(-1, Call(350, {Word(dest), Word(dest) + 4, W}));
     EXPECT_EQ(0, Call(349, {Word(dest), Word(source), 1, 1, W}));
     EXPECT_EQ(Coded(0, 0, 3) & 0xFFFFFF, dest->GetPixel(1, 1) & 0xFFFFFF);
+}
+
+// A source of a kind the image's copy cannot read (a memory screen) is refused by its word
+// through the kind look-up, so that the soak never counts the call as run; a picture is taken.
+std::vector<std::pair<std::uint32_t, bool>> g_imageDrawKinds;
+
+TEST_F(ImageDrawCommands, FromSurfaceRefusesASourceOfAKindItCannotReadThroughTheKindLookUp) {
+    const LookupWatch watch = {[](std::uint32_t, bool) {},
+                               [](std::uint32_t word, bool accepted) { g_imageDrawKinds.emplace_back(word, accepted); },
+                               [](std::uint32_t) {}};
+    Image* dest = nullptr;
+    ASSERT_EQ(0, m_device.CreateImage(&dest, 8, 6, 32, kImageDibSection));
+    const std::uint32_t screen = WordOf(static_cast<Surface*>(NewScreen(8, 6)));
+    const std::uint32_t picture = Word(Coded32(4, 4, 3));
+    for (const int op : {349, 350}) {
+        for (const auto& [source, accepted] : {std::pair<std::uint32_t, bool>{screen, false}, {picture, true}}) {
+            g_imageDrawKinds.clear();
+            g_lookupWatch = &watch;
+            const std::int32_t answer = Call(op, {Word(dest), source, 1, 1, W});
+            g_lookupWatch = nullptr;
+            if (!accepted || op == 349) {
+                EXPECT_EQ(accepted ? 0 : 1, answer) << op;
+            }
+            EXPECT_NE(g_imageDrawKinds.end(), std::find(g_imageDrawKinds.begin(), g_imageDrawKinds.end(),
+                                                        std::make_pair(source, accepted))) << op;
+            EXPECT_EQ(g_imageDrawKinds.end(), std::find(g_imageDrawKinds.begin(), g_imageDrawKinds.end(),
+                                                        std::make_pair(source, !accepted))) << op;
+        }
+    }
 }
 
 TEST_F(ImageDrawCommands, SaveImageWritesABmpThatLoadsBack) {

@@ -3,6 +3,11 @@
 // to DefaultFont.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "framework/util/lookup_report.h"
 #include "graphics/compose/dirty_region.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/image/image.h"
@@ -29,6 +34,7 @@ protected:
     }
     void TearDown() override {
         DefaultFont = nullptr;
+        g_lookupWatch = nullptr;
         LibraryTest::TearDown();
     }
     // How many pixels show the text colour (red) more than anything else.
@@ -110,6 +116,42 @@ TEST_F(TextImages, FontFallbackAndCodes) {
     EXPECT_EQ(0, device.SurfaceCount());
     ASSERT_EQ(0, device.CreateImageFromText(&made, "x", &m_antialias, 0));
     EXPECT_EQ(made, device.FindImage(HandleTable<Surface>::WordOf(made)));
+}
+
+// Commands 190 and 192 draw with a font of one kind: one of the other kind is refused through the
+// kind look-up, by the font's word (its address), so that the soak never counts such a call as run
+// nor learns the kind as taken.
+std::vector<std::pair<std::uint32_t, bool>> g_heardKinds;
+
+TEST_F(TextImages, AFontOfTheOtherKindIsARefusalTheWatchHears) {
+    const LookupWatch watch = {[](std::uint32_t, bool) {},
+                               [](std::uint32_t word, bool accepted) { g_heardKinds.emplace_back(word, accepted); },
+                               [](std::uint32_t) {}};
+    Image target;
+    ASSERT_EQ(0, target.Create(64, 32, 32, kImageDibSection));
+    using Draw = std::int32_t (Image::*)(std::int32_t, std::int32_t, const char*, Font*);
+    const struct {
+        const char* name;
+        Draw draw;
+        Font* font;
+        std::int32_t answer;
+        bool accepted;
+    } cases[] = {
+        {"gdi form, gdi font", &Image::DrawTextGdi, &m_gdi, 0, true},
+        {"gdi form, antialias font", &Image::DrawTextGdi, &m_antialias, 2, false},
+        {"antialias form, antialias font", &Image::DrawTextAntialias, &m_antialias, 0, true},
+        {"antialias form, gdi font", &Image::DrawTextAntialias, &m_gdi, 2, false},
+    };
+    for (const auto& c : cases) {
+        g_heardKinds.clear();
+        g_lookupWatch = &watch;
+        const std::int32_t answer = (target.*c.draw)(0, 0, "x", c.font);
+        g_lookupWatch = nullptr;
+        EXPECT_EQ(c.answer, answer) << c.name;
+        const std::vector<std::pair<std::uint32_t, bool>> expected = {
+            {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(c.font)), c.accepted}};
+        EXPECT_EQ(expected, g_heardKinds) << c.name;
+    }
 }
 
 // Each drawing form adds what it changed, cut to the clip rectangle, to the dirty region.

@@ -1,0 +1,963 @@
+"""One source read through libclang into the facts the source checks decide on (tree.py)."""
+import ctypes
+import os
+
+import clang.cindex as ci
+
+K = ci.CursorKind
+T = ci.TypeKind
+
+# Where a value is kept past the call that hands it on: the Win32 and C run-time calls that keep
+# an argument for a thread, a callback, a window, a property, a timer or a posted message.
+PLACES = {
+    'SetWindowLongPtrA', 'SetWindowLongPtrW', 'SetWindowLongA', 'SetWindowLongW', 'SetClassLongPtrA',
+    'SetClassLongPtrW', 'SetClassLongA', 'SetClassLongW', 'SetPropA', 'SetPropW', 'PostMessageA',
+    'PostMessageW', 'PostThreadMessageA', 'PostThreadMessageW', 'SendNotifyMessageA', 'SendNotifyMessageW',
+    'SendMessageCallbackA', 'SendMessageCallbackW', 'CreateWindowExA', 'CreateWindowExW',
+    'CreateDialogParamA', 'CreateDialogParamW', 'CreateDialogIndirectParamA', 'CreateDialogIndirectParamW',
+    'SetTimer', 'SetWindowSubclass', 'CreateThread', '_beginthread', '_beginthreadex', 'QueueUserAPC',
+    'QueueUserWorkItem', 'timeSetEvent', 'CreateTimerQueueTimer', 'RegisterWaitForSingleObject',
+    'SetThreadpoolTimer', 'CreateThreadpoolWork', 'TrySubmitThreadpoolCallback', 'SetWindowsHookExA',
+    'SetWindowsHookExW', 'EnumWindows', 'EnumChildWindows', 'EnumThreadWindows',
+}
+# Calls that copy the bytes of one place into another.
+COPIES = {'memcpy', 'memmove', 'CopyMemory', 'MoveMemory', 'RtlCopyMemory', 'RtlMoveMemory', '__builtin_memcpy',
+          '__builtin_memmove'}
+# Standard calls whose answer is (or keeps) what they are handed.
+PASSING = {'bind', 'bind_front', 'ref', 'cref', 'addressof', 'move', 'forward', 'make_any', 'any_cast',
+           'make_pair', 'make_tuple', 'tie', 'function', 'any', 'pair', 'tuple', 'reference_wrapper',
+           'bit_cast', 'launder', 'exchange'}
+# Member calls that put what they are handed into the container they are called on.
+PUTS = {'push_back', 'emplace_back', 'push_front', 'emplace_front', 'insert', 'emplace', 'push', 'assign',
+        'emplace_hint', 'insert_or_assign', 'try_emplace', 'fill', 'swap', 'operator[]', 'at'}
+# What a value carries besides the records whose addresses it is: a raw pointer out of a shared
+# pointer, the answer of a function of the tree (a share's raw pointer when that function answers
+# one), the function's parameter of that index.
+SHARE = 'share'
+ANSWER = 'answer:'
+PARAM = 'param:'
+# Names of the kind questions an object answers about itself.
+KIND_QUESTIONS = {'Kind', 'TypeCode', 'IsStreaming', 'IsAntialiased', 'KindOf', 'TypeOf', 'GetKind', 'GetType'}
+WATCHED = {'Kind', 'KindOf', 'KindTaken'}
+
+_lib = None
+
+
+def _overridden(cursor):
+    """The methods a method overrides (clang_getOverriddenCursors)."""
+    global _lib
+    if _lib is None:
+        _lib = ci.conf.lib
+        _lib.clang_getOverriddenCursors.argtypes = [ci.Cursor, ctypes.POINTER(ctypes.POINTER(ci.Cursor)),
+                                                     ctypes.POINTER(ctypes.c_uint)]
+        _lib.clang_disposeOverriddenCursors.argtypes = [ctypes.POINTER(ci.Cursor)]
+        _lib.clang_getSpecializedCursorTemplate.argtypes = [ci.Cursor]
+        _lib.clang_getSpecializedCursorTemplate.restype = ci.Cursor
+    out = ctypes.POINTER(ci.Cursor)()
+    count = ctypes.c_uint()
+    _lib.clang_getOverriddenCursors(cursor, ctypes.byref(out), ctypes.byref(count))
+    found = [out[i].get_usr() for i in range(count.value)]
+    if count.value:
+        _lib.clang_disposeOverriddenCursors(out)
+    return found
+
+
+def _template_of(cursor):
+    global _lib
+    if _lib is None:
+        _overridden(cursor)
+    t = _lib.clang_getSpecializedCursorTemplate(cursor)
+    if t is None or t.kind == K.NO_DECL_FOUND:
+        return None
+    return t
+
+
+def _qualified(cursor):
+    parts = []
+    c = cursor
+    while c is not None and c.kind != K.TRANSLATION_UNIT:
+        if c.spelling:
+            parts.append(c.spelling)
+        c = c.semantic_parent
+    return '::'.join(reversed(parts))
+
+
+class Reader:
+    def __init__(self, root, tu):
+        self.root = root.rstrip('/') + '/'
+        self.tu = tu
+        self.facts = {'errors': [], 'classes': {}, 'decls': [], 'stores': [], 'places': [], 'derives': [],
+                      'kind_reads': [], 'refusals': [], 'functions': {}, 'overrides': [], 'share_keeps': [],
+                      'answers': {}, 'kept_params': [], 'passed_params': [], 'parameter_reads': [],
+                      'template_args': []}
+        self.inputs = set()
+        self.fn = None   # the usr of the function being read
+        self.params = []   # the usrs of its parameters
+        self._in_tree = {}
+        self.returns_param = {}   # function usr -> parameter indices its answer passes on
+
+    # --- where things are
+
+    def rel(self, cursor):
+        f = cursor.location.file
+        if f is None:
+            return None
+        name = f.name
+        got = self._in_tree.get(name)
+        if got is None:
+            real = os.path.realpath(name)
+            got = real[len(self.root):] if real.startswith(self.root) and '/build/' not in real[len(self.root) - 1:] \
+                and not real[len(self.root):].startswith('tests/') else ''
+            self._in_tree[name] = got
+            if got:
+                self.inputs.add(real)
+        return got or None
+
+    def where(self, cursor):
+        return self.rel(cursor), cursor.location.line
+
+    # --- types
+
+    def records_in(self, t, under_pointer, found, flags, depth=0):
+        """The records a value of type t points at (and whether it is a void pointer or std::any),
+        looking through pointers, references, arrays, templates and callables' signatures. A
+        record by value (not under a pointer) is kept by value or owned, and is not held."""
+        if depth > 12:
+            return
+        kind = t.kind
+        if kind == T.TYPEDEF or kind == T.ELABORATED:
+            decl = t.get_declaration()
+            name = decl.spelling
+            if kind == T.TYPEDEF and name in ('LPVOID', 'PVOID', 'LPCVOID', 'PCVOID'):
+                flags.add('void')
+                return
+            if kind == T.TYPEDEF and decl.location.file is not None and not self.rel(decl):
+                # A system's name of a type (HANDLE, HWND, LPARAM) is a number or a handle by that
+                # name: what it keeps is found by what it is given.
+                under = t.get_canonical()
+                if under.kind in (T.POINTER, T.RECORD, T.LVALUEREFERENCE):
+                    if under.kind == T.POINTER and under.get_pointee().kind == T.VOID and name not in (
+                            'LPVOID', 'PVOID'):
+                        return
+                self.records_in(under, under_pointer, found, flags, depth + 1)
+                return
+            inner = t.get_named_type() if kind == T.ELABORATED else decl.underlying_typedef_type
+            self.records_in(inner, under_pointer, found, flags, depth + 1)
+            return
+        if kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE, T.MEMBERPOINTER):
+            pointee = t.get_pointee()
+            if pointee.kind == T.VOID:
+                flags.add('void')
+                return
+            if pointee.kind in (T.FUNCTIONPROTO, T.FUNCTIONNOPROTO):
+                return
+            self.records_in(pointee, True, found, flags, depth + 1)
+            return
+        if kind in (T.CONSTANTARRAY, T.INCOMPLETEARRAY, T.VARIABLEARRAY, T.DEPENDENTSIZEDARRAY):
+            self.records_in(t.element_type, under_pointer, found, flags, depth + 1)
+            return
+        if kind == T.FUNCTIONPROTO:
+            # A callable handed or answering an object keeps it; one handed a void pointer is
+            # handed bytes for the call.
+            inner = set()
+            for a in t.argument_types():
+                self.records_in(a, False, found, inner, depth + 1)
+            self.records_in(t.get_result(), False, found, inner, depth + 1)
+            flags.update(inner - {'void'})
+            return
+        if kind in (T.RECORD, T.UNEXPOSED):
+            decl = t.get_declaration()
+            if decl.kind == K.NO_DECL_FOUND:
+                canonical = t.get_canonical()
+                if canonical != t and canonical.kind != T.UNEXPOSED:
+                    self.records_in(canonical, under_pointer, found, flags, depth + 1)
+                return
+            qualified = _qualified(decl)
+            if qualified in ('std::any',):
+                flags.add('any')
+                return
+            n = t.get_num_template_arguments()
+            if n > 0:
+                base = decl.spelling
+                owning = qualified.startswith('std::') and base in ('unique_ptr', 'shared_ptr')
+                pointer_like = base in ('reference_wrapper', 'span', 'observer_ptr', 'not_null') or \
+                    'iterator' in base.lower() or base.startswith('_') and 'iter' in base.lower()
+                for i in range(n):
+                    a = t.get_template_argument_type(i)
+                    if a.kind == T.INVALID:
+                        continue
+                    if owning:
+                        if under_pointer:
+                            self.records_in(a, True, found, flags, depth + 1)
+                        elif base == 'unique_ptr' and i == 1 and 'default_delete' not in a.spelling:
+                            flags.add('deleter')
+                        continue
+                    self.records_in(a, under_pointer or pointer_like, found, flags, depth + 1)
+            if under_pointer:
+                usr = decl.canonical.get_usr() or decl.get_usr()
+                if usr and self.rel(decl.canonical) is not None or (usr and decl.get_definition() is not None
+                                                                    and self.rel(decl.get_definition())):
+                    found.add(usr)
+                    self.note_class(decl)
+            return
+
+    def note_class(self, decl):
+        usr = decl.canonical.get_usr()
+        if usr in self.facts['classes']:
+            return
+        d = decl.get_definition() or decl
+        bases = []
+        if d.kind in (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION) \
+                or d.kind == K.UNION_DECL:
+            for c in d.get_children():
+                if c.kind == K.CXX_BASE_SPECIFIER:
+                    bt = c.type.get_canonical()
+                    bd = bt.get_declaration()
+                    if bd.kind != K.NO_DECL_FOUND:
+                        bases.append(bd.canonical.get_usr())
+                        for i in range(max(bt.get_num_template_arguments(), 0)):
+                            a = bt.get_template_argument_type(i).get_canonical()
+                            ad = a.get_declaration()
+                            if ad.kind != K.NO_DECL_FOUND:
+                                bases.append(ad.canonical.get_usr())
+                        if bd.get_definition() is not None and self.rel(bd.get_definition()):
+                            self.note_class(bd)
+        self.facts['classes'][usr] = {'name': _qualified(decl), 'bases': bases}
+
+    def type_records(self, t):
+        found, flags = set(), set()
+        self.records_in(t, False, found, flags)
+        return found, flags
+
+    def pointer_records(self, t):
+        """The records a value of type t is the address of (a pointer or reference to one)."""
+        c = t.get_canonical()
+        if c.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            p = c.get_pointee().get_canonical()
+            if p.kind == T.RECORD:
+                d = p.get_declaration()
+                if d.kind != K.NO_DECL_FOUND and (self.rel(d.canonical) or (d.get_definition() is not None
+                                                                               and self.rel(d.get_definition()))):
+                    self.note_class(d)
+                    return {d.canonical.get_usr()}
+        return set()
+
+    # --- the tree
+
+    def read(self):
+        for d in self.tu.diagnostics:
+            if d.severity >= ci.Diagnostic.Error:
+                loc = d.location
+                name = loc.file.name if loc.file else '?'
+                real = os.path.realpath(name)
+                rel = real[len(self.root):] if real.startswith(self.root) else name
+                self.facts['errors'].append('%s:%d %s' % (rel, loc.line, d.spelling))
+        for c in self.tu.cursor.get_children():
+            if self.rel(c):
+                self.top(c, None)
+        return self.facts
+
+    def top(self, c, owner):
+        k = c.kind
+        if k in (K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL):
+            for x in c.get_children():
+                if self.rel(x):
+                    self.top(x, owner)
+            return
+        if k in (K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE,
+                 K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION):
+            if not c.is_definition():
+                return
+            self.note_class(c)
+            self.derives(c)
+            for x in c.get_children():
+                if self.rel(x):
+                    self.top(x, c)
+            return
+        if k == K.FIELD_DECL:
+            self.declaration(c, 'field', owner)
+            return
+        if k == K.VAR_DECL:
+            if owner is None:
+                parent = c.semantic_parent
+                # A class's static defined outside it is read at its declaration; an extern one
+                # where it is defined.
+                if parent is not None and parent.kind in (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE):
+                    return
+                if not c.is_definition():
+                    return
+            self.declaration(c, 'global' if owner is None else 'field', owner)
+            return
+        if k in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.FUNCTION_TEMPLATE,
+                 K.CONVERSION_FUNCTION):
+            if k == K.CXX_METHOD or (k == K.FUNCTION_TEMPLATE and c.semantic_parent.kind in (
+                    K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE)):
+                for base in _overridden(c):
+                    self.facts['overrides'].append([base, c.get_usr()])
+            if c.is_definition():
+                self.function(c)
+            return
+
+    def derives(self, c):
+        for b in c.get_children():
+            if b.kind != K.CXX_BASE_SPECIFIER:
+                continue
+            found, flags = self.type_records(b.type)
+            if found or flags & {'void', 'any'}:
+                f, line = self.where(c)
+                self.facts['derives'].append({'file': f, 'line': line, 'name': c.spelling,
+                                              'base': b.type.spelling, 'types': sorted(found)})
+
+    def who(self, c, owner, kind):
+        if kind == 'static':
+            return 'static ' + c.spelling
+        if owner is not None:
+            return '%s::%s' % (owner.spelling or '(anonymous)', c.spelling)
+        return '::' + c.spelling
+
+    def declaration(self, c, kind, owner):
+        found, flags = self.type_records(c.type)
+        f, line = self.where(c)
+        ext = c.extent
+        first = ext.start.line if ext.start.file and self.rel_file(ext.start.file) == f else line
+        last = ext.end.line if ext.end.file and self.rel_file(ext.end.file) == f else line
+        usr = c.get_usr()
+        self.facts['decls'].append({'usr': usr, 'file': f, 'line': line, 'first': min(first, line),
+                                    'last': max(last, line), 'who': self.who(c, owner, kind), 'kind': kind,
+                                    'type': c.type.spelling, 'types': sorted(found), 'flags': sorted(flags)})
+        for x in c.get_children():
+            if x.kind.is_expression() or x.kind == K.LAMBDA_EXPR:
+                objects = self.carried(x, {})
+                if objects:
+                    self.store(usr, x, objects, 'its initialiser', c, 'the initialiser of ' + _qualified(c))
+                self.walk(x, {}, None)
+
+    def rel_file(self, f):
+        real = os.path.realpath(f.name)
+        return real[len(self.root):] if real.startswith(self.root) else None
+
+    # --- values
+
+    def strip(self, e):
+        while e is not None and e.kind in (K.UNEXPOSED_EXPR, K.PAREN_EXPR, K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR,
+                                           K.CXX_REINTERPRET_CAST_EXPR, K.CXX_CONST_CAST_EXPR,
+                                           K.CXX_FUNCTIONAL_CAST_EXPR):
+            kids = [x for x in e.get_children() if x.kind.is_expression() or x.kind == K.LAMBDA_EXPR]
+            if len(kids) != 1:
+                break
+            e = kids[-1]
+        return e
+
+    def callee_name(self, call):
+        r = call.referenced
+        if r is None:
+            return '', ''
+        return r.spelling, _qualified(r)
+
+    def carried(self, e, env, depth=0):
+        """The records whose objects' addresses the value of e is (or keeps): by its type, through
+        casts, locals that were given one, calls that hand back what they are handed, captures."""
+        if e is None or depth > 20:
+            return set()
+        s = self.strip(e)
+        if s is not e:
+            return self.carried(s, env, depth + 1)
+        k = e.kind
+        if k in (K.CXX_NULL_PTR_LITERAL_EXPR, K.GNU_NULL_EXPR, K.INTEGER_LITERAL, K.STRING_LITERAL):
+            return set()
+        # The value's own type: casts are taken off first, so that it is where the value came from.
+        out = set(self.pointer_records(e.type)) if k != K.LAMBDA_EXPR else set()
+        if k == K.DECL_REF_EXPR:
+            r = e.referenced
+            if r is not None:
+                out |= env.get(r.get_usr(), set())
+            return out
+        if k == K.UNARY_OPERATOR:
+            kids = list(e.get_children())
+            if kids:
+                toks = [t.spelling for t in e.get_tokens()][:1]
+                inner = self.strip(kids[0])
+                if toks == ['&'] and inner is not None:
+                    out |= self.address_of(inner, env)
+            return out
+        if k == K.CONDITIONAL_OPERATOR:
+            kids = list(e.get_children())
+            for x in kids[1:]:
+                out |= self.carried(x, env, depth + 1)
+            return out
+        if k == K.LAMBDA_EXPR:
+            out |= self.captured(e, env)
+            return out
+        if k in (K.CALL_EXPR,):
+            name, qualified = self.callee_name(e)
+            args = list(e.get_arguments())
+            if qualified.startswith('std::') and name in PASSING:
+                for a in args:
+                    out |= self.carried(a, env, depth + 1)
+                return out
+
+            r = e.referenced
+            if r is not None:
+                key = r.get_usr()
+                t = _template_of(r)
+                if out:
+                    if r.kind == K.CXX_METHOD and r.spelling == 'get' and self.shares(e):
+                        out.add(SHARE)
+                    elif self.rel(r):
+                        # Whether the answer is a share's raw pointer is known where the function is
+                        # defined, which may be another source: its facts say (answers).
+                        out.add(ANSWER + key)
+                        if t is not None:
+                            out.add(ANSWER + t.get_usr())
+                passes = self.returns_param.get(key)
+                if passes is None and t is not None:
+                    passes = self.returns_param.get(t.get_usr())
+                if passes is None:
+                    d = r.get_definition() or (t.get_definition() if t is not None else None)
+                    if d is not None and self.rel(d):
+                        passes = self.summarise(d)
+                for i in passes or ():
+                    if i < len(args):
+                        out |= self.carried(args[i], env, depth + 1)
+            return out
+        if k == K.INIT_LIST_EXPR and e.type.get_canonical().kind in (T.CONSTANTARRAY, T.INCOMPLETEARRAY):
+            # An array's elements; a record made of what it is handed keeps it in its own fields,
+            # which are read as holders themselves.
+            for x in e.get_children():
+                out |= self.carried(x, env, depth + 1)
+            return out
+        if k == K.UNEXPOSED_EXPR or k == K.CXX_FUNCTIONAL_CAST_EXPR:
+            for x in e.get_children():
+                out |= self.carried(x, env, depth + 1)
+        return out
+
+    def shares(self, call):
+        """A get() called on a std::shared_ptr (directly or through a pointer to one)."""
+        kids = list(call.get_children())
+        callee = self.strip(kids[0]) if kids else None
+        if callee is None or callee.kind != K.MEMBER_REF_EXPR:
+            return False
+        base = list(callee.get_children())
+        if not base:
+            return False
+        t = base[0].type.get_canonical()
+        if t.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            t = t.get_pointee().get_canonical()
+        d = t.get_declaration()
+        return d.kind != K.NO_DECL_FOUND and d.spelling in ('shared_ptr', '__shared_ptr') and \
+            _qualified(d).startswith('std::')
+
+    def address_of(self, inner, env):
+        """&x: the bytes at x are an object's address when x is a pointer to one (memcpy's source)."""
+        return set(self.pointer_records(inner.type)) | (env.get(inner.referenced.get_usr(), set())
+                                                        if inner.kind == K.DECL_REF_EXPR and inner.referenced else set())
+
+    def captured(self, lam, env):
+        out = set()
+        params = set()
+        for x in lam.walk_preorder():
+            if x.kind == K.PARM_DECL or x.kind == K.VAR_DECL:
+                params.add(x.get_usr())
+        for x in lam.walk_preorder():
+            if x.kind in (K.DECL_REF_EXPR, K.VARIABLE_REF) and x.referenced is not None:
+                u = x.referenced.get_usr()
+                if u not in params and x.referenced.kind in (K.VAR_DECL, K.PARM_DECL) and \
+                        not self.lasting(x.referenced):
+                    out |= self.pointer_records(x.referenced.type) | env.get(u, set())
+            elif x.kind == K.CXX_THIS_EXPR:
+                out |= self.pointer_records(x.type)
+            elif x.kind == K.MEMBER_REF_EXPR:
+                kids = list(x.get_children())
+                if not kids and x.referenced is not None and x.referenced.kind == K.FIELD_DECL:
+                    parent = x.referenced.semantic_parent
+                    out |= self.pointer_records(parent.type) if parent is not None else set()
+        return out
+
+    def summarise(self, fn):
+        """Which parameters a function's answer passes on (return p; return (T)p;)."""
+        key = fn.get_usr()
+        if key in self.returns_param:
+            return self.returns_param[key]
+        self.returns_param[key] = ()
+        params = [p.get_usr() for p in fn.get_arguments()] if fn.kind != K.FUNCTION_TEMPLATE else \
+            [p.get_usr() for p in fn.get_children() if p.kind == K.PARM_DECL]
+        passes = set()
+        for x in fn.walk_preorder():
+            if x.kind == K.RETURN_STMT:
+                for v in x.get_children():
+                    y = self.strip(v)
+                    if y is not None and y.kind == K.DECL_REF_EXPR and y.referenced is not None:
+                        u = y.referenced.get_usr()
+                        if u in params:
+                            passes.add(params.index(u))
+        self.returns_param[key] = tuple(sorted(passes))
+        return self.returns_param[key]
+
+    def lasting(self, var):
+        """A variable that outlives the call: at namespace scope, a class's static, a static local."""
+        if var.kind != K.VAR_DECL:
+            return False
+        if var.storage_class in (ci.StorageClass.STATIC, ci.StorageClass.EXTERN):
+            return True
+        p = var.semantic_parent
+        return p is not None and p.kind in (K.NAMESPACE, K.TRANSLATION_UNIT, K.CLASS_DECL, K.STRUCT_DECL,
+                                             K.CLASS_TEMPLATE, K.UNION_DECL)
+
+    def target(self, lhs):
+        """The declaration an assignment to lhs keeps into, when it lasts: a field (of any object), a
+        variable at namespace scope, a class's static or a static local; through subscripts."""
+        e = self.strip(lhs)
+        for _ in range(8):
+            if e is None:
+                return None
+            if e.kind == K.MEMBER_REF_EXPR and e.referenced is not None and e.referenced.kind == K.FIELD_DECL:
+                return e.referenced
+            if e.kind == K.MEMBER_REF_EXPR and e.referenced is not None and e.referenced.kind == K.VAR_DECL:
+                return e.referenced
+            if e.kind == K.DECL_REF_EXPR and e.referenced is not None:
+                return e.referenced if self.lasting(e.referenced) else None
+            if e.kind in (K.ARRAY_SUBSCRIPT_EXPR,):
+                e = self.strip(next(iter(e.get_children()), None))
+                continue
+            if e.kind == K.CALL_EXPR and e.spelling in ('operator[]', 'at', 'operator*', 'front', 'back'):
+                kids = list(e.get_children())
+                e = self.strip(kids[0]) if kids else None
+                if e is not None and e.kind == K.MEMBER_REF_EXPR and e.referenced is not None and \
+                        e.referenced.kind == K.CXX_METHOD:
+                    kids = list(e.get_children())
+                    e = self.strip(kids[0]) if kids else None
+                continue
+            return None
+        return None
+
+    def store(self, target_usr, at, objects, what, statement=None, how=None):
+        f, line = self.where(at)
+        self.facts['stores'].append({'target': target_usr, 'file': f, 'line': line, 'objects': sorted(objects),
+                                     'what': what})
+        self.kept(statement or at, objects, how or what, target=target_usr)
+
+    def kept(self, statement, objects, how, callee=None, index=None, target=None):
+        """What a statement keeps (in target, or a place when none), or hands to a function of the
+        tree, which may keep it: a share's raw pointer, or a parameter of the function being read."""
+        if self.fn is not None and callee is None:
+            for m in objects:
+                if m.startswith(PARAM):
+                    self.facts['kept_params'].append([self.fn, int(m[len(PARAM):]), target])
+        if not any(m == SHARE or m.startswith(ANSWER) for m in objects):
+            return
+        f, line = self.rel_file(statement.extent.start.file) if statement.extent.start.file else None, \
+            statement.extent.start.line
+        if f is None:
+            f, line = self.where(statement)
+        end = statement.extent.end
+        last = end.line if end.file and self.rel_file(end.file) == f else line
+        fact = {'file': f, 'line': line, 'last': max(line, last), 'how': how,
+                'objects': sorted(m for m in objects if not m.startswith(PARAM))}
+        if callee is not None:
+            fact['callees'], fact['index'] = callee, index
+        self.facts['share_keeps'].append(fact)
+
+    def keep_into(self, target, value, env, what, statement=None):
+        if target is None:
+            return
+        objects = self.carried(value, env)
+        if objects:
+            self.store(target.canonical.get_usr() if target.kind == K.VAR_DECL else target.get_usr(), value,
+                       objects, what, statement, '%s into %s' % (what, _qualified(target)))
+
+    # --- functions
+
+    def function(self, fn):
+        usr = fn.get_usr()
+        f, line = self.where(fn)
+        info = {'file': f, 'line': line, 'calls': set(), 'name': _qualified(fn), 'usr': usr}
+        self.facts['functions'][usr] = info
+        env = {}
+        outer, outer_params, self.fn = self.fn, self.params, usr
+        params = list(fn.get_arguments()) if fn.kind != K.FUNCTION_TEMPLATE else \
+            [p for p in fn.get_children() if p.kind == K.PARM_DECL]
+        self.params = [p.get_usr() for p in params]
+        for i, p in enumerate(params):
+            if self.pointer_records(p.type):
+                env[p.get_usr()] = {PARAM + str(i)}
+        # A constructor's list: MEMBER_REF then the member's initialiser.
+        if fn.kind == K.CONSTRUCTOR:
+            kids = list(fn.get_children())
+            for i, x in enumerate(kids):
+                if x.kind == K.MEMBER_REF and x.referenced is not None and i + 1 < len(kids):
+                    v = kids[i + 1]
+                    if v.kind.is_expression():
+                        self.keep_into(x.referenced, v, env, "a constructor's list")
+        # Twice: a local given an address in a loop's later statement keeps it in its earlier ones.
+        self.walk(fn, env, info, first=False)
+        self.walk(fn, env, info, first=True)
+        info['calls'] = sorted(info['calls'])
+        del info['usr']
+        if fn.type.kind == T.FUNCTIONPROTO and self.pointer_records(fn.type.get_result()):
+            answers = set()
+            for x in fn.walk_preorder():
+                if x.kind == K.RETURN_STMT:
+                    for v in x.get_children():
+                        answers |= {m for m in self.carried(v, env) if m == SHARE or m.startswith(ANSWER)}
+            if answers:
+                self.facts['answers'][usr] = sorted(answers)
+        self.fn, self.params = outer, outer_params
+
+    def watched_call(self, e):
+        if e.kind != K.CALL_EXPR or e.referenced is None:
+            return None
+        r = e.referenced
+        if r.spelling in WATCHED:
+            q = _qualified(r)
+            if q in ('lookup_report::' + r.spelling,):
+                return r.spelling
+        return None
+
+    def walk(self, node, env, info, first=True):
+        """Every expression and statement under node: stores into what lasts, places, calls and
+        kind reads (with the local each initialises, and the locals a kind look-up is handed)."""
+        stack = [(node, 0, None)]
+        reads, handed = [], set()
+        while stack:
+            n, w, local = stack.pop()
+            k = n.kind
+            if k in (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE) and n is not node:
+                continue
+            if k == K.VAR_DECL and n is not node:
+                if self.lasting(n):
+                    if first:
+                        self.declaration(n, 'static', None)
+                    continue
+                init = [x for x in n.get_children() if x.kind.is_expression() or x.kind == K.LAMBDA_EXPR]
+                if init:
+                    env.setdefault(n.get_usr(), set()).update(self.carried(init[-1], env))
+                for x in reversed(list(n.get_children())):
+                    stack.append((x, w, n.get_usr()))
+                continue
+            if first and info is not None:
+                if k == K.CALL_EXPR and n.referenced is not None:
+                    r = n.referenced
+                    info['calls'].add(r.get_usr())
+                    t = _template_of(r)
+                    if t is not None:
+                        info['calls'].add(t.get_usr())
+                if k in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR) and n.referenced is not None \
+                        and n.referenced.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE):
+                    info['calls'].add(n.referenced.get_usr())
+                if k == K.CALL_EXPR and n.referenced is not None and n.referenced.kind == K.CONSTRUCTOR:
+                    info['calls'].add(n.referenced.get_usr())
+            if first and k == K.CALL_EXPR:
+                self.call(n, env)
+            if first and k == K.BINARY_OPERATOR:
+                self.binary(n, env)
+            if first and info is not None:
+                fact = self.kind_read(n, w, info)
+                if fact is not None:
+                    fact['local'] = local
+                    reads.append(fact)
+                if k in (K.SWITCH_STMT, K.IF_STMT):
+                    self.taken(n, info)
+                elif k == K.RETURN_STMT:
+                    answer = [self.strip(x) for x in n.get_children()]
+                    if answer and answer[0] is not None and answer[0].kind == K.CONDITIONAL_OPERATOR:
+                        self.taken(answer[0], info)
+            if k == K.CALL_EXPR and self.watched_call(n):
+                w += 1
+                for y in n.walk_preorder():
+                    if y.kind == K.DECL_REF_EXPR and y.referenced is not None:
+                        handed.add(y.referenced.get_usr())
+            for x in reversed(list(n.get_children())):
+                stack.append((x, w, local))
+        for fact in reads:
+            fact['heard'] = fact['heard'] or fact['local'] in handed
+            fact['local'] = None
+            self.facts['kind_reads'].append(fact)
+
+    def binary(self, n, env):
+        kids = list(n.get_children())
+        if len(kids) != 2:
+            return
+        op = self.operator_between(n, kids[0])
+        if op == '=':
+            t = self.target(kids[0])
+            if t is not None:
+                self.keep_into(t, kids[1], env, 'a store', n)
+            else:
+                lhs = self.strip(kids[0])
+                if lhs is not None and lhs.kind == K.DECL_REF_EXPR and lhs.referenced is not None:
+                    env.setdefault(lhs.referenced.get_usr(), set()).update(self.carried(kids[1], env))
+
+    def operator_between(self, n, lhs):
+        end = lhs.extent.end
+        for t in n.get_tokens():
+            loc = t.location
+            if (loc.line, loc.column) >= (end.line, end.column) and t.kind == ci.TokenKind.PUNCTUATION:
+                return t.spelling
+        return None
+
+    def call(self, n, env):
+        name, qualified = self.callee_name(n)
+        args = list(n.get_arguments())
+        bare = qualified.split('::')[-1] if qualified else name
+        if name == 'operator=' and len(args) <= 2:
+            kids = [x for x in n.get_children()]
+            if len(kids) >= 2:
+                lhs, rhs = kids[0], kids[-1]
+                if len(args) == 1:
+                    # a member operator=: the object is the callee's base
+                    callee = self.strip(kids[0])
+                    if callee is not None and callee.kind == K.MEMBER_REF_EXPR:
+                        base = list(callee.get_children())
+                        lhs = base[0] if base else lhs
+                t = self.target(lhs)
+                if t is not None:
+                    self.keep_into(t, rhs, env, 'a store', n)
+                else:
+                    l = self.strip(lhs)
+                    if l is not None and l.kind == K.DECL_REF_EXPR and l.referenced is not None:
+                        env.setdefault(l.referenced.get_usr(), set()).update(self.carried(rhs, env))
+            return
+        deleter = len(args) >= 2 and self.share_made(n)
+        if name in PLACES or bare in PLACES or deleter:
+            objects = set()
+            for a in (args[:1] if deleter else args):
+                objects |= self.carried(a, env)
+            if deleter:
+                bare = 'a std::shared_ptr with a deleter of its own'
+            if objects:
+                # Where the statement begins (a call's own place is its callee's name).
+                f, line = self.rel_file(n.extent.start.file) if n.extent.start.file else None, n.extent.start.line
+                if f is None:
+                    f, line = self.where(n)
+                ext = n.extent
+                last = ext.end.line if ext.end.file and self.rel_file(ext.end.file) == f else line
+                self.facts['places'].append({'file': f, 'line': line, 'last': max(line, last), 'call': bare,
+                                             'objects': sorted(objects)})
+                self.kept(n, objects, 'a place of ' + bare)
+            return
+        if bare in COPIES and len(args) >= 2:
+            dest = self.strip(args[0])
+            src = self.strip(args[1])
+            if dest is not None and dest.kind == K.UNARY_OPERATOR:
+                inner = list(dest.get_children())
+                t = self.target(inner[0]) if inner else None
+                if t is not None and src is not None:
+                    objects = set()
+                    if src.kind == K.UNARY_OPERATOR:
+                        si = list(src.get_children())
+                        if si:
+                            objects = self.address_of(self.strip(si[0]), env)
+                    if objects:
+                        self.store(t.canonical.get_usr() if t.kind == K.VAR_DECL else t.get_usr(), n, objects,
+                                   'a copy of its bytes', n, 'a copy of its bytes into ' + _qualified(t))
+            return
+        if name in PUTS and n.referenced is not None and n.referenced.kind in (K.CXX_METHOD, K.FUNCTION_TEMPLATE):
+            kids = list(n.get_children())
+            callee = self.strip(kids[0]) if kids else None
+            if callee is not None and callee.kind == K.MEMBER_REF_EXPR:
+                base = list(callee.get_children())
+                t = self.target(base[0]) if base else None
+                if t is not None and not (name.startswith('emplace') and self.holds_records(t.type)):
+                    objects = set()
+                    for a in args:
+                        objects |= self.carried(a, env)
+                    if objects:
+                        self.store(t.canonical.get_usr() if t.kind == K.VAR_DECL else t.get_usr(), n, objects,
+                                   'an element put into it', n, 'an element put into ' + _qualified(t))
+            return
+        r = n.referenced
+        if r is not None and r.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.FUNCTION_TEMPLATE) and \
+                self.rel(r):
+            # A function of the tree handed a share's raw pointer or a parameter: whether it keeps
+            # that argument is known where it is defined (kept_params).
+            t = _template_of(r)
+            callees = [r.get_usr()] + ([t.get_usr()] if t is not None else [])
+            for i, a in enumerate(args):
+                objects = self.carried(a, env)
+                if t is not None and self.fn is not None:
+                    records = sorted(o for o in objects if not o.startswith((SHARE, ANSWER, PARAM)))
+                    if records:
+                        self.facts['template_args'].append([self.fn, t.get_usr(), i, records])
+                if self.fn is not None:
+                    for m in objects:
+                        if m.startswith(PARAM):
+                            for c in callees:
+                                self.facts['passed_params'].append([self.fn, int(m[len(PARAM):]), c, i])
+                self.kept(n, objects, 'a call of ' + _qualified(r), callees, i)
+
+    def share_made(self, call):
+        """A std::shared_ptr made, or reset, on a pointer handed with more: a deleter of its own
+        (or an allocator, or an owner it shares with)."""
+        r = call.referenced
+        if r is None or not (r.kind == K.CONSTRUCTOR or r.spelling == 'reset'):
+            return False
+        owner = r.semantic_parent
+        return owner is not None and owner.spelling in ('shared_ptr', '__shared_ptr') and \
+            _qualified(owner).startswith('std::')
+
+    def holds_records(self, t):
+        """A container whose elements are records of the tree: an emplace makes one of what it is
+        handed, and its fields keep that."""
+        c = t.get_canonical()
+        for i in range(max(c.get_num_template_arguments(), 0)):
+            a = c.get_template_argument_type(i).get_canonical()
+            if a.kind == T.RECORD and not _qualified(a.get_declaration()).startswith('std::'):
+                return True
+        return False
+
+    # --- kind reads
+
+    def script_operand(self, e):
+        """The records an expression's object is (a pointer, reference or object of one)."""
+        if e is None:
+            return set()
+        t = e.type.get_canonical()
+        if t.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            t = t.get_pointee().get_canonical()
+        if t.kind == T.RECORD:
+            d = t.get_declaration()
+            if d.kind != K.NO_DECL_FOUND:
+                n = t.get_num_template_arguments()
+                if _qualified(d).startswith('std::') and d.spelling in ('shared_ptr', 'unique_ptr', 'weak_ptr') \
+                        and n > 0:
+                    return self.script_operand_type(t.get_template_argument_type(0))
+                self.note_class(d)
+                return {d.canonical.get_usr()}
+        return set()
+
+    def script_operand_type(self, t):
+        t = t.get_canonical()
+        if t.kind == T.RECORD:
+            d = t.get_declaration()
+            self.note_class(d)
+            return {d.canonical.get_usr()}
+        return set()
+
+    def kind_read(self, n, watched, info):
+        k = n.kind
+        what, operand = None, None
+        if k == K.CXX_DYNAMIC_CAST_EXPR:
+            kids = [x for x in n.get_children() if x.kind.is_expression()]
+            what, operand = 'dynamic_cast', kids[-1] if kids else None
+        elif k == K.CXX_TYPEID_EXPR:
+            kids = [x for x in n.get_children() if x.kind.is_expression()]
+            what, operand = 'typeid', kids[-1] if kids else None
+        elif k == K.CALL_EXPR and n.referenced is not None:
+            r = n.referenced
+            if r.spelling in ('dynamic_pointer_cast',) and _qualified(r).startswith('std::'):
+                args = list(n.get_arguments())
+                what, operand = 'std::dynamic_pointer_cast', args[0] if args else None
+            elif r.kind == K.CXX_METHOD and r.spelling in KIND_QUESTIONS:
+                kids = list(n.get_children())
+                callee = self.strip(kids[0]) if kids else None
+                if callee is not None and callee.kind == K.MEMBER_REF_EXPR:
+                    base = list(callee.get_children())
+                    what, operand = r.spelling + '()', base[0] if base else None
+                    if operand is None:
+                        # A question asked of the object itself (implicit this): its own kind.
+                        return None
+        elif k == K.MEMBER_REF_EXPR and n.referenced is not None and n.referenced.kind == K.FIELD_DECL:
+            ft = n.referenced.type.get_canonical()
+            if ft.kind == T.ENUM and ('Kind' in n.referenced.type.spelling) :
+                base = list(n.get_children())
+                if base:
+                    what, operand = n.spelling, base[0]
+        if what is None or operand is None:
+            return None
+        inner = self.strip(operand)
+        # A read of what a member holds: the holder tested it when it took it.
+        member = inner is not None and inner.kind == K.MEMBER_REF_EXPR and inner.referenced is not None and \
+            inner.referenced.kind == K.FIELD_DECL
+        if inner is not None and inner.kind == K.UNARY_OPERATOR:
+            ik = list(inner.get_children())
+            if ik:
+                i2 = self.strip(ik[0])
+                member = member or (i2 is not None and i2.kind == K.MEMBER_REF_EXPR and i2.referenced is not None
+                                    and i2.referenced.kind == K.FIELD_DECL)
+        objects = self.script_operand(operand)
+        if not objects:
+            # A template's read of what its parameter points at, of a type only a call decides:
+            # its calls say which objects it is handed (template_args).
+            for y in operand.walk_preorder():
+                if y.kind == K.DECL_REF_EXPR and y.referenced is not None and \
+                        y.referenced.get_usr() in self.params:
+                    f, line = self.where(n)
+                    self.facts['parameter_reads'].append({
+                        'file': f, 'line': line, 'function': info['usr'], 'what': what, 'heard': watched > 0,
+                        'index': self.params.index(y.referenced.get_usr())})
+                    break
+            return None
+        f, line = self.where(n)
+        return {'file': f, 'line': line, 'function': info['usr'], 'what': what, 'objects': sorted(objects),
+                'heard': watched > 0, 'member': member}
+
+    def refuses(self, stmt):
+        """A statement that answers nothing: a return of a null pointer or false (alone or first
+        in a block)."""
+        if stmt is None:
+            return False
+        if stmt.kind == K.COMPOUND_STMT:
+            kids = list(stmt.get_children())
+            return bool(kids) and self.refuses(kids[0])
+        if stmt.kind != K.RETURN_STMT:
+            return False
+        kids = list(stmt.get_children())
+        return bool(kids) and self.nothing(kids[0])
+
+    def nothing(self, value):
+        """A null pointer or false."""
+        v = self.strip(value)
+        if v is None:
+            return False
+        if v.kind in (K.CXX_NULL_PTR_LITERAL_EXPR, K.GNU_NULL_EXPR):
+            return True
+        if v.kind == K.CXX_BOOL_LITERAL_EXPR:
+            return [t.spelling for t in v.get_tokens()][:1] == ['false']
+        return False
+
+    def taken_in(self, cond):
+        for y in cond.walk_preorder():
+            if y.kind == K.CALL_EXPR and self.watched_call(y) == 'KindTaken':
+                return y
+        return None
+
+    def taken(self, stmt, info):
+        """A KindTaken whose answer decides a refusal: the condition of a switch whose default
+        answers nothing, of an if whose branch does, or of a conditional the function answers
+        whose other value is nothing."""
+        kids = list(stmt.get_children())
+        if not kids:
+            return
+        call = self.taken_in(kids[0])
+        if call is None:
+            return
+        refusing = False
+        if stmt.kind == K.IF_STMT:
+            refusing = any(self.refuses(b) for b in kids[1:3])
+        elif stmt.kind == K.CONDITIONAL_OPERATOR:
+            refusing = any(self.nothing(b) for b in kids[1:3])
+        else:
+            for y in stmt.walk_preorder():
+                if y.kind == K.DEFAULT_STMT:
+                    refusing = refusing or any(self.refuses(b) for b in y.get_children())
+        if refusing:
+            f, line = self.where(call)
+            self.facts['refusals'].append({'file': f, 'line': line, 'function': info['usr']})
+
+
+def read(root, source, args):
+    """The facts of one source, and the tree's files it read (the source and its includes)."""
+    index = ci.Index.create()
+    try:
+        tu = index.parse(source, args=args, options=ci.TranslationUnit.PARSE_NONE)
+    except ci.TranslationUnitLoadError as e:
+        rel = os.path.relpath(source, root)
+        return {'errors': ['%s:0 clang could not read it (%s)' % (rel, e)]}, [source]
+    reader = Reader(root, tu)
+    facts = reader.read()
+    for inc in tu.get_includes():
+        reader.rel_file(inc.include) and reader.inputs.add(os.path.realpath(inc.include.name))
+    reader.inputs.add(os.path.realpath(source))
+    for fn in facts['functions'].values():
+        fn['calls'] = sorted(fn['calls'])
+    return facts, sorted(reader.inputs)
