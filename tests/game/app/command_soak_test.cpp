@@ -200,6 +200,36 @@ TEST(CommandSoakCoverage, ARefusalAfterAFindOrAFaultCountsAsNotRun) {
     }
 }
 
+// 12 reads the font it was given on its way to the settings, which leave a font that is not
+// anti-aliased as it is: after its kind check refused the word, that read takes nothing back, so
+// the call counts as run only with an anti-aliased font. A check part made with its group marked
+// absent (65535) reads no leader: the word where the leader would stand is none of the call's.
+TEST(CommandSoakCoverage, AKindReadAfterARefusalTakesNothingBackAndAnAbsentGroupHasNoWords) {
+    const auto window = [](const char* font) {
+        return soak::Sequence{"x0 = 238(640, 480, 32, 1)", "702(x0)", std::string("u0 = 696(10, 10, 256, 128, ") + font +
+                                                                         ", -1, 0, 0, 0, 0)",
+                              std::string("u1 = 698(10, 10, 256, 128, 8, ") + font + ", 0)"};
+    };
+    const struct {
+        const char* game;
+        const char* font;
+        bool runs;
+    } rows[] = {{"SoakAntialiasFont", "f0 = 168(\"MS Gothic\", 16)", true},
+                {"SoakGdiFont", "f0 = 167(\"MS Gothic\", 16)", false}};
+    for (const auto& row : rows) {
+        soak::Sequence sequence = {row.font};
+        for (const std::string& step : window("f0")) sequence.push_back(step);
+        sequence.push_back("12(0, 0, u0, u1, f0, 1, 0)");
+        sequence.push_back("715(&u1)");
+        sequence.push_back("u1 = 688(10, 10, \"BUTTON.ELG\", 0, 65535)");
+        ASSERT_EQ("", soak::Play(row.game, sequence)) << row.font;
+        const soak::Ran ran = soak::RanOfLastPlay();
+        EXPECT_EQ(1u, ran.CallsOf(12)) << row.font;
+        EXPECT_EQ(row.runs, ran.RanLive(12)) << row.font;
+        EXPECT_TRUE(ran.RanLive(688)) << "a check part without its group";
+    }
+}
+
 // A handler that looks nothing up: the command call reaches it, but it takes no word.
 std::uint32_t XM_CDECL LooksNothingUp(std::uint32_t*) { return 0; }
 
