@@ -164,6 +164,19 @@ filter_less() {
   printf '%s' "$positive${leave:+-$leave}"
 }
 
+# A run again hands its filter over in a flag file: the tests already done, one a name, make a
+# filter far longer than the 32,767 characters of a Windows command line, past which Wine starts
+# nothing at all (it ends with 1 and no output, which reads as a plain failure). Wine's drive Z:
+# is the root of the host's files.
+run_again_within() {  # <filter>
+  local flags code=0
+  flags="$(mktemp "${TMPDIR:-/tmp}/sorahane-filter.XXXXXX")"
+  printf -- '--gtest_filter=%s\n' "$1" >"$flags"
+  run_once "$program" --gtest_color=no "--gtest_flagfile=Z:${flags//\//\\}" >/dev/null || code=$?
+  rm -f "$flags"
+  return "$code"
+}
+
 # Each run: what ended in it joins the tests done; a test that failed where the emulator's signs
 # show runs again, one that failed where none shows fails the program. Another run takes what is
 # left, in a new session, until a run ends with its summary and nothing left, or the entry has no
@@ -177,7 +190,7 @@ while :; do
   if [ "$try" = 1 ]; then
     run_once "$@"
   else
-    run_once "$program" --gtest_color=no "--gtest_filter=$(filter_less "$done_list")" >/dev/null
+    run_again_within "$(filter_less "$done_list")"
   fi
   rc=$?
   out="$LAST_OUTPUT"

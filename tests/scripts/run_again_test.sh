@@ -17,12 +17,33 @@ cat >"$SCRATCH/bin/wine" <<'EOF'
 case "$1" in
   cmd) echo session >>"$SCRATCH/sessions"; exit 0 ;;
   *fake_tests.exe)
+    # As Wine does, a command line past a Windows one's 32,767 characters starts nothing.
+    line="$*"
+    [ "${#line}" -le 32767 ] || exit 1
     shift
     echo "$*" >>"$SCRATCH/runs"
     try=$(wc -l <"$SCRATCH/runs")
     filter=""
-    for arg in "$@"; do case "$arg" in --gtest_filter=*) filter="${arg#--gtest_filter=}" ;; esac; done
+    for arg in "$@"; do
+      case "$arg" in
+        --gtest_filter=*) filter="${arg#--gtest_filter=}" ;;
+        --gtest_flagfile=Z:*)
+          flags="${arg#--gtest_flagfile=Z:}"
+          filter="$(sed -n 's/^--gtest_filter=//p' "${flags//\\//}")" ;;
+      esac
+    done
+    echo "$filter" >>"$SCRATCH/filters"
     # Suite.First passes; Suite.Second is where the emulator strikes on the tries the part names.
+    # With "many" in the part, 700 tests of long names pass before them until a filter leaves
+    # them out: the filter of the tests done is then longer than a command line holds.
+    case " $(cat "$SCRATCH/part") " in *" many "*)
+      case "$filter" in
+        *-*Many.*) ;;
+        *) for i in $(seq 700); do
+             printf '[ RUN      ] Many.ATestWhoseNameRunsToFiftyCharactersOrSo%04d\n[       OK ] Many.ATestWhoseNameRunsToFiftyCharactersOrSo%04d (1 ms)\n' "$i" "$i"
+           done ;;
+      esac ;;
+    esac
     case " $(cat "$SCRATCH/part") " in
       *" die$try "*)
         case "$filter" in *-*Suite.First*) ;; *) printf '[ RUN      ] Suite.First\n[       OK ] Suite.First (1 ms)\n' ;; esac
@@ -111,16 +132,18 @@ SORAHANE_EMULATED_I386="" check_loop "natively a death line runs once" 1_0_139 3
 # The test programs' runner. A run given a filter runs again within it, less what passed.
 runner_with() {  # <part> ... : prints the runs made, the sessions made and the runner's code
   echo "$*" >"$SCRATCH/part"
-  rm -f "$SCRATCH/runs" "$SCRATCH/sessions"
+  rm -f "$SCRATCH/runs" "$SCRATCH/filters" "$SCRATCH/sessions"
   ( SORAHANE_WINE_ALONE=1 "$ROOT/cmake/wine-run.sh" "$SCRATCH/fake_tests.exe" --gtest_color=no \
       --gtest_filter='Suite.*' >"$SCRATCH/runner.log" 2>&1
     code=$?
     echo "$(count "$SCRATCH/runs")_$(count "$SCRATCH/sessions")_$code" )
 }
 check "runner: a second and a third death run what is left again" 4_3_0 "$(runner_with die1 die2 die3)"
-if ! grep -q -- "--gtest_filter=Suite.\*-.*Suite.First" "$SCRATCH/runs"; then
+if ! grep -q -- "^Suite.\*-.*Suite.First" "$SCRATCH/filters"; then
   echo "FAILED: runner: the runs again leave out the test that passed"; failed=1
 fi
+check "runner: a run again after 700 tests passed hands its filter over in a file" 2_1_0 \
+  "$(runner_with many die1)"
 check "runner: a plain failure runs once" 1_0_1 "$(runner_with fail)"
 check "runner: a crash with no sign of the emulator runs once" 1_0_1 "$(runner_with crash)"
 check "runner: a program that always dies stops at the tries given" 5_4_1 \
