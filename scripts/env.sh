@@ -292,6 +292,41 @@ sorahane_create_prefix() {
   echo "== warning: the Wine prefix could not be made; the tests will fail" >&2
 }
 
+# The set-up's registry writes (a reg add, a regedit of a file). Under the emulation such a write
+# can wait for good on a host of its session that the emulator stopped: a regedit was seen
+# waiting over nine minutes on a wineboot that waited on a stopped service host, none of them
+# using any processor time, and a reg add five minutes. A write whose processes used under a
+# second of processor time in SORAHANE_SETTING_STOP_LIMIT seconds (90), or that passes four
+# minutes, or that the emulator ended (a code of 128 and above), is ended with every process of
+# its prefix and made again in a new session, three tries at most: a write cut off would leave the
+# run without its setting. A write that ends by itself with a failure is not made again. Natively
+# one try, with no bound.
+sorahane_wine_setting() {
+  if [ -z "${SORAHANE_EMULATED_I386:-}" ]; then
+    wine "$@" >/dev/null 2>&1 </dev/null
+    return
+  fi
+  local try code mark write watch
+  for try in 1 2 3; do
+    mark="SORAHANE_RUN_MARK=setting.$$.$try.$RANDOM"
+    env "$mark" timeout -k 10 240 wine "$@" >/dev/null 2>&1 </dev/null &
+    write=$!
+    sorahane_end_when_stopped "$write" "$mark" "${SORAHANE_SETTING_STOP_LIMIT:-90}" &
+    watch=$!
+    code=0
+    wait "$write" || code=$?
+    kill "$watch" 2>/dev/null
+    wait "$watch" 2>/dev/null
+    # 124 and 137: its bound or the watch ended it; 128 and above, the emulator's death.
+    [ "$code" = 124 ] || [ "$code" -ge 128 ] || return "$code"
+    echo "== the set-up's wine $1 stopped or died inside the emulator (try $try ended with $code); its session ended" >&2
+    wineserver -k >/dev/null 2>&1
+    timeout 60 wineserver -w >/dev/null 2>&1
+  done
+  echo "== warning: the set-up's wine $* did not end in three tries: the tests will miss its setting" >&2
+  return 1
+}
+
 # A copy of another prefix of this build folder, when one is whole (its registry saved): making a
 # prefix takes minutes under the emulation, a copy a second. The copy holds no path of its own
 # place (drive C: is a link relative to the prefix); the settings below are applied to it as to
@@ -360,7 +395,7 @@ sorahane_start_wine() {
   if ! grep -q '"IPAPMincho"' "$WINEPREFIX/user.reg" 2>/dev/null; then
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$ROOT/scripts/font_replacements.reg"; } \
       >"$WINEPREFIX/drive_c/font_replacements.reg"
-    wine regedit /S 'C:\font_replacements.reg' >/dev/null 2>&1 || true
+    sorahane_wine_setting regedit /S 'C:\font_replacements.reg' || true
   fi
   sorahane_virtual_desktop
   sorahane_unmanaged_windows
@@ -375,14 +410,14 @@ SORAHANE_DESKTOP_PROGRAMS="graphics_fullscreen_tests.exe game_fullscreen_tests.e
 sorahane_virtual_desktop() {
   local program
   if ! grep -q '"SorahaneFullScreen"="1280x1024"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v SorahaneFullScreen /t REG_SZ \
-      /d 1280x1024 /f >/dev/null 2>&1 || true
+    sorahane_wine_setting reg add 'HKCU\Software\Wine\Explorer\Desktops' /v SorahaneFullScreen /t REG_SZ \
+      /d 1280x1024 /f || true
   fi
   for program in $SORAHANE_DESKTOP_PROGRAMS; do
     grep -qF "[Software\\\\Wine\\\\AppDefaults\\\\$program\\\\Explorer]" "$WINEPREFIX/user.reg" 2>/dev/null &&
       continue
-    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ \
-      /d SorahaneFullScreen /f >/dev/null 2>&1 || true
+    sorahane_wine_setting reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Explorer" /v Desktop /t REG_SZ \
+      /d SorahaneFullScreen /f || true
   done
 }
 
@@ -396,8 +431,8 @@ sorahane_unmanaged_windows() {
   for program in $SORAHANE_UNMANAGED_PROGRAMS; do
     grep -qF "[Software\\\\Wine\\\\AppDefaults\\\\$program\\\\X11 Driver]" "$WINEPREFIX/user.reg" 2>/dev/null &&
       continue
-    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\X11 Driver" /v Managed /t REG_SZ \
-      /d N /f >/dev/null 2>&1 || true
+    sorahane_wine_setting reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\X11 Driver" /v Managed /t REG_SZ \
+      /d N /f || true
   done
 }
 
@@ -409,8 +444,8 @@ sorahane_no_crash_debugger() {
   local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
   if ! grep -A4 -F '[Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]' "$WINEPREFIX/system.reg" 2>/dev/null |
        grep -qx '"Debugger"="false"'; then
-    wine reg add "$key" /v Debugger /t REG_SZ /d false /f >/dev/null 2>&1 || true
-    wine reg add "$key" /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1 || true
+    sorahane_wine_setting reg add "$key" /v Debugger /t REG_SZ /d false /f || true
+    sorahane_wine_setting reg add "$key" /v Auto /t REG_SZ /d 1 /f || true
   fi
 }
 

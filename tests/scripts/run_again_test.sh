@@ -3,7 +3,7 @@
 # and the test programs' runner cmake/wine-run.sh), on stand-ins for Wine and for the programs:
 # under the emulation a second and a third death run again, each in a new Wine session, until a try
 # ends by itself; the tries stop at their number and when the entry's time could not hold another;
-# a plain failure, and any failure natively, runs once.
+# a plain failure, and any failure natively, runs once. The set-up's registry writes likewise.
 #   tests/scripts/run_again_test.sh <source root> <scratch folder>
 set -u
 ROOT="$1"
@@ -16,6 +16,17 @@ cat >"$SCRATCH/bin/wine" <<'EOF'
 #!/bin/bash
 case "$1" in
   cmd) echo session >>"$SCRATCH/sessions"; exit 0 ;;
+  reg)
+    # A registry write of the set-up plays the part $SCRATCH/part gives it, call by call: "stop<n>"
+    # waits for good with no processor time used, "die<n>" ends as the emulator ends a process.
+    echo "$*" >>"$SCRATCH/writes"
+    call=$(wc -l <"$SCRATCH/writes")
+    case " $(cat "$SCRATCH/part") " in
+      *" stop$call "*) exec sleep 600 ;;
+      *" die$call "*) exit 139 ;;
+      *" fail "*) exit 1 ;;
+    esac
+    exit 0 ;;
   *fake_tests.exe)
     # As Wine does, a command line past a Windows one's 32,767 characters starts nothing.
     line="$*"
@@ -67,7 +78,7 @@ case "$1" in
 esac
 exit 0
 EOF
-printf '#!/bin/bash\nexit 0\n' >"$SCRATCH/bin/wineserver"
+printf '#!/bin/bash\n[ "$1" != -k ] || echo ended >>"$SCRATCH/ended"\nexit 0\n' >"$SCRATCH/bin/wineserver"
 chmod +x "$SCRATCH/bin/wine" "$SCRATCH/bin/wineserver"
 export PATH="$SCRATCH/bin:$PATH" SCRATCH
 export WINEPREFIX="$SCRATCH/prefix" BUILD_DIR="$SCRATCH"
@@ -149,6 +160,22 @@ check "runner: a crash with no sign of the emulator runs once" 1_0_1 "$(runner_w
 check "runner: a program that always dies stops at the tries given" 5_4_1 \
   "$(runner_with die1 die2 die3 die4 die5 die6)"
 check "runner: natively a death runs once" 1_0_139 "$(SORAHANE_EMULATED_I386="" runner_with die1)"
+
+# The set-up's registry writes: one that stops or dies inside the emulator is made again after
+# its session is ended; one that fails by itself is made once.
+setting_with() {  # <part> ... : prints the writes made, the sessions ended and the write's code
+  echo "$*" >"$SCRATCH/part"
+  rm -f "$SCRATCH/writes" "$SCRATCH/ended"
+  ( SORAHANE_SETTING_STOP_LIMIT=1 sorahane_wine_setting reg add 'HKCU\Software\Test' /v Value /d 1 /f \
+      2>"$SCRATCH/setting.log"
+    code=$?
+    echo "$(count "$SCRATCH/writes")_$(count "$SCRATCH/ended")_$code" )
+}
+check "setting: a write that stopped inside the emulator is made again" 2_1_0 "$(setting_with stop1)"
+check "setting: a second death is made again too" 3_2_0 "$(setting_with die1 stop2)"
+check "setting: a write that fails by itself is made once" 1_0_1 "$(setting_with fail)"
+check "setting: three stopped writes end the tries" 3_3_1 "$(setting_with stop1 stop2 stop3)"
+check "setting: natively a failure is made once" 1_0_139 "$(SORAHANE_EMULATED_I386="" setting_with die1)"
 
 [ "$failed" = 0 ] && echo "every case passed"
 exit "$failed"
