@@ -227,13 +227,14 @@ sorahane_ticks_of() {
 # the tests and the set-up start keeps busy. While <pid> runs, watches the processes whose
 # environment holds <entry> (NAME=value, handed on by Wine to the processes a program starts);
 # once they have used under a second of processor time in <limit> seconds, adds <line> to <file>
-# (when given), ends them and answers 0; answers 1 when <pid> ended first.
+# (when given), ends them and answers 0; answers 1 when <pid> ended first. It looks every
+# SORAHANE_STOP_LOOK seconds (5).
 sorahane_end_when_stopped() {
   local pid="$1" entry="$2" limit="$3" file="${4:-}" line="${5:-}" since ticks last busy proc
   last="$(sorahane_ticks_of "$entry")"
   since="$(date +%s)"
   while kill -0 "$pid" 2>/dev/null; do
-    sleep 5
+    sleep "${SORAHANE_STOP_LOOK:-5}"
     ticks="$(sorahane_ticks_of "$entry")"
     busy=$((ticks - last))
     # Less than before when a process ended: that is a change too.
@@ -249,6 +250,27 @@ sorahane_end_when_stopped() {
   return 1
 }
 
+# Runs <command> with a bound of <limit> seconds; under the emulation it is also ended once its
+# processes (marked by <name>) used under a second of processor time in <stop limit> seconds
+# (above). Answers the command's code: 124 past its bound, 137 ended by the watch.
+#   sorahane_run_watched <limit> <stop limit> <name> <command...>
+sorahane_run_watched() {
+  local limit="$1" stop="$2" mark="SORAHANE_RUN_MARK=$3.$$.$RANDOM" run watch code=0
+  shift 3
+  if [ -z "${SORAHANE_EMULATED_I386:-}" ]; then
+    timeout -k 10 "$limit" "$@" >/dev/null 2>&1 </dev/null || code=$?
+    return "$code"
+  fi
+  env "$mark" timeout -k 10 "$limit" "$@" >/dev/null 2>&1 </dev/null &
+  run=$!
+  sorahane_end_when_stopped "$run" "$mark" "$stop" &
+  watch=$!
+  wait "$run" || code=$?
+  kill "$watch" 2>/dev/null
+  wait "$watch" 2>/dev/null
+  return "$code"
+}
+
 # Makes the Wine prefix. Each step has a bound: under qemu's i386 emulation one of Wine's set-up
 # programs (rundll32 running setupapi's InstallHinfSection) has been seen to run for 21 minutes
 # and more, and wineboot waits on it. A creation that passes its bound or leaves no registry is
@@ -262,21 +284,10 @@ sorahane_create_prefix() {
   limit="${SORAHANE_PREFIX_TIME_LIMIT:-$limit}"
   for try in $(seq "$tries"); do
     echo "== creating the Wine prefix"
+    # A creation the emulator stopped uses no processor time (above): ended after a minute and a
+    # half of that, as one past its bound is (137).
     code=0
-    if [ -n "${SORAHANE_EMULATED_I386:-}" ]; then
-      # A creation the emulator stopped uses no processor time (above): ended after a minute and
-      # a half of that, as one past its bound is (137).
-      local mark="SORAHANE_RUN_MARK=prefix.$$.$try"
-      env "$mark" timeout -k 10 "$limit" wineboot -i >/dev/null 2>&1 &
-      local boot=$!
-      sorahane_end_when_stopped "$boot" "$mark" 90 &
-      local watch=$!
-      wait "$boot" || code=$?
-      kill "$watch" 2>/dev/null || true
-      wait "$watch" 2>/dev/null || true
-    else
-      timeout -k 10 "$limit" wineboot -i >/dev/null 2>&1 || code=$?
-    fi
+    sorahane_run_watched "$limit" 90 prefix wineboot -i || code=$?
     # The desktop and device processes may stay up: end the session, then the server saves the
     # new registry as it stops.
     timeout -k 10 120 wineboot -e >/dev/null 2>&1 || true
@@ -306,17 +317,10 @@ sorahane_wine_setting() {
     wine "$@" >/dev/null 2>&1 </dev/null
     return
   fi
-  local try code mark write watch
+  local try code
   for try in 1 2 3; do
-    mark="SORAHANE_RUN_MARK=setting.$$.$try.$RANDOM"
-    env "$mark" timeout -k 10 240 wine "$@" >/dev/null 2>&1 </dev/null &
-    write=$!
-    sorahane_end_when_stopped "$write" "$mark" "${SORAHANE_SETTING_STOP_LIMIT:-90}" &
-    watch=$!
     code=0
-    wait "$write" || code=$?
-    kill "$watch" 2>/dev/null
-    wait "$watch" 2>/dev/null
+    sorahane_run_watched 240 "${SORAHANE_SETTING_STOP_LIMIT:-90}" setting wine "$@" || code=$?
     # 124 and 137: its bound or the watch ended it; 128 and above, the emulator's death.
     [ "$code" = 124 ] || [ "$code" -ge 128 ] || return "$code"
     echo "== the set-up's wine $1 stopped or died inside the emulator (try $try ended with $code); its session ended" >&2

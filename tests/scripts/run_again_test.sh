@@ -166,7 +166,7 @@ check "runner: natively a death runs once" 1_0_139 "$(SORAHANE_EMULATED_I386="" 
 setting_with() {  # <part> ... : prints the writes made, the sessions ended and the write's code
   echo "$*" >"$SCRATCH/part"
   rm -f "$SCRATCH/writes" "$SCRATCH/ended"
-  ( SORAHANE_SETTING_STOP_LIMIT=1 sorahane_wine_setting reg add 'HKCU\Software\Test' /v Value /d 1 /f \
+  ( SORAHANE_SETTING_STOP_LIMIT=1 SORAHANE_STOP_LOOK=0.2 sorahane_wine_setting reg add 'HKCU\Software\Test' /v Value /d 1 /f \
       2>"$SCRATCH/setting.log"
     code=$?
     echo "$(count "$SCRATCH/writes")_$(count "$SCRATCH/ended")_$code" )
