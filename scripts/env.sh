@@ -614,6 +614,50 @@ sorahane_make_demo_game() {
   done
 }
 
+# The sample game holds each of its pictured phases while that phase's file is in the game folder
+# (tools/demo_game/MAIN.sob.txt): the opening's, and the scene's run on after a quick load
+# (HOLDLOAD). Made here, before the game starts, for the pictures below and scripts/demo_screens,
+# which remove each once it is taken.
+sorahane_hold_demo_phases() {
+  local game="$1" hold
+  for hold in HOLDWIPE HOLDSOB HOLDFADE HOLDQUAKE HOLDREST HOLDLOAD; do
+    : >"$game/$hold.TXT" || return 1
+  done
+}
+
+# The pictures of the sample game's opening (scripts/demo_screenshot), each taken while the game
+# holds its phase (above): <out>/transition, the opening transition part way; <out>/sob, the SOB
+# message window; <out>/effects/<sp_fade|quake|rest>, the named effects; <out> itself, the scene
+# once it waits for its click. Each picture is taken again until its check in tests/game/app/
+# passes. Fails when the game's window did not appear for a picture.
+#   sorahane_demo_opening_shots <window title> <game process> <game folder> <out folder>
+sorahane_demo_opening_shots() {
+  local title="$1" process="$2" game="$3" out="$4" status=0 effect
+  # Under the emulation the window may take longer than the minute the picture script waits.
+  for _ in $(seq 600); do
+    xdotool search --name "^${title}\$" >/dev/null 2>&1 && break
+    kill -0 "$process" 2>/dev/null || break
+    sleep 0.5
+  done
+  sorahane_demo_held_shot "$out/transition" HOLDWIPE check_transition_shot.sh || status=1
+  sorahane_demo_held_shot "$out/sob" HOLDSOB check_sob_shot.sh || status=1
+  sorahane_demo_held_shot "$out/effects/sp_fade" HOLDFADE check_effects_shot.sh sp_fade || status=1
+  sorahane_demo_held_shot "$out/effects/quake" HOLDQUAKE check_effects_shot.sh quake || status=1
+  sorahane_demo_held_shot "$out/effects/rest" HOLDREST check_effects_shot.sh rest || status=1
+  sorahane_demo_held_shot "$out" "" check_demo_shot.sh || status=1
+  return "$status"
+}
+# One of them, of the caller's title, process and game: <folder> <hold file's name or nothing>
+# <check script> [its words...].
+sorahane_demo_held_shot() {
+  local folder="$1" hold="$2" check="$3"
+  shift 3
+  mkdir -p "$folder"
+  rm -f "$folder/window.png" "$folder/screenshot.png"
+  DEMO_SHOT_HOLD="${hold:+$game/$hold.TXT}" \
+    "$ROOT/scripts/demo_screenshot" "$title" "$process" "$folder" "$ROOT/tests/game/app/$check" "$@"
+}
+
 # For the program tests: answers the game's click waits with a click a second
 # (scripts/demo_clicks) until the game, a child of the caller's shell, ends; answers its code.
 sorahane_click_until_end() {

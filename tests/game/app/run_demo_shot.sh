@@ -1,9 +1,10 @@
 #!/bin/bash
 # The sample game's picture test: makes the sample game, runs SORAHANE.exe on the test's display,
-# takes a picture of the game area half way through its opening transition (drawn in mode 2 on the
+# takes a picture of the game area part way through its opening transition (drawn in mode 2 on the
 # DirectDraw back buffer), one while the script's SOB message window shows, one each of its
 # named effects (the disc glided by "sp_fade", the quake, the screen at rest after it) and another
-# once the TGS scene waits for its click; saves the scene with the quick-save key and loads it with
+# once the TGS scene waits for its click, the game holding each of them until it is taken
+# (sorahane_demo_opening_shots in scripts/env.sh); saves the scene with the quick-save key and loads it with
 # the quick-load key, and pictures the restored screen once the line has run again; goes on to the scene's second line and pictures its history
 # screen and its system menu, then its choice of two (as scripts/demo does), then answers the wait with a click a second
 # (scripts/demo_clicks). The game must end with code
@@ -34,33 +35,15 @@ while :; do
   try=$((try + 1))
   sorahane_try_began
   mkdir -p "$OUT"
-  rm -f "$OUT/window.png" "$OUT/screenshot.png"
   if ! sorahane_make_demo_game "$log" "$game" single; then
     echo "the game was not made"; cat "$log"; exit 1
   fi
+  sorahane_hold_demo_phases "$game" || { echo "the hold files were not made"; exit 1; }
   (cd "$game" && exec timeout -k 20 420 wine SORAHANE.exe) >>"$log" 2>&1 &
   runner=$!
-  # First the SOB message window the script shows before its scene, then the scene.
-  # Under emulation the window may take longer than the minute the picture script waits for it.
-  for _ in $(seq 600); do
-    xdotool search --name "^${title}\$" >/dev/null 2>&1 && break
-    kill -0 "$runner" 2>/dev/null || break
-    sleep 0.5
-  done
-  # The opening transition, drawn in mode 2 on the DirectDraw back buffer, half way.
-  mkdir -p "$OUT/transition"
-  rm -f "$OUT/transition/window.png" "$OUT/transition/screenshot.png"
-  "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/transition" "$ROOT/tests/game/app/check_transition_shot.sh"
-  mkdir -p "$OUT/sob"
-  rm -f "$OUT/sob/window.png" "$OUT/sob/screenshot.png"
-  "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/sob" "$ROOT/tests/game/app/check_sob_shot.sh"
-  # Then the named effects: the disc glided by "sp_fade", the quake and the screen at rest after it.
-  for effect in sp_fade quake rest; do
-    mkdir -p "$OUT/effects/$effect"
-    rm -f "$OUT/effects/$effect/window.png" "$OUT/effects/$effect/screenshot.png"
-    "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT/effects/$effect" "$ROOT/tests/game/app/check_effects_shot.sh" "$effect"
-  done
-  "$ROOT/scripts/demo_screenshot" "$title" "$runner" "$OUT" "$ROOT/tests/game/app/check_demo_shot.sh"
+  # The opening's pictures: the transition part way, the SOB message window, the named effects and
+  # the scene, each held by the game until it is taken.
+  sorahane_demo_opening_shots "$title" "$runner" "$game" "$OUT"
   # On the second line, the history screen and the system menu, opened by their keys.
   rm -rf "$OUT/history" "$OUT/menu" "$OUT/restored" "$OUT/choice"
   screens=0
