@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "framework/runtime/time_point.h"
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -13,6 +15,9 @@ public:
     // Ticks per second of the high-resolution counter; 0 when there is none.
     virtual std::int64_t CounterFrequency() = 0;
     virtual std::int64_t Counter() = 0;
+
+    // The millisecond clock's reading as a point, for comparisons with spans.
+    TimePoint Now() { return TimePoint::FromClock(Milliseconds()); }
 };
 
 // The system's clocks: CurrentTimeMs and QueryPerformanceCounter.

@@ -42,6 +42,14 @@ public:
     // The milliseconds of a span that ends (0 for one that runs until stopped).
     constexpr std::uint32_t Ms() const { return m_ms; }
     constexpr bool IsZero() const { return !m_endless && m_ms == 0; }
+    // `count` times the span: the one way from a count and a span to a longer span. Empty when the
+    // product passes the longest span; a span that runs until stopped stays so, and a count that
+    // means "until stopped" is the caller's to read before it asks.
+    std::optional<TimeSpan> Times(std::uint32_t count) const;
+    // The sum of two spans (a length made of parts: a fade-in, a hold and a fade-out): empty past
+    // the longest span; until stopped when either part is.
+    std::optional<TimeSpan> Plus(TimeSpan other) const;
+
     // `parts` of the `whole` equal shares of an ending span, each share rounded down (parts at
     // most whole, so the result is no longer than the span).
     TimeSpan Share(std::uint32_t parts, std::uint32_t whole) const;

@@ -1,0 +1,36 @@
+#include "framework/runtime/time_point.h"
+
+Elapsed TimePoint::Since(TimePoint earlier) const {
+    const std::int32_t difference = static_cast<std::int32_t>(m_word - earlier.m_word);
+    return Elapsed(difference > 0 ? static_cast<std::uint32_t>(difference) : 0u);
+}
+
+TimePoint TimePoint::After(TimeSpan span) const { return TimePoint(m_word + span.Ms()); }
+
+TimePoint TimePoint::After(Elapsed elapsed) const { return TimePoint(m_word + elapsed.Ms()); }
+
+std::int64_t Elapsed::Fraction(TimeSpan span, std::int64_t scale) const {
+    if (span.IsEndless()) return 0;
+    if (m_ms >= span.Ms()) return scale;
+    return static_cast<std::int64_t>(m_ms) * scale / static_cast<std::int64_t>(span.Ms());
+}
+
+std::uint32_t Elapsed::Cycles(TimeSpan span) const {
+    if (span.IsEndless() || span.Ms() == 0) return 0;
+    return m_ms / span.Ms();
+}
+
+Elapsed Elapsed::Within(TimeSpan span) const {
+    if (span.IsEndless() || span.Ms() == 0) return *this;
+    return Elapsed(m_ms % span.Ms());
+}
+
+TimeSpan Elapsed::Left(TimeSpan span) const {
+    if (span.IsEndless() || m_ms >= span.Ms()) return span.IsEndless() ? span : TimeSpan::Zero();
+    return *TimeSpan::FromWord(static_cast<std::int32_t>(span.Ms() - m_ms));
+}
+
+TimeSpan Elapsed::AsSpan() const {
+    const std::uint32_t ms = m_ms > TimeSpan::kLongestMs ? TimeSpan::kLongestMs : m_ms;
+    return *TimeSpan::FromWord(static_cast<std::int32_t>(ms));
+}
