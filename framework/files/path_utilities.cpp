@@ -47,7 +47,7 @@ void ConvertSlashes(char* from) {
 }
 
 bool CopyBounded(char* out, const char* text) {
-    const std::size_t length = std::strlen(text);
+    const std::size_t length = strnlen(text, kPathCapacity);
     if (length >= kPathCapacity) return false;
     std::memcpy(out, text, length + 1);
     return true;
@@ -58,7 +58,9 @@ bool CopyBounded(char* out, const char* text) {
 std::int32_t MakeFullPath(char* out, const char* name, const char* base) {
     if (!out) return 0;
     out[0] = '\0';
-    if (!name) return 0;
+    // A name no path can hold is refused before anything reads it to its end: the name may be a
+    // caller's text whose 0 lies who knows how far on, or nowhere readable.
+    if (!name || strnlen(name, kPathCapacity) >= kPathCapacity) return 0;
     if ((name[0] == '\\' && name[1] == '\\') || HoldsColon(name)) {
         if (!CopyBounded(out, name)) return 0;
         ConvertSlashes(out);

@@ -1,6 +1,9 @@
 #include <bitset>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_op_operands.h"
@@ -32,6 +35,61 @@ TgsWordRead ReadTextOperand(TgsTextReader& reader, std::uint8_t type, std::uint3
     operand[1] = reinterpret_cast<std::uint32_t>(reader.p);
     reader.Skip(length);
     return TgsWordRead::kRead;
+}
+
+// The texts of the instruction being run, each copied as it is read. An inline text lies in the
+// module's image and a value text in other script memory, both of which the SOB code of a later
+// operand, a wait's system script or a "[s" block may write over (even a text's 0): the op reads
+// only these copies, whose 0 is always where the copy ends. They are script memory that scripts
+// may read and never write, so that what the op hands them to (an effect, which reads its words
+// by the scripts' rule) takes them as it took the texts; they go when the op has returned.
+class HeldTexts {
+public:
+    explicit HeldTexts(TgsHost& host) : m_host(host) {}
+    ~HeldTexts() {
+        for (const std::unique_ptr<char[]>& text : m_texts) m_host.UnregisterMemory(text.get());
+    }
+    HeldTexts(const HeldTexts&) = delete;
+    HeldTexts& operator=(const HeldTexts&) = delete;
+
+    // The copy of `length` bytes from `text` and a 0; null without memory for it.
+    const char* Hold(const char* text, std::size_t length) {
+        std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+        if (!copy) return nullptr;
+        std::memcpy(copy.get(), text, length);
+        copy[length] = 0;
+        try {
+            m_texts.reserve(m_texts.size() + 1);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        m_host.RegisterMemory(copy.get(), length + 1, false);
+        m_texts.push_back(std::move(copy));
+        return m_texts.back().get();
+    }
+
+private:
+    TgsHost& m_host;
+    std::vector<std::unique_ptr<char[]>> m_texts;
+};
+
+// Puts the copy of a string operand in place of its word, at once, before any later operand's
+// code runs: `readTo` is the reader just
+// past the operand (an inline text's 0 is its last byte before it). False for a value text that
+// is no text by the scripts' rule, or without memory for the copy.
+bool HoldText(TgsHost& host, std::uint32_t* operand, bool valueText, const std::uint8_t* readTo, HeldTexts& held) {
+    if (!TgsIsString(operand[0]) || operand[1] == 0) return true;
+    const char* const text = reinterpret_cast<const char*>(operand[1]);
+    std::size_t length = 0;
+    if (valueText) {
+        if (!host.TextLength(operand[1], &length, 0x7FFFFFFF)) return false;
+    } else {
+        length = static_cast<std::size_t>(reinterpret_cast<const char*>(readTo) - text) - 1;
+    }
+    const char* const copy = held.Hold(text, length);
+    if (!copy) return false;
+    operand[1] = reinterpret_cast<std::uint32_t>(copy);
+    return true;
 }
 
 }  // namespace
@@ -77,14 +135,9 @@ TgsWordRead TgsFrame::ReadOperand(TgsTextReader& reader, std::uint32_t* operand,
     if (source == 1) return ReadTextOperand(reader, type, operand);
     *ranCode = source == 3;
     *valueText = TgsIsString(operand[0]);
-    const TgsWordRead read = ReadValueWord(reader, source, operand[1]);
-    if (read != TgsWordRead::kRead) return read;
-    // A string operand given as a value (an immediate, an element or an expression) is read
-    // as text by the ops: it must be a text by the scripts' rule.
-    if (TgsIsString(operand[0]) && operand[1] != 0 && !IsReadableText(m_host, operand[1])) {
-        return TgsWordRead::kDamaged;
-    }
-    return TgsWordRead::kRead;
+    // A string operand given as a value (an immediate, an element or an expression) must be a
+    // text by the scripts' rule: the caller checks it as it copies it.
+    return ReadValueWord(reader, source, operand[1]);
 }
 
 std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
@@ -116,24 +169,29 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
     const std::uint32_t base = m_operands.top;
     if (2u * count > TgsOperandArea::kWords - base) return Damaged();
     std::uint32_t* const operands = m_operands.words + base;
-    // An expression operand runs SOB code, which may free, refill or unload what a text read
-    // before it lies in: those texts are checked again once the last operand is read, and no
-    // script code runs between that check and the op.
+    // Each text operand is copied as it is read, so that the SOB code of a later operand cannot
+    // change what the op reads. That code may also free, refill or unload what a value text read
+    // before it lies in: the script's word for such a text is checked again once the last operand
+    // is read, and one that names no text any more is refused as a damaged module's, as it would
+    // have been had it been given so.
+    HeldTexts held(m_host);
     std::bitset<256> valueTexts;
+    std::uint32_t givenWords[256] = {};
     std::uint32_t readBeforeCode = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         bool valueText = false;
         bool ranCode = false;
-        const TgsWordRead read = ReadOperand(reader, operands + 2 * i, &valueText, &ranCode);
+        std::uint32_t* const operand = operands + 2 * i;
+        const TgsWordRead read = ReadOperand(reader, operand, &valueText, &ranCode);
         if (read == TgsWordRead::kDamaged) return Damaged();
         if (read == TgsWordRead::kEnded) return nullptr;
         valueTexts[i] = valueText;
+        givenWords[i] = operand[1];
         if (ranCode) readBeforeCode = i;
+        if (!HoldText(m_host, operand, valueText, reader.p, held)) return Damaged();
     }
     for (std::uint32_t i = 0; i < readBeforeCode; ++i) {
-        if (valueTexts[i] && operands[2 * i + 1] != 0 && !IsReadableText(m_host, operands[2 * i + 1])) {
-            return Damaged();
-        }
+        if (valueTexts[i] && givenWords[i] != 0 && !IsReadableText(m_host, givenWords[i])) return Damaged();
     }
     m_operands.top = base + 2u * count;
     if (s_opWatch) s_opWatch(opcode, false);

@@ -4,10 +4,13 @@
 // the message window's command decoder) recorded: an operand past it is omitted. An operand
 // whose type word is 0 is omitted too where the opcode table names a default (immediates are
 // stored with type 0). A string is an operand with the string bit and a non-null pointer; a
-// label (0xFF) is never a string. The executor checked each string by the scripts' text rule
-// after the instruction's last operand was read (a message window's embedded op gets copies), so
-// it is readable when the op starts; an op that then runs script code (a click wait, where the
-// player's save screen runs the system scripts) uses copies taken before it.
+// label (0xFF) is never a string. A string's pointer is never the script's: the executor copies
+// each text operand into storage of the op's own the moment it reads it, whether the instruction
+// holds the text or gives it as a value (a value by the scripts' text rule), and a message
+// window's embedded op gets copies too. So no later operand's code, no wait's system script and
+// no "[s" block can change a text the op was given, and each text ends at its copy's 0: whatever
+// reads it (a picture or module loader, the file system) stays within it. The copies live until
+// the op returns; what an op keeps longer it copies itself.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +39,7 @@ public:
         return Given(k) ? static_cast<std::int32_t>(m_words[2 * k + 1]) : otherwise;
     }
     bool Flag(std::uint32_t k) const { return Int(k) != 0; }
-    // The string, or null for an operand that is omitted or 0. Any other value where a text is
+    // The string as it was fixed when read, or null for an operand that is omitted or 0. Any other value where a text is
     // due is refused as a damaged module's: TgsRefusedText ends the op before it acts, since ops
     // read their operands before they call on anything.
     const char* Text(std::uint32_t k) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -27,6 +28,9 @@ public:
     bool textRead = false;
     bool slotExists = true;
     bool slotEmpty = false;
+    // Run as ShowChoices starts, before it takes the choices: what the frame's click wait before
+    // the list may do (the system scripts it runs).
+    std::function<void()> beforeChoices;
 
     std::string Joined() const {
         std::string all;
@@ -58,6 +62,7 @@ public:
         return static_cast<std::int32_t>(Result("ChoiceWait"));
     }
     std::int32_t ShowChoices(const char* const* choices, std::int32_t count, std::int32_t flagBase) override {
+        if (beforeChoices) beforeChoices();
         std::vector<std::string> args;
         for (std::int32_t i = 0; i < count; ++i) args.push_back(Arg(choices[i]));
         args.push_back(Arg(count));

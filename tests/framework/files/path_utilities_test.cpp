@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
 #include <string>
 
@@ -47,6 +49,37 @@ TEST(PathUtilitiesTest, MakeFullPathCases) {
     }
     char out[kPathCapacity];
     EXPECT_EQ(0, MakeFullPath(out, nullptr, "C:\\"));
+}
+
+// A name is a caller's text, which may run on with no 0 up to memory no one can read (a scene's
+// name whose 0 a script wrote over, at the end of its module): the name is refused once it is
+// longer than any path, and nothing reads on to the page that ends it.
+TEST(PathUtilitiesTest, ANameWithoutItsZeroIsRefusedBeforeTheUnreadablePageAfterIt) {
+    char* const pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old));
+    const struct {
+        const char* what;
+        char first;
+        const char* base;
+    } rows[] = {
+        {"a relative name", 'n', "C:\\G\\"},
+        {"a name with a drive", 'C', nullptr},
+        {"a UNC name", '\\', "C:\\G\\"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::memset(pages, 'n', 4096);
+        char* const name = pages + 4096 - 2 * kPathCapacity;
+        name[0] = row.first;
+        if (row.first == 'C') name[1] = ':';
+        if (row.first == '\\') name[1] = '\\';
+        char out[kPathCapacity] = "garbage";
+        EXPECT_EQ(0, MakeFullPath(out, name, row.base));
+        EXPECT_STREQ("", out);
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 struct CutCase {

@@ -10,10 +10,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "framework/images/image_loader_host.h"
 #include "game/save/save_file_format.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/framework/plugin_test_files.h"
@@ -117,6 +119,201 @@ TEST(ProgramHeldTexts, ASceneTitleWhoseTextGoesInTheNextOperandIsRefused) {
         EXPECT_EQ(0, frame.Var(12)) << "the block's save";
         EXPECT_EQ(row.text, Title(blockFile));
         EXPECT_EQ(row.text, std::string(made->SceneTitle()));
+    }
+}
+
+// The SOB code of an expression operand that writes one byte, 'X', over the 0 of the inline text
+// operand just before it: the text's 0 lies 5 bytes before the code (the expression's type and
+// source bytes and its code length come between).
+const char kOverTheZero[] =
+    "here: sub here, 5, var:14\n"
+    "mov 88, var:15\n"
+    "mov 1, var:16\n"
+    "cmd cmd:79, var:14, var:13\n";
+
+// An inline title (op 18's text stored in the instruction) lies in the module's image, which the
+// SOB code of a later operand may write: the op takes the title as it was when read. The save made
+// after it is titled with it, and the control, whose code leaves it alone, too.
+TEST(ProgramHeldTexts, AnInlineTitleIsTheOneReadThoughALaterOperandWritesOverItsZero) {
+    const char kGoodTitle[] = "GOODTITLE";
+    const struct {
+        const char* what;
+        const char* next;
+    } rows[] = {
+        {"the next operand writes over the title's 0", kOverTheZero},
+        {"the next operand leaves it alone", kLeaveAlone},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        TobWriter scene;
+        scene.Label("start");
+        scene.Instruction(18, TobCondition::Always(),
+                          {TobOperand::String(kGoodTitle), TobOperand::Expression(Block(row.next))});
+        scene.Inline(Block(SaveInto(kBlockBank, "var:12")));
+        FrameScene frame("InlineTitle" + std::to_string(&row - rows),
+                         LoadingPrepare("mov " + std::to_string(kUnanswered) + ", var:12\n"), scene, "", nullptr,
+                         [&](GameFolder& game) {
+                             testsupport::WriteFile(game.Game() + "SCRIPT\\TGS_INIT.DAT",
+                                                    testsupport::TgsInitFile({{"SCENE", 8, 8}}));
+                         });
+        const std::string blockSave = frame.scene.Engine().Saves().FilePath(kBlockBank, 0);
+        DeleteFileA(blockSave.c_str());
+        frame.Play();
+        const std::vector<std::uint8_t> blockFile = testsupport::ReadFile(blockSave);
+        DeleteFileA(blockSave.c_str());
+        EXPECT_EQ(0u, frame.scene.MainWord("made"));
+        EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the run's end";
+        EXPECT_EQ(0, frame.Var(12)) << "the block's save";
+        EXPECT_EQ(kGoodTitle, Title(blockFile));
+        TgsFrame* const made = TgsFrame::Current();
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(kGoodTitle, std::string(made->SceneTitle()));
+    }
+}
+
+// The bytes of a TOB from `from` on: where `pattern` starts (the last place), or npos.
+std::size_t FindLast(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& pattern) {
+    const auto at = std::find_end(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    return at == bytes.end() ? std::string::npos : static_cast<std::size_t>(at - bytes.begin());
+}
+
+// MAIN's part of the fill below: its address in var:9; it fills var:16 bytes from var:14 with
+// var:15, answers 0 and returns for the expression that jumped to it.
+const char kFillerInMain[] =
+    "mov filler, var:9\n"
+    "jmp overFiller\n"
+    "filler: cmd cmd:79, var:14, var:13\n"
+    "mov 0, sym:0\n"
+    "ret\n"
+    "overFiller:\n";
+
+// An expression whose code writes 'X' over every byte from the 0 of the inline text before it
+// (`back` bytes before its code) to the end of the module. Its code lies in what it writes, so it
+// jumps to MAIN's filler, which returns for it.
+testsupport::TobCode FillToTheEnd(std::uint32_t back, std::uint32_t bytes) {
+    return Block("here: sub here, " + std::to_string(back) +
+                 ", var:14\n"
+                 "mov 88, var:15\n"
+                 "mov " + std::to_string(bytes) +
+                 ", var:16\n"
+                 "copy var:9, jump+4\n"
+                 "jump: jmp 0\n");
+}
+
+// A scene module of exactly `size` bytes whose last instruction is op `opcode` with the inline
+// name `name` at `place` and, at `codePlace`, an expression: FillToTheEnd, or code that leaves the
+// module alone. Padding that a jump passes over comes first.
+std::vector<std::uint8_t> SceneEndingInAName(std::uint32_t opcode, const std::string& name, std::uint32_t place,
+                                             std::uint32_t codePlace, bool fill, std::uint32_t size) {
+    auto build = [&](std::uint32_t padding, std::uint32_t back, std::uint32_t bytes) {
+        TobWriter scene;
+        scene.Label("start");
+        scene.Instruction(8, TobCondition::Always(), {TobOperand::LabelRef("go")});
+        scene.Bytes(std::vector<std::uint8_t>(padding, 'P'));
+        scene.Label("go");
+        std::vector<TobOperand> operands(codePlace + 1, TobOperand::Omitted());
+        operands[place] = TobOperand::String(name);
+        operands[codePlace] = TobOperand::Expression(fill ? FillToTheEnd(back, bytes) : Block(kLeaveAlone));
+        scene.Instruction(opcode, TobCondition::Always(), operands);
+        return scene.Bytes();
+    };
+    const std::uint32_t padding = size - static_cast<std::uint32_t>(build(0, 0x11111111, 0x22222222).size());
+    std::vector<std::uint8_t> bytes = build(padding, 0x11111111, 0x22222222);
+    if (!fill) return bytes;
+    // The name's 0 and the code's start, found in the file as the placeholders left them.
+    std::vector<std::uint8_t> stored = {1, 1, static_cast<std::uint8_t>(name.size() + 1), 0};
+    stored.insert(stored.end(), name.begin(), name.end());
+    stored.push_back(0);
+    const std::size_t zero = FindLast(bytes, stored) + stored.size() - 1;
+    const std::vector<std::uint8_t> code = FillToTheEnd(0x11111111, 0x22222222).code;
+    const std::size_t codeAt = FindLast(bytes, code);
+    bytes = build(padding, static_cast<std::uint32_t>(codeAt - zero), static_cast<std::uint32_t>(size - zero));
+    EXPECT_EQ(codeAt, FindLast(bytes, FillToTheEnd(static_cast<std::uint32_t>(codeAt - zero),
+                                                    static_cast<std::uint32_t>(size - zero))
+                                          .code));
+    return bytes;
+}
+
+// What the frame held as an op returned, taken by the op watch.
+struct SeenAtTheOp {
+    std::uint32_t opcode = 0;
+    bool returned = false;
+    std::vector<std::string> resident;
+    std::string choice = "(none)";
+    std::string title;
+    std::uint32_t cached = 0;
+};
+SeenAtTheOp g_seen;
+
+void SeeTheOp(std::uint32_t opcode, bool returned) {
+    TgsFrame* const frame = TgsFrame::Current();
+    if (!returned || opcode != g_seen.opcode || !frame) return;
+    g_seen.returned = true;
+    for (const auto& module : frame->Modules().resident) g_seen.resident.push_back(module->name);
+    if (const TgsFrame::ShownChoice* const row = frame->ChoiceRow(0)) g_seen.choice = row->text;
+    g_seen.title = frame->SceneTitle();
+    g_seen.cached = g_imageLoaderHost ? g_imageLoaderHost->Cache().Count() : 0;
+}
+
+// An inline name at the end of a module whose image fills its own reserved block (1 MB and 64 KB,
+// handed memory's grain): a later operand writes over its 0 and every byte after it to the
+// module's end. Each op takes the name as it was read: op 90 preloads the picture, op 10 loads
+// the module, op 13 lists the choice, op 18 takes the title, and none reads on past the module
+// (where the next page may be no one's). The run then reads the text that was written and ends as
+// a damaged module's; the control, whose code leaves the module alone, ends.
+TEST(ProgramHeldTexts, AnInlineNameAtTheModulesEndIsTheOneReadThoughALaterOperandFillsToTheEnd) {
+    constexpr std::uint32_t kModuleSize = (1u << 20) + (1u << 16);
+    const struct {
+        const char* what;
+        std::uint32_t opcode;
+        const char* name;
+        std::uint32_t place;
+        std::uint32_t codePlace;
+    } ops[] = {
+        {"op 90: the picture preloaded", 90, "BG\\OTHER.ELG", 0, 1},
+        {"op 10: the module loaded", 10, "M", 0, 1},
+        {"op 13: the choice listed", 13, "CHOICE", 1, 9},
+        {"op 18: the title", 18, "GOODTITLE", 0, 1},
+    };
+    struct Unwatch {
+        ~Unwatch() { TgsFrame::SetOpWatch(nullptr); }
+    } unwatch;
+    TgsFrame::SetOpWatch(SeeTheOp);
+    for (const auto& op : ops) {
+        for (const bool fill : {true, false}) {
+            SCOPED_TRACE(std::string(op.what) + (fill ? ", filled to the end" : ", the control"));
+            SavedStartupGlobals saved;
+            const std::vector<std::uint8_t> module =
+                SceneEndingInAName(op.opcode, op.name, op.place, op.codePlace, fill, kModuleSize);
+            ASSERT_EQ(kModuleSize, module.size());
+            TobWriter m;
+            m.Label("m");
+            m.Text("m");
+            FrameScene frame("NameAtTheEnd" + std::to_string(op.opcode) + (fill ? "F" : "C"), kFillerInMain,
+                             TobWriter(), "", nullptr, [&](GameFolder& game) {
+                                 testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", module);
+                                 testsupport::WriteFile(game.Game() + "SCRIPT\\M.TOB", m.Bytes());
+                                 testsupport::WriteFile(game.Game() + "SCRIPT\\TGS_INIT.DAT",
+                                                        testsupport::TgsInitFile({{"SCENE", 8, 8}, {"M", 8, 8}}));
+                             });
+            ASSERT_NE(nullptr, g_imageLoaderHost);
+            if (!g_imageLoaderHost->Cache().Enabled()) g_imageLoaderHost->SetCacheLimit(16);
+            const std::uint32_t cached = g_imageLoaderHost->Cache().Count();
+            g_seen = SeenAtTheOp();
+            g_seen.opcode = op.opcode;
+            frame.Play();
+            EXPECT_EQ(0u, frame.scene.MainWord("made"));
+            EXPECT_EQ(fill ? static_cast<std::uint32_t>(kTgsDamagedScript) : 0u, frame.scene.MainWord("first"))
+                << "the run's end";
+            EXPECT_TRUE(g_seen.returned) << "the op returned";
+            switch (op.opcode) {
+            case 90: EXPECT_EQ(cached + 1, g_seen.cached) << "the picture in the cache"; break;
+            case 10: EXPECT_EQ(std::vector<std::string>{"M"}, g_seen.resident) << "the module loaded"; break;
+            case 13: EXPECT_EQ(op.name, g_seen.choice); break;
+            default: EXPECT_EQ(op.name, g_seen.title); break;
+            }
+        }
     }
 }
 

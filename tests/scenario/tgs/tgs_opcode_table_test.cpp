@@ -465,6 +465,22 @@ TEST_F(TgsOpcodeTableTest, ChoicesEndAtTheFirstOmittedOne) {
     EXPECT_EQ("ShowChoices(\"a\", \"b\", \"c\", 3, 4)", ops.Joined());
 }
 
+// Op 13's click wait before the list may run the system scripts (the player's save or settings
+// screen), which may write over the memory the choices were given in: the list shows them as
+// they were given.
+TEST_F(TgsOpcodeTableTest, ChoicesAreListedAsGivenThoughTheirMemoryChangesDuringTheWait) {
+    char given[2][8] = {"first", "second"};
+    std::uint32_t words[6] = {0, 0, 3, reinterpret_cast<std::uint32_t>(given[0]), 3,
+                              reinterpret_cast<std::uint32_t>(given[1])};
+    frame.Executor().operandCount = 3;
+    ops.beforeChoices = [&] {
+        std::memset(given, 'X', sizeof given);
+        given[1][7] = 0;
+    };
+    EXPECT_EQ(0, frame.RunOpInText(13, words));
+    EXPECT_EQ("ShowChoices(\"first\", \"second\", 2, 0)", ops.Joined());
+}
+
 // Op 13's frame sequence on the screen's choice list and the history.
 TEST_F(TgsOpcodeTableTest, ShowChoicesFillsTheListAndTheHistory) {
     testsupport::ChoiceListDouble list;
