@@ -17,6 +17,7 @@
 
 #include "framework/images/image_loader_host.h"
 #include "game/save/save_file_format.h"
+#include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/frame_scene.h"
@@ -314,6 +315,87 @@ TEST(ProgramHeldTexts, AnInlineNameAtTheModulesEndIsTheOneReadThoughALaterOperan
             default: EXPECT_EQ(op.name, g_seen.title); break;
             }
         }
+    }
+}
+
+// Frames the held choice's question stays shown before the player acts on it.
+constexpr int kQuestionSettles = 5;
+
+std::string QuestionShown(TgsFrame& frame) {
+    TgsMessageWindow* const window = frame.MessageWindow(0);
+    return window && window->Text() ? std::string(window->Text()) : std::string();
+}
+
+// Op 13 waits for a click on the question before it lists its choices; at that wait the player
+// opens the load screen, whose system script ("SaveLoad") writes 'B' over the script block the
+// choice was given in, and leaves the screen with nothing chosen. The choice is listed as it was
+// given; the control's script leaves the block alone.
+TEST(ProgramHeldTexts, AChoiceIsListedAsGivenThoughTheLoadScreensScriptWritesOverItDuringTheClickWait) {
+    const struct {
+        const char* what;
+        bool writes;
+    } rows[] = {
+        {"the load screen's script writes over the choice's block", true},
+        {"the load screen's script leaves it alone", false},
+    };
+    struct Unwatch {
+        ~Unwatch() { TgsFrame::SetOpWatch(nullptr); }
+    } unwatch;
+    TgsFrame::SetOpWatch(SeeTheOp);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        TobWriter scene;
+        scene.Label("start");
+        scene.Line();
+        scene.Text("Which?");
+        scene.Instruction(13, TobCondition::Always(), {TobOperand::Omitted(), TobOperand::Element(7, 0, 3)});
+        // var:11: 1 once the load screen's script ran.
+        const std::string loadScreen = std::string(row.writes ? "copy var:7, var:14\n"
+                                                                "mov 66, var:15\n"
+                                                                "mov 8, var:16\n"
+                                                                "cmd cmd:79, var:14, var:13\n"
+                                                              : "") +
+                                       "mov 1, var:11\n"
+                                       "stop\n"
+                                       "ret\n";
+        FrameScene frame("HeldChoice" + std::to_string(&row - rows), LoadingPrepare(kMakeBlock), scene, "",
+                         nullptr, [&](GameFolder& game) {
+                             testsupport::WriteFile(game.Game() + "SCRIPT\\TGS_INIT.DAT",
+                                                    testsupport::TgsInitFile({{"SCENE", 8, 8}}));
+                             testsupport::WriteFile(game.Game() + "SCRIPT\\SaveLoad.SOB",
+                                                    testsupport::AssembleSob(loadScreen).Sob0());
+                         });
+        KeyPress click{frame.scene.program, VK_RETURN};
+        std::int32_t loadScreenResult = 99;
+        int stage = 0;
+        int settled = 0;
+        frame.scene.program.AddFrameHand([&] {
+            TgsFrame* const current = TgsFrame::Current();
+            if (!current || !current->Screen()) return false;
+            switch (stage) {
+            case 0:  // the question waits for its click: the player opens the load screen
+                if (QuestionShown(*current) != "Which?" || ++settled < kQuestionSettles) return false;
+                loadScreenResult = current->RunButtonAction(4);
+                break;
+            case 1:  // and then clicks
+                if (!click.Step()) return false;
+                break;
+            default: return true;
+            }
+            ++stage;
+            return false;
+        });
+        g_seen = SeenAtTheOp();
+        g_seen.opcode = 13;
+        frame.Play();
+        EXPECT_EQ(2, stage) << "the hand stopped at this stage";
+        EXPECT_EQ(-1, loadScreenResult) << "the load screen left with nothing chosen";
+        EXPECT_EQ(1, frame.Var(11)) << "the load screen's script ran";
+        EXPECT_EQ(0u, frame.scene.MainWord("made"));
+        EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the run's end";
+        EXPECT_TRUE(g_seen.returned) << "op 13 returned";
+        EXPECT_EQ(kBlockText, g_seen.choice) << "the choice listed";
     }
 }
 
