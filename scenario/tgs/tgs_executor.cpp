@@ -73,10 +73,9 @@ private:
     std::vector<std::unique_ptr<char[]>> m_texts;
 };
 
-// Puts the copy of a string operand in place of its word, at once, before any later operand's
-// code runs: `readTo` is the reader just
-// past the operand (an inline text's 0 is its last byte before it). False for a value text that
-// is no text by the scripts' rule, or without memory for the copy.
+// Puts the copy of a string operand in place of its word at once, before any later operand's code
+// runs: `readTo` is the reader just past the operand (an inline text's 0 is its last byte before
+// it). False for a value text that is no text by the scripts' rule, or without memory for the copy.
 bool HoldText(TgsHost& host, std::uint32_t* operand, bool valueText, const std::uint8_t* readTo, HeldTexts& held) {
     if (!TgsIsString(operand[0]) || operand[1] == 0) return true;
     const char* const text = reinterpret_cast<const char*>(operand[1]);

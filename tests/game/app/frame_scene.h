@@ -11,6 +11,8 @@
 #include <string>
 
 #include "game/script/script_engine.h"
+#include "scenario/text/tgs_message_window.h"
+#include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/scene_program.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tools/content/content_files.h"
@@ -89,6 +91,12 @@ inline std::string ThreeScreens(const char* args, std::int32_t swapMode) {
            "mov " + std::to_string(swapMode) + ", var:3\n"
            "copy var:0, var:4\n"
            "mov var:1, var:6\n";
+}
+
+// The text the frame's first message window shows ("" without one).
+inline std::string FirstWindowText(TgsFrame& frame) {
+    TgsMessageWindow* const window = frame.MessageWindow(0);
+    return window && window->Text() ? std::string(window->Text()) : std::string();
 }
 
 struct FrameScene {

@@ -141,11 +141,6 @@ std::int32_t TakenChoice(TgsFrame& frame) {
     return -1;
 }
 
-std::string WindowText(TgsFrame& frame) {
-    TgsMessageWindow* const window = frame.MessageWindow(0);
-    return window && window->Text() ? std::string(window->Text()) : std::string();
-}
-
 // Row 0 taken as the player takes it from the keyboard: the list is no part the keys reach until
 // one is focused, so Down focuses its first row and Enter takes it. (The program's mouse reads the
 // system's buttons, which a test cannot press.) One step a frame; true once Enter is up again.
@@ -223,7 +218,7 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
             if (!current || !current->Screen()) return false;
             switch (stage) {
             case 0:  // the question waits for its click
-                if (WindowText(*current).empty() || ++settled < kSettleFrames) return false;
+                if (FirstWindowText(*current).empty() || ++settled < kSettleFrames) return false;
                 if (enter.Step()) break;
                 return false;
             case 1:  // the choice waits: what S shows; the game is saved at it
@@ -237,7 +232,7 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
                 if (take.Step()) break;
                 return false;
             case 3:  // the line after the choice: F1 loads the game saved at the choice
-                if (WindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
+                if (FirstWindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
                 taken[0] = TakenChoice(*current);
                 break;
             case 4:
@@ -250,7 +245,7 @@ TEST(ProgramFrameParts, TheWindowAndTheChoiceShowOnTheFramesScreenAfterItsCanvas
                 shown[1] = ShownOnTheScreen(*current);
                 break;
             case 7:
-                if (WindowText(*current) != "BBB") return false;
+                if (FirstWindowText(*current) != "BBB") return false;
                 taken[1] = TakenChoice(*current);
                 return ReadToTheEnd(scene, stage);
             }
@@ -320,7 +315,7 @@ TEST(ProgramFrameParts, AChoiceWhoseRowsCannotBeMadeEndsTheRun) {
             if (!current || !current->Screen()) return false;
             switch (stage) {
             case 0:  // the question waits for its click
-                if (WindowText(*current).empty() || ++settled < kSettleFrames) return false;
+                if (FirstWindowText(*current).empty() || ++settled < kSettleFrames) return false;
                 if (enter.Step()) break;
                 return false;
             case 1:  // a choice that waits is saved, and row 0 taken
@@ -332,7 +327,7 @@ TEST(ProgramFrameParts, AChoiceWhoseRowsCannotBeMadeEndsTheRun) {
                 if (take.Step()) break;
                 return false;
             case 3:  // the line after the choice: the row picture goes, and F1 loads the save
-                if (WindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
+                if (FirstWindowText(*current) != "BBB" || !testsupport::FileExists(quickSave)) return false;
                 if (!DeleteFileA(face.c_str())) return true;
                 break;
             case 4:

@@ -105,11 +105,6 @@ void TgsGameSize(GameFolder& game) {
     std::memcpy(&game.appSys[SettingsFiles::AppSys::kGameHeight], &size[1], sizeof size[1]);
 }
 
-std::string WindowText(TgsFrame& frame) {
-    TgsMessageWindow* const window = frame.MessageWindow(0);
-    return window && window->Text() ? std::string(window->Text()) : std::string();
-}
-
 // S (1024 x 576, a canvas with an overlay list) is the frame's screen and P its partner; page 0
 // shows FIELD. A block shows Q (242), and the scene waits on a transition of S: a page transition
 // and op 94, the quake filter and op 94, or a flash. Nobody presses anything: each wait ends and
@@ -189,7 +184,7 @@ TEST(ProgramFrameWaits, TheFadeOfALoadEndsWhileABlockShowsAnotherScreen) {
         if (!current || !current->Screen()) return false;
         switch (stage) {
         case 0:  // the line waits for its click
-            if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
+            if (FirstWindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
             break;
         case 1:  // saved and loaded
             if (!load.Step(*current)) return false;
@@ -300,7 +295,7 @@ TEST(ProgramFrameWaits, TheMenuOpensByItsKeyAfterTheCanvasMovedAndThePartnerWent
             if (!current || !current->Screen()) return false;
             switch (stage) {
             case 0:  // the line waits for its click
-                if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
+                if (FirstWindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
                 before = scene.App().Panel().Parts().size();
                 tooltipsOnTheShownCanvas = scene.App().PartGroup().Display() == current->Screen()->GetCanvas();
                 settled = 0;
@@ -363,7 +358,7 @@ TEST(ProgramFrameWaits, ABarButtonsTooltipAfterTheCanvasMovedShowsOnTheShownPage
             if (!current || !current->Screen()) return false;
             switch (stage) {
             case 0:  // the line waits for its click; the pointer goes down to the bar, which shows
-                if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
+                if (FirstWindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
                 scene.App().SetGameCursorPos(kAutoButtonX - 1, kAutoButtonY);
                 settled = 0;
                 break;
@@ -505,7 +500,7 @@ TEST(ProgramFrameWaits, ThePartsFollowANewCanvasAtTheAddressOfOneThatWent) {
     scene.program.AddFrameHand([&] {
         TgsFrame* const current = TgsFrame::Current();
         if (!current || !current->Screen()) return false;
-        if (WindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
+        if (FirstWindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
         Canvas* const shown = current->Screen()->GetCanvas();
         checked = true;
         atTheOldAddress = shown == bound;

@@ -17,7 +17,6 @@
 
 #include "framework/images/image_loader_host.h"
 #include "game/save/save_file_format.h"
-#include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/frame_scene.h"
@@ -62,6 +61,16 @@ std::string SaveInto(std::int32_t bank, const char* answer) {
     return "mov " + std::to_string(bank) + ", var:14\nmov 0, var:15\ncmd cmd:43, var:14, " + answer + "\n";
 }
 
+// Plays the scene and answers the save its block made (none left before or after).
+std::vector<std::uint8_t> PlayAndReadTheBlocksSave(FrameScene& frame) {
+    const std::string blockSave = frame.scene.Engine().Saves().FilePath(kBlockBank, 0);
+    DeleteFileA(blockSave.c_str());
+    frame.Play();
+    const std::vector<std::uint8_t> blockFile = testsupport::ReadFile(blockSave);
+    DeleteFileA(blockSave.c_str());
+    return blockFile;
+}
+
 std::string Title(const std::vector<std::uint8_t>& save) {
     if (save.size() <= SaveFileLayout::kTitleAt) return "(no save)";
     return std::string(reinterpret_cast<const char*>(&save[SaveFileLayout::kTitleAt]));
@@ -100,11 +109,7 @@ TEST(ProgramHeldTexts, ASceneTitleWhoseTextGoesInTheNextOperandIsRefused) {
                              CreateDirectoryA((game.Game() + "plugin").c_str(), nullptr);
                              ASSERT_TRUE(plugintest::CopyPlugin("test_sound.SLL", game.Game() + "plugin\\test_sound.SLL"));
                          });
-        const std::string blockSave = frame.scene.Engine().Saves().FilePath(kBlockBank, 0);
-        DeleteFileA(blockSave.c_str());
-        frame.Play();
-        const std::vector<std::uint8_t> blockFile = testsupport::ReadFile(blockSave);
-        DeleteFileA(blockSave.c_str());
+        const std::vector<std::uint8_t> blockFile = PlayAndReadTheBlocksSave(frame);
         EXPECT_EQ(0u, frame.scene.MainWord("made"));
         ASSERT_NE(0, frame.Var(7)) << "the title's word";
         TgsFrame* const made = TgsFrame::Current();
@@ -158,11 +163,7 @@ TEST(ProgramHeldTexts, AnInlineTitleIsTheOneReadThoughALaterOperandWritesOverIts
                              testsupport::WriteFile(game.Game() + "SCRIPT\\TGS_INIT.DAT",
                                                     testsupport::TgsInitFile({{"SCENE", 8, 8}}));
                          });
-        const std::string blockSave = frame.scene.Engine().Saves().FilePath(kBlockBank, 0);
-        DeleteFileA(blockSave.c_str());
-        frame.Play();
-        const std::vector<std::uint8_t> blockFile = testsupport::ReadFile(blockSave);
-        DeleteFileA(blockSave.c_str());
+        const std::vector<std::uint8_t> blockFile = PlayAndReadTheBlocksSave(frame);
         EXPECT_EQ(0u, frame.scene.MainWord("made"));
         EXPECT_EQ(0u, frame.scene.MainWord("first")) << "the run's end";
         EXPECT_EQ(0, frame.Var(12)) << "the block's save";
@@ -321,11 +322,6 @@ TEST(ProgramHeldTexts, AnInlineNameAtTheModulesEndIsTheOneReadThoughALaterOperan
 // Frames the held choice's question stays shown before the player acts on it.
 constexpr int kQuestionSettles = 5;
 
-std::string QuestionShown(TgsFrame& frame) {
-    TgsMessageWindow* const window = frame.MessageWindow(0);
-    return window && window->Text() ? std::string(window->Text()) : std::string();
-}
-
 // Op 13 waits for a click on the question before it lists its choices; at that wait the player
 // opens the load screen, whose system script ("SaveLoad") writes 'B' over the script block the
 // choice was given in, and leaves the screen with nothing chosen. The choice is listed as it was
@@ -375,7 +371,7 @@ TEST(ProgramHeldTexts, AChoiceIsListedAsGivenThoughTheLoadScreensScriptWritesOve
             if (!current || !current->Screen()) return false;
             switch (stage) {
             case 0:  // the question waits for its click: the player opens the load screen
-                if (QuestionShown(*current) != "Which?" || ++settled < kQuestionSettles) return false;
+                if (FirstWindowText(*current) != "Which?" || ++settled < kQuestionSettles) return false;
                 loadScreenResult = current->RunButtonAction(4);
                 break;
             case 1:  // and then clicks
