@@ -39,9 +39,9 @@ public:
         return Given(k) ? static_cast<std::int32_t>(m_words[2 * k + 1]) : otherwise;
     }
     bool Flag(std::uint32_t k) const { return Int(k) != 0; }
-    // The string as it was fixed when read, or null for an operand that is omitted or 0. Any other value where a text is
-    // due is refused as a damaged module's: TgsRefusedText ends the op before it acts, since ops
-    // read their operands before they call on anything.
+    // The string as it was fixed when read, or null for an operand that is omitted or 0. Any
+    // other value where a text is due is refused as a damaged module's: TgsRefusedText ends the
+    // op before it acts, since ops read their operands before they call on anything.
     const char* Text(std::uint32_t k) const {
         if (k >= m_count) {
             text_read_report::Operand(k, 0, false);
