@@ -121,13 +121,14 @@ TEST(ProgramFileBounds, AHeaderTextWithoutItsZeroIsRefused) {
         const std::uint32_t number = vars.AddNumber(0, 1234);
         const std::uint32_t text = vars.AddText(1, 0, 20, "start");
         const std::uint32_t into = vars.AddText(1, 0, 20, std::string(19, 'X'));
-        const std::string args = "write: .word name, var:" + std::to_string(number) + ", var:" + std::to_string(text) +
-                                 ", 0\n" "read: .word name, var:" + std::to_string(number) + ", var:" +
-                                 std::to_string(into) + "\n";
+        vars.AddNumber(1, 7);  // a saved variable, which selector 0 writes
+        const std::string args = "writeArgs: .word name, var:" + std::to_string(number) + ", var:" +
+                                 std::to_string(text) + ", 0\n" "readArgs: .word name, var:" +
+                                 std::to_string(number) + ", var:" + std::to_string(into) + "\n";
         ClockedGame game(std::string("BoundsVarsHeader") + (damaged ? "Damaged" : ""),
-                         "cmd cmd:31, write, written\n"
+                         "cmd cmd:31, writeArgs, written\n"
                          "stop\n"
-                         "cmd cmd:32, read, read\n"
+                         "cmd cmd:32, readArgs, read\n"
                          "stop\n"
                          "ret\n"
                          ".data\n"
