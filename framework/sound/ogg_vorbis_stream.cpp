@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "framework/sound/ogg_vorbis_dll.h"
+#include "framework/sound/sound_decoder_host.h"
 
 OggVorbisStream::OggVorbisStream(const KqVorbisEntryPoints& entry) : m_entry(entry) {}
 
@@ -38,11 +39,16 @@ std::int32_t OggVorbisStream::Open(FileStreamBase* stream) {
     m_format.nAvgBytesPerSec = m_format.nBlockAlign * m_format.nSamplesPerSec;
     m_format.wBitsPerSample = 16;
     m_format.cbSize = kPcmFormatRecordBytes;
-    const double seconds = m_entry.timeTotal(State(), -1);
-    m_length = seconds > 0 ? static_cast<std::uint32_t>(seconds * 1000) : 0;
+    // The totals come from the last page's granule position, which a damaged file may set to
+    // anything: they stay 64-bit until they are known to fit a decoder's sizes, and a stream
+    // that claims more than those can hold is refused rather than cut to a part of itself.
+    const double milliseconds = m_entry.timeTotal(State(), -1) * 1000;
     const ogg_int64_t samples = m_entry.pcmTotal(State(), -1);
+    const std::uint64_t bytes = samples > 0 ? static_cast<std::uint64_t>(samples) * m_format.nBlockAlign : 0;
+    if (bytes > kMostDecodedBytes || !(milliseconds <= static_cast<double>(kMostDecodedBytes))) return refuse(1);
+    m_length = milliseconds > 0 ? static_cast<std::uint32_t>(milliseconds) : 0;
     m_samples = samples > 0 ? static_cast<std::uint32_t>(samples) : 0;
-    m_dataSize = m_samples * m_format.nBlockAlign;
+    m_dataSize = static_cast<std::uint32_t>(bytes);
     m_dataStart = static_cast<std::uint32_t>(m_entry.rawTell(State()));
     return 0;
 }

@@ -195,6 +195,13 @@ SoundDecoder* SoundDecoderHost::OpenDecoder(const char* fileName, FileStreamBase
         }
         decoder = Search(fileName, stream);
         made.release();
+        // A plug-in's decoder whose claimed size or length is past what the buffers hold is
+        // refused; it has the stream, which goes with it.
+        if (decoder->DataSize() > kMostDecodedBytes || decoder->Length() > kMostDecodedBytes) {
+            decoder->DeletingDestructor(xm::kDeleteMemory);
+            decoder = nullptr;
+            throw kSllFailed;
+        }
     } catch (ESllErrorCode failure) {
         code = failure;
     } catch (...) {

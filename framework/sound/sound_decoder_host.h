@@ -46,6 +46,11 @@ struct SllDecoderRecord {
     std::shared_ptr<SllDecoderSource> source;  // owns decodeObject and module
 };
 
+// The most PCM bytes (and milliseconds) a decoder the host hands out may claim: a piece and its
+// intro still add up within 32 bits, and a size stays a positive script word. A decoder that
+// claims more is refused, as one that cannot read the file is.
+constexpr std::uint32_t kMostDecodedBytes = 0x7FFFFFFF;
+
 class SoundDecoderHost {
 public:
     SoundDecoderHost() = default;
@@ -74,7 +79,8 @@ public:
     // A new decoder, or null with an ESllErrorCode in *outCode. Without a stream the file is
     // opened here: streamed when `streaming` is set and the whole-file flag clear, else loaded
     // whole (an archive entry that cannot be streamed, a compressed one, is loaded whole too).
-    // A stream given by the caller stays the caller's when nothing accepts it.
+    // A stream given by the caller stays the caller's when nothing accepts it. A decoder that
+    // claims more than kMostDecodedBytes is refused (kSllFailed), its stream with it.
     virtual SoundDecoder* OpenDecoder(const char* fileName, FileStreamBase* stream,
                                       bool streaming, std::int32_t* outCode);
 

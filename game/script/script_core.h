@@ -170,8 +170,9 @@ public:
     // The variable-group file "TLOG" in the save folder, holding every flag array.
     void SetVariableGroupFileName(const char* name) { m_variableGroupFileName = name ? name : ""; }
     const std::string& VariableGroupFileName() const { return m_variableGroupFileName; }
-    // 0; 1 no name or the file cannot be created; 2 no flag records; 3 no memory.
-    int WriteVariableGroups(const char* name);
+    // 0; 1 no name or the file cannot be created; 2 no flag records; 3 no memory (the old file
+    // stays).
+    int WriteVariableGroups(const char* name) noexcept;
     // 0 (also without flag records); 1 no name or no file; 2 not a variable-group file, or damaged.
     int ReadVariableGroups(const char* name);
 
@@ -202,6 +203,8 @@ private:
     };
 
     int LoadUserVar(const std::vector<std::uint8_t>& file, bool keepSaveCopy, bool keepAutoSaveCopy);
+    // WriteVariableGroups, which may throw std::bad_alloc.
+    int WriteVariableGroupsFile(const char* name);
     // Makes the top module's image and flag record current (none when only the library is left).
     void SelectTopModule();
     // Compiles the top module's instructions bound to `context`: false when they do not compile.

@@ -1,5 +1,7 @@
 // ScriptCore: the read and choice flags of the modules and the variable-group file that keeps
 // them between runs.
+#include <new>
+
 #include "framework/util/little_endian.h"
 #include "game/script/script_core.h"
 #include "game/script/script_files.h"
@@ -78,7 +80,19 @@ void ScriptCore::SetChoiceFlag(std::uint32_t n, bool global) {
     }
 }
 
-int ScriptCore::WriteVariableGroups(const char* name) {
+int ScriptCore::WriteVariableGroups(const char* name) noexcept {
+    // The core's destructor writes the file at the program's end: a lack of memory keeps the old
+    // file and never leaves as an exception.
+    try {
+        return WriteVariableGroupsFile(name);
+    } catch (const std::bad_alloc&) {
+        return 3;
+    } catch (...) {
+        return 1;
+    }
+}
+
+int ScriptCore::WriteVariableGroupsFile(const char* name) {
     const std::string fileName = name ? name : m_variableGroupFileName;
     if (fileName.empty()) {
         return 1;

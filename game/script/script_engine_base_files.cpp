@@ -281,6 +281,11 @@ int ScriptEngineBase::ReadVariableFileHeader(const char* name, std::uint32_t num
         (textVariable != 0 && (header.textSize > textBufferSize || !textBuffer))) {
         return 3;
     }
+    // The writer stores a text with its zero unless the text fills its whole buffer; a shorter
+    // one without it would run on into what the buffer held.
+    if (textVariable != 0 && header.textSize < textBufferSize && header.text[header.textSize - 1] != 0) {
+        return 2;
+    }
     if (numberVariable != 0) {
         std::memcpy(PointerAt<std::uint8_t>(numberVariable), header.number, header.numberSize);
     }

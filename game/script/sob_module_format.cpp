@@ -133,6 +133,7 @@ bool ParseSobInit(const std::uint8_t* bytes, std::size_t length, std::vector<Sob
     Reader reader(bytes, length);
     const std::uint16_t count = reader.Half();
     records.clear();
+    std::uint32_t flagBytes = 0;
     for (std::uint16_t i = 0; i < count && reader.Ok(); ++i) {
         const std::uint8_t nameLength = reader.Byte();
         const std::uint8_t* name = nullptr;
@@ -143,6 +144,12 @@ bool ParseSobInit(const std::uint8_t* bytes, std::size_t length, std::vector<Sob
         record.name.assign(reinterpret_cast<const char*>(name));
         record.readFlagCount = reader.Half();
         record.choiceFlagCount = reader.Half();
+        // At most 16 KB a record and 65535 records: the sum cannot wrap.
+        flagBytes += (record.readFlagCount + 7u) / 8 + (record.choiceFlagCount + 7u) / 8;
+        if (flagBytes > kSobMaxFlagBytes) {
+            records.clear();
+            return false;
+        }
         records.push_back(record);
     }
     return reader.Ok();

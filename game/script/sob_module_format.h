@@ -61,5 +61,11 @@ struct SobInitRecord {
     std::uint16_t choiceFlagCount;
 };
 
-// False when the file is cut short or a name does not end with its zero.
+// Each record's flag counts are 16-bit, but 65535 records of them would ask for a gigabyte: the
+// flag arrays of all records together are bounded to this many bytes (1024 modules of 65535
+// lines and choices).
+constexpr std::uint32_t kSobMaxFlagBytes = 1024 * 2 * (65536 / 8);
+
+// False when the file is cut short, a name does not end with its zero, or the records' flag
+// arrays together are past kSobMaxFlagBytes.
 bool ParseSobInit(const std::uint8_t* bytes, std::size_t length, std::vector<SobInitRecord>& records);

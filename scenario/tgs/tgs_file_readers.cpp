@@ -18,10 +18,12 @@ bool ReadName(ByteCursor& cursor, std::string& name) {
     return cursor.Skip(length);
 }
 
+std::uint32_t FlagBytes(std::uint32_t bits) { return bits / 8 + (bits % 8 != 0 ? 1u : 0u); }
+
 bool ReadFlagArray(ByteCursor& cursor, std::uint32_t& bits, std::vector<std::uint8_t>& bytes) {
     std::uint32_t count = 0;
     if (!cursor.ReadU32(bits) || !cursor.ReadU32(count)) return false;
-    if (count != bits / 8 + (bits % 8 != 0 ? 1u : 0u) || count > cursor.Remaining()) return false;
+    if (count != FlagBytes(bits) || count > cursor.Remaining()) return false;
     bytes.assign(cursor.Position(), cursor.Position() + count);
     return cursor.Skip(count);
 }
@@ -73,8 +75,9 @@ bool ParseTgsInit(const std::uint8_t* data, std::uint32_t size, std::vector<TgsI
     std::uint32_t count = 0;
     if (!cursor.ReadU32(count)) return false;
     // Each record takes at least 10 bytes: the length byte and NUL of an empty name, two counts.
-    if (count > cursor.Remaining() / 10) return false;
+    if (count > cursor.Remaining() / 10 || count > kTgsMaxModules) return false;
     std::vector<TgsInitRecord> read;
+    std::uint32_t flagBytes = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         TgsInitRecord record;
         if (!ReadName(cursor, record.name) || !cursor.ReadU32(record.readFlags) ||
@@ -82,6 +85,9 @@ bool ParseTgsInit(const std::uint8_t* data, std::uint32_t size, std::vector<TgsI
             return false;
         }
         if (record.readFlags > kTgsMaxFlagCount || record.choiceFlags > kTgsMaxFlagCount) return false;
+        // Each count is bounded above, so the sum cannot wrap before it is checked.
+        flagBytes += FlagBytes(record.readFlags) + FlagBytes(record.choiceFlags);
+        if (flagBytes > kTgsMaxFlagBytes) return false;
         read.push_back(record);
     }
     records.swap(read);
@@ -97,6 +103,8 @@ int ParseTextLog(const std::uint8_t* data, std::uint32_t size, std::vector<TgsTe
     if (!cursor.ReadBytes(magic, 4) || std::memcmp(magic, "TSLG", 4) != 0) return 2;
     if (!cursor.ReadU32(stored) || !cursor.ReadU32(unpacked) || !cursor.ReadU32(count)) return 2;
     if (stored > cursor.Remaining() || unpacked > kTgsMaxTextLogSize) return 2;
+    // A log stored unpacked is bounded as a packed one is: the writer never makes a larger one.
+    if (unpacked == 0 && stored > kTgsMaxTextLogSize) return 2;
     std::vector<std::uint8_t> block;
     if (unpacked == 0) {
         block.assign(cursor.Position(), cursor.Position() + stored);

@@ -19,8 +19,17 @@
 // Flags counts of TGS_INIT.DAT above this are refused as damage (a script never has that many
 // lines or choices, and each count sizes an allocation).
 constexpr std::uint32_t kTgsMaxFlagCount = 0x100000;
-// A TEXT_LOG.DAT that unpacks to more than this is refused before anything is allocated.
-constexpr std::uint32_t kTgsMaxTextLogSize = 0x1000000;
+// The table is bounded as a whole too, since each record's counts alone would let a small file
+// ask for gigabytes: at most this many modules, and this many bytes in all their flag arrays
+// together (sixty-four modules at the per-module bound).
+constexpr std::uint32_t kTgsMaxModules = 4096;
+constexpr std::uint32_t kTgsMaxFlagBytes = 64 * 2 * (kTgsMaxFlagCount / 8);
+// The bytes of a text-log record besides its flag bytes, at their most: the name's length byte,
+// a name of 255 bytes with its NUL, and the bit and byte counts of both arrays.
+constexpr std::uint32_t kTgsTextLogRecordHead = 1 + 255 + 4 * 4;
+// A TEXT_LOG.DAT that unpacks to more than this is refused before anything is allocated. It is
+// what the largest table accepted writes, so that every log the game writes reads back.
+constexpr std::uint32_t kTgsMaxTextLogSize = kTgsMaxModules * kTgsTextLogRecordHead + kTgsMaxFlagBytes;
 
 // A loaded .TOB: the whole file image, which linking modifies in place.
 struct TgsModule {
@@ -57,8 +66,9 @@ struct TgsInitRecord {
     std::uint32_t readFlags;
     std::uint32_t choiceFlags;
 };
-// TGS_INIT.DAT: false when a count does not fit the bytes left, a name does not end with its 0
-// or a flag count is above kTgsMaxFlagCount.
+// TGS_INIT.DAT: false when a count does not fit the bytes left, a name does not end with its 0,
+// a flag count is above kTgsMaxFlagCount, or the table is past kTgsMaxModules or its arrays
+// together past kTgsMaxFlagBytes.
 bool ParseTgsInit(const std::uint8_t* data, std::uint32_t size, std::vector<TgsInitRecord>& records);
 
 struct TgsTextLogRecord {

@@ -150,8 +150,9 @@ public:
     void SetScriptFolder(const char* folder) { m_flags.scriptFolder = folder ? folder : ""; }
     void SetSaveFolder(const char* folder) { m_flags.saveFolder = folder ? folder : ""; }
     void SetTextLogName(const char* name) { m_flags.textLogName = name ? name : ""; }
-    // 0 written; 1 no name, or the file cannot be written; 2 no table.
-    int SaveTextLog(const char* name);
+    // 0 written; 1 no name, or the file cannot be written; 2 no table; 3 out of memory; -1 any
+    // other failure. The old file stays unless the new one is written whole.
+    int SaveTextLog(const char* name) noexcept;
     // 0 (also without a table); 1 the file cannot be read; 2 damaged (no flag changes).
     int LoadTextLog(const char* name);
     bool TestReadFlag(std::uint32_t n);

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "framework/archive/lzss_codec.h"
 #include "game/interfaces/tgs_host.h"
@@ -23,57 +24,78 @@ int TgsScript::LoadInitFile(const char* name) {
     m_flags.present = false;
     m_flags.entries.clear();
     m_flags.current = nullptr;
-    TgsFileImage image;
-    if (!m_fileSource(m_flags.scriptFolder + (name ? name : ""), image)) return 1;
-    std::vector<TgsInitRecord> records;
-    if (!ParseTgsInit(image.data, image.size, records)) return 2;
-    std::vector<std::unique_ptr<TgsModuleFlags>> entries;
-    for (const TgsInitRecord& record : records) {
-        std::unique_ptr<TgsModuleFlags> entry(new TgsModuleFlags);
-        entry->name = record.name;
-        entry->nameLength = static_cast<std::uint8_t>(record.name.size() + 1);
-        // A count of 0 leaves an empty array; only a lack of memory is a failure.
-        if (entry->readFlags.Create(record.readFlags) == 2 || entry->choiceFlags.Create(record.choiceFlags) == 2) {
-            return 2;
+    // The table's bounds keep what it takes small; memory may still run out, which leaves no
+    // table, as damage does.
+    try {
+        TgsFileImage image;
+        if (!m_fileSource(m_flags.scriptFolder + (name ? name : ""), image)) return 1;
+        std::vector<TgsInitRecord> records;
+        if (!ParseTgsInit(image.data, image.size, records)) return 2;
+        std::vector<std::unique_ptr<TgsModuleFlags>> entries;
+        entries.reserve(records.size());
+        for (const TgsInitRecord& record : records) {
+            std::unique_ptr<TgsModuleFlags> entry(new TgsModuleFlags);
+            entry->name = record.name;
+            entry->nameLength = static_cast<std::uint8_t>(record.name.size() + 1);
+            // A count of 0 leaves an empty array; only a lack of memory is a failure.
+            if (entry->readFlags.Create(record.readFlags) == 2 || entry->choiceFlags.Create(record.choiceFlags) == 2) {
+                return 2;
+            }
+            entries.push_back(std::move(entry));
         }
-        entries.push_back(std::move(entry));
+        m_flags.entries.swap(entries);
+    } catch (const std::bad_alloc&) {
+        return 2;
     }
-    m_flags.entries.swap(entries);
     m_flags.present = true;
     return 0;
 }
 
-int TgsScript::SaveTextLog(const char* name) {
-    const std::string file = name ? name : m_flags.textLogName;
-    if (file.empty()) return 1;
-    if (!m_flags.present) return 2;
-    std::vector<std::uint8_t> data;
-    for (const auto& entry : m_flags.entries) {
-        data.push_back(entry->nameLength);
-        data.insert(data.end(), entry->name.begin(), entry->name.end());
-        data.push_back(0);
-        AppendArray(data, entry->readFlags);
-        AppendArray(data, entry->choiceFlags);
-    }
-    std::vector<std::uint8_t> stored = data;
-    std::uint32_t unpacked = 0;
-    if (!data.empty()) {
-        std::unique_ptr<LzssCodec> codec(new LzssCodec);
-        std::uint8_t* packed = nullptr;
-        std::uint32_t packedSize = 0;
-        if (codec->Encode(data.data(), &packed, static_cast<std::uint32_t>(data.size()), &packedSize, true) ==
-            LzssCodec::kDone) {
-            stored.assign(packed, packed + packedSize);
-            unpacked = static_cast<std::uint32_t>(data.size());
-            std::free(packed);
+int TgsScript::SaveTextLog(const char* name) noexcept {
+    // The frame's destructor and the program's end write the log: a failure here keeps the old
+    // file and must never leave as an exception.
+    try {
+        const std::string file = name ? name : m_flags.textLogName;
+        if (file.empty()) return 1;
+        if (!m_flags.present) return 2;
+        std::vector<std::uint8_t> data;
+        for (const auto& entry : m_flags.entries) {
+            data.push_back(entry->nameLength);
+            data.insert(data.end(), entry->name.begin(), entry->name.end());
+            data.push_back(0);
+            AppendArray(data, entry->readFlags);
+            AppendArray(data, entry->choiceFlags);
         }
+        std::unique_ptr<std::uint8_t, decltype(&std::free)> packed(nullptr, &std::free);
+        std::uint32_t packedSize = 0;
+        if (!data.empty()) {
+            // Without the memory to pack, the log is stored as it is.
+            std::unique_ptr<LzssCodec> codec(new (std::nothrow) LzssCodec);
+            std::uint8_t* block = nullptr;
+            if (codec && codec->Encode(data.data(), &block, static_cast<std::uint32_t>(data.size()), &packedSize,
+                                       true) == LzssCodec::kDone) {
+                packed.reset(block);
+            }
+        }
+        const std::uint32_t storedSize = packed ? packedSize : static_cast<std::uint32_t>(data.size());
+        std::vector<std::uint8_t> out = {'T', 'S', 'L', 'G'};
+        out.reserve(16 + storedSize);
+        AppendWord(out, storedSize);
+        AppendWord(out, packed ? static_cast<std::uint32_t>(data.size()) : 0);
+        AppendWord(out, static_cast<std::uint32_t>(m_flags.entries.size()));
+        if (packed) {
+            out.insert(out.end(), packed.get(), packed.get() + packedSize);
+        } else {
+            out.insert(out.end(), data.begin(), data.end());
+        }
+        packed.reset();
+        std::vector<std::uint8_t>().swap(data);
+        return m_host.WriteWholeFile(m_flags.saveFolder + file, out) ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+        return 3;
+    } catch (...) {
+        return -1;
     }
-    std::vector<std::uint8_t> out = {'T', 'S', 'L', 'G'};
-    AppendWord(out, static_cast<std::uint32_t>(stored.size()));
-    AppendWord(out, unpacked);
-    AppendWord(out, static_cast<std::uint32_t>(m_flags.entries.size()));
-    out.insert(out.end(), stored.begin(), stored.end());
-    return m_host.WriteWholeFile(m_flags.saveFolder + file, out) ? 0 : 1;
 }
 
 int TgsScript::LoadTextLog(const char* name) {
@@ -82,7 +104,11 @@ int TgsScript::LoadTextLog(const char* name) {
     TgsFileImage image;
     if (file.empty() || !m_fileSource(m_flags.saveFolder + file, image)) return 1;
     std::vector<TgsTextLogRecord> records;
-    if (ParseTextLog(image.data, image.size, records) != 0) return 2;
+    try {
+        if (ParseTextLog(image.data, image.size, records) != 0) return 2;
+    } catch (const std::bad_alloc&) {
+        return 2;
+    }
     for (auto& entry : m_flags.entries) entry->matched = false;
     for (const TgsTextLogRecord& record : records) {
         for (auto& entry : m_flags.entries) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -176,6 +177,7 @@ public:
     void UnregisterMemory(const void* start) override { regions.erase(reinterpret_cast<std::uint32_t>(start)); }
     bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override {
         if (refuseWrites) return false;
+        if (writesRunOutOfMemory) throw std::bad_alloc();
         files[path] = bytes;
         ++writes;
         return true;
@@ -231,6 +233,7 @@ public:
     int framesBeforeQuit = 1000;
     bool returnToTitle = false;
     bool refuseWrites = false;
+    bool writesRunOutOfMemory = false;  // WriteWholeFile throws std::bad_alloc
     bool inert = false;  // the machine runs no code (for damaged texts)
     int writes = 0;
     std::map<std::uint32_t, std::uint32_t> regions;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "scenario/tgs/tgs_module.h"
 #include "tools/content/voice_table_writer.h"
 
 namespace testsupport {
@@ -142,14 +143,22 @@ TgsInitEntry ModuleLine(int line, const std::string& text) {
 
 }  // namespace
 
+// The game refuses a module list past its bounds: none is written.
 std::vector<std::uint8_t> CompileTgsInit(const std::string& lines) {
     std::vector<TgsInitEntry> entries;
     std::istringstream in(lines);
     std::string raw;
+    std::uint64_t flagBytes = 0;
     for (int line = 1; std::getline(in, raw); ++line) {
         const std::string text = Trim(raw);
         if (text.empty() || text[0] == ';') continue;
-        entries.push_back(ModuleLine(line, text));
+        const TgsInitEntry entry = ModuleLine(line, text);
+        if (entry.readFlags > kTgsMaxFlagCount || entry.choiceFlags > kTgsMaxFlagCount)
+            Fail(line, "more flags than a module may have");
+        if (entries.size() == kTgsMaxModules) Fail(line, "more modules than the game reads");
+        flagBytes += (entry.readFlags + 7ull) / 8 + (entry.choiceFlags + 7ull) / 8;
+        if (flagBytes > kTgsMaxFlagBytes) Fail(line, "more flags in all than the game reads");
+        entries.push_back(entry);
     }
     return TgsInitFile(entries);
 }

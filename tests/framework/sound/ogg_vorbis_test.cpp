@@ -9,6 +9,7 @@
 #include "framework/files/file_stream.h"
 #include "framework/sound/ogg_vorbis_dll.h"
 #include "tests/framework/sound/sound_test_fixture.h"
+#include "tests/support/ogg_page_editor.h"
 
 namespace {
 
@@ -184,6 +185,46 @@ TEST_F(OggVorbisTest, StreamedArchiveReadsMatchTheLoadedFile) {
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(decoder);
     EXPECT_EQ(ReadAll(*loaded), ReadAll(*decoder, 777 * 4));
+}
+
+// The length a stream claims is its last page's granule position, 64 bits a file may set to
+// anything (with the page's checksum right): a claim past what a decoder's sizes hold is refused,
+// never cut to 32 bits; a claim that fits is the size, whatever the pages hold.
+TEST_F(OggVorbisTest, AClaimedLengthPastTheSizesIsRefusedNotCut) {
+    const std::vector<std::uint8_t> good = testsupport::ReadFile(Sample("mono22050.ogg"));
+    ASSERT_EQ(22050u, testsupport::LastGranule(good)) << "one second, mono 16-bit";
+    const struct {
+        const char* what;
+        std::uint64_t granule;
+        std::uint32_t dataSize;  // 0: refused
+    } rows[] = {
+        {"as made", 22050, 44100},
+        {"2^31 + 11,025 samples: 2^32 + 22,050 bytes", (1ull << 31) + 11025, 0},
+        {"2^32 + 11,025 samples", (1ull << 32) + 11025, 0},
+        {"2^30 samples: 2^31 bytes", 1ull << 30, 0},
+        {"a sample fewer: the most bytes", (1ull << 30) - 1, 0x7FFFFFFE},
+        {"two seconds", 44100, 88200},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<std::uint8_t> claimed = testsupport::WithLastGranule(good, row.granule);
+        ASSERT_FALSE(claimed.empty());
+        ASSERT_TRUE(testsupport::WriteFile(Game("claimed.ogg"), claimed));
+        FileStream* stream = new FileStream;
+        ASSERT_EQ(0, stream->LoadFile("claimed.ogg"));
+        std::int32_t code = -1;
+        SoundDecoderPtr decoder(m_dll.Open(stream, &code));
+        if (row.dataSize == 0) {
+            EXPECT_FALSE(decoder);
+            EXPECT_EQ(1, code);
+            EXPECT_EQ(0, stream->Tell()) << "the stream is left for the next decoder";
+            ReleaseObject(stream);
+            continue;
+        }
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(row.dataSize, decoder->DataSize());
+        EXPECT_EQ(row.granule * 1000 / 22050, decoder->Length());
+    }
 }
 
 TEST_F(OggVorbisTest, DamagedFilesAreRefusedOrDecodeConsistently) {

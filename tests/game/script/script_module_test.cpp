@@ -413,6 +413,16 @@ TEST(ScriptInitFiles, ResultsOfLoadInitFiles) {
         {"init name without its zero", [](ScriptGame& g) {
              g.Write("SOB_INIT.DAT", SobInitFile({{"MAIN", 1, 1, false}}));
          }, kInitSobInitDamaged},
+        // Each record's counts fit their 16 bits; the table is bounded as a whole.
+        {"the most flags a table may have", [](ScriptGame& g) {
+             g.Write("SOB_INIT.DAT", SobInitFile(std::vector<testsupport::SobInitRecord>(1024, {"M", 65535, 65535})));
+         }, kInitLoaded},
+        {"a module of flags more", [](ScriptGame& g) {
+             g.Write("SOB_INIT.DAT", SobInitFile(std::vector<testsupport::SobInitRecord>(1025, {"M", 65535, 65535})));
+         }, kInitSobInitDamaged},
+        {"65535 modules of 65535 lines: a gigabyte of flags", [](ScriptGame& g) {
+             g.Write("SOB_INIT.DAT", SobInitFile(std::vector<testsupport::SobInitRecord>(65535, {"M", 65535, 65535})));
+         }, kInitSobInitDamaged},
         {"area size larger than the file", [&](ScriptGame& g) {
              g.Write("USER_VAR.SOB", userVar([](SobUserVar& v) { v.areaSizeField = 0x10000; }));
          }, kInitUserVarDamaged},

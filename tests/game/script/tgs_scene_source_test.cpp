@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/script/voice_table.h"
+#include "scenario/tgs/tgs_module.h"
 
 namespace {
 
@@ -78,6 +79,24 @@ TEST(TgsSceneSource, ModuleListUpperCasesItsNames) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(testsupport::CompileTgsInit(bad), std::invalid_argument);
     }
+}
+
+// A module list the game would refuse is not written: a module past the per-module flag bound,
+// or a list past the bound on all modules' flags together.
+TEST(TgsSceneSource, ModuleListStaysWithinWhatTheGameReads) {
+    auto modules = [](int count, std::uint32_t reads) {
+        std::string lines;
+        const std::string counts = std::to_string(reads) + ", " + std::to_string(reads) + "\n";
+        for (int i = 0; i < count; ++i) lines += "M" + std::to_string(i) + " = " + counts;
+        return lines;
+    };
+    const std::vector<std::uint8_t> largest = testsupport::CompileTgsInit(modules(64, kTgsMaxFlagCount));
+    std::vector<TgsInitRecord> records;
+    ASSERT_TRUE(ParseTgsInit(largest.data(), static_cast<std::uint32_t>(largest.size()), records));
+    EXPECT_EQ(64u, records.size());
+    EXPECT_THROW(testsupport::CompileTgsInit(modules(65, kTgsMaxFlagCount)), std::invalid_argument);
+    EXPECT_THROW(testsupport::CompileTgsInit(modules(1, kTgsMaxFlagCount + 1)), std::invalid_argument);
+    EXPECT_THROW(testsupport::CompileTgsInit(modules(static_cast<int>(kTgsMaxModules) + 1, 0)), std::invalid_argument);
 }
 
 // A text log line sets the taken choices' bits, low bit first, and no read flag; the file is

@@ -102,6 +102,29 @@ TEST_F(TgsFrameCommands, ASecondFrameReplacesTheFirstAndTheLogIsWrittenOnDestruc
     EXPECT_EQ(nullptr, TgsFrame::Current());
 }
 
+// The frame writes its log as it goes; when that runs out of memory the frame still goes, the
+// failure never leaves its destructor, and the log written before stays as it was.
+TEST_F(TgsFrameCommands, ALogThatCannotBeWrittenAsTheFrameGoesKeepsTheOldOne) {
+    AddTob("START", TobWriter().Bytes());
+    ASSERT_EQ(0, TgsFrame::CreateFrame(host, 0));
+    ASSERT_EQ(0, TgsFrame::Current()->StartScript("START"));
+    TgsFrame::Current()->SetReadFlag(1);
+    const auto before = host.files;
+    EXPECT_EQ(0, TgsFrame::DestroyFrame());
+    ASSERT_EQ(before.size() + 1, host.files.size()) << "the log";
+    const auto written = host.files;
+    ASSERT_EQ(0, TgsFrame::CreateFrame(host, 0));
+    EXPECT_EQ(1u, TgsFrame::Current()->FlagSetCount(nullptr));
+    ASSERT_EQ(0, TgsFrame::Current()->StartScript("START"));
+    TgsFrame::Current()->SetReadFlag(3);
+    host.writesRunOutOfMemory = true;
+    EXPECT_EQ(3, TgsFrame::Current()->SaveTextLog(nullptr));
+    EXPECT_EQ(0, TgsFrame::DestroyFrame());
+    EXPECT_EQ(nullptr, TgsFrame::Current());
+    EXPECT_EQ(written, host.files) << "the old log stays";
+    host.writesRunOutOfMemory = false;
+}
+
 TEST_F(TgsFrameCommands, AStateSavedInAResidentModuleResumes) {
     TobWriter res;
     res.Text("r").Label("in").Text("R");

@@ -45,5 +45,44 @@ TEST(TgsInitFile, ShortestRecordsAreCountedByWhatTheyTake) {
     }
 }
 
+// A record's counts alone bound no whole: the table is bounded by its module count and by its
+// flag arrays' bytes all together, which sixty-four modules at the per-module bound just reach.
+TEST(TgsInitFile, TheWholeTableIsBounded) {
+    auto table = [](std::uint32_t modules, std::uint32_t flags) {
+        Bytes bytes;
+        auto word = [&bytes](std::uint32_t value) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        };
+        word(modules);
+        for (std::uint32_t i = 0; i < modules; ++i) {
+            bytes.insert(bytes.end(), {1, 0});  // an empty name
+            word(flags);
+            word(flags);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::uint32_t modules;
+        std::uint32_t flags;  // read and choice flags of each
+        bool accepted;
+    } rows[] = {
+        {"64 modules at the per-module bound", 64, kTgsMaxFlagCount, true},
+        {"65 of them", 65, kTgsMaxFlagCount, false},
+        {"2,400 of them: 600 MB of flags", 2400, kTgsMaxFlagCount, false},
+        {"128 modules at half the bound", 128, kTgsMaxFlagCount / 2, true},
+        {"129 of them, with counts that take as many bytes", 129, kTgsMaxFlagCount / 2 - 7, false},
+        {"the most modules, without flags", kTgsMaxModules, 0, true},
+        {"one module more", kTgsMaxModules + 1, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Bytes bytes = table(row.modules, row.flags);
+        std::vector<TgsInitRecord> records;
+        EXPECT_EQ(row.accepted, ParseTgsInit(bytes.data(), static_cast<std::uint32_t>(bytes.size()), records));
+        EXPECT_EQ(row.accepted ? row.modules : 0u, records.size());
+    }
+}
+
 }  // namespace
 }  // namespace SORAHANE_TEST_FILE

@@ -175,6 +175,52 @@ TEST_F(TgsScriptTest, TextLogRoundTripsPackedOrStored) {
     EXPECT_EQ(2u, reread.FlagSetCount(nullptr));
 }
 
+// The largest table the game reads (the most modules, their names the longest, and as many flags
+// as all modules may have together) writes the largest text log, which the game reads back whole.
+TEST_F(TgsScriptTest, TheLargestTextLogTheGameWritesReadsBackWhole) {
+    std::vector<TgsInitEntry> entries;
+    for (std::uint32_t i = 0; i < kTgsMaxModules; ++i) {
+        const std::string number = std::to_string(i);
+        const std::uint32_t flags = i < 64 ? kTgsMaxFlagCount : 0;
+        entries.push_back({std::string(254 - number.size(), 'M') + number, flags, flags});
+    }
+    Init(entries);
+    auto pattern = [](std::uint32_t module, std::uint32_t kind) {
+        Bytes bytes(kTgsMaxFlagCount / 8);
+        for (std::size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<std::uint8_t>(j * 7 + module * 2 + kind);
+        return bytes;
+    };
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        const Bytes reads = pattern(i, 0);
+        const Bytes choices = pattern(i, 1);
+        TgsModuleFlags& entry = *script.FlagTable().entries[i];
+        ASSERT_EQ(0, entry.readFlags.LoadBytes(reads.data(), static_cast<std::uint32_t>(reads.size())));
+        ASSERT_EQ(0, entry.choiceFlags.LoadBytes(choices.data(), static_cast<std::uint32_t>(choices.size())));
+    }
+    script.SetSaveFolder("SAVE\\");
+    script.SetTextLogName("TEXT_LOG.DAT");
+    ASSERT_EQ(0, script.SaveTextLog(nullptr));
+    const Bytes& log = host.files.at("SAVE\\TEXT_LOG.DAT");
+    ASSERT_GE(log.size(), 16u);
+    EXPECT_EQ(kTgsMaxTextLogSize, log[8] | log[9] << 8 | log[10] << 16 | static_cast<std::uint32_t>(log[11]) << 24)
+        << "the unpacked size: the largest the reader takes";
+
+    TgsScript reread(host);
+    reread.SetFileSource(host.Files());
+    reread.SetSaveFolder("SAVE\\");
+    ASSERT_EQ(0, reread.LoadInitFile("TGS_INIT.DAT"));
+    ASSERT_EQ(0, reread.LoadTextLog("TEXT_LOG.DAT"));
+    EXPECT_EQ(script.FlagSetCount(nullptr), reread.FlagSetCount(nullptr));
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        SCOPED_TRACE(i);
+        const TgsModuleFlags& entry = *reread.FlagTable().entries[i];
+        ASSERT_EQ(kTgsMaxFlagCount / 8, entry.readFlags.ByteCount());
+        EXPECT_EQ(pattern(i, 0), Bytes(entry.readFlags.Bytes(), entry.readFlags.Bytes() + entry.readFlags.ByteCount()));
+        EXPECT_EQ(pattern(i, 1),
+                  Bytes(entry.choiceFlags.Bytes(), entry.choiceFlags.Bytes() + entry.choiceFlags.ByteCount()));
+    }
+}
+
 TEST_F(TgsScriptTest, TextLogThatDoesNotMatchLoadsWhatMatches) {
     Init({{"A", 8, 8}, {"B", 8, 8}});
     script.SetSaveFolder("SAVE\\");
