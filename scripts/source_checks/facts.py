@@ -39,8 +39,8 @@ class Tree:
                 known = self.functions.setdefault(usr, {'file': f['file'], 'line': f['line'], 'name': f['name'],
                                                         'calls': set()})
                 known['calls'].update(f['calls'])
-                if f.get('constant'):
-                    known['constant'] = True
+                if f.get('constant') is not None:
+                    known['constant'] = f['constant']
                 if f.get('asks'):
                     known.setdefault('asks', set()).update(f['asks'])
             for base, override in facts.get('overrides', []):
@@ -117,6 +117,22 @@ class Tree:
         self._graph = bases
         return bases
 
+    def derived(self, roots):
+        """The classes of the named roots and every class that reaches one through its bases: the
+        kinds a cast can tell apart (a cast to a base of theirs only, an interface they share,
+        tells none)."""
+        graph = self.graph()
+        found = {usr for usr, c in self.classes.items()
+                 if any(c['name'] == r or c['name'].endswith('::' + r) for r in roots)}
+        grew = True
+        while grew:
+            grew = False
+            for usr, bs in graph.items():
+                if usr not in found and bs & found:
+                    found.add(usr)
+                    grew = True
+        return found
+
     def family(self, roots):
         """The classes of the named roots (a nested one as Outer::Inner, each matched at the end of
         its qualified name), every class that reaches one through its bases (through any template
@@ -147,10 +163,10 @@ class Tree:
         return {u for u in found | bases if u in self.classes}
 
     def kind_questions(self, root):
-        """The questions an object answers of its kind: a virtual method that some class answers
-        with a constant of its own, every method that overrides one or that one overrides, and an
-        adapter's method that answers one's answer, less those whose declaration says "not a kind
-        question"."""
+        """The questions an object answers of its kind: a virtual method without parameters that
+        classes answer with constants of their own, two of them different at least (the method,
+        every method that overrides it and every one it overrides), and an adapter's method that
+        answers one's answer."""
         overridden = {}
         for base, overrides in self.overrides.items():
             for o in overrides:
@@ -168,8 +184,12 @@ class Tree:
 
         kinds = set()
         for usr, f in self.functions.items():
-            if f.get('constant') and usr not in kinds:
-                kinds |= family_of(usr)
+            if f.get('constant') is not None and usr not in kinds:
+                family = family_of(usr)
+                answers = {self.functions[u]['constant'] for u in family
+                           if u in self.functions and self.functions[u].get('constant') is not None}
+                if len(answers) > 1:
+                    kinds |= family
         grew = True
         while grew:
             grew = False
@@ -259,14 +279,19 @@ TAG = re.compile(r'(?://|/\*).*\bheld:\s*([A-Za-z][A-Za-z-]*)')
 TAG_ABOVE = re.compile(r'^\s*//.*\bheld:\s*([A-Za-z][A-Za-z-]*)')
 
 
-def says_not_a_kind(root, place):
-    """A question's or a field's declaration that says it tells no kind ("not a kind question", on
-    its line or the comment line just above)."""
-    if not place or not place[0]:
-        return False
-    lines = lines_of(root, place[0])
-    n = place[1]
-    return any(0 < i <= len(lines) and 'not a kind question' in lines[i - 1] for i in (n, n - 1))
+def not_kinds_of(root, rule='graphics/sprites/holders.h'):
+    """The questions and fields the rule says tell no kind, each with its file and its line in the
+    rule ("// - not a kind question: path/file.h Class::member   why")."""
+    found = {}
+    try:
+        text = open(os.path.join(root, rule), encoding='utf-8').read().split('\n')
+    except OSError:
+        return found
+    for n, line in enumerate(text, 1):
+        m = re.match(r'^//\s*-\s*not a kind question:\s*(\S+)\s+(\S*::\w+)\s+\S', line)
+        if m:
+            found[(m.group(1), m.group(2))] = n
+    return found
 
 
 def tag_of(root, rel, first, last):

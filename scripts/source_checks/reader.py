@@ -16,7 +16,10 @@ _known_id = ci.CursorKind.from_id.__func__
 
 
 def _from_id(cls, id):
-    if cls is ci.CursorKind and (id >= len(cls._kinds) or cls._kinds[id] is None):
+    kinds = cls._kinds
+    if id < len(kinds) and kinds[id] is not None:
+        return kinds[id]
+    if cls is ci.CursorKind:
         kind = ci.CursorKind(id)
         setattr(ci.CursorKind, 'UNKNOWN_%d' % id, kind)
         UNKNOWN.add(kind)
@@ -283,7 +286,8 @@ class Reader:
                 if not _PARAM_IN.search(spelling):
                     continue
                 inner = c.get_declaration()
-                inner_template = _template_of(inner) if inner.kind != K.NO_DECL_FOUND else None
+                inner_template = None if inner.kind == K.NO_DECL_FOUND else inner if inner.kind in (
+                    K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION) else _template_of(inner)
                 if inner_template is not None and self.ours(inner_template) and \
                         inner_template.canonical.get_usr() != key:
                     # A template of the tree over the parameter keeps it as its own fields do.
@@ -843,7 +847,8 @@ class Reader:
         if fn.kind == K.CXX_METHOD and _answers_value(fn.result_type):
             # What a question of an object answers: a constant of its class's own (a kind), or
             # another question's answer (an adapter's).
-            info['constant'] = fn.is_virtual_method() and self.constant_answer(fn)
+            info['constant'] = self.constant_answer(fn) if fn.is_virtual_method() and not list(
+                fn.get_arguments()) else None
             info['asks'] = self.asked(fn)
         self.facts['functions'][usr] = info
         env = {}
@@ -1170,6 +1175,7 @@ class Reader:
         if k == K.CXX_DYNAMIC_CAST_EXPR:
             kids = [x for x in n.get_children() if x.kind.is_expression()]
             what, operand = 'dynamic_cast', kids[-1] if kids else None
+            question = self.cast_target(n.type)
         elif k == K.CXX_TYPEID_EXPR:
             kids = [x for x in n.get_children() if x.kind.is_expression()]
             what, operand = 'typeid', kids[-1] if kids else None
@@ -1178,7 +1184,10 @@ class Reader:
             if r.spelling in ('dynamic_pointer_cast',) and _qualified(r).startswith('std::'):
                 args = list(n.get_arguments())
                 what, operand = 'std::dynamic_pointer_cast', args[0] if args else None
-            elif r.kind == K.CXX_METHOD and _answers_value(r.result_type):
+                t = n.type.get_canonical()
+                question = self.cast_target(t.get_template_argument_type(0)) if \
+                    t.get_num_template_arguments() > 0 else None
+            elif r.kind == K.CXX_METHOD and _answers_value(r.result_type) and not list(n.get_arguments()):
                 # Which questions tell a kind is decided on the whole tree's facts (the question's
                 # answers, check_kind_tests): each such call is a candidate.
                 kids = list(n.get_children())
@@ -1207,8 +1216,9 @@ class Reader:
             inner = self.strip(ik[0]) if ik else None
         if inner is not None and inner.kind == K.MEMBER_REF_EXPR and inner.referenced is not None and \
                 inner.referenced.kind == K.FIELD_DECL:
-            owner = [self.strip(x) for x in inner.get_children()]
-            member = not owner or owner[0] is None or owner[0].kind == K.CXX_THIS_EXPR
+            # A field of a record of the tree is a holder, which took its object through its own
+            # test; a library's record (std::pair) holds nothing of the tree's rule.
+            member = self.ours(inner.referenced.semantic_parent)
         objects = self.script_operand(operand)
         if not objects:
             # A template's read of what its parameter points at, of a type only a call decides:
@@ -1225,50 +1235,70 @@ class Reader:
         f, line = self.where(n)
         fact = {'file': f, 'line': line, 'function': info['usr'], 'what': what, 'objects': sorted(objects),
                 'heard': watched > 0, 'member': member, 'question': question}
-        if question is not None:
+        if question is not None and not question.startswith('cast:'):
             declared = n.referenced
             fact['declared'] = list(self.where(declared.canonical if declared.kind != K.FIELD_DECL else declared))
+            owner = declared.semantic_parent
+            fact['name'] = '%s::%s' % (owner.spelling if owner is not None else '', declared.spelling)
         return fact
 
+    def cast_target(self, t):
+        """A cast asks whether the object is of the class it casts to: 'cast:' and its usr."""
+        c = t.get_canonical()
+        if c.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            c = c.get_pointee().get_canonical()
+        d = c.get_declaration()
+        if c.kind != T.RECORD or d.kind == K.NO_DECL_FOUND:
+            return None
+        self.note_if_ours(d)
+        return 'cast:' + d.canonical.get_usr()
+
     def note_tested(self, n):
-        """The expressions a comparison compares, and a switch's, an if's, a loop's, a
-        conditional's or a negation's condition: a field read inside is a test of it."""
+        """What a switch switches on, and the side of an == or != whose other side is a constant:
+        a field read there tells the object apart by it."""
         k = n.kind
         tested = []
-        if k in (K.IF_STMT, K.SWITCH_STMT, K.WHILE_STMT, K.CONDITIONAL_OPERATOR):
+        if k == K.SWITCH_STMT:
             kids = [x for x in n.get_children() if x.kind.is_expression() or x.kind == K.DECL_STMT]
             tested = kids[:1]
         elif k == K.BINARY_OPERATOR:
             kids = list(n.get_children())
-            if len(kids) == 2 and self.operator_between(n, kids[0]) in ('==', '!=', '<', '>', '<=', '>=', '&&', '||'):
-                tested = kids
-        elif k == K.UNARY_OPERATOR and [t.spelling for t in n.get_tokens()][:1] == ['!']:
-            tested = list(n.get_children())
+            if len(kids) == 2 and any(self.constant(x) is not None for x in kids) and \
+                    self.operator_between(n, kids[0]) in ('==', '!='):
+                tested = [x for x in kids if self.constant(x) is None]
         for x in tested:
-            for y in x.walk_preorder():
-                self.tested.add(y.hash)
+            x = self.strip(x)
+            if x is not None:
+                self.tested.add(x.hash)
+
+    def constant(self, e):
+        """The constant an expression is (a literal's spelling, an enumerator's or a constant's
+        name), or None."""
+        v = self.strip(e)
+        if v is not None and v.kind == K.UNARY_OPERATOR:
+            inner = list(v.get_children())
+            v = self.strip(inner[0]) if inner else None
+        if v is None:
+            return None
+        if v.kind in (K.INTEGER_LITERAL, K.CXX_BOOL_LITERAL_EXPR, K.CHARACTER_LITERAL):
+            return ' '.join(t.spelling for t in v.get_tokens())
+        if v.kind == K.DECL_REF_EXPR and v.referenced is not None and (
+                v.referenced.kind == K.ENUM_CONSTANT_DECL or (
+                    v.referenced.kind == K.VAR_DECL and v.referenced.type.is_const_qualified())):
+            return v.referenced.get_usr()
+        return None
 
     def constant_answer(self, fn):
-        """Every answer of the function is a constant (a literal, an enumerator, a constant)."""
-        answers = [x for x in fn.walk_preorder() if x.kind == K.RETURN_STMT]
-        if not answers:
-            return False
-        for x in answers:
-            v = [self.strip(y) for y in x.get_children()]
-            v = v[0] if v else None
-            if v is not None and v.kind == K.UNARY_OPERATOR:
-                inner = list(v.get_children())
-                v = self.strip(inner[0]) if inner else None
-            if v is None:
-                return False
-            if v.kind in (K.INTEGER_LITERAL, K.CXX_BOOL_LITERAL_EXPR, K.CHARACTER_LITERAL):
-                continue
-            if v.kind == K.DECL_REF_EXPR and v.referenced is not None and (
-                    v.referenced.kind == K.ENUM_CONSTANT_DECL or (
-                        v.referenced.kind == K.VAR_DECL and v.referenced.type.is_const_qualified())):
-                continue
-            return False
-        return True
+        """The constant every answer of the function is, or None."""
+        answers = set()
+        for x in fn.walk_preorder():
+            if x.kind == K.RETURN_STMT:
+                v = list(x.get_children())
+                c = self.constant(v[0]) if v else None
+                if c is None:
+                    return None
+                answers.add(c)
+        return answers.pop() if len(answers) == 1 else None
 
     def asked(self, fn):
         """The questions (methods) whose answer the function answers as its own: an adapter's."""
