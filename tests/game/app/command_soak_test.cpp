@@ -235,6 +235,11 @@ TEST(CommandSoakCoverage, ARefusalAfterAFindOrAFaultCountsAsNotRun) {
         EXPECT_EQ(1u, ran.CallsOf(row.op)) << row.step;
         EXPECT_FALSE(ran.RanLive(row.op)) << row.step << " counted as run";
     }
+    // What the first pass learns: the mouse refused the colour rectangle, so 580 took no kind.
+    const soak::TakenKinds learned = ran.Learned();
+    const auto pointer = learned.find({580, 0});
+    EXPECT_TRUE(pointer == learned.end() || !pointer->second.count(soak::Kind::kColourRect))
+        << "580 learned the colour rectangle as a kind it takes";
 }
 
 // 12 reads the font it was given on its way to the settings, which leave a font that is not
