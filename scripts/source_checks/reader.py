@@ -1301,14 +1301,15 @@ class Reader:
         return answers.pop() if len(answers) == 1 else None
 
     def asked(self, fn):
-        """The questions (methods) whose answer the function answers as its own: an adapter's."""
+        """The questions (methods without parameters) whose answers the function's answer is made
+        of (return m_part ? m_part->TypeCode() : 0; return font->Kind() == kFontAntialias;): an
+        adapter's."""
         found = set()
         for x in fn.walk_preorder():
             if x.kind == K.RETURN_STMT:
-                for v in x.get_children():
-                    y = self.strip(v)
-                    if y is not None and y.kind == K.CALL_EXPR and y.referenced is not None and \
-                            y.referenced.kind == K.CXX_METHOD:
+                for y in x.walk_preorder():
+                    if y.kind == K.CALL_EXPR and y.referenced is not None and \
+                            y.referenced.kind == K.CXX_METHOD and not list(y.get_arguments()):
                         found.add((_template_of(y.referenced) or y.referenced).canonical.get_usr())
         return sorted(found)
 
