@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/util/lookup_report.h"
+
 namespace {
 
 // The standard shapes, by shape number.
@@ -157,7 +159,8 @@ std::int32_t MouseDevice::SetCursorSprite(PointerSprite* sprite, std::uint32_t f
         return 0;
     }
     const std::uint8_t kind = sprite->Kind();
-    if (kind != PointerSprite::kSurfaceSprite && kind != PointerSprite::kTexturedQuad) {
+    if (!lookup_report::KindOf(sprite->Object(),
+                               kind == PointerSprite::kSurfaceSprite || kind == PointerSprite::kTexturedQuad)) {
         ForgetCursorSprite();
         return 3;
     }

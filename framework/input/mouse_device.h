@@ -108,6 +108,8 @@ private:
     bool m_spriteShown;
     bool m_pointerWanted;
     bool m_systemCursorShown;
+    // Whoever sets a pointer sprite takes it off the mouse before its drawable goes (the cursor
+    // command's keeper hears the device's deletion notice). held: deletion-listener
     PointerSprite* m_sprite;
     std::uint32_t m_frameCount;
     std::int32_t m_frameWidth;

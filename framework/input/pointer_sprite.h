@@ -32,6 +32,9 @@ public:
     virtual void SetEnabled(bool enabled) = 0;
     // The top-left corner in game coordinates.
     virtual void SetPosition(std::int32_t x, std::int32_t y) = 0;
+    // The object a script's word names (the drawable), whose address is that word: the mouse
+    // tells the look-up watch when it refuses its kind.
+    virtual const void* Object() = 0;
 
 protected:
     ~PointerSprite() = default;

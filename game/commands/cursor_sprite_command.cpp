@@ -59,6 +59,7 @@ public:
     }
     void SetEnabled(bool enabled) override { m_drawable->SetEnabled(enabled); }
     void SetPosition(std::int32_t x, std::int32_t y) override { m_drawable->SetPosition(x, y); }
+    const void* Object() override { return m_drawable; }
 
 private:
     SurfaceSprite* AsSurfaceSprite() const {

@@ -18,6 +18,7 @@ bool IsCommandHandler(std::uint32_t address);
 // tests' soak counts which calls reached their handlers); null watches nothing.
 using CommandCallWatch = void (*)(CommandHandler handler, const std::uint32_t* block);
 extern CommandCallWatch g_commandCallWatch;
-// Told when the handler the call watch was told of has returned (not when it threw).
-using CommandReturnWatch = void (*)();
+// Told when the handler the call watch was told of has returned (not when it threw), with what it
+// answered.
+using CommandReturnWatch = void (*)(std::uint32_t answer);
 extern CommandReturnWatch g_commandReturnWatch;

@@ -193,7 +193,7 @@ bool SobChecks::CallWithCopiedBlock(CommandHandler call, std::uint32_t block, st
         }
         if (g_commandCallWatch) g_commandCallWatch(call, copy.data());
         *result = call(copy.data());
-        if (g_commandReturnWatch) g_commandReturnWatch();
+        if (g_commandReturnWatch) g_commandReturnWatch(*result);
     }
     if (region.writable && script_memory::IsWritable(block, words * 4)) {
         for (std::size_t i = 0; i < words; ++i) {

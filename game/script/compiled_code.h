@@ -170,7 +170,7 @@ struct SobChecks {
         if (blocks[0].Holds(block) || blocks[1].Holds(block) || BlockMiss(block)) {
             if (g_commandCallWatch) g_commandCallWatch(call, reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(block)));
             *result = call(reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(block)));
-            if (g_commandReturnWatch) g_commandReturnWatch();
+            if (g_commandReturnWatch) g_commandReturnWatch(*result);
         } else if (!CallWithCopiedBlock(call, block, result)) {
             return kRefused;
         }

@@ -3,6 +3,65 @@
 // or image-set data, a font, a sound buffer, a transition, a UI part or a view of one, a task or
 // an effect, a listener or a lender, the TGS frame and its layer records, a file object.
 //
+// The objects: each class below, every class that derives from one (through any template it
+// derives from), and their bases, since a pointer typed as a base may point at one. A "script
+// object" is also named by a script's word: a test of its kind in a handler's reach goes through
+// the look-up watch (scripts/check_kind_tests).
+// - script object: Surface   a picture or any surface
+// - object: ScreenBuffer   a screen, by its buffer (the screens are surfaces, whose kinds the casts tell)
+// - script object: Canvas   a canvas
+// - script object: SpriteList   a sprite list
+// - script object: Drawable   a sprite or any drawable
+// - script object: DeviceDrawable   a drawable of the screen device
+// - script object: PointerSprite   the mouse's view of a drawable it draws as the pointer
+// - script object: CellImage   a cell image
+// - script object: QagAnimation   animation data
+// - script object: QadAnimation   animation data
+// - script object: QgmSpriteGroup   image-set data
+// - script object: QgmPartGroup   image-set data
+// - script object: Font   a font
+// - script object: SoundBuffer   a sound buffer
+// - script object: TransCallback   a transition
+// - script object: UiPart   a UI part
+// - script object: UiPartGroup   a UI part group
+// - script object: ScheduledTask   a task or an effect
+// - script object: TgsFrame   the TGS frame
+// - script object: FileStream   a file object
+// - object: Texture   a texture
+// - object: SpriteListNode   a sprite list's entry
+// - object: DeviceDrawableList   the device's drawable list
+// - object: UiPartGroup::Node   a part group's entry
+// - object: ObjectDeletionListener   a listener of the screen device's deletion notice
+// - object: UiPartDeletionListener   a listener of a UI part's deletion
+// - object: UiPartDeletionHook   the hook of a UI part's deletion notice
+// - object: SliderListener   a slider's listener
+// - object: ObjectLender   an object that lends
+// - object: CanvasPictureLender   the device's lender of canvas pictures
+// - object: ImeModeIndicatorBase   a text box's IME mode indicator
+// - object: TgsPartView   a view of a TGS part
+// - object: TgsWindowView   a TGS window view
+// - object: TgsChoiceListView   a TGS choice-list view
+// - object: TgsPartGroupView   a TGS part group view
+// - object: TgsScreenBuilder   the TGS screen builder
+// - object: TgsHistoryScreen   the TGS history screen
+// - object: BackgroundLayer   a TGS layer record
+// - object: SpriteSlot   a TGS sprite slot
+// - object: TextWindowItem   a text window's item
+//
+// A question of a script object that its classes answer with constants of their own, or a field
+// of one that a handler's reach switches on or compares with a constant, tells its kind: a
+// refusal by it goes through the look-up watch (scripts/check_kind_tests). One that tells a
+// setting or a state, whatever the kind, is named here, one a line with its file and why:
+// - not a kind question: effects/objects/effect_base.h EffectBase::RunsUntilStopped   whether the effect ends by itself or runs until stopped.
+// - not a kind question: effects/objects/sprite_panime_effect.h SpritePanimeEffect::RunsUntilStopped   the same of a part's animation.
+// - not a kind question: framework/sound/audio_fade_tasks.h BgmDuckTask::m_phase   where the duck is in its fade.
+// - not a kind question: graphics/text/font.h Font::effect   the font's edge or shadow setting.
+// - not a kind question: graphics/text/font.h Font::level   the font's smoothing setting.
+// - not a kind question: graphics/text/gdi_font.h GdiFont::backgroundMode   how the GDI font fills behind its letters.
+// - not a kind question: scenario/text/sob_message_window.h SobTextStepper::state   where the message text's stepping is.
+// - not a kind question: scenario/text/sob_message_window.h SobTextStepper::lastToken   the last token the stepping read.
+// - not a kind question: scenario/text/sob_message_window.h SobTextStepper::savedFontSize   the size a size tag put aside.
+// - not a kind question: scenario/ui/ui_part_group.h UiPartGroup::GetFocusPointerMode   the group's setting for the pointer on a focused part.//
 // Every member that keeps one (a field, an array, a container of pointers, a pointer to a smart
 // pointer, a void pointer, a template parameter the template is instantiated over one with, a
 // callable that is handed one or a lambda that captures one, an address kept as a number, a

@@ -20,19 +20,29 @@ class Tree:
         else:
             results = tree.collect(self.root, database)
         self.errors, self.classes, self.functions, self.overrides = [], {}, {}, {}
+        self.unfollowed = {}
         self.decls, self.stores, self.places, self.derives = {}, {}, {}, {}
         self.kind_reads, self.refusals = {}, {}
         self.share_keeps, self.answers, self.kept_params, self.passed_params = {}, {}, set(), set()
         self.parameter_reads, self.template_args = {}, {}
         for facts in results:
             self.errors += [e for e in facts.get('errors', []) if e not in self.errors]
+            for u in facts.get('unfollowed', []):
+                self.unfollowed.setdefault((u['file'], u['line']), u['what'])
             for usr, c in facts.get('classes', {}).items():
                 known = self.classes.setdefault(usr, {'name': c['name'], 'bases': set()})
                 known['bases'].update(c['bases'])
+                for key in ('pattern', 'template', 'args'):
+                    if key in c and key not in known:
+                        known[key] = c[key]
             for usr, f in facts.get('functions', {}).items():
                 known = self.functions.setdefault(usr, {'file': f['file'], 'line': f['line'], 'name': f['name'],
                                                         'calls': set()})
                 known['calls'].update(f['calls'])
+                if f.get('constant') is not None:
+                    known['constant'] = f['constant']
+                if f.get('asks'):
+                    known.setdefault('asks', set()).update(f['asks'])
             for base, override in facts.get('overrides', []):
                 self.overrides.setdefault(base, set()).add(override)
             for d in facts.get('decls', []):
@@ -57,37 +67,137 @@ class Tree:
                 self.parameter_reads.setdefault((r['file'], r['line'], r['function'], r['index']), r)
             for caller, template, i, records in facts.get('template_args', []):
                 self.template_args.setdefault((template, i), {}).setdefault(caller, set()).update(records)
+        self._graph = None
         self.by_name = {}
         for usr, c in self.classes.items():
             self.by_name.setdefault(c['name'], set()).add(usr)
 
-    def family(self, roots, suffixes=()):
-        """The classes of the named roots (a nested one as Outer::Inner, each matched at the end of
-        its qualified name), every class whose name ends in one of the suffixes, everything derived
-        from them, and the bases of all those: a pointer typed as one may point at one."""
-        found = set()
+    def graph(self):
+        """Each class's bases, a specialisation's read from its template's pattern with its
+        arguments put in for the parameters (libclang gives a specialisation no bases of its own),
+        and so on through every template the pattern names."""
+        if self._graph is not None:
+            return self._graph
+        by_args = {}
         for usr, c in self.classes.items():
-            name = c['name']
-            bare = name.split('::')[-1]
-            if any(name == r or name.endswith('::' + r) for r in roots) or \
-                    any(bare.endswith(s) and bare != s for s in suffixes):
-                found.add(usr)
+            if 'template' in c:
+                by_args[(c['template'], _frozen(c['args']))] = usr
+        bases = {}
+
+        def node(pattern, args, depth):
+            if pattern is None or depth > 12:
+                return None
+            if pattern[0] == 'usr':
+                return pattern[1]
+            if pattern[0] == 'param':
+                return node(args[pattern[1]], (), depth + 1) if pattern[1] < len(args) else None
+            inner = [['usr', n] if n is not None else None
+                     for n in (node(a, args, depth + 1) for a in pattern[2])]
+            return specialisation(pattern[1], inner, depth + 1)
+
+        def specialisation(template, args, depth):
+            key = by_args.get((template, _frozen(args)))
+            if key is None:
+                key = '%s<%s>' % (template, ','.join(a[1] if a else '?' for a in args))
+            if key not in bases:
+                bases[key] = set()
+                pattern = self.classes.get(template, {}).get('pattern', ())
+                bases[key] = {n for n in (node(p, args, depth) for p in pattern) if n is not None}
+                bases[key].add(template)
+            return key
+
+        for usr, c in list(self.classes.items()):
+            found = set(c['bases'])
+            if 'pattern' in c:
+                # A template's own bases that name no parameter.
+                found |= {n for n in (node(p, (), 0) for p in c['pattern']) if n is not None}
+            if 'template' in c:
+                found.add(specialisation(c['template'], c['args'], 0))
+            bases.setdefault(usr, set()).update(found)
+        self._graph = bases
+        return bases
+
+    def derived(self, roots):
+        """The classes of the named roots and every class that reaches one through its bases: the
+        kinds a cast can tell apart (a cast to a base of theirs only, an interface they share,
+        tells none)."""
+        graph = self.graph()
+        found = {usr for usr, c in self.classes.items()
+                 if any(c['name'] == r or c['name'].endswith('::' + r) for r in roots)}
         grew = True
         while grew:
             grew = False
-            for usr, c in self.classes.items():
-                if usr not in found and c['bases'] & found:
+            for usr, bs in graph.items():
+                if usr not in found and bs & found:
                     found.add(usr)
                     grew = True
+        return found
+
+    def family(self, roots):
+        """The classes of the named roots (a nested one as Outer::Inner, each matched at the end of
+        its qualified name), every class that reaches one through its bases (through any template
+        it derives from), and the bases of all those: a pointer typed as one may point at one."""
+        graph = self.graph()
+        found = set()
+        for usr, c in self.classes.items():
+            name = c['name']
+            if any(name == r or name.endswith('::' + r) for r in roots):
+                found.add(usr)
+        derived = {}
+        for usr, bs in graph.items():
+            for b in bs:
+                derived.setdefault(b, set()).add(usr)
+        todo = list(found)
+        while todo:
+            for d in derived.get(todo.pop(), ()):
+                if d not in found:
+                    found.add(d)
+                    todo.append(d)
         bases = set()
         todo = list(found)
         while todo:
-            usr = todo.pop()
-            for b in self.classes.get(usr, {}).get('bases', ()):
-                if b in self.classes and b not in found and b not in bases:
+            for b in graph.get(todo.pop(), ()):
+                if b not in found and b not in bases:
                     bases.add(b)
                     todo.append(b)
-        return found | bases
+        return {u for u in found | bases if u in self.classes}
+
+    def kind_questions(self, root):
+        """The questions an object answers of its kind: a virtual method without parameters that
+        classes answer with constants of their own, two of them different at least (the method,
+        every method that overrides it and every one it overrides), and an adapter's method that
+        answers one's answer."""
+        overridden = {}
+        for base, overrides in self.overrides.items():
+            for o in overrides:
+                overridden.setdefault(o, set()).add(base)
+
+        def family_of(usr):
+            found, todo = {usr}, [usr]
+            while todo:
+                u = todo.pop()
+                for v in self.overrides.get(u, set()) | overridden.get(u, set()):
+                    if v not in found:
+                        found.add(v)
+                        todo.append(v)
+            return found
+
+        kinds = set()
+        for usr, f in self.functions.items():
+            if f.get('constant') is not None and usr not in kinds:
+                family = family_of(usr)
+                answers = {self.functions[u]['constant'] for u in family
+                           if u in self.functions and self.functions[u].get('constant') is not None}
+                if len(answers) > 1:
+                    kinds |= family
+        grew = True
+        while grew:
+            grew = False
+            for usr, f in self.functions.items():
+                if usr not in kinds and f.get('asks', set()) & kinds:
+                    kinds |= family_of(usr)
+                    grew = True
+        return kinds
 
     def overriders(self, usr):
         """A method and every method that overrides it, however deep."""
@@ -135,6 +245,27 @@ class Tree:
         return c['name'] if c else usr
 
 
+def _frozen(args):
+    return repr(args)
+
+
+def roots_of(root, rule='graphics/sprites/holders.h'):
+    """The classes the rule names as the objects someone else frees ("// - object: Class   what"),
+    and of those the ones a script's word names ("// - script object: Class   what")."""
+    held, scripts = set(), set()
+    try:
+        text = open(os.path.join(root, rule), encoding='utf-8').read().split('\n')
+    except OSError:
+        return None, None
+    for line in text:
+        m = re.match(r'^//\s*-\s*(script )?object:\s*([A-Za-z_][\w:]*)', line)
+        if m:
+            held.add(m.group(2))
+            if m.group(1):
+                scripts.add(m.group(2))
+    return held, scripts
+
+
 def lines_of(root, rel, cache={}):
     if rel not in cache:
         try:
@@ -146,6 +277,21 @@ def lines_of(root, rel, cache={}):
 
 TAG = re.compile(r'(?://|/\*).*\bheld:\s*([A-Za-z][A-Za-z-]*)')
 TAG_ABOVE = re.compile(r'^\s*//.*\bheld:\s*([A-Za-z][A-Za-z-]*)')
+
+
+def not_kinds_of(root, rule='graphics/sprites/holders.h'):
+    """The questions and fields the rule says tell no kind, each with its file and its line in the
+    rule ("// - not a kind question: path/file.h Class::member   why")."""
+    found = {}
+    try:
+        text = open(os.path.join(root, rule), encoding='utf-8').read().split('\n')
+    except OSError:
+        return found
+    for n, line in enumerate(text, 1):
+        m = re.match(r'^//\s*-\s*not a kind question:\s*(\S+)\s+(\S*::\w+)\s+\S', line)
+        if m:
+            found[(m.group(1), m.group(2))] = n
+    return found
 
 
 def tag_of(root, rel, first, last):

@@ -1,11 +1,35 @@
 """One source read through libclang into the facts the source checks decide on (tree.py)."""
 import ctypes
 import os
+import re
 
 import clang.cindex as ci
 
 K = ci.CursorKind
 T = ci.TypeKind
+
+# The kinds of cursor this libclang makes that its Python binding has no name for: each is named
+# on first sight, and the reader says where it met one it cannot follow (UNKNOWN) instead of
+# ending in a traceback.
+UNKNOWN = set()
+_known_id = ci.CursorKind.from_id.__func__
+
+
+def _from_id(cls, id):
+    kinds = cls._kinds
+    if id < len(kinds) and kinds[id] is not None:
+        return kinds[id]
+    if cls is ci.CursorKind:
+        kind = ci.CursorKind(id)
+        setattr(ci.CursorKind, 'UNKNOWN_%d' % id, kind)
+        UNKNOWN.add(kind)
+    return _known_id(cls, id)
+
+
+ci.CursorKind.from_id = classmethod(_from_id)
+# __builtin_bit_cast(T, v): what it hands on is v's bits, as any cast's.
+BIT_CAST = ci.CursorKind.from_id(280)
+UNKNOWN.discard(BIT_CAST)
 
 # Where a value is kept past the call that hands it on: the Win32 and C run-time calls that keep
 # an argument for a thread, a callback, a window, a property, a timer or a posted message.
@@ -36,11 +60,12 @@ PUTS = {'push_back', 'emplace_back', 'push_front', 'emplace_front', 'insert', 'e
 SHARE = 'share'
 ANSWER = 'answer:'
 PARAM = 'param:'
-# Names of the kind questions an object answers about itself.
-KIND_QUESTIONS = {'Kind', 'TypeCode', 'IsStreaming', 'IsAntialiased', 'KindOf', 'TypeOf', 'GetKind', 'GetType'}
 WATCHED = {'Kind', 'KindOf', 'KindTaken'}
 
 _lib = None
+_PARAM = re.compile(r'(?:const |volatile )*type-parameter-0-(\d+)')
+_PARAM_IN = re.compile(r'type-parameter-0-(\d+)')
+_HELD = re.compile(r'\bheld:\s*[A-Za-z]')
 
 
 def _overridden(cursor):
@@ -72,6 +97,15 @@ def _template_of(cursor):
     return t
 
 
+_VALUES = {T.BOOL, T.CHAR_U, T.UCHAR, T.CHAR16, T.CHAR32, T.USHORT, T.UINT, T.ULONG, T.ULONGLONG, T.CHAR_S,
+           T.SCHAR, T.WCHAR, T.SHORT, T.INT, T.LONG, T.LONGLONG, T.ENUM}
+
+
+def _answers_value(t):
+    """A number, a flag or an enumerator: what a question of an object's kind answers."""
+    return t.get_canonical().kind in _VALUES
+
+
 def _qualified(cursor):
     parts = []
     c = cursor
@@ -89,12 +123,18 @@ class Reader:
         self.facts = {'errors': [], 'classes': {}, 'decls': [], 'stores': [], 'places': [], 'derives': [],
                       'kind_reads': [], 'refusals': [], 'functions': {}, 'overrides': [], 'share_keeps': [],
                       'answers': {}, 'kept_params': [], 'passed_params': [], 'parameter_reads': [],
-                      'template_args': []}
+                      'template_args': [], 'unfollowed': []}
         self.inputs = set()
         self.fn = None   # the usr of the function being read
         self.params = []   # the usrs of its parameters
         self._in_tree = {}
         self.returns_param = {}   # function usr -> parameter indices its answer passes on
+        self._uses = {}   # template usr -> how its fields keep its parameters
+        self._lines = {}   # a file's lines, for the ways its templates' fields name
+        self.at = None   # the cursor being read, for a report of what the check cannot follow
+        self.aliases = {}   # a local reference (or pointer) -> the lasting place it names
+        self.out_summaries = {}   # function usr -> [(parameter, parameter it is stored through)]
+        self.tested = set()   # the cursors (by hash) inside a comparison, a switch's or a test's condition
 
     # --- where things are
 
@@ -176,8 +216,19 @@ class Reader:
             if qualified in ('std::any',):
                 flags.add('any')
                 return
+            if decl.kind in (K.TYPE_ALIAS_TEMPLATE_DECL, K.TYPE_ALIAS_DECL, K.TYPEDEF_DECL):
+                # An alias template over an object (std::add_pointer_t<Sprite>) is what it stands for.
+                canonical = t.get_canonical()
+                if canonical != t:
+                    self.records_in(canonical, under_pointer, found, flags, depth + 1)
+                return
             n = t.get_num_template_arguments()
+            if n <= 0:
+                # Written with its defaults (View<>): the arguments are the canonical type's.
+                t = t.get_canonical()
+                n = t.get_num_template_arguments()
             if n > 0:
+                uses = self.parameter_uses(decl)
                 base = decl.spelling
                 owning = qualified.startswith('std::') and base in ('unique_ptr', 'shared_ptr')
                 pointer_like = base in ('reference_wrapper', 'span', 'observer_ptr', 'not_null') or \
@@ -192,7 +243,8 @@ class Reader:
                         elif base == 'unique_ptr' and i == 1 and 'default_delete' not in a.spelling:
                             flags.add('deleter')
                         continue
-                    self.records_in(a, under_pointer or pointer_like, found, flags, depth + 1)
+                    self.records_in(a, under_pointer or pointer_like or uses.get(i) == 'pointer', found, flags,
+                                    depth + 1)
             if under_pointer:
                 usr = decl.canonical.get_usr() or decl.get_usr()
                 if usr and self.rel(decl.canonical) is not None or (usr and decl.get_definition() is not None
@@ -201,28 +253,143 @@ class Reader:
                     self.note_class(decl)
             return
 
+    def parameter_uses(self, decl):
+        """How a template of the tree keeps each of its parameters in its fields (and in those of
+        the records declared inside it, and of the templates of the tree its fields are made of):
+        'pointer' when a field's type is built on it (T*, std::vector<T*>, a callable over it),
+        'value' when a field is one; what a specialisation's fields keep of its arguments
+        follows. A field that names its way (held: <tag>) hears for every specialisation."""
+        t = _template_of(decl)
+        if t is None or not self.ours(t):
+            return {}
+        return self.template_uses(t)
+
+    def template_uses(self, t):
+        key = t.canonical.get_usr()
+        uses = self._uses.get(key)
+        if uses is not None:
+            return uses
+        uses = self._uses[key] = {}
+        d = t.get_definition() or t
+        own = re.compile(r'\b%s<[^<>]*>::\w+' % re.escape(d.spelling)) if d.spelling else None
+        todo = [d]
+        while todo:
+            record = todo.pop()
+            for f in record.get_children():
+                if f.kind in (K.STRUCT_DECL, K.CLASS_DECL, K.UNION_DECL) and f.is_definition():
+                    todo.append(f)
+                    continue
+                if f.kind != K.FIELD_DECL or self.names_a_way(f):
+                    continue
+                c = f.type.get_canonical()
+                spelling = own.sub('', c.spelling) if own else c.spelling
+                if not _PARAM_IN.search(spelling):
+                    continue
+                inner = c.get_declaration()
+                inner_template = None if inner.kind == K.NO_DECL_FOUND else inner if inner.kind in (
+                    K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION) else _template_of(inner)
+                if inner_template is not None and self.ours(inner_template) and \
+                        inner_template.canonical.get_usr() != key:
+                    # A template of the tree over the parameter keeps it as its own fields do.
+                    inner_uses = self.template_uses(inner_template)
+                    for i in range(max(c.get_num_template_arguments(), 0)):
+                        m = _PARAM.fullmatch(c.get_template_argument_type(i).get_canonical().spelling)
+                        if m and i in inner_uses:
+                            j = int(m.group(1))
+                            if inner_uses[i] == 'pointer':
+                                uses[j] = 'pointer'
+                            else:
+                                uses.setdefault(j, 'value')
+                    continue
+                # An owning pointer over one owns it as a field by value would.
+                whole = _PARAM.fullmatch(re.sub(
+                    r'^(?:std::)?(?:unique_ptr|shared_ptr)<(.*?)(?:, (?:std::)?default_delete<.*>)?>$', r'\1',
+                    spelling))
+                for m in _PARAM_IN.finditer(spelling):
+                    i = int(m.group(1))
+                    if whole is None:
+                        uses[i] = 'pointer'
+                    else:
+                        uses.setdefault(i, 'value')
+        return uses
+
+    def names_a_way(self, c):
+        """A declaration that names its way of hearing (held: <tag>, on its lines or just above)."""
+        f = c.location.file
+        if f is None:
+            return False
+        lines = self._lines.get(f.name)
+        if lines is None:
+            try:
+                lines = open(f.name, encoding='utf-8', errors='replace').read().split('\n')
+            except OSError:
+                lines = []
+            self._lines[f.name] = lines
+        first, last = c.extent.start.line, c.extent.end.line
+        if 1 < first <= len(lines) + 1 and lines[first - 2].lstrip().startswith('//') and _HELD.search(lines[first - 2]):
+            return True
+        return any(0 < n <= len(lines) and _HELD.search(lines[n - 1]) for n in range(first, last + 1))
+
     def note_class(self, decl):
+        """A class of the tree and its bases. A template's bases are kept as its pattern: a
+        parameter, a class, or a template over those; a specialisation (which libclang gives no
+        bases) names its template and its arguments, and the facts' graph substitutes them."""
         usr = decl.canonical.get_usr()
-        if usr in self.facts['classes']:
+        if not usr or usr in self.facts['classes']:
             return
         d = decl.get_definition() or decl
-        bases = []
-        if d.kind in (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION) \
-                or d.kind == K.UNION_DECL:
+        entry = {'name': _qualified(decl), 'bases': []}
+        self.facts['classes'][usr] = entry
+        if d.kind in (K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION):
+            entry['pattern'] = [p for p in (self.pattern_of(b.type) for b in d.get_children()
+                                            if b.kind == K.CXX_BASE_SPECIFIER) if p is not None]
+        elif d.kind in (K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL):
             for c in d.get_children():
                 if c.kind == K.CXX_BASE_SPECIFIER:
-                    bt = c.type.get_canonical()
-                    bd = bt.get_declaration()
-                    if bd.kind != K.NO_DECL_FOUND:
-                        bases.append(bd.canonical.get_usr())
-                        for i in range(max(bt.get_num_template_arguments(), 0)):
-                            a = bt.get_template_argument_type(i).get_canonical()
-                            ad = a.get_declaration()
-                            if ad.kind != K.NO_DECL_FOUND:
-                                bases.append(ad.canonical.get_usr())
-                        if bd.get_definition() is not None and self.rel(bd.get_definition()):
-                            self.note_class(bd)
-        self.facts['classes'][usr] = {'name': _qualified(decl), 'bases': bases}
+                    p = self.pattern_of(c.type)
+                    if p is not None and p[0] == 'usr':
+                        entry['bases'].append(p[1])
+        t = _template_of(decl)
+        if t is not None and t.kind in (K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION) and self.ours(t):
+            c = decl.type.get_canonical()
+            n = c.get_num_template_arguments()
+            if n > 0:
+                entry['template'] = t.canonical.get_usr()
+                entry['args'] = [self.pattern_of(c.get_template_argument_type(i)) for i in range(n)]
+                self.note_class(t)
+
+    def pattern_of(self, t, depth=0):
+        """A type as the class graph reads it: ['param', i] for a template's parameter, ['usr', u]
+        for a class, ['spec', template, [arguments]] for a template over parameters; None for any
+        other."""
+        if depth > 8:
+            return None
+        c = t.get_canonical()
+        m = _PARAM.fullmatch(c.spelling)
+        if m:
+            return ['param', int(m.group(1))]
+        d = c.get_declaration()
+        if d.kind == K.NO_DECL_FOUND:
+            return None
+        if d.kind in (K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION):
+            n = c.get_num_template_arguments()
+            self.note_if_ours(d)
+            return ['spec', d.canonical.get_usr(),
+                    [self.pattern_of(c.get_template_argument_type(i), depth + 1) for i in range(max(n, 0))]]
+        if c.kind == T.RECORD:
+            self.note_if_ours(d)
+            return ['usr', d.canonical.get_usr()]
+        return None
+
+    def note_if_ours(self, d):
+        """A class of the tree, or a specialisation of one of its templates, joins the graph; a
+        library's class is a node without bases."""
+        if self.ours(d) or self.ours(_template_of(d)):
+            self.note_class(d)
+
+    def ours(self, d):
+        return d is not None and (self.rel(d) is not None or (d.get_definition() is not None
+                                                              and self.rel(d.get_definition()) is not None))
 
     def type_records(self, t):
         found, flags = set(), set()
@@ -254,7 +421,12 @@ class Reader:
                 self.facts['errors'].append('%s:%d %s' % (rel, loc.line, d.spelling))
         for c in self.tu.cursor.get_children():
             if self.rel(c):
-                self.top(c, None)
+                self.at = c
+                try:
+                    self.top(c, None)
+                except Exception as e:  # noqa: BLE001 - named where it happened, never a traceback
+                    at = self.at if self.at is not None and self.rel(self.at) else c
+                    self.unfollowed(at, 'a construct the check cannot follow (%s: %s)' % (type(e).__name__, e))
         return self.facts
 
     def top(self, c, owner):
@@ -341,7 +513,7 @@ class Reader:
     def strip(self, e):
         while e is not None and e.kind in (K.UNEXPOSED_EXPR, K.PAREN_EXPR, K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR,
                                            K.CXX_REINTERPRET_CAST_EXPR, K.CXX_CONST_CAST_EXPR,
-                                           K.CXX_FUNCTIONAL_CAST_EXPR):
+                                           K.CXX_FUNCTIONAL_CAST_EXPR, BIT_CAST):
             kids = [x for x in e.get_children() if x.kind.is_expression() or x.kind == K.LAMBDA_EXPR]
             if len(kids) != 1:
                 break
@@ -379,6 +551,11 @@ class Reader:
                 inner = self.strip(kids[0])
                 if toks == ['&'] and inner is not None:
                     out |= self.address_of(inner, env)
+                    if inner.kind == K.MEMBER_REF_EXPR:
+                        # The address of a part of an object (a link inside it) is the object's.
+                        base = list(inner.get_children())
+                        if base:
+                            out |= self.carried(base[0], env, depth + 1)
             return out
         if k == K.CONDITIONAL_OPERATOR:
             kids = list(e.get_children())
@@ -474,30 +651,118 @@ class Reader:
         return out
 
     def summarise(self, fn):
-        """Which parameters a function's answer passes on (return p; return (T)p;)."""
+        """Which parameters a function's answer passes on: return p; return (T)p; or a local given
+        p (its bytes copied into it, as a bit-cast helper does) returned."""
         key = fn.get_usr()
         if key in self.returns_param:
             return self.returns_param[key]
         self.returns_param[key] = ()
-        params = [p.get_usr() for p in fn.get_arguments()] if fn.kind != K.FUNCTION_TEMPLATE else \
-            [p.get_usr() for p in fn.get_children() if p.kind == K.PARM_DECL]
+        env = self.parameter_env(fn)
+        self.locals_given(fn, env)
         passes = set()
         for x in fn.walk_preorder():
             if x.kind == K.RETURN_STMT:
                 for v in x.get_children():
-                    y = self.strip(v)
-                    if y is not None and y.kind == K.DECL_REF_EXPR and y.referenced is not None:
-                        u = y.referenced.get_usr()
-                        if u in params:
-                            passes.add(params.index(u))
+                    passes |= {int(m[len(PARAM):]) for m in self.carried(v, env) if m.startswith(PARAM)}
         self.returns_param[key] = tuple(sorted(passes))
         return self.returns_param[key]
+
+    def parameter_env(self, fn):
+        params = list(fn.get_arguments()) if fn.kind != K.FUNCTION_TEMPLATE else \
+            [p for p in fn.get_children() if p.kind == K.PARM_DECL]
+        return {p.get_usr(): {PARAM + str(i)} for i, p in enumerate(params)}
+
+    def locals_given(self, fn, env):
+        """What each local of a function is given (its initialiser, a store into it, a copy of
+        bytes into it), in env, for a summary of the function."""
+        for _ in range(2):
+            for x in fn.walk_preorder():
+                if x.kind == K.VAR_DECL:
+                    init = [y for y in x.get_children() if y.kind.is_expression()]
+                    if init:
+                        env.setdefault(x.get_usr(), set()).update(self.carried(init[-1], env))
+                elif x.kind == K.CALL_EXPR and self.callee_name(x)[1].split('::')[-1] in COPIES:
+                    args = list(x.get_arguments())
+                    if len(args) >= 2:
+                        dest = self.copy_place(args[0])
+                        if dest is not None and dest.kind == K.DECL_REF_EXPR and dest.referenced is not None:
+                            env.setdefault(dest.referenced.get_usr(), set()).update(self.copied(args[1], env))
+                elif x.kind == K.BINARY_OPERATOR:
+                    kids = list(x.get_children())
+                    if len(kids) == 2 and self.operator_between(x, kids[0]) == '=':
+                        lhs = self.strip(kids[0])
+                        if lhs is not None and lhs.kind == K.DECL_REF_EXPR and lhs.referenced is not None:
+                            env.setdefault(lhs.referenced.get_usr(), set()).update(self.carried(kids[1], env))
+
+    def out_params(self, fn):
+        """Which parameter a function stores into the place another parameter points or refers
+        at: [(from, into)] (*out = p; out = p through a reference; a copy of p's bytes to out)."""
+        key = fn.get_usr()
+        if key in self.out_summaries:
+            return self.out_summaries[key]
+        self.out_summaries[key] = []
+        env = self.parameter_env(fn)
+        params = {u: int(next(iter(m))[len(PARAM):]) for u, m in env.items()}
+        self.locals_given(fn, env)
+        found = set()
+
+        def into(e):
+            e = self.strip(e)
+            if e is not None and e.kind == K.UNARY_OPERATOR:
+                kids = list(e.get_children())
+                e = self.strip(kids[0]) if kids else None
+            while e is not None and e.kind == K.ARRAY_SUBSCRIPT_EXPR:
+                e = self.strip(next(iter(e.get_children()), None))
+            if e is not None and e.kind == K.DECL_REF_EXPR and e.referenced is not None:
+                return params.get(e.referenced.get_usr())
+            return None
+
+        for x in fn.walk_preorder():
+            value, place = None, None
+            if x.kind == K.BINARY_OPERATOR:
+                kids = list(x.get_children())
+                if len(kids) == 2 and self.operator_between(x, kids[0]) == '=':
+                    place, value = into(kids[0]), self.carried(kids[1], env)
+            elif x.kind == K.CALL_EXPR and self.callee_name(x)[1].split('::')[-1] in COPIES:
+                args = list(x.get_arguments())
+                if len(args) >= 2:
+                    place, value = into(args[0]), self.copied(args[1], env)
+            if place is not None and value:
+                found |= {(int(m[len(PARAM):]), place) for m in value if m.startswith(PARAM)}
+        self.out_summaries[key] = sorted(found)
+        return self.out_summaries[key]
+
+    def copy_place(self, dest):
+        """Where a copy of bytes goes: x for &x, an array or a pointer itself."""
+        d = self.strip(dest)
+        if d is not None and d.kind == K.UNARY_OPERATOR:
+            inner = list(d.get_children())
+            if inner and [t.spelling for t in d.get_tokens()][:1] == ['&']:
+                return self.strip(inner[0])
+        return d
+
+    def copied(self, src, env):
+        """The objects whose addresses lie in the bytes a copy reads: &x's where x keeps one, or
+        what a local buffer was given."""
+        s = self.strip(src)
+        if s is None:
+            return set()
+        if s.kind == K.UNARY_OPERATOR:
+            si = list(s.get_children())
+            if si and [t.spelling for t in s.get_tokens()][:1] == ['&']:
+                return self.address_of(self.strip(si[0]), env)
+        if s.kind == K.DECL_REF_EXPR and s.referenced is not None:
+            return set(env.get(s.referenced.get_usr(), set()))
+        return set()
 
     def lasting(self, var):
         """A variable that outlives the call: at namespace scope, a class's static, a static local."""
         if var.kind != K.VAR_DECL:
             return False
         if var.storage_class in (ci.StorageClass.STATIC, ci.StorageClass.EXTERN):
+            return True
+        if var.tls_kind != ci.TLSKind.NONE:
+            # A thread's variable lasts as long as the thread.
             return True
         p = var.semantic_parent
         return p is not None and p.kind in (K.NAMESPACE, K.TRANSLATION_UNIT, K.CLASS_DECL, K.STRUCT_DECL,
@@ -515,7 +780,15 @@ class Reader:
             if e.kind == K.MEMBER_REF_EXPR and e.referenced is not None and e.referenced.kind == K.VAR_DECL:
                 return e.referenced
             if e.kind == K.DECL_REF_EXPR and e.referenced is not None:
+                alias = self.aliases.get(e.referenced.get_usr())
+                if alias is not None:
+                    return alias
                 return e.referenced if self.lasting(e.referenced) else None
+            if e.kind == K.UNARY_OPERATOR and [t.spelling for t in e.get_tokens()][:1] == ['*']:
+                e = self.strip(next(iter(e.get_children()), None))
+                if e is not None and e.kind == K.DECL_REF_EXPR and e.referenced is not None:
+                    return self.aliases.get(e.referenced.get_usr())
+                return None
             if e.kind in (K.ARRAY_SUBSCRIPT_EXPR,):
                 e = self.strip(next(iter(e.get_children()), None))
                 continue
@@ -571,6 +844,12 @@ class Reader:
         usr = fn.get_usr()
         f, line = self.where(fn)
         info = {'file': f, 'line': line, 'calls': set(), 'name': _qualified(fn), 'usr': usr}
+        if fn.kind == K.CXX_METHOD and _answers_value(fn.result_type):
+            # What a question of an object answers: a constant of its class's own (a kind), or
+            # another question's answer (an adapter's).
+            info['constant'] = self.constant_answer(fn) if fn.is_virtual_method() and not list(
+                fn.get_arguments()) else None
+            info['asks'] = self.asked(fn)
         self.facts['functions'][usr] = info
         env = {}
         outer, outer_params, self.fn = self.fn, self.params, usr
@@ -621,6 +900,10 @@ class Reader:
         while stack:
             n, w, local = stack.pop()
             k = n.kind
+            self.at = n
+            if k in UNKNOWN and first:
+                self.unfollowed(n, 'an expression or statement of a kind the check does not know (clang cursor '
+                                   'kind %d)' % k.value)
             if k in (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE) and n is not node:
                 continue
             if k == K.VAR_DECL and n is not node:
@@ -631,6 +914,7 @@ class Reader:
                 init = [x for x in n.get_children() if x.kind.is_expression() or x.kind == K.LAMBDA_EXPR]
                 if init:
                     env.setdefault(n.get_usr(), set()).update(self.carried(init[-1], env))
+                    self.alias(n, init[-1])
                 for x in reversed(list(n.get_children())):
                     stack.append((x, w, n.get_usr()))
                 continue
@@ -651,6 +935,7 @@ class Reader:
             if first and k == K.BINARY_OPERATOR:
                 self.binary(n, env)
             if first and info is not None:
+                self.note_tested(n)
                 fact = self.kind_read(n, w, info)
                 if fact is not None:
                     fact['local'] = local
@@ -672,6 +957,25 @@ class Reader:
             fact['heard'] = fact['heard'] or fact['local'] in handed
             fact['local'] = None
             self.facts['kind_reads'].append(fact)
+
+    def alias(self, var, init):
+        """A local reference to a place that lasts (T& r = m_x), or a pointer to one (T* p = &m_x):
+        what is written through it is kept there."""
+        kind = var.type.get_canonical().kind
+        place = self.strip(init)
+        if kind == T.POINTER and place is not None and place.kind == K.UNARY_OPERATOR and \
+                [t.spelling for t in place.get_tokens()][:1] == ['&']:
+            place = self.strip(next(iter(place.get_children()), None))
+        elif kind not in (T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            return
+        t = self.target(place) if place is not None else None
+        if t is not None:
+            self.aliases[var.get_usr()] = t
+
+    def unfollowed(self, n, what):
+        f, line = self.where(n)
+        if f is not None:
+            self.facts['unfollowed'].append({'file': f, 'line': line, 'what': what})
 
     def binary(self, n, env):
         kids = list(n.get_children())
@@ -718,12 +1022,18 @@ class Reader:
                         env.setdefault(l.referenced.get_usr(), set()).update(self.carried(rhs, env))
             return
         deleter = len(args) >= 2 and self.share_made(n)
-        if name in PLACES or bare in PLACES or deleter:
+        aliasing = deleter and self.shares_type(args[0].type)
+        thread = self.starts_thread(n)
+        if name in PLACES or bare in PLACES or deleter or thread:
             objects = set()
-            for a in (args[:1] if deleter else args):
+            for a in (args[1:2] if aliasing else args[:1] if deleter else args):
                 objects |= self.carried(a, env)
-            if deleter:
+            if aliasing:
+                bare = 'a std::shared_ptr sharing another\'s ownership (the aliasing constructor)'
+            elif deleter:
                 bare = 'a std::shared_ptr with a deleter of its own'
+            elif thread:
+                bare = 'a thread\'s start (' + _qualified(thread) + ')'
             if objects:
                 # Where the statement begins (a call's own place is its callee's name).
                 f, line = self.rel_file(n.extent.start.file) if n.extent.start.file else None, n.extent.start.line
@@ -736,20 +1046,16 @@ class Reader:
                 self.kept(n, objects, 'a place of ' + bare)
             return
         if bare in COPIES and len(args) >= 2:
-            dest = self.strip(args[0])
-            src = self.strip(args[1])
-            if dest is not None and dest.kind == K.UNARY_OPERATOR:
-                inner = list(dest.get_children())
-                t = self.target(inner[0]) if inner else None
-                if t is not None and src is not None:
-                    objects = set()
-                    if src.kind == K.UNARY_OPERATOR:
-                        si = list(src.get_children())
-                        if si:
-                            objects = self.address_of(self.strip(si[0]), env)
-                    if objects:
-                        self.store(t.canonical.get_usr() if t.kind == K.VAR_DECL else t.get_usr(), n, objects,
-                                   'a copy of its bytes', n, 'a copy of its bytes into ' + _qualified(t))
+            objects = self.copied(args[1], env)
+            place = self.copy_place(args[0])
+            if objects and place is not None:
+                t = self.target(place)
+                if t is not None:
+                    self.store(t.canonical.get_usr() if t.kind == K.VAR_DECL else t.get_usr(), n, objects,
+                               'a copy of its bytes', n, 'a copy of its bytes into ' + _qualified(t))
+                elif place.kind == K.DECL_REF_EXPR and place.referenced is not None:
+                    # Into a local, which may be stored where it lasts after.
+                    env.setdefault(place.referenced.get_usr(), set()).update(objects)
             return
         if name in PUTS and n.referenced is not None and n.referenced.kind in (K.CXX_METHOD, K.FUNCTION_TEMPLATE):
             kids = list(n.get_children())
@@ -772,6 +1078,18 @@ class Reader:
             # that argument is known where it is defined (kept_params).
             t = _template_of(r)
             callees = [r.get_usr()] + ([t.get_usr()] if t is not None else [])
+            d = r.get_definition() or (t.get_definition() if t is not None else None)
+            if d is not None and self.rel(d):
+                for i, j in self.out_params(d):
+                    if i < len(args) and j < len(args):
+                        objects = self.carried(args[i], env)
+                        place = self.copy_place(args[j])
+                        into = self.target(place) if place is not None else None
+                        if objects and into is not None:
+                            self.store(into.canonical.get_usr() if into.kind == K.VAR_DECL else into.get_usr(), n,
+                                       objects, 'a store through an out-parameter of ' + _qualified(r), n)
+                        elif objects and place is not None and place.kind == K.DECL_REF_EXPR and place.referenced:
+                            env.setdefault(place.referenced.get_usr(), set()).update(objects)
             for i, a in enumerate(args):
                 objects = self.carried(a, env)
                 if t is not None and self.fn is not None:
@@ -784,6 +1102,24 @@ class Reader:
                             for c in callees:
                                 self.facts['passed_params'].append([self.fn, int(m[len(PARAM):]), c, i])
                 self.kept(n, objects, 'a call of ' + _qualified(r), callees, i)
+
+    def shares_type(self, t):
+        c = t.get_canonical()
+        if c.kind in (T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            c = c.get_pointee().get_canonical()
+        d = c.get_declaration()
+        return d.kind != K.NO_DECL_FOUND and d.spelling in ('shared_ptr', '__shared_ptr') and \
+            _qualified(d).startswith('std::')
+
+    def starts_thread(self, call):
+        """A std::thread (or jthread) made: it keeps what it is handed for its function."""
+        r = call.referenced
+        if r is None or r.kind not in (K.CONSTRUCTOR, K.FUNCTION_TEMPLATE):
+            return None
+        owner = r.semantic_parent
+        if owner is not None and _qualified(owner) in ('std::thread', 'std::jthread'):
+            return owner
+        return None
 
     def share_made(self, call):
         """A std::shared_ptr made, or reset, on a pointer handed with more: a deleter of its own
@@ -835,10 +1171,11 @@ class Reader:
 
     def kind_read(self, n, watched, info):
         k = n.kind
-        what, operand = None, None
+        what, operand, question = None, None, None
         if k == K.CXX_DYNAMIC_CAST_EXPR:
             kids = [x for x in n.get_children() if x.kind.is_expression()]
             what, operand = 'dynamic_cast', kids[-1] if kids else None
+            question = self.cast_target(n.type)
         elif k == K.CXX_TYPEID_EXPR:
             kids = [x for x in n.get_children() if x.kind.is_expression()]
             what, operand = 'typeid', kids[-1] if kids else None
@@ -847,33 +1184,41 @@ class Reader:
             if r.spelling in ('dynamic_pointer_cast',) and _qualified(r).startswith('std::'):
                 args = list(n.get_arguments())
                 what, operand = 'std::dynamic_pointer_cast', args[0] if args else None
-            elif r.kind == K.CXX_METHOD and r.spelling in KIND_QUESTIONS:
+                t = n.type.get_canonical()
+                question = self.cast_target(t.get_template_argument_type(0)) if \
+                    t.get_num_template_arguments() > 0 else None
+            elif r.kind == K.CXX_METHOD and _answers_value(r.result_type) and not list(n.get_arguments()):
+                # Which questions tell a kind is decided on the whole tree's facts (the question's
+                # answers, check_kind_tests): each such call is a candidate.
                 kids = list(n.get_children())
                 callee = self.strip(kids[0]) if kids else None
                 if callee is not None and callee.kind == K.MEMBER_REF_EXPR:
                     base = list(callee.get_children())
                     what, operand = r.spelling + '()', base[0] if base else None
+                    question = (_template_of(r) or r).canonical.get_usr()
                     if operand is None:
                         # A question asked of the object itself (implicit this): its own kind.
                         return None
-        elif k == K.MEMBER_REF_EXPR and n.referenced is not None and n.referenced.kind == K.FIELD_DECL:
-            ft = n.referenced.type.get_canonical()
-            if ft.kind == T.ENUM and ('Kind' in n.referenced.type.spelling) :
-                base = list(n.get_children())
-                if base:
-                    what, operand = n.spelling, base[0]
+        elif k == K.MEMBER_REF_EXPR and n.referenced is not None and n.referenced.kind == K.FIELD_DECL and \
+                n.hash in self.tested and _answers_value(n.referenced.type):
+            # A field of an object compared, switched on or tested.
+            base = list(n.get_children())
+            if base:
+                what, operand = n.spelling, base[0]
+                question = 'field:' + n.referenced.get_usr()
         if what is None or operand is None:
             return None
         inner = self.strip(operand)
-        # A read of what a member holds: the holder tested it when it took it.
-        member = inner is not None and inner.kind == K.MEMBER_REF_EXPR and inner.referenced is not None and \
-            inner.referenced.kind == K.FIELD_DECL
+        # A read of what the holder's own member holds (this->m_image): it tested it when it took it.
+        member = False
         if inner is not None and inner.kind == K.UNARY_OPERATOR:
             ik = list(inner.get_children())
-            if ik:
-                i2 = self.strip(ik[0])
-                member = member or (i2 is not None and i2.kind == K.MEMBER_REF_EXPR and i2.referenced is not None
-                                    and i2.referenced.kind == K.FIELD_DECL)
+            inner = self.strip(ik[0]) if ik else None
+        if inner is not None and inner.kind == K.MEMBER_REF_EXPR and inner.referenced is not None and \
+                inner.referenced.kind == K.FIELD_DECL:
+            # A field of a record of the tree is a holder, which took its object through its own
+            # test; a library's record (std::pair) holds nothing of the tree's rule.
+            member = self.ours(inner.referenced.semantic_parent)
         objects = self.script_operand(operand)
         if not objects:
             # A template's read of what its parameter points at, of a type only a call decides:
@@ -884,24 +1229,109 @@ class Reader:
                     f, line = self.where(n)
                     self.facts['parameter_reads'].append({
                         'file': f, 'line': line, 'function': info['usr'], 'what': what, 'heard': watched > 0,
-                        'index': self.params.index(y.referenced.get_usr())})
+                        'index': self.params.index(y.referenced.get_usr()), 'question': question})
                     break
             return None
         f, line = self.where(n)
-        return {'file': f, 'line': line, 'function': info['usr'], 'what': what, 'objects': sorted(objects),
-                'heard': watched > 0, 'member': member}
+        fact = {'file': f, 'line': line, 'function': info['usr'], 'what': what, 'objects': sorted(objects),
+                'heard': watched > 0, 'member': member, 'question': question}
+        if question is not None and not question.startswith('cast:'):
+            declared = n.referenced
+            fact['declared'] = list(self.where(declared.canonical if declared.kind != K.FIELD_DECL else declared))
+            owner = declared.semantic_parent
+            fact['name'] = '%s::%s' % (owner.spelling if owner is not None else '', declared.spelling)
+        return fact
 
-    def refuses(self, stmt):
+    def cast_target(self, t):
+        """A cast asks whether the object is of the class it casts to: 'cast:' and its usr."""
+        c = t.get_canonical()
+        if c.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            c = c.get_pointee().get_canonical()
+        d = c.get_declaration()
+        if c.kind != T.RECORD or d.kind == K.NO_DECL_FOUND:
+            return None
+        self.note_if_ours(d)
+        return 'cast:' + d.canonical.get_usr()
+
+    def note_tested(self, n):
+        """What a switch switches on, and the side of an == or != whose other side is a constant:
+        a field read there tells the object apart by it."""
+        k = n.kind
+        tested = []
+        if k == K.SWITCH_STMT:
+            kids = [x for x in n.get_children() if x.kind.is_expression() or x.kind == K.DECL_STMT]
+            tested = kids[:1]
+        elif k == K.BINARY_OPERATOR:
+            kids = list(n.get_children())
+            if len(kids) == 2 and any(self.constant(x) is not None for x in kids) and \
+                    self.operator_between(n, kids[0]) in ('==', '!='):
+                tested = [x for x in kids if self.constant(x) is None]
+        for x in tested:
+            x = self.strip(x)
+            if x is not None:
+                self.tested.add(x.hash)
+
+    def constant(self, e):
+        """The constant an expression is (a literal's spelling, an enumerator's or a constant's
+        name), or None."""
+        v = self.strip(e)
+        if v is not None and v.kind == K.UNARY_OPERATOR:
+            inner = list(v.get_children())
+            v = self.strip(inner[0]) if inner else None
+        if v is None:
+            return None
+        if v.kind in (K.INTEGER_LITERAL, K.CXX_BOOL_LITERAL_EXPR, K.CHARACTER_LITERAL):
+            return ' '.join(t.spelling for t in v.get_tokens())
+        if v.kind == K.DECL_REF_EXPR and v.referenced is not None and (
+                v.referenced.kind == K.ENUM_CONSTANT_DECL or (
+                    v.referenced.kind == K.VAR_DECL and v.referenced.type.is_const_qualified())):
+            return v.referenced.get_usr()
+        return None
+
+    def constant_answer(self, fn):
+        """The constant every answer of the function is, or None."""
+        answers = set()
+        for x in fn.walk_preorder():
+            if x.kind == K.RETURN_STMT:
+                v = list(x.get_children())
+                c = self.constant(v[0]) if v else None
+                if c is None:
+                    return None
+                answers.add(c)
+        return answers.pop() if len(answers) == 1 else None
+
+    def asked(self, fn):
+        """The questions (methods without parameters) whose answers the function's answer is made
+        of (return m_part ? m_part->TypeCode() : 0; return font->Kind() == kFontAntialias;): an
+        adapter's."""
+        found = set()
+        for x in fn.walk_preorder():
+            if x.kind == K.RETURN_STMT:
+                for y in x.walk_preorder():
+                    if y.kind == K.CALL_EXPR and y.referenced is not None and \
+                            y.referenced.kind == K.CXX_METHOD and not list(y.get_arguments()):
+                        found.add((_template_of(y.referenced) or y.referenced).canonical.get_usr())
+        return sorted(found)
+
+    def refuses(self, stmt, numbers=False):
         """A statement that answers nothing: a return of a null pointer or false (alone or first
-        in a block)."""
+        in a block); with numbers, of a constant number too (a handler's refusal code), since a
+        switch's default over every other kind refuses them, where a case picks a way."""
         if stmt is None:
             return False
         if stmt.kind == K.COMPOUND_STMT:
             kids = list(stmt.get_children())
-            return bool(kids) and self.refuses(kids[0])
+            return bool(kids) and self.refuses(kids[0], numbers)
         if stmt.kind != K.RETURN_STMT:
             return False
         kids = list(stmt.get_children())
+        if numbers and kids:
+            v = self.strip(kids[0])
+            if v is not None and v.kind == K.UNARY_OPERATOR:
+                inner = list(v.get_children())
+                v = self.strip(inner[0]) if inner else None
+            if v is not None and v.kind == K.INTEGER_LITERAL:
+                return True
         return bool(kids) and self.nothing(kids[0])
 
     def nothing(self, value):
@@ -939,7 +1369,7 @@ class Reader:
         else:
             for y in stmt.walk_preorder():
                 if y.kind == K.DEFAULT_STMT:
-                    refusing = refusing or any(self.refuses(b) for b in y.get_children())
+                    refusing = refusing or any(self.refuses(b, True) for b in y.get_children())
         if refusing:
             f, line = self.where(call)
             self.facts['refusals'].append({'file': f, 'line': line, 'function': info['usr']})

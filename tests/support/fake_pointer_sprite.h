@@ -36,6 +36,7 @@ public:
         position = {x, y};
         ++positionCalls;
     }
+    const void* Object() override { return this; }
 
     // The frame shown last, from the last offset call (-1 before any).
     int LastFrame(std::int32_t firstX) const {

@@ -1207,6 +1207,12 @@ bool TakesObjects(const CommandWords& command) {
     return false;
 }
 
+// The command answers an object word (its first token "=X"): 0 answers none.
+bool AnswersObject(const CommandWords& command) {
+    const std::vector<std::string> tokens = Tokens(WordsOf(command));
+    return !tokens.empty() && tokens[0].size() == 2 && tokens[0][0] == '=' && IsFamily(tokens[0]);
+}
+
 }  // namespace
 
 int SlotNumber(const std::string& slot) {
@@ -1449,13 +1455,14 @@ std::uint32_t Coverage::Waited(int op) const {
 
 std::string Coverage::Report() const {
     const Counts counts = Count();
-    std::string never, left, opsNever;
+    std::string never, left, opsNever, failed;
     for (const CommandWords& command : kCommandWords) {
         const std::string line = "  " + std::to_string(command.op) + " " + command.name;
         if (command.leftOut) {
             left += line + ": " + command.leftOut + "\n";
             continue;
         }
+        if (m_ran.NeverSucceeded(command.op, AnswersObject(command))) failed += " " + std::to_string(command.op);
         if (m_ran.RanLive(command.op)) continue;
         const std::uint32_t refused = m_ran.CallsOf(command.op);
         never += line + (TakesObjects(command) ? " (takes or answers an object)" : "") +
@@ -1473,7 +1480,9 @@ std::string Coverage::Report() const {
     };
     return "commands: " + std::to_string(counts.ran) + " of " + std::to_string(counts.commands) + " ran (" +
            std::to_string(counts.leftOut) + " left out with a reason); frame ops: " + std::to_string(counts.played) +
-           " of " + std::to_string(counts.frameOps) + " played\nobject words handed to commands: " +
+           " of " + std::to_string(counts.frameOps) + " played\nof those that ran, never answering success (every "
+           "call that went past its refusals answered what a refusal or a fault of it answers, or no object):" +
+           (failed.empty() ? std::string(" none") : failed) + "\nobject words handed to commands: " +
            std::to_string(words) + ", " + percent(m_ran.liveWords) + " taken by the handler's look-ups, " +
            percent(m_ran.wrongKindWords) + " found and refused by its kind checks, " + percent(m_ran.staleWords) +
            " naming nothing live (released, or restored by a load), " + percent(m_ran.unreadWords) +

@@ -164,9 +164,45 @@ TEST(CommandSoakCoverage, CountsWhatRanWithLiveWordsOfTheirKinds) {
         << report.substr(0, 2000);
 }
 
+// A call that went past its refusals may still do nothing: 190 given an empty text took every
+// word and answered 1, and its refusal of a released picture answers a code other than 0 (-1), so
+// its 1 is a failure and 190 is named as a command that ran and never answered success; 190
+// drawing a letter into a picture with a device context answered 0, and the maker of the
+// pictures answered them.
+TEST(CommandSoakCoverage, NamesTheCommandsThatRanButNeverAnsweredSuccess) {
+    const auto play = [](const char* game, const char* text) {
+        const soak::Sequence sequence = {"i0 = 231(64, 64, 32, 1)", "x2 = 231(64, 64, 32, 0)", "243(&x2) == 0",
+                                         "f0 = 167(\"MS Gothic\", 16)", "190(x2', 0, 0, \"A\", f0)",
+                                         std::string("190(i0, 0, 0, ") + text + ", f0)"};
+        EXPECT_EQ("", soak::Play(game, sequence));
+        soak::Coverage coverage;
+        coverage.Add(sequence);
+        const soak::Ran ran = soak::RanOfLastPlay();
+        coverage.AddRan(ran);
+        const auto calls = ran.commands.find(190);
+        EXPECT_TRUE(calls != ran.commands.end() && calls->second.live == 1 && calls->second.refused == 1) << text;
+        const std::string report = coverage.Report();
+        const std::size_t start = report.find('\n') + 1;
+        std::string answers;
+        if (calls != ran.commands.end()) {
+            for (const std::uint32_t answer : calls->second.liveAnswers) answers += " live " + std::to_string(answer);
+            for (const std::uint32_t answer : calls->second.refusedAnswers) answers += " refused " + std::to_string(answer);
+        }
+        return report.substr(start, report.find('\n', start) - start) + "\n190 answered:" + answers;
+    };
+    const std::string empty = play("SoakEmptyText", "\"\"");
+    const std::string emptyLine = empty.substr(0, empty.find('\n')) + " ";
+    EXPECT_NE(std::string::npos, emptyLine.find("never answering success")) << empty;
+    EXPECT_NE(std::string::npos, emptyLine.find(" 190 ")) << empty;
+    EXPECT_EQ(std::string::npos, emptyLine.find(" 231 ")) << empty;
+    const std::string drawn = play("SoakDrawnText", "\"A\"");
+    EXPECT_EQ(std::string::npos, (drawn.substr(0, drawn.find('\n')) + " ").find(" 190 ")) << drawn;
+}
+
 // A call counts as run only when its handler went past its refusals: a picture handed where a
-// screen or a DirectDraw picture is due, a streaming buffer where a buffer in memory is, and a hit
-// rectangle where a part with content or a state is, are found by the handler's find and refused
+// screen or a DirectDraw picture is due, a streaming buffer where a buffer in memory is, a hit
+// rectangle where a part with content or a state is, and a colour rectangle where the mouse takes
+// a surface sprite or a textured quad as its pointer, are found by the handler's find and refused
 // by its kind check after; a copy into no buffer ends MAIN as an invalid script. Each counts as
 // refused, though a find answered "found" first or the handler returned.
 TEST(CommandSoakCoverage, ARefusalAfterAFindOrAFaultCountsAsNotRun) {
@@ -185,19 +221,25 @@ TEST(CommandSoakCoverage, ARefusalAfterAFindOrAFaultCountsAsNotRun) {
         {"738(u0, 1)", 738},
         {"739(u0)", 739},
         {"741(u0, 1)", 741},
+        {"580(d0, 2, 50, 1, 3, 4)", 580},
         {"59(0, \"A\")", 59},
     };
     soak::Sequence sequence = {"x0 = 238(1024, 576, 32, 2)", "i0 = 231(64, 64, 32, 0)", "b0 = 605(\"VOICE.TSN\")",
-                               "u0 = 699(0, 0, 16, 16, -1)"};
+                               "u0 = 699(0, 0, 16, 16, -1)", "d0 = 263(8, 8, -1, 0, 0)"};
     for (const auto& row : rows) sequence.push_back(row.step);
     // MAIN ends at the fault, so it comes last.
     soak::Play("SoakRefusalsCounted", sequence);
     const soak::Ran ran = soak::RanOfLastPlay();
-    for (const int made : {231, 238, 605, 699}) EXPECT_TRUE(ran.RanLive(made)) << made << " made nothing";
+    for (const int made : {231, 238, 263, 605, 699}) EXPECT_TRUE(ran.RanLive(made)) << made << " made nothing";
     for (const auto& row : rows) {
         EXPECT_EQ(1u, ran.CallsOf(row.op)) << row.step;
         EXPECT_FALSE(ran.RanLive(row.op)) << row.step << " counted as run";
     }
+    // What the first pass learns: the mouse refused the colour rectangle, so 580 took no kind.
+    const soak::TakenKinds learned = ran.Learned();
+    const auto pointer = learned.find({580, 0});
+    EXPECT_TRUE(pointer == learned.end() || !pointer->second.count(soak::Kind::kColourRect))
+        << "580 learned the colour rectangle as a kind it takes";
 }
 
 // 12 reads the font it was given on its way to the settings, which leave a font that is not

@@ -168,7 +168,7 @@ void WatchCall(CommandHandler handler, const std::uint32_t* block) {
     g_calls.push_back(std::move(call));
 }
 
-void WatchReturn() {
+void WatchReturn(std::uint32_t answer) {
     if (g_calls.empty()) return;
     const Call call = std::move(g_calls.back());
     g_calls.pop_back();
@@ -218,6 +218,7 @@ void WatchReturn() {
     g_traced.push_back(std::move(traced));
     Ran::Calls& calls = g_into->commands[call.op];
     ++(allTaken ? calls.live : calls.refused);
+    Ran::NoteAnswer(calls, allTaken, answer);
 }
 
 void OperandTextRead(std::uint32_t place, std::uint32_t word, bool text) {
@@ -307,10 +308,34 @@ const std::vector<std::size_t>& AddressPlaces(int op) { return PlacedOf(op).addr
 
 const std::vector<std::size_t>& ZeroPlaces(int op) { return PlacedOf(op).zeros; }
 
+void Ran::NoteAnswer(Calls& calls, bool live, std::uint32_t answer) {
+    std::set<std::uint32_t>& answers = live ? calls.liveAnswers : calls.refusedAnswers;
+    if (answers.count(answer)) return;
+    if (answers.size() < Calls::kAnswersKept) answers.insert(answer);
+    else if (live) calls.manyLiveAnswers = true;
+}
+
+bool Ran::NeverSucceeded(int op, bool answersObject) const {
+    const auto found = commands.find(op);
+    if (found == commands.end() || found->second.live == 0 || found->second.manyLiveAnswers) return false;
+    const std::set<std::uint32_t>& refusals = found->second.refusedAnswers;
+    // A command whose every refusal answered a code other than 0 answers its status: 0 is its
+    // success, and every other code a failure.
+    const bool status = !answersObject && !refusals.empty() && !refusals.count(0);
+    for (const std::uint32_t answer : found->second.liveAnswers) {
+        const bool failure = refusals.count(answer) || (answersObject && answer == 0) || (status && answer != 0);
+        if (!failure) return false;
+    }
+    return true;
+}
+
 void Ran::Merge(const Ran& other) {
     for (const auto& entry : other.commands) {
         commands[entry.first].live += entry.second.live;
         commands[entry.first].refused += entry.second.refused;
+        for (const std::uint32_t answer : entry.second.liveAnswers) NoteAnswer(commands[entry.first], true, answer);
+        for (const std::uint32_t answer : entry.second.refusedAnswers) NoteAnswer(commands[entry.first], false, answer);
+        commands[entry.first].manyLiveAnswers = commands[entry.first].manyLiveAnswers || entry.second.manyLiveAnswers;
     }
     for (const auto& entry : other.frameOps) frameOps[entry.first] += entry.second;
     for (const auto& entry : other.waitedOps) waitedOps[entry.first] += entry.second;
@@ -345,7 +370,14 @@ std::string Ran::Text() const {
     std::ostringstream out;
     out << "words " << liveWords << " " << wrongKindWords << " " << staleWords << " " << unreadWords << " "
         << emptyWords << "\n";
-    for (const auto& entry : commands) out << "command " << entry.first << " " << entry.second.live << " " << entry.second.refused << "\n";
+    for (const auto& entry : commands) {
+        out << "command " << entry.first << " " << entry.second.live << " " << entry.second.refused << "\n";
+        out << "answers " << entry.first << " " << (entry.second.manyLiveAnswers ? 1 : 0) << " "
+            << entry.second.liveAnswers.size();
+        for (const std::uint32_t answer : entry.second.liveAnswers) out << " " << answer;
+        for (const std::uint32_t answer : entry.second.refusedAnswers) out << " " << answer;
+        out << "\n";
+    }
     for (const auto& entry : frameOps) out << "op " << entry.first << " " << entry.second << "\n";
     for (const auto& entry : waitedOps) out << "waited " << entry.first << " " << entry.second << "\n";
     for (const auto& entry : liveInSeed) {
@@ -372,7 +404,18 @@ Ran Ran::Read(const std::string& text) {
         } else if (kind == "command") {
             int op = -1;
             Calls calls;
-            if (fields >> op >> calls.live >> calls.refused) ran.commands[op] = calls;
+            if (fields >> op >> calls.live >> calls.refused) {
+                ran.commands[op].live = calls.live;
+                ran.commands[op].refused = calls.refused;
+            }
+        } else if (kind == "answers") {
+            int op = -1, many = 0;
+            std::size_t live = 0;
+            if (!(fields >> op >> many >> live)) continue;
+            Calls& calls = ran.commands[op];
+            calls.manyLiveAnswers = many != 0;
+            std::size_t i = 0;
+            for (std::uint32_t answer = 0; fields >> answer; ++i) NoteAnswer(calls, i < live, answer);
         } else if (kind == "op") {
             int op = -1;
             std::uint32_t plays = 0;

@@ -28,6 +28,13 @@ struct Ran {
         // no word of the block, and it raised no script fault.
         std::uint32_t live = 0;
         std::uint32_t refused = 0;  // any other call
+        // What the calls answered: those that went past their refusals, and the others, each up
+        // to kAnswersKept values (a command whose live calls answered more counts as one that
+        // answered success).
+        static constexpr std::size_t kAnswersKept = 16;
+        std::set<std::uint32_t> liveAnswers;
+        std::set<std::uint32_t> refusedAnswers;
+        bool manyLiveAnswers = false;
     };
     std::map<int, Calls> commands;
     std::map<int, std::uint32_t> frameOps;
@@ -58,6 +65,14 @@ struct Ran {
     TakenKinds Learned() const;
     // The commands that ran, as liveInSeed keeps them.
     std::set<int> LiveCommands() const;
+    // Records a call's answer.
+    static void NoteAnswer(Calls& calls, bool live, std::uint32_t answer);
+    // A command that ran (RanLive) whose every live call answered a failure: an answer the
+    // command also gave where its handler refused a word or faulted; 0 from a command that
+    // answers an object (answersObject); and any code but 0 from a command whose every refusal
+    // answered a code other than 0 (a status, whose success is 0). It went past its refusals and
+    // still did nothing. (A query whose refusals answer a code other than 0 reads as a status.)
+    bool NeverSucceeded(int op, bool answersObject) const;
     bool RanLive(int op) const {
         const auto found = commands.find(op);
         return found != commands.end() && found->second.live > 0;
