@@ -235,8 +235,8 @@ std::int32_t SpriteChangeEffect::PrepareWorkingPicture(std::int32_t width, std::
 
 double SpriteChangeEffect::Progress() const {
     // A total of 0, or random segments that outrun the nominal total, end at 1.
-    if (m_path.m_totalTime == 0) return 1.0;
-    const double t = static_cast<double>(m_elapsed) / m_path.m_totalTime;
+    if (m_path.m_totalTime.IsZero()) return 1.0;
+    const double t = static_cast<double>(m_elapsed) / m_path.m_totalTime.Ms();
     return t > 1.0 ? 1.0 : t;
 }
 
