@@ -1,5 +1,6 @@
 #include "effects/motion/motion_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -361,7 +362,8 @@ private:
             record.b = SaturateToInt32(std::int64_t{m} - n + 1);
             // A negative minimum, or a maximum below it, would be drawn as weeks; a maximum past
             // the longest span could be drawn as one.
-            if (!hasM || n < 0 || record.b < 0 || !TimeSpan::FromWord(m)) m_tFailed = true;
+            if (!hasM || n < 0 || record.b < 0 || !TimeSpan::FromWord(std::max(n, m)))
+                m_tFailed = true;
             break;
         }
         case 'A':

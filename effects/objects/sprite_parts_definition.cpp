@@ -14,6 +14,7 @@
 // Commands are known by their first letter, the rest of the word is skipped. A key field left
 // empty keeps the part's last value; a field that is no number ends the fields (the rest are
 // taken as empty), so that a note after the numbers does not cost the figure.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -437,7 +438,7 @@ struct PartWriter {
             record.b = SaturateToInt32(std::int64_t{m} - n + 1);
             // A negative minimum, or a maximum below it, would be drawn as weeks; a maximum past
             // the longest span could be drawn as one.
-            if (n < 0 || record.b < 0 || !TimeSpan::FromWord(m)) return 8;
+            if (n < 0 || record.b < 0 || !TimeSpan::FromWord(std::max(n, m))) return 8;
             break;
         case 's':
             if (fields.Integer(&n) && n == 0) {

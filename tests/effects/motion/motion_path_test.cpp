@@ -341,12 +341,15 @@ TEST(MotionNumbers, ReadersLeaveTheCursorOnFailureAndSaturate) {
 
 TEST_F(MotionPathTest, ALongZoomNumberLeavesTheCommandWithoutOne) {
     MotionPath path;
-    const std::string text = "Z" + std::string(40, '3');
+    const std::string text = "Z" + std::string(36, '0') + "1000";
     ASSERT_EQ(0, path.Parse(text.c_str(), &m_sprite, nullptr));
     ASSERT_EQ(3, path.RecordCount());
     EXPECT_EQ(1.0, path.Records()[1].zoom) << "\"Z\" alone";
     EXPECT_EQ(1, path.Records()[2].kind) << "the digits are a duration of their own";
-    EXPECT_EQ(kMax, path.Records()[2].a);
+    EXPECT_EQ(1000, path.Records()[2].a);
+    // Forty threes are a duration past the longest span: refused.
+    const std::string threes = "Z" + std::string(40, '3');
+    EXPECT_EQ(6, path.Parse(threes.c_str(), &m_sprite, nullptr));
 }
 
 TEST_F(MotionPathTest, SplineMatchesADenseSolve) {
