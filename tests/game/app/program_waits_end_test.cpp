@@ -781,8 +781,10 @@ void WindDownSlot0(testsupport::TobWriter& tob) {
     Op(tob, 67, Numbers({0, 0}));
 }
 
-// [63] with its period as a value (63 reads the period through IntOr), `cycles`, mode 0, page 0.
+// [63] with its period as a value (63 reads the period through IntOr), `cycles`, mode 0, page 0,
+// after the back page got the front page's picture (the cross fades between the two).
 void CrossOp(testsupport::TobWriter& tob, std::int32_t period, std::int32_t cycles) {
+    Op(tob, 35, {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(1)});
     Op(tob, 63, {TobOperand::Value(period), TobOperand::Number(cycles), TobOperand::Number(0), TobOperand::Number(0)});
 }
 
@@ -864,6 +866,11 @@ TEST(ProgramWaitsEnd, AnEffectsOwnClockHoldsNoWait) {
         {"[63 2147483647, 1, 0, 0] then [57 0, 0]", "",
          [](testsupport::TobWriter& tob) {
              CrossOp(tob, 0x7FFFFFFF, 1);
+             Wait57(tob);
+         }},
+        {"control: [63 100, 2, 0, 0] then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             CrossOp(tob, 100, 2);
              Wait57(tob);
          }},
         {"[60] bg_rast with a sustain of 2147483647, then [57 0, 0]", "",
