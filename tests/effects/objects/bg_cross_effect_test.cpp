@@ -87,18 +87,7 @@ TEST_F(BgCrossTest, TheLongestPeriodsLevelStaysInRange) {
 }
 
 TEST_F(BgCrossTest, APeriodOrCyclesPastTheLongestSpanAreRefusedWithNoCacheTaken) {
-    const struct {
-        std::int32_t period;
-        std::int32_t cycles;
-    } cases[] = {
-        {0x7FFFFFFF, 0},
-        {static_cast<std::int32_t>(0x80000000u), 0},  // read as its magnitude, 2^31 ms
-        {static_cast<std::int32_t>(TimeSpan::kLongestMs + 1), 1},
-        {-static_cast<std::int32_t>(TimeSpan::kLongestMs + 1), 0},
-        {1000, 0x7FFFFFFF},  // 2^31 cycles of a second
-        {static_cast<std::int32_t>(TimeSpan::kLongestMs / 2 + 1), 2},
-    };
-    for (const auto& c : cases) {
+    for (const PeriodWords& c : RefusedPeriodWords()) {
         SCOPED_TRACE(c.period);
         SCOPED_TRACE(c.cycles);
         MakeScreens(kWide);
