@@ -87,6 +87,12 @@ std::uint32_t LengthOf(std::int32_t word) {
     return span->Ms();
 }
 
+std::uint32_t LengthOrNone(std::uint32_t ms) {
+    const std::optional<TimeSpan> span =
+        ms > TimeSpan::kLongestMs ? std::nullopt : TimeSpan::FromWord(static_cast<std::int32_t>(ms));
+    return span ? span->Ms() : 0;
+}
+
 // A text rendered with the font into a new 32-bit image with alpha; false when it cannot be.
 bool RenderText(AntialiasFont& font, const char* text, Image& image) {
     std::int32_t size[2] = {0, 0};
@@ -460,7 +466,9 @@ std::int32_t XM_METHOD StaffRollEffect::Step(std::uint32_t now) {
     if (!m_started) {
         if (!m_bgmName.empty() && g_staffMusic) {
             g_staffMusic->Start(m_bgmName.c_str());
-            if (m_duration == 0) m_duration = g_staffMusic->Length();
+            // A length past the longest span is no piece's (a reading gone wrong): the column
+            // scrolls at once, as for a piece of no length.
+            if (m_duration == 0) m_duration = LengthOrNone(g_staffMusic->Length());
             m_bgmStarted = true;
         }
         // Music of length 0 scrolls the whole column at once (speed 0: groups do not grow).
