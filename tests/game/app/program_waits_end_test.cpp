@@ -781,6 +781,15 @@ void WindDownSlot0(testsupport::TobWriter& tob) {
     Op(tob, 67, Numbers({0, 0}));
 }
 
+// [112] a quake of 8 x 8 pixels with the wave `wave` and no duration, in slot 0, shaking canvas 0,
+// then wound down by [66 0, 0] and waited for by [67 0, 0].
+void WaveQuakeInSlot0(testsupport::TobWriter& tob, std::int32_t wave) {
+    Op(tob, 112, {TobOperand::Number(8), TobOperand::Number(8), TobOperand::Number(wave), TobOperand::Number(0),
+                  TobOperand::Omitted(), TobOperand::Number(0), TobOperand::Number(1), TobOperand::Number(0),
+                  TobOperand::Number(0)});
+    WindDownSlot0(tob);
+}
+
 // [63] with its period as a value (63 reads the period through IntOr), `cycles`, mode 0, page 0,
 // after the back page got the front page's picture (the cross fades between the two).
 void CrossOp(testsupport::TobWriter& tob, std::int32_t period, std::int32_t cycles) {
@@ -910,24 +919,15 @@ TEST(ProgramWaitsEnd, AnEffectsOwnClockHoldsNoWait) {
          }},
         {"[112] a quake in slot 0 with a wave of -2147483648, wound down by [66 0, 0], then [67 0, 0]", "",
          [](testsupport::TobWriter& tob) {
-             Op(tob, 112, {TobOperand::Number(8), TobOperand::Number(8), TobOperand::Number(kLowestWord),
-                           TobOperand::Number(0), TobOperand::Omitted(), TobOperand::Number(0), TobOperand::Number(1),
-                           TobOperand::Number(0), TobOperand::Number(0)});
-             WindDownSlot0(tob);
+             WaveQuakeInSlot0(tob, kLowestWord);
          }},
         {"[112] a quake in slot 0 with a wave of 0x7FFFFFFF, wound down by [66 0, 0], then [67 0, 0]", "",
          [](testsupport::TobWriter& tob) {
-             Op(tob, 112, {TobOperand::Number(8), TobOperand::Number(8), TobOperand::Number(0x7FFFFFFF),
-                           TobOperand::Number(0), TobOperand::Omitted(), TobOperand::Number(0), TobOperand::Number(1),
-                           TobOperand::Number(0), TobOperand::Number(0)});
-             WindDownSlot0(tob);
+             WaveQuakeInSlot0(tob, 0x7FFFFFFF);
          }},
         {"control: [112] a quake in slot 0 with a wave of 100, wound down by [66 0, 0], then [67 0, 0]", "",
          [](testsupport::TobWriter& tob) {
-             Op(tob, 112, {TobOperand::Number(8), TobOperand::Number(8), TobOperand::Number(100),
-                           TobOperand::Number(0), TobOperand::Omitted(), TobOperand::Number(0), TobOperand::Number(1),
-                           TobOperand::Number(0), TobOperand::Number(0)});
-             WindDownSlot0(tob);
+             WaveQuakeInSlot0(tob, 100);
          }},
         {"a block's 218 quake with a wave of -2147483648 and no duration, wound down by 219(0), 211 until it ended", "",
          [](testsupport::TobWriter& tob) {
