@@ -16,11 +16,11 @@
 class MotionCursor {
 public:
     // Back to the move from record 0 to the first key after it.
-    void Start(std::uint32_t defaultDuration, bool loop) {
+    void Start(TimeSpan defaultDuration, bool loop) {
         m_index = 1;
         m_startRecord = 0;
         m_running = false;
-        m_carried = 0;
+        m_fromEnd = false;
         m_duration = defaultDuration;
         m_loop = loop ? 1 : 0;
         m_powerEasing = 1;
@@ -33,17 +33,19 @@ public:
     // Moves the script on to `now`. While a move runs, calls show(keyRecord, easedProgress) and
     // answers true; false once the script has ended (nothing shown then).
     template <class OtherRecord, class Show>
-    bool Step(const MotionPath& path, std::uint32_t now, OtherRecord&& other, Show&& show) {
+    bool Step(const MotionPath& path, TimePoint now, OtherRecord&& other, Show&& show) {
         for (;;) {
             if (!m_running && !FindKey(path, now, other)) return false;
-            const std::uint32_t elapsed = now - m_moveStart;
-            if (elapsed < m_duration) {
+            const Elapsed elapsed = now.Since(m_moveStart);
+            if (!elapsed.Reached(m_duration)) {
                 show(m_index, MoveProgress(m_powerEasing != 0, m_exponent, elapsed, m_duration));
                 return true;
             }
             m_startRecord = m_index;
             m_running = false;
-            m_carried = elapsed - m_duration;
+            // The time the move overran is carried: the next move starts where this one ended.
+            m_moveEnd = m_moveStart.After(m_duration);
+            m_fromEnd = true;
             if (!Advance(path)) return false;
         }
     }
@@ -51,7 +53,7 @@ public:
     void StopLooping() { m_loop = 0; }
     bool Loops() const { return m_loop != 0; }
     // A duration of 0 counts as 1 ms.
-    void SetDuration(std::uint32_t ms) { m_duration = ms == 0 ? 1 : ms; }
+    void SetDuration(TimeSpan duration) { m_duration = duration.IsZero() ? TimeSpan::Of<1>() : duration; }
 
     // The record the running move starts from.
     std::int32_t StartRecord() const { return m_startRecord; }
@@ -61,17 +63,20 @@ public:
 private:
     // Reads records from the current one up to the next key. False when the script ended.
     template <class OtherRecord>
-    bool FindKey(const MotionPath& path, std::uint32_t now, OtherRecord& other) {
+    bool FindKey(const MotionPath& path, TimePoint now, OtherRecord& other) {
         const MotionRecord* records = path.Records();
         if (!records || m_index >= path.RecordCount()) return false;
         for (std::int32_t read = 0; read < path.RecordCount(); ++read) {
             const MotionRecord& r = records[m_index];
             switch (r.kind) {
             case kMotionKey:
-                m_moveStart = now - m_carried;
+                m_moveStart = m_fromEnd ? m_moveEnd : now;
                 m_running = true;
                 return true;
-            case kMotionDuration: SetDuration(static_cast<std::uint32_t>(r.a)); break;
+            case kMotionDuration:
+                // The parser refused a length past the longest span.
+                if (const std::optional<TimeSpan> duration = TimeSpan::FromWord(r.a)) SetDuration(*duration);
+                break;
             case kMotionEasing:
                 m_powerEasing = r.byte;
                 m_exponent = r.zoom;
@@ -99,9 +104,10 @@ private:
     std::int32_t m_index = 1;
     std::int32_t m_startRecord = 0;
     bool m_running = false;
-    std::uint32_t m_moveStart = 0;
-    std::uint32_t m_carried = 0;
-    std::uint32_t m_duration = 1;
+    TimePoint m_moveStart = TimePoint::FromClock(0);
+    TimePoint m_moveEnd = TimePoint::FromClock(0);
+    bool m_fromEnd = false;
+    TimeSpan m_duration = TimeSpan::Of<1>();
     std::uint8_t m_loop = 0;
     std::uint8_t m_powerEasing = 1;
     double m_exponent = 0.0;

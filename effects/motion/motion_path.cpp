@@ -1,11 +1,13 @@
 #include "effects/motion/motion_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "framework/util/lookup_report.h"
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite.h"
@@ -117,7 +119,7 @@ public:
         m_out = out;
         m_capacity = capacity;
     }
-    void SetDuration(std::uint32_t duration) { m_duration = duration; }
+    void SetDuration(TimeSpan duration) { m_duration = duration; }
 
     // 0, or 4 for a character that begins no command. A "t" without its numbers is noted.
     std::int32_t Run(const char* text) {
@@ -150,7 +152,7 @@ public:
     std::uint8_t m_finalPriority = 0;
     std::uint8_t m_zoomUsed = 0, m_rotationUsed = 0;
     double m_largestZoom;
-    std::uint32_t m_totalTime = 0;
+    TimeSpan m_totalTime = TimeSpan::Zero();
     std::int32_t m_lastKeyRecord = -1;
     bool m_splineAsked = false;
 
@@ -321,8 +323,13 @@ private:
         key.keyIndex = ++m_keyIndex;
         m_lastKeyRecord = m_count + 1;  // record 0, the start state, precedes the written ones
         Emit(key);
-        const std::uint64_t total = std::uint64_t{m_totalTime} + m_duration;
-        m_totalTime = total > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(total);
+        // The moves together are one length: past the longest span the text is refused.
+        const std::optional<TimeSpan> total = m_totalTime.Plus(m_duration);
+        if (total) {
+            m_totalTime = *total;
+        } else {
+            m_tFailed = true;
+        }
     }
 
     bool Command(const char** pp) {
@@ -334,7 +341,13 @@ private:
         if (IsDigit(*p)) {
             ReadMotionNumber(&p, &n);
             record.a = n;
-            m_duration = static_cast<std::uint32_t>(n);
+            // A move's length is a span: one past the longest span refuses the text.
+            const std::optional<TimeSpan> duration = TimeSpan::FromWord(n);
+            if (duration) {
+                m_duration = *duration;
+            } else {
+                m_tFailed = true;
+            }
             Emit(record);
             *pp = p;
             return true;
@@ -347,8 +360,10 @@ private:
             record.kind = kMotionRandomDuration;
             record.a = n;
             record.b = SaturateToInt32(std::int64_t{m} - n + 1);
-            // A negative minimum, or a maximum below it, would be drawn as weeks.
-            if (!hasM || n < 0 || record.b < 0) m_tFailed = true;
+            // A negative minimum, or a maximum below it, would be drawn as weeks; a maximum past
+            // the longest span could be drawn as one.
+            if (!hasM || n < 0 || record.b < 0 || !TimeSpan::FromWord(std::max(n, m)))
+                m_tFailed = true;
             break;
         }
         case 'A':
@@ -402,7 +417,7 @@ private:
     std::int32_t m_capacity = 0;
     std::int32_t m_count = 0;
     std::int32_t m_keyIndex = 0;
-    std::uint32_t m_duration = 1000;
+    TimeSpan m_duration = TimeSpan::Of<1000>();
     std::int32_t m_moveStep = kDefaultMoveStep;
     std::int32_t m_bounceStep = kDefaultBounceStep;
     std::int32_t m_bounceX = 0, m_bounceY = 0, m_bounceBaseX = 0, m_bounceBaseY = 0;
@@ -474,13 +489,17 @@ void MotionPath::Clear() {
 
 std::int32_t MotionPath::Parse(const char* text, Drawable* target, Canvas* canvas) {
     Clear();
-    m_totalTime = 0;
+    m_totalTime = TimeSpan::Zero();
     if (!text) return 1;
     TargetQuantities q;
     if (std::int32_t code = ReadTarget(target, canvas, &q)) return code;
 
+    // The default move length, checked as the scripts' own lengths are.
+    const std::optional<TimeSpan> defaultDuration =
+        TimeSpan::FromWord(static_cast<std::int32_t>(m_defaultDuration));
+    if (!defaultDuration) return 6;
     MotionScanner counter(q, false);
-    counter.SetDuration(m_defaultDuration);
+    counter.SetDuration(*defaultDuration);
     if (counter.Run(text) != 0) return 4;
     const std::int32_t count = counter.Count();
     if (count == 0) return 5;
@@ -498,7 +517,7 @@ std::int32_t MotionPath::Parse(const char* text, Drawable* target, Canvas* canva
     start.keyIndex = 0;
 
     MotionScanner writer(q, false);
-    writer.SetDuration(m_defaultDuration);
+    writer.SetDuration(*defaultDuration);
     writer.SetOutput(records.get() + 1, count);
     if (writer.Run(text) != 0 || writer.TFailed() || writer.Overflowed() ||
         writer.Count() != count) {

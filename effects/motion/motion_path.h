@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/runtime/time_span.h"
+
 class Canvas;
 class Drawable;
 
@@ -65,7 +67,8 @@ public:
     // null. 0 ok; 1 no text or no usable target; 2 the canvas shows a scaled copy; 3 the canvas
     // has no background image; 4 a character no command begins with; 5 an empty text, nothing
     // to record, or the writing pass disagreeing with the counting pass; 6 a "t" without two
-    // numbers, with a negative minimum, or with a maximum more than one below its minimum. The
+    // numbers, with a negative minimum, or with a maximum more than one below its minimum, or a
+    // length past the longest span (a move's, a "t"'s maximum, the default or all the moves'). The
     // old content is freed first; on failure the path holds nothing.
     std::int32_t Parse(const char* text, Drawable* target, Canvas* canvas);
     // Takes over records made elsewhere. 1 null or fewer than 2 records (the array is freed).
@@ -95,7 +98,8 @@ public:
     std::uint8_t m_rotationUsed = 0;
     double m_largestZoom = 1.0;
     std::uint32_t m_defaultDuration = 1000;
-    std::uint32_t m_totalTime = 0;
+    // The moves' lengths together (random ones at their nominal length).
+    TimeSpan m_totalTime = TimeSpan::Zero();
 
 private:
     void BuildSpline();

@@ -61,7 +61,7 @@ std::uint8_t TopByte(std::uint32_t colour) { return static_cast<std::uint8_t>(co
 
 MotionTask::MotionTask(TimeSpan segmentTime, TimeSpan startDelay, bool showDuring,
                        double exponent, bool loop, std::uint8_t busyMode)
-    : m_busyMode(busyMode), m_segmentTime(segmentTime.Ms()), m_startDelay(startDelay.Ms()),
+    : m_busyMode(busyMode), m_segmentTime(segmentTime), m_startDelay(startDelay),
       m_exponent(exponent), m_showDuring(showDuring ? 1 : 0), m_loop(loop ? 1 : 0) {}
 
 MotionTask::~MotionTask() {
@@ -138,12 +138,15 @@ bool MotionTask::InMainList(Drawable* sprite) {
 }
 
 std::int32_t MotionTask::Launch(TaskScheduler* scheduler) {
-    if (m_segmentTime == 0) {
+    if (m_segmentTime.IsZero()) {
         ApplyFinal();
         return -2;
     }
-    const std::uint64_t total = std::uint64_t{static_cast<std::uint32_t>(m_pointCount - 1)} * m_segmentTime;
-    m_totalTime = total > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(total);
+    // Every segment of the motion together: past the longest span the motion is refused, as a
+    // length of its own would be.
+    const std::optional<TimeSpan> total = m_segmentTime.Times(static_cast<std::uint32_t>(m_pointCount - 1));
+    if (!total) return 1;
+    m_totalTime = *total;
     m_first = 1;
     Prepare();
     if (scheduler->Add(this) != TaskScheduler::kAdded) return 2;
@@ -166,30 +169,34 @@ std::uint8_t MotionTask::OpacityAt(std::int32_t s, double f) const {
     return static_cast<std::uint8_t>(m_bytes[s] + SaturateToInt32((m_bytes[s + 1] - from) * f));
 }
 
-std::int32_t XM_METHOD MotionTask::Step(std::uint32_t now) {
+std::int32_t XM_METHOD MotionTask::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (m_first) {
         m_startTime = now;
         m_first = 0;
     }
-    if (m_startDelay) {
-        if (now - m_startTime < m_startDelay) return 0;
+    if (!m_startDelay.IsZero()) {
+        if (!now.Since(m_startTime).Reached(m_startDelay)) return 0;
         m_startTime = now;
-        m_startDelay = 0;
+        m_startDelay = TimeSpan::Zero();
         if (m_showDuring) ShowTarget(true);
     }
-    std::uint32_t t = now - m_startTime;
-    if (t >= m_totalTime) {
+    Elapsed elapsed = now.Since(m_startTime);
+    if (elapsed.Reached(m_totalTime)) {
         if (!m_loop) {
             ApplyFinal();
             return 1;
         }
         m_startTime = now;
-        t = 0;
+        elapsed = Elapsed::None();
     }
-    const double total = m_totalTime;
-    t = static_cast<std::uint32_t>(std::trunc(total * EaseFraction(t / total, m_exponent)));
-    std::int32_t s = static_cast<std::int32_t>(t / m_segmentTime);
-    double f = static_cast<double>(t % m_segmentTime) / m_segmentTime;
+    // The eased time along the motion, in whole ms of its (checked) segments.
+    const double total = m_totalTime.Ms();
+    const auto t = static_cast<std::uint32_t>(
+        std::trunc(total * EaseFraction(elapsed.Part(m_totalTime), m_exponent)));
+    const std::uint32_t segment = m_segmentTime.Ms();
+    std::int32_t s = static_cast<std::int32_t>(t / segment);
+    double f = static_cast<double>(t % segment) / segment;
     if (s >= m_pointCount - 1) {  // only at the very end of an eased motion
         s = m_pointCount - 2;
         f = 1.0;
@@ -203,12 +210,12 @@ void XM_METHOD MotionTask::Finish() {
 }
 
 void XM_METHOD MotionTask::Pause(std::uint32_t now) {
-    if (PauseCount() == 0) m_pausedAt = now;
+    if (PauseCount() == 0) m_pausedAt = TimePoint::FromClock(now);
     ScheduledTask::Pause(now);
 }
 
 void XM_METHOD MotionTask::Resume(std::uint32_t now) {
-    if (PauseCount() == 1) m_startTime += now - m_pausedAt;
+    if (PauseCount() == 1) m_startTime = m_startTime.After(TimePoint::FromClock(now).Since(m_pausedAt));
     ScheduledTask::Resume(now);
 }
 
@@ -387,7 +394,7 @@ std::int32_t TrackMotion::Start(TaskScheduler* scheduler, Drawable* sprite) {
         m_largestWidth = std::max(m_largestWidth, SaturateToInt32(First(i)));
         m_largestHeight = std::max(m_largestHeight, SaturateToInt32(Second(i)));
     }
-    if (lookup_report::KindTaken(sprite, sprite->Kind()) == 0 && m_segmentTime != 0 &&
+    if (lookup_report::KindTaken(sprite, sprite->Kind()) == 0 && !m_segmentTime.IsZero() &&
         static_cast<Sprite*>(sprite)->CreateCache(m_largestWidth, m_largestHeight) != 0) {
         return 2;
     }
@@ -457,7 +464,7 @@ std::int32_t ValueMotion::Start(TaskScheduler* scheduler, Drawable* sprite) {
     if (m_zoomFlag) {
         for (std::int32_t i = 1; i < m_pointCount; ++i) zoom = std::max(zoom, Second(i));
     }
-    if (m_segmentTime != 0 && image->ReserveRotationCache(zoom) != 0) return 2;
+    if (!m_segmentTime.IsZero() && image->ReserveRotationCache(zoom) != 0) return 2;
     return Launch(scheduler);
 }
 

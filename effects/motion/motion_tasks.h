@@ -13,6 +13,7 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_point.h"
 #include "framework/runtime/time_span.h"
 
 class DeviceDrawable;
@@ -63,8 +64,8 @@ protected:
     std::int32_t SetWordPoints(std::int32_t count, const std::int32_t* words, std::int32_t minimum);
     // Sizes the arrays for given points plus point 0; false (nothing kept) when they cannot be.
     bool Allocate(std::int32_t given);
-    // The tail of every start. 0 queued; -2 segmentTime 0 (final state set); 2 the scheduler
-    // refused it.
+    // The tail of every start. 0 queued; -2 segmentTime 0 (final state set); 1 the segments
+    // together pass the longest span; 2 the scheduler refused it.
     std::int32_t Launch(TaskScheduler* scheduler);
     void ApplyFinal();
     // Opacity between s and s + 1.
@@ -76,8 +77,8 @@ protected:
     std::uint8_t m_mainListFlag = 0;
     std::uint8_t m_running = 0;
     std::uint8_t m_busyMode;
-    std::uint32_t m_segmentTime;
-    std::uint32_t m_startDelay;
+    TimeSpan m_segmentTime;
+    TimeSpan m_startDelay;
     double m_exponent;
     std::int32_t m_pointCount = 0;
     std::vector<double> m_points;
@@ -85,9 +86,9 @@ protected:
     std::uint8_t m_showDuring;
     std::uint8_t m_loop;
     std::uint8_t m_first = 0;
-    std::uint32_t m_startTime = 0;
-    std::uint32_t m_totalTime = 0;
-    std::uint32_t m_pausedAt = 0;
+    TimePoint m_startTime = TimePoint::FromClock(0);
+    TimeSpan m_totalTime = TimeSpan::Zero();
+    TimePoint m_pausedAt = TimePoint::FromClock(0);
 };
 
 class PathMotion final : public WithDeletingDestructor<PathMotion, MotionTask> {

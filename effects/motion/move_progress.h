@@ -1,4 +1,4 @@
-// How far a motion effect's move has got: elapsed of duration ms, eased by the power rule
+// How far a motion effect's move has got: elapsed of the duration, eased by the power rule
 // (exponent as EaseFraction takes it) or by the cosine rule, which rises smoothly from 0 to 1
 // along the program's float cosine table (the C library's cosine while no table is published).
 // A duration below 2 is done at once.
@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "effects/motion/easing.h"
+#include "framework/runtime/time_point.h"
 #include "graphics/compose/math_tables.h"
 
-inline double MoveProgress(bool powerEasing, double exponent, std::uint32_t elapsed,
-                           std::uint32_t duration) {
-    if (duration < 2) return 1.0;
-    if (powerEasing) return EaseFraction(static_cast<double>(elapsed) / duration, exponent);
-    const std::int64_t part = std::int64_t{elapsed} * 256 / duration;
+inline double MoveProgress(bool powerEasing, double exponent, Elapsed elapsed, TimeSpan duration) {
+    if (!duration.IsEndless() && duration.Ms() < 2) return 1.0;
+    if (powerEasing) return EaseFraction(elapsed.Part(duration), exponent);
+    const std::int64_t part = elapsed.Fraction(duration, 256);
     const double* cosine = g_mathTables ? g_mathTables->CosFloat() : nullptr;
     const std::int64_t index = (-part - 256) & 511;
     return cosine ? (1.0 + cosine[index]) / 2.0

@@ -134,7 +134,7 @@ std::int32_t XM_METHOD BgBlurEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     if (!duration || !delay) return 3;
     const std::int32_t formCode = path ? SetupPath(params) : SetupCentre(params);
     if (formCode != 0) return formCode;
-    m_duration = duration->Ms();
+    m_duration = *duration;
     m_alpha = static_cast<std::uint8_t>(params[k + 1]);
     if (!ReadEffectRealWord(params[k + 2], 0.0, &m_exponent)) return 3;
     m_direct = params[k + 6] != 0;
@@ -326,15 +326,17 @@ void BgBlurEffect::DrawTurn(Image* into, double f, std::uint8_t opacity) {
     m_canvas->InvalidateAll();
 }
 
-std::int32_t XM_METHOD BgBlurEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD BgBlurEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (!m_started) {
         m_started = true;
         m_startTime = now;
     }
-    const std::uint32_t t = now - m_startTime;
-    if (m_alpha != 255 && t <= 15) return 0;
-    if (t < m_duration) {
-        Draw(EaseFraction(static_cast<double>(t) / m_duration, m_exponent), m_alpha);
+    const Elapsed t = now.Since(m_startTime);
+    // A blended blur's first steps are held back a frame's worth.
+    if (m_alpha != 255 && !t.Reached(TimeSpan::Of<16>())) return 0;
+    if (!t.Reached(m_duration)) {
+        Draw(EaseFraction(t.Part(m_duration), m_exponent), m_alpha);
         return 0;
     }
     if (!m_keepGeometry) Draw(1.0, m_alpha);

@@ -33,6 +33,7 @@
 #include "effects/objects/bg_layer_cache.h"
 #include "effects/objects/blur_path.h"
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 #include "graphics/image/image.h"
 
 class Canvas;
@@ -100,13 +101,13 @@ private:
     std::vector<double> m_secondX;
     std::vector<double> m_secondY;
     bool m_notIdentity = true;
-    std::uint32_t m_duration = 0;
+    TimeSpan m_duration = TimeSpan::Zero();
     std::uint8_t m_alpha = 255;
     double m_exponent = 0.0;
     bool m_direct = false;
     std::uint8_t m_blend = 0;
     bool m_keepGeometry = false;
-    std::uint32_t m_startTime = 0;
+    TimePoint m_startTime = TimePoint::FromClock(0);
     bool m_started = false;
     bool m_drawn = false;
     double m_last[4] = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effects/objects/background_picture.h"
+#include "effects/objects/effect_spans.h"
 #include "graphics/compose/pixel_op_library_loader.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -25,6 +26,10 @@ std::int32_t XM_METHOD BgCrossEffect::Setup(TaskScheduler* scheduler, ScreenBuff
                                             const std::int32_t* params) {
     Canvas* canvas = target ? target->GetCanvas() : nullptr;
     if (!scheduler || !params || !BackgroundPicture(canvas, nullptr, nullptr)) return 1;
+    // The period and its cycles are read before anything is taken: a length the span refuses
+    // fails the set-up.
+    const std::optional<TimeSpan> period = EffectPeriod(params[0]);
+    if (!period || !EffectCycles(*period, params[1])) return 1;
     if (!CurrentPixelOpLibrary()) return 6;
     m_mode = static_cast<std::uint8_t>(params[2]);
     ScreenBuffer* linked = target->GetAlternate();
@@ -45,7 +50,7 @@ std::int32_t XM_METHOD BgCrossEffect::Setup(TaskScheduler* scheduler, ScreenBuff
     m_width = own->Width();
     m_height = own->Height();
     Draw(0);
-    m_period = params[0] == 0 ? 1 : params[0];
+    m_period = *period;
     m_cycles = params[1] > 0 ? params[1] : 0;
     if (scheduler->Add(this) != TaskScheduler::kAdded) {
         m_cache.Release(true);
@@ -55,25 +60,24 @@ std::int32_t XM_METHOD BgCrossEffect::Setup(TaskScheduler* scheduler, ScreenBuff
     return 0;
 }
 
-std::int32_t XM_METHOD BgCrossEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD BgCrossEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (!m_drawing) return 1;
     if (!m_started) {
         m_started = true;
         m_start = now;
     }
-    std::int64_t t = static_cast<std::uint32_t>(now - m_start);
-    const std::int64_t period = m_period < 0 ? -m_period : m_period;
-    if (t >= period) {
+    Elapsed t = now.Since(m_start);
+    if (t.Reached(m_period)) {
         if (m_stop || m_cycles == 1) {
             m_cache.Release(true);
             return 1;
         }
         if (m_cycles > 1) --m_cycles;
-        const std::int64_t whole = t / period * period;
-        m_start += static_cast<std::uint32_t>(whole);
-        t -= whole;
+        m_start = PresentCycleStart(m_start, now, t, m_period);
+        t = t.Within(m_period);
     }
-    std::int64_t level = t * 510 / period;
+    std::int64_t level = t.Fraction(m_period, 510);
     if (level > 255) level = 510 - level;
     Draw(level);
     return 0;

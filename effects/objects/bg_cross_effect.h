@@ -5,9 +5,10 @@
 // endless), 2 mode (low byte: 1 mixes towards a snapshot of the other picture taken now, 2
 // from a snapshot of the drawing canvas's own picture, else both live), 3 swap the roles (draw
 // into the linked canvas and mix towards the target's picture), 4 count in the busy counter.
-// Codes: 1 no scheduler, target canvas or 32-bit source picture; 3 the linked screen has no
-// canvas with a 32-bit source, or the scheduler refused the effect; 4 the two pictures differ
-// in size; 5 the drawing canvas's cache is in use or cannot be made (a snapshot that cannot be
+// A negative period is read as its magnitude. Codes: 1 no scheduler, target canvas or 32-bit
+// source picture, or a period past the longest span or cycles of it that together pass it; 3
+// the linked screen has no canvas with a 32-bit source, or the scheduler refused the effect; 4
+// the two pictures differ in size; 5 the drawing canvas's cache is in use or cannot be made (a snapshot that cannot be
 // made too); 6 the pixel-operation library is not loaded. A Setup that fails after taking the
 // cache drops it again.
 //
@@ -25,6 +26,7 @@
 
 #include "effects/objects/bg_layer_cache.h"
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 #include "graphics/image/image.h"
 
 class Canvas;
@@ -62,12 +64,12 @@ private:
     BgLayerCache m_cache;
     Image m_own;
     std::uint8_t m_mode = 0;
-    std::int64_t m_period = 1;
+    TimeSpan m_period = TimeSpan::Of<1>();
     std::int32_t m_cycles = 0;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     bool m_started = false;
-    std::uint32_t m_start = 0;
+    TimePoint m_start = TimePoint::FromClock(0);
     bool m_drawn = false;
     std::int64_t m_level = 0;
     bool m_stop = false;

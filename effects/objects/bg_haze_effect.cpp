@@ -88,16 +88,16 @@ std::int32_t XM_METHOD BgHazeEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     if (!g_mathTables || !g_mathTables->CosFixed()) return 1;
     const char* text = EffectWords()->Text(static_cast<std::uint32_t>(params[0]));
     if (BuildHazeTable(text, params[1], &m_table) != 0) return 2;
+    // The lengths are read before the cache is taken: one the span refuses fails the set-up.
+    if (!m_period.Read(params[2]) || !ReadBgEnvelope(params, 512, &m_envelope)) return 2;
     const std::int32_t code = TakeCache(scheduler, target, params[6] != 0);
     if (code != 0) return code;
-    m_period = params[2] == 0 ? 1 : params[2];
-    m_envelope.Set(512, params[4], params[3], params[5]);
     return Join(scheduler, params[7], 7);
 }
 
-void BgHazeEffect::DrawAt(std::int64_t t, std::int64_t strength) {
+void BgHazeEffect::DrawAt(Elapsed t, std::int64_t strength) {
     const auto n = static_cast<std::int64_t>(m_table.size());
-    const std::int64_t index = t % m_period * n / m_period;
+    const std::int64_t index = m_period.At(t, n);
     if (m_drawn && index == m_lastIndex && strength == m_lastStrength) return;
     BgSourceWindow w;
     if (!Window(&w)) return;

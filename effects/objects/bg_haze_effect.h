@@ -37,10 +37,10 @@ public:
     const std::vector<std::int32_t>& Table() const { return m_table; }
 
 private:
-    void DrawAt(std::int64_t t, std::int64_t strength) override;
+    void DrawAt(Elapsed t, std::int64_t strength) override;
 
     std::vector<std::int32_t> m_table;
-    std::int64_t m_period = 1;
+    BgWavePeriod m_period;
     bool m_drawn = false;
     std::int64_t m_lastIndex = 0;
     std::int64_t m_lastStrength = 0;

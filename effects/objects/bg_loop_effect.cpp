@@ -4,6 +4,7 @@
 
 #include "effects/objects/background_picture.h"
 #include "effects/objects/bg_wave_effect.h"
+#include "effects/objects/effect_spans.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -14,6 +15,10 @@ std::int32_t XM_METHOD BgLoopEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     if (!scheduler || !params || !canvas) return 1;
     Image* source = BackgroundPicture(canvas, nullptr, nullptr);
     if (!source) return 1;
+    // The period and its cycles are read before anything is taken: a length the span refuses
+    // fails the set-up.
+    const std::optional<TimeSpan> period = EffectPeriod(params[1]);
+    if (!period || !EffectCycles(*period, params[2])) return 1;
     const auto direction = static_cast<std::uint8_t>(params[0]);
     m_direction = direction > 3 ? 3 : direction;
     const std::int32_t taken = m_cache.Take(canvas, 2, 2);
@@ -29,7 +34,7 @@ std::int32_t XM_METHOD BgLoopEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
         return 4;
     }
     m_range = Horizontal() ? source->Width() : source->Height();
-    m_period = params[1] == 0 ? 1 : params[1];
+    m_period = *period;
     m_cycles = params[2] > 0 ? params[2] : 0;
     if (scheduler->Add(this) != TaskScheduler::kAdded) {
         m_cache.Release(true);
@@ -45,26 +50,25 @@ std::int32_t XM_METHOD BgLoopEffect::ChangeParams(const std::int32_t* params) {
     return 0;
 }
 
-std::int32_t XM_METHOD BgLoopEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD BgLoopEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (!m_canvas) return -1;
     if (!m_started) {
         m_started = true;
         m_start = now;
     }
-    std::int64_t t = static_cast<std::uint32_t>(now - m_start);
-    const std::int64_t period = m_period < 0 ? -m_period : m_period;
-    if (t >= period) {
+    Elapsed t = now.Since(m_start);
+    if (t.Reached(m_period)) {
         if (m_stop || m_cycles == 1) {
             m_cache.Release(true);
             return -1;
         }
         if (m_cycles > 1) --m_cycles;
         // Whole cycles at once; the loop goes on from where it is within the present one.
-        const std::int64_t whole = t / period * period;
-        m_start += static_cast<std::uint32_t>(whole);
-        t -= whole;
+        m_start = PresentCycleStart(m_start, now, t, m_period);
+        t = t.Within(m_period);
     }
-    Draw(t * m_range / period);
+    Draw(t.Fraction(m_period, m_range));
     return 0;
 }
 

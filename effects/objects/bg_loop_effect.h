@@ -3,7 +3,9 @@
 //
 // Setup words: 0 direction (low byte: 0 the picture moves left, 1 right, 2 up, 3 down; above 3
 // counts as 3), 1 period P of one cycle in ms (0 counts as 1), 2 cycles (0 or less: endless),
-// 3 count in the busy counter. Codes: 1 no scheduler, canvas or 32-bit source picture; 2 the
+// 3 count in the busy counter. A negative period is read as its magnitude. Codes: 1 no
+// scheduler, canvas or 32-bit source picture, or a period past the longest span or cycles of
+// it that together pass it; 2 the
 // canvas's cache is in use or cannot be made; 3 a horizontal loop on a source narrower than
 // the cache, 4 a vertical one on a source shorter than it; 5 the scheduler refused it. A Setup
 // that fails after taking the cache drops it again.
@@ -22,6 +24,7 @@
 
 #include "effects/objects/bg_layer_cache.h"
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 
 class Canvas;
 
@@ -57,11 +60,11 @@ private:
     Canvas* m_canvas = nullptr;  // held: task-table
     BgLayerCache m_cache;
     std::uint8_t m_direction = 0;
-    std::int64_t m_period = 1;
+    TimeSpan m_period = TimeSpan::Of<1>();
     std::int32_t m_cycles = 0;
     std::int64_t m_range = 0;
     bool m_started = false;
-    std::uint32_t m_start = 0;
+    TimePoint m_start = TimePoint::FromClock(0);
     bool m_drawn = false;
     std::int64_t m_offset = 0;
     bool m_stop = false;

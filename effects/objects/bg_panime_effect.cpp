@@ -95,8 +95,9 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
     } else {
         m_hideOverlay = 0;
     }
-    const auto duration = static_cast<std::uint32_t>(params[1]);
-    if (duration == 0) {
+    // Checked above: a length the span takes.
+    const TimeSpan duration = *TimeSpan::FromWord(params[1]);
+    if (duration.IsZero()) {
         ApplyEnd();
         return -1;
     }
@@ -152,10 +153,10 @@ std::int32_t XM_METHOD BgPanimeEffect::Setup(TaskScheduler* scheduler, ScreenBuf
     return 0;
 }
 
-std::int32_t XM_METHOD BgPanimeEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD BgPanimeEffect::Step(std::uint32_t word) {
     if (!m_canvas) return 1;
     const auto ignore = [](const MotionRecord&, MotionCursor&) {};
-    const bool running = m_cursor.Step(m_path, now, ignore, [this](std::int32_t key, double p) {
+    const bool running = m_cursor.Step(m_path, TimePoint::FromClock(word), ignore, [this](std::int32_t key, double p) {
         const MotionRecord& from = m_path.Records()[m_cursor.StartRecord()];
         const MotionRecord& to = m_path.Records()[key];
         std::int32_t x = 0, y = 0;

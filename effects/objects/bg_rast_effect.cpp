@@ -7,12 +7,12 @@
 std::int32_t XM_METHOD BgRastEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                            const std::int32_t* params) {
     if (!params) return 2;
+    // The lengths are read before the cache is taken: one the span refuses fails the set-up.
+    if (!m_period.Read(params[2]) || !ReadBgEnvelope(params, params[0], &m_envelope)) return 2;
     const std::int32_t code = TakeCache(scheduler, target, params[6] != 0);
     if (code != 0) return code;
     m_amplitude = params[0];
     m_waveLength = params[1] == 0 ? 1 : params[1];
-    m_period = params[2] == 0 ? 1 : params[2];
-    m_envelope.Set(m_amplitude, params[4], params[3], params[5]);
     return Join(scheduler, params[7], 6);
 }
 
@@ -22,8 +22,8 @@ std::int64_t BgRastEffect::RowShift(std::int64_t amplitude, std::int64_t angle16
     return m >= 0 ? m >> 16 : -((-m) >> 16);
 }
 
-void BgRastEffect::DrawAt(std::int64_t t, std::int64_t amplitude) {
-    const std::int64_t angle = t % m_period * 512 / m_period;
+void BgRastEffect::DrawAt(Elapsed t, std::int64_t amplitude) {
+    const std::int64_t angle = m_period.At(t, 512);
     if (m_drawn && angle == m_lastAngle && amplitude == m_lastAmplitude) return;
     BgSourceWindow w;
     if (!Window(&w)) return;

@@ -32,11 +32,11 @@ public:
     static std::int64_t RowShift(std::int64_t amplitude, std::int64_t angle16);
 
 private:
-    void DrawAt(std::int64_t t, std::int64_t amplitude) override;
+    void DrawAt(Elapsed t, std::int64_t amplitude) override;
 
     std::int64_t m_amplitude = 0;
     std::int64_t m_waveLength = 1;
-    std::int64_t m_period = 1;
+    BgWavePeriod m_period;
     bool m_drawn = false;
     std::int64_t m_lastAngle = 0;
     std::int64_t m_lastAmplitude = 0;

@@ -10,7 +10,9 @@
 std::int32_t XM_METHOD BgRotEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                           const std::int32_t* params) {
     // A duration the span refuses (a negative one would be read as weeks).
-    if (!scheduler || !target || !params || !TimeSpan::FromWord(params[5])) return 1;
+    if (!scheduler || !target || !params) return 1;
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(params[5]);
+    if (!duration) return 1;
     Canvas* canvas = target->GetCanvas();
     double zoom = 1.0;
     double exponent = 0.0;
@@ -27,8 +29,8 @@ std::int32_t XM_METHOD BgRotEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
         m_start = LayerTurn{0, 0, 0, 1.0};
     }
     m_end = LayerTurn{params[0], params[1], params[2], zoom};
-    m_duration = static_cast<std::uint32_t>(params[5]);
-    if (m_duration == 0) {
+    m_duration = *duration;
+    if (m_duration.IsZero()) {
         Show(m_end);
         return -1;
     }
@@ -39,13 +41,14 @@ std::int32_t XM_METHOD BgRotEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
     return 0;
 }
 
-std::int32_t XM_METHOD BgRotEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD BgRotEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (!m_started) {
         m_started = true;
         m_startTime = now;
     }
-    const std::uint32_t t = now - m_startTime;
-    if (t >= m_duration) {
+    const Elapsed t = now.Since(m_startTime);
+    if (t.Reached(m_duration)) {
         Show(m_end);
         return 1;
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 
 class Canvas;
 
@@ -43,8 +44,8 @@ private:
     Canvas* m_canvas = nullptr;  // held: task-table
     LayerTurn m_start = {0, 0, 0, 1.0};
     LayerTurn m_end = {0, 0, 0, 1.0};
-    std::uint32_t m_duration = 0;
-    std::uint32_t m_startTime = 0;
+    TimeSpan m_duration = TimeSpan::Zero();
+    TimePoint m_startTime = TimePoint::FromClock(0);
     bool m_started = false;
     double m_exponent = 0.0;
 };

@@ -4,46 +4,67 @@
 #include <cstring>
 
 #include "effects/objects/background_picture.h"
+#include "effects/objects/effect_spans.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 
-void BgFadeEnvelope::Set(std::int64_t full, std::int32_t fadeIn, std::int32_t sustain,
-                         std::int32_t fadeOut) {
+void BgFadeEnvelope::Set(std::int64_t full, TimeSpan fadeIn, TimeSpan fadeInAndSustain,
+                         TimeSpan fadeOut) {
     m_full = full;
     m_fadeIn = fadeIn;
-    m_sustain = sustain;
+    m_held = fadeInAndSustain;
     m_fadeOut = fadeOut;
     m_phase = kFadingIn;
     m_value = 0;
 }
 
-bool BgFadeEnvelope::Advance(std::int64_t t, std::int64_t* value) {
+bool BgFadeEnvelope::Advance(TimePoint start, TimePoint now, std::int64_t* value) {
+    const Elapsed t = now.Since(start);
     if (m_phase == kFadingIn) {
-        if (t < m_fadeIn) {
-            m_value = m_full * t / m_fadeIn;
+        if (!t.Reached(m_fadeIn)) {
+            m_value = t.Fraction(m_fadeIn, m_full);
         } else {
             m_phase = kSustaining;
         }
     }
     if (m_phase == kSustaining) {
         m_value = m_full;
-        if (m_sustain != 0 && t - m_fadeIn >= m_sustain) {
+        if (t.Reached(m_held)) {
             m_from = m_full;
             m_phase = kStopAsked;
         }
     }
     if (m_phase == kStopAsked) {
         m_phase = kFadingOut;
-        m_fadeStart = t;
+        m_fadeStart = now;
     }
     if (m_phase == kFadingOut) {
-        const std::int64_t gone = t - m_fadeStart;
-        if (gone >= m_fadeOut) return false;
-        m_value = m_from - m_from * gone / m_fadeOut;
+        const Elapsed gone = now.Since(m_fadeStart);
+        if (gone.Reached(m_fadeOut)) return false;
+        m_value = m_from - gone.Fraction(m_fadeOut, m_from);
     }
     *value = m_value;
+    return true;
+}
+
+bool ReadBgEnvelope(const std::int32_t* params, std::int64_t full, BgFadeEnvelope* envelope) {
+    const std::optional<TimeSpan> sustain = TimeSpan::FromWord(params[3], TimeSpan::Endless::kAtZero);
+    const std::optional<TimeSpan> fadeIn = TimeSpan::FromWord(params[4]);
+    const std::optional<TimeSpan> fadeOut = TimeSpan::FromWord(params[5]);
+    if (!sustain || !fadeIn || !fadeOut) return false;
+    const std::optional<TimeSpan> held = fadeIn->Plus(*sustain);
+    if (!held) return false;
+    envelope->Set(full, *fadeIn, *held, *fadeOut);
+    return true;
+}
+
+bool BgWavePeriod::Read(std::int32_t word) {
+    const std::optional<TimeSpan> span = EffectPeriod(word);
+    if (!span) return false;
+    m_span = *span;
+    m_reverse = word < 0;
     return true;
 }
 
@@ -112,18 +133,18 @@ bool BgWaveEffect::Window(BgSourceWindow* out) {
     return true;
 }
 
-std::int32_t XM_METHOD BgWaveEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD BgWaveEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (!m_canvas) return 1;
     if (!m_started) {
         m_started = true;
         m_start = now;
     }
-    const std::int64_t t = static_cast<std::uint32_t>(now - m_start);
     std::int64_t value = 0;
-    if (!m_envelope.Advance(t, &value)) {
+    if (!m_envelope.Advance(m_start, now, &value)) {
         m_cache.Release(true);
         return 1;
     }
-    DrawAt(t, value);
+    DrawAt(now.Since(m_start), value);
     return 0;
 }

@@ -6,7 +6,8 @@
 // the phase.
 //
 // Set-up codes, in the order they are checked: 1 no fixed-point cosine table; 2 no scheduler,
-// canvas or source picture, or a source that is not 32-bit; 3 the canvas's cache is in use;
+// canvas or source picture, a source that is not 32-bit, or a length the span refuses (a
+// period, fade or sustain past the longest span, a negative fade or sustain); 3 the canvas's cache is in use;
 // 4 the cache cannot be made; 5 the cache (the target's size) is wider or taller than the
 // source. A Setup that fails after taking the cache drops it again, so the canvas never keeps
 // a frozen picture. Deleting the effect drops a cache it still holds.
@@ -22,34 +23,57 @@
 
 #include "effects/objects/bg_layer_cache.h"
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 
 class Canvas;
 class Image;
 
-// The fade envelope in the effect's time t (ms since its first step).
+// The fade envelope in the effect's time (since its first step).
 class BgFadeEnvelope {
 public:
     enum : std::uint8_t { kFadingIn = 0, kSustaining = 1, kStopAsked = 2, kFadingOut = 3 };
 
-    void Set(std::int64_t full, std::int32_t fadeIn, std::int32_t sustain, std::int32_t fadeOut);
-    // The value at t; false once the fade-out is over.
-    bool Advance(std::int64_t t, std::int64_t* value);
+    // The fade-in and the sustain together are one length (sustain until stopped: endless).
+    void Set(std::int64_t full, TimeSpan fadeIn, TimeSpan fadeInAndSustain, TimeSpan fadeOut);
+    // The value at `now`, the effect having started at `start`; false once the fade-out is over.
+    bool Advance(TimePoint start, TimePoint now, std::int64_t* value);
     // 1 already stopping; else 0, and the next Advance starts the fade-out from the value
     // reached (the full value while sustaining).
     std::int32_t Stop();
     std::uint8_t Phase() const { return m_phase; }
     // No length and not stopped: it sustains until a stop.
-    bool Endless() const { return m_sustain == 0 && m_phase < kStopAsked; }
+    bool Endless() const { return m_held.IsEndless() && m_phase < kStopAsked; }
 
 private:
     std::int64_t m_full = 0;
-    std::int64_t m_fadeIn = 0;
-    std::int64_t m_sustain = 0;
-    std::int64_t m_fadeOut = 0;
+    TimeSpan m_fadeIn = TimeSpan::Zero();
+    TimeSpan m_held = TimeSpan::UntilStopped();
+    TimeSpan m_fadeOut = TimeSpan::Zero();
     std::uint8_t m_phase = kFadingIn;
-    std::int64_t m_fadeStart = 0;
+    TimePoint m_fadeStart = TimePoint::FromClock(0);
     std::int64_t m_from = 0;
     std::int64_t m_value = 0;
+};
+
+// Words 3-5 of bg_rast and bg_haze: sustain D (0: until asked to stop), fade-in I and fade-out
+// O, read as spans. False when one is refused, or I and D together pass the longest span.
+bool ReadBgEnvelope(const std::int32_t* params, std::int64_t full, BgFadeEnvelope* envelope);
+
+// A wave's period word (0 counts as 1; a negative one runs the wave the other way), and the
+// position within it of an effect time, on a scale of `scale` (negative when the wave runs the
+// other way).
+class BgWavePeriod {
+public:
+    // False when the period's magnitude passes the longest span.
+    bool Read(std::int32_t word);
+    std::int64_t At(Elapsed t, std::int64_t scale) const {
+        const std::int64_t position = t.Within(m_span).Fraction(m_span, scale);
+        return m_reverse ? -position : position;
+    }
+
+private:
+    TimeSpan m_span = TimeSpan::Of<1>();
+    bool m_reverse = false;
 };
 
 // The cache and the part of the source it shows, read afresh for one draw.
@@ -100,12 +124,12 @@ protected:
     // False when there is nothing to draw into or from.
     bool Window(BgSourceWindow* out);
     // Draws the picture for effect time t at the envelope's value.
-    virtual void DrawAt(std::int64_t t, std::int64_t value) = 0;
+    virtual void DrawAt(Elapsed t, std::int64_t value) = 0;
 
     Canvas* m_canvas = nullptr;  // held: task-table
     BgLayerCache m_cache;
     BgFadeEnvelope m_envelope;
     bool m_edgeFill = false;
     bool m_started = false;
-    std::uint32_t m_start = 0;
+    TimePoint m_start = TimePoint::FromClock(0);
 };

@@ -90,7 +90,9 @@ std::int32_t XM_CDECL BgZoomAssist(const std::int32_t* words) {
 std::int32_t XM_METHOD BgZoomEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                            const std::int32_t* params) {
     // A duration the span refuses (a negative one would be read as weeks).
-    if (!scheduler || !target || !params || !TimeSpan::FromWord(params[4])) return 1;
+    if (!scheduler || !target || !params) return 1;
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(params[4]);
+    if (!duration) return 1;
     Canvas* canvas = target->GetCanvas();
     double zoom = 1.0;
     double exponent = 0.0;
@@ -111,8 +113,8 @@ std::int32_t XM_METHOD BgZoomEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
         canvas->GetBackground(nullptr, &x, &y, nullptr, nullptr, nullptr);
         m_start = ZoomRect{x, y, m_targetWidth, m_targetHeight};
     }
-    m_duration = static_cast<std::uint32_t>(params[4]);
-    if (m_duration == 0) {
+    m_duration = *duration;
+    if (m_duration.IsZero()) {
         Show(Edges(m_end));
         return -1;
     }
@@ -123,13 +125,14 @@ std::int32_t XM_METHOD BgZoomEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     return 0;
 }
 
-std::int32_t XM_METHOD BgZoomEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD BgZoomEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (!m_started) {
         m_started = true;
         m_startTime = now;
     }
-    const std::uint32_t t = now - m_startTime;
-    if (t >= m_duration) {
+    const Elapsed t = now.Since(m_startTime);
+    if (t.Reached(m_duration)) {
         Show(Edges(m_end));
         return 1;
     }

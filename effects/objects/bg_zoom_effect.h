@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 
 class Canvas;
 
@@ -70,8 +71,8 @@ private:
     std::int32_t m_targetHeight = 0;
     ZoomRect m_start = {};
     ZoomRect m_end = {};
-    std::uint32_t m_duration = 0;
-    std::uint32_t m_startTime = 0;
+    TimeSpan m_duration = TimeSpan::Zero();
+    TimePoint m_startTime = TimePoint::FromClock(0);
     bool m_started = false;
     double m_exponent = 0.0;
 };

@@ -1,4 +1,4 @@
-// The progress that the zoom, rotation and blur layer effects share: t ms into a duration, the
+// The progress that the zoom, rotation and blur layer effects share: t into a duration, the
 // fraction t / duration eased by the exponent (EaseFraction), taken as a time t' again and
 // brought back to a fraction as (t' mod duration) / duration. An eased fraction that reaches
 // 1.0 before the end (a steep slow-end exponent rounds to it) stays 1.0: the remainder would
@@ -9,10 +9,11 @@
 #include <cstdint>
 
 #include "effects/motion/easing.h"
+#include "framework/runtime/time_point.h"
 
-inline double LayerProgress(std::uint32_t t, std::uint32_t duration, double exponent) {
-    const double d = static_cast<double>(duration);
-    const double eased = EaseFraction(static_cast<double>(t) / d, exponent) * d;
+inline double LayerProgress(Elapsed t, TimeSpan duration, double exponent) {
+    const double d = static_cast<double>(duration.Ms());
+    const double eased = EaseFraction(t.Part(duration), exponent) * d;
     return eased < d ? std::fmod(eased, d) / d : 1.0;
 }
 

@@ -1,8 +1,8 @@
 #include "effects/objects/quake_effect.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "effects/objects/effect_spans.h"
 #include "effects/objects/subtractive_random.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/runtime/time_span.h"
@@ -38,9 +38,15 @@ void FillClipped(Image* image, std::uint32_t value, RECT r) {
 std::int32_t XM_METHOD QuakeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                           const std::int32_t* params) {
     if (!EffectRandom()) return 5;
+    if (!scheduler || !target || !params) return 1;
     // 0 shakes until it is stopped; a duration the span refuses (a negative one would be read as
-    // weeks) is refused.
-    if (!scheduler || !target || !params || !TimeSpan::FromWord(params[3], TimeSpan::Endless::kAtZero)) return 1;
+    // weeks) is refused. Without a duration word 0 is the wave's length (its sign is not read), a
+    // length like any other: a stop waits for the wave's end.
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(params[3], TimeSpan::Endless::kAtZero);
+    if (!duration) return 1;
+    const std::optional<TimeSpan> waveLength =
+        duration->IsEndless() && params[0] != 0 ? EffectPeriod(params[0]) : TimeSpan::Zero();
+    if (!waveLength) return 1;
     double endScale = 0.0;
     if (!ReadEffectRealWord(params[4], 0.0, &endScale)) return 1;
     Canvas* canvas0 = target->GetCanvas();
@@ -64,8 +70,10 @@ std::int32_t XM_METHOD QuakeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer
     }
     for (int n = 0; n < 2; ++n)
         m_canvas[n]->GetBackground(nullptr, &m_savedX[n], &m_savedY[n], nullptr, nullptr, nullptr);
-    m_duration = static_cast<std::uint32_t>(params[3]);
-    m_wave = m_duration != 0 ? std::int64_t{params[0]} * 256 : std::llabs(std::int64_t{params[0]});
+    m_duration = *duration;
+    m_waves = params[0] != 0;
+    m_halfWaves = std::int64_t{params[0]} * 256;
+    m_waveLength = *waveLength;
     m_ampX = params[1];
     m_ampY = params[2];
     m_endScale = endScale;
@@ -90,33 +98,33 @@ std::int32_t XM_METHOD QuakeEffect::ChangeParams(const std::int32_t* params) {
     return 0;
 }
 
-std::int32_t XM_METHOD QuakeEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD QuakeEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (m_firstStep) {
         m_start = now;
         m_sign = false;
         m_firstStep = false;
     }
-    std::uint32_t elapsed = now - m_start;
+    const Elapsed elapsed = now.Since(m_start);
     double scale = 1.0;
     std::int64_t phase = 0;
-    if (m_duration != 0) {
+    if (!m_duration.IsEndless()) {
         // A stop request means nothing while a duration runs.
-        if (elapsed >= m_duration) {
+        if (elapsed.Reached(m_duration)) {
             Restore();
             return -1;
         }
-        const double t = static_cast<double>(elapsed) / m_duration;
+        const double t = elapsed.Part(m_duration);
         scale = 1.0 - t * (1.0 - m_endScale);
-        if (m_wave != 0) phase = static_cast<std::int64_t>(static_cast<double>(m_wave) * t);
-    } else if (m_wave != 0) {
-        if (elapsed >= m_wave) {
+        if (m_waves) phase = static_cast<std::int64_t>(static_cast<double>(m_halfWaves) * t);
+    } else if (m_waves) {
+        if (elapsed.Reached(m_waveLength)) {
             m_start = now;
-            elapsed = static_cast<std::uint32_t>(m_wave);
             if (m_stop == 1) m_stop = 2;
         }
-        // In reals: elapsed / W in integers is 0 until the wave's end, and the shake would
-        // never move.
-        phase = static_cast<std::int64_t>(static_cast<double>(elapsed) / m_wave * 511.0);
+        // In reals: the part of the wave in integers is 0 until the wave's end, and the shake
+        // would never move; at its end the wave stands at its last step.
+        phase = static_cast<std::int64_t>(elapsed.Part(m_waveLength) * 511.0);
     } else if (m_stop == 1) {
         m_stop = 2;
     }
@@ -127,7 +135,7 @@ std::int32_t XM_METHOD QuakeEffect::Step(std::uint32_t now) {
 
     std::int32_t dx = 0;
     std::int32_t dy = 0;
-    if (m_wave != 0) {
+    if (m_waves) {
         const std::int64_t s = Sine(phase);
         dx = Truncate(scale * static_cast<double>((std::int64_t{Truncate(m_ampX)} * s) >> 16));
         dy = Truncate(scale * static_cast<double>((std::int64_t{Truncate(m_ampY)} * s) >> 16));

@@ -159,8 +159,9 @@ std::int32_t SpriteChangeEffect::Prepare(ScreenBuffer*, const std::int32_t* para
             m_ratio = 1.0;
         }
     }
-    const std::uint32_t duration = params[6] == 0 ? 1 : static_cast<std::uint32_t>(params[6]);
-    Start(duration, false);
+    // Checked above: a length the span takes (0 counts as 1 ms).
+    const TimeSpan duration = *TimeSpan::FromWord(params[6]);
+    Start(duration.IsZero() ? TimeSpan::Of<1>() : duration, false);
     if (renderNew) fresh->SetRotationZoom(m_angle, m_zoom);
     if (PrepareTransform() != 0) return 5;
     if (m_scale) m_transform = 0;
@@ -235,16 +236,14 @@ std::int32_t SpriteChangeEffect::PrepareWorkingPicture(std::int32_t width, std::
 
 double SpriteChangeEffect::Progress() const {
     // A total of 0, or random segments that outrun the nominal total, end at 1.
-    if (m_path.m_totalTime == 0) return 1.0;
-    const double t = static_cast<double>(m_elapsed) / m_path.m_totalTime;
-    return t > 1.0 ? 1.0 : t;
+    return m_elapsed.Part(m_path.m_totalTime);
 }
 
 std::int32_t XM_METHOD SpriteChangeEffect::Step(std::uint32_t now) {
     if (!m_owned) return 1;
     if (m_firstStep) {
         m_firstStep = false;
-        m_start = now;
+        m_start = TimePoint::FromClock(now);
         if (m_mode == 0) {
             m_old->SetVisible(0);
             m_new->SetVisible(1);
@@ -253,7 +252,7 @@ std::int32_t XM_METHOD SpriteChangeEffect::Step(std::uint32_t now) {
             m_working.WorkingSprite()->SetVisible(1);
         }
     }
-    m_elapsed = now - m_start;
+    m_elapsed = TimePoint::FromClock(now).Since(m_start);
     return SpritePanimeEffect::Step(now);
 }
 

@@ -72,8 +72,8 @@ private:
     POINT m_drift = {};
     POINT m_endOffset = {};
     bool m_firstStep = true;
-    std::uint32_t m_start = 0;
-    std::uint32_t m_elapsed = 0;
+    TimePoint m_start = TimePoint::FromClock(0);
+    Elapsed m_elapsed = Elapsed::None();
     // The rotation and zoom of the old sprite, and the point P it turns about.
     std::int32_t m_angle = 0;
     double m_zoom = 1.0;

@@ -54,7 +54,7 @@ std::int32_t XM_METHOD SpriteFadeEffect::Setup(TaskScheduler* scheduler, ScreenB
 }
 
 std::int32_t SpriteFadeEffect::SetSprite(std::int32_t n, Sprite* sprite, bool fadeIn,
-                                         std::uint32_t duration, std::uint32_t delay, bool move,
+                                         TimeSpan duration, TimeSpan delay, bool move,
                                          std::int32_t x, std::int32_t y, double exponent) {
     if (n < 0 || n >= m_count || !sprite) return 1;
     Entry& entry = m_entries[n];
@@ -68,8 +68,9 @@ std::int32_t SpriteFadeEffect::SetSprite(std::int32_t n, Sprite* sprite, bool fa
     }
     entry.targetOpacity = fadeIn ? 255 : 0;
     const std::uint32_t distance = fadeIn ? 255u - entry.startOpacity : entry.startOpacity;
-    const double full = duration == 0 ? 1.0 : static_cast<double>(duration);
-    entry.duration = static_cast<std::uint32_t>(distance / 255.0 * full);
+    // The share of a full fade that the opacity has to go, no longer than the full fade.
+    const double full = duration.IsZero() ? 1.0 : static_cast<double>(duration.Ms());
+    entry.duration = *TimeSpan::FromWord(static_cast<std::int32_t>(distance / 255.0 * full));
     entry.delay = delay;
     entry.move = move;
     if (move) {
@@ -100,7 +101,8 @@ void SpriteFadeEffect::Complete() {
     StopRunning();
 }
 
-std::int32_t XM_METHOD SpriteFadeEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD SpriteFadeEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (!m_running) return 0;
     bool any = false;
     for (std::int32_t i = 0; i < m_count; ++i) {
@@ -110,20 +112,21 @@ std::int32_t XM_METHOD SpriteFadeEffect::Step(std::uint32_t now) {
         if (!entry.started) {
             entry.started = true;
             entry.startTime = now;
-            if (entry.delay == 0) entry.sprite->SetVisible(1);
+            if (entry.delay.IsZero()) entry.sprite->SetVisible(1);
             continue;
         }
-        std::uint32_t d = now - entry.startTime;
-        if (entry.delay != 0) {
-            if (d <= entry.delay) continue;
-            entry.startTime += entry.delay;
-            d -= entry.delay;
-            entry.delay = 0;
+        Elapsed d = now.Since(entry.startTime);
+        if (!entry.delay.IsZero()) {
+            // The entry starts once its delay has passed, a step after the delay's end at least.
+            const TimePoint delayEnd = entry.startTime.After(entry.delay);
+            if (!d.Reached(entry.delay) || now.Since(delayEnd).IsNone()) continue;
+            entry.startTime = delayEnd;
+            d = now.Since(entry.startTime);
+            entry.delay = TimeSpan::Zero();
             entry.sprite->SetVisible(1);
         }
-        if (d > entry.duration) d = entry.duration;
         // An entry without any way to go (a fade-in from 255) is at its target at once.
-        const double t = entry.duration == 0 ? 1.0 : static_cast<double>(d) / entry.duration;
+        const double t = d.Part(entry.duration);
         entry.sprite->SetAlpha(
             static_cast<std::uint8_t>(Between(entry.startOpacity, entry.targetOpacity, t)));
         if (entry.move) {
@@ -131,7 +134,7 @@ std::int32_t XM_METHOD SpriteFadeEffect::Step(std::uint32_t now) {
             entry.sprite->SetPosition(Between(entry.startX, entry.targetX, h),
                                       Between(entry.startY, entry.targetY, h));
         }
-        if (d == entry.duration) {
+        if (d.Reached(entry.duration)) {
             // The moving sprite is already at its target; a fade-out sprite is put away.
             if (entry.targetOpacity == 0) {
                 entry.sprite->SetVisible(0);
@@ -152,11 +155,12 @@ std::int32_t XM_METHOD SpriteFadeEffect::ChangeParams(const std::int32_t* params
         return 0;
     }
     // A duration or delay the span refuses (a negative one would be read as weeks).
-    if (!TimeSpan::FromWord(params[3]) || !TimeSpan::FromWord(params[4])) return 1;
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(params[3]);
+    const std::optional<TimeSpan> delay = TimeSpan::FromWord(params[4]);
+    if (!duration || !delay) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[2]));
-    return SetSprite(params[1], sprite, params[0] == 1, static_cast<std::uint32_t>(params[3]),
-                     static_cast<std::uint32_t>(params[4]), params[5] != 0, params[6], params[7],
-                     static_cast<double>(params[8]));
+    return SetSprite(params[1], sprite, params[0] == 1, *duration, *delay, params[5] != 0, params[6],
+                     params[7], static_cast<double>(params[8]));
 }
 
 // --- sp_cfade ---
@@ -239,7 +243,9 @@ std::int32_t XM_METHOD SpriteCrossFadeEffect::Setup(TaskScheduler* scheduler, Sc
     m_oldShows = oldShows;
     m_newShows = newShows;
     m_combined = combined;
-    m_duration = params[3] == 0 ? 1 : static_cast<std::uint32_t>(params[3]);
+    // Checked above: a length the span takes (0 counts as 1 ms).
+    const TimeSpan duration = *TimeSpan::FromWord(params[3]);
+    m_duration = duration.IsZero() ? TimeSpan::Of<1>() : duration;
     m_firstStep = true;
     m_last = 0;
     if (params[4]) OnCreated();
@@ -250,7 +256,7 @@ std::int32_t XM_METHOD SpriteCrossFadeEffect::Step(std::uint32_t now) {
     if (!m_owned) return 1;
     if (m_firstStep) {
         m_firstStep = false;
-        m_start = now;
+        m_start = TimePoint::FromClock(now);
         if (m_combined) {
             m_old->SetVisible(0);
             m_working.WorkingSprite()->SetVisible(1);
@@ -259,8 +265,8 @@ std::int32_t XM_METHOD SpriteCrossFadeEffect::Step(std::uint32_t now) {
             m_new->SetVisible(1);
         }
     }
-    const std::uint32_t elapsed = now - m_start;
-    if (elapsed < m_duration) {
+    const Elapsed elapsed = TimePoint::FromClock(now).Since(m_start);
+    if (!elapsed.Reached(m_duration)) {
         Render(elapsed);
         return 0;
     }
@@ -268,8 +274,8 @@ std::int32_t XM_METHOD SpriteCrossFadeEffect::Step(std::uint32_t now) {
     return -1;
 }
 
-void SpriteCrossFadeEffect::Render(std::uint32_t elapsed) {
-    const auto b = static_cast<std::uint8_t>(static_cast<double>(elapsed) / m_duration * 255.0);
+void SpriteCrossFadeEffect::Render(Elapsed elapsed) {
+    const auto b = static_cast<std::uint8_t>(elapsed.Part(m_duration) * 255.0);
     if (b == m_last) return;
     m_last = b;
     if (m_combined) {

@@ -28,6 +28,7 @@
 
 #include "effects/objects/cross_fade_picture.h"
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 
 class Sprite;
 
@@ -58,8 +59,8 @@ public:
 
     // Fills entry n (0 <= n < count): 1 for another n or a null sprite, which changes nothing.
     // A hidden sprite starts from opacity 0; a full fade takes `duration` ms (0 counts as 1).
-    std::int32_t SetSprite(std::int32_t n, Sprite* sprite, bool fadeIn, std::uint32_t duration,
-                           std::uint32_t delay, bool move, std::int32_t x, std::int32_t y,
+    std::int32_t SetSprite(std::int32_t n, Sprite* sprite, bool fadeIn, TimeSpan duration,
+                           TimeSpan delay, bool move, std::int32_t x, std::int32_t y,
                            double exponent);
     // Every fade ends at once in its end state.
     void Complete();
@@ -75,9 +76,9 @@ private:
         std::uint8_t targetOpacity = 0;
         bool move = false;
         bool started = false;
-        std::uint32_t duration = 0;
-        std::uint32_t delay = 0;
-        std::uint32_t startTime = 0;
+        TimeSpan duration = TimeSpan::Zero();
+        TimeSpan delay = TimeSpan::Zero();
+        TimePoint startTime = TimePoint::FromClock(0);
         std::int32_t startX = 0;
         std::int32_t startY = 0;
         std::int32_t targetX = 0;
@@ -117,7 +118,7 @@ public:
     const CrossFadePicture& Working() const { return m_working; }
 
 private:
-    void Render(std::uint32_t elapsed);
+    void Render(Elapsed elapsed);
 
     Sprite* m_old = nullptr;  // held: task-table
     Sprite* m_new = nullptr;  // held: task-table
@@ -129,7 +130,7 @@ private:
     bool m_combined = false;
     bool m_firstStep = true;
     std::uint8_t m_last = 0;
-    std::uint32_t m_duration = 1;
-    std::uint32_t m_start = 0;
+    TimeSpan m_duration = TimeSpan::Of<1>();
+    TimePoint m_start = TimePoint::FromClock(0);
     CrossFadePicture m_working;
 };

@@ -24,13 +24,15 @@ PixelBuffer* AlphaPixels(Sprite* sprite) {
 std::int32_t XM_METHOD SpriteGradientFadeEffect::Setup(TaskScheduler* scheduler, ScreenBuffer*,
                                                        const std::int32_t* params) {
     // A duration the span refuses (a negative one would be read as weeks).
-    if (!scheduler || !params || !TimeSpan::FromWord(params[1])) return 1;
+    if (!scheduler || !params) return 1;
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(params[1]);
+    if (!duration) return 1;
     double exponent = 0.0;
     if (!ReadEffectRealWord(params[4], 0.0, &exponent)) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]));
     if (!sprite) return 1;
-    m_duration = static_cast<std::uint32_t>(params[1]);
-    if (m_duration == 0) {
+    m_duration = *duration;
+    if (m_duration.IsZero()) {
         sprite->SetVisible(1);
         return -1;
     }
@@ -73,19 +75,21 @@ std::int32_t XM_METHOD SpriteGradientFadeEffect::Setup(TaskScheduler* scheduler,
     return 0;
 }
 
-std::int32_t XM_METHOD SpriteGradientFadeEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD SpriteGradientFadeEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (!m_sprite) return 1;
     if (!m_started) {
         m_started = true;
         m_start = now;
     }
-    const std::uint32_t elapsed = now - m_start;
-    if (elapsed >= m_duration || (m_width > 0 && !SpriteShowsStripPixels())) {
+    const Elapsed elapsed = now.Since(m_start);
+    if (elapsed.Reached(m_duration) || (m_width > 0 && !SpriteShowsStripPixels())) {
         Complete();
         return 1;
     }
-    const double eased = EaseFraction(static_cast<double>(elapsed) / m_duration, m_exponent);
-    Reveal(static_cast<std::uint32_t>(m_duration * eased));
+    // The eased time, in ms of the duration, places the strip.
+    const double eased = EaseFraction(elapsed.Part(m_duration), m_exponent);
+    Reveal(static_cast<std::uint32_t>(m_duration.Ms() * eased));
     return 0;
 }
 
@@ -119,7 +123,7 @@ void SpriteGradientFadeEffect::RestoreStrip() {
 
 void SpriteGradientFadeEffect::Reveal(std::uint32_t eased) {
     if (!m_sprite || m_done) return;
-    const std::int64_t b = std::int64_t{eased} * m_travel / m_duration;
+    const std::int64_t b = std::int64_t{eased} * m_travel / m_duration.Ms();
     if (b <= 0 || b == m_last) return;
     if (!m_shown) {
         m_sprite->SetVisible(1);

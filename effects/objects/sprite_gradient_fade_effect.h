@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 #include "graphics/compose/gradient_table.h"
 #include "graphics/image/image.h"
 
@@ -60,7 +61,7 @@ private:
     // The sprite's picture at Setup, with a soft edge only.
     PixelBuffer* m_picture = nullptr;  // held: task-table
     const std::uint8_t* m_pictureBits = nullptr;  // held: key
-    std::uint32_t m_duration = 0;
+    TimeSpan m_duration = TimeSpan::Zero();
     std::uint8_t m_direction = 0;
     std::uint16_t m_width = 0;
     double m_exponent = 0.0;
@@ -74,7 +75,7 @@ private:
     std::int64_t m_last = 0;
     // The strip in picture coordinates; empty when nothing is kept.
     RECT m_strip = {0, 0, 0, 0};
-    std::uint32_t m_start = 0;
+    TimePoint m_start = TimePoint::FromClock(0);
     bool m_started = false;
     bool m_shown = false;
     bool m_done = false;

@@ -1,6 +1,7 @@
 #include "effects/objects/sprite_loop_effect.h"
 
 #include "effects/interfaces/effect_word_resolver.h"
+#include "effects/objects/effect_spans.h"
 #include "framework/runtime/time_span.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -32,11 +33,14 @@ std::int32_t XM_METHOD SpriteLoopEffect::Place(Canvas* canvas, Image* image, std
     m_length = Horizontal() ? image->Width() : image->Height();
     if (window <= 0) window = m_length;
     if (window > m_length) return 2;
+    // Counted cycles are one length, through the checked product; 0 or less runs until stopped.
+    const TimeSpan cycle = period.IsZero() ? TimeSpan::Of<1>() : period;
+    if (!EffectCycles(cycle, repeat)) return 2;
     m_image = image;
     m_x = x;
     m_y = y;
     m_window = window;
-    m_period = period.IsZero() ? 1 : period.Ms();
+    m_period = cycle;
     m_repeat = repeat;
     for (Sprite& sprite : m_sprite) {
         if (sprite.SetImage(image, nullptr, x, y) != 0) return 3;
@@ -50,14 +54,15 @@ std::int32_t XM_METHOD SpriteLoopEffect::Place(Canvas* canvas, Image* image, std
     return 0;
 }
 
-std::int32_t XM_METHOD SpriteLoopEffect::Step(std::uint32_t now) {
+std::int32_t XM_METHOD SpriteLoopEffect::Step(std::uint32_t word) {
+    const TimePoint now = TimePoint::FromClock(word);
     if (!m_image) return 5;
     if (!m_started) {
         m_started = true;
         m_start = now;
     }
-    std::uint32_t elapsed = now - m_start;
-    if (elapsed >= m_period) {
+    Elapsed elapsed = now.Since(m_start);
+    if (elapsed.Reached(m_period)) {
         if (m_repeat > 0) {
             if (m_repeat == 1) return -1;
             --m_repeat;
@@ -65,11 +70,10 @@ std::int32_t XM_METHOD SpriteLoopEffect::Step(std::uint32_t now) {
             return -1;
         }
         // Whole periods at once; the cycle goes on from where it is within the present one.
-        const std::uint32_t periods = elapsed / m_period;
-        m_start += periods * m_period;
-        elapsed -= periods * m_period;
+        m_start = PresentCycleStart(m_start, now, elapsed, m_period);
+        elapsed = elapsed.Within(m_period);
     }
-    Draw(std::int64_t{elapsed} * m_length / m_period);
+    Draw(elapsed.Fraction(m_period, m_length));
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 #include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
@@ -48,8 +49,9 @@ public:
         return result;
     }
     // Puts both sprites on the canvas at the priority and shows the window at offset 0. 0; 1 no
-    // canvas or no picture; 2 a window longer than the picture along the direction; 3 the
-    // sprites cannot be placed. The picture stays the caller's.
+    // canvas or no picture; 2 a window longer than the picture along the direction, or counted
+    // cycles that together pass the longest span; 3 the sprites cannot be placed. The picture
+    // stays the caller's.
     virtual std::int32_t XM_METHOD Place(Canvas* canvas, Image* image, std::int32_t x,
                                          std::int32_t y, std::int32_t window,
                                          std::uint8_t opacity, std::int32_t priority,
@@ -71,9 +73,9 @@ private:
     std::int32_t m_y = 0;
     std::int32_t m_window = 0;
     std::uint8_t m_direction = 0;
-    std::uint32_t m_period = 1;
+    TimeSpan m_period = TimeSpan::Of<1>();
     std::int32_t m_repeat = 0;
-    std::uint32_t m_start = 0;
+    TimePoint m_start = TimePoint::FromClock(0);
     bool m_started = false;
     std::int32_t m_length = 0;
     std::int64_t m_offset = -1;

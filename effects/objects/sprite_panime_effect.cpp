@@ -33,7 +33,7 @@ void Put(std::int32_t word, T value) {
 std::int32_t SpritePanimePriorityA() { return g_priorityA; }
 std::int32_t SpritePanimePriorityB() { return g_priorityB; }
 
-void SpritePanimeEffect::Start(std::uint32_t defaultDuration, bool loop) {
+void SpritePanimeEffect::Start(TimeSpan defaultDuration, bool loop) {
     m_cursor.Start(defaultDuration, loop);
     m_priorityA = g_priorityA;
     m_priorityB = g_priorityB;
@@ -71,12 +71,13 @@ std::int32_t XM_METHOD SpritePanimeEffect::Setup(TaskScheduler* scheduler, Scree
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[0]));
     if (!sprite) return 1;
     const char* text = EffectWords()->Text(static_cast<std::uint32_t>(params[1]));
-    const auto duration = static_cast<std::uint32_t>(params[2]);
-    m_path.m_defaultDuration = duration;
+    // Checked above: a length the span takes.
+    const TimeSpan duration = *TimeSpan::FromWord(params[2]);
+    m_path.m_defaultDuration = duration.Ms();
     if (m_path.Parse(text, sprite, nullptr) != 0) return 2;
     m_sprite = sprite;
     Start(duration, params[3] != 0);
-    if (duration == 0) {
+    if (duration.IsZero()) {
         // The end state at once, with its zoom and rotation; the sprite renders those itself.
         m_transform = m_path.m_zoomUsed || m_path.m_rotationUsed;
         Complete();
@@ -100,8 +101,10 @@ std::int32_t SpritePanimeEffect::SetupFromRecords(Sprite* sprite,
     m_path.m_pivotX = m_path.m_finalPivotX = setup.pivotX;
     m_path.m_pivotY = m_path.m_finalPivotY = setup.pivotY;
     m_path.m_defaultDuration = setup.defaultDuration;
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(static_cast<std::int32_t>(setup.defaultDuration));
+    if (!duration) return 1;
     m_sprite = sprite;
-    Start(setup.defaultDuration == 0 ? 1 : setup.defaultDuration, setup.loop);
+    Start(duration->IsZero() ? TimeSpan::Of<1>() : *duration, setup.loop);
     if (std::int32_t code = PrepareTransform()) return code;
     if (m_transform) {
         const MotionRecord& first = m_path.Records()[0];
@@ -118,7 +121,9 @@ void SpritePanimeEffect::OtherRecord(const MotionRecord& r, MotionCursor& cursor
             // "t500,499" gives a range of 0: the duration is then the minimum.
             const auto range = static_cast<std::uint32_t>(r.b);
             const std::uint32_t extra = range == 0 ? 0 : draw % range;
-            cursor.SetDuration(static_cast<std::uint32_t>(r.a) + extra);
+            // The parser bounded the range's ends: the draw is a span.
+            if (const std::optional<TimeSpan> duration = TimeSpan::FromWord(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.a) + extra)))
+                cursor.SetDuration(*duration);
         }
         break;
     case kMotionPriorityA:
@@ -137,7 +142,7 @@ void SpritePanimeEffect::OtherRecord(const MotionRecord& r, MotionCursor& cursor
 std::int32_t XM_METHOD SpritePanimeEffect::Step(std::uint32_t now) {
     if (!m_sprite) return 1;
     const bool running = m_cursor.Step(
-        m_path, now, [this](const MotionRecord& r, MotionCursor& cursor) { OtherRecord(r, cursor); },
+        m_path, TimePoint::FromClock(now), [this](const MotionRecord& r, MotionCursor& cursor) { OtherRecord(r, cursor); },
         [this](std::int32_t key, double t) { Apply(key, t); });
     if (running) return 0;
     Complete();

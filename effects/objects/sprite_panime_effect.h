@@ -87,7 +87,7 @@ public:
 
 protected:
     // Resets the player to record 1 with the default duration.
-    void Start(std::uint32_t defaultDuration, bool loop);
+    void Start(TimeSpan defaultDuration, bool loop);
     // Pivot and transform cache for the path; 0 or 4.
     std::int32_t PrepareTransform();
 

@@ -14,6 +14,7 @@
 // Commands are known by their first letter, the rest of the word is skipped. A key field left
 // empty keeps the part's last value; a field that is no number ends the fields (the rest are
 // taken as empty), so that a note after the numbers does not cost the figure.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -435,8 +436,9 @@ struct PartWriter {
             record.kind = kMotionRandomDuration;
             record.a = n;
             record.b = SaturateToInt32(std::int64_t{m} - n + 1);
-            // A negative minimum, or a maximum below it, would be drawn as weeks.
-            if (n < 0 || record.b < 0) return 8;
+            // A negative minimum, or a maximum below it, would be drawn as weeks; a maximum past
+            // the longest span could be drawn as one.
+            if (n < 0 || record.b < 0 || !TimeSpan::FromWord(std::max(n, m))) return 8;
             break;
         case 's':
             if (fields.Integer(&n) && n == 0) {
@@ -448,8 +450,9 @@ struct PartWriter {
             break;
         default:  // 't'
             if (!fields.Integer(&n)) return 8;
-            // A negative duration would be read as weeks.
-            if (n <= 0) return 9;
+            // A negative duration would be read as weeks; one past the longest span is refused
+            // as any length is.
+            if (n <= 0 || !TimeSpan::FromWord(n)) return 9;
             record.a = n;
             break;
         }

@@ -130,7 +130,8 @@ public:
     // canvas or a scale that is not a finite number above 0 or that makes a part image too
     // large; 2 the file cannot be read; 3 an image, sprite or loop could not be made; 4 a
     // command before any part; 5 a key line before any part; 6 no part; 7 an animated part
-    // without key lines; 8 "r" or "t" without its numbers; 9 "t 0"; 10 a command before a
+    // without key lines; 8 "r" or "t" without its numbers, or "r" past the longest span; 9 "t"
+    // of 0 or less or past the longest span; 10 a command before a
     // part's first key line; -1 any other failure (a line of more than 1023 characters, a real
     // that is not finite). `line`, when given, receives the line where reading stopped (the
     // line that opened the part for 3 and 7, the number of lines read for 6). An effect that

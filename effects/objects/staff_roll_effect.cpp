@@ -78,6 +78,21 @@ struct LayoutError {
     std::int32_t code;
 };
 
+// A length the script gives (the roll's duration, a group's fades, the hold and the fade at the
+// end), checked as it is read: one the span refuses would hold the roll, and a wait on it, for
+// weeks.
+std::uint32_t LengthOf(std::int32_t word) {
+    const std::optional<TimeSpan> span = TimeSpan::FromWord(word);
+    if (!span) throw LayoutError{12};
+    return span->Ms();
+}
+
+std::uint32_t LengthOrNone(std::uint32_t ms) {
+    const std::optional<TimeSpan> span =
+        ms > TimeSpan::kLongestMs ? std::nullopt : TimeSpan::FromWord(static_cast<std::int32_t>(ms));
+    return span ? span->Ms() : 0;
+}
+
 // A text rendered with the font into a new 32-bit image with alpha; false when it cannot be.
 bool RenderText(AntialiasFont& font, const char* text, Image& image) {
     std::int32_t size[2] = {0, 0};
@@ -147,6 +162,8 @@ public:
             fields.Integer(&m_groupFadeIn);
             fields.Integer(&m_groupFadeOut);
             fields.Integer(&m_groupPriority);
+            LengthOf(m_groupFadeIn);
+            LengthOf(m_groupFadeOut);
         } else if (tokens.MatchKeyword("grp")) {
             ReadGroup(Fields(tokens.Cursor()));
         } else if (tokens.MatchKeyword("egrp")) {
@@ -154,8 +171,12 @@ public:
         } else if (tokens.MatchKeyword("end")) {
             Fields fields(tokens.Cursor());
             fields.Integer(&m_endGap);
-            fields.Number(&m_roll.m_hold);
-            fields.Number(&m_roll.m_fade);
+            std::int32_t hold = static_cast<std::int32_t>(m_roll.m_hold);
+            std::int32_t fade = static_cast<std::int32_t>(m_roll.m_fade);
+            fields.Integer(&hold);
+            fields.Integer(&fade);
+            m_roll.m_hold = LengthOf(hold);
+            m_roll.m_fade = LengthOf(fade);
             fields.Number(&m_roll.m_finishWhenDone);
         } else {
             return false;
@@ -191,7 +212,9 @@ private:
     }
 
     void ReadInit(Fields fields) {
-        fields.Number(&m_roll.m_duration);
+        std::int32_t duration = static_cast<std::int32_t>(m_roll.m_duration);
+        fields.Integer(&duration);
+        m_roll.m_duration = LengthOf(duration);
         char music[kLineCapacity];
         if (fields.Quoted(music, sizeof(music)) == 0) m_roll.m_bgmName = music;
     }
@@ -269,8 +292,8 @@ private:
         group->startPosition = m_cursor + m_groupOffset;
         group->endPosition = m_groupLength >= 0 ? group->startPosition + m_groupLength : -1;
         if (group->endPosition >= 0) SetSpan(*group);
-        group->fadeIn = static_cast<std::uint32_t>(m_groupFadeIn);
-        group->fadeOut = static_cast<std::uint32_t>(m_groupFadeOut);
+        group->fadeIn = LengthOf(m_groupFadeIn);
+        group->fadeOut = LengthOf(m_groupFadeOut);
         std::vector<std::unique_ptr<StaffGroup>>& groups = m_roll.m_groups;
         if (!groups.empty() && groups.back()->endPosition == -1) {
             StaffGroup& earlier = *groups.back();
@@ -443,7 +466,9 @@ std::int32_t XM_METHOD StaffRollEffect::Step(std::uint32_t now) {
     if (!m_started) {
         if (!m_bgmName.empty() && g_staffMusic) {
             g_staffMusic->Start(m_bgmName.c_str());
-            if (m_duration == 0) m_duration = g_staffMusic->Length();
+            // A length past the longest span is no piece's (a reading gone wrong): the column
+            // scrolls at once, as for a piece of no length.
+            if (m_duration == 0) m_duration = LengthOrNone(g_staffMusic->Length());
             m_bgmStarted = true;
         }
         // Music of length 0 scrolls the whole column at once (speed 0: groups do not grow).

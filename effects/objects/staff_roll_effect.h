@@ -103,7 +103,8 @@ public:
     // Reads the layout script into lines and groups on the canvas (earlier ones are removed).
     // 0; 2 cannot open; 4 a font face that is not a quoted text of at most 31 bytes; 5 a text
     // that is not quoted, 6 it cannot be rendered; 7 a picture name that is not quoted, 8 it
-    // cannot be loaded; 9 and 10 the same for a group's picture; 11 an unknown keyword; -1 any
+    // cannot be loaded; 9 and 10 the same for a group's picture; 11 an unknown keyword; 12 a
+    // length (the duration, a group's fades, the end's hold or fade) the span refuses; -1 any
     // other failure. On failure nothing made is kept.
     std::int32_t LoadLayout(const char* name, Canvas* canvas);
     void Clear();

@@ -15,6 +15,12 @@ std::int64_t Elapsed::Fraction(TimeSpan span, std::int64_t scale) const {
     return static_cast<std::int64_t>(m_ms) * scale / static_cast<std::int64_t>(span.Ms());
 }
 
+double Elapsed::Part(TimeSpan span) const {
+    if (span.IsEndless()) return 0.0;
+    if (m_ms >= span.Ms()) return 1.0;
+    return static_cast<double>(m_ms) / static_cast<double>(span.Ms());
+}
+
 std::uint32_t Elapsed::Cycles(TimeSpan span) const {
     if (span.IsEndless() || span.Ms() == 0) return 0;
     return m_ms / span.Ms();

@@ -58,6 +58,10 @@ public:
     // after it, in 64 bits so that no span of up to a day overflows. A zero span has passed at once
     // (`scale`); one that runs until stopped never has (0).
     std::int64_t Fraction(TimeSpan span, std::int64_t scale) const;
+    // The same as a real, for a curve or a scale drawn along the span (no scale in 64 bits holds
+    // a product of a count and a day): 0.0 at the start, 1.0 at the end and after it; a zero
+    // span has passed at once, one that runs until stopped never has.
+    double Part(TimeSpan span) const;
     // Whole spans that have passed (the span ends), and where the present one has come to.
     std::uint32_t Cycles(TimeSpan span) const;
     Elapsed Within(TimeSpan span) const;

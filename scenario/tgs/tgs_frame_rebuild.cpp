@@ -217,6 +217,9 @@ void TgsFrame::RebuildBackground(std::int32_t page) {
 // recorded. What the record does not keep starts at its neutral value: no damping text for the
 // quake, no fade-in for rast and haze, the second sprite list shown for a motion script, and a
 // random start for the weather (its particles were spread over the screen when it was saved).
+// The kept words go through the same set-up as a script's: an effect reads its period, fades and
+// wave length as spans there and refuses one past the longest span, so a saved state (a damaged
+// or a hand-made one among them) makes no effect that holds a wait for weeks.
 void TgsFrame::RestartScreenEffect(std::int32_t slot, const TgsScreenEffectSlot& kept) {
     const std::int32_t* p = kept.p;
     const char* name = kept.name[0] != 0 ? kept.name : nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_span.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
@@ -40,6 +41,24 @@ struct Layout {
 };
 constexpr Layout kWide = {32, 16, 52, 26, 5, 3};
 constexpr Layout kSmall = {13, 7, 20, 9, 3, 1};
+
+// The period and cycle words of bg_loop and bg_cross that a span refuses: a period past the
+// longest span (a negative one read as its magnitude), or counted cycles that together pass it.
+struct PeriodWords {
+    std::int32_t period;
+    std::int32_t cycles;
+};
+inline std::vector<PeriodWords> RefusedPeriodWords() {
+    constexpr auto kDay = static_cast<std::int32_t>(TimeSpan::kLongestMs);
+    return {
+        {0x7FFFFFFF, 0},
+        {static_cast<std::int32_t>(0x80000000u), 1},  // read as its magnitude, 2^31 ms
+        {kDay + 1, 1},
+        {-(kDay + 1), 0},
+        {1000, 0x7FFFFFFF},  // 2^31 cycles of a second
+        {kDay / 2 + 1, 2},
+    };
+}
 
 class BgCacheEffectTest : public ::testing::Test {
 protected:

@@ -100,7 +100,12 @@ TEST_F(MotionPathTest, ReadsTheRecordsOfATable) {
         {"P99999999999", 0, {{0, 10, 20}, {0, kMax, 20}}, 1000},
         {"M2147483647>2147483647", 0, {{0, 10, 20}, {8, kMax, 0}, {0, kMax, 20}}, 1000},
         {"M2147483647<2147483647", 0, {{0, 10, 20}, {8, kMax, 0}, {0, kMin, 20}}, 1000},
-        {"2147483647 P1 P2 P3", 0, {{0, 10, 20}, {1, kMax, 0}, {0, 1, 20}, {0, 2, 20}, {0, 3, 20}}, 0xFFFFFFFFu},
+        // A move's length past the longest span is refused as any length is.
+        {"2147483647 P1 P2 P3", 6, {}, 0},
+        {"86400000 P1", 0, {{0, 10, 20}, {1, 86400000, 0}, {0, 1, 20}}, 86400000},
+        {"86400001 P1", 6, {}, 0},
+        // So are moves that together pass it.
+        {"86400000 P1 P2", 6, {}, 0},
         {"o5,6 z", 0, {{0, 10, 20}, {10, 55, 86}, {10, 50, 40}}, 0},
     };
     for (const Case& c : cases) {
@@ -113,7 +118,7 @@ TEST_F(MotionPathTest, ReadsTheRecordsOfATable) {
             EXPECT_EQ(c.records[i], (std::vector<std::int32_t>{r.kind, r.a, r.b}))
                 << c.text << " record " << i;
         }
-        EXPECT_EQ(c.totalTime, path.m_totalTime) << c.text;
+        EXPECT_EQ(c.totalTime, path.m_totalTime.Ms()) << c.text;
     }
 }
 
@@ -336,12 +341,15 @@ TEST(MotionNumbers, ReadersLeaveTheCursorOnFailureAndSaturate) {
 
 TEST_F(MotionPathTest, ALongZoomNumberLeavesTheCommandWithoutOne) {
     MotionPath path;
-    const std::string text = "Z" + std::string(40, '3');
+    const std::string text = "Z" + std::string(36, '0') + "1000";
     ASSERT_EQ(0, path.Parse(text.c_str(), &m_sprite, nullptr));
     ASSERT_EQ(3, path.RecordCount());
     EXPECT_EQ(1.0, path.Records()[1].zoom) << "\"Z\" alone";
     EXPECT_EQ(1, path.Records()[2].kind) << "the digits are a duration of their own";
-    EXPECT_EQ(kMax, path.Records()[2].a);
+    EXPECT_EQ(1000, path.Records()[2].a);
+    // Forty threes are a duration past the longest span: refused.
+    const std::string threes = "Z" + std::string(40, '3');
+    EXPECT_EQ(6, path.Parse(threes.c_str(), &m_sprite, nullptr));
 }
 
 TEST_F(MotionPathTest, SplineMatchesADenseSolve) {
@@ -424,7 +432,7 @@ void ExpectPathInvariants(const MotionPath& path, const std::string& text) {
         total += duration;
     }
     EXPECT_EQ(lastKey, path.m_lastKeyRecord) << text;
-    EXPECT_EQ(std::min<std::uint64_t>(total, 0xFFFFFFFFu), path.m_totalTime) << text;
+    EXPECT_EQ(total, path.m_totalTime.Ms()) << text;
 }
 
 TEST_F(MotionPathTest, DamagedStringsAnswerACodeAndKeepTheInvariants) {

@@ -75,14 +75,25 @@ TEST_F(BgCrossTest, ReachesTheLinkedPictureHalfWayAndIsBackAtTheEndOfThePeriod) 
     EXPECT_EQ(Plain(0), Shown(0));
 }
 
-TEST_F(BgCrossTest, AHugePeriodsLevelStaysInRange) {
-    // Half of a 0x7FFFFFFF ms period reaches the linked picture; t x 510 needs 64 bits.
-    ASSERT_EQ(0, StartCross(0x7FFFFFFF, 0, 0));
+TEST_F(BgCrossTest, TheLongestPeriodsLevelStaysInRange) {
+    // Half of a day's period reaches the linked picture; t x 510 needs 64 bits.
+    constexpr std::int64_t kDay = TimeSpan::kLongestMs;
+    ASSERT_EQ(0, StartCross(static_cast<std::int32_t>(kDay), 0, 0));
     StepAt(0);
-    StepAt(0x40000000u);
+    StepAt(static_cast<std::uint32_t>(kDay / 2));
     EXPECT_EQ(Crossed(255), Shown(0));
-    StepAt(0x60000000u);
-    EXPECT_EQ(Crossed(510 - static_cast<std::int32_t>(0x60000000LL * 510 / 0x7FFFFFFF)), Shown(0));
+    StepAt(static_cast<std::uint32_t>(kDay / 4 * 3));
+    EXPECT_EQ(Crossed(510 - static_cast<std::int32_t>(kDay / 4 * 3 * 510 / kDay)), Shown(0));
+}
+
+TEST_F(BgCrossTest, APeriodOrCyclesPastTheLongestSpanAreRefusedWithNoCacheTaken) {
+    for (const PeriodWords& c : RefusedPeriodWords()) {
+        SCOPED_TRACE(c.period);
+        SCOPED_TRACE(c.cycles);
+        MakeScreens(kWide);
+        EXPECT_EQ(1, StartCross(c.period, c.cycles, 0));
+        EXPECT_EQ(nullptr, CanvasOf(0)->Scaled());
+    }
 }
 
 TEST_F(BgCrossTest, ModesMixFromSnapshotsOrTheLivePictures) {

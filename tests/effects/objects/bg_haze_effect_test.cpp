@@ -198,19 +198,47 @@ TEST_F(BgHazeTest, AStopFadesTheStrengthOut) {
 }
 
 TEST_F(BgHazeTest, HugeWordsNeitherWrapNorReadOutsideTheWindow) {
-    // Amplitudes of 0x7FFFFFFF displace every row far outside; a huge period and fade-in keep
-    // their products in range.
+    // Amplitudes of 0x7FFFFFFF displace every row far outside; the longest period and fade-in
+    // keep their products in range.
+    constexpr std::int32_t kDay = static_cast<std::int32_t>(TimeSpan::kLongestMs);
     HazeWords w;
     w.text = "(1,0,2147483647)(1,0,2147483647)";
-    w.period = 0x7FFFFFFF;
-    w.fadeIn = 0x7FFFFFFF;
+    w.period = kDay;
+    w.fadeIn = kDay;
     ASSERT_EQ(0, StartHaze(w));
     StepAt(0);
-    StepAt(0x40000000u);
+    StepAt(kDay / 2);
     ASSERT_NE(nullptr, m_handle);
     const std::vector<std::int32_t> table = ModelTable({{1, 0, 0x7FFFFFFF}}, 64);
-    // Index (2^30 x 64) / (2^31 - 1) = 32; strength 2^30 x 512 / (2^31 - 1) = 256.
+    // Half the period: index 32 of 64; half the fade-in: strength 256.
     EXPECT_EQ(HazeFilled(table, 32, 256), Shown(0));
+}
+
+TEST_F(BgHazeTest, ALengthPastTheLongestSpanIsRefusedWithNoCacheTaken) {
+    constexpr std::int32_t kPast = static_cast<std::int32_t>(TimeSpan::kLongestMs + 1);
+    const struct {
+        const char* what;
+        std::int32_t HazeWords::*word;
+        std::int32_t value;
+    } cases[] = {
+        {"period", &HazeWords::period, 0x7FFFFFFF},
+        {"negative period", &HazeWords::period, static_cast<std::int32_t>(0x80000000u)},
+        {"sustain", &HazeWords::sustain, kPast},
+        {"negative sustain", &HazeWords::sustain, -1},
+        {"fade-in", &HazeWords::fadeIn, 0x7FFFFFFF},
+        {"negative fade-in", &HazeWords::fadeIn, -1},
+        {"fade-out", &HazeWords::fadeOut, kPast},
+        {"fade-in and sustain together", &HazeWords::sustain, static_cast<std::int32_t>(TimeSpan::kLongestMs)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeScreens(kWide);
+        HazeWords w;
+        w.fadeIn = 1;
+        w.*c.word = c.value;
+        EXPECT_EQ(2, StartHaze(w));
+        EXPECT_EQ(nullptr, CanvasOf(0)->Scaled());
+    }
 }
 
 TEST_F(BgHazeTest, SetupCodesAndAFailedSetupLeavesNoCache) {

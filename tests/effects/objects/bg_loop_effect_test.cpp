@@ -101,13 +101,27 @@ TEST_F(BgLoopTest, AStopEndsAtTheEndOfTheCycle) {
     }
 }
 
-TEST_F(BgLoopTest, HugePeriodOffsetsStayInRange) {
+TEST_F(BgLoopTest, TheLongestPeriodsOffsetsStayInRange) {
+    constexpr std::int64_t kDay = TimeSpan::kLongestMs;
     MakeScreens({13, 7, 2047, 9, 0, 1});
-    ASSERT_EQ(0, StartLoop(0, 0x7FFFFFFF, 0));
+    ASSERT_EQ(0, StartLoop(0, static_cast<std::int32_t>(kDay), 0));
     StepAt(0);
-    StepAt(0x40000000u);
+    StepAt(static_cast<std::uint32_t>(kDay / 3));
     ASSERT_NE(nullptr, m_handle);
-    EXPECT_EQ(Loop(0, 0x40000000, 0x7FFFFFFF), Shown(0));
+    EXPECT_EQ(Loop(0, kDay / 3, kDay), Shown(0));
+}
+
+TEST_F(BgLoopTest, APeriodOrCyclesPastTheLongestSpanAreRefusedWithNoCacheTaken) {
+    for (const PeriodWords& c : RefusedPeriodWords()) {
+        SCOPED_TRACE(c.period);
+        SCOPED_TRACE(c.cycles);
+        MakeScreens(kSmall);
+        EXPECT_EQ(1, StartLoop(0, c.period, c.cycles));
+        EXPECT_EQ(nullptr, CanvasOf(0)->Scaled());
+    }
+    // A negative period is read as its magnitude, a day at the most.
+    MakeScreens(kSmall);
+    EXPECT_EQ(0, StartLoop(0, -static_cast<std::int32_t>(TimeSpan::kLongestMs), 1));
 }
 
 TEST_F(BgLoopTest, SetupCodesAndAFailedSetupLeavesNoCache) {

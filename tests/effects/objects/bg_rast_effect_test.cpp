@@ -207,21 +207,22 @@ TEST_F(BgRastTest, ZeroWaveLengthAndPeriodCountAsOne) {
 }
 
 TEST_F(BgRastTest, HugeWordsNeitherWrapNorReadOutsideTheRow) {
-    // At a quarter of a huge period every row has the sine's top: a shift of the whole
-    // amplitude, far past the row, uncovers it all. With a huge fade-in the amplitude reached
-    // is still far past the row.
+    // At a quarter of the longest period every row has the sine's top: a shift of the whole
+    // amplitude, far past the row, uncovers it all. With the longest fade-in the amplitude
+    // reached is still far past the row.
     const std::int32_t huge = 0x7FFFFFFF;
+    const std::int32_t day = static_cast<std::int32_t>(TimeSpan::kLongestMs);
     const struct {
         std::int32_t fadeIn;
         std::uint32_t t;
-    } cases[] = {{0, 0x20000000u}, {huge, 0x20000000u}};
+    } cases[] = {{0, TimeSpan::kLongestMs / 4}, {day, TimeSpan::kLongestMs / 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fadeIn);
         MakeScreens(kWide);
         RastWords w;
         w.amplitude = huge;
         w.waveLength = huge;
-        w.period = huge;
+        w.period = day;
         w.fadeIn = c.fadeIn;
         ASSERT_EQ(0, StartRast(w));
         StepAt(0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effects/objects/cross_fade_picture.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/fill_rect_sprite.h"
 #include "graphics/sprites/sprite.h"
@@ -21,6 +22,9 @@
 
 namespace SORAHANE_TEST_FILE {
 namespace {
+
+// A length in ms as the effect takes it.
+TimeSpan Ms(std::int32_t ms) { return *TimeSpan::FromWord(ms); }
 
 using testsupport::SignedWordOf;
 
@@ -61,7 +65,7 @@ TEST_F(SpriteFadeTest, FadesRunForTheirShareOfTheDurationAndEndInPlace) {
         bool visible;
         std::uint8_t alpha;
         bool fadeIn;
-        std::uint32_t duration;
+        std::int32_t duration;
         std::uint32_t mid;  // ms after the first step
         std::uint8_t midAlpha;
         std::uint32_t end;  // the first step at which the fade is over
@@ -79,7 +83,7 @@ TEST_F(SpriteFadeTest, FadesRunForTheirShareOfTheDurationAndEndInPlace) {
         Sprite& sprite = m_sprites[0];
         Show(sprite, c.visible, c.alpha);
         SpriteFadeEffect* effect = Make(1);
-        ASSERT_EQ(0, effect->SetSprite(0, &sprite, c.fadeIn, c.duration, 0, false, 0, 0, 0.0));
+        ASSERT_EQ(0, effect->SetSprite(0, &sprite, c.fadeIn, Ms(c.duration), Ms(0), false, 0, 0, 0.0));
         EXPECT_EQ(c.visible ? c.alpha : 0, sprite.Alpha());
         At(0);
         EXPECT_TRUE(sprite.IsVisible()) << "shown at its first step";
@@ -110,7 +114,7 @@ TEST_F(SpriteFadeTest, ADelayKeepsTheSpriteHiddenAndShiftsTheFade) {
     Show(sprite, false, 255);
     Make(1);
     SpriteFadeEffect* effect = static_cast<SpriteFadeEffect*>(m_scheduler.FindByKind(14001));
-    ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, 100, 300, false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, Ms(100), Ms(300), false, 0, 0, 0.0));
     At(0);
     At(300);
     EXPECT_FALSE(sprite.IsVisible());
@@ -134,7 +138,7 @@ TEST_F(SpriteFadeTest, TheMoveFollowsTheEasingExponent) {
         Show(sprite, false, 0);
         sprite.SetPosition(0, 40);
         SpriteFadeEffect* effect = Make(1);
-        ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, 1000, 0, true, 100, 0, c.exponent));
+        ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, Ms(1000), Ms(0), true, 100, 0, c.exponent));
         At(0);
         At(250);
         EXPECT_EQ(c.x, sprite.X());
@@ -195,9 +199,9 @@ TEST_F(SpriteFadeTest, BadEntryIndexesChangeNothing) {
     Show(sprite, false, 90);
     for (std::int32_t n : {-1, 2, 0x7FFFFFFF}) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(1, effect->SetSprite(n, &sprite, true, 100, 0, false, 0, 0, 0.0));
+        EXPECT_EQ(1, effect->SetSprite(n, &sprite, true, Ms(100), Ms(0), false, 0, 0, 0.0));
     }
-    EXPECT_EQ(1, effect->SetSprite(0, nullptr, true, 100, 0, false, 0, 0, 0.0));
+    EXPECT_EQ(1, effect->SetSprite(0, nullptr, true, Ms(100), Ms(0), false, 0, 0, 0.0));
     EXPECT_EQ(90, sprite.Alpha());
     EXPECT_EQ(0, effect->ControlV(0));
 }
@@ -211,14 +215,14 @@ TEST_F(SpriteFadeTest, ACountThatCannotBeSizedKeepsTheOldEntries) {
     const std::int32_t none[] = {0, 0, 0};
     EXPECT_EQ(1, effect->Setup(&m_scheduler, nullptr, none));
     EXPECT_EQ(2, effect->EntryCount());
-    EXPECT_EQ(0, effect->SetSprite(1, &m_sprites[1], true, 100, 0, false, 0, 0, 0.0));
+    EXPECT_EQ(0, effect->SetSprite(1, &m_sprites[1], true, Ms(100), Ms(0), false, 0, 0, 0.0));
 }
 
 TEST_F(SpriteFadeTest, AutoFinishEndsOnlyAfterTheLastFade) {
     Sprite& sprite = m_sprites[0];
     Show(sprite, false, 0);
     SpriteFadeEffect* effect = Make(1, 1);
-    ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, 200, 0, false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, Ms(200), Ms(0), false, 0, 0, 0.0));
     At(0);
     At(1);
     At(100);
@@ -236,8 +240,8 @@ TEST_F(SpriteFadeTest, ACountedEffectCallsEachHookOnce) {
     effecttest::BusyHooks hooks;
     SpriteFadeEffect* effect = Make(2, 0, 1);
     EXPECT_EQ(0, hooks.started);
-    ASSERT_EQ(0, effect->SetSprite(0, &m_sprites[0], false, 100, 0, false, 0, 0, 0.0));
-    ASSERT_EQ(0, effect->SetSprite(1, &m_sprites[1], false, 300, 0, false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(0, &m_sprites[0], false, Ms(100), Ms(0), false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(1, &m_sprites[1], false, Ms(300), Ms(0), false, 0, 0, 0.0));
     EXPECT_EQ(1, hooks.started);
     At(0);
     At(100);
@@ -249,7 +253,7 @@ TEST_F(SpriteFadeTest, ACountedEffectCallsEachHookOnce) {
     EXPECT_EQ(1, hooks.ended);
     // A second round, ended by going away mid-fade.
     Show(m_sprites[0], true, 255);
-    ASSERT_EQ(0, effect->SetSprite(0, &m_sprites[0], false, 100, 0, false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(0, &m_sprites[0], false, Ms(100), Ms(0), false, 0, 0, 0.0));
     EXPECT_EQ(2, hooks.started);
     At(450);
     m_scheduler.Clear();

@@ -182,13 +182,20 @@ TEST_F(StaffRollTest, AnUnquotedMusicNameIsIgnoredAndEmptyFieldsKeepTheirValues)
     EXPECT_EQ(Line(0).image.Height() + 4, m_roll->Height());
 }
 
-TEST_F(StaffRollTest, MusicOfLengthZeroScrollsAtOnce) {
-    m_music.length = 0;
-    ASSERT_EQ(0, Start(StaffLayout({"init 0, \"M.OGG\"", "text 0, 0, \"A\"", "end 0, 0, 0, 0"})));
-    RunAt(50);
-    EXPECT_EQ(-m_roll->Height(), Line(0).sprite.Y());
-    EXPECT_EQ(2, m_roll->ControlV(0));
-    EXPECT_EQ((std::vector<std::string>{"start M.OGG", "stop"}), m_music.calls);
+TEST_F(StaffRollTest, MusicOfLengthZeroOrPastTheLongestSpanScrollsAtOnce) {
+    // A length past a day is no piece's: read as one, it would hold the roll for weeks.
+    for (const std::uint32_t length : {0u, 0xFFFFFFFFu, 86400001u}) {
+        SCOPED_TRACE(length);
+        m_scheduler.Clear();
+        m_music.calls.clear();
+        m_music.playing = false;
+        m_music.length = length;
+        ASSERT_EQ(0, Start(StaffLayout({"init 0, \"M.OGG\"", "text 0, 0, \"A\"", "end 0, 0, 0, 0"})));
+        RunAt(50);
+        EXPECT_EQ(-m_roll->Height(), Line(0).sprite.Y());
+        EXPECT_EQ(2, m_roll->ControlV(0));
+        EXPECT_EQ((std::vector<std::string>{"start M.OGG", "stop"}), m_music.calls);
+    }
 }
 
 TEST_F(StaffRollTest, CommentsAndKeywordPrefixes) {
@@ -271,6 +278,13 @@ TEST_F(StaffRollTest, ScriptErrorsLeaveNoSprite) {
         {"grp 0, 0, SYS\\G0.ELG", 9},
         {"grp 0, 0, \"SYS\\NONE.ELG\"", 10},
         {"bogus 1", 11},
+        // A length the span refuses would hold the roll, and a wait on it, for weeks.
+        {"init -1", 12},
+        {"init 86400001", 12},
+        {"end 0, 2147483647", 12},
+        {"end 0, 0, -5", 12},
+        {"laygrp 0, -1, -1", 12},
+        {"laygrp 0, -1, 800, 86400001", 12},
     };
     // A sprite of someone else's stays where it was.
     Image other;

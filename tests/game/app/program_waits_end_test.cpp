@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -758,6 +759,210 @@ TEST(ProgramWaitsEnd, EachWaitCrossedWithEachEndlessStateInOneGame) {
         SharedGameRow("the waits one after another in one game", kTwelveChannels, waits, SoundAndMovieFiles, true, true),
     };
     PlayWaitRows(rows, "Crossed");
+}
+
+// An op's operands in order: numbers, or an operand the op reads as a value where a number would
+// count as "not given".
+void Op(testsupport::TobWriter& tob, std::uint32_t op, const std::vector<TobOperand>& operands) {
+    tob.Instruction(op, TobCondition::Always(), operands);
+}
+
+std::vector<TobOperand> Numbers(std::initializer_list<std::int32_t> words) {
+    std::vector<TobOperand> operands;
+    for (const std::int32_t word : words) operands.push_back(TobOperand::Number(word));
+    return operands;
+}
+
+void Wait57(testsupport::TobWriter& tob) { Op(tob, 57, Numbers({0, 0})); }
+
+// The slot form wound down by [66 0, 0] (the effect's own end, not at once), then [67 0, 0].
+void WindDownSlot0(testsupport::TobWriter& tob) {
+    Op(tob, 66, Numbers({0, 0}));
+    Op(tob, 67, Numbers({0, 0}));
+}
+
+// [112] a quake of 8 x 8 pixels with the wave `wave` and no duration, in slot 0, shaking canvas 0,
+// then wound down by [66 0, 0] and waited for by [67 0, 0].
+void WaveQuakeInSlot0(testsupport::TobWriter& tob, std::int32_t wave) {
+    Op(tob, 112, {TobOperand::Number(8), TobOperand::Number(8), TobOperand::Number(wave), TobOperand::Number(0),
+                  TobOperand::Omitted(), TobOperand::Number(0), TobOperand::Number(1), TobOperand::Number(0),
+                  TobOperand::Number(0)});
+    WindDownSlot0(tob);
+}
+
+// [63] with its period as a value (63 reads the period through IntOr), `cycles`, mode 0, page 0,
+// after the back page got the front page's picture (the cross fades between the two).
+void CrossOp(testsupport::TobWriter& tob, std::int32_t period, std::int32_t cycles) {
+    Op(tob, 35, {TobOperand::String("BG/FIELD.ELG"), TobOperand::Number(1)});
+    Op(tob, 63, {TobOperand::Value(period), TobOperand::Number(cycles), TobOperand::Number(0), TobOperand::Number(0)});
+}
+
+// A block that makes an effect by name with 218 on the frame's screen (the set-up words after the
+// name in `words`), runs `more` on its handle, and asks 211 once a frame until the effect ended.
+testsupport::TobCode EffectUntilEnded(const std::string& name, const std::string& words, const std::string& more = "") {
+    return Block("copy var:0, create\n"
+                 "cmd cmd:218, create, handle\n"
+                 "copy handle, change\n" +
+                     more +
+                     "poll: cmd cmd:211, handle, var:9\n"
+                     "copy var:9, test+4\n"
+                     "test: jz 0, done\n"
+                     "stop\n"
+                     "jmp poll\n"
+                     "done:\n",
+                 ".data\n"
+                 "create: .word 0, name" +
+                     words +
+                     "\n"
+                     "handle: .word 0\n"
+                     "change: .word 0, 0\n"
+                     "r: .word 0\n"
+                     "name: .text \"" +
+                     name +
+                     "\"\n"
+                     "file: .text \"SYS/STAFF.TXT\"\n");
+}
+
+void TextFile(GameFolder& game, const std::string& path, const std::string& text) {
+    testsupport::WriteFile(game.Game() + path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// SYS/STAFF.TXT: a roll of one picture line under `keywords`.
+std::function<void(GameFolder&)> StaffFiles(const std::string& keywords) {
+    return [keywords](GameFolder& game) {
+        TextFile(game, "SYS\\STAFF.TXT", keywords + "gtext 0, 10, \"SYS/FP.ELG\"\r\n");
+        testsupport::WriteFile(game.Game() + "SYS\\FP.ELG", testsupport::TgsScreenArchive::Solid(10, 10, 0xFF808080u));
+    };
+}
+
+// SYS/FIG.TXT: a figure of one part that moves from one key to the next under `command`.
+std::function<void(GameFolder&)> MovingFigureFiles(const std::string& command) {
+    return [command](GameFolder& game) {
+        TextFile(game, "SYS\\FIG.TXT", "* FP.ELG\r\n0, 0\r\n" + command + "\r\n10, 10\r\n");
+        testsupport::WriteFile(game.Game() + "SYS\\FP.ELG", testsupport::TgsScreenArchive::Solid(10, 10, 0xFF808080u));
+    };
+}
+
+// [62] the figure timed on page 0, then [57 0, 0].
+void TimedFigure(testsupport::TobWriter& tob) {
+    Op(tob, 62, {TobOperand::String("SYS/FIG.TXT"), TobOperand::Number(500), TobOperand::Number(0),
+                 TobOperand::Number(-1), TobOperand::Number(1), TobOperand::Number(0), TobOperand::Number(0)});
+    Wait57(tob);
+}
+
+// The screen effects keep their own clocks: a period, a fade, a sustain or a wave length, a count of
+// cycles times a period, a move of a motion or a figure, a staff roll's lengths. Each was compared
+// with the clock as a raw word, so a word past the longest span (or a negative one read as its
+// magnitude) held the wait on the effect for weeks: each is refused where it is read, and the wait
+// ends. The controls with short lengths still run and end.
+TEST(ProgramWaitsEnd, AnEffectsOwnClockHoldsNoWait) {
+    const WaitRow rows[] = {
+        {"[61 0, 0x80000000, 1, 0] then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 61, Numbers({0, kLowestWord, 1, 0}));
+             Wait57(tob);
+         }},
+        {"[61 0, 1000, 0x7FFFFFFF, 0] (2^31 cycles of a second) then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 61, Numbers({0, 1000, 0x7FFFFFFF, 0}));
+             Wait57(tob);
+         }},
+        {"control: [61 0, 100, 2, 0] then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 61, Numbers({0, 100, 2, 0}));
+             Wait57(tob);
+         }},
+        {"[63 2147483647, 1, 0, 0] then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             CrossOp(tob, 0x7FFFFFFF, 1);
+             Wait57(tob);
+         }},
+        {"control: [63 100, 2, 0, 0] then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             CrossOp(tob, 100, 2);
+             Wait57(tob);
+         }},
+        {"[60] bg_rast with a sustain of 2147483647, then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 60, Numbers({0, 10, 576, 1000, 0, 0x7FFFFFFF, 0, 0, 0}));
+             Wait57(tob);
+         }},
+        {"[60] bg_haze with a sustain of 2147483647, then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 60, Numbers({1, 10, 64, 1000, 0, 0x7FFFFFFF, 0, 0, 0}));
+             Wait57(tob);
+         }},
+        {"[60] bg_rast with a fade-in of 2147483647, then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 60, Numbers({0, 10, 576, 1000, 0, 100, 0x7FFFFFFF, 0, 0}));
+             Wait57(tob);
+         }},
+        {"control: [60] bg_haze sustained 100 ms with fades of 100 ms, then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 60, Numbers({1, 10, 64, 1000, 0, 100, 100, 100, 0}));
+             Wait57(tob);
+         }},
+        {"[60] bg_rast in slot 0 with a fade-out of 2147483647, wound down by [66 0, 0], then [67 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 60, Numbers({0, 10, 576, 1000, 0, 0, 0, 0x7FFFFFFF, 0}));
+             WindDownSlot0(tob);
+         }},
+        {"[61 0, 0x80000000, 0, 0] in slot 0, wound down by [66 0, 0], then [67 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 61, Numbers({0, kLowestWord, 0, 0}));
+             WindDownSlot0(tob);
+         }},
+        {"[63 2147483647, 0, 0, 0] in slot 0, wound down by [66 0, 0], then [67 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             CrossOp(tob, 0x7FFFFFFF, 0);
+             WindDownSlot0(tob);
+         }},
+        {"[112] a quake in slot 0 with a wave of -2147483648, wound down by [66 0, 0], then [67 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             WaveQuakeInSlot0(tob, kLowestWord);
+         }},
+        {"[112] a quake in slot 0 with a wave of 0x7FFFFFFF, wound down by [66 0, 0], then [67 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             WaveQuakeInSlot0(tob, 0x7FFFFFFF);
+         }},
+        {"control: [112] a quake in slot 0 with a wave of 100, wound down by [66 0, 0], then [67 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             WaveQuakeInSlot0(tob, 100);
+         }},
+        {"a block's 218 quake with a wave of -2147483648 and no duration, wound down by 219(0), 211 until it ended", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Inline(EffectUntilEnded("quake", ", -2147483648, 8, 8, 0, 0, 0, 1, 0, 0",
+                                         "cmd cmd:219, change, r\n"));
+         }},
+        {"[48] a motion with a move of \"2147483647\", then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 48, {TobOperand::String("P0,0 2147483647 P10,10"), TobOperand::Number(100), TobOperand::Number(0),
+                          TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(-1)});
+             Wait57(tob);
+         }},
+        {"control: [48] a motion with a move of \"100\", then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 48, {TobOperand::String("P0,0 100 P10,10"), TobOperand::Number(100), TobOperand::Number(0),
+                          TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(0), TobOperand::Number(-1)});
+             Wait57(tob);
+         }},
+        {"a block's 218 staff roll whose layout says \"init -1\", 211 until it ended", "",
+         [](testsupport::TobWriter& tob) { tob.Inline(EffectUntilEnded("staff", ", file")); },
+         StaffFiles("init -1\r\n")},
+        {"a block's 218 staff roll whose layout ends with a hold of 2147483647, 211 until it ended", "",
+         [](testsupport::TobWriter& tob) { tob.Inline(EffectUntilEnded("staff", ", file")); },
+         StaffFiles("init 100\r\nend 0, 2147483647, 0\r\n")},
+        {"control: a block's 218 staff roll of 100 ms with a hold and a fade of 100 ms, 211 until it ended", "",
+         [](testsupport::TobWriter& tob) { tob.Inline(EffectUntilEnded("staff", ", file")); },
+         StaffFiles("init 100\r\nend 0, 100, 100\r\n")},
+        {"[62] a figure whose part moves with \"t 2147483647\", then [57 0, 0]", "", TimedFigure,
+         MovingFigureFiles("t 2147483647")},
+        {"[62] a figure whose part moves with \"r 0, 2147483647\", then [57 0, 0]", "", TimedFigure,
+         MovingFigureFiles("r 0, 2147483647")},
+        {"control: [62] a figure whose part moves with \"t 100\", then [57 0, 0]", "", TimedFigure,
+         MovingFigureFiles("t 100")},
+    };
+    PlayWaitRows(rows, "OwnClock");
 }
 
 }  // namespace
