@@ -355,11 +355,13 @@ TEST(ProgramFreedWords, PartTextReadsItsWordsBeforeItDropsTheCopies) {
     EXPECT_TRUE(game.started.app->Boxes().empty()) << game.started.app->Boxes().front().text;
     const auto box = static_cast<std::uint32_t>(game.Number(1));
     ASSERT_NE(0u, box);
+    // The caption is the handle's bytes before the row: a handle with a zero byte cuts it short
+    // (to nothing where its first byte is zero, which 737 answers with 0).
+    if (!SpellableAsText(box)) GTEST_SKIP() << "the box's handle holds a zero byte here: no text spells it";
     ASSERT_NE(0, game.Number(2)) << "the button";
     ASSERT_NE(0, game.Number(3)) << "its caption";
     std::uint32_t spelt = 0;
     std::memcpy(&spelt, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(game.Number(3))), 4);
-    if (!SpellableAsText(box)) GTEST_SKIP() << "the box's handle holds a zero byte here: no text spells it";
     ASSERT_EQ(box, spelt) << "the caption spells the box's handle";
     {
         testsupport::PoisonFreedMemory poison;
