@@ -12,6 +12,9 @@ name="$3"
 shift 3
 . "$ROOT/scripts/env.sh"
 sorahane_entry_began
+# Everything the entry starts from here, its display and its Wine among them, is ended once this
+# script has gone, however it went (cmake/entry-guard.sh).
+sorahane_guard_entry
 
 unset DISPLAY
 sorahane_start_wine "$name" >/dev/null

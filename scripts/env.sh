@@ -553,6 +553,22 @@ sorahane_entry_began() {
   export SORAHANE_ENTRY_START="${SORAHANE_ENTRY_START:-$(date +%s)}"
 }
 
+# An entry's runner (cmake/wine-alone.sh, or cmake/wine-run.sh started by CTest itself) marks every
+# process the entry starts, from here on, with SORAHANE_ENTRY_MARK in its environment, and starts
+# cmake/entry-guard.sh, which ends them all once the runner has gone: at the entry's time limit, by
+# hand, or at its end. With "shared" the entry runs in the Wine prefix of the whole run
+# (WINEPREFIX), whose server and hosts stay for the other entries. Within an entry already marked
+# it does nothing.
+sorahane_guard_entry() {
+  [ -z "${SORAHANE_ENTRY_MARK:-}" ] || return 0
+  local stat fields
+  read -r stat <"/proc/$$/stat"
+  read -r -a fields <<<"${stat##*) }"
+  export SORAHANE_ENTRY_MARK="$$.${fields[19]}.$RANDOM"
+  env -u SORAHANE_ENTRY_MARK setsid -f "$ROOT/cmake/entry-guard.sh" "$$" "${fields[19]}" \
+    "$SORAHANE_ENTRY_MARK" "${1:-}" </dev/null >/dev/null 2>&1
+}
+
 # Marks the start of a try, so that the next decision knows how long a try takes.
 sorahane_try_began() {
   SORAHANE_TRY_START="$(date +%s)"
