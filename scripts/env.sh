@@ -62,9 +62,13 @@ sorahane_enable_i386() {
       echo "== warning: 32-bit programs still do not run here; the tests will fail" >&2
   fi
   # Emulated, the test programs run several times slower: give them time, and spare Wine the
-  # address-space probing that qemu makes slow (see tools/qemu_wine/mmap_noreplace.c).
+  # address-space probing that qemu makes slow (see tools/qemu_wine/mmap_noreplace.c). The limit
+  # is three times the longest entry's time on two emulating cores (about 800 s), so that a
+  # machine twice as busy still passes; a run that stopped inside the emulator is ended long
+  # before it by the watch for stops (sorahane_end_when_stopped), which only ends a run that
+  # makes no progress.
   if grep -qs 'qemu-i386' /proc/sys/fs/binfmt_misc/*; then
-    export SORAHANE_TEST_TIMEOUT="${SORAHANE_TEST_TIMEOUT:-1200}"
+    export SORAHANE_TEST_TIMEOUT="${SORAHANE_TEST_TIMEOUT:-2400}"
     # Tests that run several threads at once read this: see tests/support/emulation.h.
     export SORAHANE_EMULATED_I386=1
     # Mesa's software renderer, under Wine's Direct3D and DirectDraw, starts a thread a core for
