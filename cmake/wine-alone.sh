@@ -17,7 +17,13 @@ sorahane_entry_began
 sorahane_guard_entry
 
 unset DISPLAY
-sorahane_start_wine "$name" >/dev/null
+# The test programs' runner runs them in the session made here. The sample game's scripts make a
+# new session before their first game (or, full screen, are skipped under the emulation): one made
+# here would go unused.
+case "$1" in
+  */wine-run.sh) sorahane_start_wine "$name" >/dev/null ;;
+  *) SORAHANE_SESSION_LATER=1 sorahane_start_wine "$name" >/dev/null ;;
+esac
 # The runner (cmake/wine-run.sh) may make the entry's session again.
 export SORAHANE_WINE_ALONE=1 BUILD_DIR
 # CTest may end an entry at its time limit with a signal: the command, its Wine and its display

@@ -408,7 +408,11 @@ sorahane_start_wine() {
   sorahane_virtual_desktop
   sorahane_unmanaged_windows
   sorahane_no_crash_debugger
-  sorahane_wine_session
+  # SORAHANE_SESSION_LATER=1: the caller makes its session itself, when it needs one. Under the
+  # emulation a session's start costs 15-30 s of the run's cores.
+  if [ -z "${SORAHANE_SESSION_LATER:-}" ] || [ -z "${SORAHANE_EMULATED_I386:-}" ]; then
+    sorahane_wine_session
+  fi
 }
 
 # The full-screen test programs and the full-screen copy of the game run in a Wine virtual
