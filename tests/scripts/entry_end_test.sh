@@ -63,15 +63,7 @@ export PATH="$SCRATCH/bin:$PATH" SCRATCH
 unset SORAHANE_ENTRY_MARK SORAHANE_EMULATED_I386 SORAHANE_WINE_ALONE SORAHANE_AGAIN_SESSION DISPLAY
 . "$ROOT/scripts/env.sh"
 
-failed=0
-check() {  # <what> <expected> <actual>
-  if [ "$2" != "$3" ]; then
-    echo "FAILED: $1: expected $2, got $3"
-    failed=1
-  else
-    echo "ok: $1"
-  fi
-}
+. "$ROOT/tests/scripts/checks.sh"
 
 # The processes of a case, a process id a line; a host of the shared prefix left out when asked.
 case_processes() {  # <case> [hosts]
