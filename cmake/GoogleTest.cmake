@@ -17,7 +17,9 @@ endforeach()
 if(DEFINED ENV{SORAHANE_TEST_TIMEOUT})
   set(SORAHANE_TEST_TIMEOUT $ENV{SORAHANE_TEST_TIMEOUT} CACHE STRING "Seconds a test program may take" FORCE)
 elseif(NOT DEFINED CACHE{SORAHANE_TEST_TIMEOUT})
-  set(SORAHANE_TEST_TIMEOUT 300 CACHE STRING "Seconds a test program may take")
+  # Natively the longest entry, game_tests_programs, took 147 s beside two others on a loaded
+  # eight-core machine: a limit of three times that and some.
+  set(SORAHANE_TEST_TIMEOUT 600 CACHE STRING "Seconds a test program may take")
 endif()
 
 # sorahane_test_timeout(test seconds): the entry's time limit, also handed to the entry as
