@@ -682,6 +682,29 @@ sorahane_demo_held_shot() {
     "$ROOT/scripts/demo_screenshot" "$title" "$process" "$folder" "$ROOT/tests/game/app/$check" "$@"
 }
 
+# For the program tests: starts <program> in the game folder <game> in the background, its output
+# added to <log>, and sets SORAHANE_GAME_PID to wait on. Natively it is ended after <bound>
+# seconds (124). Under the emulation a game that stopped inside the emulator (its processes used
+# under a second of processor time in SORAHANE_STOP_LIMIT seconds, 120; a game draws its frames
+# all the time) is ended then (137), with a line saying so in <log>, and one still making progress
+# has three times <bound>: on a busy machine a try used to be ended at its bound while it played
+# on, and one that stopped waited for it.
+#   sorahane_start_game <game> <bound> <log> <program>
+sorahane_start_game() {
+  local game="$1" bound="$2" log="$3" program="$4" mark limit="${SORAHANE_STOP_LIMIT:-120}"
+  if [ -z "${SORAHANE_EMULATED_I386:-}" ]; then
+    (cd "$game" && exec timeout -k 20 "$bound" wine "$program") >>"$log" 2>&1 &
+    SORAHANE_GAME_PID=$!
+    return 0
+  fi
+  mark="SORAHANE_RUN_MARK=game.$$.$RANDOM"
+  (cd "$game" && exec env "$mark" timeout -k 20 $((bound * 3)) wine "$program") >>"$log" 2>&1 &
+  SORAHANE_GAME_PID=$!
+  sorahane_end_when_stopped "$SORAHANE_GAME_PID" "$mark" "$limit" "$log" \
+    "== stopped inside the emulator: the game's processes used under a second of processor time in $limit s; ended" \
+    >/dev/null 2>&1 &
+}
+
 # For the program tests: answers the game's click waits with a click a second
 # (scripts/demo_clicks) until the game, a child of the caller's shell, ends; answers its code.
 sorahane_click_until_end() {

@@ -80,8 +80,8 @@ for mode in single threaded; do
     fi
     # An old time stamp, so that the run must write USER.CFG again.
     touch -d 2001-01-01 "$game/USER.CFG"
-    (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >>"$log" 2>&1 &
-    runner=$!
+    sorahane_start_game "$game" 300 "$log" SORAHANE.exe
+    runner=$SORAHANE_GAME_PID
     sorahane_click_until_end 'そらはね体験版' "$runner"
     code=$?
     sorahane_run_again_after_emulator_death "$code" "$try" "$log" "$mode" && continue
