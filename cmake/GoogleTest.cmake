@@ -17,13 +17,20 @@ endforeach()
 if(DEFINED ENV{SORAHANE_TEST_TIMEOUT})
   set(SORAHANE_TEST_TIMEOUT $ENV{SORAHANE_TEST_TIMEOUT} CACHE STRING "Seconds a test program may take" FORCE)
 elseif(NOT DEFINED CACHE{SORAHANE_TEST_TIMEOUT})
-  set(SORAHANE_TEST_TIMEOUT 300 CACHE STRING "Seconds a test program may take")
+  # Natively the longest entry, game_tests_programs, took 147 s beside two others on a loaded
+  # eight-core machine: a limit of three times that and some.
+  set(SORAHANE_TEST_TIMEOUT 600 CACHE STRING "Seconds a test program may take")
 endif()
 
 # sorahane_test_timeout(test seconds): the entry's time limit, also handed to the entry as
 # SORAHANE_ENTRY_LIMIT, so that its runner (under the emulation, scripts/env.sh) only runs a program
-# again after a death while the time left can hold another try.
+# again after a death while the time left can hold another try. An entry whose work needs more than
+# the usual limit natively names that; none gets less than the usual limit, which under the
+# emulation is the longer one.
 function(sorahane_test_timeout test seconds)
+  if(seconds LESS SORAHANE_TEST_TIMEOUT)
+    set(seconds ${SORAHANE_TEST_TIMEOUT})
+  endif()
   set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds} ENVIRONMENT SORAHANE_ENTRY_LIMIT=${seconds})
 endfunction()
 

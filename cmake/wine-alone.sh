@@ -12,9 +12,18 @@ name="$3"
 shift 3
 . "$ROOT/scripts/env.sh"
 sorahane_entry_began
+# Everything the entry starts from here, its display and its Wine among them, is ended once this
+# script has gone, however it went (cmake/entry-guard.sh).
+sorahane_guard_entry
 
 unset DISPLAY
-sorahane_start_wine "$name" >/dev/null
+# The test programs' runner runs them in the session made here. The sample game's scripts make a
+# new session before their first game (or, full screen, are skipped under the emulation): one made
+# here would go unused.
+case "$1" in
+  */wine-run.sh) sorahane_start_wine "$name" >/dev/null ;;
+  *) SORAHANE_SESSION_LATER=1 sorahane_start_wine "$name" >/dev/null ;;
+esac
 # The runner (cmake/wine-run.sh) may make the entry's session again.
 export SORAHANE_WINE_ALONE=1 BUILD_DIR
 # CTest may end an entry at its time limit with a signal: the command, its Wine and its display

@@ -97,11 +97,20 @@ passed_whole_run() {
     [ -z "$(unfinished_tests "$1")" ]
 }
 
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+. "$ROOT/scripts/env.sh"
+# Started by CTest itself, this script is the entry's runner: what the program starts, and what
+# Wine starts for it, is ended once the script has gone (cmake/entry-guard.sh); the run's shared
+# Wine server and hosts stay. Within an entry of a Wine of its own (cmake/wine-alone.sh) that
+# entry's runner sees to it.
+if [ -n "${SORAHANE_WINE_ALONE:-}" ]; then
+  sorahane_guard_entry
+else
+  sorahane_guard_entry shared
+fi
 # Under the emulation: the watch for a stopped run, and an entry with a Wine of its own
 # (cmake/wine-alone.sh) can have its session made again.
 if [ "${SORAHANE_EMULATED_I386:-}" = 1 ]; then
-  ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-  . "$ROOT/scripts/env.sh"
   sorahane_entry_began
 fi
 program="$1"

@@ -62,9 +62,13 @@ sorahane_enable_i386() {
       echo "== warning: 32-bit programs still do not run here; the tests will fail" >&2
   fi
   # Emulated, the test programs run several times slower: give them time, and spare Wine the
-  # address-space probing that qemu makes slow (see tools/qemu_wine/mmap_noreplace.c).
+  # address-space probing that qemu makes slow (see tools/qemu_wine/mmap_noreplace.c). The limit
+  # is three times the longest entry's time on two emulating cores (about 800 s), so that a
+  # machine twice as busy still passes; a run that stopped inside the emulator is ended long
+  # before it by the watch for stops (sorahane_end_when_stopped), which only ends a run that
+  # makes no progress.
   if grep -qs 'qemu-i386' /proc/sys/fs/binfmt_misc/*; then
-    export SORAHANE_TEST_TIMEOUT="${SORAHANE_TEST_TIMEOUT:-1200}"
+    export SORAHANE_TEST_TIMEOUT="${SORAHANE_TEST_TIMEOUT:-2400}"
     # Tests that run several threads at once read this: see tests/support/emulation.h.
     export SORAHANE_EMULATED_I386=1
     # Mesa's software renderer, under Wine's Direct3D and DirectDraw, starts a thread a core for
@@ -404,7 +408,11 @@ sorahane_start_wine() {
   sorahane_virtual_desktop
   sorahane_unmanaged_windows
   sorahane_no_crash_debugger
-  sorahane_wine_session
+  # SORAHANE_SESSION_LATER=1: the caller makes its session itself, when it needs one. Under the
+  # emulation a session's start costs 15-30 s of the run's cores.
+  if [ -z "${SORAHANE_SESSION_LATER:-}" ] || [ -z "${SORAHANE_EMULATED_I386:-}" ]; then
+    sorahane_wine_session
+  fi
 }
 
 # The full-screen test programs and the full-screen copy of the game run in a Wine virtual
@@ -553,6 +561,22 @@ sorahane_entry_began() {
   export SORAHANE_ENTRY_START="${SORAHANE_ENTRY_START:-$(date +%s)}"
 }
 
+# An entry's runner (cmake/wine-alone.sh, or cmake/wine-run.sh started by CTest itself) marks every
+# process the entry starts, from here on, with SORAHANE_ENTRY_MARK in its environment, and starts
+# cmake/entry-guard.sh, which ends them all once the runner has gone: at the entry's time limit, by
+# hand, or at its end. With "shared" the entry runs in the Wine prefix of the whole run
+# (WINEPREFIX), whose server and hosts stay for the other entries. Within an entry already marked
+# it does nothing.
+sorahane_guard_entry() {
+  [ -z "${SORAHANE_ENTRY_MARK:-}" ] || return 0
+  local stat fields
+  read -r stat <"/proc/$$/stat"
+  read -r -a fields <<<"${stat##*) }"
+  export SORAHANE_ENTRY_MARK="$$.${fields[19]}.$RANDOM"
+  env -u SORAHANE_ENTRY_MARK setsid -f "$ROOT/cmake/entry-guard.sh" "$$" "${fields[19]}" \
+    "$SORAHANE_ENTRY_MARK" "${1:-}" </dev/null >/dev/null 2>&1
+}
+
 # Marks the start of a try, so that the next decision knows how long a try takes.
 sorahane_try_began() {
   SORAHANE_TRY_START="$(date +%s)"
@@ -656,6 +680,29 @@ sorahane_demo_held_shot() {
   rm -f "$folder/window.png" "$folder/screenshot.png"
   DEMO_SHOT_HOLD="${hold:+$game/$hold.TXT}" \
     "$ROOT/scripts/demo_screenshot" "$title" "$process" "$folder" "$ROOT/tests/game/app/$check" "$@"
+}
+
+# For the program tests: starts <program> in the game folder <game> in the background, its output
+# added to <log>, and sets SORAHANE_GAME_PID to wait on. Natively it is ended after <bound>
+# seconds (124). Under the emulation a game that stopped inside the emulator (its processes used
+# under a second of processor time in SORAHANE_STOP_LIMIT seconds, 120; a game draws its frames
+# all the time) is ended then (137), with a line saying so in <log>, and one still making progress
+# has three times <bound>: on a busy machine a try used to be ended at its bound while it played
+# on, and one that stopped waited for it.
+#   sorahane_start_game <game> <bound> <log> <program>
+sorahane_start_game() {
+  local game="$1" bound="$2" log="$3" program="$4" mark limit="${SORAHANE_STOP_LIMIT:-120}"
+  if [ -z "${SORAHANE_EMULATED_I386:-}" ]; then
+    (cd "$game" && exec timeout -k 20 "$bound" wine "$program") >>"$log" 2>&1 &
+    SORAHANE_GAME_PID=$!
+    return 0
+  fi
+  mark="SORAHANE_RUN_MARK=game.$$.$RANDOM"
+  (cd "$game" && exec env "$mark" timeout -k 20 $((bound * 3)) wine "$program") >>"$log" 2>&1 &
+  SORAHANE_GAME_PID=$!
+  sorahane_end_when_stopped "$SORAHANE_GAME_PID" "$mark" "$limit" "$log" \
+    "== stopped inside the emulator: the game's processes used under a second of processor time in $limit s; ended" \
+    >/dev/null 2>&1 &
 }
 
 # For the program tests: answers the game's click waits with a click a second

@@ -85,15 +85,7 @@ export WINEPREFIX="$SCRATCH/prefix" BUILD_DIR="$SCRATCH"
 unset SORAHANE_ENTRY_START SORAHANE_ENTRY_LIMIT SORAHANE_DEATH_TRIES SORAHANE_TRY_START SORAHANE_LONGEST_TRY
 . "$ROOT/scripts/env.sh"
 
-failed=0
-check() {  # <what> <expected> <actual>
-  if [ "$2" != "$3" ]; then
-    echo "FAILED: $1: expected $2, got $3"
-    failed=1
-  else
-    echo "ok: $1"
-  fi
-}
+. "$ROOT/tests/scripts/checks.sh"
 count() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
 
 # A program's run as the test scripts loop it: <deaths> tries end as the emulator ends them (its

@@ -39,8 +39,8 @@ while :; do
     echo "the game was not made"; cat "$log"; exit 1
   fi
   sorahane_hold_demo_phases "$game" || { echo "the hold files were not made"; exit 1; }
-  (cd "$game" && exec timeout -k 20 420 wine SORAHANE.exe) >>"$log" 2>&1 &
-  runner=$!
+  sorahane_start_game "$game" 420 "$log" SORAHANE.exe
+  runner=$SORAHANE_GAME_PID
   # The opening's pictures: the transition part way, the SOB message window, the named effects and
   # the scene, each held by the game until it is taken.
   sorahane_demo_opening_shots "$title" "$runner" "$game" "$OUT"

@@ -46,9 +46,12 @@ for mode in single threaded; do
       try=$((try + 1))
       sorahane_try_began
       rm -f "$game/SYS_LOG.TXT"
-      # Such a start takes seconds, under the emulation 25 at the most seen: one that stopped on
-      # a Wine host the emulator ended (its desktop's, say) is given up after two minutes.
-      (cd "$game" && exec timeout -k 20 120 wine SORAHANE.exe) >"$log.start" 2>&1
+      # Such a start takes seconds, under the emulation 25 at the most seen, busy all the while:
+      # one that stopped on a Wine host the emulator ended (its desktop's, say) is given up after
+      # half a minute without processor time under the emulation, natively after two minutes.
+      : >"$log.start"
+      SORAHANE_STOP_LIMIT=30 sorahane_start_game "$game" 120 "$log.start" SORAHANE.exe
+      wait "$SORAHANE_GAME_PID"
       code=$?
       cat "$log.start" >>"$log"
       sorahane_run_again_after_emulator_death "$code" "$try" "$log.start" "start-up, $mode, start $start" &&
@@ -80,8 +83,8 @@ for mode in single threaded; do
     fi
     # An old time stamp, so that the run must write USER.CFG again.
     touch -d 2001-01-01 "$game/USER.CFG"
-    (cd "$game" && exec timeout -k 20 300 wine SORAHANE.exe) >>"$log" 2>&1 &
-    runner=$!
+    sorahane_start_game "$game" 300 "$log" SORAHANE.exe
+    runner=$SORAHANE_GAME_PID
     sorahane_click_until_end 'そらはね体験版' "$runner"
     code=$?
     sorahane_run_again_after_emulator_death "$code" "$try" "$log" "$mode" && continue
