@@ -628,7 +628,7 @@ std::int32_t TgsMessageWindow::SetWaitCursor(TaskScheduler* scheduler, CellImage
     if (task == nullptr) {
         return 2;
     }
-    if (task->Start(scheduler, cells, &WindowSprite(), 0, 0, 0, false, nullptr) != 0) {
+    if (task->Start(scheduler, cells, &WindowSprite(), 0, TimeSpan::Zero(), TimeSpan::Zero(), false, nullptr) != 0) {
         delete task;
         return 2;
     }

@@ -156,7 +156,7 @@ public:
     bool WaitCursorShown() const { return m_waitCursorShown != 0; }
     RandomStripAnimationTask* WaitCursorTask() const { return m_waitCursorTask.Get(); }
     // Moves the reveal's start later (the frame's pause of the window timers).
-    void DelayReveal(std::uint32_t ms) { m_revealStart += ms; }
+    void DelayReveal(TimeSpan paused) { m_revealStart += paused.Ms(); }
 
 protected:
     // Blends a piece of the text layer over the window image at its place; with a ramp, each
