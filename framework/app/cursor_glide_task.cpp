@@ -25,7 +25,7 @@ std::int32_t CursorGlideTask::Start(TaskScheduler* scheduler, FrameworkApp* app,
     task->m_startY = start.y;
     task->m_distanceX = target.x - start.x;
     task->m_distanceY = target.y - start.y;
-    task->m_duration = duration.Ms();
+    task->m_duration = duration;
     task->m_exponent = exponent;
     task->m_mode = mode;
     if (scheduler->Add(task) != 0) {
@@ -36,31 +36,32 @@ std::int32_t CursorGlideTask::Start(TaskScheduler* scheduler, FrameworkApp* app,
     return 0;
 }
 
-std::int32_t CursorGlideTask::Step(std::uint32_t now) {
+std::int32_t CursorGlideTask::Step(std::uint32_t nowWord) {
+    const TimePoint now = TimePoint::FromClock(nowWord);
     if (m_state == 0) {
         m_startTime = now;
         m_state = 1;
     }
-    std::uint32_t t = now - m_startTime;
-    if (t > m_duration) t = m_duration;
+    const Elapsed elapsed = now.Since(m_startTime);
     std::int64_t offsetX = m_distanceX;
     std::int64_t offsetY = m_distanceY;
     // A glide of no duration lands on its first step.
-    if (m_duration != 0) {
-        const double d = m_duration;
+    if (!m_duration.IsZero()) {
+        const std::int64_t whole = m_duration.Ms();
+        // The time passed within the glide, eased.
+        const double d = static_cast<double>(whole);
+        const double t = static_cast<double>(elapsed.Fraction(m_duration, whole));
         double eased = t;
         if (m_exponent < 0) eased = d * (1.0 - std::pow(1.0 - t / d, -m_exponent));
         else if (m_exponent > 0) eased = d * std::pow(t / d, m_exponent);
-        t = static_cast<std::uint32_t>(eased);
-        offsetX = static_cast<std::int64_t>(m_distanceX) * t / static_cast<std::int64_t>(m_duration);
-        offsetY = static_cast<std::int64_t>(m_distanceY) * t / static_cast<std::int64_t>(m_duration);
-    } else {
-        t = 0;
+        const auto easedMs = static_cast<std::int64_t>(eased);
+        offsetX = static_cast<std::int64_t>(m_distanceX) * easedMs / whole;
+        offsetY = static_cast<std::int64_t>(m_distanceY) * easedMs / whole;
     }
     if (!m_app->active && m_mode != 2) return 1;
     m_app->Platform().SetCursor(m_startX + static_cast<std::int32_t>(offsetX),
                                 m_startY + static_cast<std::int32_t>(offsetY));
-    if (t == m_duration) {
+    if (elapsed.Reached(m_duration)) {
         m_state = 2;
         return 1;
     }

@@ -7,6 +7,7 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_point.h"
 #include "framework/runtime/time_span.h"
 
 class FrameworkApp;
@@ -32,8 +33,8 @@ public:
 private:
     CursorGlideTask() = default;
 
-    std::uint32_t m_duration = 0;
-    std::uint32_t m_startTime = 0;
+    TimeSpan m_duration = TimeSpan::Zero();
+    TimePoint m_startTime = TimePoint::FromClock(0);
     std::uint8_t m_state = 0;
     FrameworkApp* m_app = nullptr;
     std::int32_t m_distanceX = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/app/app_platform.h"
@@ -256,7 +257,8 @@ public:
     std::uint8_t imeStatusShown = 1;
     // The game shows its own cursor in full screen.
     std::uint8_t gameCursorShown = 0;
-    std::uint32_t menuRevealTimer = 0;
+    // When the pointer came to the top edge, while it rests there.
+    std::optional<TimePoint> menuRevealStart;
     // What the start-up log reads besides the application's own members.
     StartupLogSources logSources = RealStartupLogSources();
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "framework/input/message_mouse.h"
+#include "framework/runtime/time_point.h"
+#include "framework/runtime/time_span.h"
 
 namespace {
 
@@ -109,8 +111,10 @@ bool FrameworkApp::TrackFullScreen() {
             return false;
         }
         if (inside && y <= 0) {
-            if (menuRevealTimer == 0) menuRevealTimer = m_clock->Milliseconds();
-            if (m_clock->Milliseconds() - menuRevealTimer >= m_settings.menuRevealDelay) {
+            const TimePoint now = m_clock->Now();
+            if (!menuRevealStart) menuRevealStart = now;
+            // A word of 16 bits: always a span.
+            if (now.Since(*menuRevealStart).Reached(*TimeSpan::FromWord(m_settings.menuRevealDelay))) {
                 menuShown = 1;
                 if (ModeHeld()) m_screen->BeginGdiOverlay();
                 m_mainWindow.Send(kMsgOpenMenu, 0, 0);
@@ -118,7 +122,7 @@ bool FrameworkApp::TrackFullScreen() {
                 return false;
             }
         } else {
-            menuRevealTimer = 0;
+            menuRevealStart.reset();
         }
     }
     if (m_screen->IsLetterbox()) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "framework/runtime/clock.h"
+#include "framework/runtime/time_point.h"
 #include "framework/runtime/time_span.h"
 #include "framework/interfaces/cross_module.h"
 
@@ -47,7 +48,7 @@ public:
     virtual bool XM_METHOD ReservedSlot6() { return false; }
     // Pauses nest; the first one records when the pause began.
     virtual void XM_METHOD Pause(std::uint32_t now) {
-        if (m_pauseCount++ == 0) m_pauseStart = now;
+        if (m_pauseCount++ == 0) m_pauseStart = TimePoint::FromClock(now);
     }
     // The last resume moves the due time on by the paused span. Nothing is returned: plug-in
     // effects implement this slot without a result.
@@ -56,7 +57,7 @@ public:
         // must not leave the task counting as paused, or it would never run again.
         if (m_pauseCount <= 0) return;
         if (--m_pauseCount > 0) return;
-        m_dueTime += now - m_pauseStart;
+        m_dueTime = m_dueTime.After(TimePoint::FromClock(now).Since(m_pauseStart));
     }
 
     // Registers the address of the owner's pointer to this task (any pointer-sized variable).
@@ -70,7 +71,8 @@ public:
     bool IsOwnedThrough(const void* ownerPointer) const { return m_owner == ownerPointer; }
 
     const void* Key() const { return m_key; }
-    std::uint32_t DueTime() const { return m_dueTime; }
+    // The due time and the period as words, for a log or a test.
+    std::uint32_t DueTime() const { return m_dueTime.ClockWord(); }
     std::uint32_t Period() const { return m_period; }
     std::uint32_t RemainingCount() const { return m_count; }
     bool IsFinished() const { return m_finished; }
@@ -92,13 +94,17 @@ private:
         m_owner = nullptr;
     }
 
+    // The period as the span it was queued with: only a TimeSpan's milliseconds are kept here, a
+    // word wide as the table's layout has it.
+    TimeSpan PeriodSpan() const { return *TimeSpan::FromWord(static_cast<std::int32_t>(m_period)); }
+
     const void* m_key = nullptr;  // held: key
-    std::uint32_t m_dueTime = 0;
+    TimePoint m_dueTime = TimePoint::FromClock(0);
     std::uint32_t m_period = 0;
     std::uint32_t m_count = 0;
     bool m_finished = false;
     std::int32_t m_pauseCount = 0;
-    std::uint32_t m_pauseStart = 0;
+    TimePoint m_pauseStart = TimePoint::FromClock(0);
     // The owner's slot: the owner drops it, or cancels the task, before the slot goes. held: back-pointer
     void* m_owner = nullptr;
 };
@@ -191,7 +197,7 @@ private:
     TaskList::iterator Find(const ScheduledTask* task);
     void EndFromOutside(ScheduledTask* task);
     template <class StepDue>
-    void RunWith(std::uint32_t now, StepDue stepDue);
+    void RunWith(std::uint32_t nowWord, StepDue stepDue);
     static void Delete(ScheduledTask* task);
 
     Clock& m_clock;

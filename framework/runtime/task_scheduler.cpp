@@ -8,9 +8,6 @@
 
 namespace {
 
-// Wrap-safe: true when `now` is at or past `due`.
-bool Reached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
-
 bool OfKind(ScheduledTask* task, std::int32_t kind) { return kind < 0 || lookup_report::KindTaken(task, task->Kind()) == kind; }
 
 }  // namespace
@@ -62,7 +59,7 @@ std::int32_t TaskScheduler::Add(ScheduledTask* task, TimeSpan delay, TimeSpan pe
     if (delay.IsEndless() || period.IsEndless()) return kRefusedSpan;
     if (Contains(task)) return kAlreadyQueued;
     task->m_key = task;
-    task->m_dueTime = m_clock.Milliseconds() + delay.Ms();
+    task->m_dueTime = m_clock.Now().After(delay);
     task->m_period = period.Ms();
     task->m_count = count;
     m_tasks.push_back(task);
@@ -138,7 +135,7 @@ bool XM_METHOD TaskScheduler::Contains(const void* key) {
 }
 
 void TaskScheduler::SetNextTime(ScheduledTask* task, TimeSpan delay) {
-    if (!delay.IsEndless() && Find(task) != m_tasks.end()) task->m_dueTime = m_clock.Milliseconds() + delay.Ms();
+    if (!delay.IsEndless() && Find(task) != m_tasks.end()) task->m_dueTime = m_clock.Now().After(delay);
 }
 
 void XM_METHOD TaskScheduler::SetNextTimeWords(ScheduledTask* task, std::uint32_t delay) {
@@ -180,25 +177,27 @@ void XM_METHOD TaskScheduler::ResumeKind(std::int32_t kind) {
 }
 
 void XM_METHOD TaskScheduler::RunDueCatchUp(std::uint32_t now) {
-    RunWith(now, [](ScheduledTask* task, std::uint32_t now) {
+    RunWith(now, [](ScheduledTask* task, TimePoint now) {
         for (;;) {
-            if (task->Step(now) != 0 || task->m_finished) return true;
+            if (task->Step(now.ClockWord()) != 0 || task->m_finished) return true;
             if (task->m_count != 0 && --task->m_count == 0) return true;
-            if (task->m_period == 0 || task->m_pauseCount > 0) return false;
-            task->m_dueTime += task->m_period;
-            if (!Reached(now, task->m_dueTime)) return false;
+            const TimeSpan period = task->PeriodSpan();
+            if (period.IsZero() || task->m_pauseCount > 0) return false;
+            task->m_dueTime = task->m_dueTime.After(period);
+            if (!now.HasReached(task->m_dueTime)) return false;
         }
     });
 }
 
 void XM_METHOD TaskScheduler::RunDue(std::uint32_t now) {
-    RunWith(now, [](ScheduledTask* task, std::uint32_t now) {
-        if (task->Step(now) != 0 || task->m_finished) return true;
+    RunWith(now, [](ScheduledTask* task, TimePoint now) {
+        if (task->Step(now.ClockWord()) != 0 || task->m_finished) return true;
         const bool countedOut = task->m_count != 0 && --task->m_count == 0;
-        if (task->m_period != 0) {
-            task->m_dueTime += task->m_period;
+        const TimeSpan period = task->PeriodSpan();
+        if (!period.IsZero()) {
+            task->m_dueTime = task->m_dueTime.After(period);
             // Missed periods are dropped, not caught up.
-            if (Reached(now, task->m_dueTime)) task->m_dueTime = now + task->m_period;
+            if (now.HasReached(task->m_dueTime)) task->m_dueTime = now.After(period);
         }
         return countedOut;
     });
@@ -220,16 +219,16 @@ std::vector<ScheduledTask*> TaskScheduler::TasksOfKind(std::int32_t kind) {
 }
 
 template <class StepDue>
-void TaskScheduler::RunWith(std::uint32_t now, StepDue stepDue) {
+void TaskScheduler::RunWith(std::uint32_t nowWord, StepDue stepDue) {
     // A run from inside a task that this scheduler is calling would step tasks twice and
     // remove nodes under the walk in progress.
     if (m_walkDepth > 0) return;
-    if (now == 0) now = m_clock.Milliseconds();
+    const TimePoint now = nowWord == 0 ? m_clock.Now() : TimePoint::FromClock(nowWord);
     Walk walk(*this);
     walk.ForEachQueued([&](TaskList::iterator& it) {
         ScheduledTask* task = *it;
         bool finished = task->m_finished;
-        if (!finished && task->m_pauseCount == 0 && Reached(now, task->m_dueTime)) {
+        if (!finished && task->m_pauseCount == 0 && now.HasReached(task->m_dueTime)) {
             finished = stepDue(task, now);
         }
         if (!finished) {

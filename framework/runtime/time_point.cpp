@@ -1,14 +1,5 @@
 #include "framework/runtime/time_point.h"
 
-Elapsed TimePoint::Since(TimePoint earlier) const {
-    const std::int32_t difference = static_cast<std::int32_t>(m_word - earlier.m_word);
-    return Elapsed(difference > 0 ? static_cast<std::uint32_t>(difference) : 0u);
-}
-
-TimePoint TimePoint::After(TimeSpan span) const { return TimePoint(m_word + span.Ms()); }
-
-TimePoint TimePoint::After(Elapsed elapsed) const { return TimePoint(m_word + elapsed.Ms()); }
-
 std::int64_t Elapsed::Fraction(TimeSpan span, std::int64_t scale) const {
     if (span.IsEndless()) return 0;
     if (m_ms >= span.Ms()) return scale;

@@ -35,6 +35,8 @@ public:
     // asks IsEndless before it asks for an end point.
     TimePoint After(TimeSpan span) const;
     TimePoint After(Elapsed elapsed) const;
+    // The point `elapsed` before this one (a time base kept across a pause).
+    TimePoint Before(Elapsed elapsed) const;
 
     constexpr bool operator==(TimePoint other) const { return m_word == other.m_word; }
     constexpr bool operator!=(TimePoint other) const { return m_word != other.m_word; }
@@ -84,3 +86,16 @@ private:
 
     std::uint32_t m_ms;
 };
+
+// Inline, so that a plug-in built from the task header (whose default slots meet the clock) needs
+// none of the host's code.
+inline Elapsed TimePoint::Since(TimePoint earlier) const {
+    const std::int32_t difference = static_cast<std::int32_t>(m_word - earlier.m_word);
+    return Elapsed(difference > 0 ? static_cast<std::uint32_t>(difference) : 0u);
+}
+
+inline TimePoint TimePoint::After(TimeSpan span) const { return TimePoint(m_word + span.Ms()); }
+
+inline TimePoint TimePoint::After(Elapsed elapsed) const { return TimePoint(m_word + elapsed.Ms()); }
+
+inline TimePoint TimePoint::Before(Elapsed elapsed) const { return TimePoint(m_word - elapsed.Ms()); }

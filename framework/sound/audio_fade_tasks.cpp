@@ -19,15 +19,21 @@ void SetTrackVolume(SoundManager* manager, std::int32_t volume) {
 
 bool Plays(BgmPlayer* player) { return player->buffer.IsPlaying(); }
 
+// The ducking's ramps, and the quiet after the voice before the music rises (more than a second).
+constexpr TimeSpan kDuckDown = TimeSpan::Of<500>();
+constexpr TimeSpan kDuckUp = TimeSpan::Of<1000>();
+constexpr TimeSpan kQuietAfterVoice = TimeSpan::Of<1001>();
+
 }  // namespace
 
-std::int32_t XM_METHOD AudioFadeTask::Step(std::uint32_t now) {
+std::int32_t XM_METHOD AudioFadeTask::Step(std::uint32_t nowWord) {
+    const TimePoint now = TimePoint::FromClock(nowWord);
     if (m_state == kFinished) return 1;
     if (m_state == kRegistered) {
         m_state = kRunning;
         m_startTime = now;
     }
-    if (!Advance(now, now - m_startTime)) return 0;
+    if (!Advance(now, now.Since(m_startTime))) return 0;
     Finish();
     return 1;
 }
@@ -42,7 +48,7 @@ void XM_METHOD AudioFadeTask::Finish() {
 // Music volume fade.
 
 BgmVolumeFadeTask::BgmVolumeFadeTask(std::int32_t target, TimeSpan duration)
-    : m_target(std::min(std::max(target, 0), 100)), m_duration(duration.Ms()) {}
+    : m_target(std::min(std::max(target, 0), 100)), m_duration(duration) {}
 
 std::int32_t BgmVolumeFadeTask::Start(TaskScheduler* scheduler, SoundManager* manager,
                                       BgmPlayer* player) {
@@ -57,10 +63,9 @@ std::int32_t BgmVolumeFadeTask::Start(TaskScheduler* scheduler, SoundManager* ma
     return 0;
 }
 
-bool BgmVolumeFadeTask::Advance(std::uint32_t, std::uint32_t elapsed) {
-    if (!Plays(m_player) || elapsed >= m_duration) return true;
-    SetTrackVolume(m_manager, m_startVolume - m_delta * static_cast<std::int32_t>(elapsed) /
-                                                  static_cast<std::int32_t>(m_duration));
+bool BgmVolumeFadeTask::Advance(TimePoint, Elapsed elapsed) {
+    if (!Plays(m_player) || elapsed.Reached(m_duration)) return true;
+    SetTrackVolume(m_manager, m_startVolume - static_cast<std::int32_t>(elapsed.Fraction(m_duration, m_delta)));
     return false;
 }
 
@@ -93,10 +98,9 @@ std::int32_t BgmFadeInTask::Start(TaskScheduler* scheduler, SoundManager* manage
     return 0;
 }
 
-bool BgmFadeInTask::Advance(std::uint32_t, std::uint32_t elapsed) {
-    if (!Plays(m_player) || elapsed >= m_duration) return true;
-    SetTrackVolume(m_manager, static_cast<std::int32_t>(
-                                  elapsed * static_cast<std::uint32_t>(m_target) / m_duration));
+bool BgmFadeInTask::Advance(TimePoint, Elapsed elapsed) {
+    if (!Plays(m_player) || elapsed.Reached(m_duration)) return true;
+    SetTrackVolume(m_manager, static_cast<std::int32_t>(elapsed.Fraction(m_duration, m_target)));
     return false;
 }
 
@@ -123,10 +127,9 @@ std::int32_t BgmFadeOutTask::Start(TaskScheduler* scheduler, SoundManager* manag
     return 0;
 }
 
-bool BgmFadeOutTask::Advance(std::uint32_t, std::uint32_t elapsed) {
-    if (!Plays(m_player) || elapsed >= m_duration) return true;
-    const std::uint32_t start = static_cast<std::uint32_t>(m_startVolume);
-    SetTrackVolume(m_manager, static_cast<std::int32_t>(start - elapsed * start / m_duration));
+bool BgmFadeOutTask::Advance(TimePoint, Elapsed elapsed) {
+    if (!Plays(m_player) || elapsed.Reached(m_duration)) return true;
+    SetTrackVolume(m_manager, m_startVolume - static_cast<std::int32_t>(elapsed.Fraction(m_duration, m_startVolume)));
     return false;
 }
 
@@ -140,9 +143,9 @@ void BgmFadeOutTask::OnFinish() {
 // Track change.
 
 BgmChangeTask::BgmChangeTask(TimeSpan fade, TimeSpan overlap)
-    : m_total(fade.Ms() - std::min(fade.Ms(), overlap.Ms()) + fade.Ms()),
-      m_fade(fade.Ms()),
-      m_delay(fade.Ms() - std::min(fade.Ms(), overlap.Ms())) {}
+    : m_fade(fade),
+      // Shorter than the fade, so a span.
+      m_delay(*TimeSpan::FromWord(static_cast<std::int32_t>(fade.Ms() - std::min(fade.Ms(), overlap.Ms())))) {}
 
 std::int32_t BgmChangeTask::Start(TaskScheduler* scheduler, SoundManager* manager,
                                   const char* track, const char* intro, bool loop,
@@ -204,26 +207,26 @@ void BgmChangeTask::StartNewPlayer() {
     m_manager->SwapBgmPlayer();
 }
 
-bool BgmChangeTask::Advance(std::uint32_t, std::uint32_t t) {
-    if (m_started && t - m_delay < m_fade) {
+bool BgmChangeTask::Advance(TimePoint now, Elapsed t) {
+    // The new track's time: none before the delay has passed.
+    const Elapsed rising = now.Since(m_startTime.After(m_delay));
+    if (m_started && !rising.Reached(m_fade)) {
         m_manager->SwapBgmPlayer();
-        SetTrackVolume(m_manager, static_cast<std::int32_t>(
-                                      (t - m_delay) * static_cast<std::uint32_t>(m_newTarget) /
-                                      m_fade));
+        SetTrackVolume(m_manager, static_cast<std::int32_t>(rising.Fraction(m_fade, m_newTarget)));
         m_manager->SwapBgmPlayer();
     }
     if (!m_started) {
         // An old track that ended before the delay leaves nothing to cross-fade: the new one
         // starts now, and the finish gives it its volume.
         const bool oldEnded = !Plays(m_watched);
-        if (oldEnded || t >= m_delay) StartNewPlayer();
+        if (oldEnded || t.Reached(m_delay)) StartNewPlayer();
         if (oldEnded) return true;
     }
-    if (!Plays(m_watched) || t >= m_total) return true;
+    // The end: the delay and the new track's fade have passed.
+    if (!Plays(m_watched) || (t.Reached(m_delay) && rising.Reached(m_fade))) return true;
     if (m_oldFading) {
-        if (t < m_fade) {
-            const std::uint32_t old = static_cast<std::uint32_t>(m_oldTarget);
-            SetTrackVolume(m_manager, static_cast<std::int32_t>(old - t * old / m_fade));
+        if (!t.Reached(m_fade)) {
+            SetTrackVolume(m_manager, m_oldTarget - static_cast<std::int32_t>(t.Fraction(m_fade, m_oldTarget)));
         } else {
             // Not StopBgm: that would cancel this task in the middle of its change.
             m_manager->ReleaseCurrentPlayer();
@@ -284,13 +287,14 @@ std::int32_t BgmDuckTask::Start(TaskScheduler* scheduler, SoundManager* manager,
 
 void BgmDuckTask::SetLevel(std::int32_t level) { m_manager->SetBgmVolume(-1, level, false); }
 
-std::int32_t XM_METHOD BgmDuckTask::Step(std::uint32_t now) {
+std::int32_t XM_METHOD BgmDuckTask::Step(std::uint32_t nowWord) {
+    const TimePoint now = TimePoint::FromClock(nowWord);
     if (m_done) return 1;
     if (!m_manager->IsBgmPlaying()) {
         Finish();
         return 1;
     }
-    const std::uint32_t t = now - m_phaseStart;
+    const Elapsed t = now.Since(m_phaseStart);
     switch (m_phase) {
     case kStarting:
         m_phaseStart = now;
@@ -299,8 +303,8 @@ std::int32_t XM_METHOD BgmDuckTask::Step(std::uint32_t now) {
     case kGoingDown:
         // Signed, so that a take-over whose music already lies below the new ducked level
         // rises to it over the same 500 ms instead of waiting and jumping.
-        if (t < 500) {
-            SetLevel(m_rampStart - m_rampAmount * static_cast<std::int32_t>(t) / 500);
+        if (!t.Reached(kDuckDown)) {
+            SetLevel(m_rampStart - static_cast<std::int32_t>(t.Fraction(kDuckDown, m_rampAmount)));
         } else {
             SetLevel(m_rampStart - m_rampAmount);
             m_phase = kHolding;
@@ -313,15 +317,15 @@ std::int32_t XM_METHOD BgmDuckTask::Step(std::uint32_t now) {
         }
         break;
     case kWaiting:
-        if (t > 1000) {
+        if (t.Reached(kQuietAfterVoice)) {
             m_phaseStart = now;
             m_rampAmount = m_restoreLevel - m_duckedLevel;
             m_phase = kGoingUp;
         }
         break;
     default:
-        if (t < 1000) {
-            SetLevel(m_duckedLevel + m_rampAmount * static_cast<std::int32_t>(t) / 1000);
+        if (!t.Reached(kDuckUp)) {
+            SetLevel(m_duckedLevel + static_cast<std::int32_t>(t.Fraction(kDuckUp, m_rampAmount)));
         } else {
             Finish();
             return 1;
@@ -379,10 +383,9 @@ std::int32_t ChannelVolumeFadeTask::Start(TaskScheduler* scheduler, SoundManager
     return Register(scheduler, kChannelVolumeFade) ? 0 : 3;
 }
 
-bool ChannelVolumeFadeTask::Advance(std::uint32_t, std::uint32_t elapsed) {
-    if (!ChannelPlays() || elapsed >= m_duration) return true;
-    SetVolume(m_startVolume - static_cast<std::int32_t>(elapsed) * m_delta /
-                                  static_cast<std::int32_t>(m_duration));
+bool ChannelVolumeFadeTask::Advance(TimePoint, Elapsed elapsed) {
+    if (!ChannelPlays() || elapsed.Reached(m_duration)) return true;
+    SetVolume(m_startVolume - static_cast<std::int32_t>(elapsed.Fraction(m_duration, m_delta)));
     return false;
 }
 
@@ -412,10 +415,9 @@ std::int32_t ChannelFadeInTask::Start(TaskScheduler* scheduler, SoundManager* ma
     return 0;
 }
 
-bool ChannelFadeInTask::Advance(std::uint32_t, std::uint32_t elapsed) {
-    if (!ChannelPlays() || elapsed >= m_duration) return true;
-    SetVolume(static_cast<std::int32_t>(elapsed * static_cast<std::uint32_t>(m_target) /
-                                        m_duration));
+bool ChannelFadeInTask::Advance(TimePoint, Elapsed elapsed) {
+    if (!ChannelPlays() || elapsed.Reached(m_duration)) return true;
+    SetVolume(static_cast<std::int32_t>(elapsed.Fraction(m_duration, m_target)));
     return false;
 }
 
@@ -436,10 +438,9 @@ std::int32_t ChannelFadeOutTask::Start(TaskScheduler* scheduler, SoundManager* m
     return Register(scheduler, kChannelFadingOut) ? 0 : 3;
 }
 
-bool ChannelFadeOutTask::Advance(std::uint32_t, std::uint32_t elapsed) {
-    if (!ChannelPlays() || elapsed >= m_duration) return true;
-    const std::uint32_t start = static_cast<std::uint32_t>(m_startVolume);
-    SetVolume(static_cast<std::int32_t>(start - elapsed * start / m_duration));
+bool ChannelFadeOutTask::Advance(TimePoint, Elapsed elapsed) {
+    if (!ChannelPlays() || elapsed.Reached(m_duration)) return true;
+    SetVolume(m_startVolume - static_cast<std::int32_t>(elapsed.Fraction(m_duration, m_startVolume)));
     return false;
 }
 

@@ -15,6 +15,7 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_point.h"
 #include "framework/runtime/time_span.h"
 
 class SoundManager;
@@ -35,11 +36,11 @@ protected:
     ~AudioFadeTask() = default;
 
     // One step with the time since the first step: true when the end is reached.
-    virtual bool Advance(std::uint32_t now, std::uint32_t elapsed) = 0;
+    virtual bool Advance(TimePoint now, Elapsed elapsed) = 0;
     virtual void OnFinish() = 0;
 
     SoundManager* m_manager = nullptr;
-    std::uint32_t m_startTime = 0;
+    TimePoint m_startTime = TimePoint::FromClock(0);
     std::uint8_t m_state = kRegistered;
 };
 
@@ -51,11 +52,11 @@ public:
     std::int32_t Start(TaskScheduler* scheduler, SoundManager* manager, BgmPlayer* player);
 
 private:
-    bool Advance(std::uint32_t now, std::uint32_t elapsed) override;
+    bool Advance(TimePoint now, Elapsed elapsed) override;
     void OnFinish() override;
 
     std::int32_t m_target;
-    std::uint32_t m_duration;
+    TimeSpan m_duration;
     std::int32_t m_startVolume = 0;
     std::int32_t m_delta = 0;
     BgmPlayer* m_player = nullptr;
@@ -63,7 +64,7 @@ private:
 
 class BgmFadeInTask final : public WithDeletingDestructor<BgmFadeInTask, AudioFadeTask> {
 public:
-    explicit BgmFadeInTask(TimeSpan duration) : m_duration(duration.Ms()) {}
+    explicit BgmFadeInTask(TimeSpan duration) : m_duration(duration) {}
     std::int32_t XM_METHOD Kind() override { return 10000; }
     // Plays the track from silence: 0; 1 a null argument; -1 the names already play; -2 music
     // is switched off; 2 PlayBgm failed; 3 not registered.
@@ -71,26 +72,26 @@ public:
                        const char* track, const char* intro, bool loop);
 
 private:
-    bool Advance(std::uint32_t now, std::uint32_t elapsed) override;
+    bool Advance(TimePoint now, Elapsed elapsed) override;
     void OnFinish() override;
 
-    std::uint32_t m_duration;
+    TimeSpan m_duration;
     std::int32_t m_target = 0;
     BgmPlayer* m_player = nullptr;
 };
 
 class BgmFadeOutTask final : public WithDeletingDestructor<BgmFadeOutTask, AudioFadeTask> {
 public:
-    explicit BgmFadeOutTask(TimeSpan duration) : m_duration(duration.Ms()) {}
+    explicit BgmFadeOutTask(TimeSpan duration) : m_duration(duration) {}
     std::int32_t XM_METHOD Kind() override { return 10000; }
     // 0; 1 a null argument; -1 nothing plays (the music is stopped at once); 2 not registered.
     std::int32_t Start(TaskScheduler* scheduler, SoundManager* manager, BgmPlayer* player);
 
 private:
-    bool Advance(std::uint32_t now, std::uint32_t elapsed) override;
+    bool Advance(TimePoint now, Elapsed elapsed) override;
     void OnFinish() override;
 
-    std::uint32_t m_duration;
+    TimeSpan m_duration;
     std::int32_t m_startVolume = 0;
     BgmPlayer* m_player = nullptr;
 };
@@ -109,13 +110,13 @@ public:
                        const char* intro, bool loop, std::int32_t newVolume);
 
 private:
-    bool Advance(std::uint32_t now, std::uint32_t elapsed) override;
+    bool Advance(TimePoint now, Elapsed elapsed) override;
     void OnFinish() override;
     void StartNewPlayer();
 
-    std::uint32_t m_total;
-    std::uint32_t m_fade;
-    std::uint32_t m_delay;
+    TimeSpan m_fade;
+    // When the new track starts, after the task's first step.
+    TimeSpan m_delay;
     std::int32_t m_newTarget = 0;
     std::int32_t m_oldTarget = 0;
     bool m_started = false;
@@ -154,14 +155,14 @@ private:
     std::int32_t m_rampAmount = 0;
     bool m_done = false;
     std::uint8_t m_phase = kStarting;
-    std::uint32_t m_phaseStart = 0;
+    TimePoint m_phaseStart = TimePoint::FromClock(0);
 };
 
 // What the three channel fades share: the channel, its buffer when the fade began, and the
 // registration as the channel's one fade task.
 class ChannelFadeTask : public AudioFadeTask {
 protected:
-    explicit ChannelFadeTask(TimeSpan duration) : m_duration(duration.Ms()) {}
+    explicit ChannelFadeTask(TimeSpan duration) : m_duration(duration) {}
     ~ChannelFadeTask() = default;
 
     // Binds the task to a channel that holds a sound, ending the channel's running fade: false
@@ -176,7 +177,7 @@ protected:
 
     SoundBuffer* m_buffer = nullptr;  // held: owner-ends
     std::int32_t m_channel = -1;
-    std::uint32_t m_duration;
+    TimeSpan m_duration;
 };
 
 class ChannelVolumeFadeTask final
@@ -188,7 +189,7 @@ public:
     std::int32_t Start(TaskScheduler* scheduler, SoundManager* manager, std::int32_t channel);
 
 private:
-    bool Advance(std::uint32_t now, std::uint32_t elapsed) override;
+    bool Advance(TimePoint now, Elapsed elapsed) override;
     void OnFinish() override;
 
     std::int32_t m_target;
@@ -207,7 +208,7 @@ public:
                        std::int32_t channel, bool loop, bool streaming);
 
 private:
-    bool Advance(std::uint32_t now, std::uint32_t elapsed) override;
+    bool Advance(TimePoint now, Elapsed elapsed) override;
     void OnFinish() override;
 
     std::int32_t m_target = 0;
@@ -223,7 +224,7 @@ public:
     std::int32_t Start(TaskScheduler* scheduler, SoundManager* manager, std::int32_t channel);
 
 private:
-    bool Advance(std::uint32_t now, std::uint32_t elapsed) override;
+    bool Advance(TimePoint now, Elapsed elapsed) override;
     void OnFinish() override;
 
     std::int32_t m_startVolume = 0;

@@ -9,13 +9,17 @@ TimeSpan FadePeriod(TimeSpan duration, std::int32_t volume) {
 }
 
 BufferFadeTask::BufferFadeTask(SoundBuffer* buffer, TimeSpan duration)
-    : m_buffer(buffer), m_duration(duration.Ms()), m_target(buffer->m_volume) {}
+    : m_buffer(buffer), m_duration(duration), m_target(buffer->m_volume) {}
 
-void BufferFadeTask::BeginAt(std::uint32_t now) {
+void BufferFadeTask::BeginAt(TimePoint now) {
     if (!m_firstStep) return;
     m_firstStep = false;
     m_start = now;
     m_target = m_buffer->m_volume;
+}
+
+std::int32_t BufferFadeTask::Risen(TimePoint now) const {
+    return static_cast<std::int32_t>(now.Since(m_start).Fraction(m_duration, m_target));
 }
 
 void XM_METHOD BufferFadeTask::Finish() {
@@ -26,16 +30,14 @@ void XM_METHOD BufferFadeTask::Finish() {
     m_buffer->m_fadeState = kFadeNone;
 }
 
-std::int32_t XM_METHOD FadeInTask::Step(std::uint32_t now) {
+std::int32_t XM_METHOD FadeInTask::Step(std::uint32_t nowWord) {
+    const TimePoint now = TimePoint::FromClock(nowWord);
     ScopedLock guard(m_buffer->m_lock);
     if (m_buffer->m_fadeState != kFadingIn) return 1;
     if (m_buffer->IsPlaying()) {
         BeginAt(now);
-        if (m_duration != 0) {
-            const std::uint32_t product =
-                (now - m_start) * static_cast<std::uint32_t>(m_target);
-            const auto volume = static_cast<std::int32_t>(static_cast<double>(product) /
-                                                          static_cast<double>(m_duration));
+        if (!m_duration.IsZero()) {
+            const std::int32_t volume = Risen(now);
             if (volume == m_buffer->m_volume) return 0;
             if (volume < m_target) {
                 m_buffer->SetVolume(volume);
@@ -48,15 +50,14 @@ std::int32_t XM_METHOD FadeInTask::Step(std::uint32_t now) {
     return 1;
 }
 
-std::int32_t XM_METHOD FadeOutTask::Step(std::uint32_t now) {
+std::int32_t XM_METHOD FadeOutTask::Step(std::uint32_t nowWord) {
+    const TimePoint now = TimePoint::FromClock(nowWord);
     ScopedLock guard(m_buffer->m_lock);
     if (m_buffer->m_fadeState != kFadingOut) return 1;
     if (m_buffer->IsPlaying()) {
         BeginAt(now);
-        if (m_duration != 0) {
-            const std::int32_t fallen = static_cast<std::int32_t>(
-                static_cast<std::int64_t>(m_target) * (now - m_start) / m_duration);
-            const std::int32_t volume = m_target - fallen;
+        if (!m_duration.IsZero()) {
+            const std::int32_t volume = m_target - Risen(now);
             if (volume == m_buffer->m_volume) return 0;
             if (volume > 0) {
                 m_buffer->SetVolume(volume);

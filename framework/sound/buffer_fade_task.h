@@ -9,6 +9,7 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_point.h"
 #include "framework/runtime/time_span.h"
 
 class SoundBuffer;
@@ -23,12 +24,15 @@ protected:
     ~BufferFadeTask() = default;
 
     // Takes the start time (and, for a fade-in, the target) at the first step.
-    void BeginAt(std::uint32_t now);
+    void BeginAt(TimePoint now);
+    // The volume a fade from 0 to the target has reached (64 bits: every fade of up to a day
+    // reaches its target at its length).
+    std::int32_t Risen(TimePoint now) const;
 
     SoundBuffer* m_buffer;  // held: owner-ends
-    std::uint32_t m_duration;
+    TimeSpan m_duration;
     bool m_firstStep = true;
-    std::uint32_t m_start = 0;
+    TimePoint m_start = TimePoint::FromClock(0);
     std::int32_t m_target;
 };
 

@@ -1,6 +1,7 @@
 #include "game/commands/animation_data_commands.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "effects/objects/subtractive_random.h"
@@ -249,15 +250,16 @@ std::uint32_t CmdStartCelAnimationBody(std::uint32_t* w) {
     const std::int32_t y = options ? Int(w[6]) : 0;
     const bool catchUp = options ? Bool(w[7]) : true;
     const bool finishWhenHeld = options ? Bool(w[8]) : true;
-    const std::uint32_t delay = options ? w[9] : 0;
-    // A negative start delay would hold the animation back for weeks.
-    if (Int(delay) < 0) return 0;
+    // A start delay the span refuses (a negative one, or one past a day) would hold the
+    // animation back for weeks: no task.
+    const std::optional<TimeSpan> delay = TimeSpan::FromWord(options ? Int(w[9]) : 0);
+    if (!delay) return 0;
     TaskScheduler* const scheduler = Scheduler();
     return StartTask<CelAnimationTask>(
         scheduler,
         [&](CelAnimationTask& task) {
             return task.Start(scheduler, canvas, qag, Int(w[2]), Int(w[3]), priority, x, y, catchUp, finishWhenHeld,
-                              false, delay);
+                              false, *delay);
         },
         // The canvas by its own word too: a canvas swap moves it to another screen.
         {w[0], w[1], HandleWord(canvas)});
@@ -430,11 +432,17 @@ std::uint32_t CmdResetCellImageBody(std::uint32_t* w) {
 std::uint32_t CmdStartRandomStripAnimationBody(std::uint32_t* w) {
     CellImage* const cells = CellImageList().Find(w[0]);
     if (!cells) return 0;
+    // A base pause or a pause range the span refuses (read unsigned, 0xFFFFFFFF held the strip
+    // for 49 days) starts no task.
+    const std::optional<TimeSpan> basePause = TimeSpan::FromWord(Int(w[2]));
+    const std::optional<TimeSpan> pauseRange = TimeSpan::FromWord(Int(w[3]));
+    if (!basePause || !pauseRange) return 0;
     TaskScheduler* const scheduler = Scheduler();
     return StartTask<RandomStripAnimationTask>(
         scheduler,
         [&](RandomStripAnimationTask& task) {
-            return task.Start(scheduler, cells, nullptr, Byte(w[1]), w[2], w[3], Bool(w[4]), &ScriptRandom());
+            return task.Start(scheduler, cells, nullptr, Byte(w[1]), *basePause, *pauseRange, Bool(w[4]),
+                              &ScriptRandom());
         },
         {w[0]});
 }

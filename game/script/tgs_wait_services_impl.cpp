@@ -44,9 +44,9 @@ TaskScheduler* Scheduler(bool second) {
 
 }  // namespace
 
-std::uint32_t TgsGameWaitServices::Now() {
+TimePoint TgsGameWaitServices::Now() {
     Application* const app = Application::Current();
-    return (app ? app->FrameClock() : SystemClock()).Milliseconds();
+    return (app ? app->FrameClock() : SystemClock()).Now();
 }
 
 bool TgsGameWaitServices::PointerButtonDown(std::int32_t button) {

@@ -16,7 +16,7 @@ class TgsGameWaitServices : public TgsWaitServices {
 public:
     explicit TgsGameWaitServices(ScriptEngine& engine) : m_engine(engine) {}
 
-    std::uint32_t Now() override;
+    TimePoint Now() override;
     bool PointerButtonDown(std::int32_t button) override;
     bool ActionTriggered(std::int32_t action) override;
     bool ActionHeld(std::int32_t action) override;

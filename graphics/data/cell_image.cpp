@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "framework/util/kind_taken.h"
 #include "graphics/image/pixel_buffer.h"
@@ -15,6 +16,12 @@ std::uint8_t DepthOf(Surface* surface) {
     return buffer ? buffer->Depth() : 32;
 }
 
+// Whether a cell time is one a strip can run: a span that is not 0.
+bool RunsCells(std::int32_t frameTime) {
+    const std::optional<TimeSpan> time = TimeSpan::FromWord(frameTime);
+    return time && !time->IsZero();
+}
+
 }  // namespace
 
 Surface* CellImage::Strip() { return m_borrowed ? m_borrowed : &m_image; }
@@ -23,7 +30,7 @@ std::int32_t CellImage::Load(const char* path, std::int32_t cellCount, std::int3
                              Sprite* sprite, Surface* targetImage, std::int32_t x,
                              std::int32_t y, std::uint8_t playMode, std::int32_t state,
                              std::uint8_t flag, bool indexed, std::int32_t colourKey) {
-    if (!path || frameTime == 0) return 1;
+    if (!path || !RunsCells(frameTime)) return 1;
     Release();
     const std::int32_t loaded = indexed ? m_image.LoadIndexed(path, nullptr, 0, 0)
                                         : m_image.Load(path, nullptr, 0, 0);
@@ -41,7 +48,7 @@ std::int32_t CellImage::Attach(Surface* strip, std::int32_t cellCount, std::int3
                                Sprite* sprite, Surface* targetImage, std::int32_t x,
                                std::int32_t y, std::uint8_t playMode, std::int32_t state,
                                std::uint8_t flag) {
-    if (!strip || frameTime == 0) return 1;
+    if (!strip || !RunsCells(frameTime)) return 1;
     m_borrowed = strip;
     return Setup(cellCount, frameTime, sprite, targetImage, x, y, playMode, state, flag);
 }
@@ -52,6 +59,8 @@ std::int32_t CellImage::Setup(std::int32_t cellCount, std::int32_t frameTime, Sp
     Surface* strip = Strip();
     // A cell must be at least one pixel wide: no division by zero, no empty cells.
     if (cellCount <= 0 || cellCount > strip->Width()) return 1;
+    const std::optional<TimeSpan> time = TimeSpan::FromWord(frameTime);
+    if (!time) return 1;
     if (sprite) {
         if (!sprite->GetImage()) return 3;
         m_target = sprite->GetImage();
@@ -62,7 +71,7 @@ std::int32_t CellImage::Setup(std::int32_t cellCount, std::int32_t frameTime, Sp
     }
     m_drawMode = strip->ColourKey() != -1 ? 2 : flag;
     m_cellCount = cellCount;
-    m_frameTime = frameTime;
+    m_frameTime = *time;
     m_playMode = playMode;
     m_state = state;
     m_cellWidth = strip->Width() / cellCount;

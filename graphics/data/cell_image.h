@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 
 class Sprite;
@@ -18,18 +19,21 @@ public:
     CellImage(const CellImage&) = delete;
     CellImage& operator=(const CellImage&) = delete;
 
-    // 1 no path, frameTime 0, or a bad cellCount; 2 the strip cannot be loaded; else Setup's
-    // result. colourKey 0x00RRGGBB, -1 none.
+    // A cell's time is a span: a word of 0, a negative one or one past a day is refused (a
+    // strip would turn random, or hold a cell for weeks).
+    // 1 no path, a refused frameTime, or a bad cellCount; 2 the strip cannot be loaded; else
+    // Setup's result. colourKey 0x00RRGGBB, -1 none.
     std::int32_t Load(const char* path, std::int32_t cellCount, std::int32_t frameTime,
                       Sprite* sprite, Surface* targetImage, std::int32_t x, std::int32_t y,
                       std::uint8_t playMode, std::int32_t state, std::uint8_t flag, bool indexed,
                       std::int32_t colourKey);
-    // Borrows strip. 1 no strip or frameTime 0; else Setup's result.
+    // Borrows strip. 1 no strip or a refused frameTime; else Setup's result.
     std::int32_t Attach(Surface* strip, std::int32_t cellCount, std::int32_t frameTime,
                         Sprite* sprite, Surface* targetImage, std::int32_t x, std::int32_t y,
                         std::uint8_t playMode, std::int32_t state, std::uint8_t flag);
-    // 0; 1 no target, or cellCount 0 or less or above the strip's width; 3 a sprite without
-    // image; 4 the scratch image cannot be made. x 0xFFFF: the strip's own origin.
+    // 0; 1 no target, cellCount 0 or less or above the strip's width, or a frameTime the span
+    // refuses (0 is taken: the tasks refuse to run such a strip); 3 a sprite without image; 4
+    // the scratch image cannot be made. x 0xFFFF: the strip's own origin.
     std::int32_t Setup(std::int32_t cellCount, std::int32_t frameTime, Sprite* sprite,
                        Surface* targetImage, std::int32_t x, std::int32_t y,
                        std::uint8_t playMode, std::int32_t state, std::uint8_t flag);
@@ -53,7 +57,7 @@ public:
     // The strip the cell image loads into (lives as long as the cell image).
     Image* OwnStrip() { return &m_image; }
     std::int32_t CellCount() const { return m_cellCount; }
-    std::int32_t FrameTime() const { return m_frameTime; }
+    TimeSpan FrameTime() const { return m_frameTime; }
     std::uint8_t PlayMode() const { return m_playMode; }
     std::uint8_t DrawMode() const { return m_drawMode; }
     Surface* Target() const { return m_target; }
@@ -72,7 +76,7 @@ private:
     Image m_image;
     Surface* m_borrowed = nullptr;  // held: same-owner
     std::int32_t m_cellCount = 0;
-    std::int32_t m_frameTime = 0;
+    TimeSpan m_frameTime = TimeSpan::Zero();
     std::uint8_t m_playMode = 0;
     std::uint8_t m_drawMode = 0;
     Surface* m_target = nullptr;  // held: cell-listener

@@ -27,7 +27,7 @@ std::int32_t CelAnimationTask::Start(TaskScheduler* scheduler, Canvas* canvas,
                                      std::int32_t loops, std::uint32_t priority,
                                      std::int32_t xOffset, std::int32_t yOffset, bool catchUp,
                                      bool finishWhenHeld, bool releaseData,
-                                     std::uint32_t startDelay) {
+                                     TimeSpan startDelay) {
     if (!scheduler || !canvas || !animation) return 1;
     if (range < 0 || range >= animation->SequenceCount()) return 2;
     const std::int32_t first = animation->SequenceStart(range);
@@ -51,7 +51,7 @@ std::int32_t CelAnimationTask::Start(TaskScheduler* scheduler, Canvas* canvas,
         return 4;
     }
     m_canvas = canvas;
-    if (startDelay != 0) m_sprite.SetVisible(0);
+    if (!startDelay.IsZero()) m_sprite.SetVisible(0);
     canvas->Sprites().Add(&m_sprite, priority, 0);
     return 0;
 }
@@ -61,9 +61,10 @@ void CelAnimationTask::RequestNextRange(std::int32_t loops) {
     m_loops = loops;
 }
 
-std::uint32_t CelAnimationTask::Duration() const {
-    const std::int32_t time = m_animation->Item(m_current).time;
-    return time > 0 ? static_cast<std::uint32_t>(time) : 0;
+TimeSpan CelAnimationTask::Duration() const {
+    // A time the span refuses (negative, or past a day) takes no time, as 0 does: a range is
+    // held on its last entry by its loops, never by a time of weeks.
+    return TimeSpan::FromWord(m_animation->Item(m_current).time).value_or(TimeSpan::Zero());
 }
 
 std::int32_t CelAnimationTask::RangeLength() const {
@@ -124,7 +125,8 @@ CelAnimationTask::Advanced CelAnimationTask::Advance() {
     return Advanced::Moved;
 }
 
-std::int32_t XM_METHOD CelAnimationTask::Step(std::uint32_t now) {
+std::int32_t XM_METHOD CelAnimationTask::Step(std::uint32_t nowWord) {
+    const TimePoint now = TimePoint::FromClock(nowWord);
     if (!m_animation) return 1;
     if (m_state == kNew) {
         m_state = kRunning;
@@ -136,30 +138,28 @@ std::int32_t XM_METHOD CelAnimationTask::Step(std::uint32_t now) {
         ReleaseData();
         return 1;
     }
-    if (m_startDelay != 0) {
-        if (now - m_timeBase < m_startDelay) return 0;
+    if (!m_startDelay.IsZero()) {
+        if (!now.Since(m_timeBase).Reached(m_startDelay)) return 0;
         m_timeBase = now;
-        m_startDelay = 0;
+        m_startDelay = TimeSpan::Zero();
         m_sprite.SetVisible(1);
     }
     const std::int32_t before = m_current;
-    std::uint32_t elapsed = now - m_timeBase;
     Advanced advanced = Advanced::Moved;
     if (m_catchUp) {
         // Entries of duration 0 (file data) take no time: a range made only of them would
         // never let elapsed fall below the duration. A whole pass over the range without time
         // passing ends the step; the next step goes on from there.
         std::int32_t passedWithoutTime = 0;
-        while (elapsed >= Duration()) {
-            const std::uint32_t duration = Duration();
-            passedWithoutTime = duration == 0 ? passedWithoutTime + 1 : 0;
-            m_timeBase += duration;
-            elapsed -= duration;
+        while (now.Since(m_timeBase).Reached(Duration())) {
+            const TimeSpan duration = Duration();
+            passedWithoutTime = duration.IsZero() ? passedWithoutTime + 1 : 0;
+            m_timeBase = m_timeBase.After(duration);
             advanced = Advance();
             if (advanced != Advanced::Moved) break;
             if (passedWithoutTime >= RangeLength()) break;
         }
-    } else if (elapsed >= Duration()) {
+    } else if (now.Since(m_timeBase).Reached(Duration())) {
         m_timeBase = now;
         advanced = Advance();
     }
@@ -176,4 +176,4 @@ void XM_METHOD CelAnimationTask::Finish() {
         m_canvas->Overlay()->Remove(&m_sprite);
 }
 
-void CelAnimationTask::Resumed(std::uint32_t span) { m_timeBase += span; }
+void CelAnimationTask::Resumed(Elapsed paused) { m_timeBase = m_timeBase.After(paused); }

@@ -41,11 +41,11 @@ public:
     // range's first entry is the end mark; 4 the scheduler refused the task. loops: negative
     // forever, 0 hold the last entry, n > 0 play n times. With catchUp a late step skips every
     // entry whose duration has passed; without, it advances one entry. A start delay keeps the
-    // sprite hidden for that many ms after the first step.
+    // sprite hidden for that long after the first step.
     std::int32_t Start(TaskScheduler* scheduler, Canvas* canvas, QagAnimation* animation,
                        std::int32_t range, std::int32_t loops, std::uint32_t priority,
                        std::int32_t xOffset, std::int32_t yOffset, bool catchUp,
-                       bool finishWhenHeld, bool releaseData, std::uint32_t startDelay);
+                       bool finishWhenHeld, bool releaseData, TimeSpan startDelay);
     // At the end of the current range, go on with the next one, played `loops` times.
     void RequestNextRange(std::int32_t loops);
 
@@ -61,11 +61,11 @@ public:
 private:
     enum class Advanced { Moved, Held, Ended, NoNextRange };
 
-    void Resumed(std::uint32_t span) override;
+    void Resumed(Elapsed paused) override;
     Advanced Advance();
     void ShowEntry();
     void ReleaseData();
-    std::uint32_t Duration() const;
+    TimeSpan Duration() const;
     // Entries from the range's first to its end mark.
     std::int32_t RangeLength() const;
 
@@ -75,14 +75,14 @@ private:
     std::int32_t m_first = 0;
     std::int32_t m_current = 0;
     std::int32_t m_loops = 0;
-    std::uint32_t m_timeBase = 0;
+    TimePoint m_timeBase = TimePoint::FromClock(0);
     std::uint8_t m_state = kNew;
     std::uint8_t m_catchUp = 0;
     std::uint8_t m_finishWhenHeld = 0;
     std::uint8_t m_releaseData = 0;
     std::int32_t m_xOffset = 0;
     std::int32_t m_yOffset = 0;
-    std::uint32_t m_startDelay = 0;
+    TimeSpan m_startDelay = TimeSpan::Zero();
     std::int32_t m_range = 0;
     std::uint8_t m_nextRangeRequest = 0;
 };

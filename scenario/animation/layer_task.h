@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_point.h"
 
 class LayerTask : public ScheduledTask {
 public:
@@ -17,7 +18,7 @@ public:
     void XM_METHOD Resume(std::uint32_t now) override { ResumeNow(now); }
     // The first pause records when it began; pauses nest.
     virtual void XM_METHOD PauseNow(std::uint32_t now) {
-        if (PauseCount() == 0) m_pausedAt = now;
+        if (PauseCount() == 0) m_pausedAt = TimePoint::FromClock(now);
         ScheduledTask::Pause(now);
     }
     // The last resume moves the due time on by the paused span and tells Resumed about it; a
@@ -26,16 +27,16 @@ public:
         if (PauseCount() <= 0) return;
         const bool last = PauseCount() == 1;
         ScheduledTask::Resume(now);
-        if (last) Resumed(now - m_pausedAt);
+        if (last) Resumed(TimePoint::FromClock(now).Since(m_pausedAt));
     }
 
 protected:
     LayerTask() = default;
     ~LayerTask() = default;
 
-    // After the last resume: span is how long the task was paused.
-    virtual void Resumed(std::uint32_t span) { (void)span; }
+    // After the last resume: how long the task was paused.
+    virtual void Resumed(Elapsed paused) { (void)paused; }
 
 private:
-    std::uint32_t m_pausedAt = 0;
+    TimePoint m_pausedAt = TimePoint::FromClock(0);
 };

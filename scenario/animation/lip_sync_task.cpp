@@ -26,10 +26,8 @@ std::int32_t LipSyncTask::Start(TaskScheduler* scheduler, CellImage* cellImage,
     m_cells = cellImage;
     m_voice = voiceBuffer;
     m_lastCell = -1;
-    // A frame time of 0 or less steps at every run; one past a day the scheduler's answer refuses.
-    const std::optional<TimeSpan> period = TimeSpan::FromWord(std::max(cellImage->FrameTime(), 0));
-    if (!period) return 3;
-    return scheduler->Add(this, TimeSpan::Zero(), *period) == TaskScheduler::kAdded ? 0 : 3;
+    // The cell time is a span since the cell image was set up; 0 steps at every run.
+    return scheduler->Add(this, TimeSpan::Zero(), cellImage->FrameTime()) == TaskScheduler::kAdded ? 0 : 3;
 }
 
 std::int32_t XM_METHOD LipSyncTask::Step(std::uint32_t now) {

@@ -1,5 +1,7 @@
 #include "scenario/animation/random_strip_animation_task.h"
 
+#include <optional>
+
 #include "framework/util/kind_taken.h"
 #include "graphics/data/cell_image.h"
 #include "graphics/image/image.h"
@@ -81,29 +83,38 @@ RandomStripAnimationTask::~RandomStripAnimationTask() { LiveRandomStripAnimation
 
 std::int32_t RandomStripAnimationTask::Start(TaskScheduler* scheduler, CellImage* cellImage,
                                              Sprite* sprite, std::uint8_t cycles,
-                                             std::uint32_t basePause, std::uint32_t pauseRange,
+                                             TimeSpan basePause, TimeSpan pauseRange,
                                              bool startWithPause, SubtractiveRandom* generator) {
     if (!scheduler || !cellImage || !cellImage->Target() || !cellImage->Strip()) return 1;
     // No cells would divide by zero in random mode; a cell duration of 0 would leave modes 0
     // and 1 without a cycle (they would turn random, a new cell every drawn frame). The cell
     // image loaders refuse both.
-    if (cellImage->CellCount() <= 0 || cellImage->FrameTime() <= 0) return 1;
+    if (cellImage->CellCount() <= 0 || cellImage->FrameTime().IsZero() || cellImage->FrameTime().IsEndless())
+        return 1;
+    // A pause that runs until stopped, or one that could pass a day, would hold the strip for
+    // weeks between its cycles.
+    const std::optional<TimeSpan> longestPause = basePause.Plus(pauseRange);
+    if (!longestPause || longestPause->IsEndless()) return 1;
+    const std::int32_t count = cellImage->CellCount();
+    switch (cellImage->PlayMode()) {
+        case 0: m_cycleCells = count; break;
+        case 1: m_cycleCells = 2 * count - 1; break;
+        default: m_cycleCells = 0; break;
+    }
+    // The cycle is a count times a span: one past a day is refused, where 32 bits wrapped it
+    // (four cells of 2^30 ms made a cycle of 0, random cells without end).
+    const std::optional<TimeSpan> cycle = cellImage->FrameTime().Times(static_cast<std::uint32_t>(m_cycleCells));
+    if (!cycle) return 1;
     if (sprite && !sprite->GetImage()) return 2;
     m_cells = cellImage;
     m_sprite = sprite;
     m_target = sprite ? sprite->GetImage() : cellImage->Target();
     SaveStripBackground(*cellImage, m_target);
 
-    const std::int32_t count = cellImage->CellCount();
-    const std::uint32_t duration = static_cast<std::uint32_t>(cellImage->FrameTime());
-    switch (cellImage->PlayMode()) {
-        case 0: m_cycleLength = duration * count; break;
-        case 1: m_cycleLength = (2 * count - 1) * duration; break;
-        default: m_cycleLength = 0; break;
-    }
+    m_cycleLength = *cycle;
     // Random cells need a generator even without pauses.
     m_generator = nullptr;
-    if (pauseRange != 0 || m_cycleLength == 0) {
+    if (!pauseRange.IsZero() || m_cycleLength.IsZero()) {
         if (generator) {
             m_generator = generator;
         } else {
@@ -114,7 +125,7 @@ std::int32_t RandomStripAnimationTask::Start(TaskScheduler* scheduler, CellImage
     m_basePause = basePause;
     m_pauseRange = pauseRange;
     m_cyclesLeft = cycles;
-    m_currentPause = startWithPause ? NextPause() : 0;
+    m_currentPause = startWithPause ? NextPause() : TimeSpan::Zero();
     m_firstStep = 1;
     m_lastCell = -1;
     m_pauseState = kNotPaused;
@@ -122,24 +133,28 @@ std::int32_t RandomStripAnimationTask::Start(TaskScheduler* scheduler, CellImage
     return scheduler->Add(this) == TaskScheduler::kAdded ? 0 : 2;
 }
 
-std::uint32_t RandomStripAnimationTask::NextPause() {
-    return m_basePause + (m_pauseRange != 0 ? m_generator->Next() % m_pauseRange : 0);
+TimeSpan RandomStripAnimationTask::NextPause() {
+    if (m_pauseRange.IsZero()) return m_basePause;
+    // Start refused a base and range past a day, so the sum is a span.
+    const std::uint32_t extra = m_generator->Next() % m_pauseRange.Ms();
+    return *m_basePause.Plus(*TimeSpan::FromWord(static_cast<std::int32_t>(extra)));
 }
 
 void RandomStripAnimationTask::Draw(std::int32_t cell) {
     if (DrawStripCell(*m_cells, m_target, m_sprite, cell)) m_lastCell = cell;
 }
 
-std::int32_t XM_METHOD RandomStripAnimationTask::Step(std::uint32_t now) {
+std::int32_t XM_METHOD RandomStripAnimationTask::Step(std::uint32_t nowWord) {
+    const TimePoint now = TimePoint::FromClock(nowWord);
     if (!m_cells) return 1;
     if (m_pauseState != kNotPaused) {
         // Before the first step there is no time base to keep: the first step sets it.
         if (!m_firstStep && m_pauseState == kPauseRequested) {
             m_pauseState = kPaused;
-            m_keptSpan = now - m_timeBase;
+            m_keptSpan = now.Since(m_timeBase);
         }
         if (!m_resumeRequest) return 0;
-        if (!m_firstStep) m_timeBase = now - m_keptSpan;
+        if (!m_firstStep) m_timeBase = now.Before(m_keptSpan);
         m_pauseState = kNotPaused;
         m_resumeRequest = 0;
     }
@@ -147,34 +162,37 @@ std::int32_t XM_METHOD RandomStripAnimationTask::Step(std::uint32_t now) {
         m_firstStep = 0;
         m_timeBase = now;
     }
-    if (m_currentPause != 0) {
-        if (now - m_timeBase < m_currentPause) return 0;
+    if (!m_currentPause.IsZero()) {
+        if (!now.Since(m_timeBase).Reached(m_currentPause)) return 0;
         m_timeBase = now;
-        m_currentPause = 0;
+        m_currentPause = TimeSpan::Zero();
     }
-    std::uint32_t elapsed = now - m_timeBase;
+    const Elapsed elapsed = now.Since(m_timeBase);
     const std::int32_t count = m_cells->CellCount();
-    const std::uint32_t duration = static_cast<std::uint32_t>(m_cells->FrameTime());
-    if (m_cycleLength != 0) {
-        if (elapsed >= m_cycleLength) {
+    const TimeSpan duration = m_cells->FrameTime();
+    if (!m_cycleLength.IsZero()) {
+        std::int32_t cell;
+        if (elapsed.Reached(m_cycleLength)) {
             if (m_cyclesLeft != 0 && m_cyclesLeft-- == 1) {
                 DrawStripEndState(*m_cells, m_target, m_sprite);
                 return 1;
             }
             m_currentPause = NextPause();
-            m_timeBase += elapsed;
-            elapsed = m_cycleLength - 1;
+            m_timeBase = now;
+            // The cycle's last cell shows through the pause.
+            cell = m_cycleCells - 1;
+        } else {
+            cell = static_cast<std::int32_t>(elapsed.Cycles(duration));
         }
-        std::int32_t cell = static_cast<std::int32_t>(elapsed / duration);
         if (m_cells->PlayMode() == 1 && cell >= count) cell = 2 * count - cell - 2;
         if (cell != m_lastCell) Draw(cell);
         return 0;
     }
-    if (elapsed >= duration) {
+    if (elapsed.Reached(duration)) {
         std::int32_t cell = static_cast<std::int32_t>(m_generator->Next() % count);
         if (cell == m_lastCell) cell = (cell + 1) % count;
         Draw(cell);
-        m_timeBase += elapsed;
+        m_timeBase = now;
     }
     return 0;
 }
@@ -194,8 +212,8 @@ void RandomStripAnimationTask::Move(std::int32_t x, std::int32_t y, bool restore
     m_cells->SetPosition(x, y);
 }
 
-void RandomStripAnimationTask::Resumed(std::uint32_t span) {
-    (void)span;
+void RandomStripAnimationTask::Resumed(Elapsed paused) {
+    (void)paused;
     m_lastCell = -1;
 }
 

@@ -15,6 +15,8 @@
 #include "effects/interfaces/subtractive_random.h"
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/runtime/clock.h"
+#include "framework/runtime/time_point.h"
+#include "framework/runtime/time_span.h"
 #include "framework/util/handle_table.h"
 #include "scenario/animation/layer_task.h"
 
@@ -52,12 +54,14 @@ public:
     // Draws the end state.
     void XM_METHOD Finish() override;
 
-    // 0 queued; 1 a null scheduler, cell image or cell-image target, or a cell image with no
-    // cells or a cell duration of 0; 2 a sprite without an image, or the scheduler refused the
-    // task. cycles 0: endless. pauseRange 0: every pause is basePause. generator null: the task
-    // seeds its own from the clock when it needs one (a pause range, or random cells).
+    // 0 queued; 1 a null scheduler, cell image or cell-image target, a cell image with no
+    // cells or a cell duration of 0, a cycle (the cell time times the cells it shows) past the
+    // longest span, or a pause that could pass it (base + range); 2 a sprite without an image,
+    // or the scheduler refused the task. cycles 0: endless. pauseRange 0: every pause is
+    // basePause; else a pause is basePause and a random part of pauseRange. generator null: the
+    // task seeds its own from the clock when it needs one (a pause range, or random cells).
     std::int32_t Start(TaskScheduler* scheduler, CellImage* cellImage, Sprite* sprite,
-                       std::uint8_t cycles, std::uint32_t basePause, std::uint32_t pauseRange,
+                       std::uint8_t cycles, TimeSpan basePause, TimeSpan pauseRange,
                        bool startWithPause, SubtractiveRandom* generator);
     // Moves the strip. With a backup image and restore, the background is first put back at the
     // old place and saved at the new one. Nothing is drawn until the next cell.
@@ -72,31 +76,34 @@ public:
     std::int32_t LastCell() const { return m_lastCell; }
     // The cell image drawn from; null before Start.
     const CellImage* Cells() const { return m_cells; }
-    std::uint32_t CurrentPause() const { return m_currentPause; }
-    std::uint32_t CycleLength() const { return m_cycleLength; }
+    TimeSpan CurrentPause() const { return m_currentPause; }
+    // Zero for random cells, which have no cycle.
+    TimeSpan CycleLength() const { return m_cycleLength; }
     std::uint8_t CyclesLeft() const { return m_cyclesLeft; }
     // The generator drawn from: the given one, the task's own, or null when none is needed.
     SubtractiveRandom* Generator() const { return m_generator; }
 
 private:
     // After the last resume the next step draws its cell again.
-    void Resumed(std::uint32_t span) override;
-    std::uint32_t NextPause();
+    void Resumed(Elapsed paused) override;
+    TimeSpan NextPause();
     void Draw(std::int32_t cell);
 
     Clock& m_clock;
     CellImage* m_cells = nullptr;  // held: task-table
     Sprite* m_sprite = nullptr;  // held: task-table
     Surface* m_target = nullptr;  // held: task-table
-    std::uint32_t m_basePause = 0;
-    std::uint32_t m_pauseRange = 0;
+    TimeSpan m_basePause = TimeSpan::Zero();
+    TimeSpan m_pauseRange = TimeSpan::Zero();
     SubtractiveRandom* m_generator = nullptr;
     SubtractiveRandom m_ownGenerator;
-    std::uint32_t m_currentPause = 0;
-    std::uint32_t m_cycleLength = 0;
+    TimeSpan m_currentPause = TimeSpan::Zero();
+    TimeSpan m_cycleLength = TimeSpan::Zero();
+    // The cells a cycle shows: the strip's, or forward and back without the last twice.
+    std::int32_t m_cycleCells = 0;
     std::int32_t m_lastCell = -1;
-    std::uint32_t m_timeBase = 0;
-    std::uint32_t m_keptSpan = 0;
+    TimePoint m_timeBase = TimePoint::FromClock(0);
+    Elapsed m_keptSpan = Elapsed::None();
     std::uint8_t m_cyclesLeft = 0;
     std::uint8_t m_pauseState = kNotPaused;
     std::uint8_t m_resumeRequest = 0;

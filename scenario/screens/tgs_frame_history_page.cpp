@@ -228,7 +228,7 @@ std::int32_t TgsFrame::DrawHistoryPage(std::int32_t scroll) {
     return 0;
 }
 
-std::int32_t TgsFrame::FadeHistoryParts(bool fadeIn, std::int32_t ms, Drawable* const* parts, std::int32_t count,
+std::int32_t TgsFrame::FadeHistoryParts(bool fadeIn, TimeSpan length, Drawable* const* parts, std::int32_t count,
                                         UiPart* extra) {
     auto apply = [&](std::uint8_t alpha) {
         for (std::int32_t i = 0; i < count; ++i)
@@ -243,18 +243,17 @@ std::int32_t TgsFrame::FadeHistoryParts(bool fadeIn, std::int32_t ms, Drawable* 
         if (extra) extra->SetAlpha(alpha);
     };
     const std::uint8_t last = fadeIn ? 255 : 0;
-    if (ms <= 0 || !m_waits) {
+    if (length.IsZero() || !m_waits) {
         apply(last);
         return m_waits && !Turn() ? 1 : 0;
     }
-    const std::uint32_t duration = static_cast<std::uint32_t>(ms);
     m_stopwatch[0] = m_waits->Now();
     for (;;) {
-        const std::uint32_t t = std::min<std::uint32_t>(m_waits->Now() - m_stopwatch[0], duration);
-        const std::uint8_t alpha = static_cast<std::uint8_t>(static_cast<std::uint64_t>(t) * 255 / duration);
+        const Elapsed t = m_waits->Now().Since(m_stopwatch[0]);
+        const std::uint8_t alpha = static_cast<std::uint8_t>(t.Fraction(length, 255));
         apply(fadeIn ? alpha : static_cast<std::uint8_t>(255 - alpha));
         if (!Turn()) return 1;
-        if (t >= duration) return 0;
+        if (t.Reached(length)) return 0;
     }
 }
 

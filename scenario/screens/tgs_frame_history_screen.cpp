@@ -31,7 +31,7 @@ constexpr std::int32_t kPartPriority = 4000;
 constexpr std::uint32_t kIconPriority = 3999;
 // The snapshot's last picture fades out in front of everything of the frame's screen.
 constexpr std::uint32_t kFadePriority = 0;
-constexpr std::int32_t kFadeMs = 200;
+constexpr TimeSpan kFade = TimeSpan::Of<200>();
 constexpr std::uint32_t kScreenEffectKind = 14003;
 constexpr std::int32_t kVoiceChannel = 6;
 constexpr std::int32_t kSnapshotWidth = 1024;
@@ -144,14 +144,14 @@ std::int32_t TgsFrame::RunHistoryScreen(TgsHistoryScreen& screen) {
     Drawable* const pictures[3] = {&screen.base, screen.back ? &screen.back->ButtonSprite() : nullptr,
                                    &m_historyWindow->WindowSprite()};
     if (!SettingByte(kNoFadeByte)) {
-        if (FadeHistoryParts(true, kFadeMs, pictures, 3, screen.slider.get()) != 0) return -1;
+        if (FadeHistoryParts(true, kFade, pictures, 3, screen.slider.get()) != 0) return -1;
     }
     m_waits->PlaySystemSound(1);
 
     TgsPartGroupView& group = m_builder->Group();
     for (;;) {
         if (!Turn()) return -1;
-        const std::int32_t id = group.Poll(m_waits->Now());
+        const std::int32_t id = group.Poll(m_waits->Now().ClockWord());
         if (id < 0) {
             const std::int32_t input = HistoryInput(screen);
             if (input < 0) return -1;
@@ -170,7 +170,7 @@ std::int32_t TgsFrame::RunHistoryScreen(TgsHistoryScreen& screen) {
             group.GetCursorPos(&x, &y);
             if (InListArea(x, y) && !screen.group->PointerCaptured()) {
                 group.ResetPointer();
-                group.Poll(m_waits->Now());
+                group.Poll(m_waits->Now().ClockWord());
             }
         }
     }
@@ -365,7 +365,7 @@ std::int32_t TgsFrame::LeaveHistoryScreen(TgsHistoryScreen& screen) {
             OwnList(m_screen)->Add(&screen.fadeSprite, kFadePriority, 0);
         }
         Drawable* const picture = &screen.fadeSprite;
-        return FadeHistoryParts(false, kFadeMs, &picture, 1, nullptr) != 0 ? -1 : 0;
+        return FadeHistoryParts(false, kFade, &picture, 1, nullptr) != 0 ? -1 : 0;
     }
     if (!fade) return 0;
     // The highlighted row goes, but its colour stays in the page while it fades.
@@ -381,7 +381,7 @@ std::int32_t TgsFrame::LeaveHistoryScreen(TgsHistoryScreen& screen) {
     }
     Drawable* const pictures[3] = {&screen.base, screen.back ? &screen.back->ButtonSprite() : nullptr,
                                    &m_historyWindow->WindowSprite()};
-    return FadeHistoryParts(false, kFadeMs, pictures, 3, screen.slider.get()) != 0 ? -1 : 0;
+    return FadeHistoryParts(false, kFade, pictures, 3, screen.slider.get()) != 0 ? -1 : 0;
 }
 
 void TgsFrame::TearDownHistoryScreen(TgsHistoryScreen& screen) {

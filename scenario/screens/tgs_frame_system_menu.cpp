@@ -286,7 +286,7 @@ std::int32_t TgsFrame::RunSystemMenuLoop(SystemMenuRun& run) {
             group.FocusPart(run.items[run.focusItem]);
             focusPending = false;
         }
-        const std::int32_t id = group.Poll(m_waits->Now());
+        const std::int32_t id = group.Poll(m_waits->Now().ClockWord());
         if (id >= kItemCount) {
             group.ResetPointer();
             continue;

@@ -221,7 +221,7 @@ std::int32_t SobMessageWindow::Begin(bool allowSkip) {
         if (task == nullptr) {
             return 3;
         }
-        if (task->Start(m_scheduler, m_waitAnimationSource, &WindowSprite(), 0, 0, 0, false,
+        if (task->Start(m_scheduler, m_waitAnimationSource, &WindowSprite(), 0, TimeSpan::Zero(), TimeSpan::Zero(), false,
                         nullptr) != 0) {
             delete task;
             return 3;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "graphics/data/cell_image.h"
 #include "graphics/text/antialias_font.h"
@@ -602,9 +603,16 @@ std::int32_t TgsMessageWindow::Show(bool startNew) {
     EndDraw();
     m_frame->RestoreMessageFont();
     if (msPerChar != 0) {
-        m_revealState = kPrepared;
-        m_revealDuration = m_charsShown * msPerChar;
-        return 0;
+        // The characters times the time of one, through the checked product: a reveal past a
+        // day (or a time the span refuses) shows the text whole at once.
+        const std::optional<TimeSpan> perChar = TimeSpan::FromWord(msPerChar);
+        const std::optional<TimeSpan> whole =
+            perChar && m_charsShown >= 0 ? perChar->Times(static_cast<std::uint32_t>(m_charsShown)) : std::nullopt;
+        if (whole) {
+            m_revealState = kPrepared;
+            m_revealDuration = *whole;
+            return 0;
+        }
     }
     ShowWaitCursorAtEnd();
     return 0;
@@ -628,7 +636,7 @@ std::int32_t TgsMessageWindow::SetWaitCursor(TaskScheduler* scheduler, CellImage
     if (task == nullptr) {
         return 2;
     }
-    if (task->Start(scheduler, cells, &WindowSprite(), 0, 0, 0, false, nullptr) != 0) {
+    if (task->Start(scheduler, cells, &WindowSprite(), 0, TimeSpan::Zero(), TimeSpan::Zero(), false, nullptr) != 0) {
         delete task;
         return 2;
     }
@@ -685,10 +693,10 @@ std::int32_t TgsMessageWindow::FinishReveal() {
         return 0;
     }
     if (m_revealState == kPrepared) {
-        PrepareReveal(m_revealStart);
+        PrepareReveal(m_revealStart.ClockWord());
     }
     m_revealState = kFinishing;
-    Update(m_revealStart);
+    Update(m_revealStart.ClockWord());
     return 1;
 }
 
@@ -875,7 +883,7 @@ void TgsMessageWindow::PrepareReveal(std::uint32_t now) {
     m_revealLine = 0;
     m_revealInLine = 0;
     m_revealedLast = -1;
-    m_revealStart = now;
+    m_revealStart = TimePoint::FromClock(now);
     m_revealState = kRevealing;
 }
 
@@ -1021,18 +1029,15 @@ std::int32_t TgsMessageWindow::Update(std::uint32_t now) {
     if (m_revealState != kRevealing && m_revealState != kFinishing) {
         return 0;
     }
-    const auto elapsed = static_cast<std::int32_t>(now - m_revealStart);
-    if (m_revealState == kFinishing || elapsed >= m_revealDuration) {
+    const Elapsed elapsed = TimePoint::FromClock(now).Since(m_revealStart);
+    if (m_revealState == kFinishing || elapsed.Reached(m_revealDuration)) {
         RestoreFadePieces();
         Uncover(m_revealLength - m_fadeWidth);
         m_revealState = kIdle;
         ShowWaitCursorAtEnd();
         return 0;
     }
-    const std::int32_t position =
-        elapsed <= 0 ? 0
-                     : static_cast<std::int32_t>(static_cast<double>(elapsed) /
-                                                 m_revealDuration * m_revealLength);
+    const auto position = static_cast<std::int32_t>(elapsed.Fraction(m_revealDuration, m_revealLength));
     if (position != m_revealedLast) {
         RestoreFadePieces();
         Uncover(position - m_fadeWidth);

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_point.h"
+#include "framework/runtime/time_span.h"
 #include "graphics/compose/gradient_table.h"
 #include "graphics/image/image.h"
 #include "scenario/animation/random_strip_animation_task.h"
@@ -140,7 +142,7 @@ public:
     const char* SpeakerName() const { return m_speakerName; }
     const char* SpeakerName2() const { return m_speakerName2; }
     std::uint8_t GetRevealState() const { return m_revealState; }
-    std::int32_t RevealDuration() const { return m_revealDuration; }
+    std::int32_t RevealDuration() const { return static_cast<std::int32_t>(m_revealDuration.Ms()); }
     std::int32_t RevealLength() const { return m_revealLength; }
     std::int32_t CharsShown() const { return m_charsShown; }
     std::uint8_t GetLayoutMode() const { return m_layoutMode; }
@@ -156,7 +158,7 @@ public:
     bool WaitCursorShown() const { return m_waitCursorShown != 0; }
     RandomStripAnimationTask* WaitCursorTask() const { return m_waitCursorTask.Get(); }
     // Moves the reveal's start later (the frame's pause of the window timers).
-    void DelayReveal(std::uint32_t ms) { m_revealStart += ms; }
+    void DelayReveal(TimeSpan paused) { m_revealStart = m_revealStart.After(paused); }
 
 protected:
     // Blends a piece of the text layer over the window image at its place; with a ramp, each
@@ -217,7 +219,7 @@ private:
     std::uint32_t m_textOffset = 0;
     // held: parent (the frame owns its windows through its views and clears this at its close)
     TgsMessageFrame* m_frame = nullptr;
-    std::int32_t m_revealDuration = 0;
+    TimeSpan m_revealDuration = TimeSpan::Zero();
     std::uint8_t m_revealState = kIdle;
     std::unique_ptr<char[]> m_text;
     std::int32_t m_textSize = 0;
@@ -240,7 +242,7 @@ private:
     Image m_fadeScratch;
     Piece m_fadePieces[4];
     std::int32_t m_fadePieceCount = 0;
-    std::uint32_t m_revealStart = 0;
+    TimePoint m_revealStart = TimePoint::FromClock(0);
     std::int32_t m_revealLength = 0;
     std::int32_t m_revealedLast = -1;
     std::int32_t m_revealedTotal = 0;

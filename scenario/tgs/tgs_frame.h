@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/runtime/time_point.h"
 #include "framework/runtime/time_span.h"
 #include "game/interfaces/tgs_host.h"
 #include "graphics/data/cell_image.h"
@@ -231,7 +232,7 @@ public:
     std::int32_t ShowWindows(bool show, std::int32_t window);
     std::int32_t ClearWindows(std::int32_t window);
     // Op 117: 0; -1 quit.
-    std::int32_t FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable);
+    std::int32_t FadeWindows(bool fadeIn, TimeSpan ms, bool cuttable);
     void SetWindowsVisible(bool show, bool withBar);
     // After the settings screen: each window takes its place, the background of the settings and
     // its frame image again, its message is laid out anew and shown whole, and a shown choice list
@@ -431,7 +432,7 @@ public:
     // Fades the drawables, the voice rows in use and `extra` (may be null) in or out over ms,
     // one frame per turn on stopwatch 0: 0 done; 1 quit. A duration of 0 or less sets the last
     // opacity at once and runs one frame.
-    std::int32_t FadeHistoryParts(bool fadeIn, std::int32_t ms, Drawable* const* parts, std::int32_t count,
+    std::int32_t FadeHistoryParts(bool fadeIn, TimeSpan length, Drawable* const* parts, std::int32_t count,
                                   UiPart* extra);
     // The open history screen, null while none is open.
     TgsHistoryScreen* HistoryScreen() const { return m_historyScreen; }
@@ -948,7 +949,7 @@ private:
     // The pause settings word 32 gives the voice and auto modes' waits.
     TimeSpan MessagePause();
     // The voice mode's or auto mode's time for the message has passed.
-    bool MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed);
+    bool MessageTimeUp(TimePoint now, TgsWindowView* window, bool& autoArmed);
     // The voice channel plays and will end by itself: the auto and voice modes wait for it.
     bool VoiceHoldsOn();
     void EndClickWait(std::int32_t mode, bool freshText, bool endedBySkip);
@@ -993,7 +994,7 @@ private:
     std::int32_t m_choiceFlagBase = -1;
     std::uint32_t m_choiceEntrySequence = 0;
     // Stopwatches: 0 plain waits, 1 the auto delay and the pause after a voice.
-    std::uint32_t m_stopwatch[2] = {0, 0};
+    TimePoint m_stopwatch[2] = {TimePoint::FromClock(0), TimePoint::FromClock(0)};
     // The voice taken by the current click wait, started, and the voice-mode state (0 none,
     // 1 playing, 2 ended).
     std::string m_waitVoice;
@@ -1009,7 +1010,7 @@ private:
     std::int32_t m_pointerX = -1;
     std::int32_t m_pointerY = -1;
     // When each window's timers were noted (PauseWindowTimers).
-    std::uint32_t m_windowTimerNote = 0;
+    TimePoint m_windowTimerNote = TimePoint::FromClock(0);
     bool m_windowTimersNoted = false;
 
     // ---- the history screen (scenario/screens/tgs_frame_history_screen.cpp) ----

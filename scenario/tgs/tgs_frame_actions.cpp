@@ -31,7 +31,7 @@ constexpr std::int32_t kQuickBank = 11;
 constexpr std::int32_t kNewestQuickSave = -1;
 const char* const kSlotNames[5] = {"１", "２", "３", "４", "５"};
 
-constexpr std::uint32_t kSettingsFadeMs = 100;
+constexpr TimeSpan kSettingsFade = TimeSpan::Of<100>();
 constexpr std::int32_t kBarTop = 550;
 
 }  // namespace
@@ -219,7 +219,7 @@ std::int32_t TgsFrame::RunSettings() {
             SetWindowsVisible(show, true);
             return true;
         }
-        return FadeWindows(show, kSettingsFadeMs, false) >= 0;
+        return FadeWindows(show, kSettingsFade, false) >= 0;
     };
     if (!showWindows(false)) return -2;
     // Only "Config1" (0) and "Config2" (1) exist: any other choice refuses the action.

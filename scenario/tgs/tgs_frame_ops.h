@@ -92,7 +92,7 @@ public:
     virtual std::int32_t PlaceWindowAtSlot(std::int32_t slot, std::int32_t dx, std::int32_t dy, std::int32_t group) = 0;
     virtual std::int32_t ShowWindows(bool show, std::int32_t window) = 0;
     virtual std::int32_t ClearWindows(std::int32_t window) = 0;
-    virtual std::int32_t FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable) = 0;
+    virtual std::int32_t FadeWindows(bool fadeIn, TimeSpan ms, bool cuttable) = 0;
     virtual void SetWindowsVisible(bool show, bool withBar) = 0;
     virtual std::int32_t AnimateMessageWindow(const char* script, std::int32_t speed, std::int32_t window) = 0;
     virtual std::int32_t ApplyWindowPanime(const char* script, std::int32_t window) = 0;

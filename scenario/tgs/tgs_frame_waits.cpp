@@ -61,7 +61,7 @@ std::int32_t TgsFrame::WaitMs(TimeSpan ms, bool cuttable) {
     if (m_modes.skipMode || m_modes.settingSkip) return 1;
     if (!m_waits) return 0;
     m_stopwatch[0] = m_waits->Now();
-    while (m_waits->Now() - m_stopwatch[0] < ms.Ms()) {
+    while (!m_waits->Now().Since(m_stopwatch[0]).Reached(ms)) {
         if (!Turn()) return -1;
         if (cuttable && (m_waits->FastForwardKeyDown() ||
                          (SettingByte(191) && (m_waits->PointerButtonDown(0) || m_waits->ActionHeld(4))))) {
@@ -74,7 +74,7 @@ std::int32_t TgsFrame::WaitMs(TimeSpan ms, bool cuttable) {
 std::int32_t TgsFrame::WaitMsUncut(TimeSpan ms) {
     if (!m_waits) return 0;
     m_stopwatch[0] = m_waits->Now();
-    while (m_waits->Now() - m_stopwatch[0] < ms.Ms()) {
+    while (!m_waits->Now().Since(m_stopwatch[0]).Reached(ms)) {
         if (!Turn()) return -1;
     }
     return 0;
@@ -195,13 +195,13 @@ void TgsFrame::ResetPointerTracking() {
 
 void TgsFrame::PauseWindowTimers() {
     ShowHiddenCursor();
-    m_windowTimerNote = m_waits ? m_waits->Now() : 0;
+    m_windowTimerNote = m_waits ? m_waits->Now() : TimePoint::FromClock(0);
     m_windowTimersNoted = true;
 }
 
 void TgsFrame::ResumeWindowTimers() {
     if (m_windowTimersNoted && m_waits) {
-        const std::uint32_t paused = m_waits->Now() - m_windowTimerNote;
+        const TimeSpan paused = m_waits->Now().Since(m_windowTimerNote).AsSpan();
         for (TgsWindowView* window : Parts().windows) {
             if (window) window->DelayReveal(paused);
         }
@@ -364,7 +364,7 @@ bool TgsFrame::SkipClickWait(std::int32_t mode, TgsWindowView* window, std::int3
     bool skipping = true;
     if (mode != 0) {
         UpdateBarByPointer();
-        const std::int32_t id = Parts().group && m_waits ? Parts().group->Poll(m_waits->Now()) : -1;
+        const std::int32_t id = Parts().group && m_waits ? Parts().group->Poll(m_waits->Now().ClockWord()) : -1;
         const std::int32_t action = id >= 0 && id < 10 ? RunButtonAction(id) : 0;
         if (action < -1) return true;
         result = pendingRunResult;
@@ -413,23 +413,25 @@ TimeSpan TgsFrame::MessagePause() {
     return pause ? *pause : kDefaultMessagePause;
 }
 
-bool TgsFrame::MessageTimeUp(std::uint32_t now, TgsWindowView* window, bool& autoArmed) {
+bool TgsFrame::MessageTimeUp(TimePoint now, TgsWindowView* window, bool& autoArmed) {
     if (m_voiceModeState == 1) {
         if (!VoiceHoldsOn()) {
             m_voiceModeState = 2;
             m_stopwatch[1] = now;
         }
     } else if (m_voiceModeState == 2) {
-        if (now - m_stopwatch[1] >= MessagePause().Ms()) return true;
+        if (now.Since(m_stopwatch[1]).Reached(MessagePause())) return true;
     } else if (m_modes.autoMode) {
         if (!autoArmed || m_waits->MenuShown()) {
             m_stopwatch[1] = now;
             autoArmed = true;
         }
-        // Characters times the per-character delay can pass 32 bits with a long message.
-        const std::uint64_t characters = window ? static_cast<std::uint32_t>(window->CharacterCount()) : 0;
-        const std::uint64_t delay = characters * SettingByte(31) + MessagePause().Ms();
-        if (now - m_stopwatch[1] >= delay && !VoiceHoldsOn()) return true;
+        // Characters times the per-character delay: a message too long for a day waits a day.
+        const std::uint32_t characters = window ? static_cast<std::uint32_t>(window->CharacterCount()) : 0;
+        const std::optional<TimeSpan> reading = TimeSpan::FromWord(SettingByte(31))->Times(characters);
+        const std::optional<TimeSpan> delay = reading ? reading->Plus(MessagePause()) : std::nullopt;
+        if (now.Since(m_stopwatch[1]).Reached(delay.value_or(TimeSpan::Of<TimeSpan::kLongestMs>())) && !VoiceHoldsOn())
+            return true;
     }
     return false;
 }
@@ -473,8 +475,8 @@ std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
         if (!Turn()) return -1;
         if (!m_waits) break;
         UpdateBarByPointer();
-        const std::uint32_t now = m_waits->Now();
-        const std::int32_t id = Parts().group ? Parts().group->Poll(now) : -1;
+        const TimePoint now = m_waits->Now();
+        const std::int32_t id = Parts().group ? Parts().group->Poll(now.ClockWord()) : -1;
         const std::int32_t result = RunButtonAction(id >= 0 && id < 10 ? id : -1);
         if (result != 0) {
             if (result < -1) return -1;
@@ -650,7 +652,7 @@ std::int32_t TgsFrame::ChoiceWait() {
         if (!m_waits) return 0;
         if (!ChoiceRowsMade()) return DropUnmadeChoice();
         UpdateBarByPointer();
-        const std::int32_t id = Parts().group ? Parts().group->Poll(m_waits->Now()) : -1;
+        const std::int32_t id = Parts().group ? Parts().group->Poll(m_waits->Now().ClockWord()) : -1;
         if (id >= kChoiceIdBase && id < kChoiceIdBase + choiceCount) {
             taken = id - kChoiceIdBase;
         } else if (id >= 0 && id < 10) {

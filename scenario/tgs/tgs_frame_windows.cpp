@@ -283,7 +283,7 @@ void TgsFrame::SetWindowsVisible(bool show, bool withBar) {
     if (withBar && !(show && SettingByte(kBarHidesItselfByte) != 0)) SetBarVisible(show, false);
 }
 
-std::int32_t TgsFrame::FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable) {
+std::int32_t TgsFrame::FadeWindows(bool fadeIn, TimeSpan ms, bool cuttable) {
     const bool barTakesPart = fadeIn ? SettingByte(kBarHidesItselfByte) == 0 && !m_barShown : m_barShown;
     if (!m_waits || IsSkipping()) {
         SetWindowsVisible(fadeIn, false);
@@ -308,18 +308,18 @@ std::int32_t TgsFrame::FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable) 
             if (button) faded.push_back(button);
     }
 
-    std::uint32_t duration = ms > 0 ? static_cast<std::uint32_t>(ms) : 1;
-    m_stopwatch[0] = m_waits->Now();
+    TimeSpan length = ms;
+    const TimePoint start = m_waits->Now();
+    m_stopwatch[0] = start;
     for (;;) {
-        std::uint32_t t = m_waits->Now() - m_stopwatch[0];
-        if (t > duration) t = duration;
-        const std::uint8_t a = static_cast<std::uint8_t>(static_cast<std::uint64_t>(t) * 255 / duration);
+        const Elapsed t = m_waits->Now().Since(start);
+        const std::uint8_t a = static_cast<std::uint8_t>(t.Fraction(length, 255));
         const std::uint8_t opacity = fadeIn ? a : static_cast<std::uint8_t>(255 - a);
         for (TgsPartView* part : faded) part->SetOpacity(opacity);
         if (barSprite) barSprite->SetAlpha(opacity);
         if (!Turn()) return -1;
-        if (t == duration) break;
-        if (cuttable && IsSkipRequested(3)) duration = 1;
+        if (t.Reached(length)) break;
+        if (cuttable && IsSkipRequested(3)) length = TimeSpan::Zero();
     }
 
     if (!fadeIn) {

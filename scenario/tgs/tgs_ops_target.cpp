@@ -82,7 +82,7 @@ public:
     std::int32_t ClearWindows(std::int32_t window) override {
         return m_frame.ClearWindows(window);
     }
-    std::int32_t FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable) override {
+    std::int32_t FadeWindows(bool fadeIn, TimeSpan ms, bool cuttable) override {
         return m_frame.FadeWindows(fadeIn, ms, cuttable);
     }
     void SetWindowsVisible(bool show, bool withBar) override {

@@ -1,5 +1,7 @@
 // The message-window family: selection, placement, visibility and clearing (22-24, 29, 30,
 // 117, 118) and the window animations (32-34).
+#include <optional>
+
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_op_operands.h"
 
@@ -47,7 +49,9 @@ void TgsFrame::InstallWindowOps() {
     });
     SetOpHandler(117, [](TgsFrame& frame, std::uint32_t* words) {
         const TgsOpOperands o(frame, words);
-        return frame.OpTarget().FadeWindows(o.Flag(0), o.IntOr(1, 300), o.Flag(2)) == -1 ? -1 : 0;
+        // A length the span refuses (a negative one, or one of weeks) fades in a single turn.
+        const std::optional<TimeSpan> length = TimeSpan::FromWord(o.IntOr(1, 300));
+        return frame.OpTarget().FadeWindows(o.Flag(0), length.value_or(TimeSpan::Zero()), o.Flag(2)) == -1 ? -1 : 0;
     });
     SetOpHandler(118, [](TgsFrame& frame, std::uint32_t* words) {
         frame.OpTarget().SetWindowsVisible(TgsOpOperands(frame, words).Flag(0), true);

@@ -127,7 +127,7 @@ public:
     std::int32_t RevealState() override { return m_part->GetRevealState(); }
     std::int32_t FinishReveal() override { return m_part->FinishReveal(); }
     void ShowWaitCursor(bool on) override { m_part->ShowWaitCursor(on); }
-    void DelayReveal(std::uint32_t ms) override { m_part->DelayReveal(ms); }
+    void DelayReveal(TimeSpan paused) override { m_part->DelayReveal(paused); }
     std::int32_t CharacterCount() override { return m_part->RevealLength(); }
     bool SelfSizing() override { return m_selfSizing; }
     bool HasText() override { return m_part->Text() != nullptr; }

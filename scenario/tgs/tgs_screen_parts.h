@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
+
 class BitArray;
 class CellImage;
 class Font;
@@ -79,7 +81,7 @@ public:
     virtual std::int32_t FinishReveal() = 0;
     virtual void ShowWaitCursor(bool on) = 0;
     // Moves a running reveal's start later by ms.
-    virtual void DelayReveal(std::uint32_t ms) = 0;
+    virtual void DelayReveal(TimeSpan paused) = 0;
     // Characters of the current message.
     virtual std::int32_t CharacterCount() = 0;
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/runtime/time_point.h"
 #include "framework/runtime/time_span.h"
 
 class TgsWaitServices {
@@ -18,8 +19,8 @@ public:
     virtual ~TgsWaitServices() = default;
 
     // ---- clock and input (as the last frame polled them) ----
-    // The framework's clock, ms.
-    virtual std::uint32_t Now() = 0;
+    // The framework's clock.
+    virtual TimePoint Now() = 0;
     // Pointer buttons 0 (left) and 1 (right) are down.
     virtual bool PointerButtonDown(std::int32_t button) = 0;
     // Action-map actions: triggered this frame, or held.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "framework/input/action_map.h"
 #include "framework/input/keyboard_device.h"
+#include "framework/runtime/time_point.h"
 #include "framework/util/kind_taken.h"
 #include "scenario/ui/ui_part.h"
 
@@ -29,8 +31,8 @@ UiPartGroup::UiPartGroup()
       m_turnTime(0),
       m_tooltipEnabled(false),
       m_tooltipShown(false),
-      m_tooltipDelay(0),
-      m_tooltipDuration(0),
+      m_tooltipDelay(TimeSpan::Zero()),
+      m_tooltipDuration(TimeSpan::UntilStopped()),
       m_hovered(nullptr),
       m_focused(nullptr),
       m_hoverSerial(0),
@@ -133,9 +135,8 @@ void UiPartGroup::RestartTooltip() {
 
 void UiPartGroup::SetTooltipTiming(bool enabled, TimeSpan delay, TimeSpan duration) {
     m_tooltipEnabled = enabled;
-    m_tooltipDelay = delay.Ms();
-    // 0 is no end, which a span that runs until stopped gives.
-    m_tooltipDuration = duration.Ms();
+    m_tooltipDelay = delay;
+    m_tooltipDuration = duration;
     if (!enabled) CloseTooltip();
 }
 
@@ -374,16 +375,20 @@ std::int32_t UiPartGroup::PointerStep(std::uint32_t now, bool moved, std::int32_
     if (!moved) {
         const char* const text = part->GetTooltip();
         if (serial != m_hoverSerial) return -1;
-        const std::uint32_t elapsed = now - m_hoverTime;
+        const Elapsed elapsed = TimePoint::FromClock(now).Since(TimePoint::FromClock(m_hoverTime));
+        // The tooltip shows from its delay on and closes once its duration has passed after it (a
+        // millisecond past the sum): never for a duration that runs until stopped, nor within a
+        // day for a sum past one.
+        std::optional<TimeSpan> closing = m_tooltipDelay.Plus(m_tooltipDuration);
+        if (closing && !closing->IsEndless()) closing = closing->Plus(TimeSpan::Of<1>());
+        const TimeSpan closesAt = closing.value_or(TimeSpan::UntilStopped());
         if (text && !m_tooltipShown && m_tooltipEnabled && m_hoverTime != 0) {
-            if (elapsed >= m_tooltipDelay &&
-                (m_tooltipDuration == 0 || elapsed - m_tooltipDelay <= m_tooltipDuration)) {
+            if (elapsed.Reached(m_tooltipDelay) && !elapsed.Reached(closesAt)) {
                 DrawTooltip(text, x, y);
                 m_tooltipShown = true;
                 if (serial != m_hoverSerial) return -1;
             }
-        } else if (m_tooltipShown && m_tooltipDuration != 0 && elapsed > m_tooltipDelay &&
-                   elapsed - m_tooltipDelay > m_tooltipDuration) {
+        } else if (m_tooltipShown && elapsed.Reached(closesAt)) {
             CloseTooltip();
         }
     }

@@ -140,7 +140,7 @@ public:
     std::int32_t LastResult() const { return m_lastResult; }
     bool TooltipShown() const { return m_tooltipShown; }
     bool TooltipEnabled() const { return m_tooltipEnabled; }
-    std::uint32_t TooltipDelay() const { return m_tooltipDelay; }
+    std::uint32_t TooltipDelay() const { return m_tooltipDelay.Ms(); }
     // The current members in order.
     std::vector<UiPart*> Members() const;
     // True when a visible text button or check part among the members reports the screen point
@@ -198,8 +198,9 @@ private:
     std::uint32_t m_turnTime;
     bool m_tooltipEnabled;
     bool m_tooltipShown;
-    std::uint32_t m_tooltipDelay;
-    std::uint32_t m_tooltipDuration;
+    TimeSpan m_tooltipDelay;
+    // Until stopped: the tooltip stays while the pointer rests.
+    TimeSpan m_tooltipDuration;
     // The group clears these before it frees a node. held: same-owner
     Node* m_hovered;
     Node* m_focused;  // held: same-owner

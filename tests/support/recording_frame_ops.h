@@ -132,8 +132,8 @@ public:
         Record("ClearWindows", {Arg(window)});
         return static_cast<std::int32_t>(Result("ClearWindows"));
     }
-    std::int32_t FadeWindows(bool fadeIn, std::int32_t ms, bool cuttable) override {
-        Record("FadeWindows", {Arg(fadeIn), Arg(ms), Arg(cuttable)});
+    std::int32_t FadeWindows(bool fadeIn, TimeSpan ms, bool cuttable) override {
+        Record("FadeWindows", {Arg(fadeIn), Arg(ms.Ms()), Arg(cuttable)});
         return static_cast<std::int32_t>(Result("FadeWindows"));
     }
     void SetWindowsVisible(bool show, bool withBar) override {

@@ -118,7 +118,7 @@ public:
         return running ? 1 : 0;
     }
     void ShowWaitCursor(bool on) override { cursorShown = on; }
-    void DelayReveal(std::uint32_t ms) override { delayed += ms; }
+    void DelayReveal(TimeSpan paused) override { delayed += paused.Ms(); }
     std::int32_t CharacterCount() override { return characters; }
     bool SelfSizing() override { return selfSizing; }
     bool HasText() override { return hasText; }

@@ -42,7 +42,7 @@ class WaitServicesDouble : public TgsWaitServices {
 public:
     explicit WaitServicesDouble(FakeClock& clock) : m_clock(clock) { settings.assign(256, 0); }
 
-    std::uint32_t Now() override { return m_clock.Milliseconds(); }
+    TimePoint Now() override { return m_clock.Now(); }
     bool PointerButtonDown(std::int32_t button) override {
         switch (button) {
         case 0: return input.pointer0;
@@ -137,11 +137,11 @@ public:
     void* StartCursorGlide(std::int32_t x, std::int32_t y, TimeSpan ms) override {
         glides.push_back({x, y});
         glideMs = ms.Ms();
-        glideEnds = Now() + ms.Ms();
+        glideEnds = m_clock.Milliseconds() + ms.Ms();
         return &glideTask;
     }
     bool TaskAlive(bool second, void* task) override {
-        return (task == &glideTask && Now() < glideEnds) || (second && liveEffects.count(task) != 0);
+        return (task == &glideTask && m_clock.Milliseconds() < glideEnds) || (second && liveEffects.count(task) != 0);
     }
     void CancelTask(bool, void* task) override {
         cancelled.push_back(task);
@@ -274,7 +274,7 @@ public:
         return was ? 1 : 0;
     }
     void ShowWaitCursor(bool on) override { waitCursor = on; }
-    void DelayReveal(std::uint32_t ms) override { delayed += ms; }
+    void DelayReveal(TimeSpan paused) override { delayed += paused.Ms(); }
     std::int32_t CharacterCount() override { return characters; }
     bool SelfSizing() override { return selfSizing; }
     bool HasText() override { return hasText; }

@@ -366,6 +366,56 @@ TEST_F(AudioFadeTest, ChannelFadesStepAndFadeOutRestoresTheVolume) {
     EXPECT_EQ(0, m_scheduler.TaskCount());
 }
 
+// The volumes were elapsed x volume in 32 bits, which passes them after about 10 hours: every fade
+// of up to a day is half way at half its length and ends at its length with its target.
+TEST_F(AudioFadeTest, FadesOfADayAreHalfWayAtHalfTheirLengthAndEndAtIt) {
+    constexpr std::uint32_t kDay = TimeSpan::kLongestMs;
+    constexpr TimeSpan day = TimeSpan::Of<kDay>();
+    ASSERT_EQ(0, M().SetChannelCount(1));
+    M().SetBgmVolume(100, -1, true);
+
+    BgmFadeInTask* musicIn = new BgmFadeInTask(day);
+    ASSERT_EQ(0, musicIn->Start(&m_scheduler, &M(), &M().CurrentPlayer(), "track.tsn", nullptr, true));
+    ChannelFadeInTask* channelIn = new ChannelFadeInTask(day);
+    ASSERT_EQ(0, channelIn->Start(&m_scheduler, &M(), "voice.tsn", 0, true, true));
+    RunAt(0);
+    RunAt(kDay / 2);
+    EXPECT_EQ(50, M().CurrentPlayer().trackVolume);
+    EXPECT_EQ(50, Channel(0).volume);
+    RunAt(kDay);
+    EXPECT_EQ(100, M().CurrentPlayer().trackVolume);
+    EXPECT_EQ(100, Channel(0).volume);
+    EXPECT_EQ(0, m_scheduler.TaskCount());
+
+    BgmVolumeFadeTask* musicDown = new BgmVolumeFadeTask(0, day);
+    ASSERT_EQ(0, musicDown->Start(&m_scheduler, &M(), &M().CurrentPlayer()));
+    ChannelVolumeFadeTask* channelDown = new ChannelVolumeFadeTask(0, day);
+    ASSERT_EQ(0, channelDown->Start(&m_scheduler, &M(), 0));
+    RunAt(kDay + 1);
+    RunAt(kDay + 1 + kDay / 2);
+    EXPECT_EQ(50, M().CurrentPlayer().trackVolume);
+    EXPECT_EQ(50, Channel(0).volume);
+    RunAt(2 * kDay + 1);
+    EXPECT_EQ(0, M().CurrentPlayer().trackVolume);
+    EXPECT_EQ(0, Channel(0).volume);
+    EXPECT_EQ(0, m_scheduler.TaskCount());
+
+    M().SetBgmVolume(100, -1, true);
+    M().SetChannelVolume(0, 100, -1);
+    BgmFadeOutTask* musicOut = new BgmFadeOutTask(day);
+    ASSERT_EQ(0, musicOut->Start(&m_scheduler, &M(), &M().CurrentPlayer()));
+    ChannelFadeOutTask* channelOut = new ChannelFadeOutTask(day);
+    ASSERT_EQ(0, channelOut->Start(&m_scheduler, &M(), 0));
+    RunAt(3 * kDay);
+    RunAt(3 * kDay + kDay / 2);
+    EXPECT_EQ(50, M().CurrentPlayer().trackVolume);
+    EXPECT_EQ(50, Channel(0).volume);
+    RunAt(4 * kDay);
+    EXPECT_FALSE(M().IsBgmPlaying());
+    EXPECT_FALSE(M().IsChannelPlaying(0));
+    EXPECT_EQ(0, m_scheduler.TaskCount());
+}
+
 TEST_F(AudioFadeTest, EveryCancelOfAChannelFadeFinishesItOnce) {
     struct Case {
         const char* what;

@@ -24,6 +24,7 @@
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/frame_scene.h"
 #include "tests/graphics/poisoning_delete.h"
+#include "tests/support/animation_file_writer.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/label_loop_animation.h"
 #include "tests/support/movie_stand_ins.h"
@@ -538,6 +539,78 @@ void BlurWithDelay(testsupport::TobWriter& tob, std::int32_t delay) {
                      TobOperand::Number(delay), TobOperand::Number(0), TobOperand::Number(1), TobOperand::Number(0)});
 }
 
+// [117 fadeIn, length, 0]: the length as a value, since an immediate number reads as not given.
+void Op117(testsupport::TobWriter& tob, std::int32_t fadeIn, std::int32_t length) {
+    tob.Instruction(117, TobCondition::Always(),
+                    {TobOperand::Number(fadeIn), TobOperand::Value(length), TobOperand::Number(0)});
+}
+
+// A block's poll, once a frame, until the command scheduler no longer holds the task word in
+// `task` (211): a task the script started and waits for. `start` starts it.
+testsupport::TobCode TaskWaitBlock(const std::string& start, const std::string& data) {
+    return Block(start + "poll: cmd cmd:211, task, r\n"
+                         "copy r, held+4\n"
+                         "held: jz 0, done\n"
+                         "stop\n"
+                         "jmp poll\n"
+                         "done:\n",
+                 ".data\n"
+                 "task: .word 0\n"
+                 "r: .word 0\n" +
+                     data);
+}
+
+// CELS.QAG: one range of two 100 ms entries.
+void CelAnimationFiles(GameFolder& game) {
+    using testsupport::TgsScreenArchive;
+    const std::vector<testsupport::QagItemSpec> items = {{0, 100, 0, 0}, {1, 100, 0, 0}, {-1, 0, 0, 0}};
+    testsupport::WriteFile(game.Game() + "CELS.QAG",
+                           testsupport::WriteQag(0, 0, 1, 0, items,
+                                                 {{TgsScreenArchive::Solid(4, 3, 0xFF101010u), -1, 0},
+                                                  {TgsScreenArchive::Solid(4, 3, 0xFF202020u), -1, 0}})
+                               .bytes);
+}
+
+// 514 on the frame's screen: CELS.QAG's range played once after a start delay of `delay`, waited
+// for.
+void CelAnimationWithDelay(testsupport::TobWriter& tob, std::uint32_t delay) {
+    tob.Inline(TaskWaitBlock("cmd cmd:510, qagArgs, qag\n"
+                             "copy var:0, celArgs\n"
+                             "copy qag, celArgs+4\n"
+                             "cmd cmd:514, celArgs, task\n",
+                             "qag: .word 0\n"
+                             "qagArgs: .word qagName, 0\n"
+                             // Range 0 once; the options: priority 0, at (0, 0), catch-up, finish
+                             // when held, the delay.
+                             "celArgs: .word 0, 0, 0, 1, 0, 0, 0, 1, 1, " + std::to_string(delay) + "\n"
+                             "qagName: .text \"CELS.QAG\"\n"));
+}
+
+// STRIP.ELG: a strip of four cells of 5 x 4 pixels.
+void StripFiles(GameFolder& game) {
+    testsupport::WriteFile(game.Game() + "STRIP.ELG", testsupport::TgsScreenArchive::Solid(20, 4, 0xFF404040u));
+}
+
+// 532 on a picture of its own with `cells` cells of `cellTime`, then 538 for one cycle after a
+// first pause of `basePause` and a part of `pauseRange`, waited for.
+void StripCycle(testsupport::TobWriter& tob, std::uint32_t cells, std::uint32_t cellTime, std::uint32_t basePause,
+                std::uint32_t pauseRange) {
+    tob.Inline(TaskWaitBlock("cmd cmd:231, imageArgs, image\n"
+                             "copy image, cellArgs+16\n"
+                             "cmd cmd:532, cellArgs, cells\n"
+                             "copy cells, stripArgs\n"
+                             "cmd cmd:538, stripArgs, task\n",
+                             "image: .word 0\n"
+                             "cells: .word 0\n"
+                             "imageArgs: .word 40, 12, 32, 0\n"
+                             // Forward, leaving the last cell, the options group absent.
+                             "cellArgs: .word stripName, " + std::to_string(cells) + ", " + std::to_string(cellTime) +
+                                 ", 0, 0, 2, 3, 0, 1, 0xFFFF, 0, 0\n"
+                                 "stripArgs: .word 0, 1, " + std::to_string(basePause) + ", " +
+                                 std::to_string(pauseRange) + ", 1\n"
+                                 "stripName: .text \"STRIP.ELG\"\n"));
+}
+
 // A length read unsigned waited for weeks: each is refused where the script gives it, so the
 // wait on it ends at once (or waits for nothing).
 TEST(ProgramWaitsEnd, ALengthTheSpanRefusesHoldsNoWait) {
@@ -601,6 +674,32 @@ TEST(ProgramWaitsEnd, ALengthTheSpanRefusesHoldsNoWait) {
          [](testsupport::TobWriter& tob) { BlurWithDelay(tob, kLowestWord); }, nullptr, false, false},
         {"[52] with a start delay of 2147483647, waited for", "",
          [](testsupport::TobWriter& tob) { BlurWithDelay(tob, 0x7FFFFFFF); }, nullptr, false, false},
+        {"[117 1, 0x7FFFFFFF, 0]", "", [](testsupport::TobWriter& tob) { Op117(tob, 1, 0x7FFFFFFF); }, nullptr,
+         false, false},
+        {"[118 1], [117 0, 0x7FFFFFFF, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             tob.Instruction(118, TobCondition::Always(), {TobOperand::Number(1)});
+             Op117(tob, 0, 0x7FFFFFFF);
+         },
+         nullptr, false, false},
+        {"a block's 514 with a start delay of 100, waited for (the control)", "",
+         [](testsupport::TobWriter& tob) { CelAnimationWithDelay(tob, 100); }, CelAnimationFiles, false, false},
+        {"a block's 514 with a start delay of 2147483647, waited for", "",
+         [](testsupport::TobWriter& tob) { CelAnimationWithDelay(tob, 0x7FFFFFFF); }, CelAnimationFiles, false,
+         false},
+        {"a block's 532 of four cells of 100 and 538 with a pause of 100 and a range of 50, waited for (the control)",
+         "", [](testsupport::TobWriter& tob) { StripCycle(tob, 4, 100, 100, 50); }, StripFiles, false, false},
+        {"a block's 538 with a base pause of 0xFFFFFFFF, waited for", "",
+         [](testsupport::TobWriter& tob) { StripCycle(tob, 4, 100, 0xFFFFFFFFu, 0); }, StripFiles, false, false},
+        {"a block's 538 with a pause range of 0xFFFFFFFF, waited for", "",
+         [](testsupport::TobWriter& tob) { StripCycle(tob, 4, 100, 0, 0xFFFFFFFFu); }, StripFiles, false, false},
+        {"a block's 532 with a cell time of 2147483647 and its 538, waited for", "",
+         [](testsupport::TobWriter& tob) { StripCycle(tob, 1, 0x7FFFFFFF, 0, 0); }, StripFiles, false, false},
+        {"a block's 532 with four cells of 0x40000000 and its 538, waited for", "",
+         [](testsupport::TobWriter& tob) { StripCycle(tob, 4, 0x40000000, 0, 0); }, StripFiles, false, false},
+        {"a block's 532 with four cells of 6 hours and 1 ms (a cycle past a day) and its 538, waited for", "",
+         [](testsupport::TobWriter& tob) { StripCycle(tob, 4, 6 * 60 * 60 * 1000 + 1, 0, 0); }, StripFiles, false,
+         false},
     };
     PlayWaitRows(rows, "Refused");
 }

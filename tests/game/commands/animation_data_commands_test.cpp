@@ -190,7 +190,8 @@ TEST_F(AnimationDataCommands, StartTakesItsOptionsAndDeletesWhatFails) {
         std::uint32_t delay;
     } refused[] = {{"an image, no screen", image, a, 0, 0}, {"no QAG", screen, 0, 0, 0}, {"a forged QAG", screen, screen, 0, 0},
                    {"no such range", screen, a, 2, 0}, {"a negative range", screen, a, U(-1), 0},
-                   {"a negative start delay", screen, a, 1, U(-1)}};
+                   {"a negative start delay", screen, a, 1, U(-1)},
+                   {"a start delay past a day", screen, a, 1, 0x7FFFFFFFu}};
     for (const auto& r : refused) {
         const std::uint32_t options = r.delay != 0 ? 7 : 0xFFFF;
         EXPECT_EQ(0, Call(514, {r.screen, r.qag, r.range, 0, options, 0, 0, 0, 0, r.delay})) << r.name;
@@ -453,8 +454,8 @@ TEST_F(AnimationDataCommands, StripsDrawFromTheScriptGeneratorAndReleasesEndThem
     auto* const a = LiveRandomStripAnimationTasks().Find(first);
     auto* const b = LiveRandomStripAnimationTasks().Find(second);
     EXPECT_EQ(&ScriptRandom(), a->Generator());
-    EXPECT_EQ(static_cast<std::uint32_t>(50 + model.Next() % 1000), a->CurrentPause());
-    EXPECT_EQ(static_cast<std::uint32_t>(50 + model.Next() % 1000), b->CurrentPause());
+    EXPECT_EQ(static_cast<std::uint32_t>(50 + model.Next() % 1000), a->CurrentPause().Ms());
+    EXPECT_EQ(static_cast<std::uint32_t>(50 + model.Next() % 1000), b->CurrentPause().Ms());
     EXPECT_EQ(2, a->CyclesLeft()) << "the cycles count by their low byte";
     EXPECT_TRUE(CommandTasks().Uses(first, cells));
 

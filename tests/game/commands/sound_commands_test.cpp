@@ -175,6 +175,33 @@ TEST_F(SoundCommands, BufferMadeByScriptPlaysAndReportsItsCursors) {
     EXPECT_TRUE(Fake(buffer)->IsPlaying());
 }
 
+// The fade's volume was (now - start) x 256 in 32 bits, which wraps past 4.66 hours: a fade-in of
+// 5 hours never reached its volume, and every later 613 on the buffer answered 2 (already fading).
+TEST_F(SoundCommands, AFadeInOfFiveHoursEndsAtItsLengthWithItsVolume) {
+    constexpr std::uint32_t kFiveHours = 5u * 60u * 60u * 1000u;
+    CallProgram program;
+    const auto r = Calls({{603, {program.Text("SE.TSN"), "0"}}, {613, {"@var:0", Num(kFiveHours), "1"}}}, program);
+    ASSERT_NE(0, r[0]);
+    ASSERT_EQ(0, r[1]);
+    SoundBuffer* const buffer = BufferOf(r[0]);
+    ASSERT_NE(nullptr, buffer);
+    // A step every minute: the volume only rises, and stays under 256 until the end.
+    std::int32_t last = 0;
+    for (std::uint32_t t = 0; t < kFiveHours; t += 60000) {
+        RunAt(t);
+        ASSERT_EQ(kFadingIn, buffer->FadeState()) << t;
+        ASSERT_GE(buffer->GetVolume(), last) << t;
+        ASSERT_LT(buffer->GetVolume(), 256) << t;
+        last = buffer->GetVolume();
+    }
+    EXPECT_GT(last, 250) << "close to the end";
+    RunAt(kFiveHours);
+    EXPECT_EQ(kFadeNone, buffer->FadeState());
+    EXPECT_EQ(256, buffer->GetVolume());
+    EXPECT_EQ(0, m_scheduler.TaskCount());
+    EXPECT_EQ(0, One(613, {Num(r[0]), "100", "1"})) << "the next fade is taken";
+}
+
 // Words that name no live buffer get each command's null column, and nothing is touched.
 TEST_F(SoundCommands, WordsOfNoLiveBufferGetTheNullColumn) {
     SoundBuffer* made = nullptr;

@@ -348,6 +348,9 @@ TEST_F(AnimationDataTest, CellImageSetupAndStrips) {
         {&strip100, 4, 50, 0, 25}, {&strip102, 4, 50, 0, 25}, {&strip100, 100, 50, 0, 1},
         {&strip100, 0, 50, 1, 0},  {&strip100, -2, 50, 1, 0}, {&strip100, 101, 50, 1, 0},
         {&strip100, 4, 0, 1, 0},   {nullptr, 4, 50, 1, 0},
+        // A cell time the span refuses would hold a cell for weeks.
+        {&strip100, 4, -1, 1, 0},  {&strip100, 4, 0x7FFFFFFF, 1, 0}, {&strip100, 4, 24 * 60 * 60 * 1000 + 1, 1, 0},
+        {&strip100, 4, 24 * 60 * 60 * 1000, 0, 25},
     };
     for (const Case& c : cases) {
         CellImage cells;

@@ -72,7 +72,7 @@ protected:
 
     std::int32_t Start(std::int32_t range, std::int32_t loops, bool catchUp = true,
                        bool finishWhenHeld = true, bool releaseData = false,
-                       std::uint32_t startDelay = 0, std::int32_t x = 0, std::int32_t y = 0) {
+                       TimeSpan startDelay = TimeSpan::Zero(), std::int32_t x = 0, std::int32_t y = 0) {
         auto* task = new CelAnimationTask;
         const std::int32_t code = task->Start(&m_scheduler, &m_canvas, &m_animation, range, loops,
                                               3, x, y, catchUp, finishWhenHeld, releaseData,
@@ -167,7 +167,7 @@ TEST_F(CelAnimationTest, ALateStepCatchesUpOnlyWithCatchUp) {
         m_clock.SetMs(kStart);
         Load(1, {{0, 100, 0, 0}, {1, 150, 1, 1}, {2, 100, 2, 2}, {3, 200, 3, 3}, {0, 100, 4, 4},
                  {1, 100, 5, 5}, kEnd});
-        ASSERT_EQ(0, Start(0, -1, c.catchUp, true, false, 0, 10, 20));
+        ASSERT_EQ(0, Start(0, -1, c.catchUp, true, false, TimeSpan::Zero(), 10, 20));
         StepAt(0);
         StepAt(500);
         EXPECT_EQ(c.at500, m_task->CurrentEntry());
@@ -219,7 +219,7 @@ TEST_F(CelAnimationTest, AMissingNextRangeEndsTheTaskAndReleasesTheData) {
 
 TEST_F(CelAnimationTest, AStartDelayHidesTheSpriteUntilItHasPassed) {
     LoadTwoRanges();
-    ASSERT_EQ(0, Start(0, -1, true, true, false, 250));
+    ASSERT_EQ(0, Start(0, -1, true, true, false, TimeSpan::Of<250>()));
     EXPECT_FALSE(m_task->GetSprite().IsVisible());
     StepAt(0);
     StepAt(240);
@@ -248,9 +248,9 @@ TEST_F(CelAnimationTest, APausedCelShowsTheSameEntryWhenResumed) {
 TEST_F(CelAnimationTest, StartRefusals) {
     Load(3, {{0, 100, 0, 0}, kEnd, {1, 100, 0, 0}, kEnd, kEnd});
     CelAnimationTask task;
-    EXPECT_EQ(1, task.Start(nullptr, &m_canvas, &m_animation, 0, 1, 0, 0, 0, true, true, false, 0));
-    EXPECT_EQ(1, task.Start(&m_scheduler, nullptr, &m_animation, 0, 1, 0, 0, 0, true, true, false, 0));
-    EXPECT_EQ(1, task.Start(&m_scheduler, &m_canvas, nullptr, 0, 1, 0, 0, 0, true, true, false, 0));
+    EXPECT_EQ(1, task.Start(nullptr, &m_canvas, &m_animation, 0, 1, 0, 0, 0, true, true, false, TimeSpan::Zero()));
+    EXPECT_EQ(1, task.Start(&m_scheduler, nullptr, &m_animation, 0, 1, 0, 0, 0, true, true, false, TimeSpan::Zero()));
+    EXPECT_EQ(1, task.Start(&m_scheduler, &m_canvas, nullptr, 0, 1, 0, 0, 0, true, true, false, TimeSpan::Zero()));
     EXPECT_EQ(2, Start(-1, 1));
     EXPECT_EQ(2, Start(3, 1));
     EXPECT_EQ(3, Start(2, 1)) << "a range that starts with its end mark";
@@ -258,7 +258,7 @@ TEST_F(CelAnimationTest, StartRefusals) {
     EXPECT_EQ(0, m_canvas.Sprites().Count());
     ASSERT_EQ(0, Start(1, 1));
     EXPECT_EQ(4, m_task->Start(&m_scheduler, &m_canvas, &m_animation, 0, 1, 0, 0, 0, true, true,
-                               false, 0));
+                               false, TimeSpan::Zero()));
 }
 
 TEST_F(CelAnimationTest, AnEntryNamingAMissingImageKeepsThePictureShown) {

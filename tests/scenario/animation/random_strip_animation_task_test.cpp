@@ -31,8 +31,10 @@ protected:
                                         SubtractiveRandom* generator = nullptr,
                                         Sprite* sprite = nullptr) {
         auto* task = new RandomStripAnimationTask(m_clock);
-        const std::int32_t code = task->Start(&m_scheduler, &m_cells, sprite, cycles, basePause,
-                                              pauseRange, startWithPause, generator);
+        const std::int32_t code = task->Start(&m_scheduler, &m_cells, sprite, cycles,
+                                              *TimeSpan::FromWord(static_cast<std::int32_t>(basePause)),
+                                              *TimeSpan::FromWord(static_cast<std::int32_t>(pauseRange)),
+                                              startWithPause, generator);
         EXPECT_EQ(0, code);
         if (code != 0) {
             delete task;
@@ -46,7 +48,7 @@ TEST_F(RandomStripTest, ForwardAndBackRunsOneCycleOverEveryCellAndBack) {
     MakeCells(4, 100, 1, 1, 0);
     RandomStripAnimationTask* task = StartTask(0);
     ASSERT_NE(nullptr, task);
-    EXPECT_EQ(700u, task->CycleLength());
+    EXPECT_EQ(700u, task->CycleLength().Ms());
     // The next cycle starts on the cell the last one ended with.
     const std::vector<Change> expected = {{0, 0},   {100, 1}, {200, 2}, {300, 3},
                                           {400, 2}, {500, 1}, {600, 0}, {800, 1}};
@@ -94,7 +96,7 @@ TEST_F(RandomStripTest, RandomCellsNeverRepeatAndAnOwnGeneratorIsSeededFromTheCl
             RandomStripAnimationTask* task = StartTask(0, 0, 0, false, generator);
             std::vector<std::int32_t> cells;
             if (!task) return cells;
-            EXPECT_EQ(0u, task->CycleLength());
+            EXPECT_EQ(0u, task->CycleLength().Ms());
             m_scheduler.RunDue(kStart);
             for (int i = 0; i < 100; ++i) {
                 m_clock.AdvanceMs(100);
@@ -133,7 +135,7 @@ TEST_F(RandomStripTest, PausesOfBasePlusRandomLengthComeBeforeEachCycle) {
     ASSERT_NE(nullptr, task);
     const std::uint32_t first = 50 + twin.Next() % 30;
     const std::uint32_t second = 50 + twin.Next() % 30;
-    EXPECT_EQ(first, task->CurrentPause());
+    EXPECT_EQ(first, task->CurrentPause().Ms());
     const std::vector<Change> expected = {{first, 0},
                                           {first + 100, 1},
                                           {first + 200 + second, 0},
@@ -254,13 +256,55 @@ TEST_F(RandomStripTest, StartRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RandomStripAnimationTask task(m_clock);
-        EXPECT_EQ(c.code, task.Start(c.scheduler, c.cells, c.sprite, 0, 0, 0, false, nullptr));
+        EXPECT_EQ(c.code, task.Start(c.scheduler, c.cells, c.sprite, 0, TimeSpan::Zero(), TimeSpan::Zero(), false,
+                                     nullptr));
     }
     EXPECT_EQ(0, m_scheduler.TaskCount());
     RandomStripAnimationTask* task = StartTask(0);
     ASSERT_NE(nullptr, task);
-    EXPECT_EQ(2, task->Start(&m_scheduler, &m_cells, nullptr, 0, 0, 0, false, nullptr))
+    EXPECT_EQ(2, task->Start(&m_scheduler, &m_cells, nullptr, 0, TimeSpan::Zero(), TimeSpan::Zero(), false, nullptr))
         << "the scheduler refuses a task it already has";
+}
+
+// A cycle is the cell time times the cells it shows, and a pause is its base and a part of its
+// range: past a day either would hold the strip for weeks (in 32 bits four cells of 2^30 ms made
+// a cycle of 0, random cells without end), so the task refuses to start.
+TEST_F(RandomStripTest, ACycleOrAPausePastADayIsRefused) {
+    constexpr std::int32_t kHour = 60 * 60 * 1000;
+    MakeCells(4, 100, 0, 1, 0);
+    struct Case {
+        const char* name;
+        std::int32_t cellTime;
+        std::uint8_t playMode;
+        std::int32_t basePause, pauseRange;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"four cells of six hours: a day", 6 * kHour, 0, 0, 0, 0},
+        {"four cells of six hours and a millisecond", 6 * kHour + 1, 0, 0, 0, 1},
+        {"forward and back over seven cells of three hours", 3 * kHour, 1, 0, 0, 0},
+        {"forward and back over seven cells of four hours", 4 * kHour, 1, 0, 0, 1},
+        {"random cells of a day", 24 * kHour, 2, 0, 0, 0},
+        {"a pause of half a day and a range of half a day", 100, 0, 12 * kHour, 12 * kHour, 0},
+        {"a pause of a day and a range of 1 ms", 100, 0, 24 * kHour, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellImage cells;
+        ASSERT_EQ(0, cells.Attach(&m_strip, 4, c.cellTime, nullptr, &m_target, 0, 0, c.playMode, 1, 0));
+        auto* task = new RandomStripAnimationTask(m_clock);
+        const std::int32_t code =
+            task->Start(&m_scheduler, &cells, nullptr, 1, *TimeSpan::FromWord(c.basePause),
+                        *TimeSpan::FromWord(c.pauseRange), true, nullptr);
+        EXPECT_EQ(c.code, code);
+        if (code == 0) {
+            // The scheduler's now: it goes before the cell image it draws from.
+            m_scheduler.Clear();
+        } else {
+            EXPECT_EQ(0, m_scheduler.TaskCount());
+            delete task;
+        }
+    }
 }
 
 }  // namespace

@@ -205,19 +205,19 @@ TEST_F(HistoryPage, HeightsBeyondTheIntRangeAreClamped) {
 }
 
 // The opacity each turn shows: t * 255 / ms for t = 0, 16, 32, ... (mirrored for a fade-out);
-// a duration of 0 or less sets the last opacity and runs one frame.
+// a duration of 0 sets the last opacity and runs one frame.
 TEST_F(HistoryPage, FadeHistoryPartsStepsTheOpacityOnTheClock) {
     struct Case {
         const char* name;
         bool fadeIn;
-        std::int32_t ms;
+        TimeSpan ms;
         std::vector<std::uint8_t> shown;
     };
     const Case cases[] = {
-        {"in over 40", true, 40, {0, 102, 204, 255}},
-        {"out over 40", false, 40, {255, 153, 51, 0}},
-        {"in over 0", true, 0, {255}},
-        {"out over a negative time", false, -5, {0}},
+        {"in over 40", true, TimeSpan::Of<40>(), {0, 102, 204, 255}},
+        {"out over 40", false, TimeSpan::Of<40>(), {255, 153, 51, 0}},
+        {"in over 0", true, TimeSpan::Zero(), {255}},
+        {"out over 0", false, TimeSpan::Zero(), {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,8 +240,8 @@ TEST_F(HistoryPage, FadeHistoryPartsStepsTheOpacityOnTheClock) {
     Drawable* const parts[1] = {&picture};
     turnHost.framesBeforeQuit = 0;
     Script({});
-    EXPECT_EQ(1, frame->FadeHistoryParts(true, 200, parts, 1, nullptr)) << "quit";
-    EXPECT_EQ(1, frame->FadeHistoryParts(true, 0, parts, 1, nullptr)) << "quit on the one frame";
+    EXPECT_EQ(1, frame->FadeHistoryParts(true, TimeSpan::Of<200>(), parts, 1, nullptr)) << "quit";
+    EXPECT_EQ(1, frame->FadeHistoryParts(true, TimeSpan::Zero(), parts, 1, nullptr)) << "quit on the one frame";
 }
 
 }  // namespace

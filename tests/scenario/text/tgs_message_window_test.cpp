@@ -62,6 +62,29 @@ TEST_F(TgsMessageWindowTest, RevealLastsMsPerCharTimesCharactersWhateverTheLines
     }
 }
 
+// The reveal's length is the characters times the time of one, a count times a span: one past a
+// day, or a time of one character the span refuses, shows the text whole at once.
+TEST_F(TgsMessageWindowTest, ARevealPastADayShowsTheTextAtOnce) {
+    MakeMessage(600, 120);
+    ASSERT_EQ(0, message.SetFadeWidth(48));
+    const struct {
+        const char* name;
+        std::int32_t msPerChar;
+        std::uint8_t state;
+    } cases[] = {{"30 characters of 48 minutes: a day", 48 * 60 * 1000, TgsMessageWindow::kPrepared},
+                 {"30 characters of 48 minutes and 1 ms", 48 * 60 * 1000 + 1, TgsMessageWindow::kIdle},
+                 {"a negative time", -1, TgsMessageWindow::kIdle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        message.msPerChar = c.msPerChar;
+        SetMessage(Lines({30}));
+        ASSERT_EQ(0, message.Show(true));
+        EXPECT_EQ(c.state, message.GetRevealState());
+        message.FinishReveal();
+        EXPECT_EQ(TgsMessageWindow::kIdle, message.GetRevealState());
+    }
+}
+
 TEST_F(TgsMessageWindowTest, FinishRevealShowsTheWholeTextAsTheTimedRevealDoes) {
     MakeMessage(600, 120);
     ASSERT_EQ(0, message.SetFadeWidth(48));

@@ -527,7 +527,7 @@ TEST_F(TgsWindowFade, FadingInShowsFirstAndRisesWithTheBarByTheRules) {
         windowOpacity.clear();
         buttonOpacity.clear();
         RecordTurns(150);
-        EXPECT_EQ(0, frame.FadeWindows(true, 300, false));
+        EXPECT_EQ(0, frame.FadeWindows(true, TimeSpan::Of<300>(), false));
         EXPECT_EQ((std::vector<int>{0, 127, 255}), windowOpacity);
         EXPECT_EQ(c.buttons, buttonOpacity);
         for (WindowDouble& w : windows) EXPECT_TRUE(w.visible);
@@ -547,7 +547,7 @@ TEST_F(TgsWindowFade, SelfSizingWindowsWithoutTextAreLeftAlone) {
         third.push_back(windows[2].opacity);
         host.clock.AdvanceMs(134);
     };
-    EXPECT_EQ(0, frame.FadeWindows(false, 300, false));
+    EXPECT_EQ(0, frame.FadeWindows(false, TimeSpan::Of<300>(), false));
     EXPECT_EQ((std::vector<int>{77, 77, 77}), second);
     EXPECT_EQ(77, windows[1].opacity);
     EXPECT_EQ((std::vector<int>{255, 128, 0}), third);
@@ -586,7 +586,7 @@ TEST_F(TgsWindowFade, ACutEndsTheFadeAtTheNextTurnOnlyWhenCuttable) {
         host.frames = 0;
         windowOpacity.clear();
         RecordTurns(16);
-        EXPECT_EQ(0, frame.FadeWindows(false, 1000, cuttable));
+        EXPECT_EQ(0, frame.FadeWindows(false, TimeSpan::Of<1000>(), cuttable));
         if (cuttable) {
             EXPECT_EQ((std::vector<int>{255, 0}), windowOpacity);
         } else {
@@ -596,15 +596,29 @@ TEST_F(TgsWindowFade, ACutEndsTheFadeAtTheNextTurnOnlyWhenCuttable) {
     }
 }
 
-TEST_F(TgsWindowFade, LongFadesComputeTheOpacityWithoutOverflow) {
+TEST_F(TgsWindowFade, TheLongestFadeComputesTheOpacityWithoutOverflow) {
     host.framesBeforeQuit = 1;
     host.onTurn = [this](int turn) {
         windowOpacity.push_back(windows[0].opacity);
         if (turn == 0) host.clock.AdvanceMs(20000000 - 16);
     };
-    EXPECT_EQ(-1, RunOp(117, {Given(1), Given(INT_MAX), Given(0)}));
-    // t = 20,000,000 ms: t x 255 does not fit 32 bits, the quotient is 2.
-    EXPECT_EQ((std::vector<int>{0, 2}), windowOpacity);
+    EXPECT_EQ(-1, RunOp(117, {Given(1), Given(24 * 60 * 60 * 1000), Given(0)}));
+    // t = 20,000,000 ms of a day: t x 255 does not fit 32 bits, the quotient is 59.
+    EXPECT_EQ((std::vector<int>{0, 59}), windowOpacity);
+}
+
+// A length past a day, or a negative one, would fade for weeks: the fade ends at its first turn.
+TEST_F(TgsWindowFade, ALengthTheSpanRefusesFadesInOneTurn) {
+    for (std::int32_t word : {INT_MAX, 24 * 60 * 60 * 1000 + 1, -1, INT_MIN}) {
+        SCOPED_TRACE(word);
+        for (WindowDouble& w : windows) w.visible = false;
+        windowOpacity.clear();
+        RecordTurns(16);
+        host.frames = 0;
+        EXPECT_EQ(0, RunOp(117, {Given(1), Given(word), Given(0)}));
+        EXPECT_EQ((std::vector<int>{255}), windowOpacity);
+        EXPECT_TRUE(windows[0].visible);
+    }
 }
 
 // ---- the real windows ----
@@ -709,7 +723,7 @@ TEST_F(TgsRealWindows, PlacedShownFadedAndCleared) {
         second.push_back(RealWindow(1)->GetAlpha());
         turnHost.clock.AdvanceMs(134);
     };
-    EXPECT_EQ(0, frame->FadeWindows(false, 300, false));
+    EXPECT_EQ(0, frame->FadeWindows(false, TimeSpan::Of<300>(), false));
     EXPECT_EQ((std::vector<int>{255, 128, 0}), first);
     EXPECT_EQ((std::vector<int>{77, 77, 77}), second);
     EXPECT_FALSE(RealWindow(0)->IsVisible());

@@ -775,7 +775,7 @@ TEST_F(TgsOpcodeTableTest, LaterPartsAnswerNothingDone) {
     frame.SetWindowsVisible(true, true);
     EXPECT_TRUE(frame.BarShown());
     EXPECT_EQ(1, frame.Placement(3).shown);
-    EXPECT_EQ(0, frame.FadeWindows(false, 300, true));
+    EXPECT_EQ(0, frame.FadeWindows(false, TimeSpan::Of<300>(), true));
     EXPECT_FALSE(frame.BarShown());
     EXPECT_EQ(0, frame.Placement(0).shown);
     frame.SetWindowsVisible(true, false);
