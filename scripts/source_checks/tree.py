@@ -16,6 +16,7 @@ import os
 import re
 import shlex
 import subprocess
+import time
 from multiprocessing import Pool
 
 # Kept facts are read again only by the reader that made them.
@@ -212,6 +213,17 @@ def _hash_files(root, paths):
     return h.hexdigest()
 
 
+def _changed_since(root, paths, began):
+    """Whether a file at paths (relative to the root) was written at or after `began` (ns)."""
+    for p in paths:
+        try:
+            if os.stat(os.path.join(root, p)).st_mtime_ns >= began:
+                return True
+        except OSError:
+            return True
+    return False
+
+
 _root = None
 
 
@@ -242,11 +254,14 @@ def _parse_one(job):
                 return kept['facts']
         except (OSError, ValueError, KeyError):
             pass
+    began = time.time_ns()
     facts, inputs = reader.read(_root, source, args)
+    inputs = [os.path.relpath(i, _root) for i in inputs]
     # A source that did not parse is read again next time: what failed may have been the
-    # precompiled header or the machine, not the source.
-    if path and not facts.get('errors'):
-        inputs = [os.path.relpath(i, _root) for i in inputs]
+    # precompiled header or the machine, not the source. Nor are facts kept when one of the files
+    # read changed while it was parsed (a checkout, a merge): their hash, taken after the parse,
+    # would be the new text's, and the next run would take the old text's facts for it.
+    if path and not facts.get('errors') and not _changed_since(_root, inputs, began):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         tmp = path + '.%d' % os.getpid()
         json.dump({'inputs': inputs, 'hash': _hash_files(_root, inputs), 'facts': facts}, open(tmp, 'w'))
