@@ -6,6 +6,7 @@
 
 #include "effects/interfaces/effect_word_resolver.h"
 #include "framework/files/preload_thread.h"
+#include "framework/runtime/time_point.h"
 #include "graphics/data/qad_animation.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -19,6 +20,16 @@ constexpr std::int32_t kLabel = 1;
 constexpr std::int32_t kLoopBack = 2;
 
 bool IsImage(const QadFrame& frame) { return frame.picture >= 0; }
+
+// More than a second behind, a catching-up step advances one frame only.
+constexpr TimeSpan kFarBehind = TimeSpan::Of<1001>();
+
+// How long a record holds the animation: none for a record of no time; the loader refuses a
+// file with a record past the longest span.
+TimeSpan Shown(const QadFrame& record) {
+    if (record.time <= 0) return TimeSpan::Zero();
+    return TimeSpan::FromWord(record.time).value_or(TimeSpan::Zero());
+}
 
 }  // namespace
 
@@ -235,23 +246,20 @@ std::int32_t BgAnimeEffect::NextImageFrame(bool fromCurrent) {
     }
 }
 
-std::int32_t BgAnimeEffect::CatchUpStep(std::uint32_t now, std::uint32_t elapsed) {
+std::int32_t BgAnimeEffect::CatchUpStep(TimePoint now) {
     const std::int32_t count = m_animation->FrameCount();
-    if (elapsed > 1000) {
-        // Far behind: one frame is advanced and the clock restarts one duration back.
-        const auto duration = static_cast<std::uint32_t>(m_animation->Frame(m_frame).time);
-        elapsed = duration;
-        m_frameClock = now - duration;
-    }
+    // Far behind: the present picture is passed and the clock restarts from now, so that one
+    // frame is advanced.
+    bool pass = now.Since(m_frameClock).Reached(kFarBehind);
     std::int32_t zeroTime = 0;
     for (;;) {
         const QadFrame& current = m_animation->Frame(m_frame);
         if (IsImage(current)) {
-            const std::uint32_t duration = current.time > 0 ? static_cast<std::uint32_t>(current.time) : 0;
-            if (duration != 0 && elapsed < duration) return 0;
-            if (duration != 0) {
-                m_frameClock += duration;
-                elapsed -= duration;
+            const TimeSpan duration = Shown(current);
+            if (!duration.IsZero()) {
+                if (!pass && !now.Since(m_frameClock).Reached(duration)) return 0;
+                m_frameClock = pass ? now : m_frameClock.After(duration);
+                pass = false;
                 zeroTime = 0;
             } else if (++zeroTime > ZeroTimeLimit()) {
                 return End(-1);
@@ -277,18 +285,18 @@ std::int32_t BgAnimeEffect::CatchUpStep(std::uint32_t now, std::uint32_t elapsed
 
 std::int32_t XM_METHOD BgAnimeEffect::Step(std::uint32_t now) {
     if (m_state != kPlaying || !m_animation) return 0;
+    const TimePoint at = TimePoint::FromClock(now);
     if (m_resync) {
         m_resync = 0;
-        m_frameClock = now;
+        m_frameClock = at;
         return 0;
     }
-    const std::int32_t duration = m_animation->Frame(m_frame).time;
-    if (duration <= 0) return 0;
-    const std::uint32_t elapsed = now - m_frameClock;
-    if (g_catchUp) return CatchUpStep(now, elapsed);
-    if (elapsed < static_cast<std::uint32_t>(duration)) return 0;
+    const TimeSpan duration = Shown(m_animation->Frame(m_frame));
+    if (duration.IsZero()) return 0;
+    if (g_catchUp) return CatchUpStep(at);
+    if (!at.Since(m_frameClock).Reached(duration)) return 0;
     const std::int32_t result = NextImageFrame(false);
-    m_frameClock = now;
+    m_frameClock = at;
     if (result == kDrawn || result == kListEnded) return 0;
     return End(result);
 }

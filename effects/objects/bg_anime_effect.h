@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "effects/objects/effect_base.h"
+#include "framework/runtime/time_point.h"
 #include "graphics/image/image.h"
 
 class Canvas;
@@ -100,7 +101,7 @@ private:
     // From the frame after the current one (or the current one itself), to the next frame
     // that is drawn: kDrawn, kListEnded (state 0), kNoImage (state 0) or a bad control code.
     std::int32_t NextImageFrame(bool fromCurrent);
-    std::int32_t CatchUpStep(std::uint32_t now, std::uint32_t elapsed);
+    std::int32_t CatchUpStep(TimePoint now);
     // A step result that ends the effect: the canvas lets go of the composite first.
     std::int32_t End(std::int32_t result);
     void Hide();
@@ -123,7 +124,7 @@ private:
     std::uint8_t m_state = kStopped;
     std::uint8_t m_loop = 0;
     std::uint8_t m_resync = 0;
-    std::uint32_t m_frameClock = 0;
+    TimePoint m_frameClock = TimePoint::FromClock(0);
 };
 
 // Sets the catch-up switch that every bg_anime effect shares (word 0 != 0); answers 0.

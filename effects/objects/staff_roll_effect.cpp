@@ -9,7 +9,6 @@
 #include "effects/interfaces/effect_word_resolver.h"
 #include "framework/files/file_stream.h"
 #include "framework/interfaces/task_scheduling.h"
-#include "framework/runtime/time_span.h"
 #include "framework/util/arg_tokenizer.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -378,7 +377,7 @@ std::int32_t XM_METHOD StaffRollEffect::Setup(TaskScheduler* scheduler, ScreenBu
     if (code == 0 && !m_bgmName.empty() && !g_staffMusic) code = 4;
     if (code == 0) {
         m_started = false;
-        m_startTime = 0;
+        m_startTime = TimePoint::FromClock(0);
         m_state = 1;
         try {
             if (scheduler->Add(this) != TaskScheduler::kAdded) code = 5;
@@ -463,6 +462,7 @@ void StaffRollEffect::UpdateGroups(std::int64_t position, std::uint64_t time) {
 
 std::int32_t XM_METHOD StaffRollEffect::Step(std::uint32_t now) {
     if (m_state == 2) return 0;
+    const TimePoint at = TimePoint::FromClock(now);
     if (!m_started) {
         if (!m_bgmName.empty() && g_staffMusic) {
             g_staffMusic->Start(m_bgmName.c_str());
@@ -478,24 +478,25 @@ std::int32_t XM_METHOD StaffRollEffect::Step(std::uint32_t now) {
             group->span = static_cast<std::int32_t>(std::min<double>(
                 group->span + std::floor(group->fadeOut * m_speed), INT32_MAX));
         m_phase = 0;
-        m_startTime = m_lastTime = now;
+        m_startTime = m_lastTime = at;
         m_gained = 0;
         m_fadeStarted = false;
         m_speedFactor = 1;
         m_started = true;
     }
-    // The end of the roll bounds the clock; the time gained by a faster clock is counted in 64
-    // bits and capped there, so it never wraps.
+    // The roll keeps a clock of its own, in milliseconds of 64 bits: the time since its start
+    // and what a faster clock gained, bounded by the roll's end (its lengths were each bounded
+    // to a day where they were read), so it never wraps.
     const std::uint64_t end =
         static_cast<std::uint64_t>(m_duration) + m_hold + m_fade;
     const std::uint64_t elapsed =
-        std::min<std::uint64_t>(static_cast<std::uint32_t>(now - m_startTime) + m_gained, end);
+        std::min<std::uint64_t>(at.Since(m_startTime).Ms() + m_gained, end);
     if (m_speedFactor > 1) {
-        m_gained += static_cast<std::uint64_t>(static_cast<std::uint32_t>(now - m_lastTime)) *
+        m_gained += static_cast<std::uint64_t>(at.Since(m_lastTime).Ms()) *
                     static_cast<std::uint64_t>(m_speedFactor - 1);
         m_gained = std::min(m_gained, end);
     }
-    m_lastTime = now;
+    m_lastTime = at;
 
     if (m_phase == 0) {
         const std::uint64_t e = std::min<std::uint64_t>(elapsed, m_duration);

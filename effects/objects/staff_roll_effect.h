@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "effects/objects/effect_base.h"
-#include "framework/runtime/time_span.h"
+#include "framework/runtime/time_point.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
 
@@ -136,8 +136,8 @@ private:
     std::uint8_t m_finishWhenDone = 1;
     std::uint8_t m_state = 0;
     bool m_started = false;
-    std::uint32_t m_startTime = 0;
-    std::uint32_t m_lastTime = 0;
+    TimePoint m_startTime = TimePoint::FromClock(0);
+    TimePoint m_lastTime = TimePoint::FromClock(0);
     // Time the faster clock has gained, in 64 bits and capped at the roll's end, so that a
     // large factor never wraps the clock back.
     std::uint64_t m_gained = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/runtime/time_span.h"
 #include "framework/util/lookup_report.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/canvas.h"  // completes the screen core's members
@@ -34,10 +33,9 @@ void XM_METHOD SurfaceEffect::OnCreated() {
     m_busyState = 2;
 }
 
-std::int32_t SurfaceEffect::Due(std::uint32_t elapsed, std::int32_t extent) const {
+std::int32_t SurfaceEffect::Due(Elapsed elapsed, std::int32_t extent) const {
     if (extent <= 0) return 0;
-    return static_cast<std::int32_t>(static_cast<std::uint64_t>(elapsed) *
-                                     static_cast<std::uint64_t>(extent) / m_duration);
+    return static_cast<std::int32_t>(elapsed.Fraction(m_duration, extent));
 }
 
 void SurfaceEffect::Piece(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -75,8 +73,8 @@ std::int32_t XM_METHOD SurfaceEffect::Step(std::uint32_t now) {
     // Once the end state is drawn nothing more is: a later step (or a second Finish, whose
     // "now" is measured from the cleared start) only reports the end.
     if (m_ended) return 1;
-    const std::uint32_t elapsed = now - m_start;
-    const bool atEnd = elapsed >= m_duration;
+    const Elapsed elapsed = TimePoint::FromClock(now).Since(m_start);
+    const bool atEnd = elapsed.Reached(m_duration);
     if (m_kind <= 1) return StepFade(elapsed, atEnd);
     std::int32_t result = 0;
     if (m_kind <= 13) {
@@ -87,7 +85,7 @@ std::int32_t XM_METHOD SurfaceEffect::Step(std::uint32_t now) {
         result = StepStrips(elapsed, atEnd);
     }
     if (atEnd) {
-        m_start = 0;
+        m_start = TimePoint::FromClock(0);
         m_ended = true;
     }
     return result;
@@ -96,7 +94,7 @@ std::int32_t XM_METHOD SurfaceEffect::Step(std::uint32_t now) {
 // Kinds 0 and 1. The level is kept in done's low byte; the end applies the full 255, which
 // leaves the rectangle black or white, and is repeated at every later step (it changes
 // nothing then) until the scheduler drops the effect.
-std::int32_t SurfaceEffect::StepFade(std::uint32_t elapsed, bool atEnd) {
+std::int32_t SurfaceEffect::StepFade(Elapsed elapsed, bool atEnd) {
     const RECT& rect = m_destRect;
     if (atEnd) {
         if (m_kind == 0) {
@@ -118,7 +116,7 @@ std::int32_t SurfaceEffect::StepFade(std::uint32_t elapsed, bool atEnd) {
     return 0;
 }
 
-std::int32_t SurfaceEffect::StepBands(std::uint32_t elapsed, bool atEnd) {
+std::int32_t SurfaceEffect::StepBands(Elapsed elapsed, bool atEnd) {
     const RECT& rc = IsSourceKind(m_kind) ? m_srcRect : m_destRect;
     const std::int32_t l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
     const std::int32_t w = r - l, h = b - t;
@@ -214,7 +212,7 @@ std::int32_t SurfaceEffect::StepBands(std::uint32_t elapsed, bool atEnd) {
 
 // Kinds 14-17. Each period of 16 lines opens by k lines; every piece is cut at the rectangle's
 // edges, so a short last (14, 16) or first (15, 17) period shows only its own lines, once.
-std::int32_t SurfaceEffect::StepBlinds(std::uint32_t elapsed, bool atEnd) {
+std::int32_t SurfaceEffect::StepBlinds(Elapsed elapsed, bool atEnd) {
     const std::int32_t k = atEnd ? 16 : Due(elapsed, 16);
     const std::int32_t done = m_done;
     const std::int32_t delta = k - done;
@@ -251,7 +249,7 @@ std::int32_t SurfaceEffect::StepBlinds(std::uint32_t elapsed, bool atEnd) {
 // Kinds 18-21. Strip i shows min(16, max(0, k - i)) lines; a step draws each growing strip's
 // new lines, the strips already started first (increasing i), then those that start now (from
 // the highest index down).
-std::int32_t SurfaceEffect::StepStrips(std::uint32_t elapsed, bool atEnd) {
+std::int32_t SurfaceEffect::StepStrips(Elapsed elapsed, bool atEnd) {
     const bool columns = m_kind <= 19;
     const bool forward = m_kind == 18 || m_kind == 20;
     const std::int32_t lo = columns ? m_srcRect.left : m_srcRect.top;
@@ -298,7 +296,6 @@ SurfaceEffect* SurfaceEffectFactory::Create(std::uint32_t kind, std::uint32_t du
     if (IsSourceKind(kind) && !source) return nullptr;
     auto* effect = new SurfaceEffect;
     effect->m_kind = kind;
-    effect->m_duration = duration == 0 ? 1 : duration;
     effect->m_destination = destination;
     if (!IsSourceKind(kind)) {
         if (a == 0xffff) {
@@ -336,9 +333,12 @@ SurfaceEffect* SurfaceEffectFactory::Create(std::uint32_t kind, std::uint32_t du
                                  y + static_cast<std::int32_t>(g & 0xffff)};
         }
     }
-    effect->m_start = m_clock->Milliseconds();
-    // One step for each of 256 levels; a duration the span refuses is refused with the effect.
-    const std::optional<TimeSpan> span = TimeSpan::FromWord(static_cast<std::int32_t>(effect->m_duration));
+    effect->m_start = TimePoint::FromClock(m_clock->Milliseconds());
+    // A duration the span refuses is refused with the effect; a zero one lasts a millisecond.
+    const std::optional<TimeSpan> span =
+        duration == 0 ? TimeSpan::Of<1>() : TimeSpan::FromWord(static_cast<std::int32_t>(duration));
+    if (span) effect->m_duration = *span;
+    // One step for each of 256 levels.
     const TimeSpan period = span && kind <= 1 ? span->Share(1, 256) : TimeSpan::Zero();
     if (!span || m_scheduler->Add(effect, period, period) != TaskScheduler::kAdded) {
         effect->DeletingDestructor(xm::kDeleteMemory);
@@ -363,7 +363,9 @@ std::uint8_t SurfaceEffectFactory::IsRunning(const void* effect) {
 
 std::int32_t SurfaceEffectFactory::Finish(const void* effect) {
     if (!m_scheduler) return 1;
-    if (SurfaceEffect* held = Held(effect)) held->Step(held->m_start + held->m_duration);
+    if (SurfaceEffect* held = Held(effect)) {
+        held->Step(held->m_start.After(held->m_duration).ClockWord());
+    }
     return 0;
 }
 

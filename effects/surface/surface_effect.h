@@ -13,8 +13,8 @@
 //
 // Every piece is drawn once: the end state of a source kind equals one Blit (or AlphaBlend) of
 // the source rectangle, and a colour kind applies its operation exactly once to each pixel of
-// the rectangle. Durations are unsigned milliseconds and the progress is computed in 64 bits,
-// so long effects neither wrap nor turn negative.
+// the rectangle. A duration is a span of at most a day, met by the clock as a point, and the
+// progress is computed in 64 bits, so long effects neither wrap nor turn negative.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +24,7 @@
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "framework/runtime/clock.h"
+#include "framework/runtime/time_point.h"
 
 class Image;
 
@@ -43,8 +44,8 @@ public:
     virtual void XM_METHOD OnCreated();
 
     std::uint32_t EffectKind() const { return m_kind; }
-    std::uint32_t Duration() const { return m_duration; }
-    std::uint32_t Start() const { return m_start; }
+    TimeSpan Duration() const { return m_duration; }
+    TimePoint Start() const { return m_start; }
     const RECT& DestRect() const { return m_destRect; }
     const RECT& SourceRect() const { return m_srcRect; }
     std::int32_t DestX() const { return m_destX; }
@@ -63,19 +64,19 @@ private:
     // Counts the effect out through the effect-end hook when it had been counted in.
     ~SurfaceEffect();
 
-    std::int32_t StepFade(std::uint32_t elapsed, bool atEnd);
-    std::int32_t StepBands(std::uint32_t elapsed, bool atEnd);
-    std::int32_t StepBlinds(std::uint32_t elapsed, bool atEnd);
-    std::int32_t StepStrips(std::uint32_t elapsed, bool atEnd);
+    std::int32_t StepFade(Elapsed elapsed, bool atEnd);
+    std::int32_t StepBands(Elapsed elapsed, bool atEnd);
+    std::int32_t StepBlinds(Elapsed elapsed, bool atEnd);
+    std::int32_t StepStrips(Elapsed elapsed, bool atEnd);
     // A piece: a source rectangle (source kinds) or destination rectangle (colour kinds);
     // empty pieces draw nothing.
     void Piece(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     // floor(elapsed * extent / duration), in 64 bits.
-    std::int32_t Due(std::uint32_t elapsed, std::int32_t extent) const;
+    std::int32_t Due(Elapsed elapsed, std::int32_t extent) const;
 
     std::uint32_t m_kind = 0;
-    std::uint32_t m_duration = 1;
-    std::uint32_t m_start = 0;
+    TimeSpan m_duration = TimeSpan::Of<1>();
+    TimePoint m_start = TimePoint::FromClock(0);
     Image* m_destination = nullptr;  // held: task-table
     RECT m_destRect = {};
     std::int32_t m_done = 0;

@@ -1,5 +1,6 @@
 #include "graphics/data/qad_animation.h"
 
+#include "framework/runtime/time_span.h"
 #include "graphics/data/animation_file.h"
 
 namespace {
@@ -68,6 +69,9 @@ std::int32_t QadAnimation::Parse(const std::uint8_t* data, std::uint32_t size) {
         in.ReadBytes(&f, sizeof(f));  // fits: the count was bounded above
         const bool inside = f.textOffset < textSize;
         if (f.picture >= 0 && !inside) return 5;
+        // A time past the longest span would hold the animation, and every wait on it, for
+        // weeks; a control record's command is small.
+        if (f.time > static_cast<std::int32_t>(TimeSpan::kLongestMs)) return 5;
         m_frames.push_back(
             QadFrame{f.picture, f.time, f.x, f.y, inside ? &m_text[f.textOffset] : nullptr});
     }

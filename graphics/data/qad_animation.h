@@ -30,10 +30,10 @@ public:
     QadAnimation& operator=(const QadAnimation&) = delete;
 
     // 0 done; 1 cannot open; 2 bad magic; 3 rangeCount 0 (or the header short); 4 the text
-    // block is short; 5 the frames are short (a count larger than the bytes left too), or a
-    // picture frame's text offset lies outside the text block; 6, 7, 8, 9 a picture record's
-    // length (or the picture count), data, p0 or p1 is short; 10 fewer range ends than
-    // rangeCount. On failure the object is released.
+    // block is short; 5 the frames are short (a count larger than the bytes left too), a
+    // picture frame's text offset lies outside the text block, or a frame's time is past a
+    // day; 6, 7, 8, 9 a picture record's length (or the picture count), data, p0 or p1 is
+    // short; 10 fewer range ends than rangeCount. On failure the object is released.
     std::int32_t Load(const char* path);
     std::int32_t LoadFromMemory(const std::uint8_t* data, std::uint32_t size);
     void Release();

@@ -83,7 +83,9 @@ void GamePartGroup::SetCursorVisible(bool visible) {
     mouse->SetCursorVisible(visible, window, kMsgShowCursor);
 }
 
-void GamePartGroup::RestartTooltipTimer() { m_tooltipStart = m_app.AppClock().Milliseconds(); }
+void GamePartGroup::RestartTooltipTimer() {
+    m_tooltipStart = TimePoint::FromClock(m_app.AppClock().Milliseconds());
+}
 
 std::int32_t GamePartGroup::ScreenWidth() {
     if (m_display && m_display->Target()) return m_display->Target()->Width();

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "framework/app/text_receiver.h"
+#include "framework/runtime/time_point.h"
 #include "graphics/image/image.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/ui/slider_listener.h"
@@ -112,7 +113,7 @@ public:
     Sprite& TooltipSprite() { return m_tooltipSprite; }
     std::int32_t TooltipOffsetX() const { return m_tooltipOffsetX; }
     std::int32_t TooltipOffsetY() const { return m_tooltipOffsetY; }
-    std::uint32_t TooltipStart() const { return m_tooltipStart; }
+    TimePoint TooltipStart() const { return m_tooltipStart; }
 
 private:
     class OwnerListener final : public SliderListener {
@@ -152,5 +153,5 @@ private:
     OwnerListener m_partOwner{*this};
     ActionMap* m_actions = nullptr;
     HWND m_cursorWindow = nullptr;
-    std::uint32_t m_tooltipStart = 0;
+    TimePoint m_tooltipStart = TimePoint::FromClock(0);
 };

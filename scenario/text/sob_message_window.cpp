@@ -23,9 +23,9 @@ constexpr std::int32_t kSkippedToPage = 1;
 // Room for the bytes of one drawn character ("@" and six digits at most) and a zero.
 constexpr std::uint32_t kGlyphRoom = 16;
 
-bool Due(std::uint32_t now, std::uint32_t nextTime) {
-    // nextTime 0: at once, whatever the clock says.
-    return nextTime == 0 || static_cast<std::int32_t>(now - nextTime) >= 0;
+bool Due(TimePoint now, const std::optional<TimePoint>& due) {
+    // None: at once, whatever the clock says.
+    return !due || now.HasReached(*due);
 }
 
 }  // namespace
@@ -325,14 +325,15 @@ std::int32_t SobMessageWindow::BeginMessage(bool finishAtOnce, bool allowSkip) {
         }
     }
     stepper.instant = speed.instant;
-    stepper.intervalMs = speed.intervalMs;
+    // A byte of milliseconds, well inside a span.
+    stepper.interval = *TimeSpan::FromWord(speed.intervalMs);
     if (stepper.skipping || ModePartSkips() || (fastForwardCounts && FastForwardHeld())) {
         FinishPage();
         stepper.state = SobTextStepper::kSkipped;
         return 0;
     }
     stepper.state = SobTextStepper::kStarting;
-    stepper.nextTime = 0;
+    stepper.due.reset();
     if (stepper.pausedAtEnd) {
         stepper.pausedAtEnd = 0;
         m_scheduler->Resume(&stepper);
@@ -366,10 +367,11 @@ void SobMessageWindow::StepText(std::uint32_t now) {
         ShowWaitAnimation(false);
         stepper.state = SobTextStepper::kTyping;
     }
-    if (Due(now, stepper.nextTime)) {
+    const TimePoint at = TimePoint::FromClock(now);
+    if (Due(at, stepper.due)) {
         stepper.state = SobTextStepper::kTyping;
         TypeChars(stepper.instant != 0);
-        stepper.nextTime = now + stepper.intervalMs;
+        stepper.due = at.After(stepper.interval);
     }
 }
 

@@ -14,8 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "framework/interfaces/task_scheduling.h"
+#include "framework/runtime/time_point.h"
 #include "scenario/animation/layer_task.h"
 #include "scenario/animation/random_strip_animation_task.h"
 #include "scenario/interfaces/sob_message_player.h"
@@ -50,9 +52,10 @@ public:
     std::uint8_t pausedAtEnd = 0;
     std::uint8_t alreadyRead = 0;
     std::uint8_t skipping = 0;
-    std::uint8_t intervalMs = 0;
     std::uint8_t instant = 0;
-    std::uint32_t nextTime = 0;
+    // The time between two characters, and when the next is due (none: at once).
+    TimeSpan interval = TimeSpan::Zero();
+    std::optional<TimePoint> due;
     // 0 while no number tag changed the font size.
     std::int32_t savedFontSize = 0;
 

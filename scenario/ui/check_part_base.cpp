@@ -269,10 +269,10 @@ bool CheckPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse) {
     if (!mouse) return false;
     if ((m_state == kUncheckedHover || m_state == kCheckedHover) && mouse->IsTriggered(0)) {
         SetState(m_state + 1);
-        m_keyDeadline = 0;
+        m_keyDeadline.reset();
         return true;
     }
-    if ((m_state == kUncheckedPressed || m_state == kCheckedPressed) && m_keyDeadline == 0 && !mouse->IsDown(0)) {
+    if ((m_state == kUncheckedPressed || m_state == kCheckedPressed) && !m_keyDeadline && !mouse->IsDown(0)) {
         Toggle(true);
         return true;
     }
@@ -281,24 +281,24 @@ bool CheckPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse) {
 
 bool CheckPartBase::OnKeys(ActionMap* actions) {
     if (m_state == kUncheckedHover || m_state == kCheckedHover) {
-        m_keyDeadline = 0;
+        m_keyDeadline.reset();
         if (!actions || !actions->IsTriggered(kReturnAction)) return false;
         if (m_kind == 1 || m_kind == 3) {
             Toggle(false);
         } else {
             SetState(m_state + 1);
-            m_keyDeadline = m_now + kKeyPressMs;
+            m_keyDeadline = m_now.After(kKeyPress);
         }
         return true;
     }
     if (m_state == kUncheckedPressed || m_state == kCheckedPressed) {
-        if (m_keyDeadline != 0 && m_now > m_keyDeadline) {
-            m_keyDeadline = 0;
+        if (m_keyDeadline && m_keyDeadline->IsBefore(m_now)) {
+            m_keyDeadline.reset();
             Toggle(false);
         }
         return true;
     }
-    m_keyDeadline = 0;
+    m_keyDeadline.reset();
     return false;
 }
 
@@ -323,7 +323,7 @@ void CheckPartBase::OnFocus(UiPart*, bool forward) {
 }
 
 std::int32_t CheckPartBase::Update(std::uint32_t now) {
-    m_now = now;
+    m_now = TimePoint::FromClock(now);
     return 0;
 }
 

@@ -15,8 +15,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "framework/runtime/time_point.h"
 #include "scenario/ui/button_action.h"
 #include "scenario/ui/caller_word.h"
 #include "scenario/ui/ui_part.h"
@@ -36,7 +38,7 @@ public:
     // 0 check box with pressed faces, 1 without; 2 radio member with pressed faces, 3 without.
     static constexpr std::uint8_t kKinds = 4;
     // How long the pressed face shows after Return.
-    static constexpr std::uint32_t kKeyPressMs = 100;
+    static constexpr TimeSpan kKeyPress = TimeSpan::Of<100>();
 
     CheckPartBase();
     ~CheckPartBase() override;
@@ -135,8 +137,8 @@ private:
     CallerWord m_output;
     std::unique_ptr<ButtonAction> m_action;
     std::uint8_t m_locked = 0;
-    std::uint32_t m_keyDeadline = 0;
-    std::uint32_t m_now = 0;
+    std::optional<TimePoint> m_keyDeadline;
+    TimePoint m_now = TimePoint::FromClock(0);
     std::unique_ptr<std::vector<CheckPartBase*>> m_followers;  // held: back-pointer
     CheckPartBase* m_leader = nullptr;  // held: back-pointer
 };

@@ -50,10 +50,10 @@ bool FrameButtonPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mou
     if (!mouse) return false;
     if (m_state == kHover && mouse->IsTriggered(0)) {
         SetState(kPressed);
-        m_keyDeadline = 0;
+        m_keyDeadline.reset();
         return true;
     }
-    if (m_state == kPressed && m_keyDeadline == 0 && !mouse->IsDown(0)) {
+    if (m_state == kPressed && !m_keyDeadline && !mouse->IsDown(0)) {
         SetState(kHover);
         Fire();
         return true;
@@ -63,22 +63,22 @@ bool FrameButtonPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mou
 
 bool FrameButtonPartBase::OnKeys(ActionMap* actions) {
     if (m_state == kHover) {
-        m_keyDeadline = 0;
+        m_keyDeadline.reset();
         if (actions && actions->IsTriggered(kReturnAction)) {
             SetState(kPressed);
-            m_keyDeadline = m_now + kKeyPressMs;
+            m_keyDeadline = m_now.After(kKeyPress);
         }
         return true;
     }
     if (m_state == kPressed) {
-        if (m_keyDeadline != 0 && m_now > m_keyDeadline) {
+        if (m_keyDeadline && m_keyDeadline->IsBefore(m_now)) {
             SetState(kHover);
-            m_keyDeadline = 0;
+            m_keyDeadline.reset();
             Fire();
         }
         return true;
     }
-    m_keyDeadline = 0;
+    m_keyDeadline.reset();
     return false;
 }
 
@@ -104,7 +104,7 @@ void FrameButtonPartBase::OnBlur(UiPart*) {
 }
 
 std::int32_t FrameButtonPartBase::Update(std::uint32_t now) {
-    m_now = now;
+    m_now = TimePoint::FromClock(now);
     return 0;
 }
 

@@ -6,15 +6,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <memory>
 
+#include "framework/runtime/time_point.h"
 #include "scenario/ui/button_action.h"
 #include "scenario/ui/ui_part.h"
 
 class FrameButtonPartBase : public UiPart {
 public:
     enum State : std::uint8_t { kNormal = 0, kHover = 1, kPressed = 2 };
-    static constexpr std::uint32_t kKeyPressMs = 100;
+    static constexpr TimeSpan kKeyPress = TimeSpan::Of<100>();
     static constexpr std::uint32_t kDefaultColour = 0;
     static constexpr std::uint32_t kDefaultHoverColour = 0x400080ff;
     static constexpr std::uint32_t kDefaultPressedColour = 0x40ff8000;
@@ -49,7 +51,7 @@ public:
     // The colour (0xAARRGGBB) the state shows.
     std::uint32_t StateColour(std::uint8_t state) const;
     ButtonAction* Action() const { return m_action.get(); }
-    std::uint32_t KeyDeadline() const { return m_keyDeadline; }
+    std::optional<TimePoint> KeyDeadline() const { return m_keyDeadline; }
 
 protected:
     std::int32_t m_width = 0;
@@ -59,6 +61,6 @@ protected:
     std::uint32_t m_hoverColour = kDefaultHoverColour;
     std::uint32_t m_pressedColour = kDefaultPressedColour;
     std::unique_ptr<ButtonAction> m_action;
-    std::uint32_t m_keyDeadline = 0;
-    std::uint32_t m_now = 0;
+    std::optional<TimePoint> m_keyDeadline;
+    TimePoint m_now = TimePoint::FromClock(0);
 };

@@ -37,7 +37,7 @@ const char* ListPartBase::GetTooltip() {
 }
 
 std::int32_t ListPartBase::Update(std::uint32_t now) {
-    m_now = now;
+    m_now = TimePoint::FromClock(now);
     return 0;
 }
 
@@ -314,11 +314,11 @@ bool ListPartBase::OnPointer(std::int32_t x, std::int32_t y, MouseDevice* mouse)
     if (m_pressState == kHovered && mouse->IsTriggered(0) && !m_locked && !m_hoverSuppressed && m_hoverRow >= 0) {
         SetRowState(m_hoverRow, kRowPressed);
         m_pressState = kPressed;
-        m_keyReleaseTime = 0;
+        m_keyReleaseTime.reset();
         return true;
     }
     // The chosen row keeps its pressed face: the activation locks the list.
-    if (m_pressState == kPressed && m_keyReleaseTime == 0 && !mouse->IsDown(0)) {
+    if (m_pressState == kPressed && !m_keyReleaseTime && !mouse->IsDown(0)) {
         m_pressState = kHovered;
         ActivateRow(m_hoverRow);
         return true;
@@ -379,25 +379,25 @@ bool ListPartBase::OnKeys(ActionMap* actions) {
     }
     if (m_hoverRow < 0) return false;
     if (m_pressState == kHovered) {
-        m_keyReleaseTime = 0;
+        m_keyReleaseTime.reset();
         if (!actions || !actions->IsTriggered(kActionReturn)) return false;
         if (m_hasPressedCell) {
             SetRowState(m_hoverRow, kRowPressed);
             m_pressState = kPressed;
-            m_keyReleaseTime = m_now + kKeyPressMs;
+            m_keyReleaseTime = m_now.After(kKeyPress);
         } else {
             ActivateRow(m_hoverRow);
         }
         return true;
     }
     if (m_pressState == kPressed) {
-        if (m_keyReleaseTime != 0 && m_now > m_keyReleaseTime) {
+        if (m_keyReleaseTime && m_keyReleaseTime->IsBefore(m_now)) {
             m_pressState = kHovered;
-            m_keyReleaseTime = 0;
+            m_keyReleaseTime.reset();
             ActivateRow(m_hoverRow);
         }
         return true;
     }
-    m_keyReleaseTime = 0;
+    m_keyReleaseTime.reset();
     return false;
 }

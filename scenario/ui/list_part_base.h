@@ -16,10 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <deque>
 #include <memory>
 #include <string>
 
+#include "framework/runtime/time_point.h"
 #include "scenario/ui/caller_word.h"
 #include "scenario/ui/ui_part.h"
 
@@ -45,7 +47,7 @@ class ListPartBase : public UiPart {
 public:
     static constexpr std::int32_t kTypeCode = 6;
     // How long a row pressed by Return shows its pressed cell.
-    static constexpr std::uint32_t kKeyPressMs = 100;
+    static constexpr TimeSpan kKeyPress = TimeSpan::Of<100>();
     // The pointer must move further than this (in x or in y) before new rows hover.
     static constexpr std::int32_t kHoverSlack = 3;
     // pressState values.
@@ -137,7 +139,7 @@ public:
     bool Locked() const { return m_locked; }
     bool HoverSuppressed() const { return m_hoverSuppressed; }
     bool Dragging() const { return m_dragging; }
-    std::uint32_t KeyReleaseTime() const { return m_keyReleaseTime; }
+    std::optional<TimePoint> KeyReleaseTime() const { return m_keyReleaseTime; }
     Font* RowFont() const { return m_font; }
     BitArray* FlagArray() const { return m_flagArray; }
     std::int32_t FlagBase() const { return m_flagBase; }
@@ -201,8 +203,8 @@ private:
     std::uint8_t m_pressState = kNone;
     std::int32_t m_addPointerX = 0;
     std::int32_t m_addPointerY = 0;
-    std::uint32_t m_keyReleaseTime = 0;
-    std::uint32_t m_now = 0;
+    std::optional<TimePoint> m_keyReleaseTime;
+    TimePoint m_now = TimePoint::FromClock(0);
     // The hovered row's tooltip is read from the row itself, by index.
     std::int32_t m_tooltipRow = -1;
     std::string m_activateSound;

@@ -21,16 +21,16 @@ bool SliderArrowButton::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse
     if (!mouse) return false;
     if (m_state == kHover && mouse->IsTriggered(0)) {
         SetState(kPressed);
-        m_keyDeadline = 0;
-        m_repeatDeadline = m_now + SliderPartBase::kFirstRepeatMs;
+        m_keyDeadline.reset();
+        m_repeatDeadline = m_now.After(SliderPartBase::kFirstRepeat);
         Fire();
         return true;
     }
     // A press by Return ends through the keys.
-    if (m_state != kPressed || m_keyDeadline != 0) return false;
+    if (m_state != kPressed || m_keyDeadline.has_value()) return false;
     if (mouse->IsDown(0)) {
-        if (m_now >= m_repeatDeadline) {
-            m_repeatDeadline = m_now + SliderPartBase::kRepeatMs;
+        if (m_now.HasReached(m_repeatDeadline)) {
+            m_repeatDeadline = m_now.After(SliderPartBase::kRepeat);
             Fire();
         }
         return true;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "framework/runtime/time_point.h"
 #include "scenario/ui/text_button.h"
 
 class SliderPartBase;
@@ -32,7 +33,7 @@ public:
 
     std::uint8_t ArrowDirection() const { return m_direction; }
     std::uint32_t ArrowColour() const { return m_arrowColour; }
-    std::uint32_t RepeatDeadline() const { return m_repeatDeadline; }
+    TimePoint RepeatDeadline() const { return m_repeatDeadline; }
 
     // Fills the triangle of `direction` inside rect (left, top, right and bottom exclusive)
     // with the raw pixel value, moved by (dx, dy) and cut to the rectangle.
@@ -42,6 +43,6 @@ public:
 private:
     SliderPartBase* m_slider;  // held: parent
     std::uint8_t m_direction;
-    std::uint32_t m_repeatDeadline = 0;
+    TimePoint m_repeatDeadline = TimePoint::FromClock(0);
     std::uint32_t m_arrowColour;
 };

@@ -232,7 +232,7 @@ bool SliderPartBase::OnPointer(std::int32_t x, std::int32_t y, MouseDevice* mous
             return true;
         }
         if (SetThumbPos(Clamp32(static_cast<std::int64_t>(m_thumbPos) + m_pageDirection * static_cast<std::int64_t>(m_thumbLength))) == 0) {
-            m_repeatDeadline = m_now + kFirstRepeatMs;
+            m_repeatDeadline = m_now.After(kFirstRepeat);
             SetPartState(kTrack, kPressed);
             return true;
         }
@@ -243,14 +243,14 @@ bool SliderPartBase::OnPointer(std::int32_t x, std::int32_t y, MouseDevice* mous
         if (Group()) Group()->GetCursorPos(&pointerX, &pointerY);
         if (mouse->IsDown(0)) {
             if (m_pageDirection != 0) {
-                if (m_now < m_repeatDeadline) return true;
+                if (m_now.IsBefore(m_repeatDeadline)) return true;
                 const bool moved =
                     SetThumbPos(Clamp32(static_cast<std::int64_t>(m_thumbPos) + m_pageDirection * static_cast<std::int64_t>(m_thumbLength))) == 0;
                 const std::int32_t start = m_thumbPos + TrackOffset();
                 const bool beyond = m_pageDirection < 0 ? pos < start : pos >= start + m_thumbLength;
                 if (moved && beyond) {
                     PlayTrackSound(kPress);
-                    m_repeatDeadline = m_now + kRepeatMs;
+                    m_repeatDeadline = m_now.After(kRepeat);
                 } else {
                     SetPartState(kTrack, HitTestTrack(pointerX, pointerY) ? kHover : kNormal);
                 }
@@ -326,7 +326,7 @@ void SliderPartBase::OnBlur(UiPart*) {
 }
 
 std::int32_t SliderPartBase::Update(std::uint32_t now) {
-    m_now = now;
+    m_now = TimePoint::FromClock(now);
     return 0;
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/runtime/time_point.h"
 #include "scenario/ui/slider_listener.h"
 #include "scenario/ui/ui_part.h"
 
@@ -42,8 +43,8 @@ public:
     // Which part SetPartState sets.
     enum Which : std::int32_t { kTrack = 0, kDecArrow = 1, kIncArrow = 2 };
     // Auto-repeat of the arrows and of paging: first after 500 ms, then every 100 ms.
-    static constexpr std::uint32_t kFirstRepeatMs = 500;
-    static constexpr std::uint32_t kRepeatMs = 100;
+    static constexpr TimeSpan kFirstRepeat = TimeSpan::Of<500>();
+    static constexpr TimeSpan kRepeat = TimeSpan::Of<100>();
     // Keyboard codes of Home and End.
     static constexpr std::uint8_t kKeyHome = 199;
     static constexpr std::uint8_t kKeyEnd = 207;
@@ -168,7 +169,7 @@ protected:
     std::int32_t m_maxValue = 0;
     std::int32_t m_value = -1;
     std::uint8_t m_clickMode = 0;
-    std::uint32_t m_repeatDeadline = 0;
+    TimePoint m_repeatDeadline = TimePoint::FromClock(0);
     std::int8_t m_pageDirection = 0;
     std::uint8_t m_capturedPointer = 0;
     std::uint8_t m_rectTrackHit = 1;
@@ -178,7 +179,7 @@ protected:
     // Sounds in the order press, enter, leave.
     std::string m_sounds[3];
     std::int32_t m_soundIds[3] = {-1, -1, -1};
-    std::uint32_t m_now = 0;
+    TimePoint m_now = TimePoint::FromClock(0);
     SliderArrowRegistry* m_registry = nullptr;
 
 private:

@@ -54,10 +54,10 @@ bool TextButtonPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mous
     if (!mouse) return false;
     if (m_state == kHover && mouse->IsTriggered(0)) {
         SetState(kPressed);
-        m_keyDeadline = 0;
+        m_keyDeadline.reset();
         return true;
     }
-    if (m_state == kPressed && m_keyDeadline == 0 && !mouse->IsDown(0)) {
+    if (m_state == kPressed && !m_keyDeadline && !mouse->IsDown(0)) {
         SetState(kHover);
         Fire();
         return true;
@@ -67,11 +67,11 @@ bool TextButtonPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mous
 
 bool TextButtonPartBase::OnKeys(ActionMap* actions) {
     if (m_state == kHover) {
-        m_keyDeadline = 0;
+        m_keyDeadline.reset();
         if (actions && actions->IsTriggered(kReturnAction)) {
             if (m_withPressedFace) {
                 SetState(kPressed);
-                m_keyDeadline = m_now + kKeyPressMs;
+                m_keyDeadline = m_now.After(kKeyPress);
             } else {
                 Fire();
             }
@@ -79,14 +79,14 @@ bool TextButtonPartBase::OnKeys(ActionMap* actions) {
         return true;
     }
     if (m_state == kPressed) {
-        if (m_keyDeadline != 0 && m_now > m_keyDeadline) {
+        if (m_keyDeadline && m_keyDeadline->IsBefore(m_now)) {
             SetState(kHover);
-            m_keyDeadline = 0;
+            m_keyDeadline.reset();
             Fire();
         }
         return true;
     }
-    m_keyDeadline = 0;
+    m_keyDeadline.reset();
     return false;
 }
 
@@ -112,7 +112,7 @@ void TextButtonPartBase::OnBlur(UiPart*) {
 }
 
 std::int32_t TextButtonPartBase::Update(std::uint32_t now) {
-    m_now = now;
+    m_now = TimePoint::FromClock(now);
     return 0;
 }
 

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <string>
 
+#include "framework/runtime/time_point.h"
 #include "scenario/ui/button_action.h"
 #include "scenario/ui/ui_part.h"
 
@@ -21,7 +23,7 @@ class TextButtonPartBase : public UiPart {
 public:
     enum State : std::uint8_t { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
     // How long the pressed face shows after Return.
-    static constexpr std::uint32_t kKeyPressMs = 100;
+    static constexpr TimeSpan kKeyPress = TimeSpan::Of<100>();
 
     TextButtonPartBase();
     ~TextButtonPartBase() override;
@@ -64,7 +66,7 @@ public:
     const char* Caption() const { return m_caption.empty() ? nullptr : m_caption.c_str(); }
     const char* FileName() const { return m_fileName.empty() ? nullptr : m_fileName.c_str(); }
     ButtonAction* Action() const { return m_action.get(); }
-    std::uint32_t KeyDeadline() const { return m_keyDeadline; }
+    std::optional<TimePoint> KeyDeadline() const { return m_keyDeadline; }
     std::uint32_t FaceColour() const { return m_faceColour; }
     std::uint32_t HighlightColour() const { return m_highlightColour; }
     // Drawn buttons made after this take the colours (0xAARRGGBB).
@@ -90,6 +92,6 @@ protected:
     std::int32_t m_keyY = -1;
     std::uint32_t m_highlightColour = 0x400080ff;
     std::unique_ptr<ButtonAction> m_action;
-    std::uint32_t m_keyDeadline = 0;
-    std::uint32_t m_now = 0;
+    std::optional<TimePoint> m_keyDeadline;
+    TimePoint m_now = TimePoint::FromClock(0);
 };

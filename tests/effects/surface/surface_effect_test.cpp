@@ -223,7 +223,7 @@ TEST(SurfaceEffectWords, WholeWordsLowHalvesAndOperations) {
         SurfaceEffect* effect = setup.factory.Create(c.kind, 0, &destination, &source, c.a, c.b,
                                                      c.c, c.d, c.e, c.f, 8, 9);
         ASSERT_NE(nullptr, effect);
-        EXPECT_EQ(1u, effect->Duration());  // duration 0 behaves as 1 ms
+        EXPECT_TRUE(TimeSpan::Of<1>() == effect->Duration());  // duration 0 behaves as 1 ms
         if (c.kind <= 1 || (c.kind >= 8 && c.kind <= 13)) {
             EXPECT_EQ(c.dest.left, effect->DestRect().left);
             EXPECT_EQ(c.dest.top, effect->DestRect().top);

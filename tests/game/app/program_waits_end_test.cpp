@@ -942,6 +942,28 @@ std::function<void(GameFolder&)> MovingFigureFiles(const std::string& command) {
     };
 }
 
+// The page's animation ONE.QAD of one picture shown `time` ms, which does not loop.
+std::function<void(GameFolder&)> OnePictureAnimationFiles(std::int32_t time) {
+    return [time](GameFolder& game) {
+        const std::uint16_t header[6] = {32, 24, 0, 1, 4, 8};
+        const char names[] = "A.ELG";
+        testsupport::WriteFile(game.Game() + "ONE.QAD",
+                               testsupport::WriteQad(header, std::vector<char>(names, names + sizeof names),
+                                                     {{0, time, 0, 0, 0}, {-1, 0, 0, 0, 0}}, {})
+                                   .bytes);
+        CreateDirectoryA((game.Game() + "ANIME").c_str(), nullptr);
+        testsupport::WriteFile(game.Game() + "ANIME\\A.ELG",
+                               testsupport::EncodeElgPicture(32, 4, 3, std::vector<std::uint32_t>(4 * 3, 0xFFFF0000u)));
+    };
+}
+
+// [68] ONE.QAD on page 0, [70 0] plays it, [73 0, 0] waits for its end.
+void PlayedAnimation(testsupport::TobWriter& tob) {
+    Op(tob, 68, {TobOperand::String("ONE.QAD"), TobOperand::Number(0), TobOperand::Number(0)});
+    Op(tob, 70, Numbers({0}));
+    Op(tob, 73, Numbers({0, 0}));
+}
+
 // [62] the figure timed on page 0, then [57 0, 0].
 void TimedFigure(testsupport::TobWriter& tob) {
     Op(tob, 62, {TobOperand::String("SYS/FIG.TXT"), TobOperand::Number(500), TobOperand::Number(0),
@@ -950,10 +972,10 @@ void TimedFigure(testsupport::TobWriter& tob) {
 }
 
 // The screen effects keep their own clocks: a period, a fade, a sustain or a wave length, a count of
-// cycles times a period, a move of a motion or a figure, a staff roll's lengths. Each was compared
-// with the clock as a raw word, so a word past the longest span (or a negative one read as its
-// magnitude) held the wait on the effect for weeks: each is refused where it is read, and the wait
-// ends. The controls with short lengths still run and end.
+// cycles times a period, a move of a motion or a figure, a staff roll's lengths, the time an
+// animation shows a picture. Each was compared with the clock as a raw word, so a word past the
+// longest span (or a negative one read as its magnitude) held the wait on the effect for weeks:
+// each is refused where it is read, and the wait ends. The controls with short lengths still run and end.
 TEST(ProgramWaitsEnd, AnEffectsOwnClockHoldsNoWait) {
     const WaitRow rows[] = {
         {"[61 0, 0x80000000, 1, 0] then [57 0, 0]", "",
@@ -1060,6 +1082,10 @@ TEST(ProgramWaitsEnd, AnEffectsOwnClockHoldsNoWait) {
          MovingFigureFiles("r 0, 2147483647")},
         {"control: [62] a figure whose part moves with \"t 100\", then [57 0, 0]", "", TimedFigure,
          MovingFigureFiles("t 100")},
+        {"[73 0, 0] on the page's animation of one picture shown 2147483647 ms", "", PlayedAnimation,
+         OnePictureAnimationFiles(0x7FFFFFFF)},
+        {"control: [73 0, 0] on the page's animation of one picture shown 40 ms", "", PlayedAnimation,
+         OnePictureAnimationFiles(40)},
     };
     PlayWaitRows(rows, "OwnClock");
 }

@@ -302,6 +302,24 @@ TEST_F(AnimationDataTest, QadCutAtEveryFieldBoundary) {
     }
 }
 
+// A frame's time past a day would hold an animation (and every wait on it) for weeks: the file is
+// refused as one whose frames are bad, whether a picture or a control record holds it.
+TEST_F(AnimationDataTest, QadFrameTimesPastADayAreRefused) {
+    const std::int32_t day = 24 * 60 * 60 * 1000;
+    const struct {
+        std::int32_t pictureTime;
+        std::int32_t controlTime;
+        std::int32_t code;
+    } cases[] = {{day, 1, 0}, {day + 1, 1, 5}, {0x7FFFFFFF, 1, 5}, {40, day + 1, 5}, {-5, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pictureTime << ", " << c.controlTime);
+        const auto file = testsupport::WriteQad(
+            kTwoRanges, {'x', 0}, {{0, c.pictureTime, 0, 0, 0}, {-1, c.controlTime, 0, 0, 0}, {-1, 0, 0, 0, 0}}, {});
+        QadAnimation qad;
+        EXPECT_EQ(c.code, qad.LoadFromMemory(file.bytes.data(), file.bytes.size()));
+    }
+}
+
 TEST_F(AnimationDataTest, QadDamagedCopiesFailCleanlyOrLoadConsistently) {
     const auto file = TwoRangeQad();
     std::uint32_t seed = 0x0AD1;

@@ -285,7 +285,8 @@ TEST_F(ListInputTest, ReturnShowsThePressedCellForOneHundredMilliseconds) {
     group.SetResultWord(-1);
     Turn(1000, 500, {"enter"}, 5000);
     EXPECT_EQ(2, ShownCell(0)) << "pressed";
-    EXPECT_EQ(5100u, list.KeyReleaseTime());
+    ASSERT_TRUE(list.KeyReleaseTime().has_value());
+    EXPECT_EQ(5100u, list.KeyReleaseTime()->ClockWord());
     Turn(1000, 500, {}, 5100);
     EXPECT_EQ(-1, group.ResultWord()) << "not yet";
     Turn(1000, 500, {}, 5101);
