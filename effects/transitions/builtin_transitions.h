@@ -91,7 +91,6 @@ public:
     std::uint32_t EdgeColour() const { return m_edgeColour; }
 
 private:
-    std::uint32_t m_half = 0;
     std::int32_t m_height = 0;
     std::int32_t m_mode = 0;
     std::int32_t m_amplitude = 0;

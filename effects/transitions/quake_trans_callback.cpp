@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "effects/objects/effect_base.h"
 #include "effects/objects/subtractive_random.h"
@@ -52,6 +54,14 @@ std::int32_t XM_METHOD QuakeTransCallback::Setup(ScreenBuffer* target,
     if (!params || !target || !TimeSpan::FromWord(params[3], TimeSpan::Endless::kAtZero)) {
         return kTransSetupBadParameters;
     }
+    // With no duration word 0 is the period, its sign dropped: a magnitude past a day (or one
+    // with none, INT_MIN) is refused like any span, else a stop would wait for weeks.
+    std::optional<TimeSpan> period = TimeSpan::Zero();
+    if (params[3] == 0) {
+        period = params[0] == INT_MIN ? std::nullopt
+                                      : TimeSpan::FromWord(params[0] < 0 ? -params[0] : params[0]);
+        if (!period) return kTransSetupBadParameters;
+    }
     if (target->Depth() != 32) return kTransSetupBadTarget;
     const bool fill = params[5] != 0;
     if (fill && !PixelLibraryLoaded()) return kTransSetupNoTable;
@@ -59,8 +69,10 @@ std::int32_t XM_METHOD QuakeTransCallback::Setup(ScreenBuffer* target,
     m_limitX = back ? back->Width() + 1 : 0x7FFF;
     m_limitY = back ? back->Height() + 1 : 0x7FFF;
     m_duration = static_cast<std::uint32_t>(params[3]);
-    // In 64 bits: word 0 x 256 leaves 32 bits from 2^23 on, and |INT_MIN| does not fit them.
-    m_cycle = m_duration != 0 ? std::int64_t{params[0]} * 256 : std::llabs(std::int64_t{params[0]});
+    // Swings over the duration, in 512ths of a turn, in 64 bits: word 0 x 256 leaves 32 bits
+    // from 2^23 on.
+    m_cycle = params[3] != 0 ? std::int64_t{params[0]} * 256 : 0;
+    m_period = *period;
     m_amplitudeX = params[1];
     m_amplitudeY = params[2];
     // Any text: a damping beyond a million shakes past every picture size anyway.
@@ -79,29 +91,31 @@ std::int32_t XM_METHOD QuakeTransCallback::Update(std::uint32_t now) {
         m_sign = false;
     }
     if (m_state == 2) return 0;
-    std::uint32_t elapsed = now - m_startTime;
+    const Elapsed elapsed = ElapsedAt(now);
+    const TimeSpan duration = Duration(TimeSpan::Endless::kAtZero);
     double factor = 1.0;
     std::int64_t phase = 0;
-    if (m_duration != 0) {
-        if (elapsed >= m_duration) {
+    bool swings = false;
+    if (!duration.IsEndless()) {
+        if (elapsed.Reached(duration)) {
             m_state = 2;
             m_offsetX = m_offsetY = 0;
             return 0;
         }
-        const double t = static_cast<double>(elapsed) / m_duration;
+        const double t = elapsed.Part(duration);
         factor = 1.0 - (1.0 - m_damping) * t;
         // cycle x t stays below |cycle| < 2^40.
-        if (m_cycle != 0) phase = static_cast<std::int64_t>(static_cast<double>(m_cycle) * t);
-    } else if (m_cycle != 0) {
-        if (elapsed >= m_cycle) {
-            m_startTime = now;
-            elapsed = static_cast<std::uint32_t>(m_cycle);
-        }
-        // In reals: elapsed / cycle in integers is 0 until the cycle's end, and the shake
-        // would never move.
-        phase = static_cast<std::int64_t>(static_cast<double>(elapsed) / m_cycle * 511.0);
+        swings = m_cycle != 0;
+        if (swings) phase = static_cast<std::int64_t>(static_cast<double>(m_cycle) * t);
+    } else if (!m_period.IsZero()) {
+        swings = true;
+        // At the period's end the swing is whole and the next one starts from here.
+        if (elapsed.Reached(m_period)) m_startTime = now;
+        // In reals: a share in integers is 0 until the period's end, and the shake would
+        // never move.
+        phase = static_cast<std::int64_t>(elapsed.Part(m_period) * 511.0);
     }
-    if (m_cycle != 0) {
+    if (swings) {
         const std::int64_t s = Sine(phase);
         const std::int64_t ax = static_cast<std::int64_t>(m_amplitudeX);
         const std::int64_t ay = static_cast<std::int64_t>(m_amplitudeY);

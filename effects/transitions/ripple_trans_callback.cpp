@@ -50,7 +50,7 @@ std::int32_t XM_METHOD RippleTransCallback::Setup(ScreenBuffer* target,
     m_table = AcquireRippleTable(m_width, m_height, m_centreX, m_centreY, m_rings, m_scale,
                                  m_waveHeight);
     if (!m_table) return kTransSetupFailed;
-    m_elapsed = 0;
+    m_along = TimeSpan::Zero();
     m_ratio = 0;
     m_level = 0;
     m_ringPhase = m_rings - 1;
@@ -65,15 +65,17 @@ std::int32_t XM_METHOD RippleTransCallback::Update(std::uint32_t now) {
     StartIfFirst(now);
     // Capped at the duration: a late last frame shows the end (level 0, ratio 255), and the
     // products are taken in 64 bits, so hours of elapsed time do not wrap.
-    m_elapsed = std::min(Elapsed(now), m_duration);
-    const std::uint64_t e = m_elapsed;
-    m_ratio = static_cast<std::int32_t>(std::min<std::uint64_t>(e * 255 / m_duration, 255));
+    const TimeSpan duration = Duration();
+    const Elapsed elapsed = ElapsedAt(now);
+    m_along = elapsed.Reached(duration) ? duration : elapsed.AsSpan();
+    const std::uint64_t e = m_along.Ms();
+    m_ratio = static_cast<std::int32_t>(elapsed.Fraction(duration, 255));
     const double turns = static_cast<double>(e) * m_speed * m_rings / (2000 * kPi);
     double phase = std::fmod(turns, static_cast<double>(m_rings));
     if (!(phase >= 0)) phase = 0;
     m_ringPhase = m_rings - 1 - std::min(static_cast<std::int32_t>(phase), m_rings - 1);
     const std::int32_t top = 4 * m_waveHeight - 1;
-    const double level = std::sin(static_cast<double>(e) * kPi / m_duration) * m_waveHeight * 4;
+    const double level = std::sin(static_cast<double>(e) * kPi / duration.Ms()) * m_waveHeight * 4;
     m_level = std::clamp(static_cast<std::int32_t>(std::clamp(level, 0.0, double(top))), 0, top);
     m_margin = m_level / 4 + 1;
     if (m_margin & 1) ++m_margin;

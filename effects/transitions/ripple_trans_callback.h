@@ -47,7 +47,8 @@ public:
 private:
     void DrawRow(const TransitionBlit& b, std::int32_t y) const;
 
-    std::uint32_t m_elapsed = 0;
+    // How far along the duration the last frame came, at most the duration.
+    TimeSpan m_along = TimeSpan::Zero();
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::int32_t m_centreX = 0;

@@ -34,15 +34,19 @@ public:
     std::int32_t XM_METHOD Draw(const TransitionBlit* blit) override;
     std::int32_t XM_METHOD Setup(ScreenBuffer* target, const std::int32_t* params) override;
     // A duration of 0 shakes until the screen ends it.
-    bool RunsUntilEnded() const override { return m_duration == 0; }
+    bool RunsUntilEnded() const override { return Duration(TimeSpan::Endless::kAtZero).IsEndless(); }
 
     std::int32_t OffsetX() const { return m_offsetX; }
     std::int32_t OffsetY() const { return m_offsetY; }
+    // With a duration: the swings over it, in 512ths of a turn.
     std::int64_t Cycle() const { return m_cycle; }
+    // With none: the time of one swing (0 for random jumps).
+    TimeSpan Period() const { return m_period; }
     double Damping() const { return m_damping; }
 
 private:
     std::int64_t m_cycle = 0;
+    TimeSpan m_period = TimeSpan::Zero();
     double m_amplitudeX = 0;
     double m_amplitudeY = 0;
     double m_damping = 0;

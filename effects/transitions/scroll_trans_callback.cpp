@@ -55,19 +55,21 @@ std::int32_t XM_METHOD ScrollTransCallback::Update(std::uint32_t now) {
         m_fadeOpacity = m_slideStyle == 1 ? 255 : 0;
         return 0;
     }
-    std::uint32_t t = Elapsed(now);
-    if (t >= m_duration) {
-        t = m_duration;
-    } else if (m_exponent != 0) {
-        const double d = m_duration, x = t / d;
+    const TimeSpan duration = Duration();
+    const Elapsed elapsed = ElapsedAt(now);
+    // How far along the duration the picture is: the time itself, or where the curve moved it.
+    TimeSpan along = elapsed.Reached(duration) ? duration : elapsed.AsSpan();
+    if (!elapsed.Reached(duration) && m_exponent != 0) {
+        const double d = duration.Ms(), x = elapsed.Part(duration);
         const double eased = m_exponent < 0 ? d * (1 - std::pow(1 - x, -m_exponent))
                                             : d * std::pow(x, m_exponent);
-        t = static_cast<std::uint32_t>(std::clamp(eased, 0.0, d));
+        // Within [0, the duration], so the span takes it.
+        along = *TimeSpan::FromWord(static_cast<std::int32_t>(std::clamp(eased, 0.0, d)));
     }
     m_progress = static_cast<std::int32_t>(
-        ClockProgress(t, static_cast<std::uint32_t>(m_range), m_duration));
+        ClockProgress(along, static_cast<std::uint32_t>(m_range), duration));
     if (m_fade) {
-        const std::uint8_t opacity = static_cast<std::uint8_t>(ClockProgress(t, 255, m_duration));
+        const std::uint8_t opacity = static_cast<std::uint8_t>(ClockProgress(along, 255, duration));
         m_fadeOpacity = m_slideStyle == 1 ? 255 - opacity : opacity;
     }
     return 0;

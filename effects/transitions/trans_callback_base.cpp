@@ -1,6 +1,7 @@
 #include "effects/transitions/trans_callback_base.h"
 
 #include <cstdarg>
+#include <optional>
 
 #include "effects/interfaces/effect_real_word.h"
 #include "effects/interfaces/effect_word_resolver.h"
@@ -9,10 +10,16 @@
 #include "framework/runtime/time_span.h"
 #include "graphics/interfaces/screen_buffer.h"
 
-std::uint32_t ClockProgress(std::uint32_t elapsed, std::uint32_t range, std::uint32_t duration) {
-    if (duration == 0) return range;
-    const std::uint64_t progress = static_cast<std::uint64_t>(elapsed) * range / duration;
+std::uint32_t ClockProgress(TimeSpan along, std::uint32_t range, TimeSpan span) {
+    if (span.Ms() == 0) return range;
+    const std::uint64_t progress = static_cast<std::uint64_t>(along.Ms()) * range / span.Ms();
     return progress > range ? range : static_cast<std::uint32_t>(progress);
+}
+
+TimeSpan TransCallbackBase::Duration(TimeSpan::Endless endless) const {
+    const std::optional<TimeSpan> span =
+        TimeSpan::FromWord(static_cast<std::int32_t>(m_duration), endless);
+    return span ? *span : TimeSpan::Zero();
 }
 
 std::int32_t XM_CDECL TransCallbackBase::SetupV(ScreenBuffer* target, ...) {
@@ -44,7 +51,7 @@ bool TransCallbackBase::StartIfFirst(std::uint32_t now) {
 
 std::uint32_t TransCallbackBase::Advance(std::uint32_t now, std::uint32_t range) {
     if (StartIfFirst(now)) return 0;
-    return ClockProgress(Elapsed(now), range, m_duration);
+    return static_cast<std::uint32_t>(ElapsedAt(now).Fraction(Duration(), range));
 }
 
 double ReadParameterReal(std::int32_t word, double absent) {

@@ -12,6 +12,8 @@
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/transition_plugin.h"
+#include "framework/runtime/time_point.h"
+#include "framework/runtime/time_span.h"
 
 class Image;
 
@@ -24,8 +26,9 @@ enum TransSetupCode : std::int32_t {
     kTransSetupFailed = 6,         // anything else (no memory)
 };
 
-// elapsed x range / duration, at most range; a duration of 0 gives the range.
-std::uint32_t ClockProgress(std::uint32_t elapsed, std::uint32_t range, std::uint32_t duration);
+// `along` x range / `span`, at most range; a span of 0 gives the range (a point along the span
+// that a curve moved, where no elapsed time is left to divide).
+std::uint32_t ClockProgress(TimeSpan along, std::uint32_t range, TimeSpan span);
 
 class TransCallbackBase : public TransCallback {
 public:
@@ -36,10 +39,13 @@ public:
     }
     std::int32_t XM_CDECL ControlV(std::int32_t, ...) override { return -2; }
 
-    std::uint32_t Duration() const { return m_duration; }
+    // The duration word read back as the span set-up checked it as; a word the span refuses
+    // (which set-up never keeps, so only a hand past the slots can leave it) ends at once, as a
+    // refused set-up shows the end picture.
+    TimeSpan Duration(TimeSpan::Endless endless = TimeSpan::Endless::kNever) const;
     // True when only its screen ends it: no built-in but a quake of no duration.
     virtual bool RunsUntilEnded() const { return false; }
-    std::uint32_t StartTime() const { return m_startTime; }
+    TimePoint Start() const { return TimePoint::FromClock(m_startTime); }
     bool FirstFrame() const { return m_firstFrame; }
 
 protected:
@@ -55,11 +61,12 @@ protected:
     // The first Update after Setup starts the clock and answers 0; later ones answer the
     // elapsed time x range / duration, at most range.
     std::uint32_t Advance(std::uint32_t now, std::uint32_t range);
-    // Milliseconds since the start (unsigned, so the clock may wrap through 0).
-    std::uint32_t Elapsed(std::uint32_t now) const { return now - m_startTime; }
+    // The time since the start (across the clock's wrap through 0).
+    ::Elapsed ElapsedAt(std::uint32_t now) const { return TimePoint::FromClock(now).Since(Start()); }
     // Starts the clock at now; true on the first Update after Setup.
     bool StartIfFirst(std::uint32_t now);
 
+    // Words, at offsets 8 and 12 as the slots lay them out: read into a span and a point at once.
     std::uint32_t m_duration = 0;
     std::uint32_t m_startTime = 0;
     bool m_firstFrame = false;

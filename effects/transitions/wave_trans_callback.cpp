@@ -18,7 +18,6 @@ std::int32_t XM_METHOD WaveTransCallback::Setup(ScreenBuffer* target,
     if (!PixelLibraryLoaded()) return kTransSetupNoTable;
     // A half duration of 0 would divide by zero.
     if (m_duration < 2) m_duration = 2;
-    m_half = m_duration / 2;
     m_height = back->Height();
     m_mode = params[1];
     m_amplitude = params[2];
@@ -31,30 +30,34 @@ std::int32_t XM_METHOD WaveTransCallback::Setup(ScreenBuffer* target,
 
 std::int32_t XM_METHOD WaveTransCallback::Update(std::uint32_t now) {
     StartIfFirst(now);
-    const std::uint32_t e = Elapsed(now);
-    const std::uint32_t d = m_duration;
-    const std::uint32_t elapsed = std::min(e, d);
-    const std::uint32_t tri = e < m_half ? e : e < d ? d - e : 0;
+    const Elapsed e = ElapsedAt(now);
+    TimeSpan d = Duration();
+    if (d.Ms() < 2) d = TimeSpan::Of<2>();  // as set-up keeps it, whatever the slot holds
+    const TimeSpan half = d.Share(1, 2);
+    // The swing rises over the first half and falls over the rest (through the top a step
+    // further when the duration is odd): a quarter of the 512-step circle, 128 steps, each way.
+    const std::int64_t swing = e.Reached(half)
+                                   ? std::int64_t{e.Left(d).Ms()} * 128 / half.Ms()
+                                   : e.Fraction(half, 128);
     const std::int32_t* cosine = g_mathTables->CosFixed();
-    const std::int64_t s =
-        cosine[(static_cast<std::uint64_t>(tri) * 128 / m_half - 128) & 511];
+    const std::int64_t s = cosine[static_cast<std::uint64_t>(swing - 128) & 511];
     // Script words may be anything: products in 64 bits.
     m_amplitudeNow = static_cast<std::int32_t>(m_amplitude * s >> 16);
     const std::int64_t g = m_step;
     switch (m_mode) {
         case 0: m_rowStep = static_cast<std::int32_t>(g * s >> 16); break;
-        case 1: m_rowStep = static_cast<std::int32_t>(g * (d - elapsed) / d); break;
-        case 2: m_rowStep = static_cast<std::int32_t>(g * elapsed / d); break;
+        case 1: m_rowStep = static_cast<std::int32_t>(g * e.Left(d).Ms() / d.Ms()); break;
+        case 2: m_rowStep = static_cast<std::int32_t>(e.Fraction(d, g)); break;
         default: m_rowStep = m_step; break;
     }
     if (m_mode <= 2) {
         m_startPhase = 0u - static_cast<std::uint32_t>(m_height / 2) *
                                 static_cast<std::uint32_t>(m_rowStep);
     } else {
-        m_startPhase = static_cast<std::uint32_t>(g * elapsed / d) *
+        m_startPhase = static_cast<std::uint32_t>(e.Fraction(d, g)) *
                        static_cast<std::uint32_t>(m_amplitude);
     }
-    m_ratio = std::min<std::uint32_t>(ClockProgress(elapsed, 255, d), 255);
+    m_ratio = static_cast<std::uint32_t>(e.Fraction(d, 255));
     const std::int32_t w = m_ratio == 0 ? 0 : static_cast<std::int32_t>(m_ratio) + 1;
     std::uint32_t colour = m_startColour & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {

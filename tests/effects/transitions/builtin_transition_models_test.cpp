@@ -336,7 +336,7 @@ TEST_F(ModelTest, WaveDurationsZeroAndOneRunAsTwo) {
     for (std::int32_t duration : {0, 1}) {
         auto t = Made<WaveTransCallback>({duration, 3, 4, 100, 0, 0});
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->Duration(), 2u);
+        EXPECT_EQ(t->Duration().Ms(), 2u);
         t->Update(kStart);
         EXPECT_EQ(t->Status(), 0);
         t->Update(kStart + 1);

@@ -162,7 +162,7 @@ TEST_F(RippleTest, ParametersAreLimitedAndDefaulted) {
     for (const auto& r : rows) {
         Held t = Made(r.words);
         const RippleTransCallback& c = Ripple(t);
-        EXPECT_EQ(c.Duration(), r.duration) << r.name;
+        EXPECT_EQ(c.Duration().Ms(), r.duration) << r.name;
         EXPECT_EQ(c.CentreX(), r.cx) << r.name;
         EXPECT_EQ(c.CentreY(), r.cy) << r.name;
         EXPECT_EQ(c.Rings(), r.rings) << r.name;

@@ -317,7 +317,7 @@ TEST_F(QuakeFilterTest, FourHalfSwingsShrinkingLinearlyToNothing) {
 
 TEST_F(QuakeFilterTest, EndlessWithANegativeWordSwingsWithItsPeriodForEver) {
     Held t = Make(&CreateQuakeTransCallback, {-300, 6, 3, 0, 0, 0});
-    EXPECT_EQ(Quake(t).Cycle(), 300);
+    EXPECT_EQ(Quake(t).Period(), TimeSpan::Of<300>());
     t->Update(100);
     std::vector<std::pair<std::int32_t, std::int32_t>> first;
     for (std::uint32_t at : {30u, 75u, 150u, 225u, 299u}) {
@@ -339,6 +339,31 @@ TEST_F(QuakeFilterTest, EndlessWithANegativeWordSwingsWithItsPeriodForEver) {
     }
     t->Update(100 + 3600u * 1000u);
     EXPECT_EQ(t->Status(), 0);
+}
+
+TEST_F(QuakeFilterTest, AnEndlessPeriodIsASpanOfItsMagnitudeAndOnePastADayIsRefused) {
+    const struct {
+        const char* name;
+        std::int32_t word;
+        std::int32_t setup;
+    } rows[] = {
+        {"a day", 86400000, 0},
+        {"a day, negative", -86400000, 0},
+        {"a day and a millisecond", 86400001, 1},
+        {"a day and a millisecond, negative", -86400001, 1},
+        {"largest word", 0x7FFFFFFF, 1},
+        {"INT_MIN + 1", INT_MIN + 1, 1},
+        {"INT_MIN, with no magnitude", INT_MIN, 1},
+    };
+    for (const auto& r : rows) {
+        Held t(CreateQuakeTransCallback(0));
+        std::vector<std::int32_t> words = {r.word, 3, 0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(t->Setup(&m_screen, words.data()), r.setup) << r.name;
+        // With a duration the word counts swings, not time: any word is taken.
+        words[3] = 1000;
+        Held timed(CreateQuakeTransCallback(0));
+        EXPECT_EQ(timed->Setup(&m_screen, words.data()), 0) << r.name;
+    }
 }
 
 TEST_F(QuakeFilterTest, ZeroAmplitudesDrawThePictureUnmovedAndAShiftLeavesAFilledBand) {
@@ -394,8 +419,6 @@ TEST_F(QuakeFilterTest, WordsAndTextsBeyond32BitsGiveOffsetsWithinThePicture) {
     // Word 0 x 256 needs 40 bits; |INT_MIN| needs 32 unsigned ones.
     Held many = Make(&CreateQuakeTransCallback, {0x7FFFFFFF, 3, 0, 1000, 0, 0});
     EXPECT_EQ(Quake(many).Cycle(), std::int64_t{0x7FFFFFFF} * 256);
-    Held lowest = Make(&CreateQuakeTransCallback, {INT_MIN, 3, 0, 0, 0, 0});
-    EXPECT_EQ(Quake(lowest).Cycle(), std::int64_t{1} << 31);
     const struct {
         const char* name;
         std::vector<std::int32_t> words;
@@ -404,7 +427,7 @@ TEST_F(QuakeFilterTest, WordsAndTextsBeyond32BitsGiveOffsetsWithinThePicture) {
         {"damping 1e300", {4, 5, 7, 1000, Text("1e300"), 1}},
         {"damping -1e300", {4, 5, 7, 1000, Text("-1e300"), 1}},
         {"random, largest amplitudes", {0, 0x7FFFFFFF, INT_MIN, 1000, Text("1e300"), 1}},
-        {"endless INT_MIN period", {INT_MIN, 0x7FFFFFFF, 0x7FFFFFFF, 0, 0, 1}},
+        {"endless, a day's period", {-86400000, 0x7FFFFFFF, 0x7FFFFFFF, 0, 0, 1}},
     };
     for (const auto& r : rows) {
         Held t = Make(&CreateQuakeTransCallback, r.words);

@@ -60,7 +60,10 @@ TEST(TransitionClock, ProgressIsElapsedTimesRangeOverDurationCappedAtTheRange) {
         {"duration 0", 0, 255, 0, 255},
     };
     for (const ClockCase& c : cases)
-        EXPECT_EQ(ClockProgress(c.elapsed, c.range, c.duration), c.expected) << c.name;
+        EXPECT_EQ(ClockProgress(*TimeSpan::FromWord(static_cast<std::int32_t>(c.elapsed)), c.range,
+                                *TimeSpan::FromWord(static_cast<std::int32_t>(c.duration))),
+                  c.expected)
+            << c.name;
 }
 
 class TransitionBaseTest : public ::testing::Test {
@@ -99,7 +102,7 @@ TEST_F(TransitionBaseTest, SetupVHandsOnTheVariableArgumentsAsTheWordsAndControl
     TransCallback& callback = probe;
     ASSERT_EQ(callback.SetupV(&screen, 250, -7, 0x12345678), 0);
     EXPECT_EQ(probe.words, (std::vector<std::int32_t>{250, -7, 0x12345678}));
-    EXPECT_EQ(probe.Duration(), 250u);
+    EXPECT_EQ(probe.Duration().Ms(), 250u);
     EXPECT_EQ(callback.Control(1, 2), -2);
     EXPECT_EQ(callback.ControlV(1, 2, 3), -2);
 }
