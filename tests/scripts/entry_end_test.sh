@@ -11,7 +11,8 @@
 #   tests/scripts/entry_end_test.sh <source root> <scratch folder>
 set -u
 ROOT="$1"
-SCRATCH="$2"
+. "$ROOT/tests/scripts/checks.sh"
+SCRATCH="$(scratch_folder "$2")" || exit 2
 rm -rf "$SCRATCH"
 mkdir -p "$SCRATCH/bin" "$SCRATCH/wineprefix"
 # Wine: spawner.exe starts its child program and, the first time in its prefix, the session's
@@ -63,7 +64,6 @@ export PATH="$SCRATCH/bin:$PATH" SCRATCH
 unset SORAHANE_ENTRY_MARK SORAHANE_EMULATED_I386 SORAHANE_WINE_ALONE SORAHANE_AGAIN_SESSION DISPLAY
 . "$ROOT/scripts/env.sh"
 
-. "$ROOT/tests/scripts/checks.sh"
 
 # The processes of a case, a process id a line; a host of the shared prefix left out when asked.
 case_processes() {  # <case> [hosts]

@@ -7,7 +7,8 @@
 #   tests/scripts/run_again_test.sh <source root> <scratch folder>
 set -u
 ROOT="$1"
-SCRATCH="$2"
+. "$ROOT/tests/scripts/checks.sh"
+SCRATCH="$(scratch_folder "$2")" || exit 2
 rm -rf "$SCRATCH"
 mkdir -p "$SCRATCH/bin" "$SCRATCH/prefix"
 # Wine and its server: a session's start (cmd /c exit) is counted; a test program named
@@ -85,7 +86,6 @@ export WINEPREFIX="$SCRATCH/prefix" BUILD_DIR="$SCRATCH"
 unset SORAHANE_ENTRY_START SORAHANE_ENTRY_LIMIT SORAHANE_DEATH_TRIES SORAHANE_TRY_START SORAHANE_LONGEST_TRY
 . "$ROOT/scripts/env.sh"
 
-. "$ROOT/tests/scripts/checks.sh"
 count() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
 
 # A program's run as the test scripts loop it: <deaths> tries end as the emulator ends them (its
