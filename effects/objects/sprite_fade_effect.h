@@ -58,6 +58,8 @@ public:
     std::int32_t XM_CDECL ControlV(std::int32_t, ...) override { return m_running ? 1 : 0; }
 
     // Fills entry n (0 <= n < count): 1 for another n or a null sprite, which changes nothing.
+    // Setup fills its entry through it from the set-up words (the program's sprite fade ops reach
+    // it there); public so that a fade of several entries can be filled one by one.
     // A hidden sprite starts from opacity 0; a full fade takes `duration` ms (0 counts as 1).
     std::int32_t SetSprite(std::int32_t n, Sprite* sprite, bool fadeIn, TimeSpan duration,
                            TimeSpan delay, bool move, std::int32_t x, std::int32_t y,

@@ -12,7 +12,9 @@ void CancelMusicFades(TaskScheduler* scheduler) {
     scheduler->CancelKind(kBgmChangeKind);
 }
 
-// Moves the current player's track volume.
+// Moves the current player's track volume: the steps of the music's fade tasks below, which the
+// music routines (PlayBgmTrack, the frame's music ops) and the sound commands queue, are its only
+// callers.
 void SetTrackVolume(SoundManager* manager, std::int32_t volume) {
     manager->SetBgmVolume(volume, -1, true);
 }

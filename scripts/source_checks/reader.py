@@ -360,8 +360,8 @@ class Reader:
 
     def pattern_of(self, t, depth=0):
         """A type as the class graph reads it: ['param', i] for a template's parameter, ['usr', u]
-        for a class, ['spec', template, [arguments]] for a template over parameters; None for any
-        other."""
+        for a class, ['instance', template, [arguments]] for a template instantiated over
+        parameters; None for any other."""
         if depth > 8:
             return None
         c = t.get_canonical()
@@ -374,7 +374,7 @@ class Reader:
         if d.kind in (K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION):
             n = c.get_num_template_arguments()
             self.note_if_ours(d)
-            return ['spec', d.canonical.get_usr(),
+            return ['instance', d.canonical.get_usr(),
                     [self.pattern_of(c.get_template_argument_type(i), depth + 1) for i in range(max(n, 0))]]
         if c.kind == T.RECORD:
             self.note_if_ours(d)
