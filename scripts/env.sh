@@ -582,12 +582,20 @@ sorahane_try_began() {
   SORAHANE_TRY_START="$(date +%s)"
 }
 
-# True when a run that ended with <code> and wrote <log> died inside the emulator.
+# True when a run that ended with <code> and wrote <log> died inside the emulator. [<codes>]: the
+# program's own answers that say a Wine host it needed was not there, which under the emulation
+# means the emulator ended it (the game's 11, its window not made: the desktop process Wine starts
+# for a session's first window died as it started, printing nothing, in a run of the sample game).
+# Natively they fail at once, as any failure does; a real fault of the program fails every try.
 sorahane_death_shown() {
-  local code="$1" log="$2"
+  local code="$1" log="$2" codes="${3:-}"
   [ -n "${SORAHANE_EMULATED_I386:-}" ] && [ "$code" != 0 ] || return 1
+  case " $codes " in *" $code "*) return 0 ;; esac
   [ "$code" = 124 ] || [ "$code" -ge 128 ] || sorahane_emulator_died "$log"
 }
+
+# The game's answer when its window could not be made (its start-up's code for that).
+SORAHANE_GAME_HOST_LOST=11
 
 # True when the entry may take try <try> + 1: tries left, and time for one as long as the longest
 # so far. Says why not otherwise.
@@ -609,13 +617,14 @@ sorahane_room_for_another_try() {
 }
 
 # After try <try> of <what> ended with <code>, its output in <log>: under the emulation, when the
-# emulator ended or stopped a process (above) and the entry has room for another try, says so with
-# the lines that show it and the session's processes, keeps the output as <log>.try<try>, makes a
-# new Wine session and answers true: run it again.
+# emulator ended or stopped a process (above; [<codes>] the program's answers for a lost host) and
+# the entry has room for another try, says so with the lines that show it and the session's
+# processes, keeps the output as <log>.try<try>, makes a new Wine session and answers true: run it
+# again.
 sorahane_run_again_after_emulator_death() {
-  local code="$1" try="$2" log="$3" what="$4"
-  sorahane_death_shown "$code" "$log" || return 1
-  echo "$what: try $try ended with $code$(case $code in 124|137) echo ' (its time-out)';; esac), the emulator having ended or stopped a process"
+  local code="$1" try="$2" log="$3" what="$4" codes="${5:-}"
+  sorahane_death_shown "$code" "$log" "$codes" || return 1
+  echo "$what: try $try ended with $code$(case $code in 124|137) echo ' (its time-out)';; esac; case " $codes " in *" $code "*) echo ', its answer when a Wine host it needs is not there';; esac), the emulator having ended or stopped a process"
   sorahane_emulator_deaths "$log"
   sorahane_room_for_another_try "$try" || return 1
   echo "  run again in a new Wine session; Wine's processes then:" $(ps -eo args | awk '/^[^ ]*qemu-i386/ { n = ($2 ~ /wineserver/) ? $2 : $3; sub(/.*[\\\/]/, "", n); print n }' |

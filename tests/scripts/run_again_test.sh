@@ -89,8 +89,9 @@ unset SORAHANE_ENTRY_START SORAHANE_ENTRY_LIMIT SORAHANE_DEATH_TRIES SORAHANE_TR
 count() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
 
 # A program's run as the test scripts loop it: <deaths> tries end as the emulator ends them (its
-# line, then the code the shell gives), then one ends with <last>. Prints the tries, the sessions
-# made, and the code of the last try.
+# line, then the code the shell gives; with LOOP_SILENT set, no line), then one ends with <last>;
+# LOOP_CODES are the program's answers for a lost Wine host. Prints the tries, the sessions made,
+# and the code of the last try.
 loop_with() {
   local deaths="$1" death_code="$2" last="$3" try=0 code log="$SCRATCH/run.log"
   rm -f "$SCRATCH/sessions" "$log".try*
@@ -100,13 +101,18 @@ loop_with() {
       try=$((try + 1))
       sorahane_try_began
       if [ "$try" -le "$deaths" ]; then
-        echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >"$log"
+        if [ -n "${LOOP_SILENT:-}" ]; then
+          : >"$log"
+        else
+          echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >"$log"
+        fi
         code="$death_code"
       else
         echo "a run of its own" >"$log"
         code="$last"
       fi
-      sorahane_run_again_after_emulator_death "$code" "$try" "$log" "the stand-in" >/dev/null && continue
+      sorahane_run_again_after_emulator_death "$code" "$try" "$log" "the stand-in" "${LOOP_CODES:-}" >/dev/null &&
+        continue
       break
     done
     echo "$try $(count "$SCRATCH/sessions") $code"
@@ -131,6 +137,18 @@ SORAHANE_ENTRY_START=$(date +%s) SORAHANE_ENTRY_LIMIT=1200 \
   check_loop "a try within the entry's time" 2_1_0 1 139 0
 # Natively nothing runs twice, whatever the output says.
 SORAHANE_EMULATED_I386="" check_loop "natively a death line runs once" 1_0_139 3 139 0
+# The game's answer that its window was not made, with nothing printed: under the emulation the
+# desktop host the emulator ended; given as such, it runs again; not given, or natively, once; and
+# a game that always answers it fails at the tries given.
+LOOP_SILENT=1 LOOP_CODES="$SORAHANE_GAME_HOST_LOST" \
+  check_loop "the game's lost-host answer runs again" 2_1_0 1 "$SORAHANE_GAME_HOST_LOST" 0
+LOOP_SILENT=1 check_loop "the same answer, not given as a lost host, runs once" 1_0_11 1 11 0
+LOOP_SILENT=1 LOOP_CODES="$SORAHANE_GAME_HOST_LOST" SORAHANE_EMULATED_I386="" \
+  check_loop "natively the lost-host answer runs once" 1_0_11 1 11 0
+LOOP_SILENT=1 LOOP_CODES="$SORAHANE_GAME_HOST_LOST" \
+  check_loop "a game that always answers it stops at the tries given" 5_4_11 9 11 0
+LOOP_SILENT=1 LOOP_CODES="$SORAHANE_GAME_HOST_LOST" \
+  check_loop "another failure of the game stands" 2_1_5 1 11 5
 
 # The test programs' runner. A run given a filter runs again within it, less what passed.
 runner_with() {  # <part> ... : prints the runs made, the sessions made and the runner's code

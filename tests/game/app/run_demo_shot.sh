@@ -50,7 +50,7 @@ while :; do
   "$ROOT/scripts/demo_screens" "$title" "$runner" "$OUT" || screens=1
   sorahane_click_until_end "$title" "$runner"
   code=$?
-  sorahane_run_again_after_emulator_death "$code" "$try" "$log" "the picture run" && continue
+  sorahane_run_again_after_emulator_death "$code" "$try" "$log" "the picture run" "$SORAHANE_GAME_HOST_LOST" && continue
   break
 done
 status=0

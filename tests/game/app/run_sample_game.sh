@@ -54,7 +54,8 @@ for mode in single threaded; do
       wait "$SORAHANE_GAME_PID"
       code=$?
       cat "$log.start" >>"$log"
-      sorahane_run_again_after_emulator_death "$code" "$try" "$log.start" "start-up, $mode, start $start" &&
+      sorahane_run_again_after_emulator_death "$code" "$try" "$log.start" "start-up, $mode, start $start" \
+        "$SORAHANE_GAME_HOST_LOST" &&
         continue
       break
     done
@@ -87,7 +88,7 @@ for mode in single threaded; do
     runner=$SORAHANE_GAME_PID
     sorahane_click_until_end 'そらはね体験版' "$runner"
     code=$?
-    sorahane_run_again_after_emulator_death "$code" "$try" "$log" "$mode" && continue
+    sorahane_run_again_after_emulator_death "$code" "$try" "$log" "$mode" "$SORAHANE_GAME_HOST_LOST" && continue
     break
   done
   if [ "$code" != 0 ]; then
