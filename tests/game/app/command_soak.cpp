@@ -986,13 +986,18 @@ ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds) {
     return outcome;
 }
 
-Sequence Shrink(Sequence sequence, const ChildOutcome& found, int tries) {
+Shrunk Shrink(Sequence sequence, const ChildOutcome& found, int tries, const Player& play) {
+    // A child that plays nothing and ends so all the same blames no step, and every shorter
+    // sequence would seem to keep the find: each of its tries would cost a child's start for
+    // nothing.
+    if (play(Sequence{}).SameFind(found)) return {Sequence{}, false};
+    --tries;
     // First the shortest beginning that still ends so: what the sequence met first, which later
     // steps might otherwise stand in for once earlier ones are dropped.
     std::size_t shortest = sequence.size();
     for (std::size_t least = 1; least < shortest && tries > 0; --tries) {
         const std::size_t middle = (least + shortest) / 2;
-        if (PlayInChild(Sequence(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(middle))).SameFind(found))
+        if (play(Sequence(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(middle))).SameFind(found))
             shortest = middle;
         else
             least = middle + 1;
@@ -1010,11 +1015,11 @@ Sequence Shrink(Sequence sequence, const ChildOutcome& found, int tries) {
                 continue;
             }
             --tries;
-            if (PlayInChild(shorter).SameFind(found)) sequence = shorter;
+            if (play(shorter).SameFind(found)) sequence = shorter;
             else at += chunk;
         }
     }
-    return sequence;
+    return {sequence, true};
 }
 
 }  // namespace soak

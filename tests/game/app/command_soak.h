@@ -124,12 +124,21 @@ ChildOutcome RunChild(const std::string& form, const std::string& arguments, uns
 std::string KindsFile(const TakenKinds& kinds);
 // Plays `sequence` in a child.
 ChildOutcome PlayInChild(const Sequence& sequence, unsigned seedSeconds = 0);
-// Cuts the sequence to its shortest beginning that still ends as `found` did, then drops steps
-// while it still does, at most `tries` child runs in all. Only the same find counts: a crash with
-// the same exception code, a failure of the same kind, a death without a word; a sequence that
-// no longer makes sense (refused) or ends another way does not; a failed answer only by the
-// same step's text.
-Sequence Shrink(Sequence sequence, const ChildOutcome& found, int tries);
+// What a find shrinks to: its shortest sequence, or, when a child given no step at all ends as
+// the find did, no step to blame (the children no longer play anything: a Wine session the
+// emulator broke, or a program that no longer starts), and no sequence.
+struct Shrunk {
+    Sequence sequence;
+    bool stepsToBlame = true;
+};
+// Plays a sequence as a child does (PlayInChild).
+using Player = std::function<ChildOutcome(const Sequence&)>;
+// First plays no step at all (above); then cuts the sequence to its shortest beginning that
+// still ends as `found` did, then drops steps while it still does, at most `tries` child runs in
+// all. Only the same find counts: a crash with the same exception code, a failure of the same
+// kind, a death without a word; a sequence that no longer makes sense (refused) or ends another
+// way does not; a failed answer only by the same step's text.
+Shrunk Shrink(Sequence sequence, const ChildOutcome& found, int tries, const Player& play);
 
 }  // namespace soak
 }  // namespace gameapptest

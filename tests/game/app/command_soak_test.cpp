@@ -302,6 +302,49 @@ TEST(CommandSoakCoverage, AHandlerThatLooksNothingUpIsNamedAsNeverRun) {
         << report.substr(0, 2000);
 }
 
+// A find shrinks only while a child given no step at all still plays: where that child ends as
+// the find did (a Wine session the emulator broke, say), every shorter sequence would seem to keep
+// the find, and each try would cost a child's start for nothing.
+TEST(CommandSoakShrink, BlamesAStepOnlyWhereAChildGivenNoneEndsOtherwise) {
+    const soak::Sequence sequence = {"A", "B", "C", "D"};
+    soak::ChildOutcome died;  // ended without a word
+    struct Row {
+        const char* what;
+        std::function<bool(const soak::Sequence&)> dies;
+        int tries;
+        bool stepsToBlame;
+        soak::Sequence shortest;
+        int plays;
+    };
+    const auto holds = [](const soak::Sequence& steps, const char* step) {
+        return std::find(steps.begin(), steps.end(), step) != steps.end();
+    };
+    const Row rows[] = {
+        {"every child dies, one given no step too", [](const soak::Sequence&) { return true; }, 40, false, {}, 1},
+        {"only a child playing B dies", [&](const soak::Sequence& s) { return holds(s, "B"); }, 40, true, {"B"}, 0},
+        {"B and D together", [&](const soak::Sequence& s) { return holds(s, "B") && holds(s, "D"); }, 40, true,
+         {"B", "D"}, 0},
+        {"one try: no step is dropped", [&](const soak::Sequence& s) { return holds(s, "B"); }, 1, true, sequence, 1},
+    };
+    for (const Row& row : rows) {
+        std::vector<soak::Sequence> played;
+        const soak::Shrunk shrunk = soak::Shrink(sequence, died, row.tries, [&](const soak::Sequence& steps) {
+            played.push_back(steps);
+            soak::ChildOutcome outcome;
+            outcome.kind = row.dies(steps) ? soak::ChildOutcome::kDied : soak::ChildOutcome::kClean;
+            return outcome;
+        });
+        EXPECT_EQ(row.stepsToBlame, shrunk.stepsToBlame) << row.what;
+        EXPECT_EQ(row.shortest, shrunk.sequence) << row.what;
+        ASSERT_FALSE(played.empty()) << row.what;
+        EXPECT_TRUE(played.front().empty()) << row.what << ": the child given no step comes first";
+        if (row.plays > 0) {
+            EXPECT_EQ(row.plays, static_cast<int>(played.size())) << row.what;
+        }
+        EXPECT_LE(static_cast<int>(played.size()), row.tries) << row.what;
+    }
+}
+
 // The commands the soak leaves out, each with its reason, and the frame ops it plays are named
 // here: a command or an op that joins or leaves either list fails this test, so that what the
 // coverage counts against cannot shrink unseen.
@@ -506,6 +549,8 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         }
     } kinds{kindsFile};
     soak::Ran ran;
+    // False once a child given no step at all fails as a seed did: what ran then is no measure.
+    bool childrenPlay = true;
     for (std::uint32_t seed = first; seed < first + count;) {
         const std::uint32_t batch = std::min(kBatch, first + count - seed);
         const soak::ChildOutcome outcome = soak::RunChild(
@@ -558,18 +603,33 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         }
         // A hang is not shrunk: each try would wait for the whole deadline; nor is a start that
         // failed, which no step reaches.
-        const soak::Sequence shortest = found.kind == soak::ChildOutcome::kHung || playedNothing(found)
-                                            ? sequence
-                                            : soak::Shrink(sequence, found, shrinkTries);
-        const std::string find = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " +
-                                 Says(found) + "; the shortest sequence found that still does so:\n" +
-                                 soak::Describe(shortest);
+        const soak::Shrunk shortest =
+            found.kind == soak::ChildOutcome::kHung || playedNothing(found)
+                ? soak::Shrunk{sequence, true}
+                : soak::Shrink(sequence, found, shrinkTries,
+                               [](const soak::Sequence& steps) { return soak::PlayInChild(steps); });
+        const std::string seedFound = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " + Says(found);
+        if (!shortest.stepsToBlame) {
+            // Every later child would end so as well: the test ends here, and under the emulation
+            // its runner plays it again in a new Wine session.
+            const std::string find = seedFound + "; a child given no step at all ends so too: no step is to blame, "
+                                                 "and the seeds after it were not played\n";
+            std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
+            std::fflush(stderr);
+            finds += find;
+            childrenPlay = false;
+            break;
+        }
+        const std::string find = seedFound + "; the shortest sequence found that still does so:\n" +
+                                 soak::Describe(shortest.sequence);
         std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
         std::fflush(stderr);
         finds += find;
     }
-    WriteCoverage(first, count, steps, ran);
-    if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) CheckMutantsAreNamed(ran, steps);
+    if (childrenPlay) {
+        WriteCoverage(first, count, steps, ran);
+        if (first == kCiFirstSeed && count == kCiSeeds && steps == kCiSteps) CheckMutantsAreNamed(ran, steps);
+    }
     if (!finds.empty()) ADD_FAILURE() << finds;
 }
 
