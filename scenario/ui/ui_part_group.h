@@ -77,6 +77,7 @@ public:
     virtual std::int32_t ScreenHeight();
     // 0 leave the pointer alone, 1 move it to the centre of a part that gains the focus, 2 park
     // it when a part gains the focus.
+    // not a kind question: the group's setting for the pointer on a focused part.
     virtual std::int32_t GetFocusPointerMode();
     // SetCursorPos(ScreenWidth() + 1, ScreenHeight()).
     virtual void ParkCursor();

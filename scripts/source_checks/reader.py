@@ -152,7 +152,9 @@ class Reader:
         self.at = None   # the cursor being read, for a report of what the check cannot follow
         self.aliases = {}   # a local reference (or pointer) -> the lasting place it names
         self.out_summaries = {}   # function usr -> [(parameter, parameter it is stored through)]
-        self.tested = set()   # the cursors (by hash) inside a comparison, a switch's or a test's condition
+        self.tested = set()   # the cursors (by hash) switched on or compared with a constant
+        self.refused_by = set()   # the cursors (by hash) a test that decides a refusal reads
+        self.refused_locals = set()   # the locals such a test reads
         self.taken_locals = {}   # a local given a taken kind look-up's answer -> that call
 
     # --- where things are
@@ -985,6 +987,8 @@ class Reader:
                 stack.append((x, w, local))
         for fact in reads:
             fact['heard'] = fact['heard'] or fact['local'] in handed
+            if fact['local'] in self.refused_locals and 'tested' in fact:
+                fact['tested'] = True
             fact['local'] = None
             self.facts['kind_reads'].append(fact)
 
@@ -1093,7 +1097,7 @@ class Reader:
                     # Into a local, which may be stored where it lasts after.
                     env.setdefault(place.referenced.get_usr(), set()).update(objects)
             return
-        if self.unseen(n.referenced):
+        if self.unseen(n.referenced, n):
             self.unseen_call(n, args, env)
             return
         if name in PUTS and n.referenced is not None and n.referenced.kind in (K.CXX_METHOD, K.FUNCTION_TEMPLATE):
@@ -1159,7 +1163,13 @@ class Reader:
     def standard(self, r):
         """A function of the standard library: its body is there but not followed; what it does
         with what it is handed is read from its types."""
-        return r is not None and r.kind in _FUNCTIONS and _qualified(r).startswith(_STANDARD)
+        if r is None or r.kind not in _FUNCTIONS:
+            return False
+        if _qualified(r).startswith(_STANDARD):
+            return True
+        # The language's own allocation functions (::operator new, ::operator delete).
+        return r.spelling.startswith('operator ') and not self.ours(r) and \
+            not (r.semantic_parent is not None and r.semantic_parent.kind in (K.CLASS_DECL, K.STRUCT_DECL))
 
     def passes_on(self, call):
         """Whether a standard call's answer keeps what it is handed: a standard object made of it,
@@ -1181,14 +1191,26 @@ class Reader:
             return bool(_PARAM.fullmatch(t.result_type.get_canonical().spelling))
         return False
 
-    def unseen(self, r):
+    def unseen(self, r, call):
         """A callee whose body the check does not see: not the tree's (a Win32 call, the C
         run-time's, a compiler's builtin, a pointer to a function), nor the standard library's."""
         if r is None or r.kind not in _FUNCTIONS:
-            return True
+            # Through a pointer to a function (a plug-in's export, a callback): a pointer to a
+            # member function of the tree's classes calls one of the tree's, and a callable of a
+            # type a template's instantiation decides is read where it is instantiated.
+            return self.through_pointer(call)
         if self.ours(r) or self.ours(_template_of(r)):
             return False
-        return not _qualified(r).startswith(_STANDARD)
+        return not self.standard(r)
+
+    def through_pointer(self, call):
+        kids = list(call.get_children())
+        if not kids:
+            return False
+        c = kids[0].type.get_canonical()
+        if c.kind == T.POINTER:
+            c = c.get_pointee().get_canonical()
+        return c.kind in (T.FUNCTIONPROTO, T.FUNCTIONNOPROTO)
 
     def parameters(self, call):
         """The types of a call's parameters, and whether more may follow (a C ellipsis)."""
@@ -1210,7 +1232,7 @@ class Reader:
     def copies(self, call):
         """A function the check does not see that copies bytes: one handed a pointer to bytes to
         write and one to bytes it only reads (memcpy, RtlMoveMemory): (into, from) indices."""
-        if call.kind != K.CALL_EXPR or not self.unseen(call.referenced):
+        if call.kind != K.CALL_EXPR or not self.unseen(call.referenced, call):
             return None
         types, _ = self.parameters(call)
         into = [i for i, t in enumerate(types) if _bytes_pointer(t) and not _read_only(t)]
@@ -1336,7 +1358,7 @@ class Reader:
                 question = self.cast_target(t.get_template_argument_type(0)) if \
                     t.get_num_template_arguments() > 0 else None
             elif r.kind == K.CXX_METHOD and _answers_value(r.result_type) and not r.spelling.startswith('operator') \
-                    and (n.hash in self.tested or not list(n.get_arguments())):
+                    and (r.is_const_method() or not list(n.get_arguments())):
                 # A question whose answer is compared, switched on or tested reads the object's
                 # kind unless its declaration says it tells none; one without parameters read
                 # otherwise is one when the classes' answers say so (check_kind_tests).
@@ -1350,7 +1372,7 @@ class Reader:
                         # A question asked of the object itself (implicit this): its own kind.
                         return None
         elif k == K.MEMBER_REF_EXPR and n.referenced is not None and n.referenced.kind == K.FIELD_DECL and \
-                n.hash in self.tested and _answers_value(n.referenced.type):
+                (n.hash in self.tested or n.hash in self.refused_by) and _answers_value(n.referenced.type):
             # A field of an object compared, switched on or tested.
             base = list(n.get_children())
             if base:
@@ -1390,7 +1412,10 @@ class Reader:
             fact['declared'] = list(self.where(declared.canonical if declared.kind != K.FIELD_DECL else declared))
             owner = declared.semantic_parent
             fact['name'] = '%s::%s' % (owner.spelling if owner is not None else '', declared.spelling)
-            fact['tested'] = n.hash in self.tested
+            # Whether a test that decides a refusal reads its answer (through the local it
+            # initialises: decided once the function is read).
+            fact['tested'] = n.hash in self.refused_by or (declared.kind == K.FIELD_DECL and n.hash in self.tested)
+            fact['asks'] = declared.kind == K.FIELD_DECL or declared.is_const_method()
             fact['not_kind'] = self.not_a_kind(declared)
         return fact
 
@@ -1457,30 +1482,53 @@ class Reader:
         return 'cast:' + d.canonical.get_usr()
 
     def note_tested(self, n):
-        """What a switch switches on, what an if, a loop or a conditional tests, and the sides of a
-        comparison, of a negation and of a logical operator: a question or field read there tells
-        the object apart by its answer."""
+        """What a switch switches on and the side of an == or != whose other side is a constant: a
+        field read there tells the object apart by it. And what a test that decides a refusal
+        reads (the condition of an if whose branch refuses, of a switch whose default does, of a
+        conditional answered with nothing on one side): a question or field read there, through
+        a negation, a comparison or a logical operator, or a local it reads, tells the kind."""
         k = n.kind
-        tested = []
-        if k in (K.SWITCH_STMT, K.IF_STMT, K.WHILE_STMT, K.CONDITIONAL_OPERATOR):
-            kids = [x for x in n.get_children() if x.kind.is_expression()]
+        tested, refusing = [], None
+        if k == K.SWITCH_STMT:
+            kids = [x for x in n.get_children() if x.kind.is_expression() or x.kind == K.DECL_STMT]
             tested = kids[:1]
-        elif k == K.DO_STMT:
-            kids = [x for x in n.get_children() if x.kind.is_expression()]
-            tested = kids[-1:]
+            if any(self.refuses(b, True) for y in n.walk_preorder() if y.kind == K.DEFAULT_STMT
+                   for b in y.get_children()):
+                refusing = tested[0] if tested else None
         elif k == K.BINARY_OPERATOR:
             kids = list(n.get_children())
-            if len(kids) == 2 and self.operator_between(n, kids[0]) in ('==', '!=', '<', '>', '<=', '>=', '&&',
-                                                                         '||'):
-                tested = kids
-        elif k == K.UNARY_OPERATOR:
+            if len(kids) == 2 and any(self.constant(x) is not None for x in kids) and \
+                    self.operator_between(n, kids[0]) in ('==', '!='):
+                tested = [x for x in kids if self.constant(x) is None]
+        elif k == K.IF_STMT:
             kids = list(n.get_children())
-            if kids and [t.spelling for t in n.get_tokens()][:1] == ['!']:
-                tested = kids[:1]
+            exprs = [x for x in kids if x.kind.is_expression()]
+            if exprs:
+                branches = kids[kids.index(exprs[0]) + 1:]
+                if any(self.refuses(b, True, bare=True) for b in branches[:2]):
+                    refusing = exprs[0]
+        elif k == K.CONDITIONAL_OPERATOR:
+            kids = list(n.get_children())
+            if len(kids) == 3 and any(self.nothing(b) for b in kids[1:]):
+                refusing = kids[0]
         for x in tested:
             x = self.strip(x)
             if x is not None:
                 self.tested.add(x.hash)
+        if refusing is not None:
+            self.mark_refusing(refusing)
+
+    def mark_refusing(self, cond):
+        todo = [cond]
+        while todo:
+            x = self.strip(todo.pop())
+            if x is None:
+                continue
+            self.refused_by.add(x.hash)
+            if x.kind in (K.UNARY_OPERATOR, K.BINARY_OPERATOR):
+                todo += list(x.get_children())
+            elif x.kind == K.DECL_REF_EXPR and x.referenced is not None:
+                self.refused_locals.add(x.referenced.get_usr())
 
     def constant(self, e):
         """The constant an expression is (a literal's spelling, an enumerator's or a constant's
@@ -1524,7 +1572,7 @@ class Reader:
                         found.add((_template_of(y.referenced) or y.referenced).canonical.get_usr())
         return sorted(found)
 
-    def refuses(self, stmt, numbers=False):
+    def refuses(self, stmt, numbers=False, bare=False):
         """A statement that answers nothing: a return of a null pointer or false (alone or first
         in a block); with numbers, of a constant number too (a handler's refusal code), since a
         switch's default over every other kind refuses them, where a case picks a way."""
@@ -1532,10 +1580,12 @@ class Reader:
             return False
         if stmt.kind == K.COMPOUND_STMT:
             kids = list(stmt.get_children())
-            return bool(kids) and self.refuses(kids[0], numbers)
+            return bool(kids) and self.refuses(kids[0], numbers, bare)
         if stmt.kind != K.RETURN_STMT:
             return False
         kids = list(stmt.get_children())
+        if bare and not kids:
+            return True
         if numbers and kids:
             v = self.strip(kids[0])
             if v is not None and v.kind == K.UNARY_OPERATOR:
