@@ -51,6 +51,7 @@ public:
     std::uint8_t state = kStarting;
     // not a kind question: the last token the stepping read.
     std::uint8_t lastToken = 0;
+    // not a kind question: where the message text's stepping is.
     std::uint8_t pausedAtEnd = 0;
     std::uint8_t alreadyRead = 0;
     std::uint8_t skipping = 0;

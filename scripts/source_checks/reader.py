@@ -50,6 +50,7 @@ _lib = None
 _PARAM = re.compile(r'(?:const |volatile )*type-parameter-0-(\d+)')
 _PARAM_IN = re.compile(r'type-parameter-0-(\d+)')
 _HELD = re.compile(r'\bheld:\s*[A-Za-z]')
+_NOT_REFUSAL = re.compile(r'(?://|/\*)\s*not a refusal:\s*\S')
 _NOT_KIND = re.compile(r'(?://|/\*)\s*not a kind question:\s*\S')
 
 
@@ -942,7 +943,7 @@ class Reader:
                     env.setdefault(n.get_usr(), set()).update(self.carried(init[-1], env))
                     self.alias(n, init[-1])
                     if first and info is not None:
-                        call = self.taken_in(init[-1])
+                        call = self.given_taken(init[-1])
                         if call is not None:
                             self.taken_locals[n.get_usr()] = call
                 for x in reversed(list(n.get_children())):
@@ -1001,9 +1002,21 @@ class Reader:
         if lhs is None or lhs.kind != K.DECL_REF_EXPR or lhs.referenced is None or \
                 self.operator_between(n, kids[0]) != '=':
             return
-        call = self.taken_in(kids[1])
+        call = self.given_taken(kids[1])
         if call is not None:
             self.taken_locals[lhs.referenced.get_usr()] = call
+
+    def given_taken(self, value):
+        """The taken look-up whose answer a value is (or a test of, const bool two = Taken() <= 1)."""
+        v = self.strip(value)
+        if v is not None and v.kind == K.CALL_EXPR and self.watched_call(v) == 'taken':
+            return v
+        if v is not None and v.kind == K.BINARY_OPERATOR:
+            for x in v.get_children():
+                x = self.strip(x)
+                if x is not None and x.kind == K.CALL_EXPR and self.watched_call(x) == 'taken':
+                    return x
+        return None
 
     def alias(self, var, init):
         """A local reference to a place that lasts (T& r = m_x), or a pointer to one (T* p = &m_x):
@@ -1617,13 +1630,16 @@ class Reader:
         return None
 
     def negates(self, cond):
-        """A condition that holds when what it tests is not there or not the constant it names
-        (!x, x == 0, x != k): its branch is the way of a kind refused."""
+        """A condition that holds when the taken answer it reads is not there or not the constant
+        it names (!image, image == nullptr, kind != k): its branch is the way of a kind refused.
+        A kind that is a number compared with 0 names a kind."""
         c = self.strip(cond)
-        if c is None:
+        if c is None or self.taken_in(c) is None:
             return False
         if c.kind == K.UNARY_OPERATOR:
-            return [t.spelling for t in c.get_tokens()][:1] == ['!']
+            kids = list(c.get_children())
+            return [t.spelling for t in c.get_tokens()][:1] == ['!'] and bool(kids) and \
+                kids[0].type.get_canonical().kind in (T.POINTER, T.BOOL)
         if c.kind == K.BINARY_OPERATOR:
             kids = list(c.get_children())
             if len(kids) != 2:
@@ -1634,7 +1650,8 @@ class Reader:
             if op == '!=':
                 return True
             if op == '==':
-                return any(self.nothing(x) or self.zero(x) for x in kids)
+                return any(self.nothing(x) or (self.zero(x) and y.type.get_canonical().kind == T.POINTER)
+                           for x, y in (kids, kids[::-1]))
         return False
 
     def zero(self, value):
@@ -1671,9 +1688,25 @@ class Reader:
             for y in stmt.walk_preorder():
                 if y.kind == K.DEFAULT_STMT:
                     refusing = refusing or any(self.refuses(b, True) for b in y.get_children())
-        if refusing:
+        if refusing and self.annotation_at(stmt, _NOT_REFUSAL) is None and \
+                self.annotation_at(call, _NOT_REFUSAL) is None:
             f, line = self.where(call)
             self.facts['refusals'].append({'file': f, 'line': line, 'function': info['usr']})
+
+    def annotation_at(self, stmt, pattern):
+        """The line of a statement's comment (on its first line or the comment line just above)
+        that matches pattern."""
+        start = stmt.extent.start
+        if start.file is None or self.rel_file(start.file) is None:
+            return None
+        lines = self.lines(start.file.name)
+        first = start.line
+        if 0 < first <= len(lines) and pattern.search(lines[first - 1]):
+            return first
+        if 1 < first <= len(lines) + 1 and lines[first - 2].lstrip().startswith('//') and \
+                pattern.search(lines[first - 2]):
+            return first - 1
+        return None
 
 
 def read(root, source, args):
