@@ -337,20 +337,7 @@ class Reader:
 
     def names_a_way(self, c):
         """A declaration that names its way of hearing (held: <tag>, on its lines or just above)."""
-        f = c.location.file
-        if f is None:
-            return False
-        lines = self._lines.get(f.name)
-        if lines is None:
-            try:
-                lines = open(f.name, encoding='utf-8', errors='replace').read().split('\n')
-            except OSError:
-                lines = []
-            self._lines[f.name] = lines
-        first, last = c.extent.start.line, c.extent.end.line
-        if 1 < first <= len(lines) + 1 and lines[first - 2].lstrip().startswith('//') and _HELD.search(lines[first - 2]):
-            return True
-        return any(0 < n <= len(lines) and _HELD.search(lines[n - 1]) for n in range(first, last + 1))
+        return self.annotation(c, _HELD) is not None
 
     def note_class(self, decl):
         """A class of the tree and its bases. A template's bases are kept as its pattern: a
@@ -588,7 +575,6 @@ class Reader:
             out |= self.captured(e, env)
             return out
         if k in (K.CALL_EXPR,):
-            name, qualified = self.callee_name(e)
             args = list(e.get_arguments())
             if self.standard(e.referenced) and self.passes_on(e):
                 for a in args:
@@ -1443,7 +1429,7 @@ class Reader:
                 continue
             seen.add(usr)
             for c in (d, d.canonical):
-                line = self.annotation(c, _NOT_KIND)
+                line = self.annotation(c, _NOT_KIND) if self.rel(c) else None
                 if line is not None:
                     return [self.rel(c), line]
             if d.kind == K.CXX_METHOD:
@@ -1453,7 +1439,7 @@ class Reader:
     def annotation(self, c, pattern):
         """The line of a declaration's comment that matches pattern: on its lines or just above."""
         f = c.location.file
-        if f is None or self.rel(c) is None:
+        if f is None:
             return None
         lines = self.lines(f.name)
         first, last = c.extent.start.line, c.extent.end.line
