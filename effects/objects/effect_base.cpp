@@ -20,7 +20,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::int32_t XM_CDECL EffectBase::SetupV(TaskScheduler* scheduler, ScreenBuffer* target, ...) {
     va_list words;
-    va_start(words, target);
+    va_start(words, target);  // not kept: it only finds where the words after target begin.
     const std::int32_t* params = reinterpret_cast<const std::int32_t*>(words);
     va_end(words);
     return Setup(scheduler, target, params);

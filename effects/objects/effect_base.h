@@ -33,6 +33,7 @@ public:
 
     // Whether the effect, as it is now, runs until it is stopped (EffectRunsUntilStopped). Not
     // part of the cross-module table: only the program's own effects are asked.
+    // not a kind question: whether the effect ends by itself or runs until stopped.
     virtual bool RunsUntilStopped() const { return false; }
 
 protected:

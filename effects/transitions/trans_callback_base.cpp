@@ -24,7 +24,7 @@ TimeSpan TransCallbackBase::Duration(TimeSpan::Endless endless) const {
 
 std::int32_t XM_CDECL TransCallbackBase::SetupV(ScreenBuffer* target, ...) {
     va_list words;
-    va_start(words, target);
+    va_start(words, target);  // not kept: it only finds where the words after target begin.
     // The variable arguments are the parameter words, laid out as an array on the stack.
     const std::int32_t* params = reinterpret_cast<const std::int32_t*>(words);
     va_end(words);

@@ -75,9 +75,11 @@ public:
     std::uint32_t DueTime() const { return m_dueTime.ClockWord(); }
     std::uint32_t Period() const { return m_period; }
     std::uint32_t RemainingCount() const { return m_count; }
+    // not a kind question: the task's state.
     bool IsFinished() const { return m_finished; }
     // A finished task is no longer stepped; its scheduler deletes it at its next run.
     void MarkFinished() { m_finished = true; }
+    // not a kind question: the task's state.
     std::int32_t PauseCount() const { return m_pauseCount; }
 
 protected:

@@ -154,6 +154,7 @@ private:
     std::int32_t m_rampStart = 0;
     std::int32_t m_rampAmount = 0;
     bool m_done = false;
+    // not a kind question: where the duck is in its fade.
     std::uint8_t m_phase = kStarting;
     TimePoint m_phaseStart = TimePoint::FromClock(0);
 };

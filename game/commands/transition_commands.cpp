@@ -76,6 +76,7 @@ std::uint32_t CmdGetTransitionPartnerBody(std::uint32_t* w) {
     ScreenBuffer* const screen = BackBufferOfScreen(w[0]);
     ScreenBuffer* const partner = screen ? screen->GetAlternate() : nullptr;
     // The screen word was taken whichever partner it has: only a memory screen is answered.
+    // not a refusal: the partner's kind picks the answer for a screen taken whatever it is.
     if (!partner || lookup_report::KindTaken(w[0], partner->Kind()) != kSurfaceMemoryScreen) return 0;
     const std::uint32_t word = HandleWord(static_cast<Surface*>(static_cast<MemoryScreen*>(partner)));
     return FindSurface(word) ? word : 0;

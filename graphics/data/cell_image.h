@@ -56,6 +56,7 @@ public:
     Surface* Strip();
     // The strip the cell image loads into (lives as long as the cell image).
     Image* OwnStrip() { return &m_image; }
+    // not a kind question: a count, the bound of a cell index.
     std::int32_t CellCount() const { return m_cellCount; }
     TimeSpan FrameTime() const { return m_frameTime; }
     std::uint8_t PlayMode() const { return m_playMode; }
@@ -63,6 +64,7 @@ public:
     Surface* Target() const { return m_target; }
     std::int32_t X() const { return m_x; }
     std::int32_t Y() const { return m_y; }
+    // not a kind question: where the cell image's animation is.
     std::int32_t State() const { return m_state; }
     std::int32_t CellWidth() const { return m_cellWidth; }
     Image* Scratch() const { return m_scratch.get(); }

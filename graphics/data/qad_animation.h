@@ -48,8 +48,10 @@ public:
     std::int32_t refCount = 0;
 
     std::uint16_t Header(std::int32_t i) const { return m_header[i]; }  // h0 h1 h2 rangeCount h4 h5
+    // not a kind question: a count, the bound of a range index.
     std::int32_t RangeCount() const { return static_cast<std::int32_t>(m_rangeStart.size()); }
     // Including the appended end record.
+    // not a kind question: a count, the bound of a frame index.
     std::int32_t FrameCount() const { return static_cast<std::int32_t>(m_frames.size()); }
     const QadFrame& Frame(std::int32_t i) const { return m_frames[i]; }
     std::int32_t PictureCount() const { return static_cast<std::int32_t>(m_pictures.size()); }

@@ -41,6 +41,7 @@ public:
 
     std::uint16_t G0() const { return m_g0; }
     std::uint16_t G1() const { return m_g1; }
+    // not a kind question: a count, the bound of a sequence index.
     std::int32_t SequenceCount() const { return static_cast<std::int32_t>(m_sequenceStart.size()); }
     // Including the end item that loading appends.
     std::int32_t ItemCount() const { return static_cast<std::int32_t>(m_items.size()); }

@@ -177,6 +177,7 @@ std::int32_t Direct3DDevice::ReadDeviceCaps() {
     m_maxTextureWidth = caps.dwMaxTextureWidth;
     m_maxTextureHeight = caps.dwMaxTextureHeight;
     FreeTextureFormats();
+    // not kept: the enumeration calls back with the device during the call only.
     m_device->EnumTextureFormats(KeepTextureFormat, this);
     return 0;
 }

@@ -70,6 +70,7 @@ public:
 
     HDC MemoryDc() const { return m_memoryDc; }
     HBITMAP DibSection() const { return m_dibSection; }
+    // not a kind question: the pixel depth, which a picture of any kind takes when made or converted.
     std::uint8_t Depth() const { return m_depth; }
     // 256 entries 0x00RRGGBB (blue, green, red, reserved), or null.
     const std::uint32_t* Palette() const { return m_palette; }
@@ -93,6 +94,7 @@ protected:
     HBITMAP m_dibSection = nullptr;
     void* m_block = nullptr;  // held: own
     std::uint8_t* m_bits = nullptr;
+    // not a kind question: the pixel depth, as Depth() answers it.
     std::uint8_t m_depth = 0;
     std::uint32_t* m_palette = nullptr;
     std::int32_t m_blockSize = 0;

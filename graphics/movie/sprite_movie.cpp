@@ -45,7 +45,7 @@ std::int32_t SpriteMovie::Open(const char* name, std::int32_t x, std::int32_t y,
         MovieGetSpriteCtrlFunc factory = dll->SpriteFactory();
         if (dll->Module() && factory &&
             factory(&control, &m_views[0], &m_views[1], this, source.stream, source.kind, source.PathOrNull(), 0, 0,
-                    1) == 0 &&
+                    1) == 0 &&  // held: parent (the control the DLL gives it to is the movie's, released first)
             control)
             code = kMovieOpened;
     } catch (...) {

@@ -47,6 +47,7 @@ public:
 
     // Names the canvas (never 0): no other canvas the process makes gets the number, so a holder
     // that keeps it tells a new canvas made at the address of one that went from that one.
+    // not a kind question: a count of the canvas's changes.
     std::uint32_t Serial() const { return m_serial; }
 
     // 1 no image or no pixels.

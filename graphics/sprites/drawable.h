@@ -29,6 +29,7 @@ public:
     Drawable(const Drawable&) = delete;
     Drawable& operator=(const Drawable&) = delete;
 
+    // not a kind question: a setting of any drawable.
     virtual bool IsVisible() const { return m_visible != 0; }
     virtual void SetVisible(std::uint8_t visible);
     virtual bool IsDirty() const { return m_dirty != 0; }
@@ -36,8 +37,11 @@ public:
     virtual std::int32_t X() const { return m_x; }
     virtual std::int32_t Y() const { return m_y; }
     virtual std::uint8_t BlendMode() const { return m_blendMode; }
+    // not a kind question: a setting of any drawable.
     virtual std::uint8_t Alpha() const { return m_alpha; }
+    // not a kind question: a size, which each kind answers as it likes.
     virtual std::int32_t Width() const = 0;
+    // not a kind question: a size, which each kind answers as it likes.
     virtual std::int32_t Height() const = 0;
     // 0 Sprite, 1 FillRectSprite.
     virtual std::int32_t Kind() const = 0;
@@ -70,6 +74,7 @@ public:
     // Leaves its list, if any.
     void Detach();
     SpriteList* List() const { return m_list; }
+    // not a kind question: whose the drawable is, which a drawable of any kind may be.
     std::int32_t OwnerKey() const { return m_ownerKey; }
     void SetOwnerKey(std::int32_t key) { m_ownerKey = key; }
     // The screen device that lent this drawable its lookup tables (object_lender.h), or none.

@@ -48,27 +48,26 @@
 // - object: SpriteSlot   a TGS sprite slot
 // - object: TextWindowItem   a text window's item
 //
-// A question of a script object that its classes answer with constants of their own, or a field
-// of one that a handler's reach switches on or compares with a constant, tells its kind: a
-// refusal by it goes through the look-up watch (scripts/check_kind_tests). One that tells a
-// setting or a state, whatever the kind, is named here, one a line with its file and why:
-// - not a kind question: effects/objects/effect_base.h EffectBase::RunsUntilStopped   whether the effect ends by itself or runs until stopped.
-// - not a kind question: effects/objects/sprite_panime_effect.h SpritePanimeEffect::RunsUntilStopped   the same of a part's animation.
-// - not a kind question: framework/sound/audio_fade_tasks.h BgmDuckTask::m_phase   where the duck is in its fade.
-// - not a kind question: graphics/text/font.h Font::effect   the font's edge or shadow setting.
-// - not a kind question: graphics/text/font.h Font::level   the font's smoothing setting.
-// - not a kind question: graphics/text/gdi_font.h GdiFont::backgroundMode   how the GDI font fills behind its letters.
-// - not a kind question: scenario/text/sob_message_window.h SobTextStepper::state   where the message text's stepping is.
-// - not a kind question: scenario/text/sob_message_window.h SobTextStepper::lastToken   the last token the stepping read.
-// - not a kind question: scenario/text/sob_message_window.h SobTextStepper::savedFontSize   the size a size tag put aside.
-// - not a kind question: scenario/ui/ui_part_group.h UiPartGroup::GetFocusPointerMode   the group's setting for the pointer on a focused part.//
+// Whatever a handler's reach compares, switches on or tests of a script object (the answer of a
+// member function, a number, a flag or an enumerator, or a field) tells its kind, and so does a
+// question its classes answer with constants of their own however it is read: a refusal by it
+// goes through the look-up watch (scripts/check_kind_tests). A member that tells a setting or a
+// state, whatever the kind, says so where it is declared, in a comment on its line or the line
+// just above that begins "not a kind question:" and says why; an override says it through the
+// method it overrides.
+//
 // Every member that keeps one (a field, an array, a container of pointers, a pointer to a smart
 // pointer, a void pointer, a template parameter the template is instantiated over one with, a
 // callable that is handed one or a lambda that captures one, an address kept as a number, a
 // pointer typed as a base of one), and every variable at namespace scope or static in a function
 // that does, names at its declaration, in a comment on that line or the line just above, the one
 // way it hears that the object goes: "held: <tag>", a tag from the list below. So does a call
-// that keeps one in a window's place (SetWindowLongPtr, SetPropA, a timer's id).
+// whose body the tree does not hold (Win32's, the C run-time's, a pointer to a function) handed
+// one, or its bits, through a parameter that is no object's and not read-only (a void pointer, a
+// number such as an LPARAM or a LONG_PTR, a pointer to bytes, an ellipsis), or handed the address
+// of a pointer to one: a window's place (SetWindowLongPtr, SetPropA), a thread's or a callback's.
+// One that keeps nothing past the call (a message sent and answered) says so instead on its
+// statement, "not kept: why".
 // scripts/check_holders finds every such holder by its type and fails on one without a tag, on a
 // tag this list does not have, and on "held: UNHEARD", which marks a holder that nothing tells
 // yet and that waits for a mend. It fails too on a declaration it cannot read (a macro from

@@ -90,6 +90,7 @@ public:
     double Zoom() const { return m_zoom; }
     std::uint8_t Filter() const { return m_filter; }
     bool Rotated() const { return m_rotatedSize.cx != 0; }
+    // not a kind question: whether the sprite is drawn stretched, a setting.
     bool Stretched() const { return m_stretch.cx != 0 || m_stretch.cy != 0; }
 
 protected:

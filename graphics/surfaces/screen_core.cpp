@@ -255,6 +255,7 @@ Image* ScreenCore::UsableBackground(Canvas* canvas) {
     if (!canvas) return nullptr;
     Surface* background = nullptr;
     canvas->GetBackground(&background, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // not a refusal: the background is the canvas's own, which no word of the call names.
     Image* image = lookup_report::KindTaken(background, dynamic_cast<Image*>(background));
     if (!image || !image->Bits() || image->Depth() != m_image.Depth() ||
         image->Width() < m_image.Width() || image->Height() < m_image.Height())

@@ -51,8 +51,10 @@ public:
     HFONT font = nullptr;
     HDC dc = nullptr;
     LOGFONTA logFont;
+    // not a kind question: the font's smoothing setting.
     std::uint8_t level = 2;
     std::uint8_t colour[3] = {255, 255, 255};
+    // not a kind question: the font's edge or shadow setting.
     std::uint8_t effect = 0;
     std::uint8_t effectColour[3] = {0, 0, 0};
     std::int32_t effectOffsetX = 0;

@@ -47,6 +47,7 @@ public:
     // cannot be made; 3 drawing into the mask failed; else what use answers.
     std::int32_t WithAlphaPlane(const char* text, const AlphaPlaneUse& use);
 
+    // not a kind question: how the GDI font fills behind its letters.
     std::uint8_t backgroundMode = 1;
 
 private:

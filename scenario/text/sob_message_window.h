@@ -47,8 +47,11 @@ public:
     std::int32_t XM_METHOD Step(std::uint32_t now) override;
     void XM_METHOD Finish() override {}
 
+    // not a kind question: where the message text's stepping is.
     std::uint8_t state = kStarting;
+    // not a kind question: the last token the stepping read.
     std::uint8_t lastToken = 0;
+    // not a kind question: where the message text's stepping is.
     std::uint8_t pausedAtEnd = 0;
     std::uint8_t alreadyRead = 0;
     std::uint8_t skipping = 0;
@@ -57,6 +60,7 @@ public:
     TimeSpan interval = TimeSpan::Zero();
     std::optional<TimePoint> due;
     // 0 while no number tag changed the font size.
+    // not a kind question: the size a size tag put aside.
     std::int32_t savedFontSize = 0;
 
 private:

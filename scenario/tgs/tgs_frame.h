@@ -192,6 +192,7 @@ public:
     void MarkChoiceDisabled(std::int32_t n);
     bool ChoiceDisabled(std::int32_t n) const { return n >= 0 && n < 5 && m_scenario.choiceMarks[n] != 0; }
     // The choices op 13 set up (0 none).
+    // not a kind question: a count, the bound of a choice index.
     std::int32_t ChoiceCount() const { return choiceCount; }
     void SetChoiceCount(std::int32_t count) { choiceCount = static_cast<std::uint8_t>(count); }
     // Op 18: at most 40 bytes, cut at a whole character.

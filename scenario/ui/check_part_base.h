@@ -96,6 +96,7 @@ public:
     bool IsChecked() const { return IsCheckedState(m_state); }
     std::uint8_t Kind() const { return m_kind; }
     bool IsRadio() const { return m_kind >= 2; }
+    // not a kind question: whether the check leads followers, a state any check part may take.
     bool IsLeader() const { return m_followers != nullptr; }
     CheckPartBase* Leader() const { return m_leader; }
     std::int32_t Selected() const { return m_selected; }

@@ -77,6 +77,7 @@ public:
     virtual std::int32_t ScreenHeight();
     // 0 leave the pointer alone, 1 move it to the centre of a part that gains the focus, 2 park
     // it when a part gains the focus.
+    // not a kind question: the group's setting for the pointer on a focused part.
     virtual std::int32_t GetFocusPointerMode();
     // SetCursorPos(ScreenWidth() + 1, ScreenHeight()).
     virtual void ParkCursor();
@@ -112,8 +113,10 @@ public:
     // False when nothing was hovered; else the hover ends (OnPointerLeave) and the tooltip
     // closes.
     bool EndHover();
+    // not a kind question: the group's pointer state.
     bool IsHovered(const UiPart* part) const;
     // False for a null part.
+    // not a kind question: the group's focus state.
     bool IsFocused(const UiPart* part) const;
     // Hides a shown tooltip; it does not come back until the hovered part changes.
     void CloseTooltip();
@@ -129,6 +132,7 @@ public:
     UiPart* FocusedPart() const;
     // While captured the hovered part stays whatever the pointer does.
     void SetPointerCaptured(bool captured) { m_pointerCaptured = captured; }
+    // not a kind question: the group's pointer state.
     bool PointerCaptured() const { return m_pointerCaptured; }
     // Ends a capture and forgets the pointer position, so the next turn hit-tests afresh.
     void ReleasePointerCapture() {

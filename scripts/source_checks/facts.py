@@ -50,7 +50,7 @@ class Tree:
             for s in facts.get('stores', []):
                 self.stores.setdefault(s['target'], {})[(s['file'], s['line'])] = s
             for p in facts.get('places', []):
-                self.places.setdefault((p['file'], p['line'], p['call']), p)
+                self.places.setdefault((p['file'], p['line'], p['what']), p)
             for d in facts.get('derives', []):
                 self.derives.setdefault((d['file'], d['line']), d)
             for r in facts.get('kind_reads', []):
@@ -279,19 +279,41 @@ TAG = re.compile(r'(?://|/\*).*\bheld:\s*([A-Za-z][A-Za-z-]*)')
 TAG_ABOVE = re.compile(r'^\s*//.*\bheld:\s*([A-Za-z][A-Za-z-]*)')
 
 
-def not_kinds_of(root, rule='graphics/sprites/holders.h'):
-    """The questions and fields the rule says tell no kind, each with its file and its line in the
-    rule ("// - not a kind question: path/file.h Class::member   why")."""
-    found = {}
-    try:
-        text = open(os.path.join(root, rule), encoding='utf-8').read().split('\n')
-    except OSError:
-        return found
-    for n, line in enumerate(text, 1):
-        m = re.match(r'^//\s*-\s*not a kind question:\s*(\S+)\s+(\S*::\w+)\s+\S', line)
-        if m:
-            found[(m.group(1), m.group(2))] = n
+NOT_KIND = re.compile(r'(?://|/\*)\s*not a kind question:\s*\S')
+
+
+def not_kinds_of(root, database=None):
+    """Where the tree's sources say a member tells no kind ("not a kind question: why", at its
+    declaration): [(file, line)]. The build's and the tests' folders are no part of a tree that has
+    a compile database (a fixture's root is all of its tree)."""
+    found = []
+    skip = ('build', 'tests') if database is not None or not os.path.exists(
+        os.path.join(root, 'compile_flags.txt')) else ()
+    for dirpath, dirnames, filenames in os.walk(root):
+        rel_dir = os.path.relpath(dirpath, root)
+        dirnames[:] = sorted(d for d in dirnames if not d.startswith('.') and not (
+            rel_dir == '.' and (d in skip or d.startswith('build'))))
+        for name in sorted(filenames):
+            if not name.endswith(('.h', '.hpp', '.cpp', '.cc', '.cxx', '.inl')):
+                continue
+            rel = os.path.normpath(os.path.join(rel_dir, name))
+            for n, line in enumerate(lines_of(root, rel), 1):
+                if NOT_KIND.search(line):
+                    found.append((rel, n))
     return found
+
+
+NOT_KEPT = re.compile(r'(?://|/\*).*\bnot kept:\s*\S')
+
+
+def says_not_kept(root, rel, first, last):
+    """Whether a statement on lines first..last (or the comment line just above) says that what
+    it hands on is not kept ("not kept: why")."""
+    lines = lines_of(root, rel)
+    found = [lines[n - 1] for n in range(first, last + 1) if 0 < n <= len(lines)]
+    if first >= 2 and first - 2 < len(lines) and lines[first - 2].lstrip().startswith('//'):
+        found.append(lines[first - 2])
+    return any(NOT_KEPT.search(l) for l in found)
 
 
 def tag_of(root, rel, first, last):

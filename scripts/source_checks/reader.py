@@ -31,27 +31,10 @@ ci.CursorKind.from_id = classmethod(_from_id)
 BIT_CAST = ci.CursorKind.from_id(280)
 UNKNOWN.discard(BIT_CAST)
 
-# Where a value is kept past the call that hands it on: the Win32 and C run-time calls that keep
-# an argument for a thread, a callback, a window, a property, a timer or a posted message.
-PLACES = {
-    'SetWindowLongPtrA', 'SetWindowLongPtrW', 'SetWindowLongA', 'SetWindowLongW', 'SetClassLongPtrA',
-    'SetClassLongPtrW', 'SetClassLongA', 'SetClassLongW', 'SetPropA', 'SetPropW', 'PostMessageA',
-    'PostMessageW', 'PostThreadMessageA', 'PostThreadMessageW', 'SendNotifyMessageA', 'SendNotifyMessageW',
-    'SendMessageCallbackA', 'SendMessageCallbackW', 'CreateWindowExA', 'CreateWindowExW',
-    'CreateDialogParamA', 'CreateDialogParamW', 'CreateDialogIndirectParamA', 'CreateDialogIndirectParamW',
-    'SetTimer', 'SetWindowSubclass', 'CreateThread', '_beginthread', '_beginthreadex', 'QueueUserAPC',
-    'QueueUserWorkItem', 'timeSetEvent', 'CreateTimerQueueTimer', 'RegisterWaitForSingleObject',
-    'SetThreadpoolTimer', 'CreateThreadpoolWork', 'TrySubmitThreadpoolCallback', 'SetWindowsHookExA',
-    'SetWindowsHookExW', 'EnumWindows', 'EnumChildWindows', 'EnumThreadWindows',
-}
-# Calls that copy the bytes of one place into another.
-COPIES = {'memcpy', 'memmove', 'CopyMemory', 'MoveMemory', 'RtlCopyMemory', 'RtlMoveMemory', '__builtin_memcpy',
-          '__builtin_memmove'}
-# Standard calls whose answer is (or keeps) what they are handed.
-PASSING = {'bind', 'bind_front', 'ref', 'cref', 'addressof', 'move', 'forward', 'make_any', 'any_cast',
-           'make_pair', 'make_tuple', 'tie', 'function', 'any', 'pair', 'tuple', 'reference_wrapper',
-           'bit_cast', 'launder', 'exchange'}
-# Member calls that put what they are handed into the container they are called on.
+# Member calls that put what they are handed into the container they are called on. What the
+# types cannot tell: a standard container's members take an element by a const reference whether
+# they keep it (push_back, insert) or only look for it (find, count, erase), and the library's
+# bodies are not followed.
 PUTS = {'push_back', 'emplace_back', 'push_front', 'emplace_front', 'insert', 'emplace', 'push', 'assign',
         'emplace_hint', 'insert_or_assign', 'try_emplace', 'fill', 'swap', 'operator[]', 'at'}
 # What a value carries besides the records whose addresses it is: a raw pointer out of a shared
@@ -60,12 +43,15 @@ PUTS = {'push_back', 'emplace_back', 'push_front', 'emplace_front', 'insert', 'e
 SHARE = 'share'
 ANSWER = 'answer:'
 PARAM = 'param:'
-WATCHED = {'Kind', 'KindOf', 'KindTaken'}
+# The namespace of the look-ups that tell the tests' watch what a handler found and refused.
+LOOKUP = 'lookup_report::'
 
 _lib = None
 _PARAM = re.compile(r'(?:const |volatile )*type-parameter-0-(\d+)')
 _PARAM_IN = re.compile(r'type-parameter-0-(\d+)')
 _HELD = re.compile(r'\bheld:\s*[A-Za-z]')
+_NOT_REFUSAL = re.compile(r'(?://|/\*)\s*not a refusal:\s*\S')
+_NOT_KIND = re.compile(r'(?://|/\*)\s*not a kind question:\s*\S')
 
 
 def _overridden(cursor):
@@ -87,6 +73,23 @@ def _overridden(cursor):
     return found
 
 
+def _overridden_cursors(cursor):
+    """The declarations of the methods a method overrides."""
+    if _lib is None:
+        _overridden(cursor)
+    out = ctypes.POINTER(ci.Cursor)()
+    count = ctypes.c_uint()
+    _lib.clang_getOverriddenCursors(cursor, ctypes.byref(out), ctypes.byref(count))
+    found = []
+    for i in range(count.value):
+        c = ci.Cursor.from_buffer_copy(out[i])
+        c._tu = cursor._tu
+        found.append(c.canonical)
+    if count.value:
+        _lib.clang_disposeOverriddenCursors(out)
+    return found
+
+
 def _template_of(cursor):
     global _lib
     if _lib is None:
@@ -95,6 +98,22 @@ def _template_of(cursor):
     if t is None or t.kind == K.NO_DECL_FOUND:
         return None
     return t
+
+
+_FUNCTIONS = (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR, K.FUNCTION_TEMPLATE, K.CONVERSION_FUNCTION)
+_STANDARD = ('std::', '__gnu_cxx::', '__cxxabiv1::')
+_BYTES = {T.VOID, T.CHAR_S, T.CHAR_U, T.SCHAR, T.UCHAR}
+
+
+def _read_only(t):
+    """A parameter that only reads what it is handed: a pointer or reference to const."""
+    c = t.get_canonical()
+    return c.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE) and c.get_pointee().is_const_qualified()
+
+
+def _bytes_pointer(t):
+    c = t.get_canonical()
+    return c.kind == T.POINTER and c.get_pointee().get_canonical().kind in _BYTES
 
 
 _VALUES = {T.BOOL, T.CHAR_U, T.UCHAR, T.CHAR16, T.CHAR32, T.USHORT, T.UINT, T.ULONG, T.ULONGLONG, T.CHAR_S,
@@ -134,7 +153,10 @@ class Reader:
         self.at = None   # the cursor being read, for a report of what the check cannot follow
         self.aliases = {}   # a local reference (or pointer) -> the lasting place it names
         self.out_summaries = {}   # function usr -> [(parameter, parameter it is stored through)]
-        self.tested = set()   # the cursors (by hash) inside a comparison, a switch's or a test's condition
+        self.tested = set()   # the cursors (by hash) switched on or compared with a constant
+        self.refused_by = set()   # the cursors (by hash) a test that decides a refusal reads
+        self.refused_locals = set()   # the locals such a test reads
+        self.taken_locals = {}   # a local given a taken kind look-up's answer -> that call
 
     # --- where things are
 
@@ -315,20 +337,7 @@ class Reader:
 
     def names_a_way(self, c):
         """A declaration that names its way of hearing (held: <tag>, on its lines or just above)."""
-        f = c.location.file
-        if f is None:
-            return False
-        lines = self._lines.get(f.name)
-        if lines is None:
-            try:
-                lines = open(f.name, encoding='utf-8', errors='replace').read().split('\n')
-            except OSError:
-                lines = []
-            self._lines[f.name] = lines
-        first, last = c.extent.start.line, c.extent.end.line
-        if 1 < first <= len(lines) + 1 and lines[first - 2].lstrip().startswith('//') and _HELD.search(lines[first - 2]):
-            return True
-        return any(0 < n <= len(lines) and _HELD.search(lines[n - 1]) for n in range(first, last + 1))
+        return self.annotation(c, _HELD) is not None
 
     def note_class(self, decl):
         """A class of the tree and its bases. A template's bases are kept as its pattern: a
@@ -566,12 +575,10 @@ class Reader:
             out |= self.captured(e, env)
             return out
         if k in (K.CALL_EXPR,):
-            name, qualified = self.callee_name(e)
             args = list(e.get_arguments())
-            if qualified.startswith('std::') and name in PASSING:
+            if self.standard(e.referenced) and self.passes_on(e):
                 for a in args:
                     out |= self.carried(a, env, depth + 1)
-                return out
 
             r = e.referenced
             if r is not None:
@@ -681,12 +688,12 @@ class Reader:
                     init = [y for y in x.get_children() if y.kind.is_expression()]
                     if init:
                         env.setdefault(x.get_usr(), set()).update(self.carried(init[-1], env))
-                elif x.kind == K.CALL_EXPR and self.callee_name(x)[1].split('::')[-1] in COPIES:
+                elif x.kind == K.CALL_EXPR and self.copies(x):
                     args = list(x.get_arguments())
-                    if len(args) >= 2:
-                        dest = self.copy_place(args[0])
-                        if dest is not None and dest.kind == K.DECL_REF_EXPR and dest.referenced is not None:
-                            env.setdefault(dest.referenced.get_usr(), set()).update(self.copied(args[1], env))
+                    into, source = self.copies(x)
+                    dest = self.copy_place(args[into])
+                    if dest is not None and dest.kind == K.DECL_REF_EXPR and dest.referenced is not None:
+                        env.setdefault(dest.referenced.get_usr(), set()).update(self.copied(args[source], env))
                 elif x.kind == K.BINARY_OPERATOR:
                     kids = list(x.get_children())
                     if len(kids) == 2 and self.operator_between(x, kids[0]) == '=':
@@ -723,10 +730,10 @@ class Reader:
                 kids = list(x.get_children())
                 if len(kids) == 2 and self.operator_between(x, kids[0]) == '=':
                     place, value = into(kids[0]), self.carried(kids[1], env)
-            elif x.kind == K.CALL_EXPR and self.callee_name(x)[1].split('::')[-1] in COPIES:
+            elif x.kind == K.CALL_EXPR and self.copies(x):
                 args = list(x.get_arguments())
-                if len(args) >= 2:
-                    place, value = into(args[0]), self.copied(args[1], env)
+                i, j = self.copies(x)
+                place, value = into(args[i]), self.copied(args[j], env)
             if place is not None and value:
                 found |= {(int(m[len(PARAM):]), place) for m in value if m.startswith(PARAM)}
         self.out_summaries[key] = sorted(found)
@@ -883,14 +890,20 @@ class Reader:
         self.fn, self.params = outer, outer_params
 
     def watched_call(self, e):
+        """A call of a kind look-up: 'taken' for one that answers what it is handed (a template
+        over the kind it passes on, which picks a way), 'kind' for one that answers whether the
+        kind was accepted (a flag of its own), which hears a refusal."""
         if e.kind != K.CALL_EXPR or e.referenced is None:
             return None
         r = e.referenced
-        if r.spelling in WATCHED:
-            q = _qualified(r)
-            if q in ('lookup_report::' + r.spelling,):
-                return r.spelling
-        return None
+        if r.kind != K.FUNCTION_DECL or not _qualified(r).startswith(LOOKUP):
+            return None
+        answer = r.result_type.get_canonical().kind
+        if answer == T.VOID:
+            return None
+        if _template_of(r) is not None:
+            return 'taken'
+        return 'kind' if answer == T.BOOL else None
 
     def walk(self, node, env, info, first=True):
         """Every expression and statement under node: stores into what lasts, places, calls and
@@ -915,6 +928,10 @@ class Reader:
                 if init:
                     env.setdefault(n.get_usr(), set()).update(self.carried(init[-1], env))
                     self.alias(n, init[-1])
+                    if first and info is not None:
+                        call = self.given_taken(init[-1])
+                        if call is not None:
+                            self.taken_locals[n.get_usr()] = call
                 for x in reversed(list(n.get_children())):
                     stack.append((x, w, n.get_usr()))
                 continue
@@ -934,6 +951,8 @@ class Reader:
                 self.call(n, env)
             if first and k == K.BINARY_OPERATOR:
                 self.binary(n, env)
+                if info is not None:
+                    self.take_into(n)
             if first and info is not None:
                 self.note_tested(n)
                 fact = self.kind_read(n, w, info)
@@ -955,8 +974,35 @@ class Reader:
                 stack.append((x, w, local))
         for fact in reads:
             fact['heard'] = fact['heard'] or fact['local'] in handed
+            if fact['local'] in self.refused_locals and 'tested' in fact:
+                fact['tested'] = True
             fact['local'] = None
             self.facts['kind_reads'].append(fact)
+
+    def take_into(self, n):
+        """A local given a taken look-up's answer by a store: its tests test that answer."""
+        kids = list(n.get_children())
+        if len(kids) != 2:
+            return
+        lhs = self.strip(kids[0])
+        if lhs is None or lhs.kind != K.DECL_REF_EXPR or lhs.referenced is None or \
+                self.operator_between(n, kids[0]) != '=':
+            return
+        call = self.given_taken(kids[1])
+        if call is not None:
+            self.taken_locals[lhs.referenced.get_usr()] = call
+
+    def given_taken(self, value):
+        """The taken look-up whose answer a value is (or a test of, const bool two = Taken() <= 1)."""
+        v = self.strip(value)
+        if v is not None and v.kind == K.CALL_EXPR and self.watched_call(v) == 'taken':
+            return v
+        if v is not None and v.kind == K.BINARY_OPERATOR:
+            for x in v.get_children():
+                x = self.strip(x)
+                if x is not None and x.kind == K.CALL_EXPR and self.watched_call(x) == 'taken':
+                    return x
+        return None
 
     def alias(self, var, init):
         """A local reference to a place that lasts (T& r = m_x), or a pointer to one (T* p = &m_x):
@@ -1024,7 +1070,7 @@ class Reader:
         deleter = len(args) >= 2 and self.share_made(n)
         aliasing = deleter and self.shares_type(args[0].type)
         thread = self.starts_thread(n)
-        if name in PLACES or bare in PLACES or deleter or thread:
+        if deleter or thread:
             objects = set()
             for a in (args[1:2] if aliasing else args[:1] if deleter else args):
                 objects |= self.carried(a, env)
@@ -1032,22 +1078,15 @@ class Reader:
                 bare = 'a std::shared_ptr sharing another\'s ownership (the aliasing constructor)'
             elif deleter:
                 bare = 'a std::shared_ptr with a deleter of its own'
-            elif thread:
+            else:
                 bare = 'a thread\'s start (' + _qualified(thread) + ')'
             if objects:
-                # Where the statement begins (a call's own place is its callee's name).
-                f, line = self.rel_file(n.extent.start.file) if n.extent.start.file else None, n.extent.start.line
-                if f is None:
-                    f, line = self.where(n)
-                ext = n.extent
-                last = ext.end.line if ext.end.file and self.rel_file(ext.end.file) == f else line
-                self.facts['places'].append({'file': f, 'line': line, 'last': max(line, last), 'call': bare,
-                                             'objects': sorted(objects)})
-                self.kept(n, objects, 'a place of ' + bare)
+                self.place(n, objects, 'keeps a %s in a place of ' + bare)
             return
-        if bare in COPIES and len(args) >= 2:
-            objects = self.copied(args[1], env)
-            place = self.copy_place(args[0])
+        copy = self.copies(n)
+        if copy is not None:
+            objects = self.copied(args[copy[1]], env)
+            place = self.copy_place(args[copy[0]])
             if objects and place is not None:
                 t = self.target(place)
                 if t is not None:
@@ -1056,6 +1095,9 @@ class Reader:
                 elif place.kind == K.DECL_REF_EXPR and place.referenced is not None:
                     # Into a local, which may be stored where it lasts after.
                     env.setdefault(place.referenced.get_usr(), set()).update(objects)
+            return
+        if self.unseen(n.referenced, n):
+            self.unseen_call(n, args, env)
             return
         if name in PUTS and n.referenced is not None and n.referenced.kind in (K.CXX_METHOD, K.FUNCTION_TEMPLATE):
             kids = list(n.get_children())
@@ -1102,6 +1144,133 @@ class Reader:
                             for c in callees:
                                 self.facts['passed_params'].append([self.fn, int(m[len(PARAM):]), c, i])
                 self.kept(n, objects, 'a call of ' + _qualified(r), callees, i)
+
+    def place(self, n, objects, what):
+        """A statement that hands objects on where the check does not follow them: it names the
+        way they are heard, or says that the callee keeps nothing."""
+        # Where the statement begins (a call's own place is its callee's name).
+        f, line = self.rel_file(n.extent.start.file) if n.extent.start.file else None, n.extent.start.line
+        if f is None:
+            f, line = self.where(n)
+        ext = n.extent
+        last = ext.end.line if ext.end.file and self.rel_file(ext.end.file) == f else line
+        self.facts['places'].append({'file': f, 'line': line, 'last': max(line, last), 'what': what,
+                                     'objects': sorted(o for o in objects if not o.startswith(
+                                         (SHARE, ANSWER, PARAM)))})
+        self.kept(n, objects, what.replace('keeps a %s ', '').replace('hands a %s ', ''))
+
+    def standard(self, r):
+        """A function of the standard library: its body is there but not followed; what it does
+        with what it is handed is read from its types."""
+        if r is None or r.kind not in _FUNCTIONS:
+            return False
+        if _qualified(r).startswith(_STANDARD):
+            return True
+        # The language's own allocation functions (::operator new, ::operator delete).
+        return r.spelling.startswith('operator ') and not self.ours(r) and \
+            not (r.semantic_parent is not None and r.semantic_parent.kind in (K.CLASS_DECL, K.STRUCT_DECL))
+
+    def passes_on(self, call):
+        """Whether a standard call's answer keeps what it is handed: a standard object made of it,
+        an answer that can point at anything (a pointer, a reference, a record: a pair, a bound
+        call, a std::any), or one of the type its template names (a bit or any cast's)."""
+        r = call.referenced
+        answer = call.type.get_canonical()
+        d = answer.get_declaration()
+        if d.kind != K.NO_DECL_FOUND and d.spelling in ('unique_ptr', 'shared_ptr', '__shared_ptr'):
+            # An owning pointer keeps no pointer of its own (one with a deleter is a place).
+            return False
+        if r.kind == K.CONSTRUCTOR:
+            return True
+        if answer.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE, T.RECORD, T.MEMBERPOINTER) or \
+                answer.kind == T.UNEXPOSED:
+            return True
+        t = _template_of(r)
+        if t is not None and t.kind == K.FUNCTION_TEMPLATE:
+            return bool(_PARAM.fullmatch(t.result_type.get_canonical().spelling))
+        return False
+
+    def unseen(self, r, call):
+        """A callee whose body the check does not see: not the tree's (a Win32 call, the C
+        run-time's, a compiler's builtin, a pointer to a function), nor the standard library's."""
+        if r is None or r.kind not in _FUNCTIONS:
+            # Through a pointer to a function (a plug-in's export, a callback): a pointer to a
+            # member function of the tree's classes calls one of the tree's, and a callable of a
+            # type a template's instantiation decides is read where it is instantiated.
+            return self.through_pointer(call)
+        if self.ours(r) or self.ours(_template_of(r)):
+            return False
+        return not self.standard(r)
+
+    def through_pointer(self, call):
+        kids = list(call.get_children())
+        if not kids:
+            return False
+        c = kids[0].type.get_canonical()
+        if c.kind == T.POINTER:
+            c = c.get_pointee().get_canonical()
+        return c.kind in (T.FUNCTIONPROTO, T.FUNCTIONNOPROTO)
+
+    def parameters(self, call):
+        """The types of a call's parameters, and whether more may follow (a C ellipsis)."""
+        r = call.referenced
+        if r is not None and r.kind in _FUNCTIONS:
+            t = r.type
+        else:
+            kids = list(call.get_children())
+            t = kids[0].type if kids else None
+        if t is None:
+            return [], True
+        c = t.get_canonical()
+        if c.kind in (T.POINTER, T.LVALUEREFERENCE):
+            c = c.get_pointee().get_canonical()
+        if c.kind == T.FUNCTIONPROTO:
+            return list(c.argument_types()), c.is_function_variadic()
+        return [], True
+
+    def copies(self, call):
+        """A function the check does not see that copies bytes: one handed a pointer to bytes to
+        write and one to bytes it only reads (memcpy, RtlMoveMemory): (into, from) indices."""
+        if call.kind != K.CALL_EXPR or not self.unseen(call.referenced, call):
+            return None
+        types, _ = self.parameters(call)
+        into = [i for i, t in enumerate(types) if _bytes_pointer(t) and not _read_only(t)]
+        source = [i for i, t in enumerate(types) if _bytes_pointer(t) and _read_only(t)]
+        sizes = [i for i, t in enumerate(types) if t.get_canonical().kind in (T.UINT, T.ULONG, T.ULONGLONG)]
+        if len(into) == 1 and len(source) == 1 and len(sizes) == len(types) - 2 and \
+                len(types) == len(list(call.get_arguments())):
+            return into[0], source[0]
+        return None
+
+    def unseen_call(self, n, args, env):
+        """A function the check does not see handed an object's address or bits through a
+        parameter that is no object's and may keep it (a void pointer, a number, a pointer to
+        bytes, one more after an ellipsis), or handed the address of a pointer to one (an
+        out-parameter): what it does with it is not followed, and the statement says."""
+        types, _ = self.parameters(n)
+        r = n.referenced
+        callee = _qualified(r) if r is not None and r.kind in _FUNCTIONS else 'a pointer to a function'
+        for i, a in enumerate(args):
+            t = types[i] if i < len(types) else None
+            if t is not None and (_read_only(t) or self.pointer_records(t)):
+                continue
+            objects = {o for o in self.carried(a, env) if not o.startswith(PARAM)}
+            out = self.pointed_pointer(a)
+            if out:
+                self.place(n, out, 'hands the address of a pointer to a %s (an out-parameter) to ' + callee +
+                           ', whose body the check does not see,')
+            elif objects:
+                self.place(n, objects, 'hands a %s to ' + callee + ', whose body the check does not see, through '
+                           + ('a parameter of type ' + t.spelling if t is not None else 'its ellipsis') + ',')
+
+    def pointed_pointer(self, a):
+        """The objects a pointer or reference to a pointer points at (Sprite**, &m_sprite), under
+        any cast."""
+        s = self.strip(a)
+        c = (s if s is not None else a).type.get_canonical()
+        if c.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            return self.pointer_records(c.get_pointee())
+        return set()
 
     def shares_type(self, t):
         c = t.get_canonical()
@@ -1187,9 +1356,11 @@ class Reader:
                 t = n.type.get_canonical()
                 question = self.cast_target(t.get_template_argument_type(0)) if \
                     t.get_num_template_arguments() > 0 else None
-            elif r.kind == K.CXX_METHOD and _answers_value(r.result_type) and not list(n.get_arguments()):
-                # Which questions tell a kind is decided on the whole tree's facts (the question's
-                # answers, check_kind_tests): each such call is a candidate.
+            elif r.kind == K.CXX_METHOD and _answers_value(r.result_type) and not r.spelling.startswith('operator') \
+                    and (r.is_const_method() or not list(n.get_arguments())):
+                # A question whose answer is compared, switched on or tested reads the object's
+                # kind unless its declaration says it tells none; one without parameters read
+                # otherwise is one when the classes' answers say so (check_kind_tests).
                 kids = list(n.get_children())
                 callee = self.strip(kids[0]) if kids else None
                 if callee is not None and callee.kind == K.MEMBER_REF_EXPR:
@@ -1200,7 +1371,7 @@ class Reader:
                         # A question asked of the object itself (implicit this): its own kind.
                         return None
         elif k == K.MEMBER_REF_EXPR and n.referenced is not None and n.referenced.kind == K.FIELD_DECL and \
-                n.hash in self.tested and _answers_value(n.referenced.type):
+                (n.hash in self.tested or n.hash in self.refused_by) and _answers_value(n.referenced.type):
             # A field of an object compared, switched on or tested.
             base = list(n.get_children())
             if base:
@@ -1240,7 +1411,63 @@ class Reader:
             fact['declared'] = list(self.where(declared.canonical if declared.kind != K.FIELD_DECL else declared))
             owner = declared.semantic_parent
             fact['name'] = '%s::%s' % (owner.spelling if owner is not None else '', declared.spelling)
+            # Whether a test that decides a refusal reads its answer (through the local it
+            # initialises: decided once the function is read).
+            fact['tested'] = n.hash in self.refused_by or (declared.kind == K.FIELD_DECL and n.hash in self.tested)
+            fact['asks'] = declared.kind == K.FIELD_DECL or declared.is_const_method()
+            fact['not_kind'] = self.not_a_kind(declared)
         return fact
+
+    def not_a_kind(self, declared):
+        """Where the member's declaration (or that of a method it overrides) says it tells no kind
+        ("not a kind question: why", on its lines or the comment line just above): [file, line]."""
+        todo, seen = [declared.canonical], set()
+        while todo:
+            d = todo.pop()
+            usr = d.get_usr()
+            if usr in seen:
+                continue
+            seen.add(usr)
+            for c in (d, d.canonical):
+                line = self.annotation(c, _NOT_KIND) if self.rel(c) else None
+                if line is not None:
+                    return [self.rel(c), line]
+            if d.kind == K.CXX_METHOD:
+                todo += _overridden_cursors(d)
+        return None
+
+    def annotation(self, c, pattern):
+        """The line of a declaration's comment that matches pattern: on its lines or just above."""
+        f = c.location.file
+        if f is None:
+            return None
+        lines = self.lines(f.name)
+        first, last = c.extent.start.line, c.extent.end.line
+        if c.kind in (K.CXX_METHOD, K.FUNCTION_DECL, K.FUNCTION_TEMPLATE) and c.is_definition():
+            # A definition's body is no part of what its head says.
+            last = first
+            for t in c.get_children():
+                if t.kind == K.COMPOUND_STMT:
+                    last = t.extent.start.line
+                    break
+            last = max(last, c.location.line)
+        if 1 < first <= len(lines) + 1 and lines[first - 2].lstrip().startswith('//') and \
+                pattern.search(lines[first - 2]):
+            return first - 1
+        for n in range(first, last + 1):
+            if 0 < n <= len(lines) and pattern.search(lines[n - 1]):
+                return n
+        return None
+
+    def lines(self, name):
+        lines = self._lines.get(name)
+        if lines is None:
+            try:
+                lines = open(name, encoding='utf-8', errors='replace').read().split('\n')
+            except OSError:
+                lines = []
+            self._lines[name] = lines
+        return lines
 
     def cast_target(self, t):
         """A cast asks whether the object is of the class it casts to: 'cast:' and its usr."""
@@ -1254,22 +1481,53 @@ class Reader:
         return 'cast:' + d.canonical.get_usr()
 
     def note_tested(self, n):
-        """What a switch switches on, and the side of an == or != whose other side is a constant:
-        a field read there tells the object apart by it."""
+        """What a switch switches on and the side of an == or != whose other side is a constant: a
+        field read there tells the object apart by it. And what a test that decides a refusal
+        reads (the condition of an if whose branch refuses, of a switch whose default does, of a
+        conditional answered with nothing on one side): a question or field read there, through
+        a negation, a comparison or a logical operator, or a local it reads, tells the kind."""
         k = n.kind
-        tested = []
+        tested, refusing = [], None
         if k == K.SWITCH_STMT:
             kids = [x for x in n.get_children() if x.kind.is_expression() or x.kind == K.DECL_STMT]
             tested = kids[:1]
+            if any(self.refuses(b, True) for y in n.walk_preorder() if y.kind == K.DEFAULT_STMT
+                   for b in y.get_children()):
+                refusing = tested[0] if tested else None
         elif k == K.BINARY_OPERATOR:
             kids = list(n.get_children())
             if len(kids) == 2 and any(self.constant(x) is not None for x in kids) and \
                     self.operator_between(n, kids[0]) in ('==', '!='):
                 tested = [x for x in kids if self.constant(x) is None]
+        elif k == K.IF_STMT:
+            kids = list(n.get_children())
+            exprs = [x for x in kids if x.kind.is_expression()]
+            if exprs:
+                branches = kids[kids.index(exprs[0]) + 1:]
+                if any(self.refuses(b, True, bare=True) for b in branches[:2]):
+                    refusing = exprs[0]
+        elif k == K.CONDITIONAL_OPERATOR:
+            kids = list(n.get_children())
+            if len(kids) == 3 and any(self.nothing(b) for b in kids[1:]):
+                refusing = kids[0]
         for x in tested:
             x = self.strip(x)
             if x is not None:
                 self.tested.add(x.hash)
+        if refusing is not None:
+            self.mark_refusing(refusing)
+
+    def mark_refusing(self, cond):
+        todo = [cond]
+        while todo:
+            x = self.strip(todo.pop())
+            if x is None:
+                continue
+            self.refused_by.add(x.hash)
+            if x.kind in (K.UNARY_OPERATOR, K.BINARY_OPERATOR):
+                todo += list(x.get_children())
+            elif x.kind == K.DECL_REF_EXPR and x.referenced is not None:
+                self.refused_locals.add(x.referenced.get_usr())
 
     def constant(self, e):
         """The constant an expression is (a literal's spelling, an enumerator's or a constant's
@@ -1313,7 +1571,7 @@ class Reader:
                         found.add((_template_of(y.referenced) or y.referenced).canonical.get_usr())
         return sorted(found)
 
-    def refuses(self, stmt, numbers=False):
+    def refuses(self, stmt, numbers=False, bare=False):
         """A statement that answers nothing: a return of a null pointer or false (alone or first
         in a block); with numbers, of a constant number too (a handler's refusal code), since a
         switch's default over every other kind refuses them, where a case picks a way."""
@@ -1321,10 +1579,12 @@ class Reader:
             return False
         if stmt.kind == K.COMPOUND_STMT:
             kids = list(stmt.get_children())
-            return bool(kids) and self.refuses(kids[0], numbers)
+            return bool(kids) and self.refuses(kids[0], numbers, bare)
         if stmt.kind != K.RETURN_STMT:
             return False
         kids = list(stmt.get_children())
+        if bare and not kids:
+            return True
         if numbers and kids:
             v = self.strip(kids[0])
             if v is not None and v.kind == K.UNARY_OPERATOR:
@@ -1346,33 +1606,93 @@ class Reader:
         return False
 
     def taken_in(self, cond):
+        """The taken kind look-up a condition reads the answer of: itself, or a local given it."""
         for y in cond.walk_preorder():
-            if y.kind == K.CALL_EXPR and self.watched_call(y) == 'KindTaken':
+            if y.kind == K.CALL_EXPR and self.watched_call(y) == 'taken':
                 return y
+            if y.kind == K.DECL_REF_EXPR and y.referenced is not None and \
+                    y.referenced.get_usr() in self.taken_locals:
+                return self.taken_locals[y.referenced.get_usr()]
         return None
 
+    def negates(self, cond):
+        """A condition that holds when the taken answer it reads is not there or not the constant
+        it names (!image, image == nullptr, kind != k): its branch is the way of a kind refused.
+        A kind that is a number compared with 0 names a kind."""
+        c = self.strip(cond)
+        if c is None or self.taken_in(c) is None:
+            return False
+        if c.kind == K.UNARY_OPERATOR:
+            kids = list(c.get_children())
+            return [t.spelling for t in c.get_tokens()][:1] == ['!'] and bool(kids) and \
+                kids[0].type.get_canonical().kind in (T.POINTER, T.BOOL)
+        if c.kind == K.BINARY_OPERATOR:
+            kids = list(c.get_children())
+            if len(kids) != 2:
+                return False
+            op = self.operator_between(c, kids[0])
+            if op in ('&&', '||'):
+                return any(self.negates(x) for x in kids)
+            if op == '!=':
+                return True
+            if op == '==':
+                return any(self.nothing(x) or (self.zero(x) and y.type.get_canonical().kind == T.POINTER)
+                           for x, y in (kids, kids[::-1]))
+        return False
+
+    def zero(self, value):
+        v = self.strip(value)
+        return v is not None and v.kind == K.INTEGER_LITERAL and \
+            [t.spelling for t in v.get_tokens()][:1] in (['0'], ['0u'], ['0U'])
+
     def taken(self, stmt, info):
-        """A KindTaken whose answer decides a refusal: the condition of a switch whose default
-        answers nothing, of an if whose branch does, or of a conditional the function answers
-        whose other value is nothing."""
+        """A taken look-up's answer that decides a refusal (read directly or through a local it
+        was given): the condition of a switch whose default answers nothing or a number, of an if
+        whose branch answers nothing, or a number where the condition holds for a kind not there
+        or not the one named, or of a conditional the function answers whose other value is
+        nothing."""
         kids = list(stmt.get_children())
         if not kids:
             return
-        call = self.taken_in(kids[0])
+        cond = kids[0]
+        if stmt.kind == K.IF_STMT:
+            exprs = [x for x in kids if x.kind.is_expression()]
+            cond = exprs[0] if exprs else kids[0]
+            branches = kids[kids.index(cond) + 1:]
+        else:
+            branches = kids[1:3]
+        call = self.taken_in(cond)
         if call is None:
             return
         refusing = False
         if stmt.kind == K.IF_STMT:
-            refusing = any(self.refuses(b) for b in kids[1:3])
+            refusing = any(self.refuses(b) for b in branches[:2]) or (
+                bool(branches) and self.negates(cond) and self.refuses(branches[0], True))
         elif stmt.kind == K.CONDITIONAL_OPERATOR:
-            refusing = any(self.nothing(b) for b in kids[1:3])
+            refusing = any(self.nothing(b) for b in branches)
         else:
             for y in stmt.walk_preorder():
                 if y.kind == K.DEFAULT_STMT:
                     refusing = refusing or any(self.refuses(b, True) for b in y.get_children())
-        if refusing:
+        if refusing and self.annotation_at(stmt, _NOT_REFUSAL) is None and \
+                self.annotation_at(call, _NOT_REFUSAL) is None:
             f, line = self.where(call)
             self.facts['refusals'].append({'file': f, 'line': line, 'function': info['usr']})
+
+    def annotation_at(self, stmt, pattern):
+        """The line of a statement's comment (on its first line or the comment line just above)
+        that matches pattern."""
+        start = stmt.extent.start
+        if start.file is None or self.rel_file(start.file) is None:
+            return None
+        lines = self.lines(start.file.name)
+        first = start.line
+        if 0 < first <= len(lines) and pattern.search(lines[first - 1]):
+            return first
+        if 1 < first <= len(lines) + 1 and lines[first - 2].lstrip().startswith('//') and \
+                pattern.search(lines[first - 2]):
+            return first - 1
+        return None
 
 
 def read(root, source, args):
