@@ -89,7 +89,8 @@ endfunction()
 # named in SERIAL_SUITES (tests that change the display's cooperative level or mode, or press real
 # keys that only the window in front sees) run as a CTest test name_serial of their own, with a
 # Wine and a display of their own (ALONE: the whole program so), and are left out of the
-# program's main run. Each of PARTS
+# program's main run. Each of PARTS (which may take tests of a serial suite, then left out of the
+# serial run)
 # ("scenes:Tgs*.*", "programs:*Program*.*-Tgs*.*") runs the tests its GoogleTest filter names as
 # a CTest test name_part of its own, so that a program whose tests start the whole game stays
 # well inside the time limit; the main run leaves out what the parts name. Each part has a Wine
@@ -102,13 +103,7 @@ function(sorahane_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support gtest_main)
   sorahane_test_compile(${name})
   set(left_out "")
-  if(T_SERIAL_SUITES)
-    list(TRANSFORM T_SERIAL_SUITES APPEND ".*")
-    string(REPLACE ";" ":" serial "${T_SERIAL_SUITES}")
-    list(APPEND left_out ${serial})
-    sorahane_add_alone_test(${name}_serial ${name} --gtest_color=no --gtest_filter=${serial})
-    sorahane_test_timeout(${name}_serial ${SORAHANE_TEST_TIMEOUT})
-  endif()
+  set(parts_named "")
   foreach(part IN LISTS T_PARTS)
     string(REGEX MATCH "^([a-z_]+):(.*)$" matched "${part}")
     if(NOT matched)
@@ -118,9 +113,23 @@ function(sorahane_add_test name)
     set(part_filter ${CMAKE_MATCH_2})
     string(REGEX REPLACE "-.*$" "" part_names "${part_filter}")
     list(APPEND left_out ${part_names})
+    list(APPEND parts_named ${part_names})
     sorahane_add_alone_test(${name}_${part_name} ${name} --gtest_color=no --gtest_filter=${part_filter})
     sorahane_test_timeout(${name}_${part_name} ${SORAHANE_TEST_TIMEOUT})
   endforeach()
+  if(T_SERIAL_SUITES)
+    list(TRANSFORM T_SERIAL_SUITES APPEND ".*")
+    string(REPLACE ";" ":" serial "${T_SERIAL_SUITES}")
+    list(APPEND left_out ${serial})
+    # A part may take a test of a serial suite: the serial run leaves it to the part.
+    set(serial_filter ${serial})
+    if(parts_named)
+      string(REPLACE ";" ":" parts_named "${parts_named}")
+      set(serial_filter "${serial}-${parts_named}")
+    endif()
+    sorahane_add_alone_test(${name}_serial ${name} --gtest_color=no --gtest_filter=${serial_filter})
+    sorahane_test_timeout(${name}_serial ${SORAHANE_TEST_TIMEOUT})
+  endif()
   set(filter "")
   if(left_out)
     string(REPLACE ";" ":" left_out "${left_out}")
