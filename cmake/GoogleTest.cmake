@@ -82,6 +82,8 @@ function(sorahane_add_alone_test test command)
   add_test(NAME ${test}
            COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-alone.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${test}
                    ${command} ${ARGN})
+  # The runner's answer for an entry that has nothing to run under the emulation.
+  set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
 # sorahane_add_test(name SOURCES ... LIBS ... [ALONE] [SERIAL_SUITES suite ...] [PARTS part:filter ...])

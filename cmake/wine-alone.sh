@@ -16,6 +16,13 @@ sorahane_entry_began
 # script has gone, however it went (cmake/entry-guard.sh).
 sorahane_guard_entry
 
+# Under the emulation an entry whose tests are all left out there is skipped (77) before its Wine
+# and display are made (the full-screen suites' entry took 135 s of a two-core run so).
+if sorahane_runs_nothing_emulated "$@"; then
+  echo "== every test of $name is left out under the emulation (tests/emulation_excluded_tests.txt): skipped"
+  exit 77
+fi
+
 unset DISPLAY
 # The test programs' runner runs them in the session made here. The sample game's scripts make a
 # new session before their first game (or, full screen, are skipped under the emulation): one made

@@ -577,6 +577,20 @@ sorahane_guard_entry() {
     "$SORAHANE_ENTRY_MARK" "${1:-}" </dev/null >/dev/null 2>&1
 }
 
+# True under the emulation when <command> [arguments...] is the test programs' runner given a
+# filter that names only what tests/emulation_excluded_tests.txt leaves out there (a line of it
+# each, such as a whole suite's "Suite.*"): it would run no test.
+sorahane_runs_nothing_emulated() {
+  local arg positive=""
+  [ -n "${SORAHANE_EMULATED_I386:-}" ] && [ "${1##*/}" = wine-run.sh ] || return 1
+  for arg in "$@"; do
+    case "$arg" in --gtest_filter=*) positive="${arg#--gtest_filter=}"; positive="${positive%%-*}" ;; esac
+  done
+  [ -n "$positive" ] || return 1
+  ! tr ':' '\n' <<<"$positive" |
+    grep -vxFf <(sed -e '/^#/d' -e '/^$/d' "$ROOT/tests/emulation_excluded_tests.txt") | grep -q .
+}
+
 # Marks the start of a try, so that the next decision knows how long a try takes.
 sorahane_try_began() {
   SORAHANE_TRY_START="$(date +%s)"

@@ -187,5 +187,29 @@ check "setting: a write that fails by itself is made once" 1_0_1 "$(setting_with
 check "setting: three stopped writes end the tries" 3_3_1 "$(setting_with stop1 stop2 stop3)"
 check "setting: natively a failure is made once" 1_0_139 "$(SORAHANE_EMULATED_I386="" setting_with die1)"
 
+# An entry whose filter names only what the emulation leaves out is skipped there before its Wine
+# is made; any other runs.
+nothing_with() {  # <emulated or ""> <arguments...>: "skip" or "run"
+  local emulated="$1"
+  shift
+  SORAHANE_EMULATED_I386="$emulated" sorahane_runs_nothing_emulated "$@" && echo skip || echo run
+}
+runner="$ROOT/cmake/wine-run.sh"
+check "nothing: whole suites left out" skip \
+  "$(nothing_with 1 "$runner" x_tests.exe --gtest_color=no '--gtest_filter=DirectDrawFullScreen.*:TextureFullScreen.*')"
+check "nothing: a test left out by name" skip \
+  "$(nothing_with 1 "$runner" x_tests.exe '--gtest_filter=Thread.RestartsFromSeveralThreadsAtOnce-Other.*')"
+check "nothing: one suite more runs" run \
+  "$(nothing_with 1 "$runner" x_tests.exe '--gtest_filter=DirectDrawFullScreen.*:DirectDrawWindowed.*')"
+check "nothing: a suite that only begins like a left-out one runs" run \
+  "$(nothing_with 1 "$runner" x_tests.exe '--gtest_filter=DirectDrawFullScreen*')"
+check "nothing: a filter that only leaves out runs" run \
+  "$(nothing_with 1 "$runner" x_tests.exe '--gtest_filter=-DirectDrawFullScreen.*')"
+check "nothing: no filter runs" run "$(nothing_with 1 "$runner" x_tests.exe --gtest_color=no)"
+check "nothing: natively it runs" run \
+  "$(nothing_with "" "$runner" x_tests.exe '--gtest_filter=DirectDrawFullScreen.*')"
+check "nothing: another command runs" run \
+  "$(nothing_with 1 /bin/run_sample_game.sh '--gtest_filter=DirectDrawFullScreen.*')"
+
 [ "$failed" = 0 ] && echo "every case passed"
 exit "$failed"
