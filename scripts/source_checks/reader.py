@@ -73,6 +73,14 @@ def _overridden(cursor):
     return found
 
 
+def _answers_enumerator(d):
+    """A method handed nothing that answers an enumerator: it tells what its object is or is in,
+    const or not (the methods of an interface that crosses a module are not const)."""
+    if d.kind != K.CXX_METHOD or list(d.get_arguments()):
+        return False
+    return d.result_type.get_canonical().kind == ci.TypeKind.ENUM
+
+
 def _overridden_cursors(cursor):
     """The declarations of the methods a method overrides."""
     if _lib is None:
@@ -1414,7 +1422,8 @@ class Reader:
             # Whether a test that decides a refusal reads its answer (through the local it
             # initialises: decided once the function is read).
             fact['tested'] = n.hash in self.refused_by or (declared.kind == K.FIELD_DECL and n.hash in self.tested)
-            fact['asks'] = declared.kind == K.FIELD_DECL or declared.is_const_method()
+            fact['asks'] = declared.kind == K.FIELD_DECL or declared.is_const_method() or \
+                _answers_enumerator(declared)
             fact['not_kind'] = self.not_a_kind(declared)
         return fact
 
