@@ -84,9 +84,10 @@ failed_tests() {
 
 # The tests an output shows started and never ended, one a line. A test that starts this program
 # again as its child (the soak) puts the child's summary in the same output, so a summary alone
-# does not show that the run's own tests all ended.
+# does not show that the run's own tests all ended. A child's own test (a disabled one, which only
+# a child runs) is its parent test's to judge: one that a test stops at its deadline never ends.
 unfinished_tests() {
-  comm -23 <(printf '%s\n' "$1" | sed -n -E 's/^\[ RUN +\] ([A-Za-z0-9_/.]+)$/\1/p' | sort) \
+  comm -23 <(printf '%s\n' "$1" | sed -n -E 's/^\[ RUN +\] ([A-Za-z0-9_/.]+)$/\1/p' | grep -v '^DISABLED_' | sort) \
            <(printf '%s\n' "$1" | sed -n -E 's/^\[ +(OK|SKIPPED|FAILED) +\] ([A-Za-z0-9_/.]+)( \(.*)?$/\2/p' | sort)
 }
 

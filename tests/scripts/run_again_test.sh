@@ -72,7 +72,13 @@ case "$1" in
     esac
     n=0
     case "$filter" in *-*Suite.First*) ;; *) printf '[ RUN      ] Suite.First\n[       OK ] Suite.First (1 ms)\n'; n=$((n + 1)) ;; esac
-    printf '[ RUN      ] Suite.Second\n[       OK ] Suite.Second (1 ms)\n'
+    printf '[ RUN      ] Suite.Second\n'
+    # With "child" in the part, Suite.Second starts the program again as its child and stops it
+    # at its deadline, as the soak's tests do: the child's test never ends.
+    case " $(cat "$SCRATCH/part") " in *" child "*)
+      printf '[ RUN      ] DISABLED_Child.Plays\n' ;;
+    esac
+    printf '[       OK ] Suite.Second (1 ms)\n'
     n=$((n + 1))
     printf '[==========] %s tests from 1 test suite ran. (2 ms total)\n[  PASSED  ] %s tests.\n' "$n" "$n"
     exit 0 ;;
@@ -165,6 +171,8 @@ if ! grep -q -- "^Suite.\*-.*Suite.First" "$SCRATCH/filters"; then
 fi
 check "runner: a run again after 700 tests passed hands its filter over in a file" 2_1_0 \
   "$(runner_with many die1)"
+check "runner: a run again whose test stopped its child at a deadline passes" 2_1_0 \
+  "$(runner_with die1 child)"
 check "runner: a plain failure runs once" 1_0_1 "$(runner_with fail)"
 check "runner: a crash with no sign of the emulator runs once" 1_0_1 "$(runner_with crash)"
 check "runner: a program that always dies stops at the tries given" 5_4_1 \
