@@ -109,6 +109,8 @@ loop_with() {
       if [ "$try" -le "$deaths" ]; then
         if [ -n "${LOOP_SILENT:-}" ]; then
           : >"$log"
+        elif [ -n "${LOOP_LINE:-}" ]; then
+          echo "$LOOP_LINE" >"$log"
         else
           echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped" >"$log"
         fi
@@ -143,6 +145,10 @@ SORAHANE_ENTRY_START=$(date +%s) SORAHANE_ENTRY_LIMIT=1200 \
   check_loop "a try within the entry's time" 2_1_0 1 139 0
 # Natively nothing runs twice, whatever the output says.
 SORAHANE_EMULATED_I386="" check_loop "natively a death line runs once" 1_0_139 3 139 0
+# A game test's line for a window its session could not make runs it again; a failure without it
+# does not.
+LOOP_LINE="== under the emulation the game's window was not made (start-up 11)" \
+  check_loop "a game test's window not made runs again" 2_1_0 1 1 0
 # The game's answer that its window was not made, with nothing printed: under the emulation the
 # desktop host the emulator ended; given as such, it runs again; not given, or natively, once; and
 # a game that always answers it fails at the tries given.
