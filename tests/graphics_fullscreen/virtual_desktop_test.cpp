@@ -11,6 +11,7 @@
 #include <ddraw.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "framework/system/display_info.h"
 #include "graphics/device/screen_device.h"
 #include "graphics/surfaces/gdi_screen.h"
+#include "tests/support/emulation.h"
 #include "tests/support/present_window.h"
 
 namespace {
@@ -88,6 +90,13 @@ void PumpMessages() {
 class VirtualDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Under the emulation Wine's desktop process sometimes dies as the session starts, saying
+        // nothing; the session then lists no display mode at all. Said in the output, where the
+        // test runner takes it as the emulator's death and runs the test again in a new session.
+        DEVMODEA first = {};
+        first.dmSize = sizeof(first);
+        if (testsupport::RunsEmulated() && !EnumDisplaySettingsExA(nullptr, 0, &first, 0))
+            std::fprintf(stderr, "== under the emulation the session listed no display mode\n");
         const SIZE size = DesktopSize();
         ASSERT_EQ(kDesktopW, size.cx) << "not in the 1280x1024 virtual desktop (scripts/env.sh)";
         ASSERT_EQ(kDesktopH, size.cy);
@@ -109,7 +118,9 @@ TEST_F(VirtualDesktop, OffersTheSmallSizesAndItsOwnAtThreeDepthsAnd60Hz) {
         EXPECT_EQ(1u, modes.count({640, 480, bits}));
         EXPECT_EQ(1u, modes.count({800, 600, bits}));
         EXPECT_EQ(1u, modes.count({1024, 768, bits}));
-        if (DesktopSizeIsListed()) EXPECT_EQ(1u, modes.count({1280, 1024, bits}));
+        if (DesktopSizeIsListed()) {
+            EXPECT_EQ(1u, modes.count({1280, 1024, bits}));
+        }
     }
     ASSERT_TRUE(EnumDisplaySettingsExA(nullptr, ENUM_CURRENT_SETTINGS, &mode, 0));
     EXPECT_EQ(1280u, mode.dmPelsWidth);

@@ -149,6 +149,8 @@ SORAHANE_EMULATED_I386="" check_loop "natively a death line runs once" 1_0_139 3
 # does not.
 LOOP_LINE="== under the emulation the game's window was not made (start-up 11)" \
   check_loop "a game test's window not made runs again" 2_1_0 1 1 0
+LOOP_LINE="== under the emulation the session listed no display mode" \
+  check_loop "a full-screen test's empty mode list runs again" 2_1_0 1 1 0
 # The game's answer that its window was not made, with nothing printed: under the emulation the
 # desktop host the emulator ended; given as such, it runs again; not given, or natively, once; and
 # a game that always answers it fails at the tries given.
