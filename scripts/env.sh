@@ -527,8 +527,9 @@ sorahane_wine_session() {
 # The signs of such deaths in a program's output or in the session's log.
 # The game tests' own line for a window the session could not make (tests/game/app/started_program.h)
 # and the full-screen tests' for a session that lists no display mode
-# (tests/graphics_fullscreen/virtual_desktop_test.cpp) are ones too.
-SORAHANE_EMULATOR_DEATHS='qemu: uncaught target signal|Got unexpected trap|\*\*\* stack smashing detected|wine client error:|Unhandled exception 0x80000003|== under the emulation the game.s window was not made|== under the emulation the session listed no display mode'
+# (tests/graphics_fullscreen/virtual_desktop_test.cpp), and the soak's for a child that ended
+# without a word twice in one session (tests/game/app/command_soak_test.cpp), are ones too.
+SORAHANE_EMULATOR_DEATHS='qemu: uncaught target signal|Got unexpected trap|\*\*\* stack smashing detected|wine client error:|Unhandled exception 0x80000003|== under the emulation the game.s window was not made|== under the emulation the session listed no display mode|== under the emulation the soak.s child ended without a word twice'
 
 # True when the emulation is on and the output or the session's log shows such a death.
 sorahane_emulator_died() {

@@ -151,6 +151,8 @@ LOOP_LINE="== under the emulation the game's window was not made (start-up 11)" 
   check_loop "a game test's window not made runs again" 2_1_0 1 1 0
 LOOP_LINE="== under the emulation the session listed no display mode" \
   check_loop "a full-screen test's empty mode list runs again" 2_1_0 1 1 0
+LOOP_LINE="== under the emulation the soak's child ended without a word twice in a session" \
+  check_loop "the soak's child ended twice without a word runs again" 2_1_0 1 1 0
 # The game's answer that its window was not made, with nothing printed: under the emulation the
 # desktop host the emulator ended; given as such, it runs again; not given, or natively, once; and
 # a game that always answers it fails at the tries given.

@@ -24,6 +24,7 @@
 #include "tests/game/app/command_soak.h"
 #include "tests/game/app/command_soak_maker.h"
 #include "tests/game/app/command_soak_words.h"
+#include "tests/support/emulation.h"
 
 namespace gameapptest {
 namespace SORAHANE_TEST_FILE {
@@ -600,6 +601,24 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
                              outcome.kind == soak::ChildOutcome::kDied ? "ended without a word" : "did not start");
                 continue;
             }
+        }
+        // Under the emulation a sequence that ended its child without a word twice in one Wine
+        // session is not shrunk there. In a session where the emulator had ended one of Wine's
+        // processes, seed 274 did so again and again: the shrink took ten minutes of children down
+        // to a single folder listing, and the seed played cleanly in the next session. The test
+        // ends at once, saying so, and its runner plays it again in a new session; a fault of the
+        // program's own ends the child there too, and every try fails with the find. Natively the
+        // sequence is shrunk.
+        if (testsupport::RunsEmulated() && outcome.kind == soak::ChildOutcome::kDied &&
+            found.kind == soak::ChildOutcome::kDied) {
+            const std::string find = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " +
+                                     Says(found) + " twice; the seeds after it were not played\n";
+            std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
+            std::fprintf(stderr, "== under the emulation the soak's child ended without a word twice in a session\n");
+            std::fflush(stderr);
+            finds += find;
+            childrenPlay = false;
+            break;
         }
         // A hang is not shrunk: each try would wait for the whole deadline; nor is a start that
         // failed, which no step reaches.
