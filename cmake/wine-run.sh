@@ -204,15 +204,22 @@ while :; do
   fi
   rc=$?
   out="$LAST_OUTPUT"
-  [ "$try" = 1 ] && [ $rc = 0 ] && exit 0
   whole=""
   if printf '%s\n' "$out" | grep -q '^\[==========\] [0-9]* tests\? from .* ran\.' &&
     [ -z "$(unfinished_tests "$out")" ]; then
     whole=1
   fi
+  [ "$try" = 1 ] && [ $rc = 0 ] && [ -n "$whole" ] && exit 0
   # The emulator's signs (scripts/env.sh): its lines, a stop's time-out or an end by a signal.
   death=""
   sorahane_death_shown "$rc" <(printf '%s\n' "$out") && death=1
+  # A test program ends with 0 only after its summary: a run that ended with 0 before it did not
+  # end by itself. Under the emulation that is the emulator's doing (a run of d288bbd7 met it in a
+  # new session after its server had crashed), and what the run left runs again; it never passes.
+  if [ $rc = 0 ] && [ -z "$whole" ]; then
+    echo "== try $try ended with 0 before its summary: not by the program's own end"
+    death=1
+  fi
   failed="$(failed_tests "$out")"
   if [ -n "$failed" ] && [ -z "$death" ]; then
     status=1
@@ -230,6 +237,8 @@ while :; do
   fi
   if [ -z "$whole" ] && [ -z "$death" ]; then
     echo "== try $try ended with $rc before its summary, with no sign of the emulator: a failure"
+    # The output of a run again is not shown as it comes: its end is shown here.
+    [ "$try" = 1 ] || printf '%s\n' "$out" | tail -n 30 | sed 's/^/  | /'
     exit 1
   fi
   left="$(printf '%s\n' "$(unfinished_tests "$out")" "$failed" | grep . | sort -u | paste -sd' ')"

@@ -61,6 +61,11 @@ case "$1" in
         case "$filter" in *-*Suite.First*) ;; *) printf '[ RUN      ] Suite.First\n[       OK ] Suite.First (1 ms)\n' ;; esac
         printf '[ RUN      ] Suite.Second\nqemu: uncaught target signal 11 (Segmentation fault) - core dumped\n'
         exit 139 ;;
+      *" zero$try "*)
+        # Ends with 0 inside a test, before the summary: not the program's own end.
+        case "$filter" in *-*Suite.First*) ;; *) printf '[ RUN      ] Suite.First\n[       OK ] Suite.First (1 ms)\n' ;; esac
+        printf '[ RUN      ] Suite.Second\n'
+        exit 0 ;;
       *" crash "*)
         printf '[ RUN      ] Suite.First\n[       OK ] Suite.First (1 ms)\n[ RUN      ] Suite.Second\n'
         exit 5 ;;
@@ -183,6 +188,10 @@ check "runner: a run again after 700 tests passed hands its filter over in a fil
   "$(runner_with many die1)"
 check "runner: a run again whose test stopped its child at a deadline passes" 2_1_0 \
   "$(runner_with die1 child)"
+check "runner: a run that ended with 0 before its summary runs what is left again" 2_1_0 \
+  "$(runner_with zero1)"
+check "runner: a program that always ends with 0 before its summary fails at the tries given" 5_4_1 \
+  "$(runner_with zero1 zero2 zero3 zero4 zero5 zero6)"
 check "runner: a plain failure runs once" 1_0_1 "$(runner_with fail)"
 check "runner: a crash with no sign of the emulator runs once" 1_0_1 "$(runner_with crash)"
 check "runner: a program that always dies stops at the tries given" 5_4_1 \
