@@ -13,23 +13,27 @@
 # WINEPREFIX), whose server and hosts (the programs of C:\windows) stay: they serve the other
 # entries' programs too, whichever entry's program started them. In a prefix of the entry's own
 # every marked process goes, its server with it.
-#   entry-guard.sh <runner pid> <runner start time> <mark> [shared]
+# Given the CTest that started the runner, the runner is ended once that CTest has gone: CTest
+# ended by hand (SIGTERM) ends none of its entries, and they ran on without it, Wine and all.
+#   entry-guard.sh <runner pid> <runner start time> <mark> <shared or ""> [<ctest pid> <its start time>]
 set -u
 runner="$1"
 since="$2"
 mark="SORAHANE_ENTRY_MARK=$3"
 shared="${4:-}"
+parent="${5:-}"
+parent_since="${6:-}"
 prefix="${WINEPREFIX:+WINEPREFIX=$WINEPREFIX}"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$ROOT/scripts/env.sh"
 
-# True while the runner lives: the same process (its start time, so that a process id used again
-# is not taken for it) and not a zombie.
-runner_lives() {
+# True while process <pid> that started at <time> lives: the same process (its start time, so
+# that a process id used again is not taken for it) and not a zombie.
+lives() {  # <pid> <time>
   local stat fields
-  read -r stat 2>/dev/null <"/proc/$runner/stat" || return 1
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   read -r -a fields <<<"${stat##*) }"
-  [ "${fields[0]}" != Z ] && [ "${fields[19]}" = "$since" ]
+  [ "${fields[0]}" != Z ] && [ "${fields[19]}" = "$2" ]
 }
 
 # True for a Wine server or host of the shared prefix.
@@ -54,7 +58,18 @@ entry_processes() {
   done
 }
 
-while runner_lives; do
+while lives "$runner" "$since"; do
+  if [ -n "$parent" ] && ! lives "$parent" "$parent_since"; then
+    # Its CTest has gone: the runner is asked to end (its exit trap stops its Wine and display),
+    # then, after five seconds, killed.
+    kill -TERM "$runner" 2>/dev/null
+    for _ in $(seq 25); do
+      lives "$runner" "$since" || break
+      sleep 0.2
+    done
+    lives "$runner" "$since" && kill -KILL "$runner" 2>/dev/null
+    break
+  fi
   sleep 1
 done
 # Asked to end first (a script's exit trap stops its Wine and display, a Wine server saves its

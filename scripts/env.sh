@@ -569,16 +569,23 @@ sorahane_entry_began() {
 # process the entry starts, from here on, with SORAHANE_ENTRY_MARK in its environment, and starts
 # cmake/entry-guard.sh, which ends them all once the runner has gone: at the entry's time limit, by
 # hand, or at its end. With "shared" the entry runs in the Wine prefix of the whole run
-# (WINEPREFIX), whose server and hosts stay for the other entries. Within an entry already marked
-# it does nothing.
+# (WINEPREFIX), whose server and hosts stay for the other entries. A runner that CTest started is
+# ended, with the rest, once that CTest has gone: CTest ended by hand (SIGTERM) leaves its entries
+# running without a parent. Within an entry already marked it does nothing.
 sorahane_guard_entry() {
   [ -z "${SORAHANE_ENTRY_MARK:-}" ] || return 0
-  local stat fields
+  local stat fields parent="" parent_since="" parent_fields
   read -r stat <"/proc/$$/stat"
   read -r -a fields <<<"${stat##*) }"
+  if [ "$(cat "/proc/${fields[1]}/comm" 2>/dev/null)" = ctest ] &&
+    read -r stat 2>/dev/null <"/proc/${fields[1]}/stat"; then
+    read -r -a parent_fields <<<"${stat##*) }"
+    parent="${fields[1]}"
+    parent_since="${parent_fields[19]}"
+  fi
   export SORAHANE_ENTRY_MARK="$$.${fields[19]}.$RANDOM"
   env -u SORAHANE_ENTRY_MARK setsid -f "$ROOT/cmake/entry-guard.sh" "$$" "${fields[19]}" \
-    "$SORAHANE_ENTRY_MARK" "${1:-}" </dev/null >/dev/null 2>&1
+    "$SORAHANE_ENTRY_MARK" "${1:-}" $parent $parent_since </dev/null >/dev/null 2>&1
 }
 
 # True under the emulation when <command> [arguments...] is the test programs' runner given a

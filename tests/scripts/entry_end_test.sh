@@ -4,8 +4,8 @@
 # its session as Wine starts them (without a parent, in a session of their own), then waits for
 # good. Run by the test programs' runner (cmake/wine-run.sh) in the run's shared prefix and, inside
 # an entry of a Wine of its own (cmake/wine-alone.sh), in the entry's own: once CTest ends such an
-# entry at its time limit, or the runner is ended by hand (SIGTERM, SIGHUP, or a terminal's SIGINT
-# to its process group), or it ends by itself, no process it started runs on, but the shared
+# entry at its time limit, or CTest itself is ended by hand (SIGTERM), or the runner is (SIGTERM,
+# SIGHUP, or a terminal's SIGINT to its process group), or it ends by itself, no process it started runs on, but the shared
 # prefix's server and host, and another entry's programs, do; an entry that ends by itself keeps
 # its code.
 #   tests/scripts/entry_end_test.sh <source root> <scratch folder>
@@ -55,7 +55,7 @@ EOF
 printf '#!/bin/bash\necho 77 >&3\nexec sleep 3600\n' >"$SCRATCH/bin/Xvfb"
 printf '#!/bin/bash\nexit 0\n' >"$SCRATCH/bin/xdotool"
 chmod +x "$SCRATCH/bin/"*
-for name in limit_alone term_alone int_alone ends_alone; do
+for name in limit_alone term_alone int_alone ends_alone ctest_alone; do
   mkdir -p "$SCRATCH/wineprefix-$name/drive_c"
   : >"$SCRATCH/wineprefix-$name/system.reg"
   : >"$SCRATCH/wineprefix-$name/user.reg"
@@ -128,6 +128,32 @@ wait_gone limit_alone
 check "an entry of a Wine of its own ended at its limit leaves nothing running" 0 $?
 wait_gone limit_shared hosts
 check "an entry of the shared Wine ended at its limit leaves nothing running but the shared hosts" 0 $?
+
+# CTest itself ended by hand (SIGTERM) ends none of its entries: their runners, without a parent,
+# are ended as CTest goes, and all they started with them.
+mkdir -p "$SCRATCH/ctest"
+cat >"$SCRATCH/ctest/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.16)
+project(entry_end NONE)
+enable_testing()
+add_test(NAME ctest_alone COMMAND $(alone_runner ctest_alone spawner.exe))
+set_tests_properties(ctest_alone PROPERTIES TIMEOUT 600 ENVIRONMENT "ENTRY_END_CASE=ctest_alone")
+add_test(NAME ctest_shared COMMAND $ROOT/cmake/wine-run.sh $SCRATCH/spawner.exe)
+set_tests_properties(ctest_shared PROPERTIES TIMEOUT 600
+                     ENVIRONMENT "ENTRY_END_CASE=ctest_shared;WINEPREFIX=$SCRATCH/wineprefix;DISPLAY=:77")
+EOF
+cmake -S "$SCRATCH/ctest" -B "$SCRATCH/ctest/build" >"$SCRATCH/ctest.log" 2>&1
+(cd "$SCRATCH/ctest/build" && exec ctest -j 2 >>"$SCRATCH/ctest.log" 2>&1) &
+ctest_pid=$!
+for name in ctest_alone ctest_shared; do
+  wait_started "$name" || { echo "FAILED: $name: the stand-in did not start its child"; failed=1; }
+done
+kill -TERM "$ctest_pid"
+{ wait "$ctest_pid"; } 2>/dev/null
+wait_gone ctest_alone
+check "CTest ended by hand leaves nothing of an entry of a Wine of its own running" 0 $?
+wait_gone ctest_shared hosts
+check "nor of an entry of the shared Wine, but the shared hosts" 0 $?
 
 # Ended by hand: the runner alone is sent SIGTERM or SIGHUP, or its process group SIGINT, as a
 # terminal's Ctrl-C does (job control gives each runner a group of its own, where SIGINT is not
