@@ -14,6 +14,7 @@
 #include "game/app/application.h"
 #include "graphics/screen/screen_frame.h"
 #include "tests/framework/app/app_test_fixture.h"
+#include "tests/support/emulation.h"
 #include "tests/support/win_test_env.h"
 #include "tools/content/settings_file_writer.h"
 #include "tools/content/sob_assembler.h"
@@ -127,6 +128,13 @@ struct GameApp {
         app.reset();
         app = std::make_unique<Application>(sources);
         app->SetScreenDevice(&parts.screen, &frame);
+    }
+    // The framework's whole start-up, its window made; under the emulation a session that can
+    // make no window ends the test program (tests/support/emulation.h).
+    std::int32_t Initialize() {
+        const std::int32_t start = app->Initialize();
+        testsupport::EndWhenEmulatedWindowNotMade(start == kStartWindowFailed, start);
+        return start;
     }
     std::vector<apptest::ShownBox>& Boxes() { return parts.platform.boxes; }
     std::vector<int>& Answers() { return parts.platform.answers; }

@@ -435,7 +435,7 @@ struct StartedGameWindow {
         app = std::make_unique<GameApp>(game);
         if (prepare) prepare(game, *app);
         game.WriteFiles();
-        start = App().Initialize();
+        start = app->Initialize();
     }
     ~StartedGameWindow() {
         App().Exit(start);

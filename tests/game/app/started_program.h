@@ -26,7 +26,6 @@
 #include "graphics/device/direct_draw_device.h"
 #include "graphics/device/transition_effect_port.h"
 #include "graphics/screen/game_screen_device.h"
-#include "tests/support/emulation.h"
 #include "graphics/surfaces/direct_draw_screen.h"
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/support/fake_direct_sound.h"
@@ -173,15 +172,7 @@ struct StartedProgram {
         app->Remake();
         App().ConnectGameScreen(screen);
         HoldDriversListedOnce();
-        start = App().Initialize();
-        // Under the emulation Wine's desktop process sometimes dies as the session starts, saying
-        // nothing, and then no window of the session can be made: the start-up answers that its
-        // window was not made. Said in the output, where the test runner takes it as the
-        // emulator's death and runs the test again in a new session (a fault of the program's
-        // own answers so on every try).
-        if (start == kStartWindowFailed && testsupport::RunsEmulated())
-            std::fprintf(stderr, "== under the emulation the game's window was not made (start-up %d)\n",
-                         static_cast<int>(start));
+        start = app->Initialize();
         if (start == 0) {
             deactivations = std::make_unique<DeactivationWatch>(App().MainWindow().Handle());
             scripts = App().StartScripts();

@@ -30,7 +30,7 @@ struct WindowGame {
         app = std::make_unique<GameApp>(game);
         if (prepare) prepare(game, *app);
         game.WriteFiles();
-        start = App().Initialize();
+        start = app->Initialize();
         EXPECT_EQ(expectedStart, start);
         if (start != 0) return;
         HMENU menu = CreateMenu();

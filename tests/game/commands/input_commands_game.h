@@ -21,7 +21,6 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_direct_sound.h"
 #include "tests/support/fake_input_platform.h"
-#include "tests/support/emulation.h"
 #include "tests/support/fake_winmm_joystick.h"
 
 namespace inputtest {
@@ -75,18 +74,7 @@ public:
         if (prepare) prepare(game, *app);
         app->Remake();
         game.WriteFiles();
-        start = App().Initialize();
-        // Under the emulation Wine's desktop process sometimes dies as the session starts, and no
-        // window of the session can be made then: the program says so and ends at once, as the
-        // emulator's deaths end it, and its runner plays the tests left in a new session. The
-        // tests here drive frames that only a window ends, and ran on without one until the
-        // entry's limit.
-        if (start == kStartWindowFailed && testsupport::RunsEmulated()) {
-            std::fprintf(stderr, "== under the emulation the game's window was not made (start-up %d)\n",
-                         static_cast<int>(start));
-            std::fflush(stderr);
-            ExitProcess(static_cast<UINT>(start));
-        }
+        start = app->Initialize();
         EXPECT_EQ(0, start);
         if (start != 0) return;
         // The pointer inside the client area, so that the mouse reports its buttons.
