@@ -30,9 +30,8 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 # True while process <pid> that started at <time> lives: the same process (its start time, so
 # that a process id used again is not taken for it) and not a zombie.
 lives() {  # <pid> <time>
-  local stat fields
-  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
-  read -r -a fields <<<"${stat##*) }"
+  local fields
+  sorahane_proc_fields "$1" fields || return 1
   [ "${fields[0]}" != Z ] && [ "${fields[19]}" = "$2" ]
 }
 

@@ -525,7 +525,7 @@ sorahane_wine_session() {
 }
 
 # The signs of such deaths in a program's output or in the session's log.
-# The game tests' own line for a window the session could not make (tests/game/app/started_program.h)
+# The game tests' own line for a window the session could not make (tests/support/emulation.h)
 # and the full-screen tests' for a session that lists no display mode
 # (tests/graphics_fullscreen/virtual_desktop_test.cpp), and the soak's for a child that ended
 # without a word twice in one session (tests/game/app/command_soak_test.cpp), are ones too.
@@ -565,6 +565,15 @@ sorahane_entry_began() {
   export SORAHANE_ENTRY_START="${SORAHANE_ENTRY_START:-$(date +%s)}"
 }
 
+# The fields of process <pid>'s /proc/<pid>/stat that follow its name, into the array named
+# <array>: its state at 0, its parent at 1, its start time at 19. False when it has gone.
+sorahane_proc_fields() {  # <pid> <array>
+  local stat
+  local -n into="$2"
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  read -r -a into <<<"${stat##*) }"
+}
+
 # An entry's runner (cmake/wine-alone.sh, or cmake/wine-run.sh started by CTest itself) marks every
 # process the entry starts, from here on, with SORAHANE_ENTRY_MARK in its environment, and starts
 # cmake/entry-guard.sh, which ends them all once the runner has gone: at the entry's time limit, by
@@ -574,12 +583,10 @@ sorahane_entry_began() {
 # running without a parent. Within an entry already marked it does nothing.
 sorahane_guard_entry() {
   [ -z "${SORAHANE_ENTRY_MARK:-}" ] || return 0
-  local stat fields parent="" parent_since="" parent_fields
-  read -r stat <"/proc/$$/stat"
-  read -r -a fields <<<"${stat##*) }"
+  local fields parent="" parent_since="" parent_fields
+  sorahane_proc_fields $$ fields
   if [ "$(cat "/proc/${fields[1]}/comm" 2>/dev/null)" = ctest ] &&
-    read -r stat 2>/dev/null <"/proc/${fields[1]}/stat"; then
-    read -r -a parent_fields <<<"${stat##*) }"
+    sorahane_proc_fields "${fields[1]}" parent_fields; then
     parent="${fields[1]}"
     parent_since="${parent_fields[19]}"
   fi

@@ -105,19 +105,25 @@ alone_runner() {  # <case> <program>: the command line of an entry with a Wine o
   echo "$ROOT/cmake/wine-alone.sh" "$ROOT" "$SCRATCH" "$1" "$ROOT/cmake/wine-run.sh" "$SCRATCH/$2"
 }
 
-# CTest ends an entry at its time limit: it kills the runner and what it finds below it by parent.
-mkdir -p "$SCRATCH/limit"
-cat >"$SCRATCH/limit/CMakeLists.txt" <<EOF
+# A CTest of its own, in $SCRATCH/<name>, with two entries of the stand-in test program, each
+# limited to <limit> seconds: <name>_alone with a Wine of its own and <name>_shared in the shared Wine.
+ctest_project() {  # <name> <limit>
+  mkdir -p "$SCRATCH/$1"
+  cat >"$SCRATCH/$1/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.16)
 project(entry_end NONE)
 enable_testing()
-add_test(NAME limit_alone COMMAND $(alone_runner limit_alone spawner.exe))
-set_tests_properties(limit_alone PROPERTIES TIMEOUT 10 ENVIRONMENT "ENTRY_END_CASE=limit_alone")
-add_test(NAME limit_shared COMMAND $ROOT/cmake/wine-run.sh $SCRATCH/spawner.exe)
-set_tests_properties(limit_shared PROPERTIES TIMEOUT 10
-                     ENVIRONMENT "ENTRY_END_CASE=limit_shared;WINEPREFIX=$SCRATCH/wineprefix;DISPLAY=:77")
+add_test(NAME $1_alone COMMAND $(alone_runner "$1_alone" spawner.exe))
+set_tests_properties($1_alone PROPERTIES TIMEOUT $2 ENVIRONMENT "ENTRY_END_CASE=$1_alone")
+add_test(NAME $1_shared COMMAND $ROOT/cmake/wine-run.sh $SCRATCH/spawner.exe)
+set_tests_properties($1_shared PROPERTIES TIMEOUT $2
+                     ENVIRONMENT "ENTRY_END_CASE=$1_shared;WINEPREFIX=$SCRATCH/wineprefix;DISPLAY=:77")
 EOF
-cmake -S "$SCRATCH/limit" -B "$SCRATCH/limit/build" >"$SCRATCH/limit.log" 2>&1
+  cmake -S "$SCRATCH/$1" -B "$SCRATCH/$1/build" >"$SCRATCH/$1.log" 2>&1
+}
+
+# CTest ends an entry at its time limit: it kills the runner and what it finds below it by parent.
+ctest_project limit 10
 (cd "$SCRATCH/limit/build" && ctest -j 2 >>"$SCRATCH/limit.log" 2>&1)
 check "CTest ended both entries at their limit" 2 "$(grep -c '\*\*\*Timeout' "$SCRATCH/limit.log")"
 for name in limit_alone limit_shared; do
@@ -131,18 +137,7 @@ check "an entry of the shared Wine ended at its limit leaves nothing running but
 
 # CTest itself ended by hand (SIGTERM) ends none of its entries: their runners, without a parent,
 # are ended as CTest goes, and all they started with them.
-mkdir -p "$SCRATCH/ctest"
-cat >"$SCRATCH/ctest/CMakeLists.txt" <<EOF
-cmake_minimum_required(VERSION 3.16)
-project(entry_end NONE)
-enable_testing()
-add_test(NAME ctest_alone COMMAND $(alone_runner ctest_alone spawner.exe))
-set_tests_properties(ctest_alone PROPERTIES TIMEOUT 600 ENVIRONMENT "ENTRY_END_CASE=ctest_alone")
-add_test(NAME ctest_shared COMMAND $ROOT/cmake/wine-run.sh $SCRATCH/spawner.exe)
-set_tests_properties(ctest_shared PROPERTIES TIMEOUT 600
-                     ENVIRONMENT "ENTRY_END_CASE=ctest_shared;WINEPREFIX=$SCRATCH/wineprefix;DISPLAY=:77")
-EOF
-cmake -S "$SCRATCH/ctest" -B "$SCRATCH/ctest/build" >"$SCRATCH/ctest.log" 2>&1
+ctest_project ctest 600
 (cd "$SCRATCH/ctest/build" && exec ctest -j 2 >>"$SCRATCH/ctest.log" 2>&1) &
 ctest_pid=$!
 for name in ctest_alone ctest_shared; do

@@ -508,6 +508,11 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
     // The finds are told as they come and failed once at the end: under the emulation a test
     // program may not live past its first failure report, and the later finds would be lost.
     std::string finds;
+    const auto report = [&finds](const std::string& find) {
+        std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
+        std::fflush(stderr);
+        finds += find;
+    };
     // The first pass: which kinds each handler takes, from its own look-ups, for the generator
     // to deal from (here and in the children, which read them from a file). A part that ends its
     // child without a word is played once more, as a seed is; what it does then counts.
@@ -533,8 +538,7 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         }
         const std::string find = "part " + std::to_string(failing) +
                                  " of the first pass, which calls each command once with each kind, " + Says(found) + "\n";
-        std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
-        finds += find;
+        report(find);
     }
     soak::SetLearnedKinds(learning.Learned());
     const std::string kindsFile = soak::KindsFile(learning.Learned());
@@ -573,8 +577,7 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
                 const std::string find = "seeds " + std::to_string(seed) + " to " + std::to_string(seed + batch - 1) +
                                          " (" + std::to_string(steps) + " steps) " + Says(outcome) + ", and again " +
                                          Says(again) + "\n";
-                std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
-                finds += find;
+                report(find);
             }
             seed += batch;
             continue;
@@ -609,14 +612,12 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
         // ends at once, saying so, and its runner plays it again in a new session; a fault of the
         // program's own ends the child there too, and every try fails with the find. Natively the
         // sequence is shrunk.
+        const std::string seedFound = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " + Says(found);
         if (testsupport::RunsEmulated() && outcome.kind == soak::ChildOutcome::kDied &&
             found.kind == soak::ChildOutcome::kDied) {
-            const std::string find = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " +
-                                     Says(found) + " twice; the seeds after it were not played\n";
-            std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
+            report(seedFound + " twice; the seeds after it were not played\n");
             std::fprintf(stderr, "== under the emulation the soak's child ended without a word twice in a session\n");
             std::fflush(stderr);
-            finds += find;
             childrenPlay = false;
             break;
         }
@@ -627,23 +628,18 @@ TEST(CommandSoak, SeededSequencesLeaveNoFreedObjectHeld) {
                 ? soak::Shrunk{sequence, true}
                 : soak::Shrink(sequence, found, shrinkTries,
                                [](const soak::Sequence& steps) { return soak::PlayInChild(steps); });
-        const std::string seedFound = "seed " + std::to_string(failing) + " (" + std::to_string(steps) + " steps) " + Says(found);
         if (!shortest.stepsToBlame) {
             // Every later child would end so as well: the test ends here, and under the emulation
             // its runner plays it again in a new Wine session.
             const std::string find = seedFound + "; a child given no step at all ends so too: no step is to blame, "
                                                  "and the seeds after it were not played\n";
-            std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
-            std::fflush(stderr);
-            finds += find;
+            report(find);
             childrenPlay = false;
             break;
         }
         const std::string find = seedFound + "; the shortest sequence found that still does so:\n" +
                                  soak::Describe(shortest.sequence);
-        std::fprintf(stderr, "SOAK FOUND %s", find.c_str());
-        std::fflush(stderr);
-        finds += find;
+        report(find);
     }
     if (childrenPlay) {
         WriteCoverage(first, count, steps, ran);
