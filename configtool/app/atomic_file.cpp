@@ -5,14 +5,17 @@
 #include <cstring>
 
 #include "framework/files/path_utilities.h"
+#include "framework/files/temporary_files.h"
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     char folder[kPathCapacity];
     if (path.size() >= kPathCapacity) return false;
     std::memcpy(folder, path.c_str(), path.size() + 1);
     if (CutToParentDir(folder) != 0) return false;
-    char temporary[MAX_PATH];
-    if (GetTempFileNameA(folder, "TWL", 0, temporary) == 0) return false;
+    // What a write cut short left in the folder goes before this one adds its own.
+    RemoveLeftTemporaryFiles(folder);
+    char temporary[kPathCapacity];
+    if (!MakeTemporaryFile(folder, temporary)) return false;
     HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DeleteFileA(temporary);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/files/path_utilities.h"
+#include "framework/files/temporary_files.h"
 #include "framework/files/virtual_file_system.h"
 
 namespace {
@@ -147,7 +148,7 @@ bool CopyBesideAndReplace(const char* sourcePath, const char* targetPath, bool t
     std::strcpy(folder, targetPath);
     if (CutToParentDir(folder) != 0) return false;
     char temporary[kPathCapacity];
-    if (GetTempFileNameA(folder, "qcp", 0, temporary) == 0) return false;
+    if (!MakeTemporaryFile(folder, temporary)) return false;
     if (!CopyFileA(sourcePath, temporary, FALSE)) {
         DeleteFileA(temporary);
         return false;

@@ -26,6 +26,9 @@ void Stopwatch::Pause() {
 }
 
 void Stopwatch::Resume() {
+    // A resume without a pause changes nothing: counted below zero, the next pause would not
+    // hold the stopwatch.
+    if (m_pauseCount == 0) return;
     // The paused span does not count as elapsed time.
-    if (m_pauseCount-- == 1) m_start += m_clock.Milliseconds() - m_pauseStart;
+    if (--m_pauseCount == 0) m_start += m_clock.Milliseconds() - m_pauseStart;
 }

@@ -1,5 +1,5 @@
-// Stopwatch: a pausable millisecond stopwatch over the program's clock. Pauses nest; the
-// caller balances every Pause with one Resume.
+// Stopwatch: a pausable millisecond stopwatch over the program's clock. Pauses nest: each Pause
+// needs its Resume, and a Resume without a Pause changes nothing.
 #pragma once
 
 #include <cstdint>

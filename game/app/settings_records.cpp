@@ -184,6 +184,9 @@ int ReadAppCfgFile(const std::vector<std::uint8_t>& file, AppCfgBlock& block) {
     AppCfgBlock read = block;
     std::uint32_t length;
     if (!in.ReadU32(length) || !ReadBlock(in, length, read.bytes, sizeof(read.bytes))) return kSettingsDamaged;
+    // The face is handed to scripts as a text of its field: one without its zero ends within the
+    // field, at its last whole character.
+    EndFixedFieldText(reinterpret_cast<char*>(read.bytes + F::AppCfg::kFontFace), F::AppCfg::kFontFaceSize);
     block = read;
     return kSettingsRead;
 }

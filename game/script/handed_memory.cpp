@@ -79,8 +79,10 @@ bool Reserve(Arenas& arenas, std::size_t need) {
 }
 
 // Makes a block's room free, joined with its free neighbours in the same reservation so that
-// large blocks find room.
-void Release(Arenas& arenas, std::uintptr_t start, std::size_t size) {
+// large blocks find room. A reservation whose room is then all free goes back to the system, so
+// that a game's peak of script blocks, files and modules does not stay taken from its pictures
+// and saves: true then.
+bool Release(Arenas& arenas, std::uintptr_t start, std::size_t size) {
     auto after = arenas.freeByStart.lower_bound(start);
     if (after != arenas.freeByStart.end() && after->first == start + size && arenas.SameReservation(start, after->first)) {
         size += after->second;
@@ -95,11 +97,18 @@ void Release(Arenas& arenas, std::uintptr_t start, std::size_t size) {
             arenas.RemoveFree(before);
         }
     }
+    const auto reservation = arenas.reserved.find(start);
+    if (reservation != arenas.reserved.end() && reservation->second == start + size) {
+        arenas.reserved.erase(reservation);
+        VirtualFree(reinterpret_cast<void*>(start), 0, MEM_RELEASE);
+        return true;
+    }
     try {
         arenas.AddFree(start, size);
     } catch (const std::bad_alloc&) {
         // The range stays out of use: still handed memory, still refused.
     }
+    return false;
 }
 
 }  // namespace
@@ -113,9 +122,12 @@ void* Allocate(std::size_t size) {
     ScopedLock hold(arenas.lock);
     try {
         auto fit = arenas.freeBySize.lower_bound(need);
+        // A new reservation comes zeroed: writing its pages would only commit them at once.
+        bool zeroed = false;
         if (fit == arenas.freeBySize.end()) {
             if (!Reserve(arenas, need)) return nullptr;
             fit = arenas.freeBySize.lower_bound(need);
+            zeroed = true;
         }
         const std::uintptr_t start = fit->second;
         const std::size_t room = fit->first;
@@ -123,7 +135,7 @@ void* Allocate(std::size_t size) {
         arenas.live[start] = need;
         if (room > need) arenas.AddFree(start + need, room - need);
         void* const block = reinterpret_cast<void*>(start);
-        std::memset(block, 0, need);
+        if (!zeroed) std::memset(block, 0, need);
         return block;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -138,22 +150,25 @@ void Free(void* block) {
     if (found == arenas.live.end()) return;
     const std::pair<std::uintptr_t, std::size_t> freed(found->first, found->second);
     arenas.live.erase(found);
-    // The bytes stay readable to the program: overwritten, a read past the free (the engine's
-    // own) finds no old text or number that passes for the one it had.
-    std::memset(block, kFreedByte, freed.second);
     try {
         arenas.quarantine.push_back(freed);
     } catch (const std::bad_alloc&) {
         // The range stays out of use: still handed memory, still refused.
+        std::memset(block, kFreedByte, freed.second);
         return;
     }
     arenas.quarantined += freed.second;
+    bool returned = false;
     while (arenas.quarantined > kQuarantineBytes) {
         const auto [start, size] = arenas.quarantine.front();
         arenas.quarantine.pop_front();
         arenas.quarantined -= size;
-        Release(arenas, start, size);
+        const bool whole = Release(arenas, start, size);
+        if (start == freed.first) returned = whole;
     }
+    // The bytes stay readable to the program while their room is kept: overwritten, a read past
+    // the free (the engine's own) finds no old text or number that passes for the one it had.
+    if (!returned) std::memset(block, kFreedByte, freed.second);
 }
 
 const LoadedBlockMemory& ForLoadedFiles() {

@@ -1,11 +1,12 @@
 // Handed memory: where the engine keeps the texts and blocks it hands to scripts by address
 // (the copies commands answer, the blocks scripts allocate). It is address space of its own,
-// reserved from the system and never given back nor shared with the heap, the plug-ins or
-// anything else: its owners register what they hand out as script memory while it lives, so an
-// address in it that lies in no region is one the engine handed out and has since freed, and
-// the script-memory check refuses it however long ago that was. A freed range serves only later
-// handed-out memory, and only once a megabyte more has been freed after it. Any thread may
-// allocate and free.
+// reserved from the system and never shared with the heap, the plug-ins or anything else: its
+// owners register what they hand out as script memory while it lives, so an address in it that
+// lies in no region is one the engine handed out and has since freed, and the script-memory
+// check refuses it. A freed range serves only later handed-out memory, and only once a megabyte
+// more has been freed after it; a reservation whose room is then all free goes back to the
+// system (a freed address there is refused as uncommitted memory until something else takes the
+// room). Any thread may allocate and free.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,8 @@ using HandedArray = std::unique_ptr<T[], FreeHanded>;
 // preload slots' data and the TGS scene modules' images.
 const LoadedBlockMemory& ForLoadedFiles();
 
-// Whether `address` lies in the handed memory's own address space, live or freed.
+// Whether `address` lies in the handed memory's own address space, live or freed (while its
+// reservation is kept).
 bool Holds(std::uintptr_t address);
 // The first address above `address` that lies in the handed memory (0 for none): a read that
 // starts outside it stops there.

@@ -9,6 +9,7 @@
 
 #include "framework/files/file_stream.h"
 #include "framework/files/path_utilities.h"
+#include "framework/files/temporary_files.h"
 #include "framework/archive/lzss_codec.h"
 
 bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
@@ -81,13 +82,12 @@ bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
         return false;
     }
     // The temporary file lies in the target's folder, so that the replace is a rename within one
-    // volume. GetTempFileNameA makes a unique "~wrXXXX.tmp": a name no reader or "*.SAV" listing
-    // looks for.
+    // volume.
     std::string folder(target);
     const std::size_t slash = folder.find_last_of("\\/");
     folder.resize(slash == std::string::npos ? 0 : slash + 1);
-    char temporary[MAX_PATH + 1];
-    if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "~wr", 0, temporary) == 0) {
+    char temporary[kPathCapacity];
+    if (!MakeTemporaryFile(folder.c_str(), temporary)) {
         return false;
     }
     void* const file = g_steps->Create(temporary);

@@ -23,12 +23,13 @@ public:
     // 1, or 0 when there is no stopwatch i. Restart starts stopwatch i at 0 and ends its pauses.
     std::int32_t Restart(std::uint16_t i);
     std::int32_t SetElapsed(std::uint16_t i, std::uint32_t ms);
-    // Pauses nest: each Pause needs its Resume.
+    // Pauses nest: each Pause needs its Resume; a Resume of a running stopwatch changes nothing.
     std::int32_t Pause(std::uint16_t i);
     std::int32_t Resume(std::uint16_t i);
     // Milliseconds of stopwatch i, frozen while it is paused; 0 when there is none.
     std::uint32_t Elapsed(std::uint16_t i);
-    // Every stopwatch, and the paused mark: 1, or 0 without stopwatches.
+    // Every stopwatch, and the paused mark: 1, or 0 without stopwatches. ResumeAll leaves a running
+    // stopwatch running.
     std::int32_t PauseAll();
     std::int32_t ResumeAll();
 

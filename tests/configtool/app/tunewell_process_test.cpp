@@ -1,5 +1,6 @@
 // Tunewell.exe as a player meets it: started on a game folder, its window found by caption, one
-// item changed, Save pressed, and the change found in USER.CFG.
+// item changed, Save pressed, and the change found in USER.CFG; the temporary file a cut write
+// of the engine left beside it is gone, and a file of another name is not.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -68,6 +69,9 @@ TEST(TunewellProgramTest, APlayerChangesAnItemAndSavesIt) {
     testsupport::UserCfgBlocks userCfg = testsupport::PatternedUserCfg();
     userCfg.blocks[2][1] = 1;
     ASSERT_TRUE(testsupport::WriteFile(game.File("USER.CFG"), testsupport::BuildUserCfgFile(userCfg)));
+    const std::vector<std::uint8_t> left(4096, 0x5A);
+    ASSERT_TRUE(testsupport::WriteFile(game.File("~wr51C.tmp"), left));
+    ASSERT_TRUE(testsupport::WriteFile(game.File("~wrCFG.tmp"), left));
 
     char program[kPathCapacity];
     GetModuleFileNameA(nullptr, program, kPathCapacity);
@@ -95,6 +99,8 @@ TEST(TunewellProgramTest, APlayerChangesAnItemAndSavesIt) {
     const std::vector<std::uint8_t> saved = testsupport::ReadFile(game.File("USER.CFG"));
     ASSERT_EQ(2u + 72 + 2 + 14 + 2 + 17 + 2, saved.size());
     EXPECT_EQ(2, saved[2 + 72 + 2 + 14 + 2 + 1]);
+    EXPECT_FALSE(testsupport::FileExists(game.File("~wr51C.tmp")));
+    EXPECT_EQ(left, testsupport::ReadFile(game.File("~wrCFG.tmp")));
 }
 
 }  // namespace

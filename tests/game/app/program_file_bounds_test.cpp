@@ -2,7 +2,8 @@
 // game itself wrote: a scenario module table whose flag arrays together would take hundreds of
 // megabytes is refused by 791; the largest text log the game writes reads back at the next 791;
 // a variable file's header text without its zero is refused by 32; an Ogg Vorbis file that
-// claims more samples than a buffer holds is refused by 603 and 605.
+// claims more samples than a buffer holds is refused by 603 and 605; APP_CFG.DAT's font face
+// without its zero ends within its field.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,7 +20,9 @@
 #include "tests/game/app/clocked_game.h"
 #include "tests/support/ogg_page_editor.h"
 #include "tests/support/tgs_screen_archive.h"
+#include "game/interfaces/settings_files.h"
 #include "tools/content/content_files.h"
+#include "tools/content/settings_file_writer.h"
 #include "tools/content/sob_assembler.h"
 #include "tools/content/tob_writer.h"
 
@@ -155,6 +158,59 @@ TEST(ProgramFileBounds, AHeaderTextWithoutItsZeroIsRefused) {
         const std::string held(reinterpret_cast<const char*>(engine.LiveVariables().Data(into)), 20);
         EXPECT_EQ(damaged ? 2u : 0u, game.MainWord("read"));
         EXPECT_EQ(damaged ? std::string(19, 'X') : std::string("start"), std::string(held.c_str()));
+    }
+}
+
+// APP_CFG.DAT's 32-byte font face with no zero: 9 hands out the field, 63 measures it and 59
+// copies it, as far as its last whole character that leaves room for the zero (sixteen two-byte
+// characters keep fifteen). The file's other settings stay. A face with its zero reads as it is.
+TEST(ProgramFileBounds, AFontFaceWithoutItsZeroEndsWithinItsField) {
+    const std::string wide = "\x82\x60";  // a full-width A
+    std::string sixteenWide;
+    for (int i = 0; i < 16; ++i) sixteenWide += wide;
+    const struct {
+        const char* what;
+        std::string field;  // 32 bytes
+        std::string read;
+    } rows[] = {
+        {"32 one-byte characters", std::string(32, 'A'), std::string(31, 'A')},
+        {"16 two-byte characters", sixteenWide, sixteenWide.substr(0, 30)},
+        {"a face with its zero (control)", std::string("Face") + std::string(28, '\0'), "Face"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::uint8_t> block = testsupport::DefaultAppCfgBlock();
+        std::copy(row.field.begin(), row.field.end(), block.begin() + SettingsFiles::AppCfg::kFontFace);
+        block[SettingsFiles::AppCfg::kFontFace + 32] = 7;  // the field after the face
+        ClockedGame game("BoundsFace" + std::to_string(&row - rows),
+                         "cmd cmd:9, faceArgs, face\n"
+                         "cmd cmd:63, face, length\n"
+                         "copy face, copyArgs+4\n"
+                         "cmd cmd:59, copyArgs, copied\n"
+                         "cmd cmd:9, levelArgs, level\n"
+                         "stop\n"
+                         "ret\n"
+                         ".data\n"
+                         "face: .word 0\n"
+                         "length: .word 0x5A5A5A5A\n"
+                         "copied: .word 0\n"
+                         "level: .word 0x5A5A5A5A\n"
+                         "faceArgs: .word 2, 0\n"
+                         "levelArgs: .word 2, 1\n"
+                         "copyArgs: .word buffer, 0\n"
+                         "buffer: .space 64\n",
+                         [&block](GameFolder& game) {
+                             CreateDirectoryA((game.Game() + "SAVEDATA").c_str(), nullptr);
+                             testsupport::WriteFile(game.Game() + "SAVEDATA\\APP_CFG.DAT",
+                                                    testsupport::BuildAppCfgFile(block));
+                         });
+        ASSERT_EQ(0, game.program.start);
+        ASSERT_EQ(kStepYielded, game.Script()) << "the script runs to its stop";
+        ASSERT_NE(0u, game.MainWord("face"));
+        EXPECT_EQ(row.read.size(), game.MainWord("length"));
+        const char* const copy = reinterpret_cast<const char*>(game.App().Engine()->CurrentCode() + game.main.Label("buffer"));
+        EXPECT_EQ(row.read, std::string(copy));
+        EXPECT_EQ(7u, game.MainWord("level")) << "the settings after the face";
     }
 }
 

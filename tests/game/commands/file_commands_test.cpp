@@ -22,6 +22,8 @@
 #include "game/script/handed_memory.h"
 #include "game/script/script_memory.h"
 #include "game/services/file_list.h"
+#include "game/services/preload_script_memory.h"
+#include "tests/framework/files/gated_preload.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/graphics/poisoning_delete.h"
 #include "tests/game/commands/script_call_program.h"
@@ -671,23 +673,35 @@ TEST_F(FileCommandPrograms, PreloadCommandsWithoutABatch) {
     EXPECT_EQ(1, m_run.Var(10));
 }
 
-// Runs the preloader's thread beside the test's: left out under emulation.
+// Runs the preloader's thread beside the test's: left out under emulation. The loader is held
+// before the batch's last slot until the script waits for the batch, so that 145 is sure to find
+// it running however fast the loader is.
 TEST_F(FileCommandPrograms, PreloadCommandsLoadABatch) {
     testsupport::WriteFile(m_run.File("p0.txt"), Bytes("zero"));
     testsupport::WriteFile(m_run.File("p1.txt"), Bytes("one!!"));
+    PreloadScriptMemory memory;
+    GatedPreload preload(2, false, &memory);
+    preload.OpenOnWait();
+    const FileCommandServices saved = FileServicesOfCommands();
+    FileServicesOfCommands().preload = &preload;
     CallProgram p;
     p.Call(143, {"3"}, "0");
     p.Call(144, {"1", "2", p.Text("p0.txt"), p.Text("p1.txt")}, Var(0));
-    p.Call(145, {}, Var(1));
+    p.Call(145, {}, Var(1));                              // waits for the held batch
+    p.Call(145, {}, Var(7));                              // it has ended
     p.Call(148, {"1"}, Var(2));
     p.Call(148, {"2"}, Var(3));
     p.Call(147, {"2"}, Var(4));
     p.Call(146, {"1", "2"}, Var(5));
     p.Call(147, {"2"}, Var(6));
     p.Call(146, {"0", "0"}, "0");
-    ASSERT_EQ(kStepEnded, m_run.Run(p));
+    const int ended = m_run.Run(p);
+    FileServicesOfCommands() = saved;
+    ASSERT_EQ(kStepEnded, ended);
     EXPECT_EQ(0, m_run.Var(0));
-    EXPECT_EQ(1, m_run.Var(1));
+    EXPECT_EQ(1, m_run.Var(1)) << "the batch ran";
+    EXPECT_EQ(0, m_run.Var(7)) << "no batch runs";
+    EXPECT_EQ((std::vector<std::uint16_t>{1, 2}), preload.Reached());
     EXPECT_EQ(4, m_run.Var(2));
     EXPECT_EQ(5, m_run.Var(3));
     ASSERT_NE(0, m_run.Var(4));

@@ -65,6 +65,27 @@ TEST(InputCommands, ClockAndStopwatchesOnTheApplicationsClock) {
     EXPECT_EQ(170u, g.At(4, 1));
 }
 
+// A resume of a running stopwatch, one by one or all at once, changes nothing: the next pause
+// still holds it.
+TEST(InputCommands, AResumeWithoutAPauseLeavesTheNextPauseWhole) {
+    const std::vector<FrameCalls> frames = {
+        {{543, {"2"}}, {548, {"0"}}, {547, {"0"}}},
+        {{545, {"0"}}, {545, {"1"}}, {548, {"0"}}, {550, {}}, {549, {}}},
+        {{545, {"0"}}, {545, {"1"}}},
+    };
+    InputGame g("LoneResumes", frames);
+    testsupport::FakeClock& clock = g.app->parts.clock;
+    const std::uint32_t advances[] = {0, 100, 50};
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        clock.AdvanceMs(advances[frame]);
+        ASSERT_TRUE(g.Frame()) << frame;
+    }
+    EXPECT_EQ(0u, g.At(1, 0)) << "paused after a lone resume";
+    EXPECT_EQ(100u, g.At(1, 1));
+    EXPECT_EQ(0u, g.At(2, 0)) << "all paused after a lone resume of all";
+    EXPECT_EQ(100u, g.At(2, 1));
+}
+
 TEST(InputCommands, LocalTimeNeedsEveryOut) {
     SYSTEMTIME before = {};
     GetLocalTime(&before);
