@@ -1,6 +1,7 @@
 // Memory a script takes (75) and frees (77) in a started game goes back to the process: after a
-// MAIN has taken blocks of 64 MB until none came and freed them all, the TGS frame (791), a small
-// and a 256 MB screen (238), a save (43) and its load (44) are made as in a game that took none.
+// MAIN has taken blocks of 64 MB until none came and freed them all, a 1024x1024 screen (238),
+// a save (43) with its thumbnail from that screen and its load (44), the TGS frame (791) and a
+// 256 MB screen are made as in a game that took none.
 // The blocks are never written, so the process takes the address space but few pages.
 #include <gtest/gtest.h>
 
@@ -41,11 +42,13 @@ std::string Main(bool takeBlocks) {
     return std::string("cmd cmd:4, saveon, result\n"
                        "cmd cmd:4, loadon, result\n") +
            (takeBlocks ? kTakeAndFree : "") +
-           "cmd cmd:791, create, made\n"
            "cmd cmd:238, smallArgs, small\n"
-           "cmd cmd:238, largeArgs, large\n"
+           "copy small, thumbnailArgs\n"
+           "cmd cmd:41, thumbnailArgs, result\n"
            "cmd cmd:43, slot, saved\n"
            "cmd cmd:44, slot, loaded\n"
+           "cmd cmd:791, create, made\n"
+           "cmd cmd:238, largeArgs, large\n"
            "stop\n"
            "ret\n"
            ".data\n"
@@ -64,6 +67,7 @@ std::string Main(bool takeBlocks) {
            "saveon: .word 8, 1\n"
            "loadon: .word 9, 1\n"
            "create: .word 0, 0, 0\n"
+           "thumbnailArgs: .word 0, 0\n"
            "smallArgs: .word 1024, 1024, 32, 0\n"
            "largeArgs: .word 8192, 8192, 32, 0\n"
            "slot: .word " +
