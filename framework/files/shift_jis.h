@@ -23,17 +23,11 @@ inline std::size_t ShiftJisWholePrefix(const char* text, std::size_t length, std
     return at;
 }
 
-// The length of the text in a fixed field of `size` bytes that should end with its zero: up to
-// the zero, or, in a field without one (a damaged file), its whole characters that leave room
-// for a zero in the field.
-inline std::size_t FixedFieldTextLength(const char* field, std::size_t size) {
-    if (const void* zero = std::memchr(field, 0, size)) return static_cast<std::size_t>(static_cast<const char*>(zero) - field);
-    return size == 0 ? 0 : ShiftJisWholePrefix(field, size, size - 1);
-}
-
-// In place: a field without its zero ends at FixedFieldTextLength, the bytes from there zeroed.
-// A field with its zero is left as it is.
+// In place: a fixed field of `size` bytes that should end with its zero and has none (a damaged
+// file) ends at its last whole character that leaves room for the zero, the bytes from there
+// zeroed. A field with its zero is left as it is.
 inline void EndFixedFieldText(char* field, std::size_t size) {
-    const std::size_t length = FixedFieldTextLength(field, size);
-    if (length < size && field[length] != 0) std::memset(field + length, 0, size - length);
+    if (size == 0 || std::memchr(field, 0, size)) return;
+    const std::size_t length = ShiftJisWholePrefix(field, size, size - 1);
+    std::memset(field + length, 0, size - length);
 }

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include "framework/files/shift_jis.h"
 #include "game/script/script_files.h"
 
 namespace L = SaveFileLayout;
@@ -113,7 +112,7 @@ int SaveSlots::FormatSaveSlotCaption(std::string* out, std::int32_t bank, std::i
         return 3;
     }
     const char* title = reinterpret_cast<const char*>(file.data() + L::kTitleAt);
-    *out = "『" + std::string(title, FixedFieldTextLength(title, L::kTitleSize)) + "』";
+    *out = "『" + std::string(title, strnlen(title, L::kTitleSize)) + "』";
     *out += separator == 0 ? " " : separator == 1 ? "\n" : "\r\n";
     *out += "【記録日時 " + date + "】";
     return 0;
@@ -150,19 +149,18 @@ int SaveSlots::ReadSaveSlotInfo(std::int32_t bank, std::int32_t slot, const Save
     }
     if (title) {
         std::memcpy(title, file.data() + L::kTitleAt, L::kTitleSize);
-        EndFixedFieldText(title, L::kTitleSize);
+        title[L::kTitleSize - 1] = 0;
     }
     if (comment) {
         const char* stored = reinterpret_cast<const char*>(file.data() + L::kCommentAt);
         if (stored[0] == 0) {
             std::memset(comment, 0, 4);
         } else if (wrapComment) {
-            const std::string wrapped =
-                WrapSaveComment(std::string(stored, FixedFieldTextLength(stored, L::kCommentSize)).c_str());
+            const std::string wrapped = WrapSaveComment(std::string(stored, strnlen(stored, L::kCommentSize)).c_str());
             std::memcpy(comment, wrapped.c_str(), wrapped.size() + 1);
         } else {
             std::memcpy(comment, stored, L::kCommentSize);
-            EndFixedFieldText(comment, L::kCommentSize);
+            comment[L::kCommentSize - 1] = 0;
         }
     }
     if (flag) {

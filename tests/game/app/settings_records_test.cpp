@@ -76,6 +76,9 @@ TEST(SettingsFiles, UserCfgAndAppCfgRoundTrip) {
 
     Bytes block(196);
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 13 + 7);
+    // The face ends with its zero within its field, as the game writes it; the bytes after the
+    // zero come back too.
+    block[SettingsFiles::AppCfg::kFontFace + 20] = 0;
     const Bytes appFile = testsupport::BuildAppCfgFile(block);
     AppCfgBlock app;
     ASSERT_EQ(kSettingsRead, ReadAppCfgFile(appFile, app));
