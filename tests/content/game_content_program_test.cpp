@@ -1,6 +1,7 @@
-// game_content.exe on an author's sources, started as the make-game script starts it: a source it
-// refuses ends it with 1 and a message "FILE:LINE: ..." naming the file as given and the line of
-// the mistake; the names of ops and commands compile to the bytes of their numbers.
+// game_content.exe on an author's sources (scenes, modules, settings), started as the make-game
+// script starts it: a source it refuses ends it with 1 and a message "FILE:LINE: ..." naming the
+// file as given and the line of the mistake; the names of ops and commands compile to the bytes
+// of their numbers.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ ToolRun RunTool(const TempFolder& folder, const std::string& arguments) {
 
 struct BadSource {
     const char* name;
-    const char* tool;  // "tob" or "sob0"
+    const char* tool;  // "tob", "sob0" or "settings KIND"
     const char* file;
     const char* source;
     const char* told;  // the start of the message: FILE:LINE:
@@ -104,6 +105,10 @@ const BadSource kBadSources[] = {
      "sjis.sob.txt:1: ", "no character for '\xE2\x98\x83'"},
     {"an unknown label", "sob0", "jump.sob.txt", "jeq v, 1, nowhere\nret\nv: .word 0\n", "jump.sob.txt:1: ",
      "unknown label nowhere"},
+    {"a settings line without '='", "settings inf", "app.inf.txt", "major = 1\n# a comment\ntitle\n",
+     "app.inf.txt:3: ", "no '='"},
+    {"a settings text Shift-JIS cannot hold", "settings inf", "title.inf.txt", "title = caf\xC3\xA9\n",
+     "title.inf.txt:1: ", "no character for '\xC3\xA9'"},
 };
 
 TEST(GameContentProgram, RefusesEachBadSourceWithItsFileAndLine) {
