@@ -64,9 +64,10 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdSetSettingValue", CmdSetSettingValue},  // 8
     {"CmdGetSettingValue", CmdGetSettingValue},  // 9
     {"CmdSetVoiceEntryValue", CmdSetVoiceEntryValue, "number voice, number field, number value",
-     "0, or -1 for a voice or field that does not exist; field 0 the value, 1 and 2 the flags (2: the voice was played)"},  // 10
+     "0, or -1 for a voice or field that does not exist; field 0 the value, 1 the first flag byte, 2 the second "
+     "(the voice's played mark)"},  // 10
     {"CmdGetVoiceEntryValue", CmdGetVoiceEntryValue, "number voice, number field",
-     "the field's value (0 the value, 1 and 2 the flags)"},  // 11
+     "the field's value (0 the value, 1 the first flag byte, 2 the played mark)"},  // 11
     {"CmdApplyTextSettings", CmdApplyTextSettings},  // 12
     {"CmdSwitchScreenMode", CmdSwitchScreenMode},  // 13
     {"CmdSetFrameYield", CmdSetFrameYield},  // 14
@@ -871,7 +872,8 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdTgsDestroyFrame", CmdTgsDestroyFrame, "",
      "0; the scene frame goes"},  // 792
     {"CmdTgsRunScript", CmdTgsRunScript, "number start, text scene",
-     "0 when the scene ran to its end; 1 no frame or the game quits; 2 the scene did not load. A load the player chose ends the run with retTgsExp (sym:0) 2"},  // 793
+     "0 when the scene ran to its end; 1 no frame or the game quits; 2 the scene did not load. A load the player "
+     "chose ends the run with retTgsExp (sym:0) 2"},  // 793
     {"CmdTgsSetStartParam", CmdTgsSetStartParameter, "number index, address variable",
      "0; start variable 0 gets the number of the choice taken, 1-5 go to the save and settings screens"},  // 794
     {"CmdNoOperation", CmdNoOperation},  // 795

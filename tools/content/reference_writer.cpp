@@ -29,6 +29,12 @@ std::string Cell(const std::string& text) {
     return out;
 }
 
+// A row of a table: the number, the name, the operands and what it does or answers.
+std::string Row(std::size_t number, const char* name, const char* operands, const char* text) {
+    return "| " + std::to_string(number) + " | `" + name + "` | " + Cell(OperandList(operands)) + " | " +
+           Cell(text ? text : "") + " |\n";
+}
+
 }  // namespace
 
 std::string AuthoringReference() {
@@ -41,11 +47,8 @@ std::string AuthoringReference() {
         "`target` (`@label`, or a label's name as a text), `any` (not read). The build refuses an "
         "op not listed here, more operands than listed and an operand of another kind.\n\n"
         "| Op | Name | Operands | What it does |\n|---|---|---|---|\n";
-    for (std::size_t i = 0; i < kTgsOpTableSize; ++i) {
-        const TgsOpDescriptor& op = kTgsOpTable[i];
-        out += "| " + std::to_string(op.opcode) + " | `" + op.name + "` | " + Cell(OperandList(op.operands)) + " | " +
-               Cell(op.effect) + " |\n";
-    }
+    for (std::size_t i = 0; i < kTgsOpTableSize; ++i)
+        out += Row(kTgsOpTable[i].opcode, kTgsOpTable[i].name, kTgsOpTable[i].operands, kTgsOpTable[i].effect);
     out +=
         "\n### Script commands\n\n"
         "A SOB module calls a command listed here as `Name arguments -> result` (or "
@@ -57,12 +60,9 @@ std::string AuthoringReference() {
         "of the engine is called with a block of the module's own, by number or by its name in "
         "the command table: `cmd Name, block, result`.\n\n"
         "| Number | Name | Arguments | Answers |\n|---|---|---|---|\n";
-    for (std::size_t op = 0; op < kCommandCount; ++op) {
-        const CommandTableEntry& entry = kCommandTable[op];
-        if (!entry.operands) continue;
-        out += "| " + std::to_string(op) + " | `" + (entry.name + 3) + "` | " + Cell(OperandList(entry.operands)) +
-               " | " + Cell(entry.answers ? entry.answers : "") + " |\n";
-    }
+    for (std::size_t op = 0; op < kCommandCount; ++op)
+        if (kCommandTable[op].operands)
+            out += Row(op, kCommandTable[op].name + 3, kCommandTable[op].operands, kCommandTable[op].answers);
     return out;
 }
 
