@@ -95,19 +95,24 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdLoadVariableGroups", CmdLoadVariableGroups},  // 36
     {"CmdNoOperation", CmdNoOperation},  // 37
     {"CmdTakeScreenModeChanged", CmdTakeScreenModeChanged},  // 38
-    {"CmdSetSaveParameters", CmdSetSaveParameters},  // 39
+    {"CmdSetSaveParameters", CmdSetSaveParameters, "number boot, text title, address commentswitch",
+     "1, or 0 when boot is 0; saves from now on carry the title"},  // 39
     {"CmdMarkVariable", CmdMarkVariable},  // 40
     {"CmdSetSaveThumbnailSource", CmdSetSaveThumbnailSource},  // 41
-    {"CmdSetLoadFile", CmdSetLoadFile},  // 42
+    {"CmdSetLoadFile", CmdSetLoadFile, "number bank, number slot",
+     "0 when that save becomes the one to load, 1 when it cannot (no such file)"},  // 42
     {"CmdWriteSave", CmdWriteSave, "number bank, number slot",
      "0 when the save was written"},  // 43
     {"CmdReadSave", CmdReadSave, "number bank, number slot",
      "0 when the save was read (bank below 0: the save the player chose to load)"},  // 44
-    {"CmdGetSaveCaption", CmdGetSaveCaption},  // 45
+    {"CmdGetSaveCaption", CmdGetSaveCaption, "address out, number bank, number slot, number breaks",
+     "0 when the slot's title and date went to `out`; 1 no out, -1 bad name, 2 cannot open, 3 not a save"},  // 45
     {"CmdReadSaveHeader", CmdReadSaveHeader},  // 46
-    {"CmdWriteSaveComment", CmdWriteSaveComment},  // 47
+    {"CmdWriteSaveComment", CmdWriteSaveComment, "number bank, number slot, text comment",
+     "0 when the save's comment is written; -1 bad name, 1 cannot open, 2 not a save"},  // 47
     {"CmdCopySave", CmdCopySave},  // 48
-    {"CmdDeleteSave", CmdDeleteSave},  // 49
+    {"CmdDeleteSave", CmdDeleteSave, "number bank, number slot",
+     "0 when the save is deleted; 1 bad name, 2 it could not be"},  // 49
     {"CmdTakeChoiceSnapshot", CmdTakeChoiceSnapshot},  // 50
     {"CmdRestoreChoiceSnapshot", CmdRestoreChoiceSnapshot},  // 51
     {"CmdHasChoiceSnapshot", CmdHasChoiceSnapshot},  // 52
@@ -117,11 +122,14 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdNoOperation", CmdNoOperation},  // 56
     {"CmdGetGameMessageBox", CmdGetGameMessageBox},  // 57
     {"CmdGameMessageBoxControl", CmdGameMessageBoxControl},  // 58
-    {"CmdCopyString", CmdCopyString},  // 59
+    {"CmdCopyString", CmdCopyString, "address destination, text source",
+     "the destination, holding a copy of the text"},  // 59
     {"CmdCopySubstring", CmdCopySubstring},  // 60
     {"CmdCopyUntilDelimiter", CmdCopyUntilDelimiter},  // 61
-    {"CmdAppendString", CmdAppendString},  // 62
-    {"CmdStringLength", CmdStringLength},  // 63
+    {"CmdAppendString", CmdAppendString, "address destination, text source",
+     "the destination, with the text appended"},  // 62
+    {"CmdStringLength", CmdStringLength, "text text",
+     "its length in bytes"},  // 63
     {"CmdCompareStrings", CmdCompareStrings},  // 64
     {"CmdCompareStringsNoCase", CmdCompareStringsNoCase},  // 65
     {"CmdMatchPrefix", CmdMatchPrefix},  // 66
@@ -142,7 +150,8 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdSine", CmdSine},  // 81
     {"CmdCosine", CmdCosine},  // 82
     {"CmdPointOnCircle", CmdPointOnCircle},  // 83
-    {"CmdRandom", CmdRandom},  // 84
+    {"CmdRandom", CmdRandom, "number n",
+     "a random number from 0 to n - 1 (0 for n = 0)"},  // 84
     {"CmdSeedRandom", CmdSeedRandom},  // 85
     {"CmdRandomMt", CmdRandomMt},  // 86
     {"CmdSeedRandomMt", CmdSeedRandomMt},  // 87
