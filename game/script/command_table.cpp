@@ -876,7 +876,7 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdSetListRowState", CmdSetListRowState},  // 788
     {"CmdSetChoiceList", CmdSetChoiceList},  // 789
     {"CmdCopyChoiceMarkSource", CmdCopyChoiceMarkSource},  // 790
-    {"CmdTgsCreateFrame", CmdTgsCreateFrame, "any unused0, any unused1, number screen",
+    {"CmdTgsCreateFrame", CmdTgsCreateFrame, "any unused0=0, any unused1=0, number screen=0",
      "0 when the scene frame is made (screen 0: on screens of its own); 1-3 and -1 failures"},  // 791
     {"CmdTgsDestroyFrame", CmdTgsDestroyFrame, "",
      "0; the scene frame goes"},  // 792
