@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/script/command_table.h"
+#include "scenario/tgs/tgs_op_table.h"
 #include "tools/content/content_files.h"
 #include "tools/content/reference_writer.h"
 
@@ -28,6 +30,19 @@ TEST(AuthoringReference, ListsEveryOpAndEveryDescribedCommand) {
                             "| 96 | `AddSearchDir` | 1 `text folder`, 2 `number atend` |",
                             "| 793 | `TgsRunScript` | 1 `number start`, 2 `text scene` |"})
         EXPECT_NE(std::string::npos, reference.find(row)) << row;
+}
+
+// A name in a source stands for one op and one command: a second entry of the same name would be
+// shadowed by the first.
+TEST(AuthoringReference, EachNameStandsForItsOwnEntry) {
+    for (std::size_t i = 0; i < kTgsOpTableSize; ++i)
+        EXPECT_EQ(&kTgsOpTable[i], FindTgsOpByName(kTgsOpTable[i].name)) << kTgsOpTable[i].name;
+    for (std::size_t op = 0; op < kCommandCount; ++op) {
+        const int found = FindCommandByName(kCommandTable[op].name + 3);
+        ASSERT_GE(found, 0) << kCommandTable[op].name;
+        EXPECT_EQ(kCommandTable[op].handler, kCommandTable[found].handler) << kCommandTable[op].name;
+        if (kCommandTable[op].operands) EXPECT_EQ(static_cast<int>(op), found) << kCommandTable[op].name;
+    }
 }
 
 }  // namespace
