@@ -125,6 +125,21 @@ TEST(GameContentProgram, RefusesEachBadSourceWithItsFileAndLine) {
     }
 }
 
+TEST(GameContentProgram, RefusesAnArchiveEntryWhoseFileIsNotThere) {
+    TempFolder folder;
+    ASSERT_TRUE(WriteFile(folder.File("HILL.ELG"), std::string("picture")));
+    ASSERT_TRUE(WriteFile(folder.File("EMPTY.TXT"), std::string()));
+    const ToolRun run = RunTool(folder, "qpk GAME.QPK BG\\HILL.ELG=HILL.ELG DATA\\EMPTY.TXT=EMPTY.TXT BG\\HIL.ELG=HIL.ELG");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_NE(std::string::npos, run.errors.find("cannot read HIL.ELG")) << run.errors;
+    EXPECT_FALSE(testsupport::FileExists(folder.File("GAME.QPK")));
+    // An empty file is an entry like any other.
+    const ToolRun good = RunTool(folder, "qpk GAME.QPK BG\\HILL.ELG=HILL.ELG DATA\\EMPTY.TXT=EMPTY.TXT");
+    EXPECT_EQ(0u, good.exitCode) << good.errors;
+    EXPECT_TRUE(testsupport::FileExists(folder.File("GAME.QPK")));
+}
+
 struct SameBytes {
     const char* name;
     const char* tool;

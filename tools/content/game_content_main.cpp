@@ -33,6 +33,18 @@ std::string Text(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// An archive entry's file: a name that opens no file (a misspelled picture) is refused, not
+// packed as an empty entry.
+std::vector<std::uint8_t> EntryFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes = testsupport::ReadFile(path);
+    if (bytes.empty()) {
+        std::FILE* const file = std::fopen(path.c_str(), "rb");
+        if (!file) throw std::runtime_error("cannot read " + path);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
 void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (!testsupport::WriteFile(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
@@ -71,7 +83,7 @@ int main(int argc, char** argv) {
                 const std::string entry = argv[i];
                 const std::size_t equals = entry.find('=');
                 if (equals == std::string::npos) return Usage();
-                writer.Add(entry.substr(0, equals), testsupport::ReadFile(entry.substr(equals + 1)),
+                writer.Add(entry.substr(0, equals), EntryFile(entry.substr(equals + 1)),
                            testsupport::QpkEntryOptions{true});
             }
             if (!writer.Write(argv[2])) throw std::runtime_error(std::string("cannot write ") + argv[2]);
