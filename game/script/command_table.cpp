@@ -1,5 +1,7 @@
 #include "game/script/command_table.h"
 
+#include <cstring>
+
 #include "game/commands/animation_data_commands.h"
 #include "game/commands/app_option_commands.h"
 #include "game/commands/cursor_sprite_command.h"
@@ -32,6 +34,13 @@
 #include "game/commands/window_commands.h"
 #include "game/script/script_engine_base.h"
 
+int FindCommandByName(const char* name) {
+    for (std::size_t op = 0; op < kCommandCount; ++op)
+        if (std::strncmp(kCommandTable[op].name, "Cmd", 3) == 0 && std::strcmp(kCommandTable[op].name + 3, name) == 0)
+            return static_cast<int>(op);
+    return -1;
+}
+
 std::uint32_t XM_CDECL CmdNoOperation(std::uint32_t* /*arguments*/) {
     return 0;
 }
@@ -39,18 +48,26 @@ std::uint32_t XM_CDECL CmdNoOperation(std::uint32_t* /*arguments*/) {
 // Compiled modules are linked against these opcode numbers: the order is binding. Entries with
 // the same name share one handler.
 const CommandTableEntry kCommandTable[kCommandCount] = {
-    {"CmdCallModule", CmdCallModule},  // 0
-    {"CmdJumpModule", CmdJumpModule},  // 1
-    {"CmdEndScript", CmdEndScript},  // 2
+    {"CmdCallModule", CmdCallModule, "text module",
+     "0; the module named runs next, and this one goes on after it returns (a `stop` must follow)"},  // 0
+    {"CmdJumpModule", CmdJumpModule, "text module",
+     "0; the module named replaces this one (a `ret` must follow)"},  // 1
+    {"CmdEndScript", CmdEndScript, "",
+     "0; the script ends (the game ends with it)"},  // 2
     {"CmdSetWindowFeature", CmdSetWindowFeature},  // 3
-    {"CmdSetAppOption", CmdSetAppOption},  // 4
-    {"CmdGetAppOption", CmdGetAppOption},  // 5
+    {"CmdSetAppOption", CmdSetAppOption, "number option, number value",
+     "0; option 8 switches saving on or off, 9 loading, 7-11 the menu's items"},  // 4
+    {"CmdGetAppOption", CmdGetAppOption, "number option",
+     "the option's value"},  // 5
     {"CmdGetSystemInfo", CmdGetSystemInfo},  // 6
     {"CmdGetAppString", CmdGetAppString},  // 7
     {"CmdSetSettingValue", CmdSetSettingValue},  // 8
     {"CmdGetSettingValue", CmdGetSettingValue},  // 9
-    {"CmdSetVoiceEntryValue", CmdSetVoiceEntryValue},  // 10
-    {"CmdGetVoiceEntryValue", CmdGetVoiceEntryValue},  // 11
+    {"CmdSetVoiceEntryValue", CmdSetVoiceEntryValue, "number voice, number field, number value",
+     "0, or -1 for a voice or field that does not exist; field 0 the value, 1 the first flag byte, 2 the second "
+     "(the voice's played mark)"},  // 10
+    {"CmdGetVoiceEntryValue", CmdGetVoiceEntryValue, "number voice, number field",
+     "the field's value (0 the value, 1 the first flag byte, 2 the played mark)"},  // 11
     {"CmdApplyTextSettings", CmdApplyTextSettings},  // 12
     {"CmdSwitchScreenMode", CmdSwitchScreenMode},  // 13
     {"CmdSetFrameYield", CmdSetFrameYield},  // 14
@@ -78,17 +95,24 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdLoadVariableGroups", CmdLoadVariableGroups},  // 36
     {"CmdNoOperation", CmdNoOperation},  // 37
     {"CmdTakeScreenModeChanged", CmdTakeScreenModeChanged},  // 38
-    {"CmdSetSaveParameters", CmdSetSaveParameters},  // 39
+    {"CmdSetSaveParameters", CmdSetSaveParameters, "number boot, text title, address commentswitch",
+     "1, or 0 when boot is 0; saves from now on carry the title"},  // 39
     {"CmdMarkVariable", CmdMarkVariable},  // 40
     {"CmdSetSaveThumbnailSource", CmdSetSaveThumbnailSource},  // 41
-    {"CmdSetLoadFile", CmdSetLoadFile},  // 42
-    {"CmdWriteSave", CmdWriteSave},  // 43
-    {"CmdReadSave", CmdReadSave},  // 44
-    {"CmdGetSaveCaption", CmdGetSaveCaption},  // 45
+    {"CmdSetLoadFile", CmdSetLoadFile, "number bank, number slot",
+     "0 when that save becomes the one to load, 1 when it cannot (no such file)"},  // 42
+    {"CmdWriteSave", CmdWriteSave, "number bank, number slot",
+     "0 when the save was written"},  // 43
+    {"CmdReadSave", CmdReadSave, "number bank, number slot",
+     "0 when the save was read (bank below 0: the save the player chose to load)"},  // 44
+    {"CmdGetSaveCaption", CmdGetSaveCaption, "address out, number bank, number slot, number breaks",
+     "0 when the slot's title and date went to `out`; 1 no out, -1 bad name, 2 cannot open, 3 not a save"},  // 45
     {"CmdReadSaveHeader", CmdReadSaveHeader},  // 46
-    {"CmdWriteSaveComment", CmdWriteSaveComment},  // 47
+    {"CmdWriteSaveComment", CmdWriteSaveComment, "number bank, number slot, text comment",
+     "0 when the save's comment is written; -1 bad name, 1 cannot open, 2 not a save"},  // 47
     {"CmdCopySave", CmdCopySave},  // 48
-    {"CmdDeleteSave", CmdDeleteSave},  // 49
+    {"CmdDeleteSave", CmdDeleteSave, "number bank, number slot",
+     "0 when the save is deleted; 1 bad name, 2 it could not be"},  // 49
     {"CmdTakeChoiceSnapshot", CmdTakeChoiceSnapshot},  // 50
     {"CmdRestoreChoiceSnapshot", CmdRestoreChoiceSnapshot},  // 51
     {"CmdHasChoiceSnapshot", CmdHasChoiceSnapshot},  // 52
@@ -98,11 +122,14 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdNoOperation", CmdNoOperation},  // 56
     {"CmdGetGameMessageBox", CmdGetGameMessageBox},  // 57
     {"CmdGameMessageBoxControl", CmdGameMessageBoxControl},  // 58
-    {"CmdCopyString", CmdCopyString},  // 59
+    {"CmdCopyString", CmdCopyString, "address destination, text source",
+     "the destination, holding a copy of the text"},  // 59
     {"CmdCopySubstring", CmdCopySubstring},  // 60
     {"CmdCopyUntilDelimiter", CmdCopyUntilDelimiter},  // 61
-    {"CmdAppendString", CmdAppendString},  // 62
-    {"CmdStringLength", CmdStringLength},  // 63
+    {"CmdAppendString", CmdAppendString, "address destination, text source",
+     "the destination, with the text appended"},  // 62
+    {"CmdStringLength", CmdStringLength, "text text",
+     "its length in bytes"},  // 63
     {"CmdCompareStrings", CmdCompareStrings},  // 64
     {"CmdCompareStringsNoCase", CmdCompareStringsNoCase},  // 65
     {"CmdMatchPrefix", CmdMatchPrefix},  // 66
@@ -123,7 +150,8 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdSine", CmdSine},  // 81
     {"CmdCosine", CmdCosine},  // 82
     {"CmdPointOnCircle", CmdPointOnCircle},  // 83
-    {"CmdRandom", CmdRandom},  // 84
+    {"CmdRandom", CmdRandom, "number n",
+     "a random number from 0 to n - 1 (0 for n = 0)"},  // 84
     {"CmdSeedRandom", CmdSeedRandom},  // 85
     {"CmdRandomMt", CmdRandomMt},  // 86
     {"CmdSeedRandomMt", CmdSeedRandomMt},  // 87
@@ -135,13 +163,15 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdIndexOfMinimum", CmdIndexOfMinimum},  // 93
     {"CmdSetBaseDirectory", CmdSetBaseDirectory},  // 94
     {"CmdGetBaseDirectory", CmdGetBaseDirectory},  // 95
-    {"CmdAddSearchDir", CmdAddSearchDir},  // 96
+    {"CmdAddSearchDir", CmdAddSearchDir, "text folder, number atend",
+     "0 when the folder (or an archive's folder, such as \"SCRIPT\\\\\") is searched from now on"},  // 96
     {"CmdRemoveSearchDir", CmdRemoveSearchDir},  // 97
     {"CmdGetSearchDir", CmdGetSearchDir},  // 98
     {"CmdClearSearchDirs", CmdClearSearchDirs},  // 99
     {"CmdFindFile", CmdFindFile},  // 100
     {"CmdFindCdromWithFile", CmdFindCdromWithFile},  // 101
-    {"CmdGetFileSize", CmdGetFileSize},  // 102
+    {"CmdGetFileSize", CmdGetFileSize, "text file, address size",
+     "1 when the file is there (its size goes to `size` unless it is 0), else 0"},  // 102
     {"CmdLoadAdlPlugin", CmdLoadAdlPlugin},  // 103
     {"CmdScanAdlFolder", CmdScanAdlFolder},  // 104
     {"CmdUnloadAdlPlugins", CmdUnloadAdlPlugins},  // 105
@@ -580,7 +610,8 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdStartRandomStripAnimation", CmdStartRandomStripAnimation},  // 538
     {"CmdStartLipSync", CmdStartLipSync},  // 539
     {"CmdCellImageImage", CmdCellImageImage},  // 540
-    {"CmdGetTime", CmdGetTime},  // 541
+    {"CmdGetTime", CmdGetTime, "",
+     "the milliseconds of the program's clock"},  // 541
     {"CmdGetLocalTime", CmdGetLocalTime},  // 542
     {"CmdCreateTimers", CmdCreateTimers},  // 543
     {"CmdRestartTimer", CmdRestartTimer},  // 544
@@ -694,32 +725,47 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdSetSoundSetting", CmdSetSoundSetting},  // 652
     {"CmdGetSoundSetting", CmdGetSoundSetting},  // 653
     {"CmdRefreshSoundGroup", CmdRefreshSoundGroup},  // 654
-    {"CmdSetBgmVolume", CmdSetBgmVolume},  // 655
+    {"CmdSetBgmVolume", CmdSetBgmVolume, "number volume, number user",
+     "0; the music's volume (0-100)"},  // 655
     {"CmdSetBgmPan", CmdSetBgmPan},  // 656
-    {"CmdPlayBgm", CmdPlayBgm},  // 657
-    {"CmdStopBgm", CmdStopBgm},  // 658
+    {"CmdPlayBgm", CmdPlayBgm, "text file, number intro, text introfile",
+     "0, or -1 when that music is already playing; intro 65535: no intro part"},  // 657
+    {"CmdStopBgm", CmdStopBgm, "",
+     "0; the music stops"},  // 658
     {"CmdPauseBgm", CmdPauseBgm},  // 659
     {"CmdResumeBgm", CmdResumeBgm},  // 660
-    {"CmdFadeBgmVolume", CmdFadeBgmVolume},  // 661
-    {"CmdFadeInBgm", CmdFadeInBgm},  // 662
-    {"CmdFadeOutBgm", CmdFadeOutBgm},  // 663
+    {"CmdFadeBgmVolume", CmdFadeBgmVolume, "number volume, number ms",
+     "0 when the music's volume fades to the volume given"},  // 661
+    {"CmdFadeInBgm", CmdFadeInBgm, "number ms, text file, number intro, text introfile",
+     "0 when the music fades in"},  // 662
+    {"CmdFadeOutBgm", CmdFadeOutBgm, "number ms",
+     "0 when the music fades out"},  // 663
     {"CmdChangeBgm", CmdChangeBgm},  // 664
-    {"CmdIsBgmPlaying", CmdIsBgmPlaying},  // 665
+    {"CmdIsBgmPlaying", CmdIsBgmPlaying, "",
+     "1 while music plays, else 0"},  // 665
     {"CmdGetBgmState", CmdGetBgmState},  // 666
     {"CmdGetBgmPlayer", CmdGetBgmPlayer},  // 667
-    {"CmdSetSoundChannelCount", CmdSetSoundChannelCount},  // 668
-    {"CmdSetSoundChannelVolume", CmdSetSoundChannelVolume},  // 669
+    {"CmdSetSoundChannelCount", CmdSetSoundChannelCount, "number count",
+     "0 when the sound manager has that many channels (the scenes play voices and sounds in them)"},  // 668
+    {"CmdSetSoundChannelVolume", CmdSetSoundChannelVolume, "number channel, number volume, number user",
+     "0 when the channel's volume (0-100) is set"},  // 669
     {"CmdSetSoundChannelPan", CmdSetSoundChannelPan},  // 670
     {"CmdSetSoundChannelGroup", CmdSetSoundChannelGroup},  // 671
-    {"CmdLoadSoundChannel", CmdLoadSoundChannel},  // 672
+    {"CmdLoadSoundChannel", CmdLoadSoundChannel, "number channel, text file",
+     "0 when the sound is loaded into the channel"},  // 672
     {"CmdLoadSoundChannelStreaming", CmdLoadSoundChannelStreaming},  // 673
     {"CmdUnloadSoundChannel", CmdUnloadSoundChannel},  // 674
-    {"CmdPlaySoundChannel", CmdPlaySoundChannel},  // 675
-    {"CmdStopSoundChannel", CmdStopSoundChannel},  // 676
+    {"CmdPlaySoundChannel", CmdPlaySoundChannel, "number channel, number loop",
+     "0 when the channel plays; -1 when sound or its group is off"},  // 675
+    {"CmdStopSoundChannel", CmdStopSoundChannel, "number channel",
+     "0 when the channel stops"},  // 676
     {"CmdFadeSoundChannelVolume", CmdFadeSoundChannelVolume},  // 677
-    {"CmdFadeInSoundChannel", CmdFadeInSoundChannel},  // 678
-    {"CmdFadeOutSoundChannel", CmdFadeOutSoundChannel},  // 679
-    {"CmdIsSoundChannelPlaying", CmdIsSoundChannelPlaying},  // 680
+    {"CmdFadeInSoundChannel", CmdFadeInSoundChannel, "number ms, text file, number channel, number loop, number stream",
+     "0 when the sound fades in"},  // 678
+    {"CmdFadeOutSoundChannel", CmdFadeOutSoundChannel, "number ms, number channel",
+     "0 when the channel fades out"},  // 679
+    {"CmdIsSoundChannelPlaying", CmdIsSoundChannelPlaying, "number channel",
+     "1 while the channel plays, else 0"},  // 680
     {"CmdGetSoundChannelTag", CmdGetSoundChannelTag},  // 681
     {"CmdGetSoundChannelBuffer", CmdGetSoundChannelBuffer},  // 682
     {"CmdPlayVoice", CmdPlayVoice},  // 683
@@ -830,15 +876,24 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdSetListRowState", CmdSetListRowState},  // 788
     {"CmdSetChoiceList", CmdSetChoiceList},  // 789
     {"CmdCopyChoiceMarkSource", CmdCopyChoiceMarkSource},  // 790
-    {"CmdTgsCreateFrame", CmdTgsCreateFrame},  // 791
-    {"CmdTgsDestroyFrame", CmdTgsDestroyFrame},  // 792
-    {"CmdTgsRunScript", CmdTgsRunScript},  // 793
-    {"CmdTgsSetStartParam", CmdTgsSetStartParameter},  // 794
+    {"CmdTgsCreateFrame", CmdTgsCreateFrame, "any unused0=0, any unused1=0, number screen=0",
+     "0 when the scene frame is made (screen 0: on screens of its own); 1-3 and -1 failures"},  // 791
+    {"CmdTgsDestroyFrame", CmdTgsDestroyFrame, "",
+     "0; the scene frame goes"},  // 792
+    {"CmdTgsRunScript", CmdTgsRunScript, "number start, text scene",
+     "0 when the scene ran to its end; 1 no frame or the game quits; 2 the scene did not load. A load the player "
+     "chose ends the run with retTgsExp (sym:0) 2"},  // 793
+    {"CmdTgsSetStartParam", CmdTgsSetStartParameter, "number index, address variable",
+     "0; start variable 0 gets the number of the choice taken, 1-5 go to the save and settings screens"},  // 794
     {"CmdNoOperation", CmdNoOperation},  // 795
-    {"CmdMessageBox", CmdMessageBox},  // 796
-    {"CmdAskYesNo", CmdAskYesNo},  // 797
-    {"CmdAskOkCancel", CmdAskOkCancel},  // 798
-    {"CmdMessageDialog", CmdMessageDialog},  // 799
+    {"CmdMessageBox", CmdMessageBox, "number owner, text message, number icon",
+     "0, after an OK box (icon 1 exclamation, 2 information, 3 question, 4 stop)"},  // 796
+    {"CmdAskYesNo", CmdAskYesNo, "number owner, text message, number icon",
+     "1 for yes, 0 for no"},  // 797
+    {"CmdAskOkCancel", CmdAskOkCancel, "number owner, text message, number icon",
+     "1 for OK, 0 for cancel"},  // 798
+    {"CmdMessageDialog", CmdMessageDialog, "number yesno, text caption, text message",
+     "1 for OK or yes, else 0"},  // 799
     {"CmdNoOperation", CmdNoOperation},  // 800
     {"CmdNoOperation", CmdNoOperation},  // 801
     {"CmdOpenDocument", CmdOpenDocument},  // 802

@@ -8,9 +8,17 @@
 
 #include "game/script/command_handler.h"
 
+// `operands` lists the words of a command's argument block, as the assembler's named commands
+// take them (tools/content/sob_assembler.h): a comma-separated list of `kind name` or
+// `kind name=default`, kinds `number` (a value), `text` (the address of a zero-terminated text),
+// `address` (the address of a word or block the command reads or writes) and `any` (not read).
+// Null: the command's arguments are not described, and it is called only with a block of the
+// script's own. `answers` says what the command returns.
 struct CommandTableEntry {
     const char* name;
     CommandHandler handler;
+    const char* operands = nullptr;
+    const char* answers = nullptr;
 };
 
 constexpr std::size_t kCommandCount = 809;
@@ -18,6 +26,10 @@ constexpr std::size_t kCommandCount = 809;
 constexpr std::size_t kModuleControlCommandCount = 3;
 
 extern const CommandTableEntry kCommandTable[kCommandCount];
+
+// The opcode of the command named (its table name without "Cmd": "AddSearchDir"; the first of
+// the entries that share a name), or -1.
+int FindCommandByName(const char* name);
 
 // The one handler of the opcodes that do nothing (37, 55, 56, 795, 800, 801): returns 0.
 std::uint32_t XM_CDECL CmdNoOperation(std::uint32_t* arguments);

@@ -8,6 +8,7 @@
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_op_operands.h"
+#include "scenario/tgs/tgs_op_table.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ void TgsFrame::InstallOpTable() {
     InstallEffectOps();
     InstallTransitionOps();
     InstallSoundOps();
+    // The op table is the one list of the ops a scene may use: the scene compiler checks scenes
+    // against it, so an op it does not describe is not run.
+    for (std::uint32_t op = 0; op < kOpcodeCount; ++op)
+        if (!FindTgsOp(op)) SetOpHandler(op, DoNothing);
 }
 
 void TgsFrame::InstallMessageOps() {

@@ -1,14 +1,14 @@
 #include "tools/content/content_tool.h"
 
-#include <windows.h>
-
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
 #include "tools/content/config_description_writer.h"
+#include "tools/content/operand_signature.h"
 #include "tools/content/settings_file_writer.h"
+#include "tools/content/source_error.h"
 
 namespace testsupport {
 
@@ -35,14 +35,14 @@ std::vector<Line> Parse(const std::string& lines) {
         if (text.empty() || text[0] == '#') continue;
         const std::size_t equals = text.find('=');
         if (equals == std::string::npos)
-            throw std::invalid_argument("line " + std::to_string(number) + ": no '='");
+            throw SourceError(number, "no '='");
         out.push_back({number, Trim(text.substr(0, equals)), Trim(text.substr(equals + 1))});
     }
     return out;
 }
 
 [[noreturn]] void Fail(const Line& line, const std::string& what) {
-    throw std::invalid_argument("line " + std::to_string(line.number) + ": " + what + " (" + line.name + ")");
+    throw SourceError(line.number, what + " (" + line.name + ")");
 }
 
 std::uint32_t Number(const Line& line) {
@@ -56,16 +56,9 @@ std::uint32_t Number(const Line& line) {
     }
 }
 
-// UTF-8 to Shift-JIS.
-std::string ShiftJis(const std::string& text) {
-    if (text.empty()) return text;
-    const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring buffer(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &buffer[0], wide);
-    const int narrow = WideCharToMultiByte(932, 0, buffer.data(), wide, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(narrow), '\0');
-    WideCharToMultiByte(932, 0, buffer.data(), wide, &out[0], narrow, nullptr, nullptr);
-    return out;
+// UTF-8 to Shift-JIS; a character it has none for is refused.
+std::string ShiftJis(const Line& line, const std::string& text) {
+    return ShiftJisOfLine(line.number, text);
 }
 
 // `@offset[:width]` after the prefix; false when the name has another form.
@@ -129,7 +122,7 @@ std::vector<std::uint8_t> AppInf(const std::vector<Line>& lines) {
             std::size_t slot = 0;
             while (slot < 5 && line.name != kTexts[slot]) ++slot;
             if (slot == 5) Fail(line, "unknown field");
-            texts[slot] = ShiftJis(line.value);
+            texts[slot] = ShiftJis(line, line.value);
             if (texts[slot].size() > 254) Fail(line, "text longer than 254 bytes");
         }
     }
@@ -143,7 +136,7 @@ std::vector<std::uint8_t> UserCfg(const std::vector<Line>& lines) {
     int lengths[3] = {-1, -1, -1};
     for (const Line& line : lines) {
         if (line.name == "folder") {
-            content.folder = ShiftJis(line.value);
+            content.folder = ShiftJis(line, line.value);
             continue;
         }
         if (line.name.size() == 7 && line.name.compare(0, 6, "length") == 0 && line.name[6] >= '1' && line.name[6] <= '3') {
@@ -194,7 +187,7 @@ std::vector<std::uint8_t> SetUp(const std::vector<Line>& lines) {
     std::uint8_t scope = 0;
     int length = -1;
     for (const Line& line : lines) {
-        if (line.name == "key") key = ShiftJis(line.value);
+        if (line.name == "key") key = ShiftJis(line, line.value);
         else if (line.name == "scope") scope = static_cast<std::uint8_t>(Number(line));
         else if (line.name == "length") length = static_cast<int>(Number(line));
         else Fail(line, "unknown field");
@@ -222,7 +215,7 @@ std::vector<std::uint8_t> ConfigDescription(const std::vector<Line>& lines) {
     std::vector<DescriptionGroup> groups;
     for (const Line& line : lines) {
         if (line.name == "group") {
-            groups.push_back({ShiftJis(line.value), {}});
+            groups.push_back({ShiftJis(line, line.value), {}});
             continue;
         }
         int type = -1;
@@ -241,12 +234,12 @@ std::vector<std::uint8_t> ConfigDescription(const std::vector<Line>& lines) {
         if (fields[1].empty()) Fail(line, "an item needs a name");
         std::vector<std::string> choices;
         if (fields.size() > 2 && !fields[2].empty())
-            for (const std::string& choice : Split(fields[2], ';')) choices.push_back(ShiftJis(choice));
+            for (const std::string& choice : Split(fields[2], ';')) choices.push_back(ShiftJis(line, choice));
         DescriptionItem item = MakeDescriptionItem(static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(record),
                                                    static_cast<std::uint32_t>(offset),
-                                                   static_cast<std::uint8_t>(width), ShiftJis(fields[1]),
+                                                   static_cast<std::uint8_t>(width), ShiftJis(line, fields[1]),
                                                    std::move(choices), static_cast<std::int32_t>(defaultValue));
-        if (fields.size() > 3) item.description = ShiftJis(fields[3]);
+        if (fields.size() > 3) item.description = ShiftJis(line, fields[3]);
         groups.back().items.push_back(std::move(item));
     }
     return BuildConfigDescription(groups);

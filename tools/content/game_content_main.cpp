@@ -8,6 +8,10 @@
 //   game_content tgsinit <module lines> <TGS_INIT.DAT>
 //   game_content textlog <module lines with taken choices> <TEXT_LOG.DAT>
 //   game_content voicetable <voice lines> <VOICEINF.DAT>
+//   game_content reference <authoring.md>   (the reference of the scene ops and script commands,
+//                                            written between the file's reference markers)
+// A mistake in a source is told as "FILE:LINE: message", with the file as the command line names
+// it, and the tool ends with 1.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -16,7 +20,9 @@
 #include "tools/content/content_tool.h"
 #include "tools/content/demo_pictures.h"
 #include "tools/content/qpk_writer.h"
+#include "tools/content/reference_writer.h"
 #include "tools/content/sob_assembler.h"
+#include "tools/content/source_error.h"
 #include "tools/content/tgs_scene_source.h"
 
 namespace {
@@ -25,6 +31,18 @@ std::string Text(const std::string& path) {
     const std::vector<std::uint8_t> bytes = testsupport::ReadFile(path);
     if (bytes.empty()) throw std::runtime_error("cannot read " + path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// An archive entry's file: a name that opens no file (a misspelled picture) is refused, not
+// packed as an empty entry.
+std::vector<std::uint8_t> EntryFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes = testsupport::ReadFile(path);
+    if (bytes.empty()) {
+        std::FILE* const file = std::fopen(path.c_str(), "rb");
+        if (!file) throw std::runtime_error("cannot read " + path);
+        std::fclose(file);
+    }
+    return bytes;
 }
 
 void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -40,7 +58,8 @@ int Usage() {
                "       game_content tob <scene source> <out.tob>\n"
                "       game_content tgsinit <module lines> <TGS_INIT.DAT>\n"
                "       game_content textlog <module lines> <TEXT_LOG.DAT>\n"
-               "       game_content voicetable <voice lines> <VOICEINF.DAT>\n",
+               "       game_content voicetable <voice lines> <VOICEINF.DAT>\n"
+               "       game_content reference <authoring.md>\n",
                stderr);
     return 2;
 }
@@ -50,6 +69,8 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
+    // The source each command compiles: the file a mistake's line is in.
+    const char* const source = command == "settings" ? (argc > 3 ? argv[3] : "") : (argc > 2 ? argv[2] : "");
     try {
         if ((command == "sob0" || command == "sob2") && argc == 4) {
             const testsupport::SobModule module = testsupport::AssembleSob(Text(argv[2]));
@@ -62,7 +83,7 @@ int main(int argc, char** argv) {
                 const std::string entry = argv[i];
                 const std::size_t equals = entry.find('=');
                 if (equals == std::string::npos) return Usage();
-                writer.Add(entry.substr(0, equals), testsupport::ReadFile(entry.substr(equals + 1)),
+                writer.Add(entry.substr(0, equals), EntryFile(entry.substr(equals + 1)),
                            testsupport::QpkEntryOptions{true});
             }
             if (!writer.Write(argv[2])) throw std::runtime_error(std::string("cannot write ") + argv[2]);
@@ -80,9 +101,15 @@ int main(int argc, char** argv) {
             Save(argv[3], testsupport::CompileTextLog(Text(argv[2])));
         } else if (command == "voicetable" && argc == 4) {
             Save(argv[3], testsupport::CompileVoiceTable(Text(argv[2])));
+        } else if (command == "reference" && argc == 3) {
+            const std::string document = testsupport::WithReference(Text(argv[2]), argv[2]);
+            Save(argv[2], std::vector<std::uint8_t>(document.begin(), document.end()));
         } else {
             return Usage();
         }
+    } catch (const testsupport::SourceError& error) {
+        std::fprintf(stderr, "%s:%d: %s\n", source, error.line, error.message.c_str());
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "game_content: %s\n", error.what());
         return 1;

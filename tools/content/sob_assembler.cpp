@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "game/script/command_table.h"
+#include "tools/content/operand_signature.h"
+#include "tools/content/source_error.h"
+
 namespace testsupport {
 namespace {
 
@@ -34,7 +38,7 @@ struct PendingWord {
 };
 
 [[noreturn]] void Fail(int line, const std::string& what) {
-    throw std::invalid_argument("SOB source line " + std::to_string(line) + ": " + what);
+    throw SourceError(line, what);
 }
 
 std::string Trim(const std::string& text) {
@@ -244,6 +248,236 @@ void SplitBlockOperands(const std::string& rest, std::vector<std::string>& plain
     }
 }
 
+// Takes a leading "name:" off the line (but not "var:3", which has something right after the
+// colon); false when the line starts with none.
+bool TakeLabel(std::string& line, std::string& label) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || (colon + 1 < line.size() && !std::isspace(static_cast<unsigned char>(line[colon + 1])))) {
+        return false;
+    }
+    label = Trim(line.substr(0, colon));
+    if (label.empty() || label.find_first_of(" \t\"") != std::string::npos) {
+        return false;
+    }
+    line = Trim(line.substr(colon + 1));
+    return true;
+}
+
+// A line of the source as the assembler reads it, with the line of the file it comes from.
+struct SourceLine {
+    std::string text;
+    int line;
+};
+
+// The compare-and-branch forms and the compare each writes its flag with: the branch (jz) is
+// taken when the flag is 0, so each uses the opposite compare.
+struct Branch {
+    const char* name;
+    const char* compare;
+};
+
+const Branch kBranches[] = {
+    {"jeq", "ne"}, {"jne", "eq"}, {"jlt", "ge"}, {"jle", "gt"}, {"jgt", "le"}, {"jge", "lt"},
+};
+
+// "[x]": the word at x, read when the statement runs; `inner` gets x.
+bool IsValueOf(const std::string& operand, std::string& inner) {
+    if (operand.size() < 3 || operand.front() != '[' || operand.back() != ']') {
+        return false;
+    }
+    inner = Trim(operand.substr(1, operand.size() - 2));
+    return true;
+}
+
+// Splits at commas outside quoted texts; "->" outside them starts the result.
+std::vector<std::string> SplitArguments(const std::string& text, std::string& result, int line) {
+    std::vector<std::string> parts;
+    std::string current;
+    bool quoted = false;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (quoted && ch == '\\' && i + 1 < text.size()) {
+            current += ch;
+            current += text[++i];
+            continue;
+        }
+        if (ch == '"') {
+            quoted = !quoted;
+        } else if (!quoted && ch == '-' && i + 1 < text.size() && text[i + 1] == '>') {
+            break;
+        } else if (!quoted && ch == ',') {
+            parts.push_back(Trim(current));
+            current.clear();
+            continue;
+        }
+        current += ch;
+    }
+    if (quoted) {
+        Fail(line, "a text without its closing quote");
+    }
+    if (!Trim(current).empty() || !parts.empty()) {
+        parts.push_back(Trim(current));
+    }
+    for (const std::string& part : parts) {
+        if (part.empty()) {
+            Fail(line, "an empty argument");
+        }
+    }
+    result = i < text.size() ? Trim(text.substr(i + 2)) : std::string();
+    if (i < text.size() && (result.empty() || result.find_first_of(" \t,\"") != std::string::npos)) {
+        Fail(line, "one word where the result goes is expected after '->'");
+    }
+    return parts;
+}
+
+// The opcode a statement's head names: "cmd:N" or a command's name; -1 for neither.
+int CommandOfHead(const std::string& head, int line) {
+    if (head.compare(0, 4, "cmd:") == 0) {
+        std::uint32_t opcode = 0;
+        if (!ParseInteger(head.substr(4), opcode) || opcode >= kCommandCount) {
+            Fail(line, "unknown command " + head.substr(4));
+        }
+        return static_cast<int>(opcode);
+    }
+    if (!std::isupper(static_cast<unsigned char>(head[0]))) {
+        return -1;
+    }
+    const int opcode = FindCommandByName(head.c_str());
+    if (opcode < 0) {
+        Fail(line, "unknown command " + head);
+    }
+    return opcode;
+}
+
+// A named command (or "cmd:N" with arguments): its arguments checked against the command
+// table, written into a block of the tail; "[x]" arguments copied there before the call.
+void ExpandCommand(int opcode, const std::string& head, const std::string& rest, const std::string& labels, int line,
+                   int serial, std::vector<SourceLine>& lines, std::vector<SourceLine>& tail, bool& scratch) {
+    const CommandTableEntry& entry = kCommandTable[opcode];
+    const std::string title = std::string(entry.name + 3) + " (" + std::to_string(opcode) + ")";
+    if (!entry.operands) {
+        Fail(line, "the arguments of " + title + " are not described; call it as `cmd " + head + ", block, result`");
+    }
+    const OperandSignature signature = ParseOperandSignature(entry.operands);
+    std::string result;
+    const std::vector<std::string> arguments = SplitArguments(rest, result, line);
+    const std::size_t count = signature.operands.size();
+    if (arguments.size() > count || (arguments.size() < count && !signature.operands[arguments.size()].hasDefault)) {
+        Fail(line, title + " takes " + std::to_string(count) + " arguments (" + entry.operands + "), not " +
+                       std::to_string(arguments.size()));
+    }
+    const std::string block = "__args" + std::to_string(serial);
+    std::string words;
+    std::string prefix = labels;
+    for (std::size_t k = 0; k < count; ++k) {
+        const OperandSpec& spec = signature.operands[k];
+        std::string word;
+        std::string inner;
+        std::uint32_t number = 0;
+        std::string written;
+        if (k >= arguments.size()) {
+            word = spec.fallback;
+        } else if (arguments[k].front() == '"') {
+            word = block + "_" + std::to_string(k);
+            tail.push_back({word + ": .text " + arguments[k], line});
+            if (spec.kind == OperandKind::kNumber || spec.kind == OperandKind::kAddress) written = "a text";
+        } else if (IsValueOf(arguments[k], inner)) {
+            word = "0";
+            lines.push_back({prefix + "copy " + inner + ", " + block + "+" + std::to_string(4 * k), line});
+            prefix.clear();
+        } else if (ParseInteger(arguments[k], number)) {
+            word = arguments[k];
+            if (number != 0 && (spec.kind == OperandKind::kText || spec.kind == OperandKind::kAddress)) written = "a number";
+        } else {
+            word = arguments[k];
+            if (spec.kind == OperandKind::kNumber) written = "an address (write [" + arguments[k] + "] for its value)";
+        }
+        if (!written.empty()) {
+            Fail(line, title + " argument " + std::to_string(k + 1) + " (" + DescribeOperand(spec) + ") is " + written);
+        }
+        words += (k ? ", " : "") + word;
+    }
+    if (result.empty()) {
+        result = "__result";
+        scratch = true;
+    }
+    lines.push_back({prefix + "cmd cmd:" + std::to_string(opcode) + ", " + block + ", " + result, line});
+    tail.push_back({block + ": .word " + (words.empty() ? "0" : words), line});
+}
+
+// jeq a, v, target: copies the word at a into the compare's first operand (and [x] into its
+// second), the compare writes its flag into the branch's operand, and the branch is taken on 0.
+void ExpandBranch(const Branch& branch, const std::string& rest, const std::string& labels, int line, int serial,
+                  std::vector<SourceLine>& lines) {
+    const std::vector<std::string> operands = SplitOperands(rest);
+    if (operands.size() != 3) {
+        Fail(line, std::string(branch.name) + " takes a variable, a value and a label");
+    }
+    const std::string compare = "__cmp" + std::to_string(serial);
+    const std::string jump = "__br" + std::to_string(serial);
+    std::string value = operands[1];
+    std::string inner;
+    lines.push_back({labels + "copy " + operands[0] + ", " + compare + "+4", line});
+    if (IsValueOf(value, inner)) {
+        lines.push_back({"copy " + inner + ", " + compare + "+8", line});
+        value = "0";
+    }
+    lines.push_back({compare + ": " + branch.compare + " 0, " + value + ", " + jump + "+4", line});
+    lines.push_back({jump + ": jz 0, " + operands[2], line});
+}
+
+// The source's lines with the named commands and compare-and-branch statements written out as
+// plain statements; the blocks and texts they need follow in a tail.
+std::vector<SourceLine> Expand(const std::string& source) {
+    std::vector<SourceLine> lines;
+    std::vector<SourceLine> tail;
+    bool scratch = false;
+    int serial = 0;
+    int number = 0;
+    for (std::size_t position = 0; position <= source.size();) {
+        std::size_t end = source.find('\n', position);
+        if (end == std::string::npos) {
+            end = source.size();
+        }
+        const std::string raw = source.substr(position, end - position);
+        position = end + 1;
+        ++number;
+        std::string rest = Trim(StripComment(raw));
+        std::string labels;
+        std::string label;
+        while (TakeLabel(rest, label)) {
+            labels += label + ": ";
+        }
+        const std::size_t space = rest.find_first_of(" \t");
+        const std::string head = rest.substr(0, space);
+        const std::string operands = space == std::string::npos ? std::string() : Trim(rest.substr(space));
+        const Branch* branch = nullptr;
+        for (const Branch& candidate : kBranches) {
+            if (head == candidate.name) {
+                branch = &candidate;
+            }
+        }
+        const int command = head.empty() ? -1 : CommandOfHead(head, number);
+        if (branch) {
+            ExpandBranch(*branch, operands, labels, number, ++serial, lines);
+        } else if (command >= 0) {
+            ExpandCommand(command, head, operands, labels, number, ++serial, lines, tail, scratch);
+        } else {
+            lines.push_back({raw, number});
+        }
+    }
+    if (scratch) {
+        tail.push_back({"__result: .word 0", number});
+    }
+    if (!tail.empty()) {
+        lines.push_back({".tail", number});
+        lines.insert(lines.end(), tail.begin(), tail.end());
+        lines.push_back({".endtail", number});
+    }
+    return lines;
+}
+
 void ResolveWord(SobModule& module, const PendingWord& word) {
     std::uint32_t value = 0;
     if (ParseInteger(word.text, value)) {
@@ -253,8 +487,18 @@ void ResolveWord(SobModule& module, const PendingWord& word) {
     const std::size_t colon = word.text.find(':');
     if (colon != std::string::npos) {
         const std::string kind = word.text.substr(0, colon);
-        if (!ParseInteger(word.text.substr(colon + 1), value)) {
+        const std::string number = word.text.substr(colon + 1);
+        if (kind == "cmd" && !ParseInteger(number, value)) {
+            const int opcode = FindCommandByName(number.c_str());
+            if (opcode < 0) {
+                Fail(word.line, "unknown command " + number);
+            }
+            value = static_cast<std::uint32_t>(opcode);
+        } else if (!ParseInteger(number, value)) {
             Fail(word.line, "bad number in " + word.text);
+        }
+        if (kind == "cmd" && value >= kCommandCount) {
+            Fail(word.line, "unknown command " + number);
         }
         SobFixupKind list;
         if (kind == "var") {
@@ -342,7 +586,6 @@ SobModule AssembleSob(const std::string& source) {
     bool inTail = false;
     std::vector<std::string> tailLabels;
     std::vector<std::size_t> tailWords;
-    std::size_t position = 0;
     int lineNumber = 0;
     auto emit = [&](const std::string& text, int line) {
         if (inTail) {
@@ -351,31 +594,18 @@ SobModule AssembleSob(const std::string& source) {
         pending.push_back({static_cast<std::uint32_t>(module.image.size()), text, line});
         AppendWord(module.image, 0);
     };
-    while (position <= source.size()) {
-        std::size_t end = source.find('\n', position);
-        if (end == std::string::npos) {
-            end = source.size();
-        }
-        ++lineNumber;
-        std::string line = Trim(StripComment(source.substr(position, end - position)));
-        position = end + 1;
-        // Labels first; "name:" but not "var:3" (which has something right after the colon).
-        for (;;) {
-            const std::size_t colon = line.find(':');
-            if (colon == std::string::npos || (colon + 1 < line.size() && !std::isspace(static_cast<unsigned char>(line[colon + 1])))) {
-                break;
-            }
-            const std::string label = Trim(line.substr(0, colon));
-            if (label.empty() || label.find_first_of(" \t\"") != std::string::npos) {
-                break;
-            }
+    for (const SourceLine& sourceLine : Expand(source)) {
+        lineNumber = sourceLine.line;
+        std::string line = Trim(StripComment(sourceLine.text));
+        // Labels first.
+        std::string label;
+        while (TakeLabel(line, label)) {
             if (!module.labels.emplace(label, static_cast<std::uint32_t>(module.image.size())).second) {
                 Fail(lineNumber, "label defined twice: " + label);
             }
             if (inTail) {
                 tailLabels.push_back(label);
             }
-            line = Trim(line.substr(colon + 1));
         }
         if (line.empty()) {
             continue;
@@ -402,7 +632,7 @@ SobModule AssembleSob(const std::string& source) {
                 emit(operand, lineNumber);
             }
         } else if (head == ".text") {
-            const std::string text = ParseText(rest, lineNumber);
+            const std::string text = ShiftJisOfLine(lineNumber, ParseText(rest, lineNumber));
             module.image.insert(module.image.end(), text.begin(), text.end());
             module.image.push_back(0);
             PadToWord(module.image);
@@ -410,6 +640,9 @@ SobModule AssembleSob(const std::string& source) {
             std::vector<std::string> plain;
             std::vector<std::string> texts;
             SplitBlockOperands(rest, plain, texts, lineNumber);
+            for (std::string& text : texts) {
+                text = ShiftJisOfLine(lineNumber, text);
+            }
             std::uint32_t kind = 0;
             std::uint32_t index = 0;
             if (plain.size() != 2 || !ParseInteger(plain[0], kind) || !ParseInteger(plain[1], index) || kind > 255 ||
@@ -457,7 +690,12 @@ SobModule AssembleSob(const std::string& source) {
             if (!found) {
                 Fail(lineNumber, "unknown mnemonic " + head);
             }
-            const std::vector<std::string> operands = SplitOperands(rest);
+            std::vector<std::string> operands = SplitOperands(rest);
+            // `cmd Name, block, result`: the command by its name in the command table.
+            if (head == "cmd" && !operands.empty() && std::isupper(static_cast<unsigned char>(operands[0][0])) &&
+                FindCommandByName(operands[0].c_str()) >= 0) {
+                operands[0] = "cmd:" + operands[0];
+            }
             if (found->operands >= 0 ? operands.size() != static_cast<std::size_t>(found->operands) : operands.empty()) {
                 Fail(lineNumber, std::string("wrong operand count for ") + found->name);
             }

@@ -19,9 +19,37 @@
 //                        Inside the texts of both, "%{k:operand}" is an inline variable: "%",
 //                        the kind byte k (0: the word addresses the characters, else a pointer
 //                        to them) and a 4-byte word filled like any operand, at any offset.
+//   .text, .msgtext and .choices texts are UTF-8 (stored as Shift-JIS; a character Shift-JIS
+//                        has no character for is refused) or bytes of their own (\xHH)
 // Operand values: an integer (decimal, -N, 0xN), `label` or `label+N`/`label-N` (internal fixup:
-// the address of that image offset), `var:N` (variable entry N), `cmd:N` (command N), `sym:N`
-// (named symbol N), `lib:N` (N bytes into the function library).
+// the address of that image offset), `var:N` (variable entry N), `cmd:N` or `cmd:Name` (command
+// N, or the command of that name in the engine's command table, game/script/command_table.h:
+// its entry's name without "Cmd"; a number no command has, or a name the table lacks, is
+// refused), `sym:N` (named symbol N), `lib:N` (N bytes into the function library).
+//
+// Commands by name, checked against the command table:
+//   Name arg, arg... -> result    calls the command with a block of those arguments (made in the
+//   cmd:N arg, arg... -> result   tail); its answer goes to the word `result` (left off: to a
+//                        word of the tail). The table lists each described command's arguments
+//                        and their kinds (docs/authoring.md); their count and kinds are checked.
+//                        An argument is a number, "text" (the address of that text, stored as
+//                        Shift-JIS), a label or var:N (its address), or [label] (the number the
+//                        word at the label holds when the statement runs: the statement copies
+//                        it into the block first). Arguments with a default may be left off.
+//       AddSearchDir "SCRIPT\\", 1
+//       TgsSetStartParam 0, choice
+//       TgsRunScript 0, "SCENE" -> ran
+//   cmd Name, block, result   the plain call of any command with a block of the module's own.
+//
+// Compare and branch, on the machine's own compare (41-46) and jz:
+//   jeq v, x, label      goes to label when the word at v equals x; jne (not equal), jlt (less
+//   jne jlt jle jgt jge  than), jle, jgt, jge (signed). x is a number or label address, or [w]
+//                        for the word at w. The statement copies the word at v (and at w) into
+//                        the compare's operands, the compare writes its flag into the jz's
+//                        operand, as the machine's compiled code passes values on; the source
+//                        itself holds no code that changes code.
+//       jeq choice, 0, first      ; the first answer
+//       jmp second
 //
 // Mnemonics (a, b, c are the operands; [x] a memory word, S(k) the stack word k bytes below the
 // stack pointer):
@@ -74,7 +102,7 @@ struct SobModule {
     std::vector<std::uint8_t> Sob2() const;  // "SOB2" + body
 };
 
-// Assembles a module; throws std::invalid_argument naming the line of a mistake.
+// Assembles a module; throws SourceError (a std::invalid_argument) naming the line of a mistake.
 SobModule AssembleSob(const std::string& source);
 
 // The compiled message blocks of .msgtext and .choices as bytes, for tests that place them in

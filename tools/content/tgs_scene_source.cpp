@@ -5,6 +5,9 @@
 #include <stdexcept>
 
 #include "scenario/tgs/tgs_module.h"
+#include "scenario/tgs/tgs_op_table.h"
+#include "tools/content/operand_signature.h"
+#include "tools/content/source_error.h"
 #include "tools/content/voice_table_writer.h"
 
 namespace testsupport {
@@ -12,8 +15,53 @@ namespace testsupport {
 namespace {
 
 [[noreturn]] void Fail(int line, const std::string& what) {
-    throw std::invalid_argument("line " + std::to_string(line) + ": " + what);
+    throw SourceError(line, what);
 }
+
+// The text as it stands, once code page 932 is known to hold every character of it.
+const std::string& Representable(int line, const std::string& text) {
+    ShiftJisOfLine(line, text);
+    return text;
+}
+
+// The kind of an operand as written.
+enum class Written { kNumber, kText, kOmitted, kLabel };
+
+const char* WrittenName(Written kind) {
+    switch (kind) {
+    case Written::kNumber: return "a number";
+    case Written::kText: return "a text";
+    case Written::kOmitted: return "omitted";
+    case Written::kLabel: return "a label";
+    }
+    return "?";
+}
+
+// The operands against the op table's list: at most its count, each of its kind or omitted.
+void CheckOperands(int line, const TgsOpDescriptor& op, const std::vector<Written>& given) {
+    const OperandSignature signature = ParseOperandSignature(op.operands);
+    const std::string title = std::string(op.name) + " (" + std::to_string(op.opcode) + ")";
+    if (!signature.open && given.size() > signature.operands.size())
+        Fail(line, title + " takes " + std::to_string(signature.operands.size()) + " operands at most, not " +
+                       std::to_string(given.size()) + " (" + op.operands + ")");
+    for (std::size_t k = 0; k < given.size() && k < signature.operands.size(); ++k) {
+        const OperandSpec& spec = signature.operands[k];
+        const Written kind = given[k];
+        bool fits = kind == Written::kOmitted || spec.kind == OperandKind::kAny;
+        if (spec.kind == OperandKind::kNumber) fits = fits || kind == Written::kNumber;
+        if (spec.kind == OperandKind::kText) fits = fits || kind == Written::kText;
+        if (spec.kind == OperandKind::kTarget) fits = fits || kind == Written::kLabel || kind == Written::kText;
+        if (!fits)
+            Fail(line, title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(spec) + ") is " +
+                           WrittenName(kind));
+    }
+}
+
+// A label operand and the line that names it.
+struct LabelUse {
+    std::string name;
+    int line;
+};
 
 std::string TrimLeft(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -37,14 +85,25 @@ std::int32_t Number(int line, const std::string& text) {
     }
 }
 
-// Reads one instruction from `at` (its '['); `at` ends after its ']'.
-void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& tob) {
+// Reads one instruction from `at` (its '['); `at` ends after its ']'. The op is its number or
+// its name in the op table.
+void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& tob, std::vector<LabelUse>& labels) {
     ++at;
     std::size_t start = at;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_')) ++at;
     if (at == start) Fail(line, "an instruction without opcode");
-    const std::int32_t opcode = Number(line, text.substr(start, at - start));
+    const std::string head = text.substr(start, at - start);
+    const TgsOpDescriptor* op = nullptr;
+    if (std::isdigit(static_cast<unsigned char>(head[0]))) {
+        const std::int32_t opcode = Number(line, head);
+        op = FindTgsOp(static_cast<std::uint32_t>(opcode));
+        if (!op) Fail(line, "unknown op " + head);
+    } else {
+        op = FindTgsOpByName(head.c_str());
+        if (!op) Fail(line, "unknown op " + head);
+    }
     std::vector<TobOperand> operands;
+    std::vector<Written> kinds;
     auto skipBlanks = [&] {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     };
@@ -66,7 +125,8 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
                 value += text[at];
             }
             ++at;
-            operands.push_back(TobOperand::String(value));
+            operands.push_back(TobOperand::String(Representable(line, value)));
+            kinds.push_back(Written::kText);
         } else {
             start = at;
             while (at < text.size() && text[at] != ',' && text[at] != ']') ++at;
@@ -74,11 +134,15 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
             if (word.empty()) Fail(line, "an empty operand");
             if (word == "_") {
                 operands.push_back(TobOperand::Omitted());
+                kinds.push_back(Written::kOmitted);
             } else if (word[0] == '@') {
                 if (word.size() == 1) Fail(line, "'@' without a label");
                 operands.push_back(TobOperand::LabelRef(word.substr(1)));
+                kinds.push_back(Written::kLabel);
+                labels.push_back({word.substr(1), line});
             } else {
                 operands.push_back(TobOperand::Number(Number(line, word)));
+                kinds.push_back(Written::kNumber);
             }
         }
         skipBlanks();
@@ -86,13 +150,15 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
     if (at >= text.size()) Fail(line, "an instruction without its closing ']'");
     ++at;
     if (operands.size() > 255) Fail(line, "more than 255 operands");
-    tob.Instruction(static_cast<std::uint32_t>(opcode), TobCondition::Always(), operands);
+    CheckOperands(line, *op, kinds);
+    tob.Instruction(op->opcode, TobCondition::Always(), operands);
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> CompileTgsScene(const std::string& source) {
     TobWriter tob;
+    std::vector<LabelUse> labels;
     std::istringstream in(source);
     std::string raw;
     for (int line = 1; std::getline(in, raw); ++line) {
@@ -116,11 +182,18 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source) {
                 run += text[at++];
                 continue;
             }
-            if (!run.empty()) tob.Text(run);
+            if (!run.empty()) tob.Text(Representable(line, run));
             run.clear();
-            Instruction(line, text, at, tob);
+            Instruction(line, text, at, tob, labels);
         }
-        if (!run.empty()) tob.Text(run);
+        if (!run.empty()) tob.Text(Representable(line, run));
+    }
+    for (const LabelUse& use : labels) {
+        try {
+            tob.LabelOffset(use.name);
+        } catch (const std::invalid_argument&) {
+            Fail(use.line, "unknown label @" + use.name);
+        }
     }
     return tob.Bytes();
 }

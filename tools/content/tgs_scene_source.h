@@ -8,12 +8,18 @@
 //                    text whose read-flag number is the entry's index)
 //   anything else    message text (UTF-8, stored as Shift-JIS), in which [op operand, ...] is an
 //                    instruction (condition "always"); the line's end adds nothing to the text
-// Operands: a number (decimal, -N or 0xN; stored as an immediate), "text" (the escapes \" and
-// \\; stored as an inline string), _ (omitted), @name (the text offset of a label).
+// The op is its number or its name in the engine's op table (scenario/tgs/tgs_op_table.h, which
+// docs/authoring.md lists): `[104 "BG/HILL.ELG", 800]` and `[CrossTo "BG/HILL.ELG", 800]` are one
+// instruction. Operands: a number (decimal, -N or 0xN; stored as an immediate), "text" (the
+// escapes \" and \\; stored as an inline string), _ (omitted), @name (the text offset of a
+// label). Each instruction is checked against the op table: an op it does not list, more
+// operands than the op takes, an operand of the wrong kind (a number where a text is due), a
+// label no line defines and text that Shift-JIS has no character for are refused.
 //
 //     *start
-//     [35 "BG/BG01A.ELG"]
-//     [25 "ソラ"]「こんにちは。」[16]
+//     [Background "BG/BG01A.ELG"]
+//     [Speaker "ソラ"]「こんにちは。」[EndMessage]
+//     [Choices _, "野原へ", "丘へ"][ChoiceWait]
 //
 // TGS_INIT.DAT lines, for the module list beside the scenes: `NAME = read flags, choice flags`.
 // TEXT_LOG.DAT lines, the flags a player's earlier runs left: `NAME = read flags, choice flags`
@@ -30,8 +36,7 @@
 
 namespace testsupport {
 
-// Throws std::invalid_argument naming the line of a mistake (and for a label operand naming no
-// label).
+// Throw SourceError (a std::invalid_argument) naming the line of a mistake.
 std::vector<std::uint8_t> CompileTgsScene(const std::string& source);
 // `NAME = reads, choices` lines (blank and ';' lines skipped); names are stored upper-cased.
 std::vector<std::uint8_t> CompileTgsInit(const std::string& lines);

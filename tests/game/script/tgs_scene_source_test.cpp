@@ -17,7 +17,8 @@ using testsupport::TobWriter;
 
 // A scene with every statement and operand form compiles to what the TOB writer makes of the
 // same steps: labels and line entries where they stand, text runs around inline instructions,
-// numbers as immediates, strings with their escapes, omitted operands and label offsets.
+// numbers as immediates, strings with their escapes, omitted operands, label offsets and an op
+// by its name.
 TEST(TgsSceneSource, CompilesEveryFormAsTheTobWriterWritesIt) {
     const std::string source =
         "; a comment\n"
@@ -26,7 +27,7 @@ TEST(TgsSceneSource, CompilesEveryFormAsTheTobWriterWritesIt) {
         ".line\r\n"
         "[35 \"BG/BG01A.ELG\", 0]\n"
         "[25 \"ソラ\" , _]「こんにちは。」[14]まだ[16]\n"
-        "[20 -5,0x10,  @end]\n"
+        "[40 -5,0x10]  [Jump @end]\n"
         "[6 \"a \\\"b\\\" \\\\ c, ] d\"]\n"
         "*end\n"
         "[16]\n";
@@ -38,8 +39,9 @@ TEST(TgsSceneSource, CompilesEveryFormAsTheTobWriterWritesIt) {
     tob.Instruction(14, TobCondition::Always(), {});
     tob.Text("まだ");
     tob.Instruction(16, TobCondition::Always(), {});
-    tob.Instruction(20, TobCondition::Always(),
-                    {TobOperand::Number(-5), TobOperand::Number(16), TobOperand::LabelRef("end")});
+    tob.Instruction(40, TobCondition::Always(), {TobOperand::Number(-5), TobOperand::Number(16)});
+    tob.Text("  ");
+    tob.Instruction(8, TobCondition::Always(), {TobOperand::LabelRef("end")});
     tob.Instruction(6, TobCondition::Always(), {TobOperand::String("a \"b\" \\ c, ] d")});
     tob.Label("end");
     tob.Instruction(16, TobCondition::Always(), {});
