@@ -1,9 +1,12 @@
 #!/bin/bash
 # The program test of the template game: scripts/new-game writes it, scripts/make-game builds it
-# (no test run, the programs of this build), and SORAHANE.exe plays it twice to its end, its
-# click waits answered by clicks, its choice answered once each way (answer_clicks.sh). Each run
-# must end with code 0, and ENDING.TXT, which the template's MAIN writes when a scene ends, must
-# name the ending of the answer taken: WALK for the first, HILL for the second. Under the
+# (no test run, the programs of this build), and SORAHANE.exe plays it three times to its end, its
+# click waits answered by clicks: its choice answered once each way (answer_clicks.sh), and once,
+# at the choice, a save and a load through the bar's buttons, which run the game's SaveLoad
+# script, before the second answer (save_load_clicks.sh). Each run must end with code 0, and
+# ENDING.TXT, which the template's MAIN writes when a scene ends, must name the ending of the
+# answer taken, WALK for the first, HILL for the second, and the games loaded: none, and one
+# after the load. Under the
 # emulation the game runs without DirectSound (as scripts/play runs it there), each run starts in
 # a new Wine session, and a run or a build that the emulator ended is made again while the
 # entry's time allows (sorahane_run_again_after_emulator_death in scripts/env.sh).
@@ -32,9 +35,12 @@ while :; do
   echo "make-game failed ($code)"; cat "$OUT/make-game.log"; exit 1
 done
 status=0
-for answer in 0 1; do
-  ending=WALK
-  [ "$answer" = 1 ] && ending=HILL
+for answer in 0 1 save_load; do
+  case "$answer" in
+    0) expected="WALK, games loaded: 0"; driver=(answer_clicks.sh 0) ;;
+    1) expected="HILL, games loaded: 0"; driver=(answer_clicks.sh 1) ;;
+    *) expected="HILL, games loaded: 1"; driver=(save_load_clicks.sh "$OUT/game$answer") ;;
+  esac
   game="$OUT/game$answer"
   log="$OUT/play$answer.log"
   rm -f "$log".try*
@@ -47,7 +53,7 @@ for answer in 0 1; do
     cp -r "$OUT/game" "$game"
     sorahane_start_game "$game" 300 "$log" SORAHANE.exe
     runner=$SORAHANE_GAME_PID
-    "$ROOT/tests/game/app/answer_clicks.sh" 'テンプレートのゲーム' "$runner" "$answer" >>"$log" 2>&1 &
+    "$ROOT/tests/game/app/${driver[0]}" 'テンプレートのゲーム' "$runner" "${driver[@]:1}" >>"$log" 2>&1 &
     clicks=$!
     wait "$runner"
     code=$?
@@ -60,10 +66,10 @@ for answer in 0 1; do
   if [ "$code" != 0 ]; then
     echo "answer $answer: SORAHANE.exe ended with $code$([ "$code" = 124 ] && echo ' (it did not end by itself)')"
     tail -n 20 "$log"; tail -n 20 "$game/SYS_LOG.TXT" 2>/dev/null; status=1
-  elif [ "$reached" != "ENDING: $ending" ]; then
-    echo "answer $answer: the game ended at \"$reached\", not at ENDING: $ending"; tail -n 5 "$log"; status=1
+  elif [ "$reached" != "ENDING: $expected" ]; then
+    echo "answer $answer: the game ended at \"$reached\", not at ENDING: $expected"; tail -n 5 "$log"; status=1
   else
-    echo "answer $answer: the game played to its end at $ending"
+    echo "answer $answer: the game played to its end at $expected"
   fi
 done
 exit "$status"
