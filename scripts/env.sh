@@ -361,7 +361,9 @@ sorahane_copy_prefix() {
 # that a run's end, which stops every Wine process of its prefix, stops no other run's programs.
 sorahane_start_wine() {
   local name="${1:-}"
-  export WINEPREFIX="$BUILD_DIR/wineprefix${name:+-$name}"
+  # SORAHANE_WINEPREFIX: a prefix elsewhere (scripts/make-game and scripts/play keep theirs out of
+  # the build folder).
+  export WINEPREFIX="${SORAHANE_WINEPREFIX:-$BUILD_DIR/wineprefix${name:+-$name}}"
   SORAHANE_WINE_SESSION_LOG="$(sorahane_session_log)"
   export WINEARCH=win32
   export WINEDEBUG=-all
