@@ -342,6 +342,7 @@ SobModule AssembleSob(const std::string& source) {
     bool inTail = false;
     std::vector<std::string> tailLabels;
     std::vector<std::size_t> tailWords;
+    std::vector<std::size_t> tailLines;
     std::size_t position = 0;
     int lineNumber = 0;
     auto emit = [&](const std::string& text, int line) {
@@ -382,6 +383,10 @@ SobModule AssembleSob(const std::string& source) {
         }
         const std::size_t space = line.find_first_of(" \t");
         const std::string head = line.substr(0, space);
+        if (head[0] != '.') {
+            if (inTail) tailLines.push_back(module.lines.size());
+            module.lines.push_back({static_cast<std::uint32_t>(module.image.size()), lineNumber});
+        }
         const std::string rest = space == std::string::npos ? std::string() : Trim(line.substr(space));
         if (head == ".tail" || head == ".endtail") {
             if (inTail == (head == ".tail")) {
@@ -483,6 +488,9 @@ SobModule AssembleSob(const std::string& source) {
     }
     for (std::size_t index : tailWords) {
         pending[index].at += tailStart;
+    }
+    for (std::size_t index : tailLines) {
+        module.lines[index].offset += tailStart;
     }
     for (const PendingWord& word : pending) {
         ResolveWord(module, word);

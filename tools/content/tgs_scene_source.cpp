@@ -91,7 +91,7 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
 
 }  // namespace
 
-std::vector<std::uint8_t> CompileTgsScene(const std::string& source) {
+std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector<SourceLine>* lines) {
     TobWriter tob;
     std::istringstream in(source);
     std::string raw;
@@ -118,6 +118,7 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source) {
             }
             if (!run.empty()) tob.Text(run);
             run.clear();
+            if (lines && (lines->empty() || lines->back().line != line)) lines->push_back({tob.TextOffset(), line});
             Instruction(line, text, at, tob);
         }
         if (!run.empty()) tob.Text(run);
