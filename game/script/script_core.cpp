@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/files/author_log.h"
 #include "framework/files/path_utilities.h"
 #include "framework/files/shift_jis.h"
 #include "game/script/command_handler_set.h"
@@ -94,7 +95,7 @@ int ScriptCore::LoadInitFiles(const char* initName, const char* varName, const c
         if (!HasMagic(file, "SOB2")) {
             return kInitLibraryBadMagic;
         }
-        if (LinkModule(file.data() + 4, file.size() - 4, 0, true) != 0) {
+        if (LinkModule(file.data() + 4, file.size() - 4, 0, true, libName) != 0) {
             return kInitLibraryLinkFailed;
         }
         // Compiled modules reach the library through native addresses in its opcode words.
@@ -146,7 +147,8 @@ void ScriptCore::ReplaceCommand(std::size_t opcode, CommandHandler handler) {
     m_commands[opcode] = handler;
 }
 
-int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary) {
+int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary,
+                           const char* path) {
     SobModuleBody body;
     if (!ParseSobModuleBody(bytes, length, body) || body.terminator != 0) {
         return 1;
@@ -158,6 +160,9 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
     for (int list = 0; list < kFixupListCount; ++list) {
         for (const SobFixup& fixup : body.fixups[list]) {
             if (fixup.value >= limits[list]) {
+                static const char* const kWords[kFixupListCount] = {"variable", "command", "named symbol",
+                                                                    "function library offset", "module offset"};
+                if (path) ReportAuthorFault(path, fixup.at, std::string("unknown ") + kWords[list] + " " + std::to_string(fixup.value));
                 return 1;
             }
         }
@@ -220,6 +225,7 @@ std::int32_t ScriptCore::FindFlagRecord(const char* path) const {
 int ScriptCore::LoadModule(const char* path, SobExecContext* context) {
     std::vector<std::uint8_t> file;
     if (!path || !ReadWholeFile(path, file)) {
+        if (path) ReportAuthorFault(std::string("module not found: ") + path);
         return kModuleFileMissing;
     }
     if (!HasMagic(file, "SOB0")) {
@@ -232,7 +238,7 @@ int ScriptCore::LoadModule(const char* path, SobExecContext* context) {
             return kModuleBadFile;
         }
     }
-    if (LinkModule(file.data() + 4, file.size() - 4, flagRecord, false) != 0) {
+    if (LinkModule(file.data() + 4, file.size() - 4, flagRecord, false, path) != 0) {
         return kModuleLinkFailed;
     }
     SobExecContext& target = context ? *context : m_context;

@@ -106,7 +106,9 @@ public:
     // Links a module body (after its magic) into a new record on top of the module stack: 0, or 1
     // when the body is damaged, a fixup names something that does not exist, or its terminator is
     // not 0. A failure leaves the stack, the current image and the current flag record as they were.
-    int LinkModule(const std::uint8_t* body, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary);
+    // `path`: the module's file, which the author's log names for a word the link refuses.
+    int LinkModule(const std::uint8_t* body, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary,
+                   const char* path = nullptr);
 
     SobExecContext& Context() { return m_context; }
     const std::vector<CommandHandler>& Commands() const { return m_commands; }

@@ -1,0 +1,94 @@
+// Author mode through the game's whole start-up: with SORAHANE_AUTHOR_LOG set, the faults a
+// scene makes are written to AUTHOR.LOG in the game folder, each naming the source file and line
+// that the scene's line map (written by the scene compiler, as game_content writes it) gives;
+// without it no log is made, and the player sees the same either way.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/app/game_app_fixture.h"
+#include "tests/game/app/scene_program.h"
+#include "tools/content/content_files.h"
+#include "tools/content/source_lines.h"
+#include "tools/content/tgs_scene_source.h"
+
+namespace gameapptest {
+namespace {
+
+// The variable as the test wants it, and as it was after.
+class AuthorModeVariable {
+public:
+    explicit AuthorModeVariable(const char* value) {
+        char before[16] = {};
+        m_had = GetEnvironmentVariableA(kName, before, sizeof before) != 0;
+        m_before = before;
+        SetEnvironmentVariableA(kName, value);
+    }
+    ~AuthorModeVariable() { SetEnvironmentVariableA(kName, m_had ? m_before.c_str() : nullptr); }
+
+private:
+    static constexpr const char* kName = "SORAHANE_AUTHOR_LOG";
+    bool m_had = false;
+    std::string m_before;
+};
+
+constexpr const char* kSourceName = "Z:\\work\\mine\\scene.tgs.txt";
+
+// The scene's file with its line map beside it, as game_content writes them.
+std::function<void(GameFolder&)> MappedScene(const std::string& scene) {
+    return [scene](GameFolder& game) {
+        std::vector<testsupport::SourceLine> lines;
+        testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", testsupport::CompileTgsScene(scene, &lines));
+        const std::string map = testsupport::SourceLinesFile(kSourceName, lines);
+        testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB.LINES", std::vector<std::uint8_t>(map.begin(), map.end()));
+    };
+}
+
+std::string AuthorLog() {
+    const std::vector<std::uint8_t> bytes = testsupport::ReadFile(GetBaseDirectory() + std::string("AUTHOR.LOG"));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool AuthorLogExists() {
+    return GetFileAttributesA((GetBaseDirectory() + std::string("AUTHOR.LOG")).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+const std::string kFaultyScene =
+    "*start\n"
+    "; the background the author misspelled\n"
+    "[35 \"BG/FIELDX.ELG\", 0]\n"
+    "text\n"
+    "[999 1, 2]\n";
+
+// A misspelled picture and an unknown op: each named with its line, and the run ends as it did.
+TEST(AuthorLogProgram, NamesAMissingPictureAndAnUnknownOpByTheirLines) {
+    std::uint32_t seen = 0;
+    {
+        AuthorModeVariable on("1");
+        SceneProgram scene("AuthorLogFaults", "", MappedScene(kFaultyScene));
+        scene.Play();
+        seen = scene.MainWord("first");
+        const std::string place = "SCRIPT\\SCENE.TOB: " + std::string(kSourceName);
+        EXPECT_EQ(place + ":3: picture not found: BG/FIELDX.ELG\r\n" + place + ":5: unknown op 999\r\n", AuthorLog());
+    }
+    AuthorModeVariable off(nullptr);
+    SceneProgram scene("AuthorLogQuiet", "", MappedScene(kFaultyScene));
+    scene.Play();
+    EXPECT_EQ(seen, scene.MainWord("first"));
+    EXPECT_FALSE(AuthorLogExists());
+}
+
+// A jump to a scene that is not there names the scene's file and the jump's line.
+TEST(AuthorLogProgram, NamesAMissingSceneByTheJumpsLine) {
+    AuthorModeVariable on("1");
+    SceneProgram scene("AuthorLogNoScene", "", MappedScene("*start\n[35 \"BG/FIELD.ELG\", 0]\n\n[8 _, \"NOWHERE\"]\n"));
+    scene.Play();
+    EXPECT_EQ("SCRIPT\\SCENE.TOB: " + std::string(kSourceName) + ":4: scene not found: SCRIPT\\NOWHERE.TOB\r\n",
+              AuthorLog());
+}
+
+}  // namespace
+}  // namespace gameapptest
