@@ -1,5 +1,6 @@
 #include "game/script/script_core.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -178,6 +179,7 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
         return 1;
     }
     record->imageSize = body.imageSize;
+    if (path) record->file = path;
     record->instructionSize = body.instructionSize;
     record->flagRecordIndex = m_flagRecordCount == 0 ? -1 : flagRecordIndex;
     std::uint8_t* const image = record->ImageBytes();
@@ -254,6 +256,33 @@ int ScriptCore::LoadModule(const char* path, SobExecContext* context) {
     }
     target.SetPc(AddressOf(m_modules.back()->ImageBytes()));
     return kModuleLoaded;
+}
+
+void ScriptCore::ReportInvalidScript(std::uint32_t pc) const {
+    if (!AuthorLogOn()) return;
+    for (const auto& module : m_modules) {
+        const std::uint32_t offset = pc - AddressOf(module->image.get());
+        if (offset >= module->instructionSize) continue;
+        std::string cause = "the script stopped here as invalid";
+        std::uint32_t words[2] = {};
+        std::memcpy(words, module->image.get() + offset / 4, std::min<std::uint32_t>(8, module->imageSize - offset));
+        if (words[0] > 46) {
+            const CompiledCode* owner = nullptr;
+            if (const CompiledCode::Instruction* compiled = CompiledCode::Find(pc, &owner)) words[0] = compiled->opcode;
+        }
+        if (words[0] == 5) {
+            cause = "a command refused its arguments";
+            for (std::size_t i = 0; i < m_commands.size(); ++i) {
+                if (AddressOf(reinterpret_cast<void*>(m_commands[i])) == words[1]) {
+                    cause = "command " + std::to_string(i) + " refused its arguments";
+                    break;
+                }
+            }
+        }
+        ReportAuthorFault(module->file, offset, cause);
+        return;
+    }
+    ReportAuthorFault("the script stopped as invalid outside its modules");
 }
 
 bool ScriptCore::CompileTopModule(SobExecContext& context) {

@@ -90,5 +90,66 @@ TEST(AuthorLogProgram, NamesAMissingSceneByTheJumpsLine) {
               AuthorLog());
 }
 
+// A command that refuses its arguments ends MAIN's run as an invalid script, as it did: the log
+// names the command and MAIN's line.
+TEST(AuthorLogProgram, NamesACommandRefusedInMainByItsLine) {
+    AuthorModeVariable on("1");
+    const std::string main =
+        "; a point on a circle, written to a word that is no script memory\n"
+        "cmd cmd:83, circle, result\n"
+        "stop\n"
+        "ret\n"
+        ".data\n"
+        "result: .word 0\n"
+        "circle: .word 0, 0, 0, 0, 12345, 0\n";
+    SceneProgram scene(
+        "AuthorLogCommand", "[16]\n",
+        [&main](GameFolder& game) {
+            const std::string map = testsupport::SourceLinesFile("main.sob.txt", testsupport::AssembleSob(main).lines);
+            testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB.LINES", std::vector<std::uint8_t>(map.begin(), map.end()));
+        },
+        main);
+    EXPECT_EQ(kStepInvalidScript, scene.Play());
+    EXPECT_EQ("SCRIPT\\MAIN.SOB: main.sob.txt:2: command 83 refused its arguments\r\n", AuthorLog());
+}
+
+// A module MAIN calls that names a command the game does not have fails to link, as it did: the
+// log names the command and the module's line where its map is beside it, else the offset of the
+// word that names the command.
+TEST(AuthorLogProgram, NamesAnUnknownCommandOfACalledModule) {
+    const std::string main =
+        "cmd cmd:0, call, result\n"
+        "stop\n"
+        "ret\n"
+        ".data\n"
+        "result: .word 0\n"
+        "call: .word name\n"
+        "name: .text \"SUB\"\n";
+    const std::string sub = "; the author's slip\ncmd cmd:5000, 0, 0\nret\n";
+    const struct {
+        bool mapped;
+        const char* log;
+    } rows[] = {
+        {true, "SCRIPT\\SUB.SOB: sub.sob.txt:2: unknown command 5000\r\n"},
+        {false, "SCRIPT\\SUB.SOB: offset 4: unknown command 5000\r\n"},
+    };
+    for (const auto& row : rows) {
+        AuthorModeVariable on("1");
+        SceneProgram scene(
+            row.mapped ? "AuthorLogSubMapped" : "AuthorLogSub", "[16]\n",
+            [&](GameFolder& game) {
+                const testsupport::SobModule module = testsupport::AssembleSob(sub);
+                testsupport::WriteFile(game.Game() + "SCRIPT\\SUB.SOB", module.Sob0());
+                if (!row.mapped) return;
+                const std::string map = testsupport::SourceLinesFile("sub.sob.txt", module.lines);
+                testsupport::WriteFile(game.Game() + "SCRIPT\\SUB.SOB.LINES",
+                                       std::vector<std::uint8_t>(map.begin(), map.end()));
+            },
+            main);
+        EXPECT_EQ(kStepCallFailed, scene.Play()) << row.log;
+        EXPECT_EQ(row.log, AuthorLog());
+    }
+}
+
 }  // namespace
 }  // namespace gameapptest
