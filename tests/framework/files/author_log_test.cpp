@@ -83,7 +83,9 @@ TEST(SourceLineMap, DamagedMapsAreReadWithinTheirBytes) {
         for (std::size_t i = 0; i < map.lines.size(); ++i) {
             EXPECT_GE(map.lines[i].second, 1u) << text;
             EXPECT_LE(map.lines[i].second, kMaxSourceLine) << text;
-            if (i > 0) EXPECT_LT(map.lines[i - 1].first, map.lines[i].first) << text;
+            if (i > 0) {
+                EXPECT_LT(map.lines[i - 1].first, map.lines[i].first) << text;
+            }
         }
     }
 }
