@@ -56,26 +56,40 @@ bool AuthorLogExists() {
     return GetFileAttributesA((GetBaseDirectory() + std::string("AUTHOR.LOG")).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The player's setting that lets a scene's sound effects play (APP_CFG.DAT byte 84).
+constexpr int kSoundEffectsOn = 84;
+
+// The scenes' MAIN with the twelve sound channels a game's MAIN sets up (command 668).
+std::string MainWithChannels() {
+    return "cmd cmd:668, channelCount, result\n" + std::string(SceneMain()) + "channelCount: .word 12\n";
+}
+
 const std::string kFaultyScene =
     "*start\n"
-    "; the background the author misspelled\n"
+    "; the background and the sound the author misspelled\n"
     "[35 \"BG/FIELDX.ELG\", 0]\n"
     "text\n"
+    "[122 \"SE/NOPE.WAV\", 0, 0, 0]\n"
     "[999 1, 2]\n";
 
-// A misspelled picture and an unknown op: each named with its line, and the run ends as it did.
-TEST(AuthorLogProgram, NamesAMissingPictureAndAnUnknownOpByTheirLines) {
+// A misspelled picture and sound and an unknown op: each named with its line, and the run ends
+// as it did.
+TEST(AuthorLogProgram, NamesAMissingPictureAndSoundAndAnUnknownOpByTheirLines) {
     std::uint32_t seen = 0;
     {
         AuthorModeVariable on("1");
-        SceneProgram scene("AuthorLogFaults", "", MappedScene(kFaultyScene));
+        SceneProgram scene("AuthorLogFaults", "", MappedScene(kFaultyScene), MainWithChannels());
+        scene.App().AppCfg().bytes[kSoundEffectsOn] = 1;
         scene.Play();
         seen = scene.MainWord("first");
         const std::string place = "SCRIPT\\SCENE.TOB: " + std::string(kSourceName);
-        EXPECT_EQ(place + ":3: picture not found: BG/FIELDX.ELG\r\n" + place + ":5: unknown op 999\r\n", AuthorLog());
+        EXPECT_EQ(place + ":3: picture not found: BG/FIELDX.ELG\r\n" + place + ":5: sound not found: SE/NOPE.WAV\r\n" + place +
+                      ":6: unknown op 999\r\n",
+                  AuthorLog());
     }
     AuthorModeVariable off(nullptr);
-    SceneProgram scene("AuthorLogQuiet", "", MappedScene(kFaultyScene));
+    SceneProgram scene("AuthorLogQuiet", "", MappedScene(kFaultyScene), MainWithChannels());
+    scene.App().AppCfg().bytes[kSoundEffectsOn] = 1;
     scene.Play();
     EXPECT_EQ(seen, scene.MainWord("first"));
     EXPECT_FALSE(AuthorLogExists());
