@@ -12,6 +12,7 @@
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/game/app/scene_program.h"
 #include "tools/content/content_files.h"
+#include "tools/content/qpk_writer.h"
 #include "tools/content/source_lines.h"
 #include "tools/content/tgs_scene_source.h"
 
@@ -95,10 +96,21 @@ TEST(AuthorLogProgram, NamesAMissingPictureAndSoundAndAnUnknownOpByTheirLines) {
     EXPECT_FALSE(AuthorLogExists());
 }
 
-// A jump to a scene that is not there names the scene's file and the jump's line.
+// A jump to a scene that is not there names the scene's file and the jump's line; the scene and
+// its map come from the game's archive, as make_demo_game packs them.
 TEST(AuthorLogProgram, NamesAMissingSceneByTheJumpsLine) {
     AuthorModeVariable on("1");
-    SceneProgram scene("AuthorLogNoScene", "", MappedScene("*start\n[35 \"BG/FIELD.ELG\", 0]\n\n[8 _, \"NOWHERE\"]\n"));
+    const std::string source = "*start\n[35 \"BG/FIELD.ELG\", 0]\n\n[8 _, \"NOWHERE\"]\n";
+    SceneProgram scene("AuthorLogNoScene", "", [&source](GameFolder& game) {
+        std::vector<testsupport::SourceLine> lines;
+        testsupport::QpkWriter archive;
+        archive.Add("SCENE.TOB", testsupport::CompileTgsScene(source, &lines), testsupport::QpkEntryOptions{true});
+        const std::string map = testsupport::SourceLinesFile(kSourceName, lines);
+        archive.Add("SCENE.TOB.LINES", std::vector<std::uint8_t>(map.begin(), map.end()),
+                    testsupport::QpkEntryOptions{true});
+        ASSERT_TRUE(archive.Write(game.Game() + "SCRIPT.QPK"));
+        ASSERT_TRUE(DeleteFileA((game.Game() + "SCRIPT\\SCENE.TOB").c_str()));
+    });
     scene.Play();
     EXPECT_EQ("SCRIPT\\SCENE.TOB: " + std::string(kSourceName) + ":4: scene not found: SCRIPT\\NOWHERE.TOB\r\n",
               AuthorLog());
