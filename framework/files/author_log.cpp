@@ -1,7 +1,6 @@
 #include "framework/files/author_log.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -141,7 +140,8 @@ void ReportAuthorFault(const std::string& cause) {
 }
 
 void ReportMissingFile(const char* kind, const char* name) {
-    if (g_log && t_place.set) g_log->Fault(t_place.module, t_place.offset, std::string(kind) + " not found: " + (name ? name : ""));
+    if (!g_log || !t_place.set) return;
+    g_log->Fault(t_place.module, t_place.offset, std::string(kind) + " not found: " + (name ? name : ""));
 }
 
 void AuthorPlace::Set(const std::string& module, std::uint32_t offset) {

@@ -161,9 +161,10 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
     for (int list = 0; list < kFixupListCount; ++list) {
         for (const SobFixup& fixup : body.fixups[list]) {
             if (fixup.value >= limits[list]) {
-                static const char* const kWords[kFixupListCount] = {"variable", "command", "named symbol",
-                                                                    "function library offset", "module offset"};
-                if (path) ReportAuthorFault(path, fixup.at, std::string("unknown ") + kWords[list] + " " + std::to_string(fixup.value));
+                static const char* const kCauses[kFixupListCount] = {
+                    "unknown variable ", "unknown command ", "unknown named symbol ",
+                    "an offset past the function library: ", "an offset past the module: "};
+                if (path) ReportAuthorFault(path, fixup.at, kCauses[list] + std::to_string(fixup.value));
                 return 1;
             }
         }
@@ -265,7 +266,8 @@ void ScriptCore::ReportInvalidScript(std::uint32_t pc) const {
         if (offset >= module->instructionSize) continue;
         std::string cause = "the script stopped here as invalid";
         std::uint32_t words[2] = {};
-        std::memcpy(words, module->image.get() + offset / 4, std::min<std::uint32_t>(8, module->imageSize - offset));
+        std::memcpy(words, reinterpret_cast<const std::uint8_t*>(module->image.get()) + offset,
+                    std::min<std::uint32_t>(sizeof words, module->imageSize - offset));
         if (words[0] > 46) {
             const CompiledCode* owner = nullptr;
             if (const CompiledCode::Instruction* compiled = CompiledCode::Find(pc, &owner)) words[0] = compiled->opcode;

@@ -226,7 +226,9 @@ std::uint8_t* TgsFrame::RunHandlerOp(std::uint32_t opcode, std::uint32_t* operan
     m_executor.operandCount = count;
     const std::uint32_t chain = m_executor.skipChain;
     const std::int32_t result = RunOpHandler(opcode, operands);
-    if (result == kTgsDamagedScript) ReportAuthorFault("op " + std::to_string(opcode) + " refused its operands (code -3)");
+    if (result == kTgsDamagedScript) {
+        ReportAuthorFault("op " + std::to_string(opcode) + " refused its operands (code -3)");
+    }
     m_executor.result = result;
     if (m_executor.skipChain == chain) m_executor.skipChain = 0;
     if (result != 0) return nullptr;

@@ -271,8 +271,10 @@ std::int32_t TgsFrame::Run() {
         if (pc[1] == ' ') {
             // The faults the op meets name its place in the author's log.
             AuthorPlace place;
-            if (AuthorLogOn())
-                place.Set(ModuleFile(m_modules.current->name), static_cast<std::uint32_t>(pc - m_modules.current->Text()));
+            if (AuthorLogOn()) {
+                const TgsModule& module = *m_modules.current;
+                place.Set(ModuleFile(module.name), static_cast<std::uint32_t>(pc - module.Text()));
+            }
             std::uint8_t* next = ExecuteInstruction(pc + 1);
             if (!next) {
                 if (m_executor.damaged) return kTgsDamagedScript;

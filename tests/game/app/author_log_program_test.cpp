@@ -44,7 +44,8 @@ std::function<void(GameFolder&)> MappedScene(const std::string& scene) {
         std::vector<testsupport::SourceLine> lines;
         testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", testsupport::CompileTgsScene(scene, &lines));
         const std::string map = testsupport::SourceLinesFile(kSourceName, lines);
-        testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB.LINES", std::vector<std::uint8_t>(map.begin(), map.end()));
+        testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB.LINES",
+                               std::vector<std::uint8_t>(map.begin(), map.end()));
     };
 }
 
@@ -84,8 +85,9 @@ TEST(AuthorLogProgram, NamesAMissingPictureAndSoundAndAnUnknownOpByTheirLines) {
         scene.Play();
         seen = scene.MainWord("first");
         const std::string place = "SCRIPT\\SCENE.TOB: " + std::string(kSourceName);
-        EXPECT_EQ(place + ":3: picture not found: BG/FIELDX.ELG\r\n" + place + ":5: sound not found: SE/NOPE.WAV\r\n" + place +
-                      ":6: unknown op 999\r\n",
+        EXPECT_EQ(place + ":3: picture not found: BG/FIELDX.ELG\r\n" +
+                      place + ":5: sound not found: SE/NOPE.WAV\r\n" +
+                      place + ":6: unknown op 999\r\n",
                   AuthorLog());
     }
     AuthorModeVariable off(nullptr);
@@ -132,7 +134,8 @@ TEST(AuthorLogProgram, NamesACommandRefusedInMainByItsLine) {
         "AuthorLogCommand", "[16]\n",
         [&main](GameFolder& game) {
             const std::string map = testsupport::SourceLinesFile("main.sob.txt", testsupport::AssembleSob(main).lines);
-            testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB.LINES", std::vector<std::uint8_t>(map.begin(), map.end()));
+            testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB.LINES",
+                                   std::vector<std::uint8_t>(map.begin(), map.end()));
         },
         main);
     EXPECT_EQ(kStepInvalidScript, scene.Play());
