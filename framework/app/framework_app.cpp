@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/app/startup_log.h"
+#include "framework/files/author_log.h"
 #include "framework/files/path_utilities.h"
 #include "framework/sound/direct_sound_device.h"
 #include "framework/sound/output_devices.h"
@@ -83,6 +84,7 @@ FrameworkApp::FrameworkApp(const FrameworkAppSources& sources)
 }
 
 FrameworkApp::~FrameworkApp() {
+    EndAuthorLog();
     {
         ScopedLock lock(m_textLock);
         if (m_capturedWindow != nullptr && m_previousProc != nullptr && IsWindow(m_capturedWindow))
@@ -341,6 +343,8 @@ std::int32_t FrameworkApp::Initialize() {
     steps.Begin();
     if (Startup() != 0) return kStartStartupFailed;
     steps.Mark("description and settings");
+    // An author playing a game being made gets its faults in AUTHOR.LOG in the game folder.
+    StartAuthorLog(GetBaseDirectory());
     if (m_description.screenMode == 1 && m_settings.screenMode == 2) m_settings.screenMode = 0;
     if (gameWidth == 0) {
         gameWidth = m_description.gameWidth;

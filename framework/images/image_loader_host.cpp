@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "framework/images/dib_to_allocator.h"
+#include "framework/files/author_log.h"
 #include "framework/files/file_stream.h"
 #include "framework/files/path_utilities.h"
 #include "framework/plugins/plugin_folder_scan.h"
@@ -197,7 +198,11 @@ std::int32_t ImageLoaderHost::DecodeByName(const char* name, GllAllocator alloca
                                            void** outExtra, std::uint32_t* outExtraSize) {
     InitOuts(outOriginX, outOriginY, outExtra, outExtraSize);
     FileStream file;
-    if (!name || file.LoadFile(name) != 0 || !file.Data()) return -3;
+    if (!name) return -3;
+    if (file.LoadFile(name) != 0 || !file.Data()) {
+        ReportMissingFile("picture", name);
+        return -3;
+    }
     const void* data = file.Data();
     const std::uint32_t size = file.Size();
     const std::string path = file.FileName();
@@ -235,12 +240,16 @@ DecodedImage* ImageLoaderHost::DecodeByNameCached(const char* name) {
     char path[kPathCapacity] = "";
     if (m_cache.Enabled()) {
         if (!g_virtualFileSystem || g_virtualFileSystem->LocateFile(path, name, nullptr) > 0) {
+            ReportMissingFile("picture", name);
             return nullptr;
         }
         if (DecodedImage* hit = m_cache.Lookup(path)) return hit;
     }
     FileStream file;
-    if (file.LoadFile(m_cache.Enabled() ? path : name) != 0 || !file.Data()) return nullptr;
+    if (file.LoadFile(m_cache.Enabled() ? path : name) != 0 || !file.Data()) {
+        ReportMissingFile("picture", name);
+        return nullptr;
+    }
     DecodedImage* image = nullptr;
     if (ImageLoadObject* loader = FindByExtension(name, false)) {
         image = DecodeFromMemory(file.Data(), file.Size(), loader, name);

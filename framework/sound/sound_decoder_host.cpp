@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/files/author_log.h"
 #include "framework/files/file_stream.h"
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/files/path_utilities.h"
@@ -190,7 +191,10 @@ SoundDecoder* SoundDecoderHost::OpenDecoder(const char* fileName, FileStreamBase
             if (streaming && !m_wholeFile) opened = made->OpenStream(fileName);
             // A compressed archive entry has no stream: it is decoded from memory instead.
             if (opened != 0) opened = made->LoadFile(fileName);
-            if (opened != 0) throw kSllCannotOpen;
+            if (opened != 0) {
+                ReportMissingFile("sound", fileName);
+                throw kSllCannotOpen;
+            }
             stream = made.get();
         }
         decoder = Search(fileName, stream);

@@ -1,3 +1,4 @@
+#include "framework/files/author_log.h"
 #include "framework/sound/static_sound_buffer.h"
 
 #include <cstdlib>
@@ -69,7 +70,10 @@ std::int32_t StaticSoundBuffer::Load(const char* name, std::int32_t levelMode) {
     if (!g_currentSoundDevice || !name || !g_currentSoundDevice->DirectSound()) return 1;
     if (!g_virtualFileSystem) return 2;
     char path[kPathCapacity] = "";
-    if (g_virtualFileSystem->LocateFile(path, name, nullptr) > 0) return 2;
+    if (g_virtualFileSystem->LocateFile(path, name, nullptr) > 0) {
+        ReportMissingFile("sound", name);
+        return 2;
+    }
     // The same file in the same mode is already here; another mode needs other level data.
     if (!m_fileName.empty() && m_fileName == path && m_levelMode == levelMode) return 0;
     return Decode(path, levelMode);

@@ -1,8 +1,10 @@
 #include "game/script/script_core.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "framework/files/author_log.h"
 #include "framework/files/path_utilities.h"
 #include "framework/files/shift_jis.h"
 #include "game/script/command_handler_set.h"
@@ -94,7 +96,7 @@ int ScriptCore::LoadInitFiles(const char* initName, const char* varName, const c
         if (!HasMagic(file, "SOB2")) {
             return kInitLibraryBadMagic;
         }
-        if (LinkModule(file.data() + 4, file.size() - 4, 0, true) != 0) {
+        if (LinkModule(file.data() + 4, file.size() - 4, 0, true, libName) != 0) {
             return kInitLibraryLinkFailed;
         }
         // Compiled modules reach the library through native addresses in its opcode words.
@@ -146,7 +148,8 @@ void ScriptCore::ReplaceCommand(std::size_t opcode, CommandHandler handler) {
     m_commands[opcode] = handler;
 }
 
-int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary) {
+int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary,
+                           const char* path) {
     SobModuleBody body;
     if (!ParseSobModuleBody(bytes, length, body) || body.terminator != 0) {
         return 1;
@@ -158,6 +161,10 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
     for (int list = 0; list < kFixupListCount; ++list) {
         for (const SobFixup& fixup : body.fixups[list]) {
             if (fixup.value >= limits[list]) {
+                static const char* const kCauses[kFixupListCount] = {
+                    "unknown variable ", "unknown command ", "unknown named symbol ",
+                    "an offset past the function library: ", "an offset past the module: "};
+                if (path) ReportAuthorFault(path, fixup.at, kCauses[list] + std::to_string(fixup.value));
                 return 1;
             }
         }
@@ -173,6 +180,7 @@ int ScriptCore::LinkModule(const std::uint8_t* bytes, std::size_t length, std::i
         return 1;
     }
     record->imageSize = body.imageSize;
+    if (path) record->file = path;
     record->instructionSize = body.instructionSize;
     record->flagRecordIndex = m_flagRecordCount == 0 ? -1 : flagRecordIndex;
     std::uint8_t* const image = record->ImageBytes();
@@ -220,6 +228,7 @@ std::int32_t ScriptCore::FindFlagRecord(const char* path) const {
 int ScriptCore::LoadModule(const char* path, SobExecContext* context) {
     std::vector<std::uint8_t> file;
     if (!path || !ReadWholeFile(path, file)) {
+        if (path) ReportAuthorFault(std::string("module not found: ") + path);
         return kModuleFileMissing;
     }
     if (!HasMagic(file, "SOB0")) {
@@ -232,7 +241,7 @@ int ScriptCore::LoadModule(const char* path, SobExecContext* context) {
             return kModuleBadFile;
         }
     }
-    if (LinkModule(file.data() + 4, file.size() - 4, flagRecord, false) != 0) {
+    if (LinkModule(file.data() + 4, file.size() - 4, flagRecord, false, path) != 0) {
         return kModuleLinkFailed;
     }
     SobExecContext& target = context ? *context : m_context;
@@ -248,6 +257,34 @@ int ScriptCore::LoadModule(const char* path, SobExecContext* context) {
     }
     target.SetPc(AddressOf(m_modules.back()->ImageBytes()));
     return kModuleLoaded;
+}
+
+void ScriptCore::ReportInvalidScript(std::uint32_t pc) const {
+    if (!AuthorLogOn()) return;
+    for (const auto& module : m_modules) {
+        const std::uint32_t offset = pc - AddressOf(module->image.get());
+        if (offset >= module->instructionSize) continue;
+        std::string cause = "the script stopped here as invalid";
+        std::uint32_t words[2] = {};
+        std::memcpy(words, reinterpret_cast<const std::uint8_t*>(module->image.get()) + offset,
+                    std::min<std::uint32_t>(sizeof words, module->imageSize - offset));
+        if (words[0] > 46) {
+            const CompiledCode* owner = nullptr;
+            if (const CompiledCode::Instruction* compiled = CompiledCode::Find(pc, &owner)) words[0] = compiled->opcode;
+        }
+        if (words[0] == 5) {
+            cause = "a command refused its arguments";
+            for (std::size_t i = 0; i < m_commands.size(); ++i) {
+                if (AddressOf(reinterpret_cast<void*>(m_commands[i])) == words[1]) {
+                    cause = "command " + std::to_string(i) + " refused its arguments";
+                    break;
+                }
+            }
+        }
+        ReportAuthorFault(module->file, offset, cause);
+        return;
+    }
+    ReportAuthorFault("the script stopped as invalid outside its modules");
 }
 
 bool ScriptCore::CompileTopModule(SobExecContext& context) {

@@ -28,6 +28,7 @@ struct ModuleRecord {
     std::uint32_t imageSize = 0;
     std::int32_t flagRecordIndex = -1;  // -1 without flag records
     std::uint32_t instructionSize = 0;
+    std::string file;  // as loaded, for the author's log
     // Native code of the instructions when the module was loaded for a compiled context. After
     // the image, so that it goes first and can put the image's opcodes back.
     std::unique_ptr<CompiledCode> compiled;
@@ -82,6 +83,9 @@ public:
     // that takes a module name.
     virtual int LoadModule(const char* path, SobExecContext* context);
     virtual int UnloadModule();
+    // Tells the author's log that the run ended as an invalid script at `pc`: the module and
+    // offset, and the command when the instruction there is a command call.
+    void ReportInvalidScript(std::uint32_t pc) const;
     // The current module's image, or null.
     virtual std::uint8_t* CurrentCode();
     virtual int PushZero();
@@ -106,7 +110,9 @@ public:
     // Links a module body (after its magic) into a new record on top of the module stack: 0, or 1
     // when the body is damaged, a fixup names something that does not exist, or its terminator is
     // not 0. A failure leaves the stack, the current image and the current flag record as they were.
-    int LinkModule(const std::uint8_t* body, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary);
+    // `path`: the module's file, which the author's log names for a word the link refuses.
+    int LinkModule(const std::uint8_t* body, std::size_t length, std::int32_t flagRecordIndex, bool isLibrary,
+                   const char* path = nullptr);
 
     SobExecContext& Context() { return m_context; }
     const std::vector<CommandHandler>& Commands() const { return m_commands; }

@@ -79,6 +79,7 @@ int ScriptEngineBase::Step() {
     for (;;) {
         const std::uint32_t result = context.Interpret();
         if (result == kSobInvalidScript) {
+            ReportInvalidScript(context.Pc());
             return kStepInvalidScript;
         }
         switch (control.action) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/images/elg_decoder.h"
+#include "framework/files/author_log.h"
 #include "framework/files/file_stream.h"
 #include "framework/images/image_loader_host.h"
 #include "framework/files/path_utilities.h"
@@ -63,7 +64,10 @@ void AdoptGlobalExtra(Image& image, void* block, std::uint32_t size) {
 
 // The picture's full path for the cache: 0, or 2 without a file system or when it is missing.
 std::int32_t CachePath(const char* name, char* path) {
-    if (!g_virtualFileSystem || g_virtualFileSystem->LocateFile(path, name, nullptr) > 0) return 2;
+    if (!g_virtualFileSystem || g_virtualFileSystem->LocateFile(path, name, nullptr) > 0) {
+        ReportMissingFile("picture", name);
+        return 2;
+    }
     return 0;
 }
 
@@ -264,7 +268,10 @@ std::int32_t Image::Decode(const char* name, const std::uint8_t* data, std::int3
             decoded.image = host->CacheLookup(path);
         }
         if (!decoded.image) {
-            if (file.LoadFile(name) != 0 || !file.Data()) return 2;
+            if (file.LoadFile(name) != 0 || !file.Data()) {
+                ReportMissingFile("picture", name);
+                return 2;
+            }
             data = static_cast<const std::uint8_t*>(file.Data());
             size = static_cast<std::int32_t>(file.Size());
         }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/files/author_log.h"
 #include "framework/files/file_stream.h"
 #include "framework/files/path_utilities.h"
 #include "framework/files/virtual_file_system.h"
@@ -165,14 +166,19 @@ std::int32_t DirectDrawImage::ReadPicture(const LoadSource& source, PictureSourc
     if (name) {
         if (cacheOn) {
             if (!g_virtualFileSystem ||
-                g_virtualFileSystem->LocateFile(picture.path, name, nullptr) > 0)
+                g_virtualFileSystem->LocateFile(picture.path, name, nullptr) > 0) {
+                ReportMissingFile("picture", name);
                 return 1;
+            }
             picture.decoded = host->CacheLookup(picture.path);
         }
         if (!picture.decoded) {
             auto* file = new FileStream;
             picture.file = file;
-            if (file->LoadFile(cacheOn ? picture.path : name) != 0 || !file->Data()) return 1;
+            if (file->LoadFile(cacheOn ? picture.path : name) != 0 || !file->Data()) {
+                ReportMissingFile("picture", name);
+                return 1;
+            }
             picture.data = static_cast<const std::uint8_t*>(file->Data());
             picture.size = file->Size();
         }

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "framework/files/author_log.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_op_operands.h"
 #include "scenario/tgs/tgs_text_reader.h"
@@ -145,7 +147,12 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
     TgsTextReader reader{at + 1, module->TextEnd()};
     std::uint32_t opcode = 0;
     std::uint8_t kind = 0;
-    if (!reader.U32(opcode) || opcode >= kOpcodeCount || !reader.U8(kind)) return Damaged();
+    if (!reader.U32(opcode)) return Damaged();
+    if (opcode >= kOpcodeCount) {
+        ReportAuthorFault("unknown op " + std::to_string(opcode));
+        return Damaged();
+    }
+    if (!reader.U8(kind)) return Damaged();
 
     // Kind 1 runs unconditionally.
     std::uint32_t value = 1;
@@ -201,7 +208,10 @@ std::uint8_t* TgsFrame::ExecuteInstruction(std::uint8_t* at) {
 }
 
 std::int32_t TgsFrame::RunOpHandler(std::uint32_t opcode, std::uint32_t* operands) {
-    if (!m_handlers[opcode]) return 0;
+    if (!m_handlers[opcode]) {
+        ReportAuthorFault("unknown op " + std::to_string(opcode));
+        return 0;
+    }
     try {
         return m_handlers[opcode](*this, operands);
     } catch (const TgsRefusedText&) {
@@ -216,6 +226,9 @@ std::uint8_t* TgsFrame::RunHandlerOp(std::uint32_t opcode, std::uint32_t* operan
     m_executor.operandCount = count;
     const std::uint32_t chain = m_executor.skipChain;
     const std::int32_t result = RunOpHandler(opcode, operands);
+    if (result == kTgsDamagedScript) {
+        ReportAuthorFault("op " + std::to_string(opcode) + " refused its operands (code -3)");
+    }
     m_executor.result = result;
     if (m_executor.skipChain == chain) m_executor.skipChain = 0;
     if (result != 0) return nullptr;

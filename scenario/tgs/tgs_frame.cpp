@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "framework/files/author_log.h"
 #include "game/interfaces/script_memory.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -268,6 +269,12 @@ std::int32_t TgsFrame::Run() {
         }
         // The text ends with 0, so the byte after a '[' exists.
         if (pc[1] == ' ') {
+            // The faults the op meets name its place in the author's log.
+            AuthorPlace place;
+            if (AuthorLogOn()) {
+                const TgsModule& module = *m_modules.current;
+                place.Set(ModuleFile(module.name), static_cast<std::uint32_t>(pc - module.Text()));
+            }
             std::uint8_t* next = ExecuteInstruction(pc + 1);
             if (!next) {
                 if (m_executor.damaged) return kTgsDamagedScript;

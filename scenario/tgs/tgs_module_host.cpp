@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "framework/files/author_log.h"
 #include "framework/files/file_stream.h"
 #include "game/interfaces/tgs_host.h"
 #include "scenario/tgs/tgs_script.h"
@@ -23,9 +24,33 @@ TgsScript::TgsScript(TgsHost& host) : m_host(host), m_fileSource(ReadThroughFile
 
 TgsScript::~TgsScript() { ReleaseModules(); }
 
+namespace {
+
+// Why a module did not load, for the author's log.
+void ReportUnloaded(const std::string& file, int code) {
+    if (!AuthorLogOn()) return;
+    switch (code) {
+    case kTgsFileMissing: ReportAuthorFault("scene not found: " + file); break;
+    case kTgsBadMagic: ReportAuthorFault("scene " + file + " does not load: not a TOB file"); break;
+    case kTgsNotListed: ReportAuthorFault("scene " + file + " does not load: not listed in TGS_INIT.DAT"); break;
+    case kTgsDamagedModule:
+        ReportAuthorFault("scene " + file + " does not load: a table or offset lies outside the file");
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<TgsModule> TgsScript::ReadModule(const std::string& name, int& code) {
+    std::unique_ptr<TgsModule> module = ReadModuleFile(name, code);
+    if (!module) ReportUnloaded(ModuleFile(name), code);
+    return module;
+}
+
+std::unique_ptr<TgsModule> TgsScript::ReadModuleFile(const std::string& name, int& code) {
     TgsFileImage image;
-    if (!m_fileSource(m_flags.scriptFolder + name + ".TOB", image)) {
+    if (!m_fileSource(ModuleFile(name), image)) {
         code = kTgsFileMissing;
         return nullptr;
     }

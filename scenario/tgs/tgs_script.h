@@ -189,6 +189,9 @@ protected:
     TgsMove Target(const std::string* label, std::int64_t offset, std::uint8_t*& target);
     void PopCallLoaded();
     std::unique_ptr<TgsModule> ReadModule(const std::string& name, int& code);
+    std::unique_ptr<TgsModule> ReadModuleFile(const std::string& name, int& code);
+    // The file a module of this name is read from.
+    std::string ModuleFile(const std::string& name) const { return m_flags.scriptFolder + name + ".TOB"; }
     // Moves the image into the memory the host keeps module images in (the host's
     // ModuleImageMemory); false without memory there.
     bool KeepImage(TgsFileImage& image);

@@ -1,10 +1,11 @@
 // game_content.exe: makes game content from sources in the repository.
-//   game_content sob0|sob2 <module source> <out.sob>
+//   game_content sob0|sob2 <module source> <out.sob>   (and <out.sob>.LINES, source_lines.h)
 //   game_content settings sys|inf|user|appcfg|setup|config <field lines> <out>
 //   game_content qpk <out.qpk> <name in archive>=<file>...
 //   game_content pictures <background.elg> <sprite.elg>   (the sample game's two pictures)
 //   game_content scenario-pictures <folder>   (the scenario screen's files, named as archived)
-//   game_content tob <scene source> <out.tob>   (tools/content/tgs_scene_source.h)
+//   game_content tob <scene source> <out.tob>   (tools/content/tgs_scene_source.h; and
+//                                                <out.tob>.LINES)
 //   game_content tgsinit <module lines> <TGS_INIT.DAT>
 //   game_content textlog <module lines with taken choices> <TEXT_LOG.DAT>
 //   game_content voicetable <voice lines> <VOICEINF.DAT>
@@ -49,6 +50,12 @@ void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (!testsupport::WriteFile(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
 
+// OUT.LINES beside a compiled module OUT, naming SOURCE as it was given.
+void SaveLines(const std::string& out, const std::string& source, const std::vector<testsupport::SourceLine>& lines) {
+    const std::string file = testsupport::SourceLinesFile(source, lines);
+    Save(out + ".LINES", std::vector<std::uint8_t>(file.begin(), file.end()));
+}
+
 int Usage() {
     std::fputs("usage: game_content sob0|sob2 <source> <out>\n"
                "       game_content settings sys|inf|user|appcfg|setup|config <lines> <out>\n"
@@ -75,6 +82,7 @@ int main(int argc, char** argv) {
         if ((command == "sob0" || command == "sob2") && argc == 4) {
             const testsupport::SobModule module = testsupport::AssembleSob(Text(argv[2]));
             Save(argv[3], command == "sob0" ? module.Sob0() : module.Sob2());
+            SaveLines(argv[3], argv[2], module.lines);
         } else if (command == "settings" && argc == 5) {
             Save(argv[4], testsupport::BuildSettingsFromLines(argv[2], Text(argv[3])));
         } else if (command == "qpk" && argc >= 3) {
@@ -94,7 +102,9 @@ int main(int argc, char** argv) {
             for (const testsupport::DemoFile& file : testsupport::DemoScenarioFiles())
                 Save(std::string(argv[2]) + "\\" + file.name, file.bytes);
         } else if (command == "tob" && argc == 4) {
-            Save(argv[3], testsupport::CompileTgsScene(Text(argv[2])));
+            std::vector<testsupport::SourceLine> lines;
+            Save(argv[3], testsupport::CompileTgsScene(Text(argv[2]), &lines));
+            SaveLines(argv[3], argv[2], lines);
         } else if (command == "tgsinit" && argc == 4) {
             Save(argv[3], testsupport::CompileTgsInit(Text(argv[2])));
         } else if (command == "textlog" && argc == 4) {

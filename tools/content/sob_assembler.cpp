@@ -264,7 +264,7 @@ bool TakeLabel(std::string& line, std::string& label) {
 }
 
 // A line of the source as the assembler reads it, with the line of the file it comes from.
-struct SourceLine {
+struct ExpandedLine {
     std::string text;
     int line;
 };
@@ -353,7 +353,7 @@ int CommandOfHead(const std::string& head, int line) {
 // A named command (or "cmd:N" with arguments): its arguments checked against the command
 // table, written into a block of the tail; "[x]" arguments copied there before the call.
 void ExpandCommand(int opcode, const std::string& head, const std::string& rest, const std::string& labels, int line,
-                   int serial, std::vector<SourceLine>& lines, std::vector<SourceLine>& tail, bool& scratch) {
+                   int serial, std::vector<ExpandedLine>& lines, std::vector<ExpandedLine>& tail, bool& scratch) {
     const CommandTableEntry& entry = kCommandTable[opcode];
     const std::string title = std::string(entry.name + 3) + " (" + std::to_string(opcode) + ")";
     if (!entry.operands) {
@@ -409,7 +409,7 @@ void ExpandCommand(int opcode, const std::string& head, const std::string& rest,
 // jeq a, v, target: copies the word at a into the compare's first operand (and [x] into its
 // second), the compare writes its flag into the branch's operand, and the branch is taken on 0.
 void ExpandBranch(const Branch& branch, const std::string& rest, const std::string& labels, int line, int serial,
-                  std::vector<SourceLine>& lines) {
+                  std::vector<ExpandedLine>& lines) {
     const std::vector<std::string> operands = SplitOperands(rest);
     if (operands.size() != 3) {
         Fail(line, std::string(branch.name) + " takes a variable, a value and a label");
@@ -429,9 +429,9 @@ void ExpandBranch(const Branch& branch, const std::string& rest, const std::stri
 
 // The source's lines with the named commands and compare-and-branch statements written out as
 // plain statements; the blocks and texts they need follow in a tail.
-std::vector<SourceLine> Expand(const std::string& source) {
-    std::vector<SourceLine> lines;
-    std::vector<SourceLine> tail;
+std::vector<ExpandedLine> Expand(const std::string& source) {
+    std::vector<ExpandedLine> lines;
+    std::vector<ExpandedLine> tail;
     bool scratch = false;
     int serial = 0;
     int number = 0;
@@ -586,6 +586,7 @@ SobModule AssembleSob(const std::string& source) {
     bool inTail = false;
     std::vector<std::string> tailLabels;
     std::vector<std::size_t> tailWords;
+    std::vector<std::size_t> tailLines;
     int lineNumber = 0;
     auto emit = [&](const std::string& text, int line) {
         if (inTail) {
@@ -594,7 +595,7 @@ SobModule AssembleSob(const std::string& source) {
         pending.push_back({static_cast<std::uint32_t>(module.image.size()), text, line});
         AppendWord(module.image, 0);
     };
-    for (const SourceLine& sourceLine : Expand(source)) {
+    for (const ExpandedLine& sourceLine : Expand(source)) {
         lineNumber = sourceLine.line;
         std::string line = Trim(StripComment(sourceLine.text));
         // Labels first.
@@ -612,6 +613,10 @@ SobModule AssembleSob(const std::string& source) {
         }
         const std::size_t space = line.find_first_of(" \t");
         const std::string head = line.substr(0, space);
+        if (head[0] != '.') {
+            if (inTail) tailLines.push_back(module.lines.size());
+            module.lines.push_back({static_cast<std::uint32_t>(module.image.size()), lineNumber});
+        }
         const std::string rest = space == std::string::npos ? std::string() : Trim(line.substr(space));
         if (head == ".tail" || head == ".endtail") {
             if (inTail == (head == ".tail")) {
@@ -721,6 +726,9 @@ SobModule AssembleSob(const std::string& source) {
     }
     for (std::size_t index : tailWords) {
         pending[index].at += tailStart;
+    }
+    for (std::size_t index : tailLines) {
+        module.lines[index].offset += tailStart;
     }
     for (const PendingWord& word : pending) {
         ResolveWord(module, word);

@@ -73,6 +73,7 @@
 #include <vector>
 
 #include "tools/content/byte_words.h"
+#include "tools/content/source_lines.h"
 
 namespace testsupport {
 
@@ -93,6 +94,8 @@ struct SobModule {
     std::int64_t fixupSectionSizeField = -1;
     std::int64_t imageSizeField = -1;
     std::map<std::string, std::uint32_t> labels;
+    // Where the instructions of each source line start in the image (tools/content/source_lines.h).
+    std::vector<SourceLine> lines;
 
     // Offset of a label; throws when it is unknown.
     std::uint32_t Label(const std::string& name) const;

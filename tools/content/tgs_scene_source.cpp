@@ -156,7 +156,7 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
 
 }  // namespace
 
-std::vector<std::uint8_t> CompileTgsScene(const std::string& source) {
+std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector<SourceLine>* lines) {
     TobWriter tob;
     std::vector<LabelUse> labels;
     std::istringstream in(source);
@@ -184,6 +184,7 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source) {
             }
             if (!run.empty()) tob.Text(Representable(line, run));
             run.clear();
+            if (lines && (lines->empty() || lines->back().line != line)) lines->push_back({tob.TextOffset(), line});
             Instruction(line, text, at, tob, labels);
         }
         if (!run.empty()) tob.Text(Representable(line, run));

@@ -32,12 +32,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/content/source_lines.h"
 #include "tools/content/tob_writer.h"
 
 namespace testsupport {
 
-// Throw SourceError (a std::invalid_argument) naming the line of a mistake.
-std::vector<std::uint8_t> CompileTgsScene(const std::string& source);
+// Throws SourceError (a std::invalid_argument) naming the line of a mistake. `lines`, when given,
+// receives where each line's first instruction lies in the text.
+std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector<SourceLine>* lines = nullptr);
 // `NAME = reads, choices` lines (blank and ';' lines skipped); names are stored upper-cased.
 std::vector<std::uint8_t> CompileTgsInit(const std::string& lines);
 // `NAME = reads, choices : taken...` lines; stored unpacked, no read flag set.

@@ -68,6 +68,29 @@ TEST(SobAssembler, TailLinesGoToTheEndOfTheImage) {
     EXPECT_EQ(12u, module.fixups[testsupport::kSobFixInternal][1].value);
 }
 
+// Each line that makes an instruction maps to where it starts in the image, one in a tail
+// included; directives, labels alone and comments make no entry. The map file lists them in
+// offset order under the source's name.
+TEST(SobAssembler, LineMapPointsAtEachLinesInstruction) {
+    const testsupport::SobModule module = testsupport::AssembleSob(
+        "; comment\n"
+        "start: push 5\n"
+        ".tail\n"
+        "late: op 47, -1\n"
+        ".endtail\n"
+        "\n"
+        "ret\n"
+        ".data\n"
+        ".word 3\n");
+    ASSERT_EQ(3u, module.lines.size());
+    const std::string file = testsupport::SourceLinesFile("Z:\\src\\MAIN.sob.txt", module.lines);
+    EXPECT_EQ("source Z:\\src\\MAIN.sob.txt\n0 2\n8 7\n16 4\n", file);
+    for (const testsupport::SourceLine& line : module.lines) {
+        const std::uint32_t opcode = line.line == 2 ? 8 : line.line == 7 ? 1 : 47;
+        EXPECT_EQ(opcode, testsupport::WordAt(module.image, line.offset)) << "line " << line.line;
+    }
+}
+
 TEST(SobAssembler, TextEscapes) {
     const testsupport::SobModule module = testsupport::AssembleSob(".text \"\\x83\\x41\\\"\\x5c\\xZ\"\n");
     const std::vector<std::uint8_t> expected = {0x83, 0x41, '"', 0x5C, 'x', 'Z', 0, 0};

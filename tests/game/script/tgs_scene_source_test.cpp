@@ -48,6 +48,39 @@ TEST(TgsSceneSource, CompilesEveryFormAsTheTobWriterWritesIt) {
     EXPECT_EQ(tob.Bytes(), testsupport::CompileTgsScene(source));
 }
 
+// Each line with an instruction maps to the text offset of its first '[' (where the scene's
+// executor stands when it runs it); text, labels, line entries and comments make no entry.
+TEST(TgsSceneSource, LineMapPointsAtEachLinesFirstInstruction) {
+    const std::string source =
+        "*start\n"
+        "[35 \"BG/BG01A.ELG\", 0]\n"
+        "; comment\n"
+        "only text\n"
+        ".line\n"
+        "「あ」[14][16]\n";
+    std::vector<testsupport::SourceLine> lines;
+    const std::vector<std::uint8_t> file = testsupport::CompileTgsScene(source, &lines);
+    TobWriter tob;
+    tob.Label("start");
+    const std::uint32_t first = tob.TextOffset();
+    tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/BG01A.ELG"), TobOperand::Number(0)});
+    tob.Text("only text");
+    tob.Line();
+    tob.Text("「あ」");
+    const std::uint32_t second = tob.TextOffset();
+    tob.Instruction(14, TobCondition::Always(), {});
+    tob.Instruction(16, TobCondition::Always(), {});
+    ASSERT_EQ(tob.Bytes(), file);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(first, lines[0].offset);
+    EXPECT_EQ(2, lines[0].line);
+    EXPECT_EQ(second, lines[1].offset);
+    EXPECT_EQ(6, lines[1].line);
+    EXPECT_EQ('[', file[tob.TextStart() + second]);
+    EXPECT_EQ("source scene.tgs\n" + std::to_string(first) + " 2\n" + std::to_string(second) + " 6\n",
+              testsupport::SourceLinesFile("scene.tgs", lines));
+}
+
 TEST(TgsSceneSource, MistakesNameTheirLine) {
     const struct {
         const char* name;

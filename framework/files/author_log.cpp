@@ -1,0 +1,158 @@
+#include "framework/files/author_log.h"
+
+#include <algorithm>
+
+namespace {
+
+std::unique_ptr<AuthorLog> g_log;
+thread_local AuthorPlace::Place t_place;
+
+// A decimal number that fits 32 bits from `at`, which ends after it.
+bool ReadNumber(const char*& at, const char* end, std::uint32_t& value) {
+    const char* const start = at;
+    std::uint64_t read = 0;
+    while (at < end && *at >= '0' && *at <= '9') {
+        read = read * 10 + static_cast<std::uint32_t>(*at++ - '0');
+        if (read > 0xFFFFFFFFull) return false;
+    }
+    value = static_cast<std::uint32_t>(read);
+    return at != start;
+}
+
+// The end of the line from `at` (its LF, a CR before it left out of the line); false when no
+// LF ends it.
+bool LineEnd(const char* at, const char* end, const char*& lineEnd, const char*& next) {
+    const char* const lf = std::find(at, end, '\n');
+    if (lf == end) return false;
+    next = lf + 1;
+    lineEnd = lf > at && lf[-1] == '\r' ? lf - 1 : lf;
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t SourceLineMap::LineAt(std::uint32_t offset) const {
+    auto after = std::upper_bound(lines.begin(), lines.end(), offset,
+                                  [](std::uint32_t value, const std::pair<std::uint32_t, std::uint32_t>& entry) {
+                                      return value < entry.first;
+                                  });
+    return after == lines.begin() ? 0 : std::prev(after)->second;
+}
+
+bool ParseSourceLineMap(const char* bytes, std::size_t size, SourceLineMap& map) {
+    if (!bytes) return false;
+    const char* at = bytes;
+    const char* const end = bytes + size;
+    const char* lineEnd = nullptr;
+    const char* next = nullptr;
+    static const char kSource[] = "source ";
+    if (size < sizeof kSource - 1 || !std::equal(kSource, kSource + sizeof kSource - 1, at)) return false;
+    at += sizeof kSource - 1;
+    if (!LineEnd(at, end, lineEnd, next) || lineEnd == at || std::find(at, lineEnd, '\0') != lineEnd) return false;
+    SourceLineMap read;
+    read.source.assign(at, lineEnd);
+    for (at = next; at < end; at = next) {
+        if (!LineEnd(at, end, lineEnd, next)) return false;
+        std::uint32_t offset = 0;
+        std::uint32_t line = 0;
+        if (!ReadNumber(at, lineEnd, offset) || at == lineEnd || *at++ != ' ' || !ReadNumber(at, lineEnd, line) ||
+            at != lineEnd)
+            return false;
+        if (line == 0 || line > kMaxSourceLine) return false;
+        if (!read.lines.empty() && offset <= read.lines.back().first) return false;
+        read.lines.emplace_back(offset, line);
+    }
+    map = std::move(read);
+    return true;
+}
+
+bool AuthorLog::Open(const char* path) {
+    FileStream file;
+    if (file.Create(path, true) != 0) return false;
+    m_path = path;
+    return true;
+}
+
+const SourceLineMap* AuthorLog::MapOf(const std::string& module) {
+    const std::string key = LowerCopy(module.c_str());
+    auto found = m_maps.find(key);
+    if (found != m_maps.end()) return found->second.get();
+    std::unique_ptr<SourceLineMap> map;
+    FileStream file;
+    if (file.LoadFile((module + ".LINES").c_str()) == 0 && file.Data()) {
+        map.reset(new SourceLineMap);
+        if (!ParseSourceLineMap(static_cast<const char*>(file.Data()), file.Size(), *map)) map.reset();
+    }
+    return (m_maps[key] = std::move(map)).get();
+}
+
+// Each line is added to the file and the file closed again, so that the author can read the log
+// while the game runs and keeps every line written before the game ended, however it ended.
+void AuthorLog::Put(const std::string& line) {
+    const std::string text = line + "\r\n";
+    FileStream file;
+    if (file.OpenReadWrite(m_path.c_str()) != 0 || file.SeekEnd(0) != 0) return;
+    file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+void AuthorLog::Fault(const std::string& module, std::uint32_t offset, const std::string& cause) {
+    ScopedLock hold(m_lock);
+    const SourceLineMap* const map = MapOf(module);
+    const std::uint32_t line = map ? map->LineAt(offset) : 0;
+    if (line != 0) {
+        Put(module + ": " + map->source + ":" + std::to_string(line) + ": " + cause);
+    } else {
+        Put(module + ": offset " + std::to_string(offset) + ": " + cause);
+    }
+}
+
+void AuthorLog::Fault(const std::string& cause) {
+    ScopedLock hold(m_lock);
+    Put(cause);
+}
+
+void StartAuthorLog(const char* folder) {
+    g_log.reset();
+    char asked[8] = {};
+    const DWORD length = GetEnvironmentVariableA("SORAHANE_AUTHOR_LOG", asked, sizeof asked);
+    if (length == 0 || length >= sizeof asked || std::string(asked) == "0") return;
+    char path[kPathCapacity] = {};
+    if (!MakeFullPath(path, "AUTHOR.LOG", folder)) return;
+    std::unique_ptr<AuthorLog> log(new AuthorLog);
+    if (log->Open(path)) g_log = std::move(log);
+}
+
+void EndAuthorLog() { g_log.reset(); }
+
+bool AuthorLogOn() { return g_log != nullptr; }
+
+void ReportAuthorFault(const std::string& module, std::uint32_t offset, const std::string& cause) {
+    if (g_log) g_log->Fault(module, offset, cause);
+}
+
+void ReportAuthorFault(const std::string& cause) {
+    if (!g_log) return;
+    if (t_place.set) {
+        g_log->Fault(t_place.module, t_place.offset, cause);
+    } else {
+        g_log->Fault(cause);
+    }
+}
+
+void ReportMissingFile(const char* kind, const char* name) {
+    if (!g_log || !t_place.set) return;
+    g_log->Fault(t_place.module, t_place.offset, std::string(kind) + " not found: " + (name ? name : ""));
+}
+
+void AuthorPlace::Set(const std::string& module, std::uint32_t offset) {
+    if (!g_log) return;
+    if (!m_on) m_before = t_place;
+    m_on = true;
+    t_place.set = true;
+    t_place.module = module;
+    t_place.offset = offset;
+}
+
+AuthorPlace::~AuthorPlace() {
+    if (m_on) t_place = m_before;
+}

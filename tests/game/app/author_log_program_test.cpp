@@ -1,0 +1,184 @@
+// Author mode through the game's whole start-up: with SORAHANE_AUTHOR_LOG set, the faults a
+// scene makes are written to AUTHOR.LOG in the game folder, each naming the source file and line
+// that the scene's line map (written by the scene compiler, as game_content writes it) gives;
+// without it no log is made, and the player sees the same either way.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/app/game_app_fixture.h"
+#include "tests/game/app/scene_program.h"
+#include "tools/content/content_files.h"
+#include "tools/content/qpk_writer.h"
+#include "tools/content/source_lines.h"
+#include "tools/content/tgs_scene_source.h"
+
+namespace gameapptest {
+namespace {
+
+// The variable as the test wants it, and as it was after.
+class AuthorModeVariable {
+public:
+    explicit AuthorModeVariable(const char* value) {
+        char before[16] = {};
+        m_had = GetEnvironmentVariableA(kName, before, sizeof before) != 0;
+        m_before = before;
+        SetEnvironmentVariableA(kName, value);
+    }
+    ~AuthorModeVariable() { SetEnvironmentVariableA(kName, m_had ? m_before.c_str() : nullptr); }
+
+private:
+    static constexpr const char* kName = "SORAHANE_AUTHOR_LOG";
+    bool m_had = false;
+    std::string m_before;
+};
+
+constexpr const char* kSourceName = "Z:\\work\\mine\\scene.tgs.txt";
+
+// The scene's file with its line map beside it, as game_content writes them.
+std::function<void(GameFolder&)> MappedScene(const std::string& scene) {
+    return [scene](GameFolder& game) {
+        std::vector<testsupport::SourceLine> lines;
+        testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", testsupport::CompileTgsScene(scene, &lines));
+        const std::string map = testsupport::SourceLinesFile(kSourceName, lines);
+        testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB.LINES",
+                               std::vector<std::uint8_t>(map.begin(), map.end()));
+    };
+}
+
+std::string AuthorLog() {
+    const std::vector<std::uint8_t> bytes = testsupport::ReadFile(GetBaseDirectory() + std::string("AUTHOR.LOG"));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool AuthorLogExists() {
+    return GetFileAttributesA((GetBaseDirectory() + std::string("AUTHOR.LOG")).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The player's setting that lets a scene's sound effects play (APP_CFG.DAT byte 84).
+constexpr int kSoundEffectsOn = 84;
+
+// The scenes' MAIN with the twelve sound channels a game's MAIN sets up (command 668).
+std::string MainWithChannels() {
+    return "cmd cmd:668, channelCount, result\n" + std::string(SceneMain()) + "channelCount: .word 12\n";
+}
+
+const std::string kFaultyScene =
+    "*start\n"
+    "; the background and the sound the author misspelled\n"
+    "[35 \"BG/FIELDX.ELG\", 0]\n"
+    "text\n"
+    "[122 \"SE/NOPE.WAV\", 0, 0, 0]\n"
+    "[999 1, 2]\n";
+
+// A misspelled picture and sound and an unknown op: each named with its line, and the run ends
+// as it did.
+TEST(AuthorLogProgram, NamesAMissingPictureAndSoundAndAnUnknownOpByTheirLines) {
+    std::uint32_t seen = 0;
+    {
+        AuthorModeVariable on("1");
+        SceneProgram scene("AuthorLogFaults", "", MappedScene(kFaultyScene), MainWithChannels());
+        scene.App().AppCfg().bytes[kSoundEffectsOn] = 1;
+        scene.Play();
+        seen = scene.MainWord("first");
+        const std::string place = "SCRIPT\\SCENE.TOB: " + std::string(kSourceName);
+        EXPECT_EQ(place + ":3: picture not found: BG/FIELDX.ELG\r\n" +
+                      place + ":5: sound not found: SE/NOPE.WAV\r\n" +
+                      place + ":6: unknown op 999\r\n",
+                  AuthorLog());
+    }
+    AuthorModeVariable off(nullptr);
+    SceneProgram scene("AuthorLogQuiet", "", MappedScene(kFaultyScene), MainWithChannels());
+    scene.App().AppCfg().bytes[kSoundEffectsOn] = 1;
+    scene.Play();
+    EXPECT_EQ(seen, scene.MainWord("first"));
+    EXPECT_FALSE(AuthorLogExists());
+}
+
+// A jump to a scene that is not there names the scene's file and the jump's line; the scene and
+// its map come from the game's archive, as make_demo_game packs them.
+TEST(AuthorLogProgram, NamesAMissingSceneByTheJumpsLine) {
+    AuthorModeVariable on("1");
+    const std::string source = "*start\n[35 \"BG/FIELD.ELG\", 0]\n\n[8 _, \"NOWHERE\"]\n";
+    SceneProgram scene("AuthorLogNoScene", "", [&source](GameFolder& game) {
+        std::vector<testsupport::SourceLine> lines;
+        testsupport::QpkWriter archive;
+        archive.Add("SCENE.TOB", testsupport::CompileTgsScene(source, &lines), testsupport::QpkEntryOptions{true});
+        const std::string map = testsupport::SourceLinesFile(kSourceName, lines);
+        archive.Add("SCENE.TOB.LINES", std::vector<std::uint8_t>(map.begin(), map.end()),
+                    testsupport::QpkEntryOptions{true});
+        ASSERT_TRUE(archive.Write(game.Game() + "SCRIPT.QPK"));
+        ASSERT_TRUE(DeleteFileA((game.Game() + "SCRIPT\\SCENE.TOB").c_str()));
+    });
+    scene.Play();
+    EXPECT_EQ("SCRIPT\\SCENE.TOB: " + std::string(kSourceName) + ":4: scene not found: SCRIPT\\NOWHERE.TOB\r\n",
+              AuthorLog());
+}
+
+// A command that refuses its arguments ends MAIN's run as an invalid script, as it did: the log
+// names the command and MAIN's line.
+TEST(AuthorLogProgram, NamesACommandRefusedInMainByItsLine) {
+    AuthorModeVariable on("1");
+    const std::string main =
+        "; a point on a circle, written to a word that is no script memory\n"
+        "cmd cmd:83, circle, result\n"
+        "stop\n"
+        "ret\n"
+        ".data\n"
+        "result: .word 0\n"
+        "circle: .word 0, 0, 0, 0, 12345, 0\n";
+    SceneProgram scene(
+        "AuthorLogCommand", "[16]\n",
+        [&main](GameFolder& game) {
+            const std::string map = testsupport::SourceLinesFile("main.sob.txt", testsupport::AssembleSob(main).lines);
+            testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB.LINES",
+                                   std::vector<std::uint8_t>(map.begin(), map.end()));
+        },
+        main);
+    EXPECT_EQ(kStepInvalidScript, scene.Play());
+    EXPECT_EQ("SCRIPT\\MAIN.SOB: main.sob.txt:2: command 83 refused its arguments\r\n", AuthorLog());
+}
+
+// A module MAIN calls that names a command the game does not have fails to link, as it did: the
+// log names the command and the module's line where its map is beside it, else the offset of the
+// word that names the command.
+TEST(AuthorLogProgram, NamesAnUnknownCommandOfACalledModule) {
+    const std::string main =
+        "cmd cmd:0, call, result\n"
+        "stop\n"
+        "ret\n"
+        ".data\n"
+        "result: .word 0\n"
+        "call: .word name\n"
+        "name: .text \"SUB\"\n";
+    const std::string sub = "; the author's slip\ncmd cmd:5000, 0, 0\nret\n";
+    const struct {
+        bool mapped;
+        const char* log;
+    } rows[] = {
+        {true, "SCRIPT\\SUB.SOB: sub.sob.txt:2: unknown command 5000\r\n"},
+        {false, "SCRIPT\\SUB.SOB: offset 4: unknown command 5000\r\n"},
+    };
+    for (const auto& row : rows) {
+        AuthorModeVariable on("1");
+        SceneProgram scene(
+            row.mapped ? "AuthorLogSubMapped" : "AuthorLogSub", "[16]\n",
+            [&](GameFolder& game) {
+                const testsupport::SobModule module = testsupport::AssembleSob(sub);
+                testsupport::WriteFile(game.Game() + "SCRIPT\\SUB.SOB", module.Sob0());
+                if (!row.mapped) return;
+                const std::string map = testsupport::SourceLinesFile("sub.sob.txt", module.lines);
+                testsupport::WriteFile(game.Game() + "SCRIPT\\SUB.SOB.LINES",
+                                       std::vector<std::uint8_t>(map.begin(), map.end()));
+            },
+            main);
+        EXPECT_EQ(kStepCallFailed, scene.Play()) << row.log;
+        EXPECT_EQ(row.log, AuthorLog());
+    }
+}
+
+}  // namespace
+}  // namespace gameapptest
