@@ -5,6 +5,8 @@ import re
 
 import clang.cindex as ci
 
+from source_checks import name_bytes
+
 K = ci.CursorKind
 T = ci.TypeKind
 
@@ -1714,6 +1716,7 @@ def read(root, source, args):
         return {'errors': ['%s:0 clang could not read it (%s)' % (rel, e)]}, [source]
     reader = Reader(root, tu)
     facts = reader.read()
+    facts['name_bytes'] = name_bytes.places(root, tu)
     for inc in tu.get_includes():
         reader.rel_file(inc.include) and reader.inputs.add(os.path.realpath(inc.include.name))
     reader.inputs.add(os.path.realpath(source))
