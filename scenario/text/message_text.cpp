@@ -71,8 +71,8 @@ const char* FindClosingAngle(const char* p, const char* end) {
     return nullptr;
 }
 
-// name bytes: the markup's line break after a closing '>', a character's start.
 const char* SkipTrailingBackslash(const char* p, const char* end) {
+    // name bytes: the markup's line break after a closing '>', a character's start.
     return (p < end && *p == '\\') ? p + 1 : p;
 }
 
