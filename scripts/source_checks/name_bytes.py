@@ -7,6 +7,8 @@ import re
 
 import clang.cindex as ci
 
+from source_checks.cursors import operator_between
+
 K = ci.CursorKind
 T = ci.TypeKind
 
@@ -56,19 +58,11 @@ def places(root, tu):
         e = strip(e)
         return e is not None and e.type.get_canonical().kind in chars
 
-    def operator(n, lhs):
-        end = lhs.extent.end
-        for t in n.get_tokens():
-            loc = t.location
-            if (loc.line, loc.column) >= (end.line, end.column) and t.kind == ci.TokenKind.PUNCTUATION:
-                return t.spelling
-        return None
-
     def conjuncts(e):
         e = strip(e)
         if e is not None and e.kind == K.BINARY_OPERATOR:
             kids = list(e.get_children())
-            if len(kids) == 2 and operator(e, kids[0]) == '&&':
+            if len(kids) == 2 and operator_between(e, kids[0]) == '&&':
                 return conjuncts(kids[0]) + conjuncts(kids[1])
         return [e]
 
@@ -79,7 +73,7 @@ def places(root, tu):
             return False
         if e.kind == K.BINARY_OPERATOR:
             kids = list(e.get_children())
-            if len(kids) == 2 and operator(e, kids[0]) == '!=':
+            if len(kids) == 2 and operator_between(e, kids[0]) == '!=':
                 return any(text_end_test(a) and strip(b) is not None and
                            strip(b).kind in (K.INTEGER_LITERAL, K.CHARACTER_LITERAL) for a, b in (kids, kids[::-1]))
             return False
@@ -105,7 +99,7 @@ def places(root, tu):
         kids = list(e.get_children())
         if len(kids) != 2:
             return False
-        op = operator(e, kids[0])
+        op = operator_between(e, kids[0])
         side = kids[0] if op in ('<', '<=') else kids[1] if op in ('>', '>=') else None
         side = strip(side)
         return side is not None and side.kind == K.DECL_REF_EXPR and side.referenced is not None and \
@@ -119,7 +113,7 @@ def places(root, tu):
         if k == K.BINARY_OPERATOR:
             kids = list(n.get_children())
             if len(kids) == 2:
-                op = operator(n, kids[0])
+                op = operator_between(n, kids[0])
                 for a, b in (kids, kids[::-1]):
                     if op in ('==', '!=') and literal(b) == '\\' and is_byte(a):
                         found.append(where + ['a byte compared with a backslash'])

@@ -5,7 +5,7 @@ import re
 
 import clang.cindex as ci
 
-from source_checks import name_bytes
+from source_checks import cursors, name_bytes
 
 K = ci.CursorKind
 T = ci.TypeKind
@@ -1048,12 +1048,7 @@ class Reader:
                     env.setdefault(lhs.referenced.get_usr(), set()).update(self.carried(kids[1], env))
 
     def operator_between(self, n, lhs):
-        end = lhs.extent.end
-        for t in n.get_tokens():
-            loc = t.location
-            if (loc.line, loc.column) >= (end.line, end.column) and t.kind == ci.TokenKind.PUNCTUATION:
-                return t.spelling
-        return None
+        return cursors.operator_between(n, lhs)
 
     def call(self, n, env):
         name, qualified = self.callee_name(n)
