@@ -24,7 +24,6 @@
 #include "effects/objects/sprite_parts_effect.h"
 #include "framework/files/file_stream.h"
 #include "framework/files/path_utilities.h"
-#include "framework/files/shift_jis.h"
 #include "framework/runtime/time_span.h"
 #include "framework/util/arg_tokenizer.h"
 #include "graphics/image/image.h"
@@ -164,21 +163,6 @@ private:
 
 std::int32_t Scaled(std::int32_t value, double scale) {
     return SaturateToInt32(static_cast<double>(value) * scale);
-}
-
-// The folder part of a path ("SYS/" of "SYS/CA001.TXT"), Shift-JIS pairs kept whole so that a
-// second byte 0x5C is no separator; empty without one.
-std::size_t FolderLength(const char* path) {
-    std::size_t folder = 0;
-    for (std::size_t i = 0; path[i] != '\0';) {
-        if (IsShiftJisLeadByte(static_cast<unsigned char>(path[i])) && path[i + 1] != '\0') {
-            i += 2;
-            continue;
-        }
-        if (path[i] == '/' || path[i] == '\\') folder = i + 1;
-        ++i;
-    }
-    return folder;
 }
 
 // Loads a part image, scaled when the scale is not 1 into a new 32-bit image of at least 8 x 8
@@ -521,7 +505,7 @@ std::int32_t SpritePartsEffect::LoadDefinition(const char* file, Canvas* canvas0
     FileStream stream;
     if (stream.LoadFile(file) != 0) return 2;
 
-    const DefinitionContext c = {file,           FolderLength(file), scale,  x, y,
+    const DefinitionContext c = {file,           FolderPartLength(file), scale,  x, y,
                                  PartsObjects(), {canvas0, canvas1}, canvas1 ? 2 : 1,
                                  m_show};
     PartList built;

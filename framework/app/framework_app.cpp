@@ -78,7 +78,7 @@ FrameworkApp::FrameworkApp(const FrameworkAppSources& sources)
       m_imm(sources.imm) {
     s_instance = this;
     const char* base = GetBaseDirectory();
-    if (base != nullptr) lstrcpynA(m_programFolder, base, sizeof(m_programFolder));
+    if (base != nullptr) CopyNameToField(m_programFolder, sizeof(m_programFolder), base);
     m_mainWindow.SetDisplaySource(*sources.display);
     m_menuWindow.SetDisplaySource(*sources.display);
 }

@@ -1,6 +1,7 @@
 #include "framework/app/startup_log.h"
 
 #include "framework/app/framework_app.h"
+#include "framework/files/path_utilities.h"
 #include "framework/system/cpu_info.h"
 #include "framework/system/report_formatters.h"
 #include "framework/util/string_format.h"
@@ -54,7 +55,7 @@ bool StartupLog::Open() {
         GetCurrentDirectoryA(MAX_PATH, current);
         folder = current;
     }
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (!folder.empty()) folder = WithSeparator(std::move(folder));
     return m_file.Create((folder + "SYS_LOG.TXT").c_str(), true) == 0;
 }
 

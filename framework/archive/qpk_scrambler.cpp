@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "framework/util/little_endian.h"
-#include "framework/files/shift_jis.h"
+#include "framework/files/path_utilities.h"
 
 namespace {
 
@@ -23,24 +25,14 @@ std::uint32_t RotateLeft(std::uint32_t value, unsigned bits) {
 }  // namespace
 
 std::string QpkScrambler::KeyName(const char* path) {
-    std::size_t nameStart = 0;
-    std::size_t dot = std::string::npos;
-    std::size_t i = 0;
-    for (; path[i]; ++i) {
-        std::uint8_t c = static_cast<std::uint8_t>(path[i]);
-        if (IsShiftJisLeadByte(c) && path[i + 1]) {
-            ++i;
-            continue;
-        }
-        if (c == '\\' || c == '/' || c == ':') {
-            nameStart = i + 1;
-            dot = std::string::npos;
-        } else if (c == '.') {
-            dot = i;
-        }
+    const char* file = FilePart(path);
+    // A drive's colon ends the folder part too (no second byte is a colon).
+    if (const char* colon = std::strrchr(file, ':')) file = colon + 1;
+    std::string name(file);
+    if (!name.empty()) {
+        StripExtension(&name[0], nullptr);
+        name.resize(std::strlen(name.c_str()));
     }
-    std::size_t end = dot == std::string::npos ? i : dot;
-    std::string name(path + nameStart, path + end);
     if (!name.empty()) CharUpperBuffA(&name[0], static_cast<DWORD>(name.size()));
     return name;
 }

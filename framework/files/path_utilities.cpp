@@ -186,6 +186,79 @@ bool AppendToPath(char* path, const char* tail) {
     return true;
 }
 
+std::string WithSeparator(std::string folder) {
+    if (!EndsWithSeparator(folder.c_str())) folder += '\\';
+    return folder;
+}
+
+std::size_t FolderPartLength(const char* path) {
+    const char* last = path ? LastSeparator(path) : nullptr;
+    return last ? static_cast<std::size_t>(last - path) + 1 : 0;
+}
+
+std::size_t CountSeparators(const char* path) {
+    std::size_t count = 0;
+    for (const char* p = path; p && *p != '\0'; p = NextChar(p)) {
+        if (IsPathSeparator(*p)) ++count;
+    }
+    return count;
+}
+
+const char* FilePart(const char* path) { return path ? path + FolderPartLength(path) : path; }
+
+namespace {
+
+// The byte a name is compared by: a single-byte letter in upper case, any other byte as it is.
+unsigned char Folded(unsigned char c, bool secondByte) {
+    return !secondByte && c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+int CompareNamesIgnoringCase(const char* a, const char* b) {
+    bool second = false;
+    for (;; ++a, ++b) {
+        const unsigned char ca = Folded(static_cast<unsigned char>(*a), second);
+        const unsigned char cb = Folded(static_cast<unsigned char>(*b), second);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+        // Equal bytes so far: both names are at the same place of the same character.
+        second = !second && IsShiftJisLeadByte(ca);
+    }
+}
+
+bool StartsWithIgnoringCase(const char* name, const char* prefix) {
+    bool second = false;
+    for (; *prefix != '\0'; ++name, ++prefix) {
+        const unsigned char c = Folded(static_cast<unsigned char>(*name), second);
+        if (c != Folded(static_cast<unsigned char>(*prefix), second)) return false;
+        second = !second && IsShiftJisLeadByte(c);
+    }
+    return true;
+}
+
+void UpperCaseName(char* name) {
+    for (char* p = name; *p != '\0'; p = const_cast<char*>(NextChar(p))) {
+        *p = static_cast<char>(Folded(static_cast<unsigned char>(*p), false));
+    }
+}
+
+bool CopyNameToField(char* field, std::size_t size, const char* name) {
+    if (!FitsField(name, size)) return false;
+    const std::size_t length = name ? std::strlen(name) : 0;
+    if (length > 0) std::memcpy(field, name, length);
+    std::memset(field + length, 0, size - length);
+    return true;
+}
+
+void CopyCutToField(char* field, std::size_t size, const char* text) {
+    if (size == 0) return;
+    const std::size_t length = text ? strnlen(text, size) : 0;
+    const std::size_t kept = text ? ShiftJisWholePrefix(text, length, size - 1) : 0;
+    if (kept > 0) std::memcpy(field, text, kept);
+    std::memset(field + kept, 0, size - kept);
+}
+
 std::string LowerCopy(const char* path) {
     std::string lower(path);
     if (!lower.empty()) CharLowerA(&lower[0]);

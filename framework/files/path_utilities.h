@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 constexpr std::uint32_t kPathCapacity = MAX_PATH;
@@ -45,6 +47,35 @@ bool EndsWithSeparator(const char* path);
 // Appends `tail` to the path held in a kPathCapacity buffer; false, leaving the path as it
 // was, when the result would not fit.
 bool AppendToPath(char* path, const char* tail);
+
+// A copy of `folder` that ends with a separator: '\' is added unless its last character is one
+// (an empty folder becomes "\").
+std::string WithSeparator(std::string folder);
+// How many leading bytes of `path` make its folder part, through its last separator; 0 without.
+std::size_t FolderPartLength(const char* path);
+// How many separators `path` holds: the depth of a folder path ending in one.
+std::size_t CountSeparators(const char* path);
+// The file part of `path`: what follows its last separator, or the whole path without one.
+const char* FilePart(const char* path);
+
+// Names compared with single-byte letters taken in upper case; the second byte of a pair is
+// compared as it is, so two different two-byte names never compare equal. <0, 0 or >0 as strcmp.
+int CompareNamesIgnoringCase(const char* a, const char* b);
+inline bool SameNameIgnoringCase(const char* a, const char* b) { return CompareNamesIgnoringCase(a, b) == 0; }
+// True when `name` begins with `prefix`, compared as CompareNamesIgnoringCase does.
+bool StartsWithIgnoringCase(const char* name, const char* prefix);
+// In place: single-byte letters upper-cased; a pair is left as it is.
+void UpperCaseName(char* name);
+
+// True when `name` (null is none) fits a field of `size` bytes with its terminator.
+inline bool FitsField(const char* name, std::size_t size) { return !name || strnlen(name, size) < size; }
+// Copies `name` with its terminator into a field of `size` bytes, the rest of the field zeroed.
+// A name that does not fit whole is refused: false, and the field is left as it was (a cut name
+// would name another file).
+bool CopyNameToField(char* field, std::size_t size, const char* name);
+// Copies as much of `text` as fits a field of `size` bytes with its terminator, cut after a
+// whole character (never between the two bytes of a pair); the rest of the field zeroed.
+void CopyCutToField(char* field, std::size_t size, const char* text);
 
 // A lower-cased copy of a path (CharLowerA, so the second byte of a pair is left alone), the
 // form under which names are compared.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/files/path_utilities.h"
 #include "framework/files/virtual_file_system.h"
 #include "framework/interfaces/movie_plugin.h"
 
@@ -28,7 +29,7 @@ std::int32_t MediaKindForName(const char* name) {
     char extension[kPathCapacity];
     GetExtensionPart(name, extension);
     for (const auto& entry : kKinds)
-        if (lstrcmpiA(extension, entry.extension) == 0) return entry.kind;
+        if (SameNameIgnoringCase(extension, entry.extension)) return entry.kind;
     return -1;
 }
 

@@ -8,6 +8,7 @@ constexpr unsigned char kNecLead = 0x87;
 constexpr unsigned char kIbmLead = 0xFA;
 constexpr unsigned char kFullWidthLead = 0x82;
 
+// name bytes: the archive index's own fold, reached only at a character's start (pairs fold whole).
 unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 bool InRange(unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; }

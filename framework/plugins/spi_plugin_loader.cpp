@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "framework/files/path_utilities.h"
 #include "framework/files/shift_jis.h"
 #include "framework/files/virtual_file_system.h"
 #include "framework/images/image_loader_host.h"
@@ -54,17 +55,19 @@ std::int32_t LoadWithModule(HMODULE module, bool archiveAllowed, bool imageAllow
 
 std::string SpiFilterToExtensions(const std::string& filter) {
     std::string list;
-    for (std::size_t i = 0; i < filter.size(); ++i) {
-        const char c = filter[i];
+    std::string upper = filter;
+    if (!upper.empty()) UpperCaseName(&upper[0]);
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        const char c = upper[i];
         if (IsShiftJisLeadByte(static_cast<unsigned char>(c)) && i + 1 < filter.size()) {
             list += c;
-            list += filter[++i];
+            list += upper[++i];
         } else if (c == '*' || c == '.') {
             continue;
         } else if (c == ';') {
             list += '\0';
         } else {
-            list += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            list += c;
         }
     }
     list += '\0';

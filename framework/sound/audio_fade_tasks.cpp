@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/files/path_utilities.h"
 #include "framework/runtime/time_span.h"
 #include "framework/sound/sound_manager.h"
 
@@ -160,8 +161,8 @@ std::int32_t BgmChangeTask::Start(TaskScheduler* scheduler, SoundManager* manage
     m_manager = manager;
     ScopedLock hold(manager->Lock());
     BgmPlayer& old = manager->CurrentPlayer();
-    if (old.HasTrack() && _stricmp(old.track.c_str(), track) == 0 &&
-        (!intro || _stricmp(old.intro.c_str(), intro) == 0) && Plays(&old)) {
+    if (old.HasTrack() && SameNameIgnoringCase(old.track.c_str(), track) &&
+        (!intro || SameNameIgnoringCase(old.intro.c_str(), intro)) && Plays(&old)) {
         return -1;
     }
     m_oldTarget = old.trackVolume;

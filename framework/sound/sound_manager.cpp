@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/files/path_utilities.h"
 #include "framework/sound/audio_fade_tasks.h"
 #include "framework/util/byte_cursor.h"
 
@@ -14,9 +15,7 @@ std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
     return std::min(std::max(value, low), high);
 }
 
-bool SameName(const std::string& kept, const char* name) {
-    return _stricmp(kept.c_str(), name) == 0;
-}
+bool SameName(const std::string& kept, const char* name) { return SameNameIgnoringCase(kept.c_str(), name); }
 
 bool HasName(const char* name) { return name && *name; }
 

@@ -14,6 +14,7 @@ std::string FormatThousands(std::uint32_t mb, const char* tail) {
     return FormatString("        %3d%s", units, tail);
 }
 
+// name bytes: a drive letter, the first byte of a root or of the Windows folder.
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace

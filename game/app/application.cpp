@@ -529,7 +529,7 @@ void Application::RunFolderBrowser(FolderRequest* request) {
         answer = BrowseFolder(request->title, request->startFolder ? request->startFolder : GetBaseDirectory());
     }
     if (answer.empty()) return;
-    if (answer.back() != '\\') answer += '\\';
+    answer = WithSeparator(std::move(answer));
     // A folder whose path (with its backslash and terminator) would not fit the caller's buffer
     // counts as none chosen rather than a cut path naming another folder.
     if (answer.size() + 1 > request->capacity) return;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "framework/files/path_utilities.h"
 #include "framework/interfaces/movie_plugin.h"
 #include "framework/movie/movie_open.h"
 #include "framework/sound/streaming_sound_buffer.h"
@@ -84,7 +85,7 @@ std::int32_t Application::BeforeWindow() {
 std::string Application::JoinProgramFolder(const char* name) {
     std::string folder = m_sources.startup.programFolder.empty() ? std::string(ProgramFolder())
                                                                  : m_sources.startup.programFolder;
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    if (!folder.empty()) folder = WithSeparator(std::move(folder));
     // What does not fit a path counts as absent.
     if (folder.size() + std::strlen(name) >= MAX_PATH) return std::string();
     return folder + name;

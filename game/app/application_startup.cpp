@@ -57,11 +57,6 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return text;
 }
 
-std::string WithBackslash(std::string folder) {
-    if (folder.empty() || folder.back() != '\\') folder += '\\';
-    return folder;
-}
-
 bool FolderExists(const std::string& folder) {
     const DWORD attributes = GetFileAttributesA(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -209,7 +204,7 @@ std::int32_t Application::ChooseFolder() {
         if (BrowseForFolder(nullptr, caption.c_str(), documents.c_str(), path)) answer = path;
     }
     if (answer.empty()) return 4;
-    const std::string folder = WithBackslash(answer) + x;
+    const std::string folder = WithSeparator(answer) + x;
     // A folder that would not fit a path counts as no answer.
     if (folder.size() + 1 >= MAX_PATH) return 4;
     if (FolderExists(folder)) {
@@ -259,9 +254,9 @@ std::int32_t Application::SettleSaveFolder(bool& chosenNow) {
         break;
     default: settingsFolder = Special(CSIDL_APPDATA); break;
     }
-    settingsFolder = WithBackslash(settingsFolder) + x;
-    m_userCfgPath = WithBackslash(settingsFolder) + F::kUserCfgName;
-    if (mode != 2) m_saveFolder = WithBackslash(settingsFolder);
+    settingsFolder = WithSeparator(settingsFolder) + x;
+    m_userCfgPath = WithSeparator(settingsFolder) + F::kUserCfgName;
+    if (mode != 2) m_saveFolder = WithSeparator(settingsFolder);
 
     if (!PlainFileExists(m_userCfgPath)) {
         if (FolderExists(settingsFolder)) {
@@ -282,7 +277,7 @@ std::int32_t Application::SettleSaveFolder(bool& chosenNow) {
     m_chosenFolder = m_userCfg.folder;
     std::int32_t chosen = 0;
     if (!m_chosenFolder.empty() && FolderExists(m_chosenFolder)) {
-        m_saveFolder = WithBackslash(m_chosenFolder);
+        m_saveFolder = WithSeparator(m_chosenFolder);
         return 0;
     }
     if (!m_chosenFolder.empty() &&
@@ -296,7 +291,7 @@ std::int32_t Application::SettleSaveFolder(bool& chosenNow) {
         return 4;
     }
     m_userCfg.folder = m_chosenFolder;
-    m_saveFolder = WithBackslash(m_chosenFolder);
+    m_saveFolder = WithSeparator(m_chosenFolder);
     chosenNow = true;
     return 0;
 }

@@ -104,12 +104,7 @@ std::uint32_t CmdGetSystemFolderBody(std::uint32_t* w) {
     char folder[MAX_PATH + 1] = {};
     if (!port.folder(which, folder)) return 0;
     folder[MAX_PATH] = '\0';
-    std::size_t length = std::strlen(folder);
-    if (length == 0 || folder[length - 1] != '\\') {
-        if (length + 2 > MAX_PATH) return 0;
-        folder[length++] = '\\';
-        folder[length] = '\0';
-    }
+    if (!EndsWithSeparator(folder) && !AppendToPath(folder, "\\")) return 0;
     if (!file_script_words::FitsWhole(w[0], folder)) return 0;
     file_script_words::WriteWholeText(w[0], folder);
     return 1;

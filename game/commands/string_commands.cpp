@@ -84,6 +84,7 @@ std::uint32_t CompareStrings(std::uint32_t* a) {
 }
 
 std::uint32_t CompareStringsNoCase(std::uint32_t* a) {
+    // name bytes: a script's texts in the system's order, which reads each character whole.
     return Result(lstrcmpiA(TextOrFault(a[0]).c_str(), TextOrFault(a[1]).c_str()));
 }
 

@@ -20,13 +20,7 @@ std::string ModuleNameOf(const char* path) {
     char name[kPathCapacity];
     SplitPathPart(path, name, 0);
     StripExtension(name, nullptr);
-    for (char* p = name; *p != '\0'; ++p) {
-        if (IsShiftJisLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
-            ++p;
-        } else if (*p >= 'a' && *p <= 'z') {
-            *p = static_cast<char>(*p - 'a' + 'A');
-        }
-    }
+    UpperCaseName(name);
     return name;
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/files/path_utilities.h"
 #include "framework/util/little_endian.h"
 #include "game/script/script_engine.h"
 #include "game/script/script_files.h"
@@ -14,19 +15,6 @@ namespace {
 // Serialisation selector of the snapshot: the class-1 variables.
 constexpr std::uint8_t kSnapshotSelector = 0;
 
-// The file part of a path: what follows its last separator.
-std::string FilePart(const std::string& path) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const std::uint8_t byte = static_cast<std::uint8_t>(path[i]);
-        if (IsSaveTextLeadByte(byte) && i + 1 < path.size()) {
-            ++i;
-        } else if (byte == '\\' || byte == '/') {
-            start = i + 1;
-        }
-    }
-    return path.substr(start);
-}
 
 }  // namespace
 
@@ -49,7 +37,7 @@ int ScriptEngine::MakeThumbnail(const SavePicture& screen, const std::string& fr
                                 SaveThumbnailPixels& thumbnail) {
     SavePicture image;
     // A SYS_ image is taken as it is, so it must hold the thumbnail's rows and columns of 32 bits.
-    if (!frameImage.empty() && m_saveServices->LoadSysImage("SYS_" + FilePart(frameImage), image) && image.bits &&
+    if (!frameImage.empty() && m_saveServices->LoadSysImage(std::string("SYS_") + FilePart(frameImage.c_str()), image) && image.bits &&
         image.bitsPerPixel == 32 && image.width >= L::kThumbnailWidth && image.height >= L::kThumbnailHeight) {
         thumbnail.resize(L::kThumbnailWidth * L::kThumbnailHeight);
         for (std::int32_t y = 0; y < L::kThumbnailHeight; ++y) {

@@ -84,9 +84,7 @@ bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
     // The temporary file lies in the target's folder, so that the replace is a rename within one
     // volume. GetTempFileNameA makes a unique "~wrXXXX.tmp": a name no reader or "*.SAV" listing
     // looks for.
-    std::string folder(target);
-    const std::size_t slash = folder.find_last_of("\\/");
-    folder.resize(slash == std::string::npos ? 0 : slash + 1);
+    const std::string folder(target, FolderPartLength(target));
     char temporary[MAX_PATH + 1];
     if (!MakeTemporaryFile(folder.c_str(), temporary)) {
         return false;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "framework/files/path_utilities.h"
 #include "framework/util/little_endian.h"
 
 namespace {
@@ -106,7 +107,7 @@ void VoiceTable::Clear() {
 
 std::int32_t VoiceTable::FindVoice(const char* name) const {
     for (const VoiceName& entry : names) {
-        if (lstrcmpiA(entry.name.c_str(), name) == 0) {
+        if (SameNameIgnoringCase(entry.name.c_str(), name)) {
             return static_cast<std::int32_t>(entry.voice);
         }
     }

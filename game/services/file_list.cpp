@@ -95,7 +95,7 @@ bool FileList::Scan(const std::string& base, const std::string& sub, const char*
             for (const FolderId& outer : m_inside) {
                 if (outer == id) return true;
             }
-            if (std::count(name.begin(), name.end(), '\\') > static_cast<std::ptrdiff_t>(kMaxDepth)) return false;
+            if (CountSeparators(name.c_str()) > kMaxDepth) return false;
             m_inside.push_back(id);
             const bool inner = Scan(base, name, pattern, foldersMode, recurse);
             m_inside.pop_back();

@@ -1,9 +1,9 @@
 // The background records of both pages and the operations of ops 35-37, and the reset of the
 // layer tables.
-#include <cctype>
 #include <cstring>
 #include <new>
 
+#include "framework/files/path_utilities.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -11,22 +11,6 @@
 #include "scenario/tgs/tgs_screen_services.h"
 
 namespace {
-
-bool SameNameIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
-    }
-    return *a == *b;
-}
-
-void CopyName(char (&to)[BackgroundLayer::kNameSize], const char* from) {
-    std::size_t n = 0;
-    if (from) {
-        while (from[n] && n < BackgroundLayer::kNameSize - 1) ++n;
-        std::memcpy(to, from, n);
-    }
-    std::memset(to + n, 0, BackgroundLayer::kNameSize - n);
-}
 
 // The fields a new picture or a cleared background starts from.
 void ResetLook(BackgroundLayer& layer) {
@@ -102,14 +86,17 @@ void TgsFrame::FreeBackgroundImage(std::int32_t page) {
 }
 
 std::int32_t TgsFrame::SetBackgroundImage(const char* name, std::int32_t page) {
-    PreparePage(page, false);
     BackgroundLayer& layer = Background(page);
+    // A name longer than the field is refused before anything changes: cut, it would name another
+    // picture.
+    if (!FitsField(name, BackgroundLayer::kNameSize)) return 1;
+    PreparePage(page, false);
     if (name && SameNameIgnoringCase(name, layer.name) && layer.filter == 0 && layer.flipH == 0 && layer.flipV == 0 &&
         layer.letterbox == 0 && layer.blur == 0 && layer.x == 0 && layer.y == 0 && layer.rect[0] == -1 &&
         layer.zoom == 0.0f) {
         return 0;
     }
-    CopyName(layer.name, name);
+    CopyNameToField(layer.name, BackgroundLayer::kNameSize, name);
     ResetLook(layer);
     layer.colour = 0;
     if (layer.name[0] != 0) layer.tintClass = TintClassOf(layer.name);

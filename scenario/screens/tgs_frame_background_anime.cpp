@@ -2,6 +2,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/files/path_utilities.h"
 #include "framework/interfaces/effect_plugin.h"
 #include "graphics/data/qad_animation.h"
 #include "scenario/tgs/tgs_frame.h"
@@ -41,14 +42,7 @@ bool StillEnding(void* effect) {
 
 std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, std::int32_t frame, std::int32_t page) {
     BackgroundLayer& layer = Background(page);
-    std::size_t n = 0;
-    if (name) {
-        while (name[n] && n < BackgroundLayer::kNameSize - 1) {
-            layer.animeName[n] = name[n];
-            ++n;
-        }
-    }
-    while (n < BackgroundLayer::kNameSize) layer.animeName[n++] = 0;
+    CopyCutToField(layer.animeName, BackgroundLayer::kNameSize, name);
     if (range < 0) range = 0;
     layer.animePlaying = 0;
     PreparePage(page, false);

@@ -8,6 +8,7 @@
 #include "effects/interfaces/bg_blur_geometry.h"
 #include "effects/interfaces/bg_layer_screens.h"
 #include "effects/interfaces/effect_real_word.h"
+#include "framework/files/path_utilities.h"
 #include "framework/interfaces/effect_plugin.h"
 #include "framework/plugins/effect_registry.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -144,7 +145,7 @@ std::int32_t TgsFrame::StartBgPanime(std::int32_t page, const char* script, std:
         record.p[1] = duration;
         record.p[2] = cacheFlag;
         record.p[3] = snapshotFlag;
-        std::strncpy(record.name, script, TgsScreenEffectSlot::kNameSize - 1);
+        CopyCutToField(record.name, TgsScreenEffectSlot::kNameSize, script);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "framework/interfaces/effect_plugin.h"
+#include "framework/files/path_utilities.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "scenario/screens/tgs_layer_services.h"
@@ -37,8 +38,7 @@ std::int32_t SlotOfDuration(std::int32_t duration) {
 }
 
 void CopySlotName(TgsScreenEffectSlot& slot, const char* name) {
-    std::memset(slot.name, 0, sizeof slot.name);
-    if (name) std::strncpy(slot.name, name, kSlotNameLimit - 1);
+    CopyCutToField(slot.name, kSlotNameLimit, name);
 }
 
 void Fill(TgsScreenEffectSlot& slot, std::int32_t kind, std::int32_t p1 = 0, std::int32_t p2 = 0,

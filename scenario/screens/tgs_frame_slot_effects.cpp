@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "effects/interfaces/sprite_z_range.h"
+#include "framework/files/path_utilities.h"
+#include "framework/files/shift_jis.h"
 #include "framework/interfaces/effect_plugin.h"
 #include "framework/plugins/effect_registry.h"
 #include "graphics/image/image.h"
@@ -29,19 +31,6 @@ constexpr std::int32_t kLongestAnimationName = static_cast<std::int32_t>(SpriteS
 constexpr std::int32_t kLastCharacter = 6;
 
 typedef std::int32_t(XM_CDECL* WordsAssist)(const std::int32_t* words);
-
-bool IsLeadByte(char b) {
-    const unsigned char c = static_cast<unsigned char>(b);
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNameIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (Upper(*a) != Upper(*b)) return false;
-    return *a == *b;
-}
 
 void DeleteSpriteAndImage(Sprite* sprite, Image* image) {
     delete sprite;
@@ -68,26 +57,21 @@ char SizeClassLetter(const char* name) {
     if (!name) return 0;
     // The file name's characters up to its last dot (a dot in a folder name is no extension); the
     // last of them counts when it is a single-byte one.
-    const char* file = name;
-    for (const char* p = name; *p; ++p) {
-        if (IsLeadByte(*p) && p[1]) {
-            ++p;
-        } else if (*p == '\\' || *p == '/') {
-            file = p + 1;
-        }
-    }
+    const char* file = FilePart(name);
     const char* dot = std::strrchr(file, '.');
     const char* end = dot ? dot : file + std::strlen(file);
     char last = 0;
     for (const char* p = file; p < end; ++p) {
-        if (IsLeadByte(*p) && p + 1 < end) {
+        if (IsShiftJisLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end) {
             last = 0;
             ++p;
         } else {
             last = *p;
         }
     }
-    return Upper(last);
+    char letter[2] = {last, '\0'};
+    UpperCaseName(letter);
+    return letter[0];
 }
 
 std::int32_t SizeClassOf(const char* name) {
@@ -180,6 +164,8 @@ std::int32_t TgsFrame::CrossFadeSlot(std::int32_t index, const char* name, std::
     FinishTransition();
     SpriteSlot* slot = GetSlot(index, page, group);
     if (!slot) return 1;
+    // The slot's own refusal of a name too long for it, before the old picture is taken out.
+    if (!FitsField(name, SpriteSlot::kNameSize)) return 4;
     if (slot->sprite) {
         // Still shared, the old picture would go with the other page's sprite showing it.
         if (!UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group))) return 4;
@@ -280,6 +266,7 @@ std::int32_t TgsFrame::ChangeSlotImage(std::int32_t index, const char* name, con
     SpriteSlot* slot = GetSlot(index, page, group);
     if (!slot || !name || mode < 0 || mode > 2) return 1;
     if (!slot->sprite) return 2;
+    if (!FitsField(name, SpriteSlot::kNameSize)) return 4;
     if (!UnshareSlotImage(page, slot, GetSlot(index, PageIndex(page) ^ 1, group))) return 4;
     if (SameNameIgnoringCase(name, slot->name) && slot->filter == 0) return 3;
     char oldName[SpriteSlot::kNameSize];

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/files/path_utilities.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -24,50 +25,6 @@ constexpr std::int32_t kCharacterLimit = 7;
 constexpr std::size_t kCharacterKeyBytes = 3;
 constexpr std::uint32_t kZStep = 100;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-bool SameNameIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char ca = *a;
-        char cb = *b;
-        if (ca >= 'a' && ca <= 'z') ca = static_cast<char>(ca - 'a' + 'A');
-        if (cb >= 'a' && cb <= 'z') cb = static_cast<char>(cb - 'a' + 'A');
-        if (ca != cb) return false;
-    }
-    return *a == *b;
-}
-
-// At most 31 bytes, cut before a character that would not fit whole; single-byte letters
-// upper-cased, the second byte of a two-byte character left alone.
-void CopyUpperName(char (&to)[SpriteSlot::kNameSize], const char* from) {
-    std::memset(to, 0, sizeof to);
-    std::size_t n = 0;
-    while (from[n]) {
-        const unsigned char c = static_cast<unsigned char>(from[n]);
-        if (IsLeadByte(c) && from[n + 1]) {
-            if (n + 2 > SpriteSlot::kNameSize - 1) break;
-            to[n] = from[n];
-            to[n + 1] = from[n + 1];
-            n += 2;
-            continue;
-        }
-        if (n + 1 > SpriteSlot::kNameSize - 1) break;
-        to[n] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        ++n;
-    }
-}
-
-const char* FileNamePart(const char* name) {
-    const char* file = name;
-    for (const char* p = name; *p; ++p) {
-        if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
-            ++p;
-        } else if (*p == '\\' || *p == '/') {
-            file = p + 1;
-        }
-    }
-    return file;
-}
 
 void ResetSlot(SpriteSlot& slot) {
     std::memset(slot.name, 0, sizeof slot.name);
@@ -179,17 +136,21 @@ std::int32_t TgsFrame::SetSlotImage(std::int32_t index, const char* name, std::i
         ResetSlot(*slot);
         return 0;
     }
+    // A name longer than the slot's field is refused before anything changes: cut, it would name
+    // another picture.
+    if (!FitsField(name, SpriteSlot::kNameSize)) return 2;
     if (SameNameIgnoringCase(name, slot->name) && slot->filter == 0) return 0;
     m_stage->FinishPageChange();
     StopLayerEffect(&slot->effect);
     const std::int32_t x = slot->x;
     const std::int32_t y = slot->y;
     ResetSlot(*slot);
-    CopyUpperName(slot->name, name);
+    CopyNameToField(slot->name, SpriteSlot::kNameSize, name);
+    UpperCaseName(slot->name);
     slot->character = kNotACharacter;
     TgsLayerServices* services = LayerServices();
     const std::int32_t listed = services ? services->CharacterCount() : -1;
-    const char* file = FileNamePart(slot->name);
+    const char* file = FilePart(slot->name);
     // A key shorter than three bytes identifies nobody (and nothing past its end is read).
     if (listed > 0 && std::strlen(file) >= kCharacterKeyBytes) {
         const std::int32_t count = listed < kCharacterLimit ? listed : kCharacterLimit;

@@ -72,6 +72,7 @@ const char* FindClosingAngle(const char* p, const char* end) {
 }
 
 const char* SkipTrailingBackslash(const char* p, const char* end) {
+    // name bytes: the markup's line break after a closing '>', a character's start.
     return (p < end && *p == '\\') ? p + 1 : p;
 }
 
@@ -339,6 +340,7 @@ std::uint32_t MessageText::CopyName(char* buffer, std::uint32_t size, std::int32
         from = nullptr;
         if (n == part) from = begin;
         while (p < end) {
+            // name bytes: the speaker's part mark, met only at a character's start.
             if (*p == '\\') {
                 if (from) break;
                 if (++n == part) from = p + 1;
@@ -478,6 +480,7 @@ void MessageText::ScanMarkup(const char* at, const char* end, MarkupItem* out) {
         out->kind = MarkupItem::kPage;
         out->next = at + 1;
         return;
+    // name bytes: the markup's line break; a pair was taken whole above.
     case '\\':
         out->kind = MarkupItem::kLineBreak;
         out->next = at + 1;

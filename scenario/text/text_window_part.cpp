@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/files/path_utilities.h"
 #include "framework/util/kind_taken.h"
 #include "graphics/sprites/fill_rect_sprite.h"
 #include "graphics/sprites/sprite_list.h"
@@ -286,8 +287,7 @@ bool TextWindowPart::TurnFont(Font* font, bool vertical) {
             std::strcpy(name, face);
         } else {
             name[0] = '@';
-            std::strncpy(name + 1, face, LF_FACESIZE - 1);
-            name[LF_FACESIZE] = 0;
+            CopyCutToField(name + 1, LF_FACESIZE, face);
         }
     } else {
         std::strcpy(name, face[0] == '@' ? face + 1 : face);

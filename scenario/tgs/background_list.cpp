@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "framework/files/path_utilities.h"
 #include "framework/util/arg_tokenizer.h"
 #include "framework/util/byte_cursor.h"
 
@@ -89,14 +90,8 @@ std::int32_t ParseBackgroundList(const std::uint8_t* data, std::size_t size, std
 
 std::int32_t BackgroundTintClass(const std::vector<std::int32_t>& list, const char* name) {
     if (!name || list.empty()) return 0;
-    const char* file = name;
-    for (const char* p = name; *p; ++p) {
-        if (*p == '\\' || *p == '/') file = p + 1;
-    }
-    if (std::tolower(static_cast<unsigned char>(file[0])) != 'b' ||
-        std::tolower(static_cast<unsigned char>(file[1])) != 'g') {
-        return 0;
-    }
+    const char* file = FilePart(name);
+    if (!StartsWithIgnoringCase(file, "bg")) return 0;
     const char* p = file + 2;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
@@ -111,6 +106,7 @@ std::int32_t BackgroundTintClass(const std::vector<std::int32_t>& list, const ch
     // A number no 32-bit entry can hold names no background of the list, not even under '*'.
     if (tooLong) return 0;
     if (negative) number = -number;
+    // name bytes: the byte after the digits starts a character, and only ASCII letters pass.
     const int letter = std::toupper(static_cast<unsigned char>(*p));
     if (letter < 'A' || letter > 'C') return 0;
     const std::int32_t k = letter - 'A' + 1;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/archive/lzss_codec.h"
+#include "framework/files/path_utilities.h"
 #include "framework/util/byte_cursor.h"
 
 namespace {
@@ -132,30 +133,10 @@ int ParseTextLog(const std::uint8_t* data, std::uint32_t size, std::vector<TgsTe
 
 std::string UpperCaseSjis(const std::string& text) {
     std::string out = text;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::uint8_t byte = static_cast<std::uint8_t>(out[i]);
-        if (IsSjisLead(byte) && i + 1 < out.size()) {
-            ++i;
-        } else if (byte >= 'a' && byte <= 'z') {
-            out[i] = static_cast<char>(byte - 'a' + 'A');
-        }
-    }
+    if (!out.empty()) UpperCaseName(&out[0]);
     return out;
 }
 
 bool EqualNoCaseSjis(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const std::uint8_t x = static_cast<std::uint8_t>(a[i]);
-        const std::uint8_t y = static_cast<std::uint8_t>(b[i]);
-        if (IsSjisLead(x) && i + 1 < a.size()) {
-            if (x != y || a[i + 1] != b[i + 1]) return false;
-            ++i;
-            continue;
-        }
-        const std::uint8_t ux = (x >= 'a' && x <= 'z') ? static_cast<std::uint8_t>(x - 32) : x;
-        const std::uint8_t uy = (y >= 'a' && y <= 'z') ? static_cast<std::uint8_t>(y - 32) : y;
-        if (ux != uy) return false;
-    }
-    return true;
+    return a.size() == b.size() && SameNameIgnoringCase(a.c_str(), b.c_str());
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "scenario/text/tgs_message_window.h"
+#include "framework/files/path_utilities.h"
 #include "scenario/tgs/tgs_frame.h"
 
 namespace {
@@ -57,11 +58,7 @@ std::size_t WholeCharacters(const char* text, std::size_t limit) {
 // A name field: the name up to its zero and zeros after it, so that the field always holds its
 // zero (a name that fills it is cut at a whole character).
 void PutName(std::uint8_t* at, std::size_t size, const char* name) {
-    std::memset(at, 0, size);
-    std::size_t n = 0;
-    while (n < size && name[n] != 0) ++n;
-    if (n == size) n = WholeCharacters(name, size - 1);
-    std::memcpy(at, name, n);
+    CopyCutToField(reinterpret_cast<char*>(at), size, name);
 }
 bool NameEnds(const std::uint8_t* at, std::size_t size) { return std::memchr(at, 0, size) != nullptr; }
 

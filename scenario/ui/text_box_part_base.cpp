@@ -100,6 +100,7 @@ bool CallerText::Read(char* into, std::int32_t capacity) const {
     into[0] = 0;
     if (m_buffer) {
         std::int32_t n = 0;
+        // name bytes: a text box's own text, read to the capacity its caller gives.
         while (n < capacity && m_buffer[n] != 0) ++n;
         std::memcpy(into, m_buffer, static_cast<std::size_t>(n));
         into[n] = 0;

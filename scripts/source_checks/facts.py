@@ -25,8 +25,10 @@ class Tree:
         self.kind_reads, self.refusals = {}, {}
         self.share_keeps, self.answers, self.kept_params, self.passed_params = {}, {}, set(), set()
         self.parameter_reads, self.template_args = {}, {}
+        self.name_bytes = set()
         for facts in results:
             self.errors += [e for e in facts.get('errors', []) if e not in self.errors]
+            self.name_bytes.update(tuple(p) for p in facts.get('name_bytes', []))
             for u in facts.get('unfollowed', []):
                 self.unfollowed.setdefault((u['file'], u['line']), u['what'])
             for usr, c in facts.get('classes', {}).items():

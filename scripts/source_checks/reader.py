@@ -5,6 +5,8 @@ import re
 
 import clang.cindex as ci
 
+from source_checks import cursors, name_bytes
+
 K = ci.CursorKind
 T = ci.TypeKind
 
@@ -1046,12 +1048,7 @@ class Reader:
                     env.setdefault(lhs.referenced.get_usr(), set()).update(self.carried(kids[1], env))
 
     def operator_between(self, n, lhs):
-        end = lhs.extent.end
-        for t in n.get_tokens():
-            loc = t.location
-            if (loc.line, loc.column) >= (end.line, end.column) and t.kind == ci.TokenKind.PUNCTUATION:
-                return t.spelling
-        return None
+        return cursors.operator_between(n, lhs)
 
     def call(self, n, env):
         name, qualified = self.callee_name(n)
@@ -1714,6 +1711,7 @@ def read(root, source, args):
         return {'errors': ['%s:0 clang could not read it (%s)' % (rel, e)]}, [source]
     reader = Reader(root, tu)
     facts = reader.read()
+    facts['name_bytes'] = name_bytes.places(root, tu)
     for inc in tu.get_includes():
         reader.rel_file(inc.include) and reader.inputs.add(os.path.realpath(inc.include.name))
     reader.inputs.add(os.path.realpath(source))

@@ -19,9 +19,11 @@ import subprocess
 import time
 from multiprocessing import Pool
 
-# Kept facts are read again only by the reader that made them.
-_READER_HASH = hashlib.sha1(open(os.path.join(os.path.dirname(os.path.realpath(__file__)), 'reader.py'),
-                                 'rb').read()).hexdigest()
+# Kept facts are read again only by the reader that made them: reader.py and every module of this
+# folder it may read with.
+_HERE = os.path.dirname(os.path.realpath(__file__))
+_READER_HASH = hashlib.sha1(b''.join(open(os.path.join(_HERE, name), 'rb').read()
+                                     for name in sorted(os.listdir(_HERE)) if name.endswith('.py'))).hexdigest()
 
 
 def _compiler_includes(compiler):

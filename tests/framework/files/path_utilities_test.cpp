@@ -165,4 +165,84 @@ TEST(PathUtilitiesTest, BaseDirectoryFollowsTheModuleOrTheGivenFolder) {
     ASSERT_EQ(0, SetBaseDirectory(saved.c_str()));
 }
 
+// The operations that look inside a name keep a pair whole: a second byte 0x5C is no separator,
+// a second byte 'A' or 'a' is no letter, and no cut ends between the bytes of a pair.
+TEST(PathUtilitiesTest, NameOperationsKeepShiftJisPairsWhole) {
+    EXPECT_EQ("C:\\才能\\", WithSeparator("C:\\才能"));
+    EXPECT_EQ("C:\\A\\", WithSeparator("C:\\A\\"));
+    EXPECT_EQ("C:\\A/", WithSeparator("C:\\A/"));
+    EXPECT_EQ("\\", WithSeparator(""));
+
+    const struct {
+        const char* path;
+        std::size_t folder;
+        std::size_t separators;
+    } parts[] = {
+        {"C:\\能力.DAT", 3, 1}, {"SYS/表.TXT", 4, 1}, {"能力.DAT", 0, 0}, {"C:\\表\\", 6, 2}, {"", 0, 0},
+    };
+    for (const auto& row : parts) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(row.folder, FolderPartLength(row.path));
+        EXPECT_STREQ(row.path + row.folder, FilePart(row.path));
+        EXPECT_EQ(row.separators, CountSeparators(row.path));
+    }
+
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } compared[] = {
+        {"bgm01.ogg", "BGM01.OGG", 0},
+        {"\x83\x41.ogg", "\x83\x61.OGG", -1},  // two katakana whose second bytes differ in case
+        {"\x83\x61", "\x83\x41", 1},
+        {"abc", "abd", -1},
+        {"ab", "abc", -1},
+        {"", "", 0},
+    };
+    for (const auto& row : compared) {
+        SCOPED_TRACE(std::string(row.a) + " / " + row.b);
+        const int order = CompareNamesIgnoringCase(row.a, row.b);
+        EXPECT_EQ(row.order, order < 0 ? -1 : order > 0 ? 1 : 0);
+        EXPECT_EQ(row.order == 0, SameNameIgnoringCase(row.a, row.b));
+    }
+    EXPECT_TRUE(StartsWithIgnoringCase("Bg12a", "bg"));
+    EXPECT_FALSE(StartsWithIgnoringCase("\x83\x42g", "\x83\x62"));
+    EXPECT_FALSE(StartsWithIgnoringCase("b", "bg"));
+
+    char upper[] = "a\x83\x61" "b.tsn";
+    UpperCaseName(upper);
+    EXPECT_STREQ("A\x83\x61" "B.TSN", upper);
+}
+
+TEST(PathUtilitiesTest, ANameThatDoesNotFitItsFieldIsRefusedAndACutEndsAtAWholeCharacter) {
+    char field[8];
+    std::memset(field, 'x', sizeof field);
+    EXPECT_TRUE(CopyNameToField(field, sizeof field, "ABCDEFG"));
+    EXPECT_EQ(std::string("ABCDEFG\0", 8), std::string(field, 8));
+    EXPECT_FALSE(CopyNameToField(field, sizeof field, "ABCDEFGH"));
+    EXPECT_STREQ("ABCDEFG", field) << "the field as it was";
+    EXPECT_TRUE(CopyNameToField(field, sizeof field, nullptr));
+    EXPECT_EQ(std::string(8, '\0'), std::string(field, 8));
+    EXPECT_TRUE(FitsField("ABCDEFG", 8));
+    EXPECT_FALSE(FitsField("ABCDEFGH", 8));
+
+    const struct {
+        const char* text;
+        const char* kept;
+    } cuts[] = {
+        {"ABCDEFGH", "ABCDEFG"},
+        {"ABCDEF能", "ABCDEF"},  // the pair would end past the field: it goes whole
+        {"ABCDE能", "ABCDE能"},
+        {"能力表", "能力表"},
+        {"能力表ソ", "能力表"},
+    };
+    for (const auto& row : cuts) {
+        SCOPED_TRACE(row.text);
+        std::memset(field, 'x', sizeof field);
+        CopyCutToField(field, sizeof field, row.text);
+        EXPECT_STREQ(row.kept, field);
+        EXPECT_EQ('\0', field[sizeof field - 1]);
+    }
+}
+
 }  // namespace

@@ -108,6 +108,27 @@ TEST_F(SoundManagerTest, PlayBgmAnswersForSameNamesAndSwitchedOffMusic) {
     EXPECT_FALSE(M().CurrentPlayer().HasTrack());
 }
 
+// "\x83\x41" and "\x83\x61" are two katakana whose second bytes are the codes of 'A' and 'a': two
+// tracks so named are two tracks, to the player and to a track change alike.
+TEST_F(SoundManagerTest, TwoByteTrackNamesThatDifferOnlyInASecondBytesCaseAreTwoTracks) {
+    const char* const first = "\x83\x41.tsn";
+    const char* const second = "\x83\x61.tsn";
+    testsupport::TsndSound music;
+    music.frames = 44100;
+    WriteTsnd(first, music);
+    music.tag = 7;
+    WriteTsnd(second, music);
+    ASSERT_EQ(0, M().PlayBgm(first, nullptr, true));
+    EXPECT_EQ(0, M().PlayBgm(second, nullptr, true));
+    EXPECT_EQ(second, M().CurrentPlayer().track);
+
+    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<1000>());
+    ASSERT_EQ(0, change->Start(&m_scheduler, &M(), first, nullptr, true, 50)) << "a change, not the same track";
+    RunAt(0);
+    RunAt(1000);
+    EXPECT_EQ(first, M().CurrentPlayer().track);
+}
+
 TEST_F(SoundManagerTest, PausedMusicIsNotReopenedAndResumesWhereItStopped) {
     ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, true));
     BgmPlayer& player = M().CurrentPlayer();

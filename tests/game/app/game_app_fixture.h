@@ -76,7 +76,8 @@ public:
     // Writes the description and USER.CFG (beside the program) as they stand.
     void WriteFiles() const {
         testsupport::WriteFile(Game() + "SCRIPT\\QL_APP.SYS", testsupport::BuildAppSysFile(appSys));
-        testsupport::WriteFile(Game() + "SCRIPT\\QL_APP.INF", testsupport::BuildAppInfFile(1, 0, 0, {title, "Product"}));
+        testsupport::WriteFile(Game() + "SCRIPT\\QL_APP.INF",
+                               testsupport::BuildAppInfFile(1, 0, 0, {title, "Product", "", "", saveFolderName}));
         testsupport::WriteFile(Game() + "USER.CFG", testsupport::BuildUserCfgFile(user));
     }
     void WriteModule(const std::string& name, const std::string& source) const {
@@ -85,6 +86,8 @@ public:
 
     testsupport::TempFolder folder;
     std::string title;
+    // The description's save-folder name (string 4); empty: the title's.
+    std::string saveFolderName;
     std::vector<std::uint8_t> appSys;
     testsupport::UserCfgBlocks user;
     bool commonAppData = true;
