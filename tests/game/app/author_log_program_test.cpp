@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,10 +42,14 @@ private:
 constexpr const char* kSourceName = "Z:\\work\\mine\\scene.tgs.txt";
 
 // The scene's file with its line map beside it, as game_content writes them.
-std::function<void(GameFolder&)> MappedScene(const std::string& scene) {
-    return [scene](GameFolder& game) {
+std::function<void(GameFolder&)> MappedScene(
+    const std::string& scene,
+    std::function<std::vector<std::uint8_t>(std::vector<std::uint8_t>)> forge = [](std::vector<std::uint8_t> bytes) {
+        return bytes;
+    }) {
+    return [scene, forge](GameFolder& game) {
         std::vector<testsupport::SourceLine> lines;
-        testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", testsupport::CompileTgsScene(scene, &lines));
+        testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB", forge(testsupport::CompileTgsScene(scene, &lines)));
         const std::string map = testsupport::SourceLinesFile(kSourceName, lines);
         testsupport::WriteFile(game.Game() + "SCRIPT\\SCENE.TOB.LINES",
                                std::vector<std::uint8_t>(map.begin(), map.end()));
@@ -72,7 +79,20 @@ const std::string kFaultyScene =
     "[35 \"BG/FIELDX.ELG\", 0]\n"
     "text\n"
     "[122 \"SE/NOPE.WAV\", 0, 0, 0]\n"
-    "[999 1, 2]\n";
+    "[40 1, 2]\n";
+
+// The compiler refuses an op the frame does not know, so the scene's last op is forged in the
+// compiled file: op 40, the scene's last instruction, becomes op 999.
+std::vector<std::uint8_t> WithUnknownLastOp(std::vector<std::uint8_t> bytes) {
+    const std::uint8_t op40[] = {'[', ' ', 40, 0, 0, 0};
+    const auto at = std::find_end(bytes.begin(), bytes.end(), std::begin(op40), std::end(op40));
+    EXPECT_NE(bytes.end(), at);
+    if (at != bytes.end()) {
+        at[2] = 999 & 0xFF;
+        at[3] = 999 >> 8;
+    }
+    return bytes;
+}
 
 // A misspelled picture and sound and an unknown op: each named with its line, and the run ends
 // as it did.
@@ -80,7 +100,7 @@ TEST(AuthorLogProgram, NamesAMissingPictureAndSoundAndAnUnknownOpByTheirLines) {
     std::uint32_t seen = 0;
     {
         AuthorModeVariable on("1");
-        SceneProgram scene("AuthorLogFaults", "", MappedScene(kFaultyScene), MainWithChannels());
+        SceneProgram scene("AuthorLogFaults", "", MappedScene(kFaultyScene, WithUnknownLastOp), MainWithChannels());
         scene.App().AppCfg().bytes[kSoundEffectsOn] = 1;
         scene.Play();
         seen = scene.MainWord("first");
@@ -91,7 +111,7 @@ TEST(AuthorLogProgram, NamesAMissingPictureAndSoundAndAnUnknownOpByTheirLines) {
                   AuthorLog());
     }
     AuthorModeVariable off(nullptr);
-    SceneProgram scene("AuthorLogQuiet", "", MappedScene(kFaultyScene), MainWithChannels());
+    SceneProgram scene("AuthorLogQuiet", "", MappedScene(kFaultyScene, WithUnknownLastOp), MainWithChannels());
     scene.App().AppCfg().bytes[kSoundEffectsOn] = 1;
     scene.Play();
     EXPECT_EQ(seen, scene.MainWord("first"));
@@ -154,7 +174,9 @@ TEST(AuthorLogProgram, NamesAnUnknownCommandOfACalledModule) {
         "result: .word 0\n"
         "call: .word name\n"
         "name: .text \"SUB\"\n";
-    const std::string sub = "; the author's slip\ncmd cmd:5000, 0, 0\nret\n";
+    // The assembler refuses a command the table does not have: the module's command fixup is
+    // forged to name command 5000.
+    const std::string sub = "; the author's slip\ncmd cmd:0, 0, 0\nret\n";
     const struct {
         bool mapped;
         const char* log;
@@ -167,7 +189,8 @@ TEST(AuthorLogProgram, NamesAnUnknownCommandOfACalledModule) {
         SceneProgram scene(
             row.mapped ? "AuthorLogSubMapped" : "AuthorLogSub", "[16]\n",
             [&](GameFolder& game) {
-                const testsupport::SobModule module = testsupport::AssembleSob(sub);
+                testsupport::SobModule module = testsupport::AssembleSob(sub);
+                module.fixups[testsupport::kSobFixCommand].at(0).value = 5000;
                 testsupport::WriteFile(game.Game() + "SCRIPT\\SUB.SOB", module.Sob0());
                 if (!row.mapped) return;
                 const std::string map = testsupport::SourceLinesFile("sub.sob.txt", module.lines);
