@@ -552,6 +552,27 @@ std::int32_t MotionPath::SetRecords(std::unique_ptr<MotionRecord[]> records, std
     return 0;
 }
 
+std::optional<TimeSpan> MotionPath::LongestRun(TimeSpan defaultDuration) const {
+    TimeSpan move = defaultDuration;
+    TimeSpan run = TimeSpan::Zero();
+    for (std::int32_t i = 1; i < m_recordCount; ++i) {
+        const MotionRecord& r = m_records[i];
+        std::optional<TimeSpan> length = move;
+        if (r.kind == kMotionDuration) {
+            length = TimeSpan::FromWord(r.a);
+        } else if (r.kind == kMotionRandomDuration) {
+            length = TimeSpan::FromWord(SaturateToInt32(std::int64_t{r.a} + std::max(r.b - 1, 0)));
+        } else if (r.kind == kMotionKey) {
+            const std::optional<TimeSpan> sum = run.Plus(move.IsZero() ? TimeSpan::Of<1>() : move);
+            if (!sum) return std::nullopt;
+            run = *sum;
+        }
+        if (!length) return std::nullopt;
+        move = *length;
+    }
+    return run;
+}
+
 void MotionPath::BuildSpline() {
     m_splineX.reset();
     m_splineY.reset();

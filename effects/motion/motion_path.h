@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "framework/runtime/time_span.h"
 
@@ -74,6 +75,12 @@ public:
     // Takes over records made elsewhere. 1 null or fewer than 2 records (the array is freed).
     std::int32_t SetRecords(std::unique_ptr<MotionRecord[]> records, std::int32_t count,
                             std::int32_t keyCount, bool spline);
+    // The longest the moves can take together for a player that draws the random lengths, each
+    // move timed as a cursor times it (a drawn length at its longest draw, 0 as 1 ms, the moves
+    // before the first length at defaultDuration): empty past the longest span, where moves each
+    // within a day could hold the motion, and a wait on it, for longer together. m_totalTime
+    // counts the moves at their written lengths, for the players that draw none.
+    std::optional<TimeSpan> LongestRun(TimeSpan defaultDuration) const;
     void LinearPoint(const MotionRecord& from, const MotionRecord& to, double t, std::int32_t* x,
                      std::int32_t* y) const;
     // Falls back to the straight line when no spline covers from's key index.

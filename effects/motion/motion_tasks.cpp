@@ -142,11 +142,14 @@ std::int32_t MotionTask::Launch(TaskScheduler* scheduler) {
         ApplyFinal();
         return -2;
     }
-    // Every segment of the motion together: past the longest span the motion is refused, as a
-    // length of its own would be.
-    const std::optional<TimeSpan> total = m_segmentTime.Times(static_cast<std::uint32_t>(m_pointCount - 1));
-    if (!total) return 1;
-    m_totalTime = *total;
+    // The start delay and every segment of the motion together: past the longest span the motion
+    // is refused, as a length of its own would be.
+    const std::optional<TimeSpan> segments = m_segmentTime.Times(static_cast<std::uint32_t>(m_pointCount - 1));
+    if (!segments) return 1;
+    const std::optional<SpanInParts<2>> run = SpanInParts<2>::Of({m_startDelay, *segments});
+    if (!run) return 1;
+    m_run = *run;
+    m_delayLeft = m_startDelay.IsZero() ? 0 : 1;
     m_first = 1;
     Prepare();
     if (scheduler->Add(this) != TaskScheduler::kAdded) return 2;
@@ -175,14 +178,15 @@ std::int32_t XM_METHOD MotionTask::Step(std::uint32_t word) {
         m_startTime = now;
         m_first = 0;
     }
-    if (!m_startDelay.IsZero()) {
-        if (!now.Since(m_startTime).Reached(m_startDelay)) return 0;
+    if (m_delayLeft) {
+        if (!now.Since(m_startTime).Reached(m_run.Part(0))) return 0;
         m_startTime = now;
-        m_startDelay = TimeSpan::Zero();
+        m_delayLeft = 0;
         if (m_showDuring) ShowTarget(true);
     }
     Elapsed elapsed = now.Since(m_startTime);
-    if (elapsed.Reached(m_totalTime)) {
+    const TimeSpan totalTime = m_run.Part(1);
+    if (elapsed.Reached(totalTime)) {
         if (!m_loop) {
             ApplyFinal();
             return 1;
@@ -191,9 +195,9 @@ std::int32_t XM_METHOD MotionTask::Step(std::uint32_t word) {
         elapsed = Elapsed::None();
     }
     // The eased time along the motion, in whole ms of its (checked) segments.
-    const double total = m_totalTime.Ms();
+    const double total = totalTime.Ms();
     const auto t = static_cast<std::uint32_t>(
-        std::trunc(total * EaseFraction(elapsed.Part(m_totalTime), m_exponent)));
+        std::trunc(total * EaseFraction(elapsed.Part(totalTime), m_exponent)));
     const std::uint32_t segment = m_segmentTime.Ms();
     std::int32_t s = static_cast<std::int32_t>(t / segment);
     double f = static_cast<double>(t % segment) / segment;

@@ -64,8 +64,8 @@ protected:
     std::int32_t SetWordPoints(std::int32_t count, const std::int32_t* words, std::int32_t minimum);
     // Sizes the arrays for given points plus point 0; false (nothing kept) when they cannot be.
     bool Allocate(std::int32_t given);
-    // The tail of every start. 0 queued; -2 segmentTime 0 (final state set); 1 the segments
-    // together pass the longest span; 2 the scheduler refused it.
+    // The tail of every start. 0 queued; -2 segmentTime 0 (final state set); 1 the start delay
+    // and the segments together pass the longest span; 2 the scheduler refused it.
     std::int32_t Launch(TaskScheduler* scheduler);
     void ApplyFinal();
     // Opacity between s and s + 1.
@@ -87,7 +87,9 @@ protected:
     std::uint8_t m_loop;
     std::uint8_t m_first = 0;
     TimePoint m_startTime = TimePoint::FromClock(0);
-    TimeSpan m_totalTime = TimeSpan::Zero();
+    // The start delay and the segments together, made at the start.
+    SpanInParts<2> m_run = SpanInParts<2>::Zero();
+    std::uint8_t m_delayLeft = 0;
     TimePoint m_pausedAt = TimePoint::FromClock(0);
 };
 

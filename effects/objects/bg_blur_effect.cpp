@@ -128,13 +128,16 @@ std::int32_t XM_METHOD BgBlurEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     // A path word that is no text is refused, not taken for the centre form's 0.
     if (!path && params[0] != 0) return 3;
     const std::int32_t k = path ? 2 : 7;
-    // A duration or a start delay the span refuses (a negative one would be read as weeks).
+    // A duration or a start delay the span refuses (a negative one would be read as weeks), or
+    // the two together past the longest span.
     const std::optional<TimeSpan> duration = TimeSpan::FromWord(params[k]);
     const std::optional<TimeSpan> delay = TimeSpan::FromWord(params[k + 8]);
     if (!duration || !delay) return 3;
+    const std::optional<SpanInParts<2>> run = SpanInParts<2>::Of({*delay, *duration});
+    if (!run) return 3;
     const std::int32_t formCode = path ? SetupPath(params) : SetupCentre(params);
     if (formCode != 0) return formCode;
-    m_duration = *duration;
+    m_duration = run->Part(1);
     m_alpha = static_cast<std::uint8_t>(params[k + 1]);
     if (!ReadEffectRealWord(params[k + 2], 0.0, &m_exponent)) return 3;
     m_direct = params[k + 6] != 0;
@@ -149,7 +152,7 @@ std::int32_t XM_METHOD BgBlurEffect::Setup(TaskScheduler* scheduler, ScreenBuffe
     // Queued before anything is drawn, so that a refusal leaves the canvas as it was; the
     // scheduler steps it only later.
     m_started = false;
-    if (scheduler->Add(this, *delay) != TaskScheduler::kAdded) {
+    if (scheduler->Add(this, run->Part(0)) != TaskScheduler::kAdded) {
         m_cache.Release(true);
         return 8;
     }

@@ -11,7 +11,7 @@
 // left-right, k+5 flip top-bottom, k+6 direct, k+7 the blend byte, k+8 start delay in ms, k+9
 // keep the end geometry. Answers 0 or: 1 no MathTables or no memory for its float cosine table;
 // 2 no scheduler or canvas; 3 a path of fewer than two points, a zoom or angle that is not
-// finite, or a duration or start delay that is negative or past a day; 4 the picture file
+// finite, or a duration or start delay that is negative or past a day, alone or together; 4 the picture file
 // cannot be loaded; 5 no picture (no file and no background); 6 the copy for flipping or direct
 // drawing cannot be made; 7 direct mode without a 32-bit background image; 8 the cache is in use
 // or cannot be made, or the scheduler refused the effect; 9 the pixel-operation library is not

@@ -10,28 +10,26 @@
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 
-void BgFadeEnvelope::Set(std::int64_t full, TimeSpan fadeIn, TimeSpan fadeInAndSustain,
-                         TimeSpan fadeOut) {
+void BgFadeEnvelope::Set(std::int64_t full, const SpanInParts<3>& lengths) {
     m_full = full;
-    m_fadeIn = fadeIn;
-    m_held = fadeInAndSustain;
-    m_fadeOut = fadeOut;
+    m_lengths = lengths;
     m_phase = kFadingIn;
     m_value = 0;
 }
 
 bool BgFadeEnvelope::Advance(TimePoint start, TimePoint now, std::int64_t* value) {
     const Elapsed t = now.Since(start);
+    const TimeSpan fadeIn = m_lengths.Part(0);
     if (m_phase == kFadingIn) {
-        if (!t.Reached(m_fadeIn)) {
-            m_value = t.Fraction(m_fadeIn, m_full);
+        if (!t.Reached(fadeIn)) {
+            m_value = t.Fraction(fadeIn, m_full);
         } else {
             m_phase = kSustaining;
         }
     }
     if (m_phase == kSustaining) {
         m_value = m_full;
-        if (t.Reached(m_held)) {
+        if (t.Reached(m_lengths.Through(2))) {
             m_from = m_full;
             m_phase = kStopAsked;
         }
@@ -42,8 +40,9 @@ bool BgFadeEnvelope::Advance(TimePoint start, TimePoint now, std::int64_t* value
     }
     if (m_phase == kFadingOut) {
         const Elapsed gone = now.Since(m_fadeStart);
-        if (gone.Reached(m_fadeOut)) return false;
-        m_value = m_from - gone.Fraction(m_fadeOut, m_from);
+        const TimeSpan fadeOut = m_lengths.Part(2);
+        if (gone.Reached(fadeOut)) return false;
+        m_value = m_from - gone.Fraction(fadeOut, m_from);
     }
     *value = m_value;
     return true;
@@ -54,9 +53,9 @@ bool ReadBgEnvelope(const std::int32_t* params, std::int64_t full, BgFadeEnvelop
     const std::optional<TimeSpan> fadeIn = TimeSpan::FromWord(params[4]);
     const std::optional<TimeSpan> fadeOut = TimeSpan::FromWord(params[5]);
     if (!sustain || !fadeIn || !fadeOut) return false;
-    const std::optional<TimeSpan> held = fadeIn->Plus(*sustain);
-    if (!held) return false;
-    envelope->Set(full, *fadeIn, *held, *fadeOut);
+    const std::optional<SpanInParts<3>> lengths = SpanInParts<3>::Of({*fadeIn, *sustain, *fadeOut});
+    if (!lengths) return false;
+    envelope->Set(full, *lengths);
     return true;
 }
 

@@ -33,8 +33,9 @@ class BgFadeEnvelope {
 public:
     enum : std::uint8_t { kFadingIn = 0, kSustaining = 1, kStopAsked = 2, kFadingOut = 3 };
 
-    // The fade-in and the sustain together are one length (sustain until stopped: endless).
-    void Set(std::int64_t full, TimeSpan fadeIn, TimeSpan fadeInAndSustain, TimeSpan fadeOut);
+    // The fade-in, the sustain and the fade-out, in that order, are one length (a sustain until
+    // stopped: endless).
+    void Set(std::int64_t full, const SpanInParts<3>& lengths);
     // The value at `now`, the effect having started at `start`; false once the fade-out is over.
     bool Advance(TimePoint start, TimePoint now, std::int64_t* value);
     // 1 already stopping; else 0, and the next Advance starts the fade-out from the value
@@ -42,13 +43,11 @@ public:
     std::int32_t Stop();
     std::uint8_t Phase() const { return m_phase; }
     // No length and not stopped: it sustains until a stop.
-    bool Endless() const { return m_held.IsEndless() && m_phase < kStopAsked; }
+    bool Endless() const { return m_lengths.Whole().IsEndless() && m_phase < kStopAsked; }
 
 private:
     std::int64_t m_full = 0;
-    TimeSpan m_fadeIn = TimeSpan::Zero();
-    TimeSpan m_held = TimeSpan::UntilStopped();
-    TimeSpan m_fadeOut = TimeSpan::Zero();
+    SpanInParts<3> m_lengths = *SpanInParts<3>::Of({TimeSpan::Zero(), TimeSpan::UntilStopped(), TimeSpan::Zero()});
     std::uint8_t m_phase = kFadingIn;
     TimePoint m_fadeStart = TimePoint::FromClock(0);
     std::int64_t m_from = 0;
@@ -56,7 +55,7 @@ private:
 };
 
 // Words 3-5 of bg_rast and bg_haze: sustain D (0: until asked to stop), fade-in I and fade-out
-// O, read as spans. False when one is refused, or I and D together pass the longest span.
+// O, read as spans. False when one is refused, or the three together pass the longest span.
 bool ReadBgEnvelope(const std::int32_t* params, std::int64_t full, BgFadeEnvelope* envelope);
 
 // A wave's period word (0 counts as 1; a negative one runs the wave the other way), and the

@@ -54,7 +54,7 @@ std::int32_t XM_METHOD SpriteFadeEffect::Setup(TaskScheduler* scheduler, ScreenB
 }
 
 std::int32_t SpriteFadeEffect::SetSprite(std::int32_t n, Sprite* sprite, bool fadeIn,
-                                         TimeSpan duration, TimeSpan delay, bool move,
+                                         const SpanInParts<2>& delayAndFade, bool move,
                                          std::int32_t x, std::int32_t y, double exponent) {
     if (n < 0 || n >= m_count || !sprite) return 1;
     Entry& entry = m_entries[n];
@@ -69,9 +69,10 @@ std::int32_t SpriteFadeEffect::SetSprite(std::int32_t n, Sprite* sprite, bool fa
     entry.targetOpacity = fadeIn ? 255 : 0;
     const std::uint32_t distance = fadeIn ? 255u - entry.startOpacity : entry.startOpacity;
     // The share of a full fade that the opacity has to go, no longer than the full fade.
+    const TimeSpan duration = delayAndFade.Part(1);
     const double full = duration.IsZero() ? 1.0 : static_cast<double>(duration.Ms());
     entry.duration = *TimeSpan::FromWord(static_cast<std::int32_t>(distance / 255.0 * full));
-    entry.delay = delay;
+    entry.delay = delayAndFade.Part(0);
     entry.move = move;
     if (move) {
         entry.startX = sprite->X();
@@ -154,12 +155,15 @@ std::int32_t XM_METHOD SpriteFadeEffect::ChangeParams(const std::int32_t* params
         Complete();
         return 0;
     }
-    // A duration or delay the span refuses (a negative one would be read as weeks).
+    // A duration or delay the span refuses (a negative one would be read as weeks), or the two
+    // together past the longest span.
     const std::optional<TimeSpan> duration = TimeSpan::FromWord(params[3]);
     const std::optional<TimeSpan> delay = TimeSpan::FromWord(params[4]);
     if (!duration || !delay) return 1;
+    const std::optional<SpanInParts<2>> delayAndFade = SpanInParts<2>::Of({*delay, *duration});
+    if (!delayAndFade) return 1;
     Sprite* sprite = EffectWords()->ImageSprite(static_cast<std::uint32_t>(params[2]));
-    return SetSprite(params[1], sprite, params[0] == 1, *duration, *delay, params[5] != 0, params[6],
+    return SetSprite(params[1], sprite, params[0] == 1, *delayAndFade, params[5] != 0, params[6],
                      params[7], static_cast<double>(params[8]));
 }
 

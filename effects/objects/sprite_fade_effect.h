@@ -60,10 +60,10 @@ public:
     // Fills entry n (0 <= n < count): 1 for another n or a null sprite, which changes nothing.
     // Setup fills its entry through it from the set-up words (the program's sprite fade ops reach
     // it there); public so that a fade of several entries can be filled one by one.
-    // A hidden sprite starts from opacity 0; a full fade takes `duration` ms (0 counts as 1).
-    std::int32_t SetSprite(std::int32_t n, Sprite* sprite, bool fadeIn, TimeSpan duration,
-                           TimeSpan delay, bool move, std::int32_t x, std::int32_t y,
-                           double exponent);
+    // A hidden sprite starts from opacity 0; after the delay (the first part) a full fade takes
+    // the second part (0 counts as 1 ms).
+    std::int32_t SetSprite(std::int32_t n, Sprite* sprite, bool fadeIn, const SpanInParts<2>& delayAndFade,
+                           bool move, std::int32_t x, std::int32_t y, double exponent);
     // Every fade ends at once in its end state.
     void Complete();
 

@@ -74,7 +74,8 @@ std::int32_t XM_METHOD SpritePanimeEffect::Setup(TaskScheduler* scheduler, Scree
     // Checked above: a length the span takes.
     const TimeSpan duration = *TimeSpan::FromWord(params[2]);
     m_path.m_defaultDuration = duration.Ms();
-    if (m_path.Parse(text, sprite, nullptr) != 0) return 2;
+    // The moves are one length, their drawn lengths at their longest.
+    if (m_path.Parse(text, sprite, nullptr) != 0 || !m_path.LongestRun(duration)) return 2;
     m_sprite = sprite;
     Start(duration, params[3] != 0);
     if (duration.IsZero()) {
@@ -93,16 +94,18 @@ std::int32_t SpritePanimeEffect::SetupFromRecords(Sprite* sprite,
                                                   std::unique_ptr<MotionRecord[]> records,
                                                   const PanimeRecordSetup& setup) {
     if (!sprite || !records || setup.count < 2 || records[0].kind != kMotionKey) return 1;
+    const std::optional<TimeSpan> duration = TimeSpan::FromWord(static_cast<std::int32_t>(setup.defaultDuration));
+    if (!duration) return 1;
     if (m_path.SetRecords(std::move(records), setup.count, setup.keyCount, setup.spline) != 0)
         return 1;
+    // The moves are one length, their drawn lengths at their longest.
+    if (!m_path.LongestRun(*duration)) return 1;
     m_path.m_zoomUsed = setup.zoomUsed ? 1 : 0;
     m_path.m_rotationUsed = setup.rotationUsed ? 1 : 0;
     m_path.m_largestZoom = setup.largestZoom;
     m_path.m_pivotX = m_path.m_finalPivotX = setup.pivotX;
     m_path.m_pivotY = m_path.m_finalPivotY = setup.pivotY;
     m_path.m_defaultDuration = setup.defaultDuration;
-    const std::optional<TimeSpan> duration = TimeSpan::FromWord(static_cast<std::int32_t>(setup.defaultDuration));
-    if (!duration) return 1;
     m_sprite = sprite;
     Start(duration->IsZero() ? TimeSpan::Of<1>() : *duration, setup.loop);
     if (std::int32_t code = PrepareTransform()) return code;

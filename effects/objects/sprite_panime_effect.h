@@ -5,7 +5,8 @@
 //
 // Setup words: 0 the sprite, 1 the motion string, 2 the default segment duration in ms (0: the
 // end state at once, answering -1), 3 loop, 4 count the effect in the busy counter. Answers 1
-// (no scheduler, no sprite), 2 (the string does not parse for the sprite), 3 (the scheduler
+// (no scheduler, no sprite), 2 (the string does not parse for the sprite, or its moves, a drawn
+// length at its longest, can together pass the longest span), 3 (the scheduler
 // refused it), 4 (the zoom or rotation cache would lie outside the int32 range or cannot be
 // made), else 0. ChangeParams word 0 must be 0: the motion ends after the current pass.
 // Control fills the pointers it is given (each may be null): 0 and 1 the final x and y, 2 the
@@ -76,8 +77,9 @@ public:
     virtual void XM_METHOD Apply(std::int32_t record, double t);
 
     // Takes over a record list (record 0 the start state) for `sprite` without joining a
-    // scheduler; the owner steps the effect. 0; 1 no sprite or fewer than two records; 4 the
-    // transform cache cannot be made. A transformed sprite shows record 0's zoom and rotation.
+    // scheduler; the owner steps the effect. 0; 1 no sprite or fewer than two records, or moves
+    // that can together pass the longest span; 4 the transform cache cannot be made. A
+    // transformed sprite shows record 0's zoom and rotation.
     std::int32_t SetupFromRecords(Sprite* sprite, std::unique_ptr<MotionRecord[]> records,
                                   const PanimeRecordSetup& setup);
 

@@ -122,6 +122,9 @@ std::int32_t StaffRollEffect::LoadLayout(const char* name, Canvas* canvas) {
     std::int32_t code = -1;
     try {
         code = canvas ? ParseLines(name, canvas) : -1;
+        // The roll, the hold and the fade at the end are one length, refused as one of them past
+        // a day is.
+        if (code == 0 && !Whole(m_duration)) code = 12;
     } catch (const LayoutError& error) {
         code = error.code;
     } catch (const std::exception&) {
@@ -364,6 +367,12 @@ std::int32_t StaffRollEffect::ParseLines(const char* name, Canvas* canvas) {
     return 0;
 }
 
+bool StaffRollEffect::Whole(std::uint32_t duration) const {
+    // Each part was read as a span.
+    const auto part = [](std::uint32_t ms) { return *TimeSpan::FromWord(static_cast<std::int32_t>(ms)); };
+    return SpanInParts<3>::Of({part(duration), part(m_hold), part(m_fade)}).has_value();
+}
+
 std::int32_t XM_METHOD StaffRollEffect::Setup(TaskScheduler* scheduler, ScreenBuffer* target,
                                               const std::int32_t* params) {
     if (!scheduler || !target || !params) return 1;
@@ -468,7 +477,11 @@ std::int32_t XM_METHOD StaffRollEffect::Step(std::uint32_t now) {
             g_staffMusic->Start(m_bgmName.c_str());
             // A length past the longest span is no piece's (a reading gone wrong): the column
             // scrolls at once, as for a piece of no length.
-            if (m_duration == 0) m_duration = LengthOrNone(g_staffMusic->Length());
+            // So is a piece that with the hold and the fade passes the longest span.
+            if (m_duration == 0) {
+                m_duration = LengthOrNone(g_staffMusic->Length());
+                if (!Whole(m_duration)) m_duration = 0;
+            }
             m_bgmStarted = true;
         }
         // Music of length 0 scrolls the whole column at once (speed 0: groups do not grow).

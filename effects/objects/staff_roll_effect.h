@@ -104,8 +104,9 @@ public:
     // 0; 2 cannot open; 4 a font face that is not a quoted text of at most 31 bytes; 5 a text
     // that is not quoted, 6 it cannot be rendered; 7 a picture name that is not quoted, 8 it
     // cannot be loaded; 9 and 10 the same for a group's picture; 11 an unknown keyword; 12 a
-    // length (the duration, a group's fades, the end's hold or fade) the span refuses; -1 any
-    // other failure. On failure nothing made is kept.
+    // length (the duration, a group's fades, the end's hold or fade) the span refuses, or the
+    // duration, the hold and the fade together past it; -1 any other failure. On failure
+    // nothing made is kept.
     std::int32_t LoadLayout(const char* name, Canvas* canvas);
     void Clear();
 
@@ -125,6 +126,8 @@ private:
     void UpdateGroups(std::int64_t position, std::uint64_t time);
     // Stops music the roll started; -1 when the roll ends, else 0 (stopped on its last frame).
     std::int32_t End();
+    // Whether a roll of `duration` with the hold and the fade after it is within the longest span.
+    bool Whole(std::uint32_t duration) const;
 
     std::vector<std::unique_ptr<StaffLine>> m_lines;
     std::vector<std::unique_ptr<StaffGroup>> m_groups;

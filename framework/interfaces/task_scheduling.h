@@ -146,8 +146,9 @@ public:
     TaskScheduler& operator=(const TaskScheduler&) = delete;
 
     // Queues the task: first due after `delay`, then every `period` (0: at every run) for `count`
-    // steps (0: without end). A span that runs until stopped is refused. On a non-zero result the
-    // caller still owns the task.
+    // steps (0: without end). A span that runs until stopped is refused, and so is a counted task
+    // whose delay and periods together pass the longest span. On a non-zero result the caller
+    // still owns the task.
     std::int32_t Add(ScheduledTask* task, TimeSpan delay = TimeSpan::Zero(), TimeSpan period = TimeSpan::Zero(),
                      std::uint32_t count = 0);
     void SetNextTime(ScheduledTask* task, TimeSpan delay);

@@ -57,6 +57,12 @@ void* XM_METHOD TaskScheduler::DeletingDestructor(std::uint32_t flags) {
 std::int32_t TaskScheduler::Add(ScheduledTask* task, TimeSpan delay, TimeSpan period, std::uint32_t count) {
     if (!task) return kNullTask;
     if (delay.IsEndless() || period.IsEndless()) return kRefusedSpan;
+    // A counted task's last step comes after its delay and count - 1 periods: one length, refused
+    // past the longest span as any of its parts would be.
+    if (count != 0) {
+        const std::optional<TimeSpan> periods = period.Times(count - 1);
+        if (!periods || !SpanInParts<2>::Of({delay, *periods})) return kRefusedSpan;
+    }
     if (Contains(task)) return kAlreadyQueued;
     task->m_key = task;
     task->m_dueTime = m_clock.Now().After(delay);

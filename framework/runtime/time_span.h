@@ -9,8 +9,11 @@
 // engine reads them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class TimeSpan {
 public:
@@ -64,4 +67,46 @@ private:
 
     std::uint32_t m_ms;
     bool m_endless;
+};
+
+// One length kept as its parts, in the order they run (a delay and a run; a fade-in, a hold and a
+// fade-out). Parts that are each within a day could otherwise hold a wait for longer together:
+// a length in parts is made only through Of, which adds the parts with Plus and refuses a sum past
+// the longest span, so whatever keeps a length in parts keeps one of these and meets the clock
+// with its checked parts and sums.
+template <std::size_t kParts>
+class SpanInParts {
+public:
+    static_assert(kParts >= 2, "a length of one part is a TimeSpan");
+
+    // Empty when the parts together pass the longest span; until stopped when any part is.
+    static std::optional<SpanInParts> Of(const std::array<TimeSpan, kParts>& parts) {
+        std::array<TimeSpan, kParts> ends = parts;
+        for (std::size_t i = 1; i < kParts; ++i) {
+            const std::optional<TimeSpan> sum = ends[i - 1].Plus(parts[i]);
+            if (!sum) return std::nullopt;
+            ends[i] = *sum;
+        }
+        return SpanInParts(parts, ends);
+    }
+    // Every part zero: a length that takes no time.
+    static constexpr SpanInParts Zero() { return SpanInParts(); }
+
+    TimeSpan Part(std::size_t i) const { return m_parts[i]; }
+    // The first `count` parts together (1 to kParts): a share of the checked whole.
+    TimeSpan Through(std::size_t count) const { return m_ends[count - 1]; }
+    TimeSpan Whole() const { return m_ends[kParts - 1]; }
+
+private:
+    constexpr SpanInParts() : SpanInParts(Zeros(std::make_index_sequence<kParts>())) {}
+    constexpr explicit SpanInParts(const std::array<TimeSpan, kParts>& zeros) : m_parts(zeros), m_ends(zeros) {}
+    SpanInParts(const std::array<TimeSpan, kParts>& parts, const std::array<TimeSpan, kParts>& ends)
+        : m_parts(parts), m_ends(ends) {}
+    template <std::size_t... kIndex>
+    static constexpr std::array<TimeSpan, kParts> Zeros(std::index_sequence<kIndex...>) {
+        return {{((void)kIndex, TimeSpan::Zero())...}};
+    }
+
+    std::array<TimeSpan, kParts> m_parts;
+    std::array<TimeSpan, kParts> m_ends;
 };

@@ -145,10 +145,14 @@ void BgmFadeOutTask::OnFinish() {
 
 // Track change.
 
-BgmChangeTask::BgmChangeTask(TimeSpan fade, TimeSpan overlap)
-    : m_fade(fade),
-      // Shorter than the fade, so a span.
-      m_delay(*TimeSpan::FromWord(static_cast<std::int32_t>(fade.Ms() - std::min(fade.Ms(), overlap.Ms())))) {}
+std::optional<SpanInParts<2>> BgmChangeTask::Lengths(TimeSpan fade, TimeSpan overlap) {
+    // Shorter than the fade, so a span.
+    const TimeSpan start =
+        *TimeSpan::FromWord(static_cast<std::int32_t>(fade.Ms() - std::min(fade.Ms(), overlap.Ms())));
+    return SpanInParts<2>::Of({start, fade});
+}
+
+BgmChangeTask::BgmChangeTask(const SpanInParts<2>& startAndRise) : m_startAndRise(startAndRise) {}
 
 std::int32_t BgmChangeTask::Start(TaskScheduler* scheduler, SoundManager* manager,
                                   const char* track, const char* intro, bool loop,
@@ -212,24 +216,26 @@ void BgmChangeTask::StartNewPlayer() {
 
 bool BgmChangeTask::Advance(TimePoint now, Elapsed t) {
     // The new track's time: none before the delay has passed.
-    const Elapsed rising = now.Since(m_startTime.After(m_delay));
-    if (m_started && !rising.Reached(m_fade)) {
+    const TimeSpan delay = m_startAndRise.Part(0);
+    const TimeSpan fade = m_startAndRise.Part(1);
+    const Elapsed rising = now.Since(m_startTime.After(delay));
+    if (m_started && !rising.Reached(fade)) {
         m_manager->SwapBgmPlayer();
-        SetTrackVolume(m_manager, static_cast<std::int32_t>(rising.Fraction(m_fade, m_newTarget)));
+        SetTrackVolume(m_manager, static_cast<std::int32_t>(rising.Fraction(fade, m_newTarget)));
         m_manager->SwapBgmPlayer();
     }
     if (!m_started) {
         // An old track that ended before the delay leaves nothing to cross-fade: the new one
         // starts now, and the finish gives it its volume.
         const bool oldEnded = !Plays(m_watched);
-        if (oldEnded || t.Reached(m_delay)) StartNewPlayer();
+        if (oldEnded || t.Reached(delay)) StartNewPlayer();
         if (oldEnded) return true;
     }
     // The end: the delay and the new track's fade have passed.
-    if (!Plays(m_watched) || (t.Reached(m_delay) && rising.Reached(m_fade))) return true;
+    if (!Plays(m_watched) || (t.Reached(delay) && rising.Reached(fade))) return true;
     if (m_oldFading) {
-        if (!t.Reached(m_fade)) {
-            SetTrackVolume(m_manager, m_oldTarget - static_cast<std::int32_t>(t.Fraction(m_fade, m_oldTarget)));
+        if (!t.Reached(fade)) {
+            SetTrackVolume(m_manager, m_oldTarget - static_cast<std::int32_t>(t.Fraction(fade, m_oldTarget)));
         } else {
             // Not StopBgm: that would cancel this task in the middle of its change.
             m_manager->ReleaseCurrentPlayer();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "framework/interfaces/deleting_destructor.h"
 #include "framework/interfaces/task_scheduling.h"
@@ -101,7 +102,11 @@ private:
 // `fade` ms. A change cancelled before the new track started leaves it current but silent.
 class BgmChangeTask final : public WithDeletingDestructor<BgmChangeTask, AudioFadeTask> {
 public:
-    BgmChangeTask(TimeSpan fade, TimeSpan overlap);
+    // The new track's start after the task's first step (fade - min(fade, overlap)) and its rise
+    // over `fade`: one length, empty past the longest span (a day's fade without overlap held the
+    // change, and a wait on the music, for two days).
+    static std::optional<SpanInParts<2>> Lengths(TimeSpan fade, TimeSpan overlap);
+    explicit BgmChangeTask(const SpanInParts<2>& startAndRise);
     std::int32_t XM_METHOD Kind() override { return 10001; }
     // 0; 1 a null scheduler or manager; -1 the names already play; -2 music is switched off
     // (the new track waits on the other player, now current, and nothing is scheduled); 2 the
@@ -114,9 +119,9 @@ private:
     void OnFinish() override;
     void StartNewPlayer();
 
-    TimeSpan m_fade;
-    // When the new track starts, after the task's first step.
-    TimeSpan m_delay;
+    // When the new track starts, after the task's first step, and how long it rises (the old
+    // track falls as long).
+    SpanInParts<2> m_startAndRise;
     std::int32_t m_newTarget = 0;
     std::int32_t m_oldTarget = 0;
     bool m_started = false;

@@ -277,8 +277,8 @@ std::uint32_t CmdStopCelAnimationBody(std::uint32_t* w) {
     CelAnimationTask* const cel = HeldCelAnimation(w[0]);
     if (!cel) return Result(-3);
     if (w[1] != 0) return Result(-4);
-    cel->RequestNextRange(Int(w[2]));
-    return 0;
+    // A loop count that would play the next range past the longest span asks nothing.
+    return cel->RequestNextRange(Int(w[2])) ? 0 : Result(-5);
 }
 
 // ---- QAD data ----

@@ -420,7 +420,9 @@ std::uint32_t CmdChangeBgmBody(std::uint32_t* w) {
     const std::optional<TimeSpan> fade = Span(w[0]);
     const std::optional<TimeSpan> overlapSpan = Span(overlap);
     if (!fade || !overlapSpan) return 1;
-    auto* const task = new BgmChangeTask(*fade, *overlapSpan);
+    const std::optional<SpanInParts<2>> lengths = BgmChangeTask::Lengths(*fade, *overlapSpan);
+    if (!lengths) return 1;
+    auto* const task = new BgmChangeTask(*lengths);
     return Result(Started(task, task->Start(Scheduler(), m, Text(w[1]), files.intro, files.loop, startValue)));
 }
 

@@ -141,7 +141,8 @@ std::int32_t PlayBgmTrack(std::int32_t track, TimeSpan fadeTime, bool loop) {
     if (fadeTime.IsZero()) {
         code = manager->PlayBgm(loopFile, intro, loop);
     } else if (previous != 0) {
-        auto* const task = new BgmChangeTask(fadeTime, fadeTime);
+        // With the whole fade as overlap the new track starts at once: its length is the fade's.
+        auto* const task = new BgmChangeTask(*BgmChangeTask::Lengths(fadeTime, fadeTime));
         code = task->Start(scheduler, manager, loopFile, intro, loop, -1);
         StartOrDelete(task, code);
     } else {

@@ -1,5 +1,7 @@
 #include "scenario/animation/cel_animation_task.h"
 
+#include <optional>
+
 #include "framework/interfaces/task_scheduling.h"
 #include "graphics/data/qag_animation.h"
 #include "graphics/sprites/canvas.h"
@@ -9,6 +11,24 @@ namespace {
 // An entry that shows an image: a non-negative image index inside the entries.
 bool ShowsImage(const QagAnimation& animation, std::int32_t entry) {
     return entry >= 0 && entry < animation.ItemCount() && animation.Item(entry).image >= 0;
+}
+
+// An entry's time. A time the span refuses (negative, or past a day) takes no time, as 0 does:
+// a range is held on its last entry by its loops, never by a time of weeks.
+TimeSpan EntryTime(const QagAnimation& animation, std::int32_t entry) {
+    return TimeSpan::FromWord(animation.Item(entry).time).value_or(TimeSpan::Zero());
+}
+
+// A range played `loops` times (loops > 0), its entries' times added: empty past the longest
+// span, where a count of loops of a short range held the animation, and a wait on it, for years.
+std::optional<TimeSpan> PlayedRange(const QagAnimation& animation, std::int32_t first, std::int32_t loops) {
+    TimeSpan once = TimeSpan::Zero();
+    for (std::int32_t entry = first; ShowsImage(animation, entry); ++entry) {
+        const std::optional<TimeSpan> sum = once.Plus(EntryTime(animation, entry));
+        if (!sum) return std::nullopt;
+        once = *sum;
+    }
+    return once.Times(static_cast<std::uint32_t>(loops));
 }
 
 }  // namespace
@@ -32,6 +52,12 @@ std::int32_t CelAnimationTask::Start(TaskScheduler* scheduler, Canvas* canvas,
     if (range < 0 || range >= animation->SequenceCount()) return 2;
     const std::int32_t first = animation->SequenceStart(range);
     if (!ShowsImage(*animation, first)) return 3;
+    // The start delay and the counted loops are one length (loops that run until stopped, or a
+    // hold, have no end to bound).
+    if (loops > 0) {
+        const std::optional<TimeSpan> played = PlayedRange(*animation, first, loops);
+        if (!played || !SpanInParts<2>::Of({startDelay, *played})) return 5;
+    }
     m_animation = animation;
     m_range = range;
     m_first = first;
@@ -56,16 +82,18 @@ std::int32_t CelAnimationTask::Start(TaskScheduler* scheduler, Canvas* canvas,
     return 0;
 }
 
-void CelAnimationTask::RequestNextRange(std::int32_t loops) {
+bool CelAnimationTask::RequestNextRange(std::int32_t loops) {
+    const std::int32_t next = m_range + 1;
+    if (loops > 0 && m_animation && next < m_animation->SequenceCount() &&
+        !PlayedRange(*m_animation, m_animation->SequenceStart(next), loops)) {
+        return false;
+    }
     m_nextRangeRequest = 1;
     m_loops = loops;
+    return true;
 }
 
-TimeSpan CelAnimationTask::Duration() const {
-    // A time the span refuses (negative, or past a day) takes no time, as 0 does: a range is
-    // held on its last entry by its loops, never by a time of weeks.
-    return TimeSpan::FromWord(m_animation->Item(m_current).time).value_or(TimeSpan::Zero());
-}
+TimeSpan CelAnimationTask::Duration() const { return EntryTime(*m_animation, m_current); }
 
 std::int32_t CelAnimationTask::RangeLength() const {
     std::int32_t end = m_first;

@@ -38,7 +38,8 @@ public:
     void XM_METHOD Finish() override;
 
     // 0 queued; 1 a null scheduler, canvas or animation; 2 range not in the animation; 3 the
-    // range's first entry is the end mark; 4 the scheduler refused the task. loops: negative
+    // range's first entry is the end mark; 4 the scheduler refused the task; 5 the start delay
+    // and the range played `loops` times together pass the longest span. loops: negative
     // forever, 0 hold the last entry, n > 0 play n times. With catchUp a late step skips every
     // entry whose duration has passed; without, it advances one entry. A start delay keeps the
     // sprite hidden for that long after the first step.
@@ -46,8 +47,9 @@ public:
                        std::int32_t range, std::int32_t loops, std::uint32_t priority,
                        std::int32_t xOffset, std::int32_t yOffset, bool catchUp,
                        bool finishWhenHeld, bool releaseData, TimeSpan startDelay);
-    // At the end of the current range, go on with the next one, played `loops` times.
-    void RequestNextRange(std::int32_t loops);
+    // At the end of the current range, go on with the next one, played `loops` times. False,
+    // with nothing asked, when the next range played that many times passes the longest span.
+    bool RequestNextRange(std::int32_t loops);
 
     std::uint8_t State() const { return m_state; }
     std::int32_t Range() const { return m_range; }

@@ -105,6 +105,13 @@ std::int32_t RandomStripAnimationTask::Start(TaskScheduler* scheduler, CellImage
     // (four cells of 2^30 ms made a cycle of 0, random cells without end).
     const std::optional<TimeSpan> cycle = cellImage->FrameTime().Times(static_cast<std::uint32_t>(m_cycleCells));
     if (!cycle) return 1;
+    // Counted cycles, each with its pause, are one length: 255 cycles of minutes with hours of
+    // pause between them held the strip, and a wait on it, for weeks. Random cells have no cycle
+    // to count.
+    if (cycles != 0 && !cycle->IsZero()) {
+        const std::optional<TimeSpan> cycleAndPause = cycle->Plus(*longestPause);
+        if (!cycleAndPause || !cycleAndPause->Times(cycles)) return 1;
+    }
     if (sprite && !sprite->GetImage()) return 2;
     m_cells = cellImage;
     m_sprite = sprite;

@@ -56,7 +56,8 @@ public:
 
     // 0 queued; 1 a null scheduler, cell image or cell-image target, a cell image with no
     // cells or a cell duration of 0, a cycle (the cell time times the cells it shows) past the
-    // longest span, or a pause that could pass it (base + range); 2 a sprite without an image,
+    // longest span, or a pause that could pass it (base + range), or counted cycles that with
+    // their pauses could pass it (cycles x (cycle + base + range)); 2 a sprite without an image,
     // or the scheduler refused the task. cycles 0: endless. pauseRange 0: every pause is
     // basePause; else a pause is basePause and a random part of pauseRange. generator null: the
     // task seeds its own from the clock when it needs one (a pause range, or random cells).

@@ -80,8 +80,9 @@ public:
     // decoded-image cache; keeps the group and the host.
     void Setup(GamePartGroup* group, GameMessageBoxHost* host);
     // A running notice is cancelled, then text slides in after `delay`, stays and slides out.
-    // 0; 1 the text cannot be rendered; 2 or 3 the motion cannot be set up or started. A null
-    // text only removes a notice (0).
+    // 0; 1 the text cannot be rendered; 2 or 3 the motion cannot be set up or started (3 when
+    // the delay and the slides together pass the longest span). A null text only removes a
+    // notice (0).
     std::int32_t ShowNotice(const char* text, TimeSpan delay);
     // Cancels a running notice's motion and takes its sprite out of its list: the scheduler's
     // answer, 0 when none runs.

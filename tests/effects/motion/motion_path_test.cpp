@@ -415,6 +415,55 @@ TEST_F(MotionPathTest, SetRecordsTakesOverAList) {
     EXPECT_FALSE(path.HasSpline()) << "two keys make no spline";
 }
 
+// For a player that draws the random lengths the moves are one length with each drawn move at its
+// longest: moves each within a day that can together pass it are refused, whether a text or a
+// figure's parts made the records; the written lengths alone still count for the rest.
+TEST_F(MotionPathTest, TheLongestRunCountsDrawnMovesAtTheirLongest) {
+    constexpr std::int32_t kHalfDay = 43200000;
+    struct Row {
+        const char* text;
+        std::int64_t longest;  // -1: past the longest span
+    };
+    const Row texts[] = {
+        {"P1 t0,43200001 P2 P3", -1},
+        {"P1 t86400000,86400000 P2", -1},
+        {"t43200000,43200000 P1 P2", 86400000},
+        {"t500,499 P1", 500},
+        {"P1 0 P2", 1001},
+        {"P1 P2", 2000},
+    };
+    for (const Row& row : texts) {
+        SCOPED_TRACE(row.text);
+        MotionPath path;
+        ASSERT_EQ(0, path.Parse(row.text, &m_sprite, nullptr));
+        const std::optional<TimeSpan> longest = path.LongestRun(TimeSpan::Of<1000>());
+        EXPECT_EQ(row.longest, longest ? std::int64_t{longest->Ms()} : -1);
+    }
+    const MotionRecord key = {kMotionKey};
+    struct Records {
+        const char* what;
+        std::vector<MotionRecord> records;
+        bool refused;
+    };
+    const Records lists[] = {
+        {"two moves of half a day", {key, {kMotionDuration, 0, kHalfDay}, key, key}, false},
+        {"two moves of half a day and 1 ms", {key, {kMotionDuration, 0, kHalfDay + 1}, key, key}, true},
+        {"two moves drawn up to half a day and 1 ms",
+         {key, {kMotionRandomDuration, 0, 0, kHalfDay + 2}, key, key},
+         true},
+        {"a day's move after the default second", {key, key, {kMotionDuration, 0, 86400000}, key}, true},
+    };
+    for (const Records& list : lists) {
+        SCOPED_TRACE(list.what);
+        MotionPath path;
+        const auto count = static_cast<std::int32_t>(list.records.size());
+        std::unique_ptr<MotionRecord[]> records(new MotionRecord[list.records.size()]);
+        std::copy(list.records.begin(), list.records.end(), records.get());
+        ASSERT_EQ(0, path.SetRecords(std::move(records), count, 3, false));
+        EXPECT_EQ(list.refused, !path.LongestRun(TimeSpan::Of<1000>()));
+    }
+}
+
 // Walks a parsed path the way a player does and checks what the parser promised.
 void ExpectPathInvariants(const MotionPath& path, const std::string& text) {
     ASSERT_GE(path.RecordCount(), 2) << text;

@@ -23,8 +23,10 @@
 namespace SORAHANE_TEST_FILE {
 namespace {
 
-// A length in ms as the effect takes it.
-TimeSpan Ms(std::int32_t ms) { return *TimeSpan::FromWord(ms); }
+// A delay and a fade in ms as the effect takes them.
+SpanInParts<2> Fade(std::int32_t delay, std::int32_t fade) {
+    return *SpanInParts<2>::Of({*TimeSpan::FromWord(delay), *TimeSpan::FromWord(fade)});
+}
 
 using testsupport::SignedWordOf;
 
@@ -83,7 +85,7 @@ TEST_F(SpriteFadeTest, FadesRunForTheirShareOfTheDurationAndEndInPlace) {
         Sprite& sprite = m_sprites[0];
         Show(sprite, c.visible, c.alpha);
         SpriteFadeEffect* effect = Make(1);
-        ASSERT_EQ(0, effect->SetSprite(0, &sprite, c.fadeIn, Ms(c.duration), Ms(0), false, 0, 0, 0.0));
+        ASSERT_EQ(0, effect->SetSprite(0, &sprite, c.fadeIn, Fade(0, c.duration), false, 0, 0, 0.0));
         EXPECT_EQ(c.visible ? c.alpha : 0, sprite.Alpha());
         At(0);
         EXPECT_TRUE(sprite.IsVisible()) << "shown at its first step";
@@ -114,7 +116,7 @@ TEST_F(SpriteFadeTest, ADelayKeepsTheSpriteHiddenAndShiftsTheFade) {
     Show(sprite, false, 255);
     Make(1);
     SpriteFadeEffect* effect = static_cast<SpriteFadeEffect*>(m_scheduler.FindByKind(14001));
-    ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, Ms(100), Ms(300), false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, Fade(300, 100), false, 0, 0, 0.0));
     At(0);
     At(300);
     EXPECT_FALSE(sprite.IsVisible());
@@ -138,7 +140,7 @@ TEST_F(SpriteFadeTest, TheMoveFollowsTheEasingExponent) {
         Show(sprite, false, 0);
         sprite.SetPosition(0, 40);
         SpriteFadeEffect* effect = Make(1);
-        ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, Ms(1000), Ms(0), true, 100, 0, c.exponent));
+        ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, Fade(0, 1000), true, 100, 0, c.exponent));
         At(0);
         At(250);
         EXPECT_EQ(c.x, sprite.X());
@@ -193,15 +195,36 @@ TEST_F(SpriteFadeTest, ChangeParamsModesAndControl) {
         << "a word that names no image sprite";
 }
 
+// The delay and the fade are one length: each within a day, together past it, they held the
+// fade (and a wait on it) for longer than a day.
+TEST_F(SpriteFadeTest, ADelayAndAFadeTogetherPastADayAreRefused) {
+    constexpr std::int32_t kDay = static_cast<std::int32_t>(TimeSpan::kLongestMs);
+    struct Case {
+        std::int32_t fade;
+        std::int32_t delay;
+        std::int32_t answer;
+    };
+    for (const Case c : {Case{kDay / 2, kDay / 2, 0}, Case{1, kDay - 1, 0}, Case{kDay / 2, kDay / 2 + 1, 1},
+                         Case{kDay, 1, 1}, Case{kDay, kDay, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.fade << " after " << c.delay);
+        Sprite& sprite = m_sprites[0];
+        Show(sprite, false, 255);
+        SpriteFadeEffect* effect = Make(1);
+        EXPECT_EQ(c.answer, effect->ChangeParamsV(1, 0, SignedWordOf(&sprite), c.fade, c.delay, 0, 0, 0, 0));
+        EXPECT_EQ(c.answer == 0 ? 1 : 0, effect->ControlV(0)) << "a refused fade does not run";
+        m_scheduler.Clear();
+    }
+}
+
 TEST_F(SpriteFadeTest, BadEntryIndexesChangeNothing) {
     SpriteFadeEffect* effect = Make(2);
     Sprite& sprite = m_sprites[0];
     Show(sprite, false, 90);
     for (std::int32_t n : {-1, 2, 0x7FFFFFFF}) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(1, effect->SetSprite(n, &sprite, true, Ms(100), Ms(0), false, 0, 0, 0.0));
+        EXPECT_EQ(1, effect->SetSprite(n, &sprite, true, Fade(0, 100), false, 0, 0, 0.0));
     }
-    EXPECT_EQ(1, effect->SetSprite(0, nullptr, true, Ms(100), Ms(0), false, 0, 0, 0.0));
+    EXPECT_EQ(1, effect->SetSprite(0, nullptr, true, Fade(0, 100), false, 0, 0, 0.0));
     EXPECT_EQ(90, sprite.Alpha());
     EXPECT_EQ(0, effect->ControlV(0));
 }
@@ -215,14 +238,14 @@ TEST_F(SpriteFadeTest, ACountThatCannotBeSizedKeepsTheOldEntries) {
     const std::int32_t none[] = {0, 0, 0};
     EXPECT_EQ(1, effect->Setup(&m_scheduler, nullptr, none));
     EXPECT_EQ(2, effect->EntryCount());
-    EXPECT_EQ(0, effect->SetSprite(1, &m_sprites[1], true, Ms(100), Ms(0), false, 0, 0, 0.0));
+    EXPECT_EQ(0, effect->SetSprite(1, &m_sprites[1], true, Fade(0, 100), false, 0, 0, 0.0));
 }
 
 TEST_F(SpriteFadeTest, AutoFinishEndsOnlyAfterTheLastFade) {
     Sprite& sprite = m_sprites[0];
     Show(sprite, false, 0);
     SpriteFadeEffect* effect = Make(1, 1);
-    ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, Ms(200), Ms(0), false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(0, &sprite, true, Fade(0, 200), false, 0, 0, 0.0));
     At(0);
     At(1);
     At(100);
@@ -240,8 +263,8 @@ TEST_F(SpriteFadeTest, ACountedEffectCallsEachHookOnce) {
     effecttest::BusyHooks hooks;
     SpriteFadeEffect* effect = Make(2, 0, 1);
     EXPECT_EQ(0, hooks.started);
-    ASSERT_EQ(0, effect->SetSprite(0, &m_sprites[0], false, Ms(100), Ms(0), false, 0, 0, 0.0));
-    ASSERT_EQ(0, effect->SetSprite(1, &m_sprites[1], false, Ms(300), Ms(0), false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(0, &m_sprites[0], false, Fade(0, 100), false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(1, &m_sprites[1], false, Fade(0, 300), false, 0, 0, 0.0));
     EXPECT_EQ(1, hooks.started);
     At(0);
     At(100);
@@ -253,7 +276,7 @@ TEST_F(SpriteFadeTest, ACountedEffectCallsEachHookOnce) {
     EXPECT_EQ(1, hooks.ended);
     // A second round, ended by going away mid-fade.
     Show(m_sprites[0], true, 255);
-    ASSERT_EQ(0, effect->SetSprite(0, &m_sprites[0], false, Ms(100), Ms(0), false, 0, 0, 0.0));
+    ASSERT_EQ(0, effect->SetSprite(0, &m_sprites[0], false, Fade(0, 100), false, 0, 0, 0.0));
     EXPECT_EQ(2, hooks.started);
     At(450);
     m_scheduler.Clear();

@@ -198,6 +198,21 @@ TEST_F(StaffRollTest, MusicOfLengthZeroOrPastTheLongestSpanScrollsAtOnce) {
     }
 }
 
+// A piece whose length with the hold and the fade passes a day is no piece's either: the column
+// scrolls at once; one that fills the day with them scrolls along it.
+TEST_F(StaffRollTest, MusicThatWithTheEndPassesTheLongestSpanScrollsAtOnce) {
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past a day" : "a day");
+        m_scheduler.Clear();
+        m_music.calls.clear();
+        m_music.length = 86000000;
+        ASSERT_EQ(0, Start(StaffLayout({"init 0, \"M.OGG\"", "text 0, 0, \"A\"",
+                                        past ? "end 0, 400000, 1" : "end 0, 400000, 0"})));
+        RunAt(50);
+        EXPECT_EQ(past, -m_roll->Height() == Line(0).sprite.Y());
+    }
+}
+
 TEST_F(StaffRollTest, CommentsAndKeywordPrefixes) {
     struct Case {
         const char* name;
@@ -285,6 +300,9 @@ TEST_F(StaffRollTest, ScriptErrorsLeaveNoSprite) {
         {"end 0, 0, -5", 12},
         {"laygrp 0, -1, -1", 12},
         {"laygrp 0, -1, 800, 86400001", 12},
+        // So would the roll's second, a hold and a fade each within a day that together pass it.
+        {"end 0, 86399000, 1", 12},
+        {"end 0, 43200000, 43200000", 12},
     };
     // A sprite of someone else's stays where it was.
     Image other;

@@ -167,6 +167,27 @@ TEST(TaskSchedulingLayout, TheWordSlotsRefuseWhatTheSpanRefuses) {
         EXPECT_EQ(TaskScheduler::kRefusedSpan, SlotAs<AddSlot>(&scheduler, 1)(&scheduler, task, 0, word, 0));
         EXPECT_FALSE(scheduler.Contains(task));
     }
+    // A counted task's delay and periods are one length: each within a day, together past it,
+    // they held the task (and a wait on it) for longer.
+    struct Counted {
+        std::uint32_t delay, period, count;
+    };
+    for (const Counted c : {Counted{0, 1000, 86402}, Counted{0, 1, 0xFFFFFFFFu}, Counted{TimeSpan::kLongestMs, 1, 2},
+                            Counted{TimeSpan::kLongestMs / 2, TimeSpan::kLongestMs / 2 + 1, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.delay << " then " << c.count << " x " << c.period);
+        EXPECT_EQ(TaskScheduler::kRefusedSpan,
+                  SlotAs<AddSlot>(&scheduler, 1)(&scheduler, task, c.delay, c.period, c.count));
+        EXPECT_FALSE(scheduler.Contains(task));
+    }
+    for (const Counted c : {Counted{0, 1000, 86401}, Counted{TimeSpan::kLongestMs, 1, 1},
+                            Counted{TimeSpan::kLongestMs / 2, TimeSpan::kLongestMs / 2, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.delay << " then " << c.count << " x " << c.period);
+        // Another task each, which the scheduler deletes with the rest.
+        auto* counted = new SlotTask(steps, finishes, deleted);
+        ASSERT_EQ(TaskScheduler::kAdded,
+                  SlotAs<AddSlot>(&scheduler, 1)(&scheduler, counted, c.delay, c.period, c.count));
+        EXPECT_TRUE(scheduler.Contains(counted));
+    }
     ASSERT_EQ(TaskScheduler::kAdded,
               SlotAs<AddSlot>(&scheduler, 1)(&scheduler, task, TimeSpan::kLongestMs, 0, 0));
     EXPECT_EQ(5000u + TimeSpan::kLongestMs, task->DueTime());

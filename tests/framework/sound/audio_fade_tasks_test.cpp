@@ -79,7 +79,7 @@ TEST_F(AudioFadeTest, TrackChangeCrossFadesToTheOtherPlayer) {
     ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, true));
     M().SetBgmVolume(80, -1, true);
     BgmPlayer& old = M().CurrentPlayer();
-    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<1000>());
+    BgmChangeTask* change = new BgmChangeTask(*BgmChangeTask::Lengths(TimeSpan::Of<1000>(), TimeSpan::Of<1000>()));
     ASSERT_EQ(0, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 50));
     EXPECT_EQ(kBgmChanging, M().BgmFadeState());
     RunAt(0);
@@ -106,7 +106,7 @@ TEST_F(AudioFadeTest, AnOverlapShorterThanTheFadeStartsTheNewTrackLateAndRelease
     BgmPlayer& old = M().CurrentPlayer();
     BgmPlayer& fresh = M().OtherPlayer();
     // The new track starts after 600 ms and rises until 1600 ms; the old one falls until 1000.
-    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<400>());
+    BgmChangeTask* change = new BgmChangeTask(*BgmChangeTask::Lengths(TimeSpan::Of<1000>(), TimeSpan::Of<400>()));
     ASSERT_EQ(0, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 50));
     RunAt(0);
     RunAt(300);
@@ -143,7 +143,7 @@ TEST_F(AudioFadeTest, AnOldTrackEndingBeforeTheDelayStartsTheNewOneAtOnce) {
     ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, false));
     BgmPlayer& old = M().CurrentPlayer();
     BgmPlayer& fresh = M().OtherPlayer();
-    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<400>());
+    BgmChangeTask* change = new BgmChangeTask(*BgmChangeTask::Lengths(TimeSpan::Of<1000>(), TimeSpan::Of<400>()));
     ASSERT_EQ(0, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 50));
     RunAt(0);
     EndSound(old.buffer);
@@ -175,7 +175,7 @@ TEST_F(AudioFadeTest, AChangeCancelledBeforeItsDelayNeverStartsTheNewTrack) {
         M().SetBgmVolume(80, -1, true);
         BgmPlayer& old = M().CurrentPlayer();
         BgmPlayer& fresh = M().OtherPlayer();
-        BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<400>());
+        BgmChangeTask* change = new BgmChangeTask(*BgmChangeTask::Lengths(TimeSpan::Of<1000>(), TimeSpan::Of<400>()));
         ASSERT_EQ(0, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 50));
         FakeSoundBuffer* freshRing = Fake(fresh.buffer);
         ASSERT_NE(nullptr, freshRing);
@@ -203,7 +203,7 @@ TEST_F(AudioFadeTest, AChangeCancelledBeforeItsDelayNeverStartsTheNewTrack) {
             break;
         }
         case kByAnotherChange: {
-            BgmChangeTask* next = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<400>());
+            BgmChangeTask* next = new BgmChangeTask(*BgmChangeTask::Lengths(TimeSpan::Of<1000>(), TimeSpan::Of<400>()));
             ASSERT_EQ(0, next->Start(&m_scheduler, &M(), "loop.tsn", nullptr, true, 70));
             // Nothing plays to fade: the third track starts at its first step.
             RunAt(at + 400);
@@ -232,7 +232,7 @@ TEST_F(AudioFadeTest, TrackChangeWithMusicOffOnlyPreparesTheNewTrack) {
     ASSERT_EQ(0, M().PlayBgm("track.tsn", nullptr, true));
     M().SetBgmEnable(false, false);
     BgmPlayer& old = M().CurrentPlayer();
-    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<1000>());
+    BgmChangeTask* change = new BgmChangeTask(*BgmChangeTask::Lengths(TimeSpan::Of<1000>(), TimeSpan::Of<1000>()));
     ASSERT_EQ(-2, change->Start(&m_scheduler, &M(), "other.tsn", nullptr, true, 70));
     change->DeletingDestructor(xm::kDeleteMemory);
     EXPECT_NE(&old, &M().CurrentPlayer());
@@ -242,7 +242,7 @@ TEST_F(AudioFadeTest, TrackChangeWithMusicOffOnlyPreparesTheNewTrack) {
     M().SetBgmEnable(true, false);
     EXPECT_TRUE(M().CurrentPlayer().buffer.IsPlaying());
 
-    BgmChangeTask* tooLong = new BgmChangeTask(TimeSpan::Of<10>(), TimeSpan::Of<10>());
+    BgmChangeTask* tooLong = new BgmChangeTask(*BgmChangeTask::Lengths(TimeSpan::Of<10>(), TimeSpan::Of<10>()));
     EXPECT_EQ(2, tooLong->Start(&m_scheduler, &M(), std::string(255, 'c').c_str(), nullptr, true, 70));
     tooLong->DeletingDestructor(xm::kDeleteMemory);
 }

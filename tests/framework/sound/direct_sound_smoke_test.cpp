@@ -134,7 +134,7 @@ TEST_F(DirectSoundSmokeTest, MusicWithAnIntroDucksUnderAVoiceAndCrossFades) {
     EXPECT_EQ(256, manager.BgmUserVolume());
     EXPECT_EQ(0, scheduler.TaskCount());
 
-    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<1000>());
+    BgmChangeTask* change = new BgmChangeTask(*BgmChangeTask::Lengths(TimeSpan::Of<1000>(), TimeSpan::Of<1000>()));
     ASSERT_EQ(0, change->Start(&scheduler, &manager, Sample("stereo44100.ogg").c_str(), nullptr,
                                true, 60));
     runAt(5000);

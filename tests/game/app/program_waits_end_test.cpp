@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/runtime/time_span.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/frame_scene.h"
@@ -571,18 +572,19 @@ void CelAnimationFiles(GameFolder& game) {
                                .bytes);
 }
 
-// 514 on the frame's screen: CELS.QAG's range played once after a start delay of `delay`, waited
-// for.
-void CelAnimationWithDelay(testsupport::TobWriter& tob, std::uint32_t delay) {
+// 514 on the frame's screen: CELS.QAG's range played `loops` times after a start delay of
+// `delay`, waited for.
+void CelAnimationWithDelay(testsupport::TobWriter& tob, std::uint32_t delay, std::uint32_t loops = 1) {
     tob.Inline(TaskWaitBlock("cmd cmd:510, qagArgs, qag\n"
                              "copy var:0, celArgs\n"
                              "copy qag, celArgs+4\n"
                              "cmd cmd:514, celArgs, task\n",
                              "qag: .word 0\n"
                              "qagArgs: .word qagName, 0\n"
-                             // Range 0 once; the options: priority 0, at (0, 0), catch-up, finish
-                             // when held, the delay.
-                             "celArgs: .word 0, 0, 0, 1, 0, 0, 0, 1, 1, " + std::to_string(delay) + "\n"
+                             // Range 0 `loops` times; the options: priority 0, at (0, 0), catch-up,
+                             // finish when held, the delay.
+                             "celArgs: .word 0, 0, 0, " + std::to_string(loops) + ", 0, 0, 0, 1, 1, " +
+                                 std::to_string(delay) + "\n"
                              "qagName: .text \"CELS.QAG\"\n"));
 }
 
@@ -591,10 +593,10 @@ void StripFiles(GameFolder& game) {
     testsupport::WriteFile(game.Game() + "STRIP.ELG", testsupport::TgsScreenArchive::Solid(20, 4, 0xFF404040u));
 }
 
-// 532 on a picture of its own with `cells` cells of `cellTime`, then 538 for one cycle after a
-// first pause of `basePause` and a part of `pauseRange`, waited for.
+// 532 on a picture of its own with `cells` cells of `cellTime`, then 538 for `cycles` cycles, each
+// after a pause of `basePause` and a part of `pauseRange`, waited for.
 void StripCycle(testsupport::TobWriter& tob, std::uint32_t cells, std::uint32_t cellTime, std::uint32_t basePause,
-                std::uint32_t pauseRange) {
+                std::uint32_t pauseRange, std::uint32_t cycles = 1) {
     tob.Inline(TaskWaitBlock("cmd cmd:231, imageArgs, image\n"
                              "copy image, cellArgs+16\n"
                              "cmd cmd:532, cellArgs, cells\n"
@@ -606,7 +608,8 @@ void StripCycle(testsupport::TobWriter& tob, std::uint32_t cells, std::uint32_t 
                              // Forward, leaving the last cell, the options group absent.
                              "cellArgs: .word stripName, " + std::to_string(cells) + ", " + std::to_string(cellTime) +
                                  ", 0, 0, 2, 3, 0, 1, 0xFFFF, 0, 0\n"
-                                 "stripArgs: .word 0, 1, " + std::to_string(basePause) + ", " +
+                                 "stripArgs: .word 0, " + std::to_string(cycles) + ", " +
+                                 std::to_string(basePause) + ", " +
                                  std::to_string(pauseRange) + ", 1\n"
                                  "stripName: .text \"STRIP.ELG\"\n"));
 }
@@ -1088,6 +1091,64 @@ TEST(ProgramWaitsEnd, AnEffectsOwnClockHoldsNoWait) {
          OnePictureAnimationFiles(40)},
     };
     PlayWaitRows(rows, "OwnClock");
+}
+
+// [75] BG/FIELD.ELG into slot 0 of page 0, [84] moves it by `motion` (moves of 100 ms unless the
+// text says otherwise), [88 0, 0, 0, 0] waits for the motion.
+void SlotMotionAndWait(testsupport::TobWriter& tob, const char* motion) {
+    Op(tob, 75, {TobOperand::Value(0), TobOperand::String("BG/FIELD.ELG"), TobOperand::Value(0), TobOperand::Value(0),
+                 TobOperand::Value(0), TobOperand::Value(0)});
+    Op(tob, 84, {TobOperand::Value(0), TobOperand::String(motion), TobOperand::Value(100), TobOperand::Value(0),
+                 TobOperand::Value(0), TobOperand::Value(0)});
+    Op(tob, 88, Numbers({0, 0, 0, 0}));
+}
+
+// Parts of one length each within a day, or a count of a short span, held a wait for longer than a
+// day together: the whole is refused where the parts meet, and the wait ends. The controls with
+// lengths within a day still run and end.
+TEST(ProgramWaitsEnd, ALengthInPartsPastADayHoldsNoWait) {
+    constexpr std::int32_t kHalfDay = 12 * 60 * 60 * 1000;
+    const WaitRow rows[] = {
+        {"a block's 514 of a 200 ms range played 0x7FFFFFFF times, waited for", "",
+         [](testsupport::TobWriter& tob) { CelAnimationWithDelay(tob, 0, 0x7FFFFFFF); }, CelAnimationFiles},
+        {"a block's 514 of a 200 ms range played 432,001 times (a day and 200 ms), waited for", "",
+         [](testsupport::TobWriter& tob) { CelAnimationWithDelay(tob, 0, 432001); }, CelAnimationFiles},
+        {"a block's 514 of a 200 ms range played 3 times after 100 ms, waited for (the control)", "",
+         [](testsupport::TobWriter& tob) { CelAnimationWithDelay(tob, 100, 3); }, CelAnimationFiles},
+        {"a block's 532 of four cells of 225 s and 538 for 255 cycles with a pause of 12 hours, waited for", "",
+         [](testsupport::TobWriter& tob) { StripCycle(tob, 4, 225000, kHalfDay, 0, 255); }, StripFiles},
+        {"a block's 532 of four cells of 100 and 538 for 3 cycles with a pause of 100 and a range of 50, waited for "
+         "(the control)",
+         "", [](testsupport::TobWriter& tob) { StripCycle(tob, 4, 100, 100, 50, 3); }, StripFiles},
+        {"[60] bg_haze sustained 86,000,000 ms with a fade-out of 1,000,000 ms, then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 60, Numbers({1, 10, 64, 1000, 0, 86000000, 0, 1000000, 0}));
+             Wait57(tob);
+         }},
+        {"[60] bg_rast with a fade-in and a fade-out of half a day and a sustain of 1 ms, then [57 0, 0]", "",
+         [](testsupport::TobWriter& tob) {
+             Op(tob, 60, Numbers({0, 10, 576, 1000, 0, 1, kHalfDay, kHalfDay, 0}));
+             Wait57(tob);
+         }},
+        {"[52] a blur of 100 ms after a start delay of a day, waited for", "",
+         [](testsupport::TobWriter& tob) { BlurWithDelay(tob, static_cast<std::int32_t>(TimeSpan::kLongestMs)); }},
+        {"[52] a blur of 100 ms after a start delay of 100 ms, waited for (the control)", "",
+         [](testsupport::TobWriter& tob) { BlurWithDelay(tob, 100); }},
+        {"a block's 218 staff roll of half a day with a hold of half a day and a fade of a second, 211 until it ended",
+         "", [](testsupport::TobWriter& tob) { tob.Inline(EffectUntilEnded("staff", ", file")); },
+         StaffFiles("init 43200000\r\nend 0, 43200000, 1000\r\n")},
+        {"[84] slot 0's motion of moves drawn with \"t43200001,43200001\", then [88 0, 0, 0, 0]", "",
+         [](testsupport::TobWriter& tob) { SlotMotionAndWait(tob, "P0,0 t43200001,43200001 P10,10 P20,20"); }},
+        {"control: [84] slot 0's motion of moves drawn with \"t50,100\", then [88 0, 0, 0, 0]", "",
+         [](testsupport::TobWriter& tob) { SlotMotionAndWait(tob, "P0,0 t50,100 P10,10 P20,20"); }},
+        {"[62] a figure whose part moves twice with \"t 43200001\", then [57 0, 0]", "", TimedFigure,
+         MovingFigureFiles("t 43200001\r\n20, 20")},
+        {"[62] a figure whose part moves twice with \"r 43200001, 43200001\", then [57 0, 0]", "", TimedFigure,
+         MovingFigureFiles("r 43200001, 43200001\r\n20, 20")},
+        {"control: [62] a figure whose part moves twice with \"r 50, 100\", then [57 0, 0]", "", TimedFigure,
+         MovingFigureFiles("r 50, 100\r\n20, 20")},
+    };
+    PlayWaitRows(rows, "InParts");
 }
 
 }  // namespace

@@ -98,8 +98,11 @@ TEST_F(MessageBoxCommands, NoticeCommandRefusesADelayTheSpanRefusesAndKeepsTheSh
         EXPECT_EQ(shown, GameMessageBox::Box(0)->IsNoticeRunning()) << "the shown notice goes on";
         EXPECT_EQ(&canvas.Sprites(), GameMessageBox::Box(0)->NoticeSprite().List());
     }
-    EXPECT_EQ(0, Call(58, {5, Text("Next"), TimeSpan::kLongestMs})) << "a day";
+    // The delay and the notice's five slides of 400 ms are one length.
+    EXPECT_EQ(0, Call(58, {5, Text("Next"), TimeSpan::kLongestMs - 2000})) << "a day with the slides";
     EXPECT_EQ(0, Call(58, {5, 0, 0}));
+    EXPECT_EQ(3, Call(58, {5, Text("Next"), TimeSpan::kLongestMs - 1999})) << "past a day with the slides";
+    EXPECT_EQ(nullptr, GameMessageBox::Box(0)->IsNoticeRunning());
 }
 
 TEST_F(MessageBoxCommands, GlideCommandFindsTheLivePartByItsWord) {

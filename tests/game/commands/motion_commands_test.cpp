@@ -444,6 +444,28 @@ TEST_F(RealMotionCommands, ASourceScrollStartsWhereTheSpritesSourceIs) {
     EXPECT_EQ(0, Call(211, {handle})) << "ended";
 }
 
+// The start delay and the segments are one length: each within a day, together past it, they
+// held the motion (and a wait on it) for longer than a day.
+TEST_F(RealMotionCommands, ADelayAndSegmentsTogetherPastADayAreRefused) {
+    constexpr std::uint32_t kDay = TimeSpan::kLongestMs;
+    struct Row {
+        std::uint32_t delay;
+        bool starts;
+    };
+    // Two segments of 100 ms after the delay.
+    for (const Row row : {Row{kDay - 200, true}, Row{kDay - 199, false}, Row{kDay, false}}) {
+        SCOPED_TRACE(row.delay);
+        const auto handle = static_cast<std::uint32_t>(
+            Call(447, {SpriteWord(), 100, 2, Points({13, 2, 255, 13, 22, 255}), row.delay, 0, W}));
+        EXPECT_EQ(row.starts, handle != 0);
+        EXPECT_EQ(row.starts ? 1 : 0, CommandTasks().LiveCount());
+        if (handle == 0) continue;
+        EXPECT_EQ(1, Call(212, {Variable(handle)}));
+        Run(0);
+        EXPECT_EQ(0, CommandTasks().LiveCount());
+    }
+}
+
 TEST_F(RealMotionCommands, AStartWithSegmentTime0SetsTheEndAndAnswers0) {
     EXPECT_EQ(0, Call(447, {SpriteWord(), 0, 1, Points({40, 30, 255}), 0, 0, W}));
     EXPECT_EQ(40, m_sprite->X());

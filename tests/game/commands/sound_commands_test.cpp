@@ -678,6 +678,36 @@ TEST_F(SoundCommands, MessageBoxControlAnswersItsOtherSubCommands) {
     EXPECT_EQ(0, m_run.Var(9)) << "no TGS frame: no flags";
 }
 
+// 664's new track starts after the fade less the overlap and rises over the fade: one length.
+// Each part within a day, a fade past half a day without overlap held the change (and a wait on the
+// music) for more than a day, so it is refused with the playing track left as it was.
+TEST_F(SoundCommands, AMusicChangePastADayIsRefused) {
+    testsupport::TsndSound sound;
+    sound.frames = 44100;
+    Sound("LOOP.TSN", sound);
+    Sound("NEXT.TSN", sound);
+    constexpr std::int32_t kHalfDay = 43200000;
+    struct Row {
+        std::int32_t fade, overlap;
+        std::int32_t answer;
+    };
+    for (const Row row : {Row{kHalfDay + 1, 0, 1}, Row{kHalfDay + 1, 2, 0}, Row{kHalfDay, 0, 0},
+                          Row{2 * kHalfDay, 2 * kHalfDay, 0}, Row{2 * kHalfDay, kHalfDay - 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "a fade of " << row.fade << " with an overlap of " << row.overlap);
+        m_manager->StopBgm();
+        CallProgram program;
+        const std::string loop = program.Text("LOOP.TSN");
+        const std::string next = program.Text("NEXT.TSN");
+        const auto r = Calls({{657, {loop, "65535"}}, {664, {Num(row.fade), next, "1", "0", Num(row.overlap), "-1"}}},
+                             program);
+        EXPECT_EQ(0, r[0]);
+        EXPECT_EQ(row.answer, r[1]);
+        EXPECT_EQ(row.answer == 0 ? kBgmChanging : kBgmNoFade, m_manager->BgmFadeState());
+        EXPECT_EQ(row.answer == 0 ? 1 : 0, m_scheduler.TaskCount());
+        m_scheduler.Clear();
+    }
+}
+
 TEST_F(SoundCommands, MusicCommandsTakeTheirIntroGroupOrLeaveItUnread) {
     testsupport::TsndSound sound;
     sound.frames = 44100;

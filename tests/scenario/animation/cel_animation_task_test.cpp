@@ -195,6 +195,40 @@ TEST_F(CelAnimationTest, TheNextRangeFollowsTheCurrentOne) {
     EXPECT_EQ(350u, m_endedAt) << "range 1 played once";
 }
 
+// A range's loops and the start delay are one length, and so are the next range's loops: a count
+// of a short range held the animation (and a wait on it) for years, so a start or a request whose
+// whole passes a day is refused; loops without end, and a hold, have no end to bound.
+TEST_F(CelAnimationTest, LoopsAndADelayPastADayAreRefused) {
+    LoadTwoRanges();  // range 0 is 300 ms, range 1 is 50 ms
+    constexpr std::uint32_t kDay = TimeSpan::kLongestMs;
+    struct Row {
+        std::int32_t range, loops;
+        std::uint32_t delay;
+        std::int32_t code;
+    };
+    const Row rows[] = {
+        {0, 288000, 0, 0},      {0, 288001, 0, 5},      {0, 0x7FFFFFFF, 0, 5}, {1, 1728000, 0, 0},
+        {1, 1728001, 0, 5},     {0, 1, kDay - 300, 0},  {0, 1, kDay - 299, 5}, {0, 2, kDay - 599, 5},
+        {0, -1, kDay, 0},       {0, 0, kDay, 0},        {0, INT32_MIN, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "range " << row.range << ", " << row.loops << " loops after "
+                                        << row.delay);
+        const TimeSpan delay = *TimeSpan::FromWord(static_cast<std::int32_t>(row.delay));
+        EXPECT_EQ(row.code, Start(row.range, row.loops, true, true, false, delay));
+        EXPECT_EQ(row.code == 0 ? 1 : 0, m_scheduler.TaskCount());
+        m_scheduler.Clear();
+    }
+    ASSERT_EQ(0, Start(0, -1));
+    EXPECT_FALSE(m_task->RequestNextRange(1728001)) << "range 1 past a day";
+    EXPECT_FALSE(m_task->RequestNextRange(0x7FFFFFFF));
+    RunUntil(350);
+    ASSERT_TRUE(m_task);
+    EXPECT_EQ(0, m_task->Range()) << "a refused request asks nothing";
+    EXPECT_TRUE(m_task->RequestNextRange(1728000));
+    EXPECT_EQ(1728000, m_task->Loops());
+}
+
 TEST_F(CelAnimationTest, AMissingNextRangeEndsTheTaskAndReleasesTheData) {
     // Range 1 exists but starts with its end mark; range 2 does not exist.
     Load(2, {{0, 100, 0, 0}, kEnd, kEnd});

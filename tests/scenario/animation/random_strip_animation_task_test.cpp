@@ -269,6 +269,8 @@ TEST_F(RandomStripTest, StartRefusals) {
 // A cycle is the cell time times the cells it shows, and a pause is its base and a part of its
 // range: past a day either would hold the strip for weeks (in 32 bits four cells of 2^30 ms made
 // a cycle of 0, random cells without end), so the task refuses to start.
+// Counted cycles with their pauses are one length too: each cycle and pause within a day, 255 of
+// them held the strip (and a wait on it) for weeks.
 TEST_F(RandomStripTest, ACycleOrAPausePastADayIsRefused) {
     constexpr std::int32_t kHour = 60 * 60 * 1000;
     MakeCells(4, 100, 0, 1, 0);
@@ -277,16 +279,25 @@ TEST_F(RandomStripTest, ACycleOrAPausePastADayIsRefused) {
         std::int32_t cellTime;
         std::uint8_t playMode;
         std::int32_t basePause, pauseRange;
+        std::uint8_t cycles;
         std::int32_t code;
     };
     const Case cases[] = {
-        {"four cells of six hours: a day", 6 * kHour, 0, 0, 0, 0},
-        {"four cells of six hours and a millisecond", 6 * kHour + 1, 0, 0, 0, 1},
-        {"forward and back over seven cells of three hours", 3 * kHour, 1, 0, 0, 0},
-        {"forward and back over seven cells of four hours", 4 * kHour, 1, 0, 0, 1},
-        {"random cells of a day", 24 * kHour, 2, 0, 0, 0},
-        {"a pause of half a day and a range of half a day", 100, 0, 12 * kHour, 12 * kHour, 0},
-        {"a pause of a day and a range of 1 ms", 100, 0, 24 * kHour, 1, 1},
+        {"four cells of six hours: a day", 6 * kHour, 0, 0, 0, 1, 0},
+        {"four cells of six hours and a millisecond", 6 * kHour + 1, 0, 0, 0, 1, 1},
+        {"forward and back over seven cells of three hours", 3 * kHour, 1, 0, 0, 1, 0},
+        {"forward and back over seven cells of four hours", 4 * kHour, 1, 0, 0, 1, 1},
+        {"random cells of a day", 24 * kHour, 2, 0, 0, 1, 0},
+        {"endless cycles with a pause of half a day and a range of half a day", 100, 0, 12 * kHour, 12 * kHour, 0, 0},
+        {"a pause of a day and a range of 1 ms", 100, 0, 24 * kHour, 1, 0, 1},
+        {"one cycle of 400 ms and a pause of a day less 400 ms", 100, 0, 24 * kHour - 400, 0, 1, 0},
+        {"one cycle of 400 ms and a pause of a day less 399 ms", 100, 0, 24 * kHour - 399, 0, 1, 1},
+        {"one cycle of 400 ms and a pause of half a day with a range of half a day", 100, 0, 12 * kHour, 12 * kHour,
+         1, 1},
+        {"255 cycles of 900 s with a pause of 12 hours", 225000, 0, 12 * kHour, 0, 255, 1},
+        {"216 cycles of 400 s", 100000, 0, 0, 0, 216, 0},
+        {"217 cycles of 400 s", 100000, 0, 0, 0, 217, 1},
+        {"255 random cells of a day", 24 * kHour, 2, 0, 0, 255, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +305,7 @@ TEST_F(RandomStripTest, ACycleOrAPausePastADayIsRefused) {
         ASSERT_EQ(0, cells.Attach(&m_strip, 4, c.cellTime, nullptr, &m_target, 0, 0, c.playMode, 1, 0));
         auto* task = new RandomStripAnimationTask(m_clock);
         const std::int32_t code =
-            task->Start(&m_scheduler, &cells, nullptr, 1, *TimeSpan::FromWord(c.basePause),
+            task->Start(&m_scheduler, &cells, nullptr, c.cycles, *TimeSpan::FromWord(c.basePause),
                         *TimeSpan::FromWord(c.pauseRange), true, nullptr);
         EXPECT_EQ(c.code, code);
         if (code == 0) {
