@@ -122,7 +122,7 @@ TEST_F(SoundManagerTest, TwoByteTrackNamesThatDifferOnlyInASecondBytesCaseAreTwo
     EXPECT_EQ(0, M().PlayBgm(second, nullptr, true));
     EXPECT_EQ(second, M().CurrentPlayer().track);
 
-    BgmChangeTask* change = new BgmChangeTask(TimeSpan::Of<1000>(), TimeSpan::Of<1000>());
+    BgmChangeTask* change = new BgmChangeTask(*BgmChangeTask::Lengths(TimeSpan::Of<1000>(), TimeSpan::Of<1000>()));
     ASSERT_EQ(0, change->Start(&m_scheduler, &M(), first, nullptr, true, 50)) << "a change, not the same track";
     RunAt(0);
     RunAt(1000);
