@@ -32,11 +32,8 @@ struct AppSysRecord {
 
 struct AppInfTexts {
     std::uint8_t version[SettingsFiles::kAppInfHeaderSize] = {};
+    // Empty for a text the file leaves out.
     std::string texts[SettingsFiles::kAppInfStringCount];
-    // Text 4 was given (it may still be empty).
-    bool hasSaveFolderName = false;
-    // X of the save-folder rules: text 4, else the title followed by " SaveData".
-    std::string SaveFolderName() const;
 };
 
 struct UserCfgRecords {

@@ -11,6 +11,7 @@
 
 #include "framework/util/lookup_report.h"
 #include "framework/util/text_read_report.h"
+#include "game/commands/command_args.h"
 #include "game/script/command_handler_set.h"
 #include "game/script/command_table.h"
 #include "game/script/script_engine.h"
