@@ -27,7 +27,6 @@ struct AppSysRecord {
     AppSysRecord();
     std::uint32_t Half(std::uint32_t at) const { return bytes[at] | (bytes[at + 1] << 8); }
     std::uint32_t Word(std::uint32_t at) const { return Half(at) | (Half(at + 2) << 16); }
-    std::uint8_t SaveFolderMode() const { return bytes[SettingsFiles::AppSys::kSaveFolderMode]; }
 };
 
 struct AppInfTexts {

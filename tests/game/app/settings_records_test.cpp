@@ -212,7 +212,7 @@ TEST(SettingsFiles, AppSysLengthsAndForcedValues) {
         EXPECT_EQ(103u, read.Half(SettingsFiles::AppSys::kIconId));
         EXPECT_EQ(row.menu, read.Half(SettingsFiles::AppSys::kMenuId));
         EXPECT_EQ(row.menu != 0 ? 102u : 0u, read.Half(SettingsFiles::AppSys::kAcceleratorId));
-        EXPECT_EQ(row.saveMode, read.SaveFolderMode());
+        EXPECT_EQ(row.saveMode, read.bytes[SettingsFiles::AppSys::kSaveFolderMode]);
     }
 }
 
