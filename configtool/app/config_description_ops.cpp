@@ -9,6 +9,7 @@
 #include "configtool/dialogs/config_tree.h"
 #include "configtool/settings/config_messages.h"
 #include "framework/files/file_stream.h"
+#include "framework/files/path_utilities.h"
 
 void ConfigToolApp::ClearConfigItems() {
     m_items.clear();
@@ -24,8 +25,13 @@ std::int32_t ConfigToolApp::LoadConfigDescription() {
     ClearConfigItems();
     m_shownEditorType = -1;
     FileStream file;
-    const std::string name = m_developerMode ? m_toolFolder + kFullDescriptionName : kPlayerDescriptionName;
-    if (file.LoadFile(name.c_str()) != 0) return 1;
+    char fullDescription[kPathCapacity];
+    const char* name = kPlayerDescriptionName;
+    if (m_developerMode) {
+        if (MakeFullPath(fullDescription, kFullDescriptionName, m_toolFolder.c_str()) == 0) return 1;
+        name = fullDescription;
+    }
+    if (file.LoadFile(name) != 0) return 1;
     DescriptionReader magic(file.Data(), file.Size());
     if (!magic.ReadMagic(ConfigFileMagic::kDescription0) && !magic.ReadMagic(ConfigFileMagic::kDescription2)) {
         ShowConfigMessage(ConfigMessages::kBadFile, 1);

@@ -1,6 +1,7 @@
 #include "configtool/app/config_tool_app.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "configtool/app/config_message.h"
 #include "configtool/resources/tunewell_resources.h"
@@ -66,7 +67,13 @@ std::int32_t ConfigToolApp::StartConfigTool() {
         return 1;
     }
     m_mutex = CreateMutexA(nullptr, TRUE, kMutexName);
-    ParseCommandLine();
+    // A player starts the tool from the game folder it ships in, without a switch: its own
+    // folder is the base folder, and a switch's folder is taken relative to it.
+    SetBaseDirectory(m_toolFolder.c_str());
+    if (!ParseCommandLine()) {
+        ShowConfigMessage(ConfigMessages::kDescriptionLoadFailed, 4, GetDesktopWindow());
+        return 3;
+    }
     m_fileSystem->RegisterBuiltinDecoder(new QpkArchiveFormat, QpkArchiveFormat::kExtensions,
                                          QpkArchiveFormat::kTypeString, 1, nullptr, nullptr, nullptr);
     MountArchives();
@@ -94,16 +101,19 @@ std::int32_t ConfigToolApp::StartConfigTool() {
     return 3;
 }
 
-void ConfigToolApp::ParseCommandLine() {
+bool ConfigToolApp::ParseCommandLine() {
     // Only the upper-case switches count; any other line leaves player mode on the tool's folder.
     const std::string& line = m_commandLine;
-    if (line.size() < 2 || line[0] != '/') return;
-    if (line[1] == 'C') {
-        m_developerMode = true;
-        SetBaseDirectory(line.c_str() + 2);
-    } else if (line[1] == 'P') {
-        SetBaseDirectory(line.c_str() + 2);
-    }
+    if (line.size() < 2 || line[0] != '/' || (line[1] != 'C' && line[1] != 'P')) return true;
+    m_developerMode = line[1] == 'C';
+    // The rest names a folder: with its separator, "." and ".." are its own folder and the one
+    // above, as in any other relative name.
+    char folder[kPathCapacity];
+    if (line.size() - 2 >= kPathCapacity) return false;
+    std::memcpy(folder, line.c_str() + 2, line.size() - 1);
+    if (folder[0] != '\0' && !EndsWithSeparator(folder) && !AppendToPath(folder, "\\")) return false;
+    // A folder no path can hold must not leave the tool on its own folder's game.
+    return SetBaseDirectory(folder) == 0;
 }
 
 void ConfigToolApp::MountArchives() {
@@ -161,7 +171,10 @@ ConfigItem* ConfigToolApp::DeviceItem() {
     return m_deviceItemIndex >= 0 ? m_items[static_cast<std::size_t>(m_deviceItemIndex)].get() : nullptr;
 }
 
-std::string ConfigToolApp::BasePath(const char* relative) const { return std::string(GetBaseDirectory()) + relative; }
+std::string ConfigToolApp::BasePath(const char* relative) const {
+    char path[kPathCapacity];
+    return MakeFullPath(path, relative, nullptr) != 0 ? std::string(path) : std::string();
+}
 
 std::int32_t ConfigToolApp::SaveSettings() {
     if (m_developerMode) return SaveConfigDescription();

@@ -108,7 +108,8 @@ public:
     HTREEITEM m_digitFocusItem = nullptr;
 
 private:
-    void ParseCommandLine();
+    // False when the switch names a folder that cannot be the base folder.
+    bool ParseCommandLine();
     void MountArchives();
     std::string BasePath(const char* relative) const;
     bool WriteOrComplain(const std::string& path, const std::vector<std::uint8_t>& bytes);

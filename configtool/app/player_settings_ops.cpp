@@ -18,8 +18,8 @@ std::int32_t ConfigToolApp::LoadUserCfg() {
     FileStream file;
     if (file.LoadFile(SettingsFiles::kAppSysName) != 0 || !ReadAppSys(file.Data(), file.Size(), m_records)) return 2;
     if (file.LoadFile(SettingsFiles::kAppInfName) != 0 || !ReadAppInf(file.Data(), file.Size(), m_records)) return 3;
-    const UserCfgLocation location = LocateUserCfg(m_records, false, *m_specialFolders);
-    if (!location.resolved || (!location.saveFolder.empty() && !PathExists(location.saveFolder))) return 4;
+    const SaveFolderPlace location = LocateUserCfg(m_records, *m_specialFolders);
+    if (!location.resolved || (!location.userCfgFolder.empty() && !PathExists(location.userCfgFolder))) return 4;
     if (file.LoadFile(location.userCfgPath.c_str()) != 0) return 5;
     // Save writes where this read, whatever the items later do to the description's record.
     m_userCfgPath = location.userCfgPath;

@@ -1,21 +1,10 @@
-// Where the player's USER.CFG lies, by the application description's save-folder mode, as the
-// game program decides it.
+// Where the player's USER.CFG lies: the game program's own rule over the records the tool read.
 #pragma once
-
-#include <string>
 
 #include "configtool/settings/settings_records.h"
 #include "configtool/settings/special_folders.h"
+#include "game/interfaces/save_folder_rule.h"
 
-struct UserCfgLocation {
-    // The save folder that must exist before USER.CFG is read there; empty when USER.CFG is
-    // taken from the base folder.
-    std::string saveFolder;
-    // Absolute, or "USER.CFG" relative to the base folder.
-    std::string userCfgPath;
-    // False when the special folder the mode needs is unavailable.
-    bool resolved = true;
-};
-
-// Player mode's rule; in developer mode USER.CFG is always "USER.CFG" in the base folder.
-UserCfgLocation LocateUserCfg(const SettingsRecords& records, bool developerMode, SpecialFolderProvider& folders);
+// Player mode's place, against the current base folder; developer mode always uses "USER.CFG" in
+// the base folder.
+SaveFolderPlace LocateUserCfg(const SettingsRecords& records, SpecialFolderProvider& folders);

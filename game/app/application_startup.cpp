@@ -20,6 +20,7 @@
 #include "framework/sound/ogg_vorbis_dll.h"
 #include "game/app/application.h"
 #include "game/app/builtin_effects.h"
+#include "game/interfaces/save_folder_rule.h"
 #include "effects/transitions/transition_routines.h"
 #include "graphics/device/transition_effect_port.h"
 #include "graphics/sprites/canvas.h"
@@ -193,7 +194,7 @@ std::int32_t Application::ReadUserCfgAt(const std::string& path) {
 
 std::int32_t Application::ChooseFolder() {
     const std::string title = m_appInf.texts[F::AppInf::kTitle];
-    const std::string x = m_appInf.SaveFolderName();
+    const std::string x = SaveFolderName(title, m_appInf.texts[F::AppInf::kSaveFolderName]);
     const std::string caption = Format(kBrowseCaption, title);
     const std::string documents = Special(CSIDL_PERSONAL);
     std::string answer;
@@ -222,41 +223,32 @@ std::int32_t Application::ChooseFolder() {
 
 std::int32_t Application::SettleSaveFolder(bool& chosenNow) {
     chosenNow = false;
-    std::uint8_t mode = m_appSys.SaveFolderMode();
-    if (mode == 1 && m_appSys.bytes[F::AppSys::kSaveFolderSwitch] != 0) mode = 0;
-    // Modes above 5 are read as 5 everywhere: saves in the base folder, settings never written.
-    if (mode > 5) mode = 5;
-    m_saveFolderMode = mode;
     const std::string base = GetBaseDirectory();
     const std::string title = m_appInf.texts[F::AppInf::kTitle];
-    const std::string x = m_appInf.SaveFolderName();
+    const SaveFolderPlace place =
+        LocateSaveFolder(m_appSys.bytes, m_appInf.texts, base, [this](int csidl) { return Special(csidl); });
+    const std::uint8_t mode = place.mode;
+    m_saveFolderMode = mode;
+    m_saveFolder = place.saveFolder;
+    if (!place.resolved) {
+        ShowDesktopBox(kUserCfgFailed, 4);
+        return 3;
+    }
 
     if (mode == 1 || mode == 5) {
         if (mode == 1) {
-            m_saveFolder = base + "SAVEDATA\\";
-            const std::string folder = base + "SAVEDATA";
-            if (!FolderExists(folder) && !CreateDirectoryA(folder.c_str(), nullptr))
-                ShowDesktopBox(Format(kFolderCreationFailed, folder).c_str(), 4);
+            if (!FolderExists(m_saveFolder) && !CreateDirectoryA(m_saveFolder.c_str(), nullptr))
+                ShowDesktopBox(Format(kFolderCreationFailed, m_saveFolder).c_str(), 4);
             m_userCfgPath = base + F::kUserCfgName;
         } else {
-            m_saveFolder = base;
+            // Settings read in the base folder are never written back.
             m_userCfgPath.clear();
         }
-        return ReadUserCfgAt(F::kUserCfgName);
+        return ReadUserCfgAt(place.userCfgPath);
     }
 
-    std::string settingsFolder;
-    switch (mode) {
-    case 0: settingsFolder = Special(CSIDL_PERSONAL); break;
-    case 4:
-        settingsFolder = Special(CSIDL_COMMON_APPDATA);
-        if (settingsFolder.empty()) settingsFolder = Special(CSIDL_APPDATA);
-        break;
-    default: settingsFolder = Special(CSIDL_APPDATA); break;
-    }
-    settingsFolder = WithSeparator(settingsFolder) + x;
-    m_userCfgPath = WithSeparator(settingsFolder) + F::kUserCfgName;
-    if (mode != 2) m_saveFolder = WithSeparator(settingsFolder);
+    const std::string& settingsFolder = place.userCfgFolder;
+    m_userCfgPath = place.userCfgPath;
 
     if (!PlainFileExists(m_userCfgPath)) {
         if (FolderExists(settingsFolder)) {

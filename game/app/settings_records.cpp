@@ -70,11 +70,6 @@ AppSysRecord::AppSysRecord() {
     bytes[F::AppSys::kMenuBarMode] = 1;
 }
 
-std::string AppInfTexts::SaveFolderName() const {
-    if (hasSaveFolderName) return texts[F::AppInf::kSaveFolderName];
-    return texts[F::AppInf::kTitle] + F::kSaveDataSuffix;
-}
-
 UserCfgRecords::UserCfgRecords() {
     static const std::uint8_t kBlock1[27] = {0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 1,
                                              0, 0, 2, 1, 1, 0, 1, 2, 1, 1, 0, 0, 0};
@@ -154,7 +149,6 @@ int ReadAppInfFile(const std::vector<std::uint8_t>& file, AppInfTexts& texts) {
         std::uint8_t length;
         in.ReadU8(length);
         if (!ReadText(in, length, read.texts[i])) return kSettingsDamaged;
-        if (i == F::AppInf::kSaveFolderName) read.hasSaveFolderName = length != 0;
     }
     texts = read;
     return kSettingsRead;

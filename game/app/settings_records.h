@@ -27,16 +27,12 @@ struct AppSysRecord {
     AppSysRecord();
     std::uint32_t Half(std::uint32_t at) const { return bytes[at] | (bytes[at + 1] << 8); }
     std::uint32_t Word(std::uint32_t at) const { return Half(at) | (Half(at + 2) << 16); }
-    std::uint8_t SaveFolderMode() const { return bytes[SettingsFiles::AppSys::kSaveFolderMode]; }
 };
 
 struct AppInfTexts {
     std::uint8_t version[SettingsFiles::kAppInfHeaderSize] = {};
+    // Empty for a text the file leaves out.
     std::string texts[SettingsFiles::kAppInfStringCount];
-    // Text 4 was given (it may still be empty).
-    bool hasSaveFolderName = false;
-    // X of the save-folder rules: text 4, else the title followed by " SaveData".
-    std::string SaveFolderName() const;
 };
 
 struct UserCfgRecords {

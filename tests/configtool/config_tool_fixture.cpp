@@ -50,13 +50,15 @@ void ConfigToolTest::SetUp() {
 void ConfigToolTest::TearDown() {
     app.reset();
     SetConfigMessagePresenter(m_savedPresenter);
+    // Tunewell's start-up makes its folder, or the one its switch names, the program's base
+    // folder; the tests after this one start from the folder they had.
     SetBaseDirectory(m_savedBase.c_str());
     testsupport::DrainMessageQueue();
 }
 
-std::int32_t ConfigToolTest::Start(const std::string& commandLine) {
+std::int32_t ConfigToolTest::Start(const std::string& commandLine, const std::string& toolFolder) {
     ConfigToolEnvironment environment;
-    environment.toolFolder = tool.Path();
+    environment.toolFolder = toolFolder.empty() ? tool.Path() : toolFolder;
     environment.specialFolders = &folders;
     environment.displayDevices = &devices;
     app = std::make_unique<ConfigToolApp>(environment);

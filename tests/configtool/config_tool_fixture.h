@@ -63,8 +63,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the application on the folders and runs its start-up with the command line.
-    std::int32_t Start(const std::string& commandLine);
+    // Builds the application on the folders and runs its start-up with the command line; the
+    // tool's folder is `toolFolder`, or the fixture's own tool folder when that is empty.
+    std::int32_t Start(const std::string& commandLine, const std::string& toolFolder = std::string());
     std::int32_t StartPlayer() { return Start("/P" + game.Path()); }
 
     // A player game in save-folder mode 1: description, application files and USER.CFG.

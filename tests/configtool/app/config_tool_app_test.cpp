@@ -31,26 +31,63 @@ TEST_F(ConfigToolStartTest, PlayerSwitchNamesTheGameFolder) {
 }
 
 TEST_F(ConfigToolStartTest, CommandLinesChooseTheModeAndBaseFolder) {
+    // The base folder before the start is a folder of neither, so that a start that leaves it
+    // alone shows.
+    testsupport::TempFolder elsewhere;
+    std::string gameWithoutSeparator = game.Path();
+    gameWithoutSeparator.pop_back();
+    std::string tooLong = tool.Path() + std::string(300, 'x');
+    std::string toolParent = tool.Path();
+    CutToParentDir(&toolParent[0]);
+    toolParent.resize(std::strlen(toolParent.c_str()));
     struct Case {
         const char* what;
         std::string line;
         bool developer;
-        bool baseIsGame;
+        std::string base;  // empty: the line is refused
     } cases[] = {
-        {"/C", "/C" + game.Path(), true, true},
-        {"/P", "/P" + game.Path(), false, true},
-        {"lower-case c", "/c" + game.Path(), false, false},
-        {"lower-case p", "/p" + game.Path(), false, false},
-        {"empty", "", false, false},
+        {"/C", "/C" + game.Path(), true, game.Path()},
+        {"/P", "/P" + game.Path(), false, game.Path()},
+        {"/P without the folder's separator", "/P" + gameWithoutSeparator, false, game.Path()},
+        {"lower-case c", "/c" + game.Path(), false, tool.Path()},
+        {"lower-case p", "/p" + game.Path(), false, tool.Path()},
+        {"empty", "", false, tool.Path()},
+        {"/P alone", "/P", false, tool.Path()},
+        {"/P.", "/P.", false, tool.Path()},
+        {"/P..", "/P..", false, toolParent},
+        {"/P relative", "/PGame", false, tool.Path() + "Game\\"},
+        {"/C relative", "/C.\\Game", true, tool.Path() + "Game\\"},
+        {"/P too long for a path", "/P" + tooLong, false, ""},
     };
     for (const Case& c : cases) {
         ShownMessages().clear();
-        const std::string before = GetBaseDirectory();
-        Start(c.line);
-        EXPECT_EQ(c.developer, app->DeveloperMode()) << c.what;
-        EXPECT_EQ(c.baseIsGame ? game.Path() : before, GetBaseDirectory()) << c.what;
+        ASSERT_EQ(0, SetBaseDirectory(elsewhere.Path().c_str()));
+        const std::int32_t result = Start(c.line);
+        if (c.base.empty()) {
+            // Refused, and not opened on the tool's own folder instead.
+            EXPECT_EQ(3, result) << c.what;
+            ASSERT_EQ(1u, ShownMessages().size()) << c.what;
+            EXPECT_EQ(ConfigMessages::kDescriptionLoadFailed, ShownMessages()[0].text) << c.what;
+            EXPECT_EQ(nullptr, Dialog()) << c.what;
+        } else {
+            EXPECT_EQ(c.developer, app->DeveloperMode()) << c.what;
+            EXPECT_EQ(c.base, GetBaseDirectory()) << c.what;
+        }
         app.reset();
-        SetBaseDirectory(before.c_str());
+    }
+}
+
+TEST_F(ConfigToolStartTest, StartedInTheGameFolderItOpensThatGame) {
+    // As a player starts it: Tunewell.exe in the game folder, nothing or a switch without a folder.
+    WriteGame(OneChoice());
+    for (const char* line : {"", "/p", "/P", "/P."}) {
+        ShownMessages().clear();
+        ASSERT_EQ(0, Start(line, game.Path())) << line;
+        EXPECT_EQ(game.Path(), GetBaseDirectory()) << line;
+        EXPECT_EQ(1u, app->Items().size()) << line;
+        EXPECT_TRUE(ShownMessages().empty()) << line;
+        EXPECT_TRUE(IsWindowVisible(Dialog())) << line;
+        app.reset();
     }
 }
 
@@ -104,7 +141,6 @@ TEST_F(ConfigToolStartTest, LoadFailuresExplainThemselves) {
             testsupport::WriteFile(folder.File("USER.CFG"),
                                    testsupport::BuildUserCfgFile(testsupport::PatternedUserCfg()));
         folders.folders[CSIDL_PERSONAL] = folder.File("no such documents");
-        const std::string before = GetBaseDirectory();
         EXPECT_EQ(3, Start("/P" + folder.Path())) << c.what;
         ASSERT_EQ(1u, ShownMessages().size()) << c.what;
         EXPECT_EQ(c.text, ShownMessages()[0].text) << c.what;
@@ -113,7 +149,6 @@ TEST_F(ConfigToolStartTest, LoadFailuresExplainThemselves) {
         EXPECT_EQ("環境設定", ShownMessages()[0].caption) << c.what;
         EXPECT_TRUE(app->Items().empty()) << c.what;
         app.reset();
-        SetBaseDirectory(before.c_str());
     }
 }
 

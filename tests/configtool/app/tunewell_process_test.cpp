@@ -1,6 +1,7 @@
-// Tunewell.exe as a player meets it: started on a game folder, its window found by caption, one
-// item changed, Save pressed, and the change found in USER.CFG; the temporary file a cut write
-// of the engine left beside it is gone, and a file of another name is not.
+// Tunewell.exe as a player meets it: started on a game folder, or from inside it, its window found
+// by caption, one item changed, Save pressed, and the change found in that game's USER.CFG; the
+// temporary file a cut write of the engine left beside it is gone, and a file of another name is
+// not.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -24,11 +25,13 @@ constexpr DWORD kStepTimeoutMs = 60000;
 // Ends the process when a step does not finish in time, so that the test can never hang.
 class ChildProcess {
 public:
-    bool Start(const std::string& commandLine) {
+    // `folder`: the working directory, the caller's when empty.
+    bool Start(const std::string& commandLine, const std::string& folder = std::string()) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         std::string line = commandLine;
-        return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info) != 0;
+        return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                              folder.empty() ? nullptr : folder.c_str(), &startup, &m_info) != 0;
     }
     ~ChildProcess() {
         if (!m_info.hProcess) return;
@@ -38,16 +41,34 @@ public:
         CloseHandle(m_info.hProcess);
     }
     bool WaitForExit() { return WaitForSingleObject(m_info.hProcess, kStepTimeoutMs) == WAIT_OBJECT_0; }
+    bool Ended() const { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_OBJECT_0; }
+    DWORD Id() const { return m_info.dwProcessId; }
 
 private:
     PROCESS_INFORMATION m_info = {};
 };
 
-HWND WaitForWindow(const char* caption) {
+// The tool's dialog, found by its caption; null, with what the tool said in `message`, when the
+// tool showed its message box or ended instead.
+HWND WaitForWindow(const ChildProcess& tunewell, const char* caption, std::string& message) {
     for (DWORD waited = 0; waited < kStartTimeoutMs; waited += 50) {
         if (HWND window = FindWindowA(nullptr, caption)) return window;
+        HWND box = FindWindowA("#32770", "環境設定");
+        DWORD owner = 0;
+        if (box) GetWindowThreadProcessId(box, &owner);
+        if (box && owner == tunewell.Id() && IsWindowVisible(box)) {
+            char text[1024] = "";
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            message = text;
+            return nullptr;
+        }
+        if (tunewell.Ended()) {
+            message = "(the tool ended)";
+            return nullptr;
+        }
         Sleep(50);
     }
+    message = "(no window in time)";
     return nullptr;
 }
 
@@ -57,30 +78,34 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>(result);
 }
 
-TEST(TunewellProgramTest, APlayerChangesAnItemAndSavesIt) {
-    testsupport::TempFolder game;
+const char kCaption[] = "環境設定 [ Sample Version 1.02b ]";
+constexpr std::size_t kVSyncAt = 2 + 72 + 2 + 14 + 2 + 1;
+
+// A game as it ships: its description and application files in SCRIPT.QPK, USER.CFG beside it
+// with the VSync item at its second choice.
+void WriteGame(const std::string& folder) {
     testsupport::DescriptionGroup group{
         "表示", {testsupport::MakeDescriptionItem(0, 4, 1, 1, "VSync", {"自動", "オフ", "オン"}, 1)}};
     testsupport::QpkWriter script;
     script.Add("config.dat", testsupport::BuildConfigDescription({group}));
     script.Add("ql_app.sys", testsupport::BuildAppSysFile(testsupport::DefaultAppSysRecord()));
     script.Add("ql_app.inf", testsupport::BuildAppInfFile(1, 2, 11, {"Sample"}));
-    ASSERT_TRUE(script.Write(game.File("SCRIPT.QPK")));
+    ASSERT_TRUE(script.Write(folder + "SCRIPT.QPK"));
     testsupport::UserCfgBlocks userCfg = testsupport::PatternedUserCfg();
     userCfg.blocks[2][1] = 1;
-    ASSERT_TRUE(testsupport::WriteFile(game.File("USER.CFG"), testsupport::BuildUserCfgFile(userCfg)));
-    const std::vector<std::uint8_t> left(4096, 0x5A);
-    ASSERT_TRUE(testsupport::WriteFile(game.File("~wr51C.tmp"), left));
-    ASSERT_TRUE(testsupport::WriteFile(game.File("~wrCFG.tmp"), left));
+    ASSERT_TRUE(testsupport::WriteFile(folder + "USER.CFG", testsupport::BuildUserCfgFile(userCfg)));
+}
 
+// The folder of this test program, where the build puts Tunewell.exe.
+std::string ProgramFolder() {
     char program[kPathCapacity];
     GetModuleFileNameA(nullptr, program, kPathCapacity);
     CutToParentDir(program);
-    ChildProcess tunewell;
-    ASSERT_TRUE(tunewell.Start("\"" + std::string(program) + "Tunewell.exe\" /P" + game.Path()));
-    HWND window = WaitForWindow("環境設定 [ Sample Version 1.02b ]");
-    ASSERT_NE(nullptr, window);
+    return program;
+}
 
+// As a player does: the VSync item selected, its third choice picked, Save pressed.
+void ChangeAndSave(HWND window) {
     HWND tree = GetDlgItem(window, IDC_ITEM_TREE);
     HTREEITEM groupItem = reinterpret_cast<HTREEITEM>(Send(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     ASSERT_NE(nullptr, groupItem);
@@ -94,13 +119,61 @@ TEST(TunewellProgramTest, APlayerChangesAnItemAndSavesIt) {
     Send(window, WM_COMMAND, MAKEWPARAM(IDC_CHOICE_COMBO, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
     Send(window, WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED),
          reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_SAVE)));
+}
+
+TEST(TunewellProgramTest, APlayerChangesAnItemAndSavesIt) {
+    testsupport::TempFolder game;
+    WriteGame(game.Path());
+    const std::vector<std::uint8_t> left(4096, 0x5A);
+    ASSERT_TRUE(testsupport::WriteFile(game.File("~wr51C.tmp"), left));
+    ASSERT_TRUE(testsupport::WriteFile(game.File("~wrCFG.tmp"), left));
+    ChildProcess tunewell;
+    ASSERT_TRUE(tunewell.Start("\"" + ProgramFolder() + "Tunewell.exe\" /P" + game.Path()));
+    std::string message;
+    HWND window = WaitForWindow(tunewell, kCaption, message);
+    ASSERT_NE(nullptr, window) << message;
+    ChangeAndSave(window);
     ASSERT_TRUE(tunewell.WaitForExit());
 
     const std::vector<std::uint8_t> saved = testsupport::ReadFile(game.File("USER.CFG"));
     ASSERT_EQ(2u + 72 + 2 + 14 + 2 + 17 + 2, saved.size());
-    EXPECT_EQ(2, saved[2 + 72 + 2 + 14 + 2 + 1]);
+    EXPECT_EQ(2, saved[kVSyncAt]);
     EXPECT_FALSE(testsupport::FileExists(game.File("~wr51C.tmp")));
     EXPECT_EQ(left, testsupport::ReadFile(game.File("~wrCFG.tmp")));
+}
+
+// Tunewell.exe copied into the game folder and started there, as a double-click or a shortcut
+// starts it: no switch, a lower-case one (ignored) or a folder relative to its own.
+TEST(TunewellProgramTest, StartedFromTheGameFolderItEditsThatGame) {
+    const struct {
+        const char* what;
+        const char* folder;  // inside the test's folder
+        const char* switches;
+    } cases[] = {
+        {"no command line", "game\\", ""},
+        {"lower-case /p", "game\\", "/p"},
+        // The folder's name ends in a two-byte character whose second byte is a backslash's.
+        {"/P. in 才能", "才能\\", "/P."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder root;
+        const std::string folder = root.File(c.folder);
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        WriteGame(folder);
+        ASSERT_TRUE(CopyFileA((ProgramFolder() + "Tunewell.exe").c_str(), (folder + "Tunewell.exe").c_str(), FALSE));
+        ChildProcess tunewell;
+        const std::string line = "\"" + folder + "Tunewell.exe\"" + (*c.switches ? " " : "") + c.switches;
+        ASSERT_TRUE(tunewell.Start(line, folder));
+        std::string message;
+        HWND window = WaitForWindow(tunewell, kCaption, message);
+        ASSERT_NE(nullptr, window) << message;
+        ChangeAndSave(window);
+        ASSERT_TRUE(tunewell.WaitForExit());
+        const std::vector<std::uint8_t> saved = testsupport::ReadFile(folder + "USER.CFG");
+        ASSERT_LT(kVSyncAt, saved.size());
+        EXPECT_EQ(2, saved[kVSyncAt]);
+    }
 }
 
 }  // namespace

@@ -4,13 +4,27 @@
 
 #include <shlobj.h>
 
+#include "framework/files/path_utilities.h"
 #include "tests/configtool/config_tool_fixture.h"
 
 namespace {
 
 using configtest::FakeFolders;
 
-TEST(SaveFolderTest, ModesFollowTheGamesRules) {
+// The base folder is the program's global; the tool's start-up sets it, here each test does.
+class SaveFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedBase = GetBaseDirectory();
+        ASSERT_EQ(0, SetBaseDirectory("C:\\Game"));
+    }
+    void TearDown() override { SetBaseDirectory(m_savedBase.c_str()); }
+
+private:
+    std::string m_savedBase;
+};
+
+TEST_F(SaveFolderTest, ModesFollowTheGamesRules) {
     struct Case {
         const char* what;
         std::uint8_t mode;
@@ -43,21 +57,20 @@ TEST(SaveFolderTest, ModesFollowTheGamesRules) {
         records.appSys[SettingsFiles::AppSys::kSaveFolderSwitch] = c.switchByte;
         records.appInfStrings[0] = "Game";
         if (c.ownName) records.appInfStrings[4] = "Own";
-        const UserCfgLocation location = LocateUserCfg(records, false, folders);
+        const SaveFolderPlace location = LocateUserCfg(records, folders);
         EXPECT_TRUE(location.resolved) << c.what;
-        EXPECT_EQ(c.saveFolder, location.saveFolder) << c.what;
+        EXPECT_EQ(c.saveFolder, location.userCfgFolder) << c.what;
         EXPECT_EQ(c.userCfg, location.userCfgPath) << c.what;
-        EXPECT_EQ("USER.CFG", LocateUserCfg(records, true, folders).userCfgPath) << c.what;
     }
 }
 
-TEST(SaveFolderTest, AMissingSpecialFolderLeavesThePathUnresolved) {
+TEST_F(SaveFolderTest, AMissingSpecialFolderLeavesThePathUnresolved) {
     FakeFolders folders;
     SettingsRecords records;
     records.appSys[SettingsFiles::AppSys::kSaveFolderMode] = 0;
-    EXPECT_FALSE(LocateUserCfg(records, false, folders).resolved);
+    EXPECT_FALSE(LocateUserCfg(records, folders).resolved);
     records.appSys[SettingsFiles::AppSys::kSaveFolderMode] = 1;
-    EXPECT_TRUE(LocateUserCfg(records, false, folders).resolved);
+    EXPECT_TRUE(LocateUserCfg(records, folders).resolved);
 }
 
 }  // namespace

@@ -162,6 +162,23 @@ TEST(GameStartup, DamagedFilesEndTheStartWithTheirMessages) {
     }
 }
 
+TEST(GameStartup, WithoutTheModesSpecialFolderTheStartEndsAndWritesNothing) {
+    GameFolder game("NoSpecialFolder");
+    game.appSys[21] = 3;
+    game.WriteFiles();
+    GameApp app(game);
+    app.sources.specialFolder = [](int) { return std::string(); };
+    app.Remake();
+    EXPECT_EQ(3, app.app->Startup());
+    ASSERT_EQ(1u, app.Boxes().size());
+    EXPECT_EQ("環境設定ファイルの読み込みに失敗", app.Boxes()[0].text);
+    // Not the root of the current drive in place of the missing folder.
+    char root[kPathCapacity] = "";
+    GetCurrentDirectoryA(kPathCapacity, root);
+    root[3] = '\0';
+    EXPECT_FALSE(testsupport::FileExists(std::string(root) + "NoSpecialFolder SaveData\\USER.CFG"));
+}
+
 TEST(GameStartup, DamagedAppCfgCountsAsMissing) {
     GameFolder game("DamagedAppCfg");
     game.WriteFiles();

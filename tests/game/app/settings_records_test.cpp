@@ -1,6 +1,7 @@
 // The program's readers and writers of the five settings files, against bytes spelled from the
 // file tables and files from the content writers.
 #include "game/app/settings_records.h"
+#include "game/interfaces/save_folder_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -214,23 +215,23 @@ TEST(SettingsFiles, AppSysLengthsAndForcedValues) {
         EXPECT_EQ(103u, read.Half(SettingsFiles::AppSys::kIconId));
         EXPECT_EQ(row.menu, read.Half(SettingsFiles::AppSys::kMenuId));
         EXPECT_EQ(row.menu != 0 ? 102u : 0u, read.Half(SettingsFiles::AppSys::kAcceleratorId));
-        EXPECT_EQ(row.saveMode, read.SaveFolderMode());
+        EXPECT_EQ(row.saveMode, read.bytes[SettingsFiles::AppSys::kSaveFolderMode]);
     }
 }
 
 TEST(SettingsFiles, AppInfTextsEndInsideTheirBuffers) {
     AppInfTexts texts;
     ASSERT_EQ(kSettingsRead, ReadAppInfFile(testsupport::BuildAppInfFile(1, 2, 'a', {"Title", "Product"}), texts));
-    EXPECT_EQ("Title SaveData", texts.SaveFolderName());
+    EXPECT_EQ("Title SaveData", SaveFolderName(texts.texts[0], texts.texts[4]));
     EXPECT_EQ("Product", texts.texts[1]);
     // A text without its NUL ends where its length says; the next text is still found.
     Bytes file = {1, 0, 0, 3, 'A', 'B', 'C', 2, 'P', 0};
     ASSERT_EQ(kSettingsRead, ReadAppInfFile(file, texts));
     EXPECT_EQ("ABC", texts.texts[0]);
     EXPECT_EQ("P", texts.texts[1]);
-    EXPECT_EQ("ABC SaveData", texts.SaveFolderName());
+    EXPECT_EQ("ABC SaveData", SaveFolderName(texts.texts[0], texts.texts[4]));
     ASSERT_EQ(kSettingsRead, ReadAppInfFile(testsupport::BuildAppInfFile(1, 0, 0, {"T", "", "", "", "Own"}), texts));
-    EXPECT_EQ("Own", texts.SaveFolderName());
+    EXPECT_EQ("Own", SaveFolderName(texts.texts[0], texts.texts[4]));
 }
 
 // One reader over its file and the cut lengths at which the file reads as "the rest left out".
