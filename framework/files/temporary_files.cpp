@@ -24,11 +24,11 @@ bool MakeTemporaryFile(const char* folder, char* temporary) {
 }
 
 bool IsTemporaryFileName(const char* name) {
-    if (!name || _strnicmp(name, kPrefix, kPrefixLength) != 0) return false;
+    if (!name || !StartsWithIgnoringCase(name, kPrefix)) return false;
     const char* at = name + kPrefixLength;
     std::size_t digits = 0;
     while (IsHexDigit(at[digits])) ++digits;
-    return digits >= 1 && digits <= kMaxDigits && _stricmp(at + digits, kExtension) == 0;
+    return digits >= 1 && digits <= kMaxDigits && SameNameIgnoringCase(at + digits, kExtension);
 }
 
 std::int32_t RemoveLeftTemporaryFiles(const char* folder) {
