@@ -43,6 +43,26 @@ row_red() {
     convert - -format "%[fx:int(255*p{512,$((HEIGHT - 576 + 228))}.r)]" info: 2>/dev/null
 }
 alive() { kill -0 "$process" 2>/dev/null; }
+# A key to the game's window, which takes the focus first.
+key() {
+  xdotool windowfocus "$window" >/dev/null 2>&1
+  sleep 0.3
+  xdotool key "$1" >/dev/null 2>&1
+}
+# Does what the words after the save's file name say (a click, a key) up to six times, until that
+# save is in the game's save folder.
+save_until_there() {
+  local file="$1"
+  shift
+  for _ in $(seq 6); do
+    alive || exit 0
+    "$@"
+    for _ in $(seq 10); do
+      [ -s "$game/SAVEDATA/$file" ] && return 0
+      sleep 0.5
+    done
+  done
+}
 chosen=""
 while alive; do
   if geometry; then
@@ -65,16 +85,7 @@ if [ "$when" = later ]; then
       convert - -format "%[fx:int(255*p{100,$((HEIGHT - 576 + 450))}.r)]" info: 2>/dev/null)"
     [ -n "$red" ] && [ "$red" -lt 150 ]
   }
-  for _ in $(seq 10); do
-    alive || exit 0
-    xdotool windowfocus "$window" >/dev/null 2>&1
-    sleep 0.3
-    xdotool key shift+F1 >/dev/null 2>&1
-    for _ in $(seq 6); do
-      [ -s "$game/SAVEDATA/DATA1100.SAV" ] && break 2
-      sleep 0.5
-    done
-  done
+  save_until_there DATA1100.SAV key shift+F1
   echo "save_load_clicks: quick saved: $(ls "$game/SAVEDATA")"
   sleep 2
   for _ in $(seq 10); do
@@ -87,23 +98,14 @@ if [ "$when" = later ]; then
   sleep 2
   for _ in $(seq 5); do
     alive || exit 0
-    xdotool windowfocus "$window" >/dev/null 2>&1
-    sleep 0.3
-    xdotool key F1 >/dev/null 2>&1
+    key F1
     sleep 3
     field_shows || break
   done
   echo "save_load_clicks: quick save loaded"
   exec "$here/answer_clicks.sh" "$title" "$process" 1
 fi
-for _ in $(seq 6); do
-  alive || exit 0
-  click 512 563
-  for _ in $(seq 10); do
-    [ -s "$game/SAVEDATA/DATA0000.SAV" ] && break 2
-    sleep 0.5
-  done
-done
+save_until_there DATA0000.SAV click 512 563
 echo "save_load_clicks: saved: $(ls "$game/SAVEDATA")"
 sleep 2
 click 587 563
