@@ -49,12 +49,12 @@ key() {
   sleep 0.3
   xdotool key "$1" >/dev/null 2>&1
 }
-# Does what the words after the save's file name say (a click, a key) up to six times, until that
-# save is in the game's save folder.
+# Does what the words after the save's file name say (a click, a key) up to twelve times, until
+# that save is in the game's save folder (under the emulation a key may come to nothing).
 save_until_there() {
   local file="$1"
   shift
-  for _ in $(seq 6); do
+  for _ in $(seq 12); do
     alive || exit 0
     "$@"
     for _ in $(seq 10); do
@@ -96,7 +96,7 @@ if [ "$when" = later ]; then
   done
   echo "save_load_clicks: first answer taken"
   sleep 2
-  for _ in $(seq 5); do
+  for _ in $(seq 8); do
     alive || exit 0
     key F1
     sleep 3
