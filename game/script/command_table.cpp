@@ -121,10 +121,14 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdNoOperation", CmdNoOperation},  // 55
     {"CmdNoOperation", CmdNoOperation},  // 56
     {"CmdGetGameMessageBox", CmdGetGameMessageBox},  // 57
-    {"CmdGameMessageBoxControl", CmdGameMessageBoxControl},  // 58
+    {"CmdGameMessageBoxControl", CmdGameMessageBoxControl, "number action, ...",
+     "by action; 5: a notice of the text (argument 2) after the delay in ms (argument 3), answering 0 when it "
+     "shows; 1 for an action that does not exist"},  // 58
     {"CmdCopyString", CmdCopyString, "address destination, text source",
      "the destination, holding a copy of the text"},  // 59
-    {"CmdCopySubstring", CmdCopySubstring},  // 60
+    {"CmdCopySubstring", CmdCopySubstring, "address destination, number offset, text source, number count",
+     "0; the destination holds at most `count` bytes of the text from `offset` bytes in (none for a count of 0 "
+     "or less)"},  // 60
     {"CmdCopyUntilDelimiter", CmdCopyUntilDelimiter},  // 61
     {"CmdAppendString", CmdAppendString, "address destination, text source",
      "the destination, with the text appended"},  // 62
@@ -144,9 +148,13 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdAllocateBlock", CmdAllocateBlock},  // 75
     {"CmdAllocateZeroedBlock", CmdAllocateZeroedBlock},  // 76
     {"CmdFreeBlock", CmdFreeBlock},  // 77
-    {"CmdFillWords", CmdFillWords},  // 78
+    {"CmdFillWords", CmdFillWords, "address to, any value, number count",
+     "1 when `count` words from `to` hold the value; 0, filling nothing, when they are not all the script's "
+     "to write (a negative count among them)"},  // 78
     {"CmdFillBytes", CmdFillBytes},  // 79
-    {"CmdCopyBytes", CmdCopyBytes},  // 80
+    {"CmdCopyBytes", CmdCopyBytes, "address to, address from, number count",
+     "1 when `count` bytes were copied (the two may overlap); 0, copying nothing, when either range is not the "
+     "script's"},  // 80
     {"CmdSine", CmdSine},  // 81
     {"CmdCosine", CmdCosine},  // 82
     {"CmdPointOnCircle", CmdPointOnCircle},  // 83
@@ -193,15 +201,18 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdGetExtension", CmdGetExtension},  // 121
     {"CmdStripExtension", CmdStripExtension},  // 122
     {"CmdSetCurrentDirectory", CmdSetCurrentDirectory},  // 123
-    {"CmdCreateFileObject", CmdCreateFileObject},  // 124
+    {"CmdCreateFileObject", CmdCreateFileObject, "",
+     "the new file object, or 0"},  // 124
     {"CmdDeleteFileObject", CmdDeleteFileObject},  // 125
     {"CmdDeleteAllFileObjects", CmdDeleteAllFileObjects},  // 126
     {"CmdLoadFile", CmdLoadFile},  // 127
     {"CmdLoadFileFromMount", CmdLoadFileFromMount},  // 128
     {"CmdOpenFileStream", CmdOpenFileStream},  // 129
-    {"CmdCreateFile", CmdCreateFile},  // 130
+    {"CmdCreateFile", CmdCreateFile, "number file, text name, number replace",
+     "0 when the file object writes the file named (in the game folder) from now on"},  // 130
     {"CmdOpenFileReadWrite", CmdOpenFileReadWrite},  // 131
-    {"CmdCloseFile", CmdCloseFile},  // 132
+    {"CmdCloseFile", CmdCloseFile, "number file",
+     "0; the file object's file is closed"},  // 132
     {"CmdFileData", CmdFileData},  // 133
     {"CmdFileSize", CmdFileSize},  // 134
     {"CmdFileName", CmdFileName},  // 135
@@ -211,7 +222,8 @@ const CommandTableEntry kCommandTable[kCommandCount] = {
     {"CmdFileRead", CmdFileRead},  // 139
     {"CmdFileReadLine", CmdFileReadLine},  // 140
     {"CmdFileWrite", CmdFileWrite},  // 141
-    {"CmdFilePrintf", CmdFilePrintf},  // 142
+    {"CmdFilePrintf", CmdFilePrintf, "number file, text format, ...",
+     "the bytes written: the format with each %d, %s... filled from the words that follow, as C's printf"},  // 142
     {"CmdPreloadAllocate", CmdPreloadAllocate},  // 143
     {"CmdPreloadQueue", CmdPreloadQueue},  // 144
     {"CmdPreloadWaitIdle", CmdPreloadWaitIdle},  // 145

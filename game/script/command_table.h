@@ -11,7 +11,8 @@
 // `operands` lists the words of a command's argument block, as the assembler's named commands
 // take them (tools/content/sob_assembler.h): a comma-separated list of `kind name` or
 // `kind name=default`, kinds `number` (a value), `text` (the address of a zero-terminated text),
-// `address` (the address of a word or block the command reads or writes) and `any` (not read).
+// `address` (the address of a word or block the command reads or writes) and `any` (a word of any
+// kind, or one the command does not read); a list ending in `...` takes further words of any kind.
 // Null: the command's arguments are not described, and it is called only with a block of the
 // script's own. `answers` says what the command returns.
 struct CommandTableEntry {

@@ -11,6 +11,7 @@
 
 #include "tests/support/win_test_env.h"
 #include "tools/content/content_files.h"
+#include "tools/content/sob_assembler.h"
 
 namespace {
 
@@ -105,6 +106,10 @@ const BadSource kBadSources[] = {
      "sjis.sob.txt:1: ", "no character for '\xE2\x98\x83'"},
     {"an unknown label", "sob0", "jump.sob.txt", "jeq v, 1, nowhere\nret\nv: .word 0\n", "jump.sob.txt:1: ",
      "unknown label nowhere"},
+    {"an unknown class of variable", "uservar", "USER_VAR.txt", "; the row\nnumber saved 0\nnumber kept 0\n",
+     "USER_VAR.txt:3: ", "unknown class kept"},
+    {"a variable's initial value that is no number", "uservar", "initial.txt", "number saved zero\n",
+     "initial.txt:1: ", "`number CLASS INITIAL` expected"},
     {"a settings line without '='", "settings inf", "app.inf.txt", "major = 1\n# a comment\ntitle\n",
      "app.inf.txt:3: ", "no '='"},
     {"a settings text Shift-JIS cannot hold", "settings inf", "title.inf.txt", "title = caf\xC3\xA9\n",
@@ -164,9 +169,28 @@ const SameBytes kSameBytes[] = {
      "choice: .word 0\nran: .word 0\nnone: .word 0\n.tail\n__args1_0: .text \"SCRIPT\\\\\"\n"
      "__args1: .word __args1_0, 1\n__args2: .word 0, choice\n__args3_1: .text \"SCENE\"\n"
      "__args3: .word 0, __args3_1\n__args4: .word 9, 0\n__result: .word 0\n.endtail\n"},
+    {"a list's further arguments, and the source's tail last", "sob0",
+     "FilePrintf [file], \"%d\", [n]\nret\n.data\nfile: .word 0\nn: .word 0\n.tail\nlast: .word 0\n.endtail\n",
+     "copy file, __args1\ncopy n, __args1+8\ncmd cmd:142, __args1, __result\nret\n.data\nfile: .word 0\n"
+     "n: .word 0\n.tail\n__args1_1: .text \"%d\"\n__args1: .word 0, __args1_1, 0\n__result: .word 0\n.endtail\n"
+     ".tail\nlast: .word 0\n.endtail\n"},
     {"a command by its number", "sob0", "TgsRunScript -1, name -> ran\nret\nname: .text \"SCENE\"\nran: .word 0\n",
      "cmd:793 -1, name -> ran\nret\nname: .text \"SCENE\"\nran: .word 0\n"},
 };
+
+// The variables a source lists are those of the module the engine reads, in their order.
+TEST(GameContentProgram, WritesTheVariablesOfItsSource) {
+    TempFolder folder;
+    ASSERT_TRUE(WriteFile(folder.File("USER_VAR.txt"),
+                          std::string("; var:0\nnumber saved 0\n\nnumber ordinary 7 ; var:1\nnumber persistent -2\n")));
+    const ToolRun run = RunTool(folder, "uservar USER_VAR.txt USER_VAR.SOB");
+    ASSERT_EQ(0u, run.exitCode) << run.errors;
+    testsupport::SobUserVar expected;
+    expected.AddNumber(1, 0);
+    expected.AddNumber(0, 7);
+    expected.AddNumber(2, -2);
+    EXPECT_EQ(expected.Bytes(), ReadFile(folder.File("USER_VAR.SOB")));
+}
 
 TEST(GameContentProgram, NamesCompileToTheBytesOfTheNumbers) {
     for (const SameBytes& pair : kSameBytes) {

@@ -7,6 +7,7 @@
 //   game_content tob <scene source> <out.tob>   (tools/content/tgs_scene_source.h; and
 //                                                <out.tob>.LINES)
 //   game_content tgsinit <module lines> <TGS_INIT.DAT>
+//   game_content uservar <variable lines> <USER_VAR.SOB>   (tools/content/sob_assembler.h)
 //   game_content textlog <module lines with taken choices> <TEXT_LOG.DAT>
 //   game_content voicetable <voice lines> <VOICEINF.DAT>
 //   game_content reference <authoring.md>   (the reference of the scene ops and script commands,
@@ -64,6 +65,7 @@ int Usage() {
                "       game_content scenario-pictures <folder>\n"
                "       game_content tob <scene source> <out.tob>\n"
                "       game_content tgsinit <module lines> <TGS_INIT.DAT>\n"
+               "       game_content uservar <variable lines> <USER_VAR.SOB>\n"
                "       game_content textlog <module lines> <TEXT_LOG.DAT>\n"
                "       game_content voicetable <voice lines> <VOICEINF.DAT>\n"
                "       game_content reference <authoring.md>\n",
@@ -107,6 +109,8 @@ int main(int argc, char** argv) {
             SaveLines(argv[3], argv[2], lines);
         } else if (command == "tgsinit" && argc == 4) {
             Save(argv[3], testsupport::CompileTgsInit(Text(argv[2])));
+        } else if (command == "uservar" && argc == 4) {
+            Save(argv[3], testsupport::CompileUserVar(Text(argv[2])));
         } else if (command == "textlog" && argc == 4) {
             Save(argv[3], testsupport::CompileTextLog(Text(argv[2])));
         } else if (command == "voicetable" && argc == 4) {

@@ -56,7 +56,8 @@ std::string AuthoringReference() {
         "numbers, \"texts\", labels (an address: `text` and `address` arguments) and `[label]` "
         "(the number the word at the label holds when the command runs). Kinds: `number`, `text` "
         "(the address of a text), `address` (a word or block the command reads or writes), `any` "
-        "(not read); an argument with a default may be left off at the end. Every other command "
+        "(a word of any kind, or one not read); an argument with a default may be left off at the "
+        "end, and a list that ends in `...` takes further arguments of any kind. Every other command "
         "of the engine is called with a block of the module's own, by number or by its name in "
         "the command table: `cmd Name, block, result`.\n\n"
         "| Number | Name | Arguments | Answers |\n|---|---|---|---|\n";

@@ -1,7 +1,9 @@
 #include "tools/content/sob_assembler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "game/script/command_table.h"
@@ -363,15 +365,18 @@ void ExpandCommand(int opcode, const std::string& head, const std::string& rest,
     std::string result;
     const std::vector<std::string> arguments = SplitArguments(rest, result, line);
     const std::size_t count = signature.operands.size();
-    if (arguments.size() > count || (arguments.size() < count && !signature.operands[arguments.size()].hasDefault)) {
+    if ((arguments.size() > count && !signature.open) ||
+        (arguments.size() < count && !signature.operands[arguments.size()].hasDefault)) {
         Fail(line, title + " takes " + std::to_string(count) + " arguments (" + entry.operands + "), not " +
                        std::to_string(arguments.size()));
     }
     const std::string block = "__args" + std::to_string(serial);
     std::string words;
     std::string prefix = labels;
-    for (std::size_t k = 0; k < count; ++k) {
-        const OperandSpec& spec = signature.operands[k];
+    // The words after an open list's last described one are of any kind.
+    const OperandSpec further{OperandKind::kAny, "further", false, ""};
+    for (std::size_t k = 0; k < std::max(count, arguments.size()); ++k) {
+        const OperandSpec& spec = k < count ? signature.operands[k] : further;
         std::string word;
         std::string inner;
         std::uint32_t number = 0;
@@ -470,10 +475,15 @@ std::vector<ExpandedLine> Expand(const std::string& source) {
     if (scratch) {
         tail.push_back({"__result: .word 0", number});
     }
+    // Ahead of the source's own tail, which stays the image's very end.
     if (!tail.empty()) {
-        lines.push_back({".tail", number});
-        lines.insert(lines.end(), tail.begin(), tail.end());
-        lines.push_back({".endtail", number});
+        std::size_t at = 0;
+        while (at < lines.size() && Trim(StripComment(lines[at].text)) != ".tail") {
+            ++at;
+        }
+        tail.insert(tail.begin(), {".tail", number});
+        tail.push_back({".endtail", number});
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), tail.begin(), tail.end());
     }
     return lines;
 }
@@ -790,6 +800,47 @@ std::vector<std::uint8_t> SobUserVar::Bytes() const {
     }
     AppendWord(file, terminator);
     return file;
+}
+
+std::vector<std::uint8_t> CompileUserVar(const std::string& lines) {
+    SobUserVar variables;
+    int number = 0;
+    for (std::size_t position = 0; position < lines.size();) {
+        std::size_t end = lines.find('\n', position);
+        if (end == std::string::npos) {
+            end = lines.size();
+        }
+        const std::string text = Trim(StripComment(lines.substr(position, end - position)));
+        position = end + 1;
+        ++number;
+        if (text.empty()) {
+            continue;
+        }
+        std::istringstream split(text);
+        std::vector<std::string> words;
+        for (std::string word; split >> word;) {
+            words.push_back(word);
+        }
+        std::uint32_t initial = 0;
+        if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && !ParseInteger(words[2], initial))) {
+            Fail(number, "`number CLASS` or `number CLASS INITIAL` expected");
+        }
+        if (words[0] != "number") {
+            Fail(number, "unknown kind of variable " + words[0] + " (the kind is `number`)");
+        }
+        const char* const classes[] = {"ordinary", "saved", "persistent"};
+        std::uint8_t attribute = 3;
+        for (std::uint8_t k = 0; k < 3; ++k) {
+            if (words[1] == classes[k]) {
+                attribute = k;
+            }
+        }
+        if (attribute == 3) {
+            Fail(number, "unknown class " + words[1] + " (ordinary, saved or persistent)");
+        }
+        variables.AddNumber(attribute, static_cast<std::int32_t>(initial));
+    }
+    return variables.Bytes();
 }
 
 std::vector<std::uint8_t> SobInitFile(const std::vector<SobInitRecord>& records, std::int32_t countField) {

@@ -10,7 +10,8 @@
 //   .text "..."          a zero-terminated byte string (\" \\ \n \0 \xHH escapes), padded to 4 bytes
 //   .space n             n zero bytes, padded to 4
 //   .tail / .endtail     the lines between go to the very end of the image, after everything
-//                        else: data that a helper's lines keep out of the instruction stream
+//                        else (the named commands' blocks too): data that a helper's lines keep
+//                        out of the instruction stream, or words whose module ends with them
 //   .msgtext k, i, "..."  a compiled text block: u8 read-flag kind k, u16 read-flag index i,
 //                        the message markup and its zero; padded to 4
 //   .choices k, b, "...", "..."  a compiled choice block: u8 choice-flag kind k, u16 flag base
@@ -35,7 +36,8 @@
 //                        An argument is a number, "text" (the address of that text, stored as
 //                        Shift-JIS), a label or var:N (its address), or [label] (the number the
 //                        word at the label holds when the statement runs: the statement copies
-//                        it into the block first). Arguments with a default may be left off.
+//                        it into the block first). Arguments with a default may be left off;
+//                        a list that ends in "..." takes further arguments of any kind.
 //       AddSearchDir "SCRIPT\\", 1
 //       TgsSetStartParam 0, choice
 //       TgsRunScript 0, "SCENE" -> ran
@@ -139,6 +141,12 @@ struct SobUserVar {
     std::uint32_t AddText(std::uint8_t kind, std::uint8_t attribute, std::uint32_t size, const std::string& initial = "");
     std::vector<std::uint8_t> Bytes() const;  // "SOB1" file
 };
+
+// SCRIPT\USER_VAR.SOB from a source of one variable a line, `var:0` first:
+//   number CLASS [INITIAL]       a number; CLASS ordinary, saved (save files keep it: a load
+//                                brings it back) or persistent
+// Throws SourceError naming the line of a mistake.
+std::vector<std::uint8_t> CompileUserVar(const std::string& lines);
 
 struct SobInitRecord {
     std::string name;
