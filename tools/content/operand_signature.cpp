@@ -45,14 +45,14 @@ OperandSignature ParseOperandSignature(const char* text) {
         }
         const std::size_t space = item.find(' ');
         if (space == std::string::npos) throw std::logic_error(std::string("an operand without a name: ") + text);
-        OperandSpec spec{KindNamed(item.substr(0, space), text), Trim(item.substr(space + 1))};
-        const std::size_t equals = spec.name.find('=');
+        OperandSpec expected{KindNamed(item.substr(0, space), text), Trim(item.substr(space + 1))};
+        const std::size_t equals = expected.name.find('=');
         if (equals != std::string::npos) {
-            spec.hasDefault = true;
-            spec.fallback = spec.name.substr(equals + 1);
-            spec.name = spec.name.substr(0, equals);
+            expected.hasDefault = true;
+            expected.fallback = expected.name.substr(equals + 1);
+            expected.name = expected.name.substr(0, equals);
         }
-        signature.operands.push_back(spec);
+        signature.operands.push_back(expected);
     }
     return signature;
 }

@@ -376,30 +376,30 @@ void ExpandCommand(int opcode, const std::string& head, const std::string& rest,
     // The words after an open list's last described one are of any kind.
     const OperandSpec further{OperandKind::kAny, "further", false, ""};
     for (std::size_t k = 0; k < std::max(count, arguments.size()); ++k) {
-        const OperandSpec& spec = k < count ? signature.operands[k] : further;
+        const OperandSpec& expected = k < count ? signature.operands[k] : further;
         std::string word;
         std::string inner;
         std::uint32_t number = 0;
         std::string written;
         if (k >= arguments.size()) {
-            word = spec.fallback;
+            word = expected.fallback;
         } else if (arguments[k].front() == '"') {
             word = block + "_" + std::to_string(k);
             tail.push_back({word + ": .text " + arguments[k], line});
-            if (spec.kind == OperandKind::kNumber || spec.kind == OperandKind::kAddress) written = "a text";
+            if (expected.kind == OperandKind::kNumber || expected.kind == OperandKind::kAddress) written = "a text";
         } else if (IsValueOf(arguments[k], inner)) {
             word = "0";
             lines.push_back({prefix + "copy " + inner + ", " + block + "+" + std::to_string(4 * k), line});
             prefix.clear();
         } else if (ParseInteger(arguments[k], number)) {
             word = arguments[k];
-            if (number != 0 && (spec.kind == OperandKind::kText || spec.kind == OperandKind::kAddress)) written = "a number";
+            if (number != 0 && (expected.kind == OperandKind::kText || expected.kind == OperandKind::kAddress)) written = "a number";
         } else {
             word = arguments[k];
-            if (spec.kind == OperandKind::kNumber) written = "an address (write [" + arguments[k] + "] for its value)";
+            if (expected.kind == OperandKind::kNumber) written = "an address (write [" + arguments[k] + "] for its value)";
         }
         if (!written.empty()) {
-            Fail(line, title + " argument " + std::to_string(k + 1) + " (" + DescribeOperand(spec) + ") is " + written);
+            Fail(line, title + " argument " + std::to_string(k + 1) + " (" + DescribeOperand(expected) + ") is " + written);
         }
         words += (k ? ", " : "") + word;
     }
