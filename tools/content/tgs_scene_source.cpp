@@ -45,14 +45,14 @@ void CheckOperands(int line, const TgsOpDescriptor& op, const std::vector<Writte
         Fail(line, title + " takes " + std::to_string(signature.operands.size()) + " operands at most, not " +
                        std::to_string(given.size()) + " (" + op.operands + ")");
     for (std::size_t k = 0; k < given.size() && k < signature.operands.size(); ++k) {
-        const OperandSpec& spec = signature.operands[k];
+        const OperandSpec& expected = signature.operands[k];
         const Written kind = given[k];
-        bool fits = kind == Written::kOmitted || spec.kind == OperandKind::kAny;
-        if (spec.kind == OperandKind::kNumber) fits = fits || kind == Written::kNumber;
-        if (spec.kind == OperandKind::kText) fits = fits || kind == Written::kText;
-        if (spec.kind == OperandKind::kTarget) fits = fits || kind == Written::kLabel || kind == Written::kText;
+        bool fits = kind == Written::kOmitted || expected.kind == OperandKind::kAny;
+        if (expected.kind == OperandKind::kNumber) fits = fits || kind == Written::kNumber;
+        if (expected.kind == OperandKind::kText) fits = fits || kind == Written::kText;
+        if (expected.kind == OperandKind::kTarget) fits = fits || kind == Written::kLabel || kind == Written::kText;
         if (!fits)
-            Fail(line, title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(spec) + ") is " +
+            Fail(line, title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(expected) + ") is " +
                            WrittenName(kind));
     }
 }
