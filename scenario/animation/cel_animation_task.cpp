@@ -54,9 +54,10 @@ std::int32_t CelAnimationTask::Start(TaskScheduler* scheduler, Canvas* canvas,
     if (!ShowsImage(*animation, first)) return 3;
     // The start delay and the counted loops are one length (loops that run until stopped, or a
     // hold, have no end to bound).
+    std::optional<SpanInParts<2>> counted = SpanInParts<2>::Of({startDelay, TimeSpan::Zero()});
     if (loops > 0) {
         const std::optional<TimeSpan> played = PlayedRange(*animation, first, loops);
-        if (!played || !SpanInParts<2>::Of({startDelay, *played})) return 5;
+        if (!played || !(counted = SpanInParts<2>::Of({startDelay, *played}))) return 5;
     }
     m_animation = animation;
     m_range = range;
@@ -69,6 +70,8 @@ std::int32_t CelAnimationTask::Start(TaskScheduler* scheduler, Canvas* canvas,
     m_finishWhenHeld = finishWhenHeld ? 1 : 0;
     m_releaseData = releaseData ? 1 : 0;
     m_startDelay = startDelay;
+    m_counted = *counted;
+    m_requested = TimeSpan::Zero();
     m_state = kNew;
     m_nextRangeRequest = 0;
     ShowEntry();
@@ -84,12 +87,15 @@ std::int32_t CelAnimationTask::Start(TaskScheduler* scheduler, Canvas* canvas,
 
 bool CelAnimationTask::RequestNextRange(std::int32_t loops) {
     const std::int32_t next = m_range + 1;
-    if (loops > 0 && m_animation && next < m_animation->SequenceCount() &&
-        !PlayedRange(*m_animation, m_animation->SequenceStart(next), loops)) {
-        return false;
+    TimeSpan requested = TimeSpan::Zero();
+    if (loops > 0 && m_animation && next < m_animation->SequenceCount()) {
+        const std::optional<TimeSpan> played = PlayedRange(*m_animation, m_animation->SequenceStart(next), loops);
+        if (!played || !SpanInParts<3>::Of({m_counted.Part(0), m_counted.Part(1), *played})) return false;
+        requested = *played;
     }
     m_nextRangeRequest = 1;
     m_loops = loops;
+    m_requested = requested;
     return true;
 }
 
@@ -133,6 +139,11 @@ CelAnimationTask::Advanced CelAnimationTask::Advance() {
         }
         m_range = next;
         m_first = m_animation->SequenceStart(next);
+        // Within the longest span: the request was checked with the parts before it.
+        if (const std::optional<TimeSpan> played = m_counted.Part(1).Plus(m_requested)) {
+            m_counted = SpanInParts<2>::Of({m_counted.Part(0), *played}).value_or(m_counted);
+        }
+        m_requested = TimeSpan::Zero();
         m_current = m_first;
         m_nextRangeRequest = 0;
         return Advanced::Moved;

@@ -48,7 +48,9 @@ public:
                        std::int32_t xOffset, std::int32_t yOffset, bool catchUp,
                        bool finishWhenHeld, bool releaseData, TimeSpan startDelay);
     // At the end of the current range, go on with the next one, played `loops` times. False,
-    // with nothing asked, when the next range played that many times passes the longest span.
+    // with nothing asked, when the start delay, the ranges counted loops played since the start
+    // and the next range played that many times together pass the longest span: two counts each
+    // within a day would otherwise hold the animation, and a wait on it, for longer.
     bool RequestNextRange(std::int32_t loops);
 
     std::uint8_t State() const { return m_state; }
@@ -85,6 +87,10 @@ private:
     std::int32_t m_xOffset = 0;
     std::int32_t m_yOffset = 0;
     TimeSpan m_startDelay = TimeSpan::Zero();
+    // The start delay and the ranges played by counted loops since the start (a range that loops
+    // forever or holds counts none), and what the request for the next range adds to them.
+    SpanInParts<2> m_counted = SpanInParts<2>::Zero();
+    TimeSpan m_requested = TimeSpan::Zero();
     std::int32_t m_range = 0;
     std::uint8_t m_nextRangeRequest = 0;
 };

@@ -163,6 +163,30 @@ TEST_F(AnimationDataCommands, StopAndValueFollowTheirLadder) {
     EXPECT_EQ(0, Call(515, {cel}));
 }
 
+// A.QAG's range 0 plays for 200 ms and range 1 for 50 ms. 514's loops and the loops 516 asks of
+// the next range are one length: two counts each within a day would otherwise hold the animation,
+// and a wait on it, past a day together. Loops without end, and a hold, have no end to bound.
+TEST_F(AnimationDataCommands, TheNextRangesLoopsCountWithTheStartsLoops) {
+    constexpr std::int32_t kDayOfRange1 = 1728000;
+    const struct {
+        std::int32_t startLoops, nextLoops, stop;
+    } rows[] = {
+        {216000, kDayOfRange1 / 2, 0},      {216000, kDayOfRange1 / 2 + 1, -5}, {1, kDayOfRange1 - 4, 0},
+        {1, kDayOfRange1 - 3, -5},          {1, kDayOfRange1, -5},              {-1, kDayOfRange1, 0},
+        {0, kDayOfRange1, 0},               {432000, 1, -5},                    {432000, 0, 0},
+    };
+    const std::uint32_t screen = Screen();
+    const std::uint32_t a = LoadQag("A.QAG");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.startLoops << " loops of range 0, then " << row.nextLoops
+                                        << " of range 1");
+        const std::uint32_t cel = StartCel(screen, a, 0, row.startLoops);
+        ASSERT_NE(0u, cel);
+        EXPECT_EQ(row.stop, Call(516, {cel, 0, U(row.nextLoops)}));
+        EXPECT_EQ(row.stop == 0 ? row.nextLoops : row.startLoops, Cel(cel)->Loops()) << "a refused request asks nothing";
+    }
+}
+
 TEST_F(AnimationDataCommands, StartTakesItsOptionsAndDeletesWhatFails) {
     const std::uint32_t screen = Screen();
     const std::uint32_t a = LoadQag("A.QAG");
