@@ -323,7 +323,9 @@ std::int32_t SoundManager::PauseBgm() {
 }
 
 std::int32_t SoundManager::ResumeBgm() {
-    --m_current->pauseCount;
+    // A resume without a pause changes nothing, as the buffer's own count does: below zero, the
+    // count would let the next turn of the music on start a paused track.
+    if (m_current->pauseCount > 0) --m_current->pauseCount;
     return m_current->buffer.Resume();
 }
 

@@ -483,6 +483,31 @@ TEST_F(BgmTrackCommands, TracksStartStopAndStayCurrent) {
     EXPECT_EQ((std::vector<std::int32_t>{0, 0, 0, 0}), r);
 }
 
+// The music's pause (659) is counted, and a resume (660) without a pause changes nothing, as
+// for the sound buffers: paused music stays paused while the music is turned off and on (652).
+TEST_F(BgmTrackCommands, ALoneResumeLeavesTheNextPauseWhole) {
+    const std::vector<std::string> off = {"0", "0", "0", "0", "0"};
+    const std::vector<std::string> on = {"0", "0", "1", "0", "0"};
+    const struct {
+        const char* name;
+        CallList beforeOffAndOn;
+        std::int32_t playing;
+    } rows[] = {
+        {"a pause (control)", {{659, {}}}, 0},
+        {"a lone resume, then a pause", {{660, {}}, {659, {}}}, 0},
+        {"two lone resumes, then a pause", {{660, {}}, {660, {}}, {659, {}}}, 0},
+        {"a lone resume, then a pause and its resume", {{660, {}}, {659, {}}, {660, {}}}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CallList calls = {{58, {"0", "1", "0", "1"}}};
+        calls.insert(calls.end(), row.beforeOffAndOn.begin(), row.beforeOffAndOn.end());
+        calls.insert(calls.end(), {{652, off}, {652, on}, {665, {}}});
+        EXPECT_EQ(row.playing, Calls(calls).back());
+        EXPECT_EQ(0, Calls({{58, {"0", "0", "0", "0"}}, {665, {}}}).back()) << "stopped for the next row";
+    }
+}
+
 // A start that fails leaves the previous track current, so the same call plays once the file
 // is there.
 TEST_F(BgmTrackCommands, AFailedStartIsTriedAgain) {
