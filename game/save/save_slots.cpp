@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "framework/files/shift_jis.h"
 #include "game/script/script_files.h"
 
 namespace L = SaveFileLayout;
@@ -20,6 +21,15 @@ bool Exists(const std::string& path) {
 
 bool HasSaveMagic(const std::vector<std::uint8_t>& file) {
     return file.size() >= 4 && std::memcmp(file.data(), L::kMagic, 4) == 0;
+}
+
+// The text of a fixed field of a save: to its zero, or in a damaged field without one, to its
+// last whole character that leaves room for the zero, as the title and comment read into their
+// fields end.
+std::string FieldText(const std::uint8_t* field, std::size_t size) {
+    std::string text(reinterpret_cast<const char*>(field), size);
+    EndFixedFieldText(&text[0], size);
+    return std::string(text.c_str());
 }
 
 }  // namespace
@@ -111,8 +121,7 @@ int SaveSlots::FormatSaveSlotCaption(std::string* out, std::int32_t bank, std::i
     if (!HasSaveMagic(file) || file.size() < L::kTitleAt + L::kTitleSize) {
         return 3;
     }
-    const char* title = reinterpret_cast<const char*>(file.data() + L::kTitleAt);
-    *out = "『" + std::string(title, strnlen(title, L::kTitleSize)) + "』";
+    *out = "『" + FieldText(file.data() + L::kTitleAt, L::kTitleSize) + "』";
     *out += separator == 0 ? " " : separator == 1 ? "\n" : "\r\n";
     *out += "【記録日時 " + date + "】";
     return 0;
@@ -149,18 +158,18 @@ int SaveSlots::ReadSaveSlotInfo(std::int32_t bank, std::int32_t slot, const Save
     }
     if (title) {
         std::memcpy(title, file.data() + L::kTitleAt, L::kTitleSize);
-        title[L::kTitleSize - 1] = 0;
+        EndFixedFieldText(title, L::kTitleSize);
     }
     if (comment) {
         const char* stored = reinterpret_cast<const char*>(file.data() + L::kCommentAt);
         if (stored[0] == 0) {
             std::memset(comment, 0, 4);
         } else if (wrapComment) {
-            const std::string wrapped = WrapSaveComment(std::string(stored, strnlen(stored, L::kCommentSize)).c_str());
+            const std::string wrapped = WrapSaveComment(FieldText(file.data() + L::kCommentAt, L::kCommentSize).c_str());
             std::memcpy(comment, wrapped.c_str(), wrapped.size() + 1);
         } else {
             std::memcpy(comment, stored, L::kCommentSize);
-            comment[L::kCommentSize - 1] = 0;
+            EndFixedFieldText(comment, L::kCommentSize);
         }
     }
     if (flag) {

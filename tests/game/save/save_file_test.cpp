@@ -482,6 +482,36 @@ TEST_F(SaveFiles, SlotInfoAndCaption) {
     EXPECT_EQ(3, m_engine->Saves().FormatSaveSlotCaption(&caption, 5, 8, 0));
 }
 
+// A damaged save whose title or comment field is full, with no zero: the caption (45), the title
+// and the comment (46) end at the last whole character that leaves room for the zero, never on a
+// lead byte that would take the caption's closing bracket for its second byte.
+TEST_F(SaveFiles, AFieldWithoutItsZeroEndsAtAWholeCharacter) {
+    const struct {
+        const char* name;
+        std::string field, text;
+    } rows[] = {
+        {"a lead byte last", std::string(43, 'a') + "\x88", std::string(43, 'a')},
+        {"a whole character over the zero's room", std::string(42, 'a') + "\x88\x9F", std::string(42, 'a')},
+        {"a whole character before the zero's room", std::string(41, 'a') + "\x88\x9F" + "b",
+         std::string(41, 'a') + "\x88\x9F"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SaveFileContent save;
+        save.title = row.field;
+        save.comment = std::string(100, 'c') + row.field;
+        testsupport::WriteFile(SavePath(5, 6), save.Bytes());
+        std::string caption;
+        ASSERT_EQ(0, m_engine->Saves().FormatSaveSlotCaption(&caption, 5, 6, 1));
+        EXPECT_EQ("『" + row.text + "』", caption.substr(0, caption.find('\n')));
+        char title[44];
+        char comment[144];
+        ASSERT_EQ(0, m_engine->Saves().ReadSaveSlotInfo(5, 6, nullptr, title, comment, false, nullptr, nullptr));
+        EXPECT_EQ(row.text, std::string(title));
+        EXPECT_EQ(std::string(100, 'c') + row.text, std::string(comment));
+    }
+}
+
 // The scenario frame's quick-load question names the newest quick save by this caption: the
 // title, and the date on a line of its own.
 TEST_F(SaveFiles, TheQuickLoadQuestionsCaptionPutsTheDateOnALineOfItsOwn) {
