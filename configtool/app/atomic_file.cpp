@@ -14,20 +14,18 @@ bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
     if (CutToParentDir(folder) != 0) return false;
     // What a write cut short left in the folder goes before this one adds its own.
     RemoveLeftTemporaryFiles(folder);
-    char temporary[kPathCapacity];
-    if (!MakeTemporaryFile(folder, temporary)) return false;
-    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        DeleteFileA(temporary);
-        return false;
-    }
+    TemporaryFile temporary;
+    if (!temporary.Make(folder)) return false;
+    HANDLE file = CreateFileA(temporary.Path(), GENERIC_WRITE, TemporaryFile::kWriterShare, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                                 written == bytes.size());
     ok = FlushFileBuffers(file) && ok;
     ok = CloseHandle(file) && ok;
-    if (ok) ok = MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) DeleteFileA(temporary);
+    if (ok) ok = MoveFileExA(temporary.Path(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (ok) temporary.Placed();
     return ok;
 }
 

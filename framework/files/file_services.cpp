@@ -140,25 +140,55 @@ std::int32_t IsFileNewer(const char* firstName, const char* secondName, const FI
 
 namespace {
 
+// The bytes of `sourcePath` into the existing file `copyPath`, which takes the source's write
+// time: false when a read or a write failed.
+bool CopyBytes(const char* sourcePath, const char* copyPath) {
+    const HANDLE source = CreateFileA(sourcePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (source == INVALID_HANDLE_VALUE) return false;
+    const HANDLE copy = CreateFileA(copyPath, GENERIC_WRITE, TemporaryFile::kWriterShare, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool copied = copy != INVALID_HANDLE_VALUE;
+    static constexpr DWORD kChunk = 1u << 16;
+    std::vector<char> chunk(copied ? kChunk : 0);
+    while (copied) {
+        DWORD read = 0;
+        if (!ReadFile(source, chunk.data(), kChunk, &read, nullptr)) copied = false;
+        if (!copied || read == 0) break;
+        DWORD written = 0;
+        copied = WriteFile(copy, chunk.data(), read, &written, nullptr) && written == read;
+    }
+    FILETIME created, accessed, written;
+    if (copied && GetFileTime(source, &created, &accessed, &written)) {
+        copied = SetFileTime(copy, nullptr, nullptr, &written) != FALSE;
+    }
+    if (copied) copied = FlushFileBuffers(copy) != FALSE;
+    if (copy != INVALID_HANDLE_VALUE) CloseHandle(copy);
+    CloseHandle(source);
+    return copied;
+}
+
 // Copies source to a temporary file in the target's folder, which then takes the target's place
 // in one step: a copy that fails half-way (a full disk, a source that cannot be read) leaves the
-// old target as it was. A read-only target is replaced too.
+// old target as it was. A read-only target is replaced too. The bytes are copied here, into the
+// held temporary file, with the source's write time and attributes, as CopyFileA gives them.
 bool CopyBesideAndReplace(const char* sourcePath, const char* targetPath, bool targetExists) {
     char folder[kPathCapacity];
     std::strcpy(folder, targetPath);
     if (CutToParentDir(folder) != 0) return false;
-    char temporary[kPathCapacity];
-    if (!MakeTemporaryFile(folder, temporary)) return false;
-    if (!CopyFileA(sourcePath, temporary, FALSE)) {
-        DeleteFileA(temporary);
-        return false;
-    }
+    TemporaryFile temporary;
+    if (!temporary.Make(folder)) return false;
+    if (!CopyBytes(sourcePath, temporary.Path())) return false;
     const DWORD oldAttributes = targetExists ? GetFileAttributesA(targetPath) : INVALID_FILE_ATTRIBUTES;
     if (oldAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(targetPath, FILE_ATTRIBUTE_NORMAL);
-    if (!MoveFileExA(temporary, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExA(temporary.Path(), targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         if (oldAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(targetPath, oldAttributes);
-        DeleteFileA(temporary);
         return false;
+    }
+    temporary.Placed();
+    const DWORD sourceAttributes = GetFileAttributesA(sourcePath);
+    if (sourceAttributes != INVALID_FILE_ATTRIBUTES && sourceAttributes != FILE_ATTRIBUTE_NORMAL) {
+        SetFileAttributesA(targetPath, sourceAttributes & ~FILE_ATTRIBUTE_DIRECTORY);
     }
     return true;
 }

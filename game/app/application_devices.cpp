@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/files/path_utilities.h"
+#include "framework/files/temporary_files.h"
 #include "framework/interfaces/movie_plugin.h"
 #include "framework/movie/movie_open.h"
 #include "framework/sound/streaming_sound_buffer.h"
@@ -49,6 +50,11 @@ const struct {
 }  // namespace
 
 std::int32_t Application::BeforeWindow() {
+    // A write cut short (the game killed while it saved) left its temporary file, as large as
+    // the file it wrote; no later write would take it. Only now, with the single-instance claim
+    // held: a second start ends before it touches the save folder, where the running game's
+    // write may be under way.
+    RemoveLeftTemporaryFiles(m_saveFolder.c_str());
     // The window takes icon 103 through the description's icon id.
     if (GetKeyState(VK_CONTROL) & 0x8000) Settings().screenMode = 2;
     AppWindow& w = MainWindow();

@@ -13,7 +13,6 @@
 #include "framework/dialogs/browse_for_folder.h"
 #include "framework/files/file_services.h"
 #include "framework/files/path_utilities.h"
-#include "framework/files/temporary_files.h"
 #include "framework/images/bmp_image_loader.h"
 #include "framework/images/elg_image_loader.h"
 #include "framework/plugins/spi_plugin_loader.h"
@@ -289,9 +288,6 @@ std::int32_t Application::SettleSaveFolder(bool& chosenNow) {
 }
 
 void Application::LoadAppCfg() {
-    // A write cut short (the game killed while it saved) left its temporary file, as large as
-    // the file it wrote; no later write would take it.
-    RemoveLeftTemporaryFiles(m_saveFolder.c_str());
     std::vector<std::uint8_t> file;
     // A damaged file counts as a missing one: the defaults stay.
     if (ReadWholeFile(m_saveFolder + F::kAppCfgName, file)) ReadAppCfgFile(file, m_appCfg);

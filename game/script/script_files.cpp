@@ -50,7 +50,8 @@ constexpr std::uint32_t kWriteChunk = 1u << 20;
 }  // namespace
 
 void* WholeFileSteps::Create(const char* path) {
-    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path, GENERIC_WRITE, TemporaryFile::kWriterShare, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
 bool WholeFileSteps::Write(void* file, const std::uint8_t* bytes, std::uint32_t size) {
@@ -82,25 +83,23 @@ bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
         return false;
     }
     // The temporary file lies in the target's folder, so that the replace is a rename within one
-    // volume. GetTempFileNameA makes a unique "~wrXXXX.tmp": a name no reader or "*.SAV" listing
-    // looks for.
+    // volume; it is held until then, and deleted when the write or the replace fails.
     const std::string folder(target, FolderPartLength(target));
-    char temporary[MAX_PATH + 1];
-    if (!MakeTemporaryFile(folder.c_str(), temporary)) {
+    TemporaryFile temporary;
+    if (!temporary.Make(folder.c_str())) {
         return false;
     }
-    void* const file = g_steps->Create(temporary);
+    void* const file = g_steps->Create(temporary.Path());
     if (file == INVALID_HANDLE_VALUE) {
-        DeleteFileA(temporary);
         return false;
     }
     const bool written = g_steps->Write(file, bytes.data(), static_cast<std::uint32_t>(bytes.size())) &&
                          g_steps->Flush(file);
     g_steps->Close(file);
-    if (!written || !g_steps->Replace(temporary, target)) {
-        DeleteFileA(temporary);
+    if (!written || !g_steps->Replace(temporary.Path(), target)) {
         return false;
     }
+    temporary.Placed();
     return true;
 }
 

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/temporary_files.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/support/emulation.h"
+#include "tests/support/win_test_env.h"
+#include "tools/content/content_files.h"
 
 namespace SORAHANE_TEST_FILE {
 namespace {
@@ -158,6 +161,14 @@ TEST(GameProgram, AFailedStartEndsTheProcessWithTheStartUpCode) {
     ASSERT_NE(nullptr, other);
     const std::string program = game.Game() + "SORAHANE.exe";
     ASSERT_TRUE(CopyFileA(plugintest::BinaryFile("SORAHANE.exe").c_str(), program.c_str(), FALSE));
+    // The running instance's save folder, with a write of it under way and a temporary file a
+    // write cut short left: the second start touches neither.
+    const std::string saveFolder = game.Game() + "SAVEDATA\\";
+    CreateDirectoryA(saveFolder.c_str(), nullptr);
+    TemporaryFile writing;
+    ASSERT_TRUE(writing.Make(saveFolder.c_str()));
+    const std::string left = saveFolder + "~wr1.tmp";
+    ASSERT_TRUE(testsupport::WriteFile(left, std::vector<std::uint8_t>(16, 0x5A)));
 
     const ProgramRun run = RunAnsweringBoxes(program, game.Game());
     CloseHandle(other);
@@ -166,6 +177,8 @@ TEST(GameProgram, AFailedStartEndsTheProcessWithTheStartUpCode) {
     // The start-up's code, not the 0 of a clean end.
     EXPECT_EQ(3u, run.exitCode);
     EXPECT_TRUE(run.boxes.empty()) << run.boxes.front();
+    EXPECT_TRUE(testsupport::FileExists(writing.Path())) << "the running instance's write";
+    EXPECT_TRUE(testsupport::FileExists(left)) << "the running instance's to remove, not the second's";
 }
 
 // A MAIN that runs into an instruction the machine does not know ends as an invalid script: the
