@@ -39,6 +39,28 @@ TEST(GameWindow, MaximizeSwitchesTheScreenMode) {
     EXPECT_FALSE(IsZoomed(w.Window()));
 }
 
+// Alt+Enter (the screen-mode menu) on a display that refuses full screen: the game stays in its
+// window, with its frame, its menu and its surfaces made again, and a box says why.
+TEST(GameWindow, ScreenModeMenuRefusedStaysInTheWindow) {
+    WindowGame w("MenuRefused", [](GameFolder& g, GameApp&) {
+        g.appSys[SettingsFiles::AppSys::kScreenModePolicy] = 2;
+    });
+    Application& a = w.App();
+    w.app->parts.screen.calls.clear();
+    w.app->parts.screen.changeResults = {2};
+    SendMessageA(w.Window(), WM_COMMAND, kCmdScreenMode, 0);
+    EXPECT_TRUE(w.app->parts.screen.Called("ChangeMode full"));
+    EXPECT_TRUE(w.app->parts.screen.Called("ChangeMode window"));
+    EXPECT_FALSE(w.app->parts.screen.fullScreen);
+    EXPECT_EQ(2, a.Settings().screenMode);
+    EXPECT_EQ(0, a.fatalError);
+    const LONG style = GetWindowLongA(w.Window(), GWL_STYLE);
+    EXPECT_EQ(LONG(WS_CAPTION), style & WS_CAPTION);
+    EXPECT_EQ(0, style & WS_POPUP);
+    ASSERT_EQ(1u, w.app->Boxes().size());
+    EXPECT_EQ("画面モード変更に失敗", w.app->Boxes()[0].text);
+}
+
 // The screen-mode menu: when the device gave up its enlarged-drawing method in the switch, the
 // settings file asks for DirectDraw from then on, and no longer for the method in a window once
 // the switch went to window mode.
