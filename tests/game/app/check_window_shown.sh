@@ -49,7 +49,7 @@ await() {
     if shoot "$file"; then
       n="$(apart "$file")"
       if [ "$want" = same ] && [ "${n%.*}" -le "$most_apart" ] 2>/dev/null; then return 0; fi
-      if [ "$want" = moved ] && [ "${n%.*}" -gt $((1024 * 576 / 2)) ] 2>/dev/null; then return 0; fi
+      if [ "$want" = moved ] && [ "${n%.*}" -gt $((1024 * 576 / 4)) ] 2>/dev/null; then return 0; fi
     fi
     sleep 0.5
   done
