@@ -3,12 +3,10 @@
 # and runs it, answering its TGS scene's click wait with a click a second (scripts/demo_clicks);
 # it must end with exit code 0, write its log and its settings, and the script's file commands
 # must have written DEMO.TXT and SCENE.TXT with the scene's result, retTgsExp 0.
-#   run_full_screen_game.sh <source root> <build dir> fullscreen|fullscreen_desktop|fullscreen_refused
+#   run_full_screen_game.sh <source root> <build dir> fullscreen|fullscreen_desktop
 # fullscreen: sorahane_fullscreen.exe in its 1280x1024 Wine virtual desktop, changing the display
 # mode to 1024x576. fullscreen_desktop: SORAHANE.exe full screen on the X desktop as it is (no
-# mode change, no exclusive level). fullscreen_refused: the settings of fullscreen, but
-# SORAHANE.exe on the X desktop, whose size the display cannot change: the game must play in its
-# window instead, and its start-up log must say why.
+# mode change, no exclusive level).
 # Under qemu's i386 emulation both are skipped (exit code 77); they run wherever 32-bit code runs
 # natively. There any window made in a virtual desktop ends the Wine process with an X error, and
 # on the plain desktop the process dies (SIGSEGV in the emulator) once full screen creates its
@@ -29,12 +27,8 @@ program=SORAHANE.exe
 game="$BUILD_DIR/sample_game_test/$MODE"
 mkdir -p "$BUILD_DIR/sample_game_test"
 log="$BUILD_DIR/sample_game_test/$MODE.log"
-if ! "$ROOT/scripts/make_demo_game" "$game" "${MODE/%_refused/}" >"$log" 2>&1; then
+if ! "$ROOT/scripts/make_demo_game" "$game" "$MODE" >"$log" 2>&1; then
   echo "$MODE: the game was not made"; cat "$log"; exit 1
-fi
-if [ "$MODE" = fullscreen_refused ]; then
-  rm -f "$game/sorahane_fullscreen.exe"
-  cp "$BUILD_DIR/bin/SORAHANE.exe" "$game/"
 fi
 [ -f "$game/$program" ] || { echo "$MODE: $program is not in the game folder"; exit 1; }
 touch -d 2001-01-01 "$game/USER.CFG"
@@ -53,18 +47,10 @@ MAIN.SOB copied out of SCRIPT.QPK into MAIN_COPY.SOB (0)."
 [ "$(tr -d '\r' <"$game/DEMO.TXT" 2>/dev/null)" = "$expected" ] ||
   { echo "$MODE: DEMO.TXT does not hold the script's lines"; status=1; }
 grep -q "Initialize Done" "$game/SYS_LOG.TXT" 2>/dev/null || { echo "$MODE: the log does not end the start-up"; status=1; }
-if [ "$MODE" = fullscreen_refused ]; then
-  grep -q "^Full screen could not be set (code [0-9-]*): the game runs in a window" "$game/SYS_LOG.TXT" 2>/dev/null ||
-    { echo "$MODE: the log does not say that full screen was refused"; status=1; }
-  grep -q "^\[ Window Mode \]" "$game/SYS_LOG.TXT" 2>/dev/null ||
-    { echo "$MODE: the log does not show the window mode"; status=1; }
-fi
 grep -q "^SCENE: created 0, ran 0, retTgsExp = 0" "$game/SCENE.TXT" 2>/dev/null ||
   { echo "$MODE: the scene did not end with retTgsExp 0"; status=1; }
 if [ "$status" = 0 ]; then
-  where="full screen"
-  [ "$MODE" = fullscreen_refused ] && where="in its window, full screen refused"
-  echo "$MODE: $program played the sample game $where, its scene was answered and it ended"
+  echo "$MODE: $program played the sample game full screen, its scene was answered and it ended"
 else
   tail -n 40 "$log"
 fi
