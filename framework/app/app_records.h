@@ -58,5 +58,4 @@ struct PlayerSettings {
     std::int32_t windowY = -1;
     std::uint8_t placeCursorAfterSwitch = 1;
     std::uint16_t menuRevealDelay = 0;
-    std::uint8_t repaintWhileInactive = 0;
 };

@@ -247,13 +247,16 @@ std::int32_t FrameworkApp::SetInitialScreenMode() {
         m_settings.screenMode = m_description.screenMode;
         m_settings.colourDepth = m_systemInfo.BitsPerPixel();
     }
+    const bool fullScreenAsked = m_settings.screenMode == 1;
     std::int32_t result = SwitchScreenMode(m_settings.screenMode, m_settings.colourDepth, kSwitchInitial);
-    if (result != 0 && m_description.screenMode != 1 && m_screen->HasDirect3DDevice()) {
-        // The retry keeps the initial form: the window is still the one start-up made.
-        fatalError = 2;
-        m_screen->ClearAcceleratedChoices();
+    // A display that refuses full screen, or Direct3D, still shows the game in a window where
+    // the game allows one: the player keeps playing, and the log says why.
+    if (result != 0 && m_description.screenMode != 1 && (fullScreenAsked || m_screen->HasDirect3DDevice())) {
+        if (m_log) m_log->WriteScreenRefused(fullScreenAsked, result);
+        if (m_screen->HasDirect3DDevice()) m_screen->ClearAcceleratedChoices();
         m_settings.screenMode = 0;
         m_settings.colourDepth = m_systemInfo.BitsPerPixel();
+        // The retry keeps the initial form: the window is still the one start-up made.
         result = SwitchScreenMode(0, m_settings.colourDepth, kSwitchInitial);
     }
     if (result != 0) {

@@ -370,6 +370,14 @@ std::int32_t FrameworkApp::SwitchScreenMode(std::uint8_t mode, std::uint8_t dept
     const std::int32_t code = mode == 1 ? EnterFullScreen(window) : EnterWindowMode(window, form);
     if (code != 0) {
         m_settings.screenMode = previousMode;
+        // The device gave up the window's surfaces for the full screen it then refused (the
+        // window's frame is already back as it was): they are made again, so that the game goes
+        // on in its window, and only a window that cannot be had either ends the run. Start-up
+        // sets its own window mode after a refusal.
+        if (mode == 1 && form != kSwitchInitial &&
+            m_screen->ChangeMode(window, false, m_settings.block1[kDisplayChoice],
+                                 m_settings.block1[kDepthBuffer]) != 0)
+            fatalError = 2;
         switchingMode = 0;
         edgeZone = 0;
         return code > 0 ? code + 1 : code;

@@ -142,12 +142,13 @@ std::int32_t FrameworkApp::OnDisplayChange(WindowMessage& m) {
 }
 
 void FrameworkApp::PaintGameArea(const PAINTSTRUCT& paint) {
-    const bool frameLoopIdle =
-        m_screen->HasDirect3DDevice() || inSizeMove || (!framesEnabled && !switchingMode) ||
-        (!active && m_settings.repaintWhileInactive);
+    // The frames present only what changed since the last one, and a still screen changes
+    // nothing: a window restored, moved back on screen or uncovered would stay black until the
+    // game drew again. So the last composed frame is shown here whatever the frame loop is
+    // doing (the device's own lock keeps a present of the game thread out meanwhile).
     bool movieCovers = moviePlaying && FullScreenNow();
     if (movieCovers && m_screen->HasDirect3DDevice()) movieCovers = m_screen->HasMovieSurface();
-    if (frameLoopIdle && !movieCovers) m_screen->PresentRect(paint.rcPaint);
+    if (!movieCovers) m_screen->PresentRect(paint.rcPaint);
     RECT bars[2];
     if (m_screen->LetterboxBars(bars)) {
         for (const RECT& bar : bars) {

@@ -78,7 +78,22 @@ void StartupLog::WriteScreen() {
     if (port != nullptr) port->FillReportValues(screen);
     Put(ScreenText(screen, port != nullptr && port->IsEmulated(), m_app.Settings()));
 }
+void StartupLog::WriteScreenRefused(bool fullScreen, std::int32_t code) {
+    Put(ScreenRefusedText(fullScreen, code));
+}
 void StartupLog::WriteClosing() { Put(ClosingText()); }
+
+std::string StartupLog::ScreenRefusedText(bool fullScreen, std::int32_t code) {
+    std::string out;
+    if (fullScreen) {
+        AppendFormat(out, "Full screen could not be set (code %d): the game runs in a window\r\n\r\n",
+                     static_cast<int>(code));
+    } else {
+        AppendFormat(out, "The window could not be set with Direct3D (code %d): it is set without\r\n\r\n",
+                     static_cast<int>(code));
+    }
+    return out;
+}
 
 std::string StartupLog::MachineText() {
     const StartupLogSources& sources = m_app.logSources;

@@ -40,6 +40,9 @@ public:
     void WriteMachine();
     void WriteDevices();
     void WriteScreen();
+    // Before the screen part, when the mode asked for was refused with `code` and start-up goes
+    // on in a window.
+    void WriteScreenRefused(bool fullScreen, std::int32_t code);
     void WriteClosing();
 
     // The texts of the parts, for the writers above.
@@ -48,6 +51,7 @@ public:
                                    const std::vector<ReportSoundOutput>& outputs);
     static std::string ScreenText(const ReportScreenValues& screen, bool emulated,
                                   const PlayerSettings& settings);
+    static std::string ScreenRefusedText(bool fullScreen, std::int32_t code);
     std::string ClosingText();
 
 private:

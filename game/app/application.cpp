@@ -382,9 +382,11 @@ void Application::ApplyScreenModeSwitch() {
     Settings().colourDepth = depth;
     const std::int32_t methodBefore = Screen() != nullptr ? Screen()->EnlargedDrawingMethod() : -1;
     if (SwitchScreenMode(mode, depth, kSwitchIfChanged) != 0) {
+        // The switch kept the game where it was (or set the fatal-error byte when it could
+        // not): the player hears why nothing changed.
         Settings().screenMode = oldMode;
         Settings().colourDepth = oldDepth;
-        fatalError = 2;
+        if (fatalError == 0) ShowMessageBox(kSwitchFailed, 4, nullptr, nullptr);
         return;
     }
     if (mode == 2) {

@@ -348,7 +348,6 @@ void Application::PublishRecords() {
     s.windowY = m_userCfg.WindowY();
     s.placeCursorAfterSwitch = m_userCfg.block2[10];
     s.menuRevealDelay = static_cast<std::uint16_t>(m_userCfg.block2[11] | (m_userCfg.block2[12] << 8));
-    s.repaintWhileInactive = m_userCfg.block2[13];
 }
 
 void Application::TakeBackRecords() {

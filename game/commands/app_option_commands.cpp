@@ -56,7 +56,6 @@ std::uint32_t SetAppOption(std::uint32_t* a) {
         break;
     case 2:
         cfg.block2[13] = byte;
-        settings.repaintWhileInactive = byte;
         break;
     case 3:
         SetHalf(cfg.block2 + 11, a[1]);

@@ -139,9 +139,10 @@ std::uint32_t SwitchScreenMode(std::uint32_t* a) {
     settings.screenMode = mode;
     settings.colourDepth = depth;
     if (app->RequestScreenModeSwitch(mode, depth, kSwitchIfChanged) != 0) {
+        // The switch kept the game where it was (or set the fatal-error byte when it could not).
         settings.screenMode = oldMode;
         settings.colourDepth = oldDepth;
-        app->fatalError = 2;
+        if (app->fatalError == 0) app->RequestMessageBox(0, kScreenModeProbeFailed, 4, nullptr);
         return 3;
     }
     if (!fullScreen) {

@@ -68,7 +68,6 @@ bool FileSettingsApp::LoadSettings(const std::vector<std::uint8_t>& file) {
     s.windowY = static_cast<std::int32_t>(Word(block2 + 6));
     s.placeCursorAfterSwitch = block2[10];
     s.menuRevealDelay = static_cast<std::uint16_t>(Half(block2 + 11));
-    s.repaintWhileInactive = block2[13];
     return true;
 }
 

@@ -92,20 +92,23 @@ TEST(FrameworkAppHandlers, ActivateAppInFullScreen) {
     }
 }
 
-TEST(FrameworkAppHandlers, PaintRepaintsOnlyWhileTheFrameLoopDoesNot) {
+// A still screen presents nothing, so a window restored, moved back or uncovered shows its game
+// only if the paint itself shows the last frame, whatever the frame loop is doing.
+TEST(FrameworkAppHandlers, PaintShowsTheLastFrameWhateverTheFrameLoopDoes) {
     struct PaintCase {
         const char* name;
         void (*arrange)(AppParts&, TestApp&);
         bool presents;
     };
     const PaintCase cases[] = {
-        {"frames running", [](AppParts&, TestApp&) {}, false},
+        {"frames running", [](AppParts&, TestApp&) {}, true},
+        {"frames running in full screen", [](AppParts& p, TestApp&) { p.screen.fullScreen = true; }, true},
         {"Direct3D device", [](AppParts& p, TestApp&) { p.screen.direct3D = true; }, true},
         {"size or move loop", [](AppParts&, TestApp& a) { a.inSizeMove = 1; }, true},
         {"frames disabled", [](AppParts&, TestApp& a) { a.framesEnabled = 0; }, true},
-        {"frames disabled by a switch", [](AppParts&, TestApp& a) { a.framesEnabled = 0; a.switchingMode = 1; }, false},
-        {"inactive without the setting", [](AppParts&, TestApp& a) { a.active = 0; }, false},
-        {"inactive with the setting", [](AppParts&, TestApp& a) { a.active = 0; a.Settings().repaintWhileInactive = 1; }, true},
+        {"frames disabled by a switch", [](AppParts&, TestApp& a) { a.framesEnabled = 0; a.switchingMode = 1; }, true},
+        {"inactive", [](AppParts&, TestApp& a) { a.active = 0; }, true},
+        {"movie in a window", [](AppParts&, TestApp& a) { a.moviePlaying = 1; }, true},
         {"movie in full screen", [](AppParts& p, TestApp& a) { a.inSizeMove = 1; a.moviePlaying = 1; p.screen.fullScreen = true; }, false},
         {"movie in full screen, Direct3D without movie surface",
          [](AppParts& p, TestApp& a) { a.moviePlaying = 1; p.screen.fullScreen = true; p.screen.direct3D = true; }, true},

@@ -72,6 +72,12 @@ const StartCase kStartCases[] = {
      7, "ディスプレイキャンバスの作成に失敗", MB_ICONHAND},
     {"screen mode refused", [](AppParts& p, TestApp&) { p.screen.changeResults = {2}; }, 12,
      "画面の初期化に失敗 : 3", MB_ICONHAND},
+    {"full screen refused to a game that is full screen only",
+     [](AppParts& p, TestApp& a) {
+         a.Description().screenMode = 1;
+         p.screen.changeResults = {2};
+     },
+     12, "画面の初期化に失敗 : 3", MB_ICONHAND},
     {"game thread cannot start",
      [](AppParts&, TestApp& a) {
          a.Settings().block1[kThreadedMode] = 1;
@@ -147,17 +153,56 @@ TEST(FrameworkAppStartup, FullScreenOnlyDescriptionOverridesAWindowedPlayer) {
     app.Exit(0);
 }
 
-TEST(FrameworkAppStartup, Direct3DFailureRetriesAndExitReportsFatalTwo) {
-    AppParts parts;
-    Watchdog watchdog(120000);
-    TestApp app(parts);
-    parts.screen.direct3D = true;
-    parts.screen.changeResults = {4};
-    EXPECT_EQ(0, app.Run(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOW));
-    EXPECT_TRUE(parts.screen.Called("ClearAcceleratedChoices"));
-    EXPECT_EQ(2, app.fatalError);
-    ASSERT_EQ(1u, parts.platform.boxes.size());
-    EXPECT_EQ("予期せぬエラーが発生したため、強制終了しました。ErrorCode：2", parts.platform.boxes[0].text);
+// A display that refuses full screen (set by the player) or Direct3D: the game starts in a
+// window, runs on, and the log says why, just before its screen part.
+TEST(FrameworkAppStartup, ARefusedScreenStartsInAWindowAndTheLogSaysWhy) {
+    const struct {
+        const char* name;
+        std::uint8_t playerMode;
+        bool direct3D;
+        std::vector<std::string> changes;
+        bool clearsAcceleration;
+        const char* logged;
+    } rows[] = {
+        {"full screen refused", 1, false, {"ChangeMode full", "ChangeMode window"}, false,
+         "Full screen could not be set (code 3): the game runs in a window\r\n\r\n[ Window Mode ]\r\n"},
+        {"full screen with Direct3D refused", 1, true, {"ChangeMode full", "ChangeMode window"}, true,
+         "Full screen could not be set (code 3): the game runs in a window\r\n\r\n[ Window Mode ]\r\n"},
+        {"a window with Direct3D refused", 2, true, {"ChangeMode window", "ChangeMode window"}, true,
+         "The window could not be set with Direct3D (code 3): it is set without\r\n\r\n[ Window Mode ]\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppParts parts;
+        Watchdog watchdog(120000);
+        testsupport::TempFolder folder;
+        std::string log;
+        {
+            TestApp app(parts);
+            app.Settings().block1[kWriteStartupLog] = 1;
+            app.Description().saveFolderMode = 0;
+            app.saveFolder = folder.Path();
+            app.Settings().screenMode = row.playerMode;
+            parts.screen.direct3D = row.direct3D;
+            parts.screen.changeResults = {2};
+            ASSERT_EQ(0, app.Initialize());
+            std::vector<std::string> changes;
+            for (const std::string& call : parts.screen.calls)
+                if (call.rfind("ChangeMode", 0) == 0) changes.push_back(call);
+            EXPECT_EQ(row.changes, changes);
+            EXPECT_EQ(row.clearsAcceleration, parts.screen.Called("ClearAcceleratedChoices"));
+            EXPECT_EQ(2, app.Settings().screenMode);
+            EXPECT_FALSE(parts.screen.fullScreen);
+            EXPECT_TRUE(IsWindowVisible(app.MainWindow().Handle()));
+            EXPECT_EQ(0, app.fatalError);
+            app.Exit(0);
+        }
+        EXPECT_TRUE(parts.platform.boxes.empty());
+        std::ifstream file(folder.File("SYS_LOG.TXT"), std::ios::binary);
+        std::stringstream content;
+        content << file.rdbuf();
+        EXPECT_NE(std::string::npos, content.str().find(row.logged)) << content.str();
+    }
 }
 
 // The slot table and the fake winmm controllers, empty for one test and after it.

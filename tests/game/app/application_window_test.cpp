@@ -4,12 +4,15 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/runtime/time_span.h"
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/game/app/window_game.h"
 #include "framework/sound/sound_manager.h"
 #include "tests/support/fake_direct_sound.h"
+#include "tools/content/content_files.h"
 
 namespace gameapptest {
 namespace {
@@ -37,6 +40,62 @@ TEST(GameWindow, MaximizeSwitchesTheScreenMode) {
     EXPECT_TRUE(w.app->parts.screen.Called("ChangeMode full"));
     EXPECT_EQ(1, w.App().Settings().screenMode);
     EXPECT_FALSE(IsZoomed(w.Window()));
+}
+
+// Alt+Enter (the screen-mode menu) on a display that refuses full screen: the game stays in its
+// window, with its frame, its menu and its surfaces made again, and a box says why.
+TEST(GameWindow, ScreenModeMenuRefusedStaysInTheWindow) {
+    WindowGame w("MenuRefused", [](GameFolder& g, GameApp&) {
+        g.appSys[SettingsFiles::AppSys::kScreenModePolicy] = 2;
+    });
+    Application& a = w.App();
+    w.app->parts.screen.calls.clear();
+    w.app->parts.screen.changeResults = {2};
+    SendMessageA(w.Window(), WM_COMMAND, kCmdScreenMode, 0);
+    EXPECT_TRUE(w.app->parts.screen.Called("ChangeMode full"));
+    EXPECT_TRUE(w.app->parts.screen.Called("ChangeMode window"));
+    EXPECT_FALSE(w.app->parts.screen.fullScreen);
+    EXPECT_EQ(2, a.Settings().screenMode);
+    EXPECT_EQ(0, a.fatalError);
+    const LONG style = GetWindowLongA(w.Window(), GWL_STYLE);
+    EXPECT_EQ(LONG(WS_CAPTION), style & WS_CAPTION);
+    EXPECT_EQ(0, style & WS_POPUP);
+    ASSERT_EQ(1u, w.app->Boxes().size());
+    EXPECT_EQ("画面モード変更に失敗", w.app->Boxes()[0].text);
+}
+
+// Full screen chosen in the player's settings (Tunewell) on a display that refuses it: the game's
+// whole start-up goes on in a window, no box stops it, and the start-up log says why.
+TEST(GameWindow, FullScreenRefusedAtStartPlaysInAWindowAndTheLogSaysWhy) {
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    const std::string logPath = std::string(folder) + "\\SYS_LOG.TXT";
+    DeleteFileA(logPath.c_str());
+    std::string log;
+    {
+        WindowGame w("StartRefused", [](GameFolder& g, GameApp& a) {
+            g.appSys[SettingsFiles::AppSys::kScreenModePolicy] = 2;
+            g.user.blocks[0][14] = 1;  // the start-up log
+            g.user.blocks[1][0] = 1;   // the player chose full screen
+            a.parts.screen.changeResults = {2};
+        });
+        Application& a = w.App();
+        std::vector<std::string> changes;
+        for (const std::string& call : w.app->parts.screen.calls)
+            if (call.rfind("ChangeMode", 0) == 0) changes.push_back(call);
+        EXPECT_EQ((std::vector<std::string>{"ChangeMode full", "ChangeMode window"}), changes);
+        EXPECT_EQ(2, a.Settings().screenMode);
+        EXPECT_TRUE(IsWindowVisible(w.Window()));
+        EXPECT_EQ(0, a.fatalError);
+        EXPECT_TRUE(w.app->Boxes().empty());
+        w.End();
+        const std::vector<std::uint8_t> bytes = testsupport::ReadFile(logPath);
+        log.assign(bytes.begin(), bytes.end());
+    }
+    DeleteFileA(logPath.c_str());
+    EXPECT_NE(std::string::npos,
+              log.find("Full screen could not be set (code 3): the game runs in a window\r\n\r\n[ Window Mode ]"))
+        << log;
 }
 
 // The screen-mode menu: when the device gave up its enlarged-drawing method in the switch, the

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "game/commands/window_commands.h"
 #include "game/interfaces/settings_files.h"
 #include "tests/game/app/window_game.h"
@@ -97,19 +100,42 @@ TEST(WindowCommands, AFailedProbeShowsABoxAndRestoresTheBytes) {
     EXPECT_FALSE(w.app->parts.screen.Called("ChangeMode full"));
 }
 
-TEST(WindowCommands, AFailedSwitchIsFatal) {
-    WindowGame w("SwitchFails");
-    Application& app = w.App();
-    SetPolicy(w, 2);
-    app.windowFlags |= 0x04;
-    const std::uint8_t mode = app.Settings().screenMode;
-    const std::uint8_t depth = app.Settings().colourDepth;
-    w.app->parts.screen.changeResults = {5};
-    EXPECT_EQ(Call(13, {1}), 3u);
-    EXPECT_EQ(app.fatalError, 2);
-    EXPECT_EQ(app.Settings().screenMode, mode);
-    EXPECT_EQ(app.Settings().colourDepth, depth);
-    app.fatalError = 0;
+// A display that refuses full screen leaves the game playing in its window, with a box that says
+// so; only a window that cannot be had back either ends the run.
+TEST(WindowCommands, AFailedSwitchGoesOnInTheWindow) {
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> changeResults;
+        std::uint8_t fatal;
+        std::size_t boxes;
+    } rows[] = {
+        {"full screen refused", {5}, 0, 1},
+        {"full screen and the window refused", {5, 5}, 2, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WindowGame w("SwitchFails");
+        Application& app = w.App();
+        SetPolicy(w, 2);
+        app.windowFlags |= 0x04;
+        const std::uint8_t mode = app.Settings().screenMode;
+        const std::uint8_t depth = app.Settings().colourDepth;
+        w.app->parts.screen.calls.clear();
+        w.app->parts.screen.changeResults = row.changeResults;
+        EXPECT_EQ(Call(13, {1}), 3u);
+        EXPECT_EQ(app.fatalError, row.fatal);
+        EXPECT_EQ(app.Settings().screenMode, mode);
+        EXPECT_EQ(app.Settings().colourDepth, depth);
+        std::vector<std::string> changes;
+        for (const std::string& call : w.app->parts.screen.calls)
+            if (call.rfind("ChangeMode", 0) == 0) changes.push_back(call);
+        EXPECT_EQ((std::vector<std::string>{"ChangeMode full", "ChangeMode window"}), changes);
+        EXPECT_FALSE(w.app->parts.screen.fullScreen);
+        testsupport::PumpMessagesFor(200);
+        ASSERT_EQ(w.app->Boxes().size(), row.boxes);
+        if (row.boxes != 0) EXPECT_EQ(w.app->Boxes()[0].text, kScreenModeProbeFailed);
+        app.fatalError = 0;
+    }
 }
 
 // Back to window mode on a work area exactly as wide as the game: the window goes to the work

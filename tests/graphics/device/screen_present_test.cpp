@@ -405,6 +405,13 @@ TEST_F(ScreenWindowMode, OnlyTheChangedRectanglesReachThePrimary) {
     const std::size_t settled = primary->presents.size();
     ASSERT_EQ(0, device.Present());
     EXPECT_EQ(settled, primary->presents.size()) << "a frame with nothing changed sends nothing";
+    // So a window shown again (restored, moved back, uncovered) gets its game from the paint:
+    // the whole game area, from the back surface, which holds the last frame whole.
+    PAINTSTRUCT paint = {};
+    paint.rcPaint = RECT{0, 0, 64, 48};
+    ASSERT_EQ(S_OK, device.PresentRect(nullptr, paint));
+    ASSERT_EQ(settled + 1, primary->presents.size());
+    EXPECT_TRUE(EqualRect(&whole, &primary->presents.back().dest));
 
     // A blit the busy display refuses is not waited for: the frame is skipped, and as its
     // changes never reached the primary, the next frame sends the whole canvas.

@@ -254,7 +254,7 @@ TEST(ScreenScaler, CanvasFrameDrawnThroughTheQuad) {
         ASSERT_EQ(0, f.device.CreateGdiScreen(&canvas, 16, 8, 32, 0));
         ASSERT_EQ(0, f.device.AttachGameImage(canvas));
         ASSERT_EQ(0, f.device.CreateScaler());
-        primary.presentAnswers = {DD_OK};
+        primary.presentAnswers = {DD_OK, DD_OK};
         ASSERT_EQ(0, f.device.Present());
         FakeDdSurface* texture = f.directDraw.made.back().get();
         EXPECT_GT(texture->locks, 0) << "the canvas went into the texture";
@@ -281,6 +281,15 @@ TEST(ScreenScaler, CanvasFrameDrawnThroughTheQuad) {
         EXPECT_EQ(0u, calls.back().value) << "the texture is unset after the draw";
         ASSERT_EQ(1u, primary.presents.size());
         EXPECT_EQ(DWORD{DDBLT_ASYNC}, primary.presents[0].flags);
+
+        // A paint (the display shown again) sends the drawn quad again without drawing anew.
+        PAINTSTRUCT paint = {};
+        paint.rcPaint = RECT{0, 0, 16, 8};
+        ASSERT_EQ(S_OK, f.device.PresentRect(nullptr, paint));
+        EXPECT_EQ(1u, f.d3dDevice.draws.size());
+        ASSERT_EQ(2u, primary.presents.size());
+        EXPECT_TRUE(EqualRect(&primary.presents[0].dest, &primary.presents[1].dest));
+        EXPECT_EQ(DWORD{DDBLT_WAIT}, primary.presents[1].flags);
 
         f.d3dDevice.refuseDraw = true;
         f.device.AttachGameImage(canvas);
