@@ -69,16 +69,15 @@ if [ "$1" = -i ]; then
 fi
 exit 0
 EOF
-# A short name as Wine makes one: the last folder's first six letters without spaces, then ~1.
+# Windows names: -w a Unix path's; -s a Windows name's short form, its last folder's first six
+# letters, upper-cased without spaces, then ~1, as Wine makes it.
 cat >"$SCRATCH/bin/winepath" <<'EOF'
 #!/bin/bash
-short=0
-for arg in "$@"; do case "$arg" in -s) short=1 ;; -*) ;; *) path="$arg" ;; esac; done
-if [ "$short" = 1 ]; then
-  last="${path##*/}"; last="${last// /}"; last="${last^^}"; path="${path%/*}/${last:0:6}~1"
-  [[ "$path" != *" "* ]] || exit 1
-fi
-printf 'Z:%s\n' "${path//\//\\}"
+case "$1" in
+  -w) path="${2//\//\\}"; printf 'Z:%s\n' "$path" ;;
+  -s) last="${2##*\\}"; last="${last// /}"; last="${last^^}"; printf '%s\n' "${2%\\*}\\${last:0:6}~1" ;;
+  *) exit 1 ;;
+esac
 EOF
 chmod +x "$SCRATCH"/bin/*
 for program in game_content.exe SORAHANE.exe qmxgl.dll kqvorbis.dll Tunewell.exe; do

@@ -119,8 +119,12 @@ TEST(AuthorLogProgram, NamesAMissingPictureAndSoundAndAnUnknownOpByTheirLines) {
     EXPECT_FALSE(AuthorLogExists());
 }
 
-// Without a sound device the game reads no sound file, yet a misspelled one is still named.
-TEST(AuthorLogProgram, NamesAMissingSoundWithTheSoundDeviceOff) {
+// The player's setting that lets a scene's voices play (APP_CFG.DAT byte 86).
+constexpr int kVoicesOn = 86;
+
+// Without a sound device the game reads no sound file, yet a misspelled sound or voice is still
+// named; so is a voice the voice table does not list.
+TEST(AuthorLogProgram, NamesAMissingSoundOrVoiceWithTheSoundDeviceOff) {
     struct NoDevice {
         NoDevice() {
             SetDirectSoundFactory([](IDirectSound** out) {
@@ -130,12 +134,27 @@ TEST(AuthorLogProgram, NamesAMissingSoundWithTheSoundDeviceOff) {
         }
         ~NoDevice() { SetDirectSoundFactory(nullptr); }
     } noDevice;
-    AuthorModeVariable on("1");
-    SceneProgram scene("AuthorLogNoDevice", "", MappedScene("*start\n\n[122 \"SE/NOPE.WAV\", 0, 0, 0]\n"),
-                       MainWithChannels());
-    scene.App().AppCfg().bytes[kSoundEffectsOn] = 1;
-    scene.Play();
-    EXPECT_EQ("SCRIPT\\SCENE.TOB: " + std::string(kSourceName) + ":3: sound not found: SE/NOPE.WAV\r\n", AuthorLog());
+    const struct {
+        const char* game;
+        const char* op;
+        const char* cause;
+    } rows[] = {
+        {"AuthorLogNoDeviceSound", "[122 \"SE/NOPE.WAV\", 0, 0, 0]", "sound not found: SE/NOPE.WAV"},
+        {"AuthorLogNoDeviceVoice", "[129 \"A01\", 0]", "sound not found: VOICE\\A01.OGG"},
+        {"AuthorLogUnlistedVoice", "[129 \"ZZ01\", 0]", "voice not listed in VOICEINF.DAT: ZZ01"},
+    };
+    for (const auto& row : rows) {
+        AuthorModeVariable on("1");
+        SceneProgram scene(row.game, "", [&row](GameFolder& game) {
+            MappedScene("*start\n\n" + std::string(row.op) + "\n")(game);
+            testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT",
+                                   testsupport::CompileVoiceTable(".extension OGG\nA01 = A\n"));
+        }, MainWithChannels());
+        scene.App().AppCfg().bytes[kSoundEffectsOn] = 1;
+        scene.App().AppCfg().bytes[kVoicesOn] = 1;
+        scene.Play();
+        EXPECT_EQ("SCRIPT\\SCENE.TOB: " + std::string(kSourceName) + ":3: " + row.cause + "\r\n", AuthorLog()) << row.game;
+    }
 }
 
 // Any value of the variable turns author mode on but "0".
