@@ -13,9 +13,21 @@ w() {
   path="$(realpath -m "$1")"
   printf 'Z:%s' "${path//\//\\}"
 }
+# What the tool says, with each Windows name of a Unix file (Z:\...) given back as the Unix path.
+content_says() {
+  perl -pe 's{Z:((?:\\[^\\:*?"<>|\r\n]*)+)}{my $p = $1; $p =~ tr{\\}{/}; $p}ge' "$1"
+}
+# True when a run of the tool that ended with <code>, its output in <file>, was ended by the
+# emulator: under the emulation, its time-out (124), an end by a signal (128 and above), or the
+# emulator's lines in its own output. The tool's own refusal of a source (1, with its
+# "FILE:LINE: message") is final.
+content_died() {
+  [ -n "${SORAHANE_EMULATED_I386:-}" ] && [ "$1" != 0 ] || return 1
+  [ "$1" = 124 ] || [ "$1" -ge 128 ] || grep -aqE "$SORAHANE_EMULATOR_DEATHS" "$2"
+}
 # Each run of the tool is bounded: a Wine process that never ends (its start-up can hang under
-# the emulation) is killed. Under the emulation a run that the emulator ended or stopped is made
-# again in a new Wine session, as the tests' runs are (scripts/env.sh).
+# the emulation) is killed. A run the emulator ended is made again in a new Wine session, while
+# tries are left (scripts/env.sh).
 content() {
   local code try=0 out
   out="$(mktemp)"
@@ -23,11 +35,17 @@ content() {
     try=$((try + 1))
     sorahane_try_began
     if timeout -k 10 240 wine "$CONTENT_TOOL" "$@" >"$out" 2>&1; then code=0; else code=$?; fi
-    cat "$out"
+    content_says "$out"
     [ "$code" = 0 ] && break
-    sorahane_run_again_after_emulator_death "$code" "$try" "$out" "game_content.exe $1" >&2 ||
-      break
+    content_died "$code" "$out" || break
+    {
+      echo "game_content.exe $1: try $try ended with $code, the emulator having ended it"
+      sorahane_emulator_deaths "$out" || true
+      sorahane_room_for_another_try "$try" || break
+      echo "  run again in a new Wine session"
+      sorahane_wine_session new
+    } >&2
   done
-  rm -f "$out" "$out".try*
+  rm -f "$out"
   return "$code"
 }

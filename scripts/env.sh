@@ -335,14 +335,17 @@ sorahane_wine_setting() {
   return 1
 }
 
-# A copy of another prefix of this build folder, when one is whole (its registry saved): making a
-# prefix takes minutes under the emulation, a copy a second. The copy holds no path of its own
+# A copy of another prefix of this build folder, or of the folder the prefix lies in (the tools'
+# prefixes, sorahane_tool_prefix), when one is whole (its registry saved): making a prefix takes
+# minutes under the emulation, a copy a second. The copy holds no path of its own
 # place (drive C: is a link relative to the prefix); the settings below are applied to it as to
 # any prefix. The system folder's half a gigabyte of libraries, which Wine only reads, is linked,
 # not copied.
 sorahane_copy_prefix() {
   local other new="$WINEPREFIX.new" system=drive_c/windows/system32
-  for other in "$BUILD_DIR"/wineprefix "$BUILD_DIR"/wineprefix-*; do
+  for other in "$BUILD_DIR"/wineprefix "$BUILD_DIR"/wineprefix-* "${WINEPREFIX%/*}"/wineprefix "${WINEPREFIX%/*}"/wineprefix-*; do
+    # A copy still being made is no prefix yet.
+    [ "${other%.new}" = "$other" ] || continue
     [ "$other" != "$WINEPREFIX" ] && [ -f "$other/system.reg" ] && [ -f "$other/user.reg" ] &&
       [ -d "$other/$system" ] || continue
     echo "== the Wine prefix ${WINEPREFIX##*/} copied from ${other##*/}"
@@ -361,8 +364,7 @@ sorahane_copy_prefix() {
 # that a run's end, which stops every Wine process of its prefix, stops no other run's programs.
 sorahane_start_wine() {
   local name="${1:-}"
-  # SORAHANE_WINEPREFIX: a prefix elsewhere (scripts/make-game and scripts/play keep theirs out of
-  # the build folder).
+  # SORAHANE_WINEPREFIX: a prefix elsewhere (the tools' own, sorahane_tool_prefix).
   export WINEPREFIX="${SORAHANE_WINEPREFIX:-$BUILD_DIR/wineprefix${name:+-$name}}"
   SORAHANE_WINE_SESSION_LOG="$(sorahane_session_log)"
   export WINEARCH=win32
@@ -464,13 +466,38 @@ sorahane_no_crash_debugger() {
 }
 
 # Each prefix of the build folder has its session log beside it (build/wine_session.log for the
-# tests' build/wineprefix, build/wine_session-<name>.log for build/wineprefix-<name>).
+# tests' build/wineprefix, build/wine_session-<name>.log for build/wineprefix-<name>); a prefix
+# elsewhere (the tools', sorahane_tool_prefix) has <prefix>.session.log: a session's log never
+# speaks of another prefix's deaths.
 sorahane_session_log() {
   local prefix="${WINEPREFIX:-$BUILD_DIR/wineprefix}"
   case "$prefix" in
     "$BUILD_DIR"/wineprefix*) echo "$BUILD_DIR/wine_session${prefix#"$BUILD_DIR"/wineprefix}.log" ;;
-    *) echo "$BUILD_DIR/wine_session.log" ;;
+    *) echo "$prefix.session.log" ;;
   esac
+}
+
+# scripts/make-game, scripts/play and scripts/tunewell each run Wine in a prefix of their own,
+# ${XDG_CACHE_HOME:-~/.cache}/sorahane/wineprefix-<tool> (outside the build folder, so that a new
+# build folder keeps them; the first is copied from any whole prefix there or in the build
+# folder). A prefix has one Wine session (its wineserver), and a tool's end, which ends every Wine
+# process of its prefix, then ends no other tool's programs: a game plays on while the next build
+# runs, with Tunewell open. A second run of a tool while the first still runs takes a copy of its
+# own, wineprefix-<tool>-<process id>, removed as it ends (sorahane_exit). Sets
+# SORAHANE_WINEPREFIX for sorahane_start_wine.
+sorahane_tool_prefix() {
+  local home="${XDG_CACHE_HOME:-$HOME/.cache}/sorahane" prefix owner
+  prefix="$home/wineprefix-$1"
+  mkdir -p "$home"
+  owner="$(cat "$prefix.owner" 2>/dev/null || true)"
+  if [ -n "$owner" ] && [ "$owner" != "$$" ] && kill -0 "$owner" 2>/dev/null; then
+    prefix="$prefix-$$"
+    SORAHANE_PREFIX_TEMPORARY="$prefix"
+  else
+    echo "$$" >"$prefix.owner"
+    SORAHANE_PREFIX_OWNED="$prefix.owner"
+  fi
+  export SORAHANE_WINEPREFIX="$prefix"
 }
 SORAHANE_WINE_SESSION_LOG="$(sorahane_session_log)"
 
@@ -765,6 +792,15 @@ sorahane_click_until_end() {
 # removed, in that order, since Wine's processes run through them.
 sorahane_exit() {
   if [ -n "${SORAHANE_WINE_STARTED:-}" ]; then sorahane_stop_wine; fi
+  # A tool's prefix (sorahane_tool_prefix): its copy goes once its server has; the mark of its
+  # own prefix goes when it is still this run's.
+  if [ -n "${SORAHANE_PREFIX_TEMPORARY:-}" ]; then
+    WINEPREFIX="$SORAHANE_PREFIX_TEMPORARY" timeout 60 wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$SORAHANE_PREFIX_TEMPORARY" "$SORAHANE_PREFIX_TEMPORARY.session.log"
+  fi
+  if [ -n "${SORAHANE_PREFIX_OWNED:-}" ] && [ "$(cat "$SORAHANE_PREFIX_OWNED" 2>/dev/null)" = "$$" ]; then
+    rm -f "$SORAHANE_PREFIX_OWNED"
+  fi
   sorahane_end_emulation
 }
 

@@ -2,10 +2,27 @@
 
 #include <algorithm>
 
+#include "framework/files/virtual_file_system.h"
+
 namespace {
 
 std::unique_ptr<AuthorLog> g_log;
 thread_local AuthorPlace::Place t_place;
+thread_local int t_optionalFiles = 0;
+
+bool PowerOfTen(std::uint64_t count) {
+    while (count % 10 == 0 && count > 1) count /= 10;
+    return count == 1;
+}
+
+// The module and offset of the code running on this thread; false when none is known.
+bool PlaceNow(std::string& module, std::uint32_t& offset) {
+    if (t_place.finder) return t_place.finder(t_place.owner, module, offset);
+    if (!t_place.set) return false;
+    module = t_place.module;
+    offset = t_place.offset;
+    return true;
+}
 
 // A decimal number that fits 32 bits from `at`, which ends after it.
 bool ReadNumber(const char*& at, const char* end, std::uint32_t& value) {
@@ -70,7 +87,17 @@ bool AuthorLog::Open(const char* path) {
     FileStream file;
     if (file.Create(path, true) != 0) return false;
     m_path = path;
+    m_written = 0;
+    m_full = false;
+    m_seen.clear();
     return true;
+}
+
+AuthorLog::~AuthorLog() {
+    ScopedLock hold(m_lock);
+    for (const auto& seen : m_seen) {
+        if (seen.second > 1) Put("in all " + std::to_string(seen.second) + " times: " + seen.first);
+    }
 }
 
 const SourceLineMap* AuthorLog::MapOf(const std::string& module) {
@@ -86,13 +113,32 @@ const SourceLineMap* AuthorLog::MapOf(const std::string& module) {
     return (m_maps[key] = std::move(map)).get();
 }
 
+void AuthorLog::Add(const std::string& line) {
+    auto seen = m_seen.find(line);
+    if (seen == m_seen.end()) {
+        // Once the log is full a new line is neither written nor kept.
+        if (m_full) return;
+        m_seen.emplace(line, 1);
+        Put(line);
+        return;
+    }
+    if (PowerOfTen(++seen->second)) Put("repeated " + std::to_string(seen->second) + " times: " + line);
+}
+
 // Each line is added to the file and the file closed again, so that the author can read the log
-// while the game runs and keeps every line written before the game ended, however it ended.
+// while the game runs and keeps every line written before the game ended, however it ended. The
+// line that would take the file past its cap is replaced by one that says the log stops there.
 void AuthorLog::Put(const std::string& line) {
-    const std::string text = line + "\r\n";
+    if (m_full || m_path.empty()) return;
+    std::string text = line + "\r\n";
+    if (m_written + text.size() > m_cap) {
+        m_full = true;
+        text = "AUTHOR.LOG stops here: it has reached its limit of " + std::to_string(m_cap) +
+               " bytes; later faults are not written\r\n";
+    }
     FileStream file;
     if (file.OpenReadWrite(m_path.c_str()) != 0 || file.SeekEnd(0) != 0) return;
-    file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+    m_written += file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
 void AuthorLog::Fault(const std::string& module, std::uint32_t offset, const std::string& cause) {
@@ -100,22 +146,27 @@ void AuthorLog::Fault(const std::string& module, std::uint32_t offset, const std
     const SourceLineMap* const map = MapOf(module);
     const std::uint32_t line = map ? map->LineAt(offset) : 0;
     if (line != 0) {
-        Put(module + ": " + map->source + ":" + std::to_string(line) + ": " + cause);
+        Add(module + ": " + map->source + ":" + std::to_string(line) + ": " + cause);
     } else {
-        Put(module + ": offset " + std::to_string(offset) + ": " + cause);
+        Add(module + ": offset " + std::to_string(offset) + ": " + cause);
     }
 }
 
 void AuthorLog::Fault(const std::string& cause) {
     ScopedLock hold(m_lock);
-    Put(cause);
+    Add(cause);
 }
 
 void StartAuthorLog(const char* folder) {
     g_log.reset();
-    char asked[8] = {};
-    const DWORD length = GetEnvironmentVariableA("SORAHANE_AUTHOR_LOG", asked, sizeof asked);
-    if (length == 0 || length >= sizeof asked || std::string(asked) == "0") return;
+    // The value's length first: any value turns author mode on, however long, but "0".
+    const DWORD size = GetEnvironmentVariableA("SORAHANE_AUTHOR_LOG", nullptr, 0);
+    if (size <= 1) return;
+    std::string asked(size, '\0');
+    const DWORD length = GetEnvironmentVariableA("SORAHANE_AUTHOR_LOG", &asked[0], size);
+    if (length == 0 || length >= size) return;
+    asked.resize(length);
+    if (asked == "0") return;
     char path[kPathCapacity] = {};
     if (!MakeFullPath(path, "AUTHOR.LOG", folder)) return;
     std::unique_ptr<AuthorLog> log(new AuthorLog);
@@ -132,25 +183,53 @@ void ReportAuthorFault(const std::string& module, std::uint32_t offset, const st
 
 void ReportAuthorFault(const std::string& cause) {
     if (!g_log) return;
-    if (t_place.set) {
-        g_log->Fault(t_place.module, t_place.offset, cause);
+    std::string module;
+    std::uint32_t offset = 0;
+    if (PlaceNow(module, offset)) {
+        g_log->Fault(module, offset, cause);
     } else {
         g_log->Fault(cause);
     }
 }
 
 void ReportMissingFile(const char* kind, const char* name) {
-    if (!g_log || !t_place.set) return;
-    g_log->Fault(t_place.module, t_place.offset, std::string(kind) + " not found: " + (name ? name : ""));
+    if (!g_log || t_optionalFiles > 0) return;
+    std::string module;
+    std::uint32_t offset = 0;
+    if (!PlaceNow(module, offset)) return;
+    g_log->Fault(module, offset, std::string(kind) + " not found: " + (name ? name : ""));
+}
+
+void ReportFileIfMissing(const char* kind, const char* name) {
+    if (!g_log || t_optionalFiles > 0 || !name || !g_virtualFileSystem) return;
+    char path[kPathCapacity] = "";
+    if (g_virtualFileSystem->LocateFile(path, name, nullptr) > 0) ReportMissingFile(kind, name);
+}
+
+OptionalFiles::OptionalFiles() { ++t_optionalFiles; }
+
+OptionalFiles::~OptionalFiles() { --t_optionalFiles; }
+
+void AuthorPlace::Keep() {
+    if (!m_on) m_before = t_place;
+    m_on = true;
 }
 
 void AuthorPlace::Set(const std::string& module, std::uint32_t offset) {
     if (!g_log) return;
-    if (!m_on) m_before = t_place;
-    m_on = true;
+    Keep();
+    t_place = Place{};
     t_place.set = true;
     t_place.module = module;
     t_place.offset = offset;
+}
+
+void AuthorPlace::Follow(AuthorPlaceFinder finder, const void* owner) {
+    if (!g_log) return;
+    Keep();
+    t_place = Place{};
+    t_place.finder = finder;
+    t_place.owner = owner;
 }
 
 AuthorPlace::~AuthorPlace() {

@@ -42,9 +42,13 @@ struct SourceLineMap {
 constexpr std::uint32_t kMaxSourceLine = 99999999;
 bool ParseSourceLineMap(const char* bytes, std::size_t size, SourceLineMap& map);
 
+constexpr std::uint32_t kAuthorLogCap = 1000000;
+
 class AuthorLog {
 public:
-    AuthorLog() = default;
+    explicit AuthorLog(std::uint32_t cap = kAuthorLogCap) : m_cap(cap) {}
+    // Says how often each repeated line came in all.
+    ~AuthorLog();
     AuthorLog(const AuthorLog&) = delete;
     AuthorLog& operator=(const AuthorLog&) = delete;
 
@@ -58,11 +62,17 @@ public:
 
 private:
     const SourceLineMap* MapOf(const std::string& module);
+    // A fault's line: written the first time, counted after that.
+    void Add(const std::string& line);
     void Put(const std::string& line);
 
     RecursiveLock m_lock;
     std::string m_path;
     std::map<std::string, std::unique_ptr<SourceLineMap>> m_maps;  // null: the module has none
+    std::map<std::string, std::uint64_t> m_seen;                   // each line written, how often it came
+    std::uint32_t m_cap;
+    std::uint32_t m_written = 0;
+    bool m_full = false;
 };
 
 // The program's start-up: opens AUTHOR.LOG in `folder` when author mode is asked for. Ends it.
@@ -77,9 +87,28 @@ void ReportAuthorFault(const std::string& module, std::uint32_t offset, const st
 void ReportAuthorFault(const std::string& cause);
 
 // A picture or sound file (`kind`) that is not there: reported only while an author's op or
-// command runs (a place is set on this thread), since outside them the engine also looks for
-// optional files of its own.
+// command runs (a place is set on this thread) and no OptionalFiles scope is open on it, since
+// the engine also looks for optional files of its own.
 void ReportMissingFile(const char* kind, const char* name);
+
+// For a reader that reads nothing where the game has no use for the file (no sound device):
+// reports the file when the game's file system does not have it.
+void ReportFileIfMissing(const char* kind, const char* name);
+
+// While it lives, the files the engine looks for on this thread are its own optional ones (a
+// save's thumbnail picture): one that is not there is no fault of the author's.
+class OptionalFiles {
+public:
+    OptionalFiles();
+    ~OptionalFiles();
+    OptionalFiles(const OptionalFiles&) = delete;
+    OptionalFiles& operator=(const OptionalFiles&) = delete;
+};
+
+// The script machine's code running on this thread: where it is, asked only when a fault is
+// reported (a module's command runs far more often than it faults). False when `owner` runs
+// none of its modules' code.
+using AuthorPlaceFinder = bool (*)(const void* owner, std::string& module, std::uint32_t& offset);
 
 // The op or command running on this thread, for the faults met while it runs: set for as long as
 // the object lives, the place before it back when it goes.
@@ -92,13 +121,21 @@ public:
     AuthorPlace(const AuthorPlace&) = delete;
     AuthorPlace& operator=(const AuthorPlace&) = delete;
 
+    // Until it goes, the place is wherever `finder` says `owner`'s code runs. Nothing happens
+    // when author mode is off.
+    void Follow(AuthorPlaceFinder finder, const void* owner);
+
     struct Place {
         bool set = false;
         std::string module;
         std::uint32_t offset = 0;
+        AuthorPlaceFinder finder = nullptr;
+        const void* owner = nullptr;
     };
 
 private:
+    void Keep();
+
     Place m_before;
     bool m_on = false;
 };

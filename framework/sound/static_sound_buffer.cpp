@@ -67,7 +67,12 @@ void StaticSoundBuffer::Release() {
 }
 
 std::int32_t StaticSoundBuffer::Load(const char* name, std::int32_t levelMode) {
-    if (!g_currentSoundDevice || !name || !g_currentSoundDevice->DirectSound()) return 1;
+    if (!name) return 1;
+    if (!g_currentSoundDevice || !g_currentSoundDevice->DirectSound()) {
+        // Nothing is read without a device, yet the author still learns of a misspelled sound.
+        ReportFileIfMissing("sound", name);
+        return 1;
+    }
     if (!g_virtualFileSystem) return 2;
     char path[kPathCapacity] = "";
     if (g_virtualFileSystem->LocateFile(path, name, nullptr) > 0) {

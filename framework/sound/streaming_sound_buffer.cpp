@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/files/author_log.h"
 #include "framework/sound/direct_sound_device.h"
 #include "framework/sound/sound_decoder_host.h"
 
@@ -42,7 +43,13 @@ void StreamingSoundBuffer::Release() {
 }
 
 std::int32_t StreamingSoundBuffer::Open(const char* firstName, const char* secondName) {
-    if (!g_currentSoundDevice || !firstName || !g_currentSoundDevice->DirectSound()) return 1;
+    if (!firstName) return 1;
+    if (!g_currentSoundDevice || !g_currentSoundDevice->DirectSound()) {
+        // Nothing is read without a device, yet the author still learns of a misspelled sound.
+        ReportFileIfMissing("sound", firstName);
+        if (secondName) ReportFileIfMissing("sound", secondName);
+        return 1;
+    }
     Release();
     std::int32_t code = 0;
     try {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/files/author_log.h"
 #include "framework/files/virtual_file_system.h"
 #include "framework/runtime/time_span.h"
 #include "framework/sound/audio_fade_tasks.h"
@@ -221,7 +222,11 @@ std::int32_t PlayVoice(std::int32_t channel, const char* name, std::int32_t coun
             break;
         }
     }
-    if (entry < 0 || table->names[entry].voice >= table->voices.size()) return -3;
+    if (entry < 0 || table->names[entry].voice >= table->voices.size()) {
+        // A voice played (not a look-up) that the table does not name is the author's slip.
+        if (channel >= 0) ReportAuthorFault(std::string("voice not listed in VOICEINF.DAT: ") + name);
+        return -3;
+    }
     const std::uint32_t voiceNumber = table->names[entry].voice;
     if (channel < 0) return channel == -1 ? entry : static_cast<std::int32_t>(voiceNumber);
     VoiceEntry& record = table->voices[voiceNumber];

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/files/author_log.h"
 #include "framework/util/byte_cursor.h"
 #include "game/commands/choice_list_marks.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -187,6 +188,8 @@ bool ProgramSaveServices::TgsSaveSource(bool withOverlay, SavePicture& screen, s
 }
 
 bool ProgramSaveServices::LoadSysImage(const std::string& name, SavePicture& picture) {
+    // A game without its own thumbnail picture gets one drawn from the screen.
+    OptionalFiles optional;
     if (m_sysImage.Load(name.c_str(), nullptr, 0, 0) != 0) return false;
     picture = SavePictureOf(&m_sysImage);
     return picture.bits != nullptr;

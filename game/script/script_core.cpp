@@ -253,6 +253,22 @@ int ScriptCore::LoadModule(const char* path, SobExecContext* context) {
     return kModuleLoaded;
 }
 
+bool ScriptCore::PlaceOf(std::uint32_t pc, std::string& module, std::uint32_t& offset) const {
+    for (const auto& record : m_modules) {
+        const std::uint32_t at = pc - AddressOf(record->image.get());
+        if (at >= record->instructionSize) continue;
+        module = record->file;
+        offset = at;
+        return true;
+    }
+    return false;
+}
+
+bool ScriptCore::RunningPlace(const void* core, std::string& module, std::uint32_t& offset) {
+    const ScriptCore& self = *static_cast<const ScriptCore*>(core);
+    return self.PlaceOf(self.m_context.Pc(), module, offset);
+}
+
 void ScriptCore::ReportInvalidScript(std::uint32_t pc) const {
     if (!AuthorLogOn()) return;
     for (const auto& module : m_modules) {

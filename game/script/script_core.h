@@ -86,6 +86,12 @@ public:
     // Tells the author's log that the run ended as an invalid script at `pc`: the module and
     // offset, and the command when the instruction there is a command call.
     void ReportInvalidScript(std::uint32_t pc) const;
+    // Where the code at `pc` lies: its module's file and the offset in the module's image; false
+    // outside every module's code.
+    bool PlaceOf(std::uint32_t pc, std::string& module, std::uint32_t& offset) const;
+    // For the author's log while the core's own context runs (an AuthorPlaceFinder): the place
+    // of its pc, which a command call leaves at the command while the command runs.
+    static bool RunningPlace(const void* core, std::string& module, std::uint32_t& offset);
     // The current module's image, or null.
     virtual std::uint8_t* CurrentCode();
     virtual int PushZero();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/files/author_log.h"
 #include "game/script/command_table.h"
 #include "game/script/script_address.h"
 #include "game/script/script_fault.h"
@@ -76,6 +77,9 @@ int ScriptEngineBase::LoadModule(const char* name, SobExecContext* context) {
 int ScriptEngineBase::Step() {
     ModuleControlState& control = ModuleControl();
     SobExecContext& context = Context();
+    // A fault met inside a command names the module's line of that command.
+    AuthorPlace place;
+    place.Follow(&ScriptCore::RunningPlace, static_cast<const ScriptCore*>(this));
     for (;;) {
         const std::uint32_t result = context.Interpret();
         if (result == kSobInvalidScript) {

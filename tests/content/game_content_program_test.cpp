@@ -192,6 +192,33 @@ TEST(GameContentProgram, WritesTheVariablesOfItsSource) {
     EXPECT_EQ(expected.Bytes(), ReadFile(folder.File("USER_VAR.SOB")));
 }
 
+// A compiled module's line map ships inside the game: it names the source by its name in the
+// game's source folder, not by the builder's path to it.
+TEST(GameContentProgram, LineMapsNameTheSourceWithoutTheBuildersFolder) {
+    TempFolder folder;
+    ASSERT_TRUE(WriteFile(folder.File("source/SCENE.tgs.txt"), std::string("*start\ntext\n")));
+    ASSERT_TRUE(WriteFile(folder.File("source/MAIN.sob.txt"), std::string("stop\nret\n")));
+    const struct {
+        const char* arguments;
+        const char* map;
+    } rows[] = {
+        {"tob source/SCENE.tgs.txt SCENE.TOB", "SCENE.TOB.LINES"},
+        {"sob0 source\\MAIN.sob.txt MAIN.SOB", "MAIN.SOB.LINES"},
+    };
+    for (const auto& row : rows) {
+        const ToolRun run = RunTool(folder, row.arguments);
+        ASSERT_EQ(0u, run.exitCode) << run.errors;
+        const std::vector<std::uint8_t> map = ReadFile(folder.File(row.map));
+        const std::string text(map.begin(), map.end());
+        EXPECT_EQ(0u, text.find(std::string("source ") + (row.map[0] == 'S' ? "SCENE.tgs.txt\n" : "MAIN.sob.txt\n")))
+            << text;
+    }
+    // The path as given, absolute, in the tool's messages, as before.
+    ASSERT_TRUE(WriteFile(folder.File("source/BAD.tgs.txt"), std::string("*start\n[999]\n")));
+    const ToolRun bad = RunTool(folder, "tob " + folder.File("source/BAD.tgs.txt") + " BAD.TOB");
+    EXPECT_EQ(0u, bad.errors.find(folder.File("source/BAD.tgs.txt") + ":2: ")) << bad.errors;
+}
+
 TEST(GameContentProgram, NamesCompileToTheBytesOfTheNumbers) {
     for (const SameBytes& pair : kSameBytes) {
         SCOPED_TRACE(pair.name);

@@ -51,9 +51,13 @@ void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (!testsupport::WriteFile(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
 
-// OUT.LINES beside a compiled module OUT, naming SOURCE as it was given.
+// OUT.LINES beside a compiled module OUT, naming SOURCE by its file name: a game's sources lie
+// in its source folder, and the map, which ships inside the game, names one as it lies there,
+// not where the builder's machine keeps it.
 void SaveLines(const std::string& out, const std::string& source, const std::vector<testsupport::SourceLine>& lines) {
-    const std::string file = testsupport::SourceLinesFile(source, lines);
+    const std::size_t folder = source.find_last_of("\\/");
+    const std::string name = folder == std::string::npos ? source : source.substr(folder + 1);
+    const std::string file = testsupport::SourceLinesFile(name, lines);
     Save(out + ".LINES", std::vector<std::uint8_t>(file.begin(), file.end()));
 }
 

@@ -329,10 +329,12 @@ sob\number\()_end:
 /* 5 command call: [c] = a(b). sob_invoke refuses a handler that is not in the command table
    and a block outside script memory as a faulting handler. The result operand is read again
    after the handler, which may have rewritten it; an unwritable one then is an invalid script
-   with pc at the command, since handing over would call the handler a second time. */
+   with pc at the command, since handing over would call the handler a second time. While the
+   handler runs pc is at the command, as in the interpreter: the author's log names its place. */
     TEMPLATE 05, 3
     mov ecx, dword ptr [sob_cur3]
     CHECK ecx, 1
+    mov dword ptr [sob_pc], offset sob_cur0
     push edi
     push dword ptr [sob_cur2]
     push dword ptr [sob_cur1]

@@ -3,13 +3,71 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/image_buffer.h"
 #include "tests/support/text_mutator.h"
+#include "tests/support/win_test_env.h"
 
 namespace {
+
+std::string TextOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fault that comes again is counted, not written again: the count is said at 10, 100... and,
+// for every line that came more than once, as the log closes.
+TEST(AuthorLog, CountsARepeatedFaultInsteadOfWritingItAgain) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.File("AUTHOR.LOG");
+    {
+        AuthorLog log;
+        ASSERT_TRUE(log.Open(path.c_str()));
+        for (int i = 0; i < 105; ++i) {
+            log.Fault("picture not found: BG/ONE.ELG");
+            if (i < 3) log.Fault("sound not found: SE/A.WAV");
+        }
+        log.Fault("scene not found: SCRIPT\\X.TOB");
+        EXPECT_EQ("picture not found: BG/ONE.ELG\r\n"
+                  "sound not found: SE/A.WAV\r\n"
+                  "repeated 10 times: picture not found: BG/ONE.ELG\r\n"
+                  "repeated 100 times: picture not found: BG/ONE.ELG\r\n"
+                  "scene not found: SCRIPT\\X.TOB\r\n",
+                  TextOf(path));
+    }
+    EXPECT_EQ("picture not found: BG/ONE.ELG\r\n"
+              "sound not found: SE/A.WAV\r\n"
+              "repeated 10 times: picture not found: BG/ONE.ELG\r\n"
+              "repeated 100 times: picture not found: BG/ONE.ELG\r\n"
+              "scene not found: SCRIPT\\X.TOB\r\n"
+              "in all 105 times: picture not found: BG/ONE.ELG\r\n"
+              "in all 3 times: sound not found: SE/A.WAV\r\n",
+              TextOf(path));
+}
+
+// Past its cap the log takes no more lines, and its last line says why.
+TEST(AuthorLog, StopsAtItsCapAndSaysSo) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.File("AUTHOR.LOG");
+    {
+        AuthorLog log(200);
+        ASSERT_TRUE(log.Open(path.c_str()));
+        for (int i = 0; i < 1000; ++i) log.Fault("picture not found: BG/" + std::to_string(i) + ".ELG");
+        // A line the log holds, coming again after the cap: no count is written either.
+        for (int i = 0; i < 20; ++i) log.Fault("picture not found: BG/0.ELG");
+    }
+    const std::string text = TextOf(path);
+    EXPECT_LT(text.size(), 400u) << text;
+    EXPECT_EQ(0u, text.find("picture not found: BG/0.ELG\r\npicture not found: BG/1.ELG\r\n")) << text;
+    const std::string last = "AUTHOR.LOG stops here: it has reached its limit of 200 bytes; later faults are not written\r\n";
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(last, text.substr(text.size() - last.size())) << text;
+}
 
 bool Parse(const std::string& text, SourceLineMap& map) { return ParseSourceLineMap(text.data(), text.size(), map); }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/sound/direct_sound_device.h"
 #include "tests/game/app/game_app_fixture.h"
 #include "tests/game/app/scene_program.h"
 #include "tools/content/content_files.h"
@@ -116,6 +117,140 @@ TEST(AuthorLogProgram, NamesAMissingPictureAndSoundAndAnUnknownOpByTheirLines) {
     scene.Play();
     EXPECT_EQ(seen, scene.MainWord("first"));
     EXPECT_FALSE(AuthorLogExists());
+}
+
+// The player's setting that lets a scene's voices play (APP_CFG.DAT byte 86).
+constexpr int kVoicesOn = 86;
+
+// Without a sound device the game reads no sound file, yet a misspelled sound or voice is still
+// named; so is a voice the voice table does not list.
+TEST(AuthorLogProgram, NamesAMissingSoundOrVoiceWithTheSoundDeviceOff) {
+    struct NoDevice {
+        NoDevice() {
+            SetDirectSoundFactory([](IDirectSound** out) {
+                *out = nullptr;
+                return E_FAIL;
+            });
+        }
+        ~NoDevice() { SetDirectSoundFactory(nullptr); }
+    } noDevice;
+    const struct {
+        const char* game;
+        const char* op;
+        const char* cause;
+    } rows[] = {
+        {"AuthorLogNoDeviceSound", "[122 \"SE/NOPE.WAV\", 0, 0, 0]", "sound not found: SE/NOPE.WAV"},
+        {"AuthorLogNoDeviceVoice", "[129 \"A01\", 0]", "sound not found: VOICE\\A01.OGG"},
+        {"AuthorLogUnlistedVoice", "[129 \"ZZ01\", 0]", "voice not listed in VOICEINF.DAT: ZZ01"},
+    };
+    for (const auto& row : rows) {
+        AuthorModeVariable on("1");
+        SceneProgram scene(row.game, "", [&row](GameFolder& game) {
+            MappedScene("*start\n\n" + std::string(row.op) + "\n")(game);
+            testsupport::WriteFile(game.Game() + "SCRIPT\\VOICEINF.DAT",
+                                   testsupport::CompileVoiceTable(".extension OGG\nA01 = A\n"));
+        }, MainWithChannels());
+        scene.App().AppCfg().bytes[kSoundEffectsOn] = 1;
+        scene.App().AppCfg().bytes[kVoicesOn] = 1;
+        scene.Play();
+        EXPECT_EQ("SCRIPT\\SCENE.TOB: " + std::string(kSourceName) + ":3: " + row.cause + "\r\n", AuthorLog()) << row.game;
+    }
+}
+
+// Any value of the variable turns author mode on but "0".
+TEST(AuthorLogProgram, AnyValueButZeroTurnsItOn) {
+    const struct {
+        const char* value;
+        const char* game;
+        bool on;
+    } rows[] = {{"yes-please", "AuthorLogValueLong", true}, {"0", "AuthorLogValueZero", false}};
+    for (const auto& row : rows) {
+        AuthorModeVariable variable(row.value);
+        SceneProgram scene(row.game, "", MappedScene("*start\n[35 \"BG/FIELDX.ELG\", 0]\n"));
+        scene.Play();
+        EXPECT_EQ(row.on, AuthorLogExists()) << row.value;
+        if (row.on) EXPECT_NE(std::string::npos, AuthorLog().find(":2: picture not found: BG/FIELDX.ELG")) << AuthorLog();
+    }
+}
+
+// Two misspelled backgrounds shown in turn by a loop that runs until the frames end: each is
+// written once, then counted, and the log stays small.
+TEST(AuthorLogProgram, AFaultRepeatedInALoopIsCountedNotWrittenAgain) {
+    AuthorModeVariable on("1");
+    const std::string loop =
+        "*start\n"
+        "*again\n"
+        "[35 \"BG/ONE.ELG\", 0]\n"
+        "[35 \"BG/TWO.ELG\", 0]\n"
+        "[20 1]\n"
+        "[1 @again]\n";
+    SceneProgram scene("AuthorLogLoop", "", MappedScene(loop), SceneMain(), nullptr, 300);
+    scene.Play();
+    ASSERT_GE(scene.frames, 300) << "the loop ran until the frames ended";
+    const std::string place = "SCRIPT\\SCENE.TOB: " + std::string(kSourceName);
+    const std::string one = place + ":3: picture not found: BG/ONE.ELG";
+    const std::string two = place + ":4: picture not found: BG/TWO.ELG";
+    const std::string log = AuthorLog();
+    EXPECT_EQ(0u, log.find(one + "\r\n" + two + "\r\n" + "repeated 10 times: " + one + "\r\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("repeated 100 times: " + two + "\r\n")) << log;
+    EXPECT_LT(log.size(), 1000u) << log;
+}
+
+// A quick save looks for the background's own thumbnail picture (SYS_ and the background's
+// name), which a game need not have: its absence is no fault of the author's.
+TEST(AuthorLogProgram, AQuickSaveWithoutAThumbnailPictureLogsNothing) {
+    SavedStartupGlobals saved;
+    AuthorModeVariable on("1");
+    SceneProgram scene("AuthorLogQuickSave", "", MappedScene("*start\n[35 \"BG/FIELD.ELG\", 0]\nAAA\n[16]\n"));
+    QuickSaveAndLoad quick(scene);
+    int stage = 0;
+    int settled = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        switch (stage) {
+        case 0:  // the line waits for its click
+            if (++settled < 10) return false;
+            break;
+        case 1:
+            if (!quick.Step(*frame)) return false;
+            return ReadToTheEnd(scene, stage);
+        }
+        ++stage;
+        return false;
+    });
+    scene.Play();
+    ExpectLoadedOnceAndEnded(scene);
+    EXPECT_TRUE(AuthorLogExists());
+    EXPECT_EQ("", AuthorLog());
+}
+
+// MAIN running a scene that is not there: the load fails with the command's answer 2, which MAIN
+// sees, and the log names the scene at MAIN's line of the command.
+TEST(AuthorLogProgram, NamesASceneMainRunsThatIsNotThereAtMainsLine) {
+    AuthorModeVariable on("1");
+    const std::string main =
+        "cmd cmd:791, create, result\n"
+        "; the scene the author misspelled\n"
+        "cmd cmd:793, run, result\n"
+        "stop\n"
+        "ret\n"
+        ".data\n"
+        "result: .word 0x5A5A5A5A\n"
+        "create: .word 0, 0, 0\n"
+        "run: .word 0, scene\n"
+        "scene: .text \"NOSUCH\"\n";
+    SceneProgram scene(
+        "AuthorLogMainScene", "[16]\n",
+        [&main](GameFolder& game) {
+            const std::string map = testsupport::SourceLinesFile("main.sob.txt", testsupport::AssembleSob(main).lines);
+            testsupport::WriteFile(game.Game() + "SCRIPT\\MAIN.SOB.LINES",
+                                   std::vector<std::uint8_t>(map.begin(), map.end()));
+        },
+        main);
+    scene.Play();
+    EXPECT_EQ(2u, scene.MainWord("result"));
+    EXPECT_EQ("SCRIPT\\MAIN.SOB: main.sob.txt:3: scene not found: SCRIPT\\NOSUCH.TOB\r\n", AuthorLog());
 }
 
 // A jump to a scene that is not there names the scene's file and the jump's line; the scene and
