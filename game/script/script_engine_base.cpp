@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "game/script/command_table.h"
 #include "game/script/script_address.h"
@@ -68,9 +69,8 @@ int ScriptEngineBase::LoadModule(const char* name, SobExecContext* context) {
     if (length == 0 || length > kMaxModuleNameLength) {
         return kModuleFileMissing;
     }
-    char path[64];
-    std::snprintf(path, sizeof(path), "SCRIPT\\%s.SOB", name);
-    return ScriptCore::LoadModule(path, context);
+    const std::string path = std::string("SCRIPT\\") + name + ".SOB";
+    return ScriptCore::LoadModule(path.c_str(), context);
 }
 
 int ScriptEngineBase::Step() {

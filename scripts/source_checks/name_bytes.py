@@ -130,9 +130,10 @@ def places(root, tu):
 
     def text_read(e):
         """The variable a text's byte is read at: s[n] gives n, a string's s[n] gives n, *p gives
-        p; None for anything else."""
+        p; None for anything else. A text is plain char: bytes kept as data (a bitmap's, a
+        record's flags) are unsigned."""
         e = strip(e)
-        if e is None or not is_byte(e):
+        if e is None or e.type.get_canonical().kind not in (T.CHAR_S, T.SCHAR):
             return None
         if e.kind == K.ARRAY_SUBSCRIPT_EXPR:
             kids = list(e.get_children())
@@ -155,22 +156,26 @@ def places(root, tu):
                 out.add(v)
         return out
 
-    def end_tested(n, index):
-        """The loop tests a byte read at `index` for the text's end (s[n], *p, s[n] != 0)."""
-        for x in n.walk_preorder():
-            x = strip(x)
-            if x is None:
-                continue
-            if x.kind == K.BINARY_OPERATOR:
-                kids = list(x.get_children())
-                if len(kids) == 2 and operator_between(x, kids[0]) in ('!=', '=='):
-                    for a, b in (kids, kids[::-1]):
-                        if text_read(a) == index and value(b) == 0:
-                            return True
-        for cond in [x for x in n.get_children() if x.kind.is_expression()]:
-            if any(text_read(p) == index for p in conjuncts(cond)):
-                return True
+    def end_test(e, index):
+        """s[n], *p, s[n] != 0 or s[n] == 0 for the walk's index."""
+        e = strip(e)
+        if e is None:
+            return False
+        if text_read(e) == index:
+            return True
+        if e.kind == K.BINARY_OPERATOR:
+            kids = list(e.get_children())
+            if len(kids) == 2 and operator_between(e, kids[0]) in ('!=', '=='):
+                return any(text_read(a) == index and value(b) == 0 for a, b in (kids, kids[::-1]))
         return False
+
+    def end_tested(n, index):
+        """The loop tests a byte read at `index` for the text's end, in its condition or in the
+        condition of an `if` of its body."""
+        conditions = [x for x in n.get_children() if x.kind.is_expression()]
+        conditions += [next((c for c in x.get_children() if c.kind.is_expression()), None)
+                       for x in n.walk_preorder() if x.kind == K.IF_STMT]
+        return any(end_test(p, index) for cond in conditions if cond is not None for p in conjuncts(cond))
 
     def size_of_text(e):
         """s.size() or s.length(): a string's own end."""
@@ -224,14 +229,14 @@ def places(root, tu):
                     seen.add(value(b))
         return len(seen) >= 2 and (0x81 in seen or 0xE0 in seen)
 
-    def text_pointer(e):
+    def text_pointer(e, pointer_only=False):
         """A text: a pointer to, or an array of, plain char (bytes kept as data are unsigned)."""
         e = strip(e)
         if e is None:
             return False
         t = e.type.get_canonical()
         inner = t.get_pointee() if t.kind == T.POINTER else t.element_type if t.kind in (
-            T.CONSTANTARRAY, T.INCOMPLETEARRAY) else None
+            T.CONSTANTARRAY, T.INCOMPLETEARRAY) and not pointer_only else None
         return inner is not None and inner.get_canonical().kind in (T.CHAR_S, T.SCHAR)
 
     def format_of(n):
@@ -288,8 +293,10 @@ def places(root, tu):
                     any(isinstance(value(a), int) and value(a) > 0 for a in args[-1:]):
                 found.append(where + ['a text cut at a byte count (%s)' % name])
             elif name in ('memcpy', 'memmove', 'CopyMemory', 'RtlCopyMemory') and len(args) == 3 and \
-                    text_pointer(args[1]) and (isinstance(value(args[2]), int) or
-                                               strip(args[2]).kind == K.CXX_UNARY_EXPR):
+                    text_pointer(args[0]) and text_pointer(args[1], pointer_only=True) and \
+                    (isinstance(value(args[2]), int) or strip(args[2]).kind == K.CXX_UNARY_EXPR):
+                # A field copied into a field is copied whole; a text reached through a pointer and
+                # copied at a fixed count is cut there.
                 found.append(where + ['a text copied into a field at a byte count (%s)' % name])
             elif name in FORMATS and format_of(n):
                 found.append(where + ['a text put into a buffer through a format, cut at a byte count (%s)' % name])
