@@ -104,13 +104,12 @@ std::string ConfigMainDialog::Caption() const {
     std::string caption = ConfigMessages::kCaption;
     if (m_app.DeveloperMode()) return caption;
     SettingsRecords& records = m_app.Records();
-    char text[400];
-    std::snprintf(text, sizeof text, " [ %s Version %d.%02d", records.Title().c_str(), records.appInfHeader[0],
-                  records.appInfHeader[1]);
-    caption += text;
+    char version[32];
+    std::snprintf(version, sizeof version, " Version %d.%02d", records.appInfHeader[0], records.appInfHeader[1]);
+    caption += " [ " + records.Title() + version;
     if (records.appInfHeader[2] != 0) {
-        std::snprintf(text, sizeof text, "%x", records.appInfHeader[2]);
-        caption += text;
+        std::snprintf(version, sizeof version, "%x", records.appInfHeader[2]);
+        caption += version;
     }
     return caption + " ]";
 }

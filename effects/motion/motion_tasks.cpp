@@ -8,6 +8,7 @@
 
 #include "effects/motion/easing.h"
 #include "effects/motion/motion_path.h"
+#include "framework/files/shift_jis.h"
 #include "framework/util/arg_tokenizer.h"
 #include "framework/util/kind_taken.h"
 #include "framework/util/lookup_report.h"
@@ -23,14 +24,12 @@ namespace {
 // Keeps the arrays' byte sizes (16 and 1 per point) well inside the address space.
 constexpr std::int32_t kMostPoints = 0x00FFFFFF;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // The number of "(" in the text; a lead byte takes the byte after it along, unless that is the
 // terminator.
 std::int32_t CountGroups(const char* text) {
     std::int32_t count = 0;
     for (const char* p = text; *p; ++p) {
-        if (IsLeadByte(static_cast<unsigned char>(*p))) {
+        if (IsShiftJisLeadByte(static_cast<unsigned char>(*p))) {
             if (p[1] == 0) break;
             ++p;
         } else if (*p == '(') {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "effects/interfaces/effect_word_resolver.h"
+#include "framework/files/shift_jis.h"
 #include "framework/util/arg_tokenizer.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/image/image.h"
@@ -11,14 +12,12 @@
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // The number of "(" in the text; a lead byte takes the byte after it along, unless that is the
 // terminator.
 std::int64_t CountTriples(const char* text) {
     std::int64_t count = 0;
     for (const char* p = text; *p; ++p) {
-        if (IsLeadByte(static_cast<unsigned char>(*p))) {
+        if (IsShiftJisLeadByte(static_cast<unsigned char>(*p))) {
             if (p[1] == 0) break;
             ++p;
         } else if (*p == '(') {

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/files/shift_jis.h"
+
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
 
@@ -75,7 +76,7 @@ std::int32_t BlurPrepare(const char* text, std::vector<BlurPoint>* out) {
     if (!text) return -1;
     std::vector<const char*> opens;
     for (const char* p = text; *p;) {
-        if (IsLead(static_cast<unsigned char>(*p))) {
+        if (IsShiftJisLeadByte(static_cast<unsigned char>(*p))) {
             if (!p[1]) break;
             p += 2;
             continue;

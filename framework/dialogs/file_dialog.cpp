@@ -7,14 +7,13 @@
 
 std::vector<char> ConvertDialogFilter(const char* filter) {
     std::vector<char> out;
-    for (const char* p = filter; *p != '\0'; ++p) {
-        if (IsShiftJisLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
-            out.push_back(*p++);
-            out.push_back(*p);
+    ForEachShiftJisCharacter(filter, [&out](const char* at, std::size_t bytes) {
+        if (bytes == 1 && *at == '\t') {
+            out.push_back('\0');
         } else {
-            out.push_back(*p == '\t' ? '\0' : *p);
+            out.insert(out.end(), at, at + bytes);
         }
-    }
+    });
     while (out.size() < 2 || out[out.size() - 1] != '\0' || out[out.size() - 2] != '\0') {
         out.push_back('\0');
     }

@@ -26,11 +26,15 @@ std::int32_t XM_CDECL ForwardArchiveProgress(std::int32_t done, std::int32_t tot
 
 // The entry's name: the folder path with '/' as '\', then the file name.
 std::string EntryName(const SpiFileInfo& record) {
-    std::string name = SpiFieldText(record.path, sizeof record.path);
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (IsShiftJisLeadByte(static_cast<unsigned char>(name[i]))) ++i;
-        else if (name[i] == '/') name[i] = '\\';
-    }
+    const std::string folder = SpiFieldText(record.path, sizeof record.path);
+    std::string name;
+    ForEachShiftJisCharacter(folder.c_str(), [&name](const char* at, std::size_t bytes) {
+        if (bytes == 1 && *at == '/') {
+            name += '\\';
+        } else {
+            name.append(at, bytes);
+        }
+    });
     name += SpiFieldText(record.fileName, sizeof record.fileName);
     return name;
 }

@@ -57,19 +57,14 @@ std::string SpiFilterToExtensions(const std::string& filter) {
     std::string list;
     std::string upper = filter;
     if (!upper.empty()) UpperCaseName(&upper[0]);
-    for (std::size_t i = 0; i < upper.size(); ++i) {
-        const char c = upper[i];
-        if (IsShiftJisLeadByte(static_cast<unsigned char>(c)) && i + 1 < filter.size()) {
-            list += c;
-            list += upper[++i];
-        } else if (c == '*' || c == '.') {
-            continue;
-        } else if (c == ';') {
+    ForEachShiftJisCharacter(upper.c_str(), [&list](const char* at, std::size_t bytes) {
+        if (bytes == 1 && (*at == '*' || *at == '.')) return;
+        if (bytes == 1 && *at == ';') {
             list += '\0';
         } else {
-            list += c;
+            list.append(at, bytes);
         }
-    }
+    });
     list += '\0';
     list += '\0';
     return list;

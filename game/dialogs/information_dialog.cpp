@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/dialogs/file_dialog.h"
+#include "framework/files/path_utilities.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ constexpr char kSaveFailed[] = "システム情報ファイルの作成に失敗
 constexpr char kSaved[] = "システム情報をファイルに保存しました。";
 constexpr char kSaveTitle[] = "ログを保存";
 constexpr char kSaveFilter[] = "システム情報ファイル(*.TXT)\0*.txt\0";
-constexpr char kSaveName[] = "「%s」システム情報.txt";
+// The report file's name offered first: the game's title between these.
+constexpr char kSaveNameHead[] = "「";
+constexpr char kSaveNameTail[] = "」システム情報.txt";
 constexpr char kContextProp[] = "SorahaneInfoPicture";
 
 struct InformationState {
@@ -101,7 +104,7 @@ std::string ChooseFile(HWND dialog, const InformationDialogContext& context, con
     if (context.chooseSaveFile) return context.chooseSaveFile(dialog, folder.c_str(), name.c_str());
     char file[FileDialog::kFileCapacity] = {};
     char fileTitle[FileDialog::kFileTitleCapacity] = {};
-    std::snprintf(file, sizeof(file), "%s", name.c_str());
+    CopyCutToField(file, sizeof(file), name.c_str());
     FileDialog chooser;
     if (!chooser.ShowSave(dialog, kSaveTitle, file, fileTitle, folder.c_str(), kSaveFilter, "txt")) return std::string();
     return file;
@@ -110,8 +113,7 @@ std::string ChooseFile(HWND dialog, const InformationDialogContext& context, con
 void SaveReport(HWND dialog, InformationState& state) {
     const InformationDialogContext& context = *state.context;
     const std::string folder = context.documentsFolder ? context.documentsFolder() : std::string();
-    char name[512] = {};
-    std::snprintf(name, sizeof(name), kSaveName, context.host->title.c_str());
+    const std::string name = kSaveNameHead + context.host->title + kSaveNameTail;
     const std::string path = ChooseFile(dialog, context, folder, name);
     if (path.empty()) return;
     const std::string bytes = ReportFileText(EditText(dialog, kInfoReport));

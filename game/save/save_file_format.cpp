@@ -4,18 +4,17 @@
 #include <cstring>
 #include <new>
 
+#include "framework/files/shift_jis.h"
 #include "framework/util/little_endian.h"
 #include "game/script/script_files.h"
 
 namespace L = SaveFileLayout;
 
-bool IsSaveTextLeadByte(std::uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 namespace {
 
 // Bytes of the character at `text`: 1, 2, or 0 for a lead byte whose second byte is missing.
 std::size_t CharacterBytes(const char* text) {
-    if (!IsSaveTextLeadByte(static_cast<std::uint8_t>(text[0]))) {
+    if (!IsShiftJisLeadByte(static_cast<std::uint8_t>(text[0]))) {
         return 1;
     }
     return text[1] != 0 ? 2 : 0;

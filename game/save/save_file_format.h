@@ -34,8 +34,6 @@ constexpr std::uint32_t kWrapLines = 4;
 constexpr std::uint32_t kWrapLineBytes = 34;
 }  // namespace SaveFileLayout
 
-// The first byte of a two-byte Shift-JIS character.
-bool IsSaveTextLeadByte(std::uint8_t byte);
 // The title as stored: at most 40 bytes, never ending inside a two-byte character.
 std::string CutSaveTitle(const char* title);
 // The comment as stored: characters copied while the 140-byte budget stays above 0 (a two-byte

@@ -99,6 +99,7 @@ bool SaveSlots::FormatFileDate(const std::string& path, std::string& text) {
         return false;
     }
     char buffer[64];
+    // name bytes: the weekday's own name, a character of the program's that fits.
     std::snprintf(buffer, sizeof(buffer), "%04d/%02d/%02d(%s) %02d:%02d", t.wYear, t.wMonth, t.wDay,
                   kWeekdays[t.wDayOfWeek % 7], t.wHour, t.wMinute);
     text = buffer;
@@ -168,6 +169,7 @@ int SaveSlots::ReadSaveSlotInfo(std::int32_t bank, std::int32_t slot, const Save
             const std::string wrapped = WrapSaveComment(FieldText(file.data() + L::kCommentAt, L::kCommentSize).c_str());
             std::memcpy(comment, wrapped.c_str(), wrapped.size() + 1);
         } else {
+            // name bytes: the stored field copied whole into a field of its size, its zero set after.
             std::memcpy(comment, stored, L::kCommentSize);
             EndFixedFieldText(comment, L::kCommentSize);
         }

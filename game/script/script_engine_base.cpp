@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "framework/files/author_log.h"
 #include "game/script/command_table.h"
@@ -69,9 +70,8 @@ int ScriptEngineBase::LoadModule(const char* name, SobExecContext* context) {
     if (length == 0 || length > kMaxModuleNameLength) {
         return kModuleFileMissing;
     }
-    char path[64];
-    std::snprintf(path, sizeof(path), "SCRIPT\\%s.SOB", name);
-    return ScriptCore::LoadModule(path, context);
+    const std::string path = std::string("SCRIPT\\") + name + ".SOB";
+    return ScriptCore::LoadModule(path.c_str(), context);
 }
 
 int ScriptEngineBase::Step() {

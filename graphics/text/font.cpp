@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/files/path_utilities.h"
 #include "framework/system/system_info.h"
 #include "graphics/compose/math_tables.h"
 #include "graphics/text/text_syntax.h"
@@ -26,17 +27,7 @@ bool TableCos(std::int32_t k, std::int32_t* cosine) {
 }
 
 void CopyFaceName(char (&target)[LF_FACESIZE], const char* face) {
-    std::size_t n = 0;
-    while (face[n] != 0) {
-        const std::size_t step =
-            IsShiftJisLeadByte(static_cast<std::uint8_t>(face[n])) && face[n + 1] != 0 ? 2 : 1;
-        if (n + step > LF_FACESIZE - 1) {
-            break;
-        }
-        n += step;
-    }
-    std::memcpy(target, face, n);
-    target[n] = 0;
+    CopyCutToField(target, LF_FACESIZE, face);
 }
 
 Font::Font() {

@@ -61,14 +61,9 @@ char SizeClassLetter(const char* name) {
     const char* dot = std::strrchr(file, '.');
     const char* end = dot ? dot : file + std::strlen(file);
     char last = 0;
-    for (const char* p = file; p < end; ++p) {
-        if (IsShiftJisLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end) {
-            last = 0;
-            ++p;
-        } else {
-            last = *p;
-        }
-    }
+    ForEachShiftJisCharacter(file, [&last, end](const char* at, std::size_t bytes) {
+        if (at < end) last = bytes == 1 || at + 1 >= end ? *at : 0;
+    });
     char letter[2] = {last, '\0'};
     UpperCaseName(letter);
     return letter[0];

@@ -6,6 +6,8 @@
 #include <new>
 #include <optional>
 
+#include "framework/files/path_utilities.h"
+#include "framework/files/shift_jis.h"
 #include "graphics/data/cell_image.h"
 #include "graphics/text/antialias_font.h"
 #include "graphics/text/font.h"
@@ -22,23 +24,6 @@ std::uint32_t ReadU32(const char* at) {
     std::uint32_t value = 0;
     std::memcpy(&value, at, 4);
     return value;
-}
-
-// Copies at most room - 1 bytes of text, never half of a Shift-JIS pair, and terminates.
-void CopyWholeCharacters(char* out, std::size_t room, const char* text) {
-    std::size_t n = 0;
-    if (text != nullptr) {
-        while (text[n] != 0) {
-            const bool pair = IsShiftJisLeadByte(static_cast<std::uint8_t>(text[n])) && text[n + 1] != 0;
-            const std::size_t step = pair ? 2 : 1;
-            if (n + step > room - 1) {
-                break;
-            }
-            n += step;
-        }
-        std::memcpy(out, text, n);
-    }
-    std::memset(out + n, 0, room - n);
 }
 
 }  // namespace
@@ -163,8 +148,8 @@ void TgsMessageWindow::ClearText() {
 }
 
 void TgsMessageWindow::SetSpeakerNames(const char* name, const char* name2) {
-    CopyWholeCharacters(m_speakerName, kSpeakerNameSize, name);
-    CopyWholeCharacters(m_speakerName2, kSpeakerName2Size, name2);
+    CopyCutToField(m_speakerName, kSpeakerNameSize, name);
+    CopyCutToField(m_speakerName2, kSpeakerName2Size, name2);
 }
 
 void TgsMessageWindow::SetIndentChars(const char* chars) {

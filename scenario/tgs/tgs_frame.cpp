@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/files/author_log.h"
+#include "framework/files/shift_jis.h"
 #include "game/interfaces/script_memory.h"
 #include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
@@ -28,14 +29,7 @@ const char kLoadFailedTail[] = "」のロードに失敗。";
 constexpr std::size_t kMessageNameBytes = 200;
 
 std::string CutName(const char* name) {
-    std::string out;
-    for (std::size_t i = 0; name && name[i] && out.size() < kMessageNameBytes;) {
-        const bool pair = IsSjisLead(static_cast<std::uint8_t>(name[i])) && name[i + 1] != 0;
-        if (pair && out.size() + 2 > kMessageNameBytes) break;
-        out.append(name + i, pair ? 2 : 1);
-        i += pair ? 2 : 1;
-    }
-    return out;
+    return std::string(name ? name : "", ShiftJisWholeWithin(name, kMessageNameBytes));
 }
 
 }  // namespace
@@ -233,7 +227,7 @@ bool TgsFrame::AppendOutput(const void* bytes, std::uint32_t length) {
 
 void TgsFrame::CopyCharacter(const std::uint8_t*& from, const std::uint8_t* end) {
     std::uint32_t length = 1;
-    if (IsSjisLead(from[0]) && (!end || end - from > 1) && from[1] != 0) length = 2;
+    if (IsShiftJisLeadByte(from[0]) && (!end || end - from > 1) && from[1] != 0) length = 2;
     AppendOutput(from, length);
     from += length;
 }

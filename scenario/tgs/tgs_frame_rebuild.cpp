@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/files/shift_jis.h"
 #include "framework/runtime/time_span.h"
 #include "graphics/image/image.h"
 #include "graphics/interfaces/screen_buffer.h"
@@ -45,8 +46,6 @@ constexpr std::int32_t kSlotParts = 2;
 constexpr unsigned char kWideSpace[2] = {0x81, 0x40};
 constexpr const char* kNameOpen = "【";
 constexpr const char* kNameClose = "】";
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Names in records may come from a damaged file: they end inside their field.
 template <std::size_t N>
@@ -374,7 +373,7 @@ std::int32_t TgsFrame::GetMessageTextForSave(std::string* text) {
             at += 2 + length;
             continue;
         }
-        if (IsLeadByte(*at) && end - at >= 2 && at[1] != 0) {
+        if (IsShiftJisLeadByte(*at) && end - at >= 2 && at[1] != 0) {
             if (at[0] != kWideSpace[0] || at[1] != kWideSpace[1]) message.append(reinterpret_cast<const char*>(at), 2);
             at += 2;
             continue;

@@ -7,6 +7,7 @@
 
 #include "scenario/text/tgs_message_window.h"
 #include "framework/files/path_utilities.h"
+#include "framework/files/shift_jis.h"
 #include "scenario/tgs/tgs_frame.h"
 
 namespace {
@@ -41,18 +42,6 @@ float GetReal(const std::uint8_t* at) {
     float value = 0.0f;
     std::memcpy(&value, &bits, 4);
     return value;
-}
-
-// The bytes of `text` that fit in `limit`, cut at a whole Shift-JIS character.
-std::size_t WholeCharacters(const char* text, std::size_t limit) {
-    std::size_t n = 0;
-    while (text && text[n] != 0) {
-        const bool pair = IsSjisLead(static_cast<std::uint8_t>(text[n])) && text[n + 1] != 0;
-        const std::size_t step = pair ? 2 : 1;
-        if (n + step > limit) break;
-        n += step;
-    }
-    return n;
 }
 
 // A name field: the name up to its zero and zeros after it, so that the field always holds its
@@ -275,9 +264,9 @@ WindowText TextOf(const TgsMessageWindow* window) {
     text.message = window->Text();
     text.length = static_cast<std::size_t>(window->TextSize() - 2);
     text.speaker = window->SpeakerName();
-    text.speakerLength = WholeCharacters(text.speaker, Layout::kSpeakerBytes);
+    text.speakerLength = ShiftJisWholeWithin(text.speaker, Layout::kSpeakerBytes);
     text.voice = window->SpeakerName2();
-    text.voiceLength = WholeCharacters(text.voice, Layout::kVoiceBytes);
+    text.voiceLength = ShiftJisWholeWithin(text.voice, Layout::kVoiceBytes);
     return text;
 }
 
@@ -416,7 +405,7 @@ std::uint32_t TgsFrame::FrameStateSize(bool withHistory) {
         const std::size_t length = sound.file.size();
         size += length != 0 && length <= Layout::kSoundNameBytes ? static_cast<std::uint32_t>(length) + 3 : 1;
     }
-    const std::size_t title = WholeCharacters(sceneTitle, Layout::kTitleBytes);
+    const std::size_t title = ShiftJisWholeWithin(sceneTitle, Layout::kTitleBytes);
     size += NameSize(title, title != 0);
     return size + 4 + ScreenBlockSize();
 }
@@ -439,7 +428,7 @@ std::int32_t TgsFrame::SaveFrameState(ByteCursor* cursor, bool withHistory) {
             return 4;
         }
     }
-    const std::size_t title = WholeCharacters(sceneTitle, Layout::kTitleBytes);
+    const std::size_t title = ShiftJisWholeWithin(sceneTitle, Layout::kTitleBytes);
     if (!WriteName(*cursor, sceneTitle, title, title != 0) || !WriteScreenBlock(*cursor)) return 4;
     return 0;
 }
@@ -607,7 +596,7 @@ void TgsFrame::RecordShownChoices(const char* const* choices, std::int32_t count
         const char* const text = choices && choices[j] ? choices[j] : "";
         TgsSavedChoice choice;
         choice.flag = ChoiceDisabled(j) ? 1 : 0;
-        choice.text.assign(text, WholeCharacters(text, TgsChoiceRecord::kMaxTextBytes));
+        choice.text.assign(text, ShiftJisWholeWithin(text, TgsChoiceRecord::kMaxTextBytes));
         m_shownChoices.choices.push_back(std::move(choice));
     }
 }

@@ -85,4 +85,3 @@ int ParseTextLog(const std::uint8_t* data, std::uint32_t size, std::vector<TgsTe
 // Shift-JIS aware case handling: trail bytes are never changed or folded.
 std::string UpperCaseSjis(const std::string& text);
 bool EqualNoCaseSjis(const std::string& a, const std::string& b);
-inline bool IsSjisLead(std::uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }

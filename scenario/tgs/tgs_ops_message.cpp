@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/runtime/time_span.h"
+#include "framework/files/shift_jis.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "scenario/tgs/tgs_op_operands.h"
@@ -154,11 +155,7 @@ void TgsFrame::MarkChoiceDisabled(std::int32_t n) {
 }
 
 void TgsFrame::SetSceneTitle(const char* title) {
-    std::size_t n = 0;
-    for (std::size_t characters = 0; title && title[n] != 0 && characters < kSceneTitleCharacters; ++characters) {
-        const bool pair = IsSjisLead(static_cast<std::uint8_t>(title[n])) && title[n + 1] != 0;
-        n += pair ? 2 : 1;
-    }
+    const std::size_t n = ShiftJisBytesOfCharacters(title, kSceneTitleCharacters);
     if (n != 0) std::memcpy(sceneTitle, title, n);
     std::memset(sceneTitle + n, 0, sizeof sceneTitle - n);
 }

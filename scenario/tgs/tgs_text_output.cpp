@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/files/path_utilities.h"
+#include "framework/files/shift_jis.h"
 #include "framework/interfaces/transition_plugin.h"
 #include "framework/plugins/transition_registry.h"
 #include "framework/runtime/time_span.h"
@@ -20,21 +22,6 @@ constexpr std::int32_t kLargeSize = 24;
 constexpr std::int32_t kSmallSize = 13;
 // A face name fills a LOGFONT's 32 bytes with its terminator.
 constexpr std::size_t kFaceNameLimit = 32;
-
-// Copies at most room - 1 bytes, never half of a Shift-JIS pair; null empties.
-void CopyCut(char* out, std::size_t room, const char* text) {
-    std::size_t n = 0;
-    if (text != nullptr) {
-        while (text[n] != 0) {
-            const bool pair = IsSjisLead(static_cast<std::uint8_t>(text[n])) && text[n + 1] != 0;
-            const std::size_t step = pair ? 2 : 1;
-            if (n + step > room - 1) break;
-            n += step;
-        }
-        std::memcpy(out, text, n);
-    }
-    std::memset(out + n, 0, room - n);
-}
 
 void SetColour(std::uint8_t rgb[3], std::uint32_t colour) {
     rgb[0] = static_cast<std::uint8_t>(colour >> 16);
@@ -124,8 +111,8 @@ void TgsFrame::SetHistoryDrawing(bool on) {
 }
 
 void TgsFrame::SetSpeaker(const char* name, const char* voice) {
-    CopyCut(m_speakerName, kSpeakerNameSize, name);
-    CopyCut(m_voiceName, kVoiceNameSize, voice);
+    CopyCutToField(m_speakerName, kSpeakerNameSize, name);
+    CopyCutToField(m_voiceName, kVoiceNameSize, voice);
 }
 
 // --- For the windows ---
@@ -333,9 +320,9 @@ std::int32_t TgsFrame::ResolveFontFace(std::string* out, const char* faceList, b
     while (*p) {
         std::string name;
         while (*p && *p != ',') {
-            const bool pair = IsSjisLead(static_cast<std::uint8_t>(*p)) && p[1] != 0;
-            name.append(p, pair ? 2 : 1);
-            p += pair ? 2 : 1;
+            const std::size_t bytes = ShiftJisCharacterBytes(p);
+            name.append(p, bytes);
+            p += bytes;
         }
         if (*p == ',') {
             ++p;
