@@ -70,18 +70,18 @@ std::vector<Row> Rows() {
     rows.push_back(Refused("a 41-character scene title", "title.tgs.txt", "[SceneTitle \"" + std::string(41, 'T') + "\"]\n",
                            "tob", "title.tgs.txt:1: ", "41 characters; the game keeps 40"));
     rows.push_back(Refused("a 32-byte background name", "bg.tgs.txt",
-                           "*start\n[Background \"BG/ABCDEFGHIJKLMNOPQRSTUVW.ELG\"]\n", "tob", "bg.tgs.txt:2: ",
+                           "*start\n[Background \"BG/ABCDEFGHIJKLMNOPQRSTUVWXY.ELG\"]\n", "tob", "bg.tgs.txt:2: ",
                            "32 bytes in Shift-JIS; the game keeps 31"));
     rows.push_back(Refused("a 39-byte picture of a transition", "cross.tgs.txt",
-                           "[CrossTo \"BG/ABCDEFGHIJKLMNOPQRSTUVWXYZ01234.ELG\", 800]\n", "tob", "cross.tgs.txt:1: ",
+                           "[CrossTo \"BG/ABCDEFGHIJKLMNOPQRSTUVWXYZ012345.ELG\", 800]\n", "tob", "cross.tgs.txt:1: ",
                            "39 bytes in Shift-JIS"));
     // Bytes that are not the text they seem.
-    rows.push_back(Refused("a NUL in a scene's text", "nul.tgs.txt", std::string("*start\nab\0c[EndMessage]\n", 21), "tob",
-                           "nul.tgs.txt:2: ", "a NUL byte"));
-    rows.push_back(Refused("a NUL in an operand", "nuloperand.tgs.txt", std::string("\n\n[Speaker \"a\0b\"]\n", 17), "tob",
+    rows.push_back(Refused("a NUL in a scene's text", "zero.tgs.txt", std::string("*start\nab\0c[EndMessage]\n", 24), "tob",
+                           "zero.tgs.txt:2: ", "a NUL byte"));
+    rows.push_back(Refused("a NUL in an operand", "nuloperand.tgs.txt", std::string("\n\n[Speaker \"a\0b\"]\n", 18), "tob",
                            "nuloperand.tgs.txt:3: ", "a NUL byte"));
-    rows.push_back(Refused("a NUL in a module", "nul.sob.txt", std::string("ret\n.text \"a\0b\"\n", 16), "sob0",
-                           "nul.sob.txt:2: ", "a NUL byte"));
+    rows.push_back(Refused("a NUL in a module", "zero.sob.txt", std::string("ret\n.text \"a\0b\"\n", 16), "sob0",
+                           "zero.sob.txt:2: ", "a NUL byte"));
     rows.push_back(Refused("a lead byte that would swallow the next '['", "sjis.tgs.txt", "*start\nabc\x83[EndMessage]\n",
                            "tob", "sjis.tgs.txt:2: ", "the byte 0x83 is not UTF-8"));
     rows.push_back(Refused("a Shift-JIS source's name with 0x5C", "shift.tgs.txt", "[Speaker \"\x83\x5C\x83\x89\"]\n", "tob",

@@ -42,6 +42,43 @@ const char* WrittenName(Written kind) {
     return "?";
 }
 
+// Shift-JIS characters (a lead byte and its trail count as one).
+std::size_t ShiftJisCharacters(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++count) {
+        if (IsShiftJisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
+    }
+    return count;
+}
+
+// A text operand against the field the game keeps it in: a longer one would be cut, or refused
+// and shown as nothing.
+void CheckTextField(int line, const std::string& title, std::size_t k, const OperandSpec& expected,
+                    const std::string& shiftJis) {
+    const std::string what = title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(expected) + ")";
+    auto bytes = [&](std::size_t most) {
+        if (shiftJis.size() > most)
+            Fail(line, what + " is " + std::to_string(shiftJis.size()) + " bytes in Shift-JIS; the game keeps " +
+                           std::to_string(most) + " at most");
+    };
+    if (expected.name == "picture") bytes(BackgroundLayer::kNameSize - 1);
+    if (title.compare(0, 9, "Speaker (") == 0 && expected.name == "name") bytes(TgsFrameStateLayout::kSpeakerBytes);
+    if (title.compare(0, 9, "Speaker (") == 0 && expected.name == "voice") bytes(TgsFrameStateLayout::kVoiceBytes);
+    // Forty characters of one or two bytes.
+    if (title.compare(0, 12, "SceneTitle (") == 0 && ShiftJisCharacters(shiftJis) > TgsFrameStateLayout::kTitleBytes / 2)
+        Fail(line, what + " is " + std::to_string(ShiftJisCharacters(shiftJis)) + " characters; the game keeps " +
+                       std::to_string(TgsFrameStateLayout::kTitleBytes / 2) + " at most");
+}
+
+// The game takes a fade of 0 as its default (1000 ms) in these two ops: an explicit 0 would not
+// do what it says.
+void CheckFade(int line, const std::string& title, std::size_t k, const OperandSpec& expected, std::int32_t value) {
+    const bool zeroIsDefault = title.compare(0, 13, "SoundFadeIn (") == 0 || title.compare(0, 14, "FadeOutSound (") == 0;
+    if (zeroIsDefault && expected.name == "fade" && value == 0)
+        Fail(line, title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(expected) +
+                       "): the game takes a fade of 0 as " + expected.fallback + " ms; write 1 for the shortest fade");
+}
+
 // The operands against the op table's list: at most its count, each of its kind or omitted.
 void CheckOperands(int line, const TgsOpDescriptor& op, const std::vector<Written>& given,
                    const std::vector<TobOperand>& operands) {
@@ -85,43 +122,6 @@ std::string Trim(const std::string& text) {
 
 std::int32_t Number(int line, const std::string& text) {
     return static_cast<std::int32_t>(WordOfLine(line, text));
-}
-
-// Shift-JIS characters (a lead byte and its trail count as one).
-std::size_t ShiftJisCharacters(const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i, ++count) {
-        if (IsShiftJisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
-    }
-    return count;
-}
-
-// A text operand against the field the game keeps it in: a longer one would be cut, or refused
-// and shown as nothing.
-void CheckTextField(int line, const std::string& title, std::size_t k, const OperandSpec& expected,
-                    const std::string& shiftJis) {
-    const std::string what = title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(expected) + ")";
-    auto bytes = [&](std::size_t most) {
-        if (shiftJis.size() > most)
-            Fail(line, what + " is " + std::to_string(shiftJis.size()) + " bytes in Shift-JIS; the game keeps " +
-                           std::to_string(most) + " at most");
-    };
-    if (expected.name == "picture") bytes(BackgroundLayer::kNameSize - 1);
-    if (title.compare(0, 9, "Speaker (") == 0 && expected.name == "name") bytes(TgsFrameStateLayout::kSpeakerBytes);
-    if (title.compare(0, 9, "Speaker (") == 0 && expected.name == "voice") bytes(TgsFrameStateLayout::kVoiceBytes);
-    // Forty characters of one or two bytes.
-    if (title.compare(0, 12, "SceneTitle (") == 0 && ShiftJisCharacters(shiftJis) > TgsFrameStateLayout::kTitleBytes / 2)
-        Fail(line, what + " is " + std::to_string(ShiftJisCharacters(shiftJis)) + " characters; the game keeps " +
-                       std::to_string(TgsFrameStateLayout::kTitleBytes / 2) + " at most");
-}
-
-// The game takes a fade of 0 as its default (1000 ms) in these two ops: an explicit 0 would not
-// do what it says.
-void CheckFade(int line, const std::string& title, std::size_t k, const OperandSpec& expected, std::int32_t value) {
-    const bool zeroIsDefault = title.compare(0, 13, "SoundFadeIn (") == 0 || title.compare(0, 14, "FadeOutSound (") == 0;
-    if (zeroIsDefault && expected.name == "fade" && value == 0)
-        Fail(line, title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(expected) +
-                       "): the game takes a fade of 0 as " + expected.fallback + " ms; write 1 for the shortest fade");
 }
 
 // Reads one instruction from `at` (its '['); `at` ends after its ']'. The op is its number or
