@@ -9,6 +9,7 @@
 #include "tools/content/operand_signature.h"
 #include "tools/content/settings_file_writer.h"
 #include "tools/content/source_error.h"
+#include "tools/content/source_lines.h"
 
 namespace testsupport {
 
@@ -45,15 +46,26 @@ std::vector<Line> Parse(const std::string& lines) {
     throw SourceError(line.number, what + " (" + line.name + ")");
 }
 
-std::uint32_t Number(const Line& line) {
-    try {
-        std::size_t used = 0;
-        const long long value = std::stoll(line.value, &used, 0);
-        if (used != line.value.size()) Fail(line, "not a number");
-        return static_cast<std::uint32_t>(value);
-    } catch (const std::logic_error&) {
-        Fail(line, "not a number");
-    }
+// The value of a field `width` bytes wide: from the least signed to the greatest unsigned value
+// it holds. A wider value is refused, never cut to its low bytes.
+// Stored as the field's bytes (a negative value in two's complement).
+std::uint32_t Number(const Line& line, std::size_t width = 4) {
+    std::int64_t value = 0;
+    const NumberRead read = ReadNumber(line.value, value);
+    if (read == NumberRead::kNotNumber) Fail(line, "not a number");
+    const std::int64_t low = -(std::int64_t{1} << (8 * width - 1));
+    const std::int64_t high = (std::int64_t{1} << (8 * width)) - 1;
+    if (read == NumberRead::kTooWide || value < low || value > high)
+        Fail(line, line.value + " does not fit a field of " + std::to_string(width) + (width == 1 ? " byte" : " bytes") +
+                       " (" + std::to_string(low) + " to " + std::to_string(high) + ")");
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) & static_cast<std::uint64_t>(high));
+}
+
+// A number that is a place or a size, 0 or more.
+std::size_t Place(const Line& line, const std::string& text) {
+    std::int64_t value = 0;
+    if (ReadNumber(text, value) != NumberRead::kNumber || value < 0 || value > 0xFFFF) Fail(line, "bad field place");
+    return static_cast<std::size_t>(value);
 }
 
 // UTF-8 to Shift-JIS; a character it has none for is refused.
@@ -66,21 +78,15 @@ bool RawField(const Line& line, const std::string& prefix, std::size_t& at, std:
     if (line.name.compare(0, prefix.size() + 1, prefix + "@") != 0) return false;
     const std::string place = line.name.substr(prefix.size() + 1);
     const std::size_t colon = place.find(':');
-    try {
-        at = std::stoul(place.substr(0, colon), nullptr, 0);
-        width = colon == std::string::npos ? 1 : std::stoul(place.substr(colon + 1), nullptr, 0);
-    } catch (const std::logic_error&) {
-        Fail(line, "bad field place");
-    }
+    at = Place(line, place.substr(0, colon));
+    width = colon == std::string::npos ? 1 : Place(line, place.substr(colon + 1));
     return true;
 }
 
 void Set(const Line& line, std::vector<std::uint8_t>& record, std::size_t at, std::size_t width) {
-    try {
-        SetField(record, at, width, Number(line));
-    } catch (const std::out_of_range&) {
-        Fail(line, "field outside the record");
-    }
+    if (width != 1 && width != 2 && width != 4) Fail(line, "a field is 1, 2 or 4 bytes wide");
+    if (at + width > record.size()) Fail(line, "field outside the record");
+    SetField(record, at, width, Number(line, width));
 }
 
 std::vector<std::uint8_t> AppSys(const std::vector<Line>& lines) {
@@ -94,7 +100,7 @@ std::vector<std::uint8_t> AppSys(const std::vector<Line>& lines) {
         std::size_t at = 0;
         std::size_t width = 1;
         if (line.name == "length") {
-            length = static_cast<int>(Number(line));
+            length = static_cast<int>(Number(line, 2));
             continue;
         }
         const auto named = kFields.find(line.name);
@@ -115,9 +121,9 @@ std::vector<std::uint8_t> AppInf(const std::vector<Line>& lines) {
     std::uint8_t version[3] = {1, 0, 0};
     std::vector<std::string> texts(5);
     for (const Line& line : lines) {
-        if (line.name == "major") version[0] = static_cast<std::uint8_t>(Number(line));
-        else if (line.name == "minor") version[1] = static_cast<std::uint8_t>(Number(line));
-        else if (line.name == "letter") version[2] = static_cast<std::uint8_t>(Number(line));
+        if (line.name == "major") version[0] = static_cast<std::uint8_t>(Number(line, 1));
+        else if (line.name == "minor") version[1] = static_cast<std::uint8_t>(Number(line, 1));
+        else if (line.name == "letter") version[2] = static_cast<std::uint8_t>(Number(line, 1));
         else {
             std::size_t slot = 0;
             while (slot < 5 && line.name != kTexts[slot]) ++slot;
@@ -140,7 +146,7 @@ std::vector<std::uint8_t> UserCfg(const std::vector<Line>& lines) {
             continue;
         }
         if (line.name.size() == 7 && line.name.compare(0, 6, "length") == 0 && line.name[6] >= '1' && line.name[6] <= '3') {
-            lengths[line.name[6] - '1'] = static_cast<int>(Number(line));
+            lengths[line.name[6] - '1'] = static_cast<int>(Number(line, 2));
             continue;
         }
         const auto named = kFields.find(line.name);
@@ -187,9 +193,12 @@ std::vector<std::uint8_t> SetUp(const std::vector<Line>& lines) {
     std::uint8_t scope = 0;
     int length = -1;
     for (const Line& line : lines) {
-        if (line.name == "key") key = ShiftJis(line, line.value);
-        else if (line.name == "scope") scope = static_cast<std::uint8_t>(Number(line));
-        else if (line.name == "length") length = static_cast<int>(Number(line));
+        if (line.name == "key") {
+            key = ShiftJis(line, line.value);
+            if (key.size() > 254) Fail(line, "text longer than 254 bytes");
+        }
+        else if (line.name == "scope") scope = static_cast<std::uint8_t>(Number(line, 1));
+        else if (line.name == "length") length = static_cast<int>(Number(line, 1));
         else Fail(line, "unknown field");
     }
     return BuildSetUpFile(key, scope, length);
@@ -229,8 +238,12 @@ std::vector<std::uint8_t> ConfigDescription(const std::vector<Line>& lines) {
         long long record = -1, offset = -1, width = -1, defaultValue = 0;
         std::string rest;
         if (!(place >> record >> offset >> width >> defaultValue) || (place >> rest) || record < 0 || record > 5 ||
-            offset < 0 || width < 1 || width > 4)
+            offset < 0 || offset > UINT32_MAX || width < 1 || width > 4)
             Fail(line, "the place is `record offset width default` (record 0-5, width 1-4)");
+        // The default is a value of the item's field.
+        if (defaultValue < -(1ll << (8 * width - 1)) || defaultValue > (1ll << (8 * width)) - 1)
+            Fail(line, "the default " + std::to_string(defaultValue) + " does not fit a field of " +
+                           std::to_string(width) + " bytes");
         if (fields[1].empty()) Fail(line, "an item needs a name");
         std::vector<std::string> choices;
         if (fields.size() > 2 && !fields[2].empty())

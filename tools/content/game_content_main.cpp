@@ -13,11 +13,17 @@
 //   game_content reference <authoring.md>   (the reference of the scene ops and script commands,
 //                                            written between the file's reference markers)
 // A mistake in a source is told as "FILE:LINE: message", with the file as the command line names
-// it, and the tool ends with 1.
+// it, and the tool ends with 1. Sources are UTF-8 (source_lines.h says how they are read).
+#include <windows.h>
+
 #include <cstdio>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 
+#include "framework/files/path_utilities.h"
 #include "tools/content/content_files.h"
 #include "tools/content/content_tool.h"
 #include "tools/content/demo_pictures.h"
@@ -29,10 +35,86 @@
 
 namespace {
 
+bool Opens(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(testsupport::NormaliseSeparators(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A file's bytes as text, as they lie (the reference's document).
 std::string Text(const std::string& path) {
     const std::vector<std::uint8_t> bytes = testsupport::ReadFile(path);
-    if (bytes.empty()) throw std::runtime_error("cannot read " + path);
+    if (bytes.empty() && !Opens(path)) throw std::runtime_error("cannot read " + path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// A source file as the compilers read it. An empty file is a source with nothing in it.
+std::string Source(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = testsupport::ReadFile(path);
+    if (bytes.empty() && !Opens(path)) throw std::runtime_error("cannot read " + path);
+    return testsupport::SourceText(bytes);
+}
+
+std::wstring Wide(const std::string& text, UINT codePage) {
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+std::string ShiftJisOf(const std::wstring& wide) {
+    const int length = WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length, nullptr, nullptr);
+    return text;
+}
+
+// A name as the game compares names: Shift-JIS, folded as the game folds a module's name.
+std::string Folded(std::string shiftJis) {
+    if (!shiftJis.empty()) UpperCaseName(&shiftJis[0]);
+    return shiftJis;
+}
+
+// The folder a source lies in, with its separator ("" for the working folder).
+std::string FolderOf(const std::string& path) {
+    const std::string normal = testsupport::NormaliseSeparators(path);
+    const std::size_t slash = normal.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : normal.substr(0, slash + 1);
+}
+
+// The sources of one kind in a folder, as make-game takes them: the files whose names end in
+// `suffix` exactly, by their folded names (the part before the suffix), with the names as they lie.
+std::multimap<std::string, std::string> SourcesIn(const std::string& folder, const std::wstring& suffix) {
+    std::multimap<std::string, std::string> sources;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((Wide(folder, CP_ACP) + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return sources;
+    do {
+        const std::wstring name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        sources.emplace(Folded(ShiftJisOf(name.substr(0, name.size() - suffix.size()))), ShiftJisOf(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return sources;
+}
+
+// The game's scenes: the NAME.tgs.txt beside the source that names them.
+std::function<bool(const std::string&)> ScenesBeside(const std::string& source) {
+    const std::multimap<std::string, std::string> scenes = SourcesIn(FolderOf(source), L".tgs.txt");
+    return [scenes](const std::string& name) { return scenes.count(Folded(name)) > 0; };
+}
+
+// Two sources of one kind whose names differ only in case would make one archive entry and one
+// module for the game: refused, naming both.
+void RefuseNamesAlike(const std::string& source, const std::wstring& suffix) {
+    const std::multimap<std::string, std::string> sources = SourcesIn(FolderOf(source), suffix);
+    for (auto at = sources.begin(); at != sources.end(); ++at) {
+        const auto next = std::next(at);
+        if (next != sources.end() && next->first == at->first)
+            throw testsupport::SourceError(1, at->second + " and " + next->second +
+                                                  " name one module: the game does not tell names apart by case");
+    }
 }
 
 // An archive entry's file: a name that opens no file (a misspelled picture) is refused, not
@@ -86,17 +168,25 @@ int main(int argc, char** argv) {
     const char* const source = command == "settings" ? (argc > 3 ? argv[3] : "") : (argc > 2 ? argv[2] : "");
     try {
         if ((command == "sob0" || command == "sob2") && argc == 4) {
-            const testsupport::SobModule module = testsupport::AssembleSob(Text(argv[2]));
+            RefuseNamesAlike(argv[2], L".sob.txt");
+            testsupport::SobAuthorChecks checks;
+            checks.sceneExists = ScenesBeside(argv[2]);
+            const testsupport::SobModule module = testsupport::AssembleSob(Source(argv[2]), &checks);
             Save(argv[3], command == "sob0" ? module.Sob0() : module.Sob2());
             SaveLines(argv[3], argv[2], module.lines);
         } else if (command == "settings" && argc == 5) {
-            Save(argv[4], testsupport::BuildSettingsFromLines(argv[2], Text(argv[3])));
+            Save(argv[4], testsupport::BuildSettingsFromLines(argv[2], Source(argv[3])));
         } else if (command == "qpk" && argc >= 3) {
             testsupport::QpkWriter writer;
+            std::map<std::string, std::string> entries;  // folded name: the argument that gave it
             for (int i = 3; i < argc; ++i) {
                 const std::string entry = argv[i];
                 const std::size_t equals = entry.find('=');
                 if (equals == std::string::npos) return Usage();
+                const auto first = entries.emplace(Folded(entry.substr(0, equals)), entry);
+                if (!first.second)
+                    throw std::runtime_error("two archive entries of one name (names are not told apart by case): " +
+                                             first.first->second + " and " + entry);
                 writer.Add(entry.substr(0, equals), EntryFile(entry.substr(equals + 1)),
                            testsupport::QpkEntryOptions{true});
             }
@@ -109,16 +199,17 @@ int main(int argc, char** argv) {
                 Save(std::string(argv[2]) + "\\" + file.name, file.bytes);
         } else if (command == "tob" && argc == 4) {
             std::vector<testsupport::SourceLine> lines;
-            Save(argv[3], testsupport::CompileTgsScene(Text(argv[2]), &lines));
+            RefuseNamesAlike(argv[2], L".tgs.txt");
+            Save(argv[3], testsupport::CompileTgsScene(Source(argv[2]), &lines));
             SaveLines(argv[3], argv[2], lines);
         } else if (command == "tgsinit" && argc == 4) {
-            Save(argv[3], testsupport::CompileTgsInit(Text(argv[2])));
+            Save(argv[3], testsupport::CompileTgsInit(Source(argv[2]), ScenesBeside(argv[2])));
         } else if (command == "uservar" && argc == 4) {
-            Save(argv[3], testsupport::CompileUserVar(Text(argv[2])));
+            Save(argv[3], testsupport::CompileUserVar(Source(argv[2])));
         } else if (command == "textlog" && argc == 4) {
-            Save(argv[3], testsupport::CompileTextLog(Text(argv[2])));
+            Save(argv[3], testsupport::CompileTextLog(Source(argv[2])));
         } else if (command == "voicetable" && argc == 4) {
-            Save(argv[3], testsupport::CompileVoiceTable(Text(argv[2])));
+            Save(argv[3], testsupport::CompileVoiceTable(Source(argv[2])));
         } else if (command == "reference" && argc == 3) {
             const std::string document = testsupport::WithReference(Text(argv[2]), argv[2]);
             Save(argv[2], std::vector<std::uint8_t>(document.begin(), document.end()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -90,19 +91,12 @@ std::vector<std::string> SplitOperands(const std::string& text) {
 }
 
 bool ParseInteger(const std::string& text, std::uint32_t& value) {
-    if (text.empty()) {
-        return false;
-    }
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const bool negative = text[0] == '-';
-    const unsigned long long magnitude = std::strtoull(begin + (negative ? 1 : 0), &end, 0);
-    if (*end != '\0' || end == begin + (negative ? 1 : 0)) {
-        return false;
-    }
-    value = static_cast<std::uint32_t>(negative ? 0ull - magnitude : magnitude);
-    return true;
+    return ReadWord(text, value);
 }
+
+// The most bytes one `.space` reserves: far more than a script needs, and bounded so that a slip
+// of the finger cannot ask for gigabytes.
+constexpr std::int64_t kMaxSpace = 16 * 1024 * 1024;
 
 void PadToWord(std::vector<std::uint8_t>& bytes) {
     while (bytes.size() % 4 != 0) {
@@ -110,16 +104,25 @@ void PadToWord(std::vector<std::uint8_t>& bytes) {
     }
 }
 
+// One quoted text, escapes decoded; anything after its closing quote is refused (two texts on
+// one line would otherwise be stored as one with the quotes between them).
 std::string ParseText(const std::string& text, int line) {
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"') {
+    if (text.empty() || text.front() != '"') {
         Fail(line, "a text must be in double quotes");
     }
     std::string out;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    std::size_t i = 1;
+    for (;; ++i) {
+        if (i >= text.size()) {
+            Fail(line, "a text without its closing quote");
+        }
         char ch = text[i];
-        if (ch == '\\' && i + 2 < text.size()) {
+        if (ch == '"') {
+            break;
+        }
+        if (ch == '\\' && i + 1 < text.size()) {
             const char escaped = text[++i];
-            if (escaped == 'x' && i + 3 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            if (escaped == 'x' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
                 std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
                 ch = static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
                 i += 2;
@@ -128,6 +131,9 @@ std::string ParseText(const std::string& text, int line) {
             }
         }
         out += ch;
+    }
+    if (!Trim(text.substr(i + 1)).empty()) {
+        Fail(line, "one text a line: " + Trim(text.substr(i + 1)) + " follows the text's closing quote");
     }
     return out;
 }
@@ -354,8 +360,10 @@ int CommandOfHead(const std::string& head, int line) {
 
 // A named command (or "cmd:N" with arguments): its arguments checked against the command
 // table, written into a block of the tail; "[x]" arguments copied there before the call.
+// The names the written-out statements give their own words go to `made`.
 void ExpandCommand(int opcode, const std::string& head, const std::string& rest, const std::string& labels, int line,
-                   int serial, std::vector<ExpandedLine>& lines, std::vector<ExpandedLine>& tail, bool& scratch) {
+                   int serial, std::vector<ExpandedLine>& lines, std::vector<ExpandedLine>& tail,
+                   std::set<std::string>& made) {
     const CommandTableEntry& entry = kCommandTable[opcode];
     const std::string title = std::string(entry.name + 3) + " (" + std::to_string(opcode) + ")";
     if (!entry.operands) {
@@ -371,6 +379,7 @@ void ExpandCommand(int opcode, const std::string& head, const std::string& rest,
                        std::to_string(arguments.size()));
     }
     const std::string block = "__args" + std::to_string(serial);
+    made.insert(block);
     std::string words;
     std::string prefix = labels;
     // The words after an open list's last described one are of any kind.
@@ -385,7 +394,10 @@ void ExpandCommand(int opcode, const std::string& head, const std::string& rest,
             word = expected.fallback;
         } else if (arguments[k].front() == '"') {
             word = block + "_" + std::to_string(k);
-            tail.push_back({word + ": .text " + arguments[k], line});
+            made.insert(word);
+            // A text the command takes as a scene's name must name one of the game's scenes.
+            const bool scene = expected.kind == OperandKind::kText && expected.name == "scene";
+            tail.push_back({word + (scene ? ": .scene " : ": .text ") + arguments[k], line});
             if (expected.kind == OperandKind::kNumber || expected.kind == OperandKind::kAddress) written = "a text";
         } else if (IsValueOf(arguments[k], inner)) {
             word = "0";
@@ -405,7 +417,7 @@ void ExpandCommand(int opcode, const std::string& head, const std::string& rest,
     }
     if (result.empty()) {
         result = "__result";
-        scratch = true;
+        made.insert(result);
     }
     lines.push_back({prefix + "cmd cmd:" + std::to_string(opcode) + ", " + block + ", " + result, line});
     tail.push_back({block + ": .word " + (words.empty() ? "0" : words), line});
@@ -414,13 +426,15 @@ void ExpandCommand(int opcode, const std::string& head, const std::string& rest,
 // jeq a, v, target: copies the word at a into the compare's first operand (and [x] into its
 // second), the compare writes its flag into the branch's operand, and the branch is taken on 0.
 void ExpandBranch(const Branch& branch, const std::string& rest, const std::string& labels, int line, int serial,
-                  std::vector<ExpandedLine>& lines) {
+                  std::vector<ExpandedLine>& lines, std::set<std::string>& made) {
     const std::vector<std::string> operands = SplitOperands(rest);
     if (operands.size() != 3) {
         Fail(line, std::string(branch.name) + " takes a variable, a value and a label");
     }
     const std::string compare = "__cmp" + std::to_string(serial);
     const std::string jump = "__br" + std::to_string(serial);
+    made.insert(compare);
+    made.insert(jump);
     std::string value = operands[1];
     std::string inner;
     lines.push_back({labels + "copy " + operands[0] + ", " + compare + "+4", line});
@@ -437,10 +451,12 @@ void ExpandBranch(const Branch& branch, const std::string& rest, const std::stri
 std::vector<ExpandedLine> Expand(const std::string& source) {
     std::vector<ExpandedLine> lines;
     std::vector<ExpandedLine> tail;
-    bool scratch = false;
+    std::set<std::string> made;
+    std::map<std::string, int> authored;  // the source's own labels and their lines
     int serial = 0;
     int number = 0;
-    for (std::size_t position = 0; position <= source.size();) {
+    int firstUse = 0;  // the line of the first statement written out: where its tail comes from
+    for (std::size_t position = 0; position < source.size();) {
         std::size_t end = source.find('\n', position);
         if (end == std::string::npos) {
             end = source.size();
@@ -453,6 +469,7 @@ std::vector<ExpandedLine> Expand(const std::string& source) {
         std::string label;
         while (TakeLabel(rest, label)) {
             labels += label + ": ";
+            authored.emplace(label, number);
         }
         const std::size_t space = rest.find_first_of(" \t");
         const std::string head = rest.substr(0, space);
@@ -465,15 +482,27 @@ std::vector<ExpandedLine> Expand(const std::string& source) {
         }
         const int command = head.empty() ? -1 : CommandOfHead(head, number);
         if (branch) {
-            ExpandBranch(*branch, operands, labels, number, ++serial, lines);
+            ExpandBranch(*branch, operands, labels, number, ++serial, lines, made);
         } else if (command >= 0) {
-            ExpandCommand(command, head, operands, labels, number, ++serial, lines, tail, scratch);
+            ExpandCommand(command, head, operands, labels, number, ++serial, lines, tail, made);
         } else {
             lines.push_back({raw, number});
+            continue;
+        }
+        if (firstUse == 0) {
+            firstUse = number;
         }
     }
-    if (scratch) {
-        tail.push_back({"__result: .word 0", number});
+    // A label of the source's own that a written-out statement also gives its words would be
+    // "defined twice" at a line the source does not have: named here at the source's line.
+    for (const auto& [name, line] : authored) {
+        if (made.count(name)) {
+            Fail(line, "the label " + name + " is a name the tool gives its own words (of the commands and "
+                       "branches it writes out): choose another");
+        }
+    }
+    if (made.count("__result")) {
+        tail.push_back({"__result: .word 0", firstUse});
     }
     // Ahead of the source's own tail, which stays the image's very end.
     if (!tail.empty()) {
@@ -481,8 +510,8 @@ std::vector<ExpandedLine> Expand(const std::string& source) {
         while (at < lines.size() && Trim(StripComment(lines[at].text)) != ".tail") {
             ++at;
         }
-        tail.insert(tail.begin(), {".tail", number});
-        tail.push_back({".endtail", number});
+        tail.insert(tail.begin(), {".tail", firstUse});
+        tail.push_back({".endtail", firstUse});
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), tail.begin(), tail.end());
     }
     return lines;
@@ -493,6 +522,10 @@ void ResolveWord(SobModule& module, const PendingWord& word) {
     if (ParseInteger(word.text, value)) {
         PutWord(module.image, word.at, value);
         return;
+    }
+    std::int64_t read = 0;
+    if (ReadNumber(word.text, read) != NumberRead::kNotNumber) {
+        WordOfLine(word.line, word.text);  // a number, but not one of 32 bits: says so
     }
     const std::size_t colon = word.text.find(':');
     if (colon != std::string::npos) {
@@ -587,8 +620,9 @@ std::vector<std::uint8_t> SobModule::Sob2() const {
     return file;
 }
 
-SobModule AssembleSob(const std::string& source) {
+SobModule AssembleSob(const std::string& source, const SobAuthorChecks* checks) {
     SobModule module;
+    int tailOpened = 0;
     std::vector<PendingWord> pending;
     bool dataStarted = false;
     // While a tail is open the image being written is the tail, and `tail` holds the image.
@@ -611,6 +645,9 @@ SobModule AssembleSob(const std::string& source) {
         // Labels first.
         std::string label;
         while (TakeLabel(line, label)) {
+            if (std::isdigit(static_cast<unsigned char>(label[0])) || label[0] == '-') {
+                Fail(lineNumber, "a label cannot start with a digit or '-': " + label + " would read as a number");
+            }
             if (!module.labels.emplace(label, static_cast<std::uint32_t>(module.image.size())).second) {
                 Fail(lineNumber, "label defined twice: " + label);
             }
@@ -634,6 +671,7 @@ SobModule AssembleSob(const std::string& source) {
             }
             std::swap(module.image, tail);
             inTail = !inTail;
+            tailOpened = lineNumber;
         } else if (head == ".data") {
             if (inTail) {
                 Fail(lineNumber, ".data inside a tail");
@@ -646,8 +684,11 @@ SobModule AssembleSob(const std::string& source) {
             for (const std::string& operand : SplitOperands(rest)) {
                 emit(operand, lineNumber);
             }
-        } else if (head == ".text") {
+        } else if (head == ".text" || head == ".scene") {
             const std::string text = ShiftJisOfLine(lineNumber, ParseText(rest, lineNumber));
+            if (head == ".scene" && checks && checks->sceneExists && !checks->sceneExists(text)) {
+                Fail(lineNumber, "no scene " + rest + ": the game has no scene source of that name");
+            }
             module.image.insert(module.image.end(), text.begin(), text.end());
             module.image.push_back(0);
             PadToWord(module.image);
@@ -681,11 +722,8 @@ SobModule AssembleSob(const std::string& source) {
                 pending.push_back({static_cast<std::uint32_t>(start + word.at), word.operand, lineNumber});
             }
         } else if (head == ".space") {
-            std::uint32_t count = 0;
-            if (!ParseInteger(rest, count)) {
-                Fail(lineNumber, "bad size");
-            }
-            module.image.resize(module.image.size() + count, 0);
+            const std::int64_t count = NumberOfLine(lineNumber, rest, 0, kMaxSpace, "a size of zero bytes or more");
+            module.image.resize(module.image.size() + static_cast<std::size_t>(count), 0);
             PadToWord(module.image);
         } else if (head == "op") {
             const std::vector<std::string> operands = SplitOperands(rest);
@@ -711,6 +749,10 @@ SobModule AssembleSob(const std::string& source) {
                 FindCommandByName(operands[0].c_str()) >= 0) {
                 operands[0] = "cmd:" + operands[0];
             }
+            if (head == "cmd" && checks && !operands.empty() && operands[0].compare(0, 4, "cmd:") != 0) {
+                Fail(lineNumber, "cmd calls a command, cmd:N or a command's name, not " + operands[0] +
+                                     ": the game would call whatever lies at that address");
+            }
             if (found->operands >= 0 ? operands.size() != static_cast<std::size_t>(found->operands) : operands.empty()) {
                 Fail(lineNumber, std::string("wrong operand count for ") + found->name);
             }
@@ -724,7 +766,7 @@ SobModule AssembleSob(const std::string& source) {
         }
     }
     if (inTail) {
-        Fail(lineNumber, ".tail without .endtail");
+        Fail(tailOpened, ".tail without .endtail");
     }
     if (!dataStarted) {
         module.instructionSize = static_cast<std::uint32_t>(module.image.size());

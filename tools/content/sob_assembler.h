@@ -7,8 +7,11 @@
 //   mnemonic op, op...   an instruction (table below); `op N, w...` writes opcode N and the words
 //   .data                the instruction stream ends here (X); without it X is the whole image
 //   .word v, v...        data words
-//   .text "..."          a zero-terminated byte string (\" \\ \n \0 \xHH escapes), padded to 4 bytes
-//   .space n             n zero bytes, padded to 4
+//   .text "..."          a zero-terminated byte string (\" \\ \n \0 \xHH escapes), padded to 4 bytes;
+//                        one text a line
+//   .scene "NAME"        a .text that names one of the game's scenes (NAME.tgs.txt): the content
+//                        tool refuses a name the game has no scene of
+//   .space n             n zero bytes (0 to 16 MiB), padded to 4
 //   .tail / .endtail     the lines between go to the very end of the image, after everything
 //                        else (the named commands' blocks too): data that a helper's lines keep
 //                        out of the instruction stream, or words whose module ends with them
@@ -22,7 +25,9 @@
 //                        to them) and a 4-byte word filled like any operand, at any offset.
 //   .text, .msgtext and .choices texts are UTF-8 (stored as Shift-JIS; a character Shift-JIS
 //                        has no character for is refused) or bytes of their own (\xHH)
-// Operand values: an integer (decimal, -N, 0xN), `label` or `label+N`/`label-N` (internal fixup:
+// Labels start with a letter or '_' (never a digit: `5:` would read as the number 5); names
+// starting with "__" may be those the assembler gives the words of the statements it writes out.
+// Operand values: a 32-bit integer (decimal, leading zeros too, -N, 0xN), `label` or `label+N`/`label-N` (internal fixup:
 // the address of that image offset), `var:N` (variable entry N), `cmd:N` or `cmd:Name` (command
 // N, or the command of that name in the engine's command table, game/script/command_table.h:
 // its entry's name without "Cmd"; a number no command has, or a name the table lacks, is
@@ -70,6 +75,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,8 +113,17 @@ struct SobModule {
     std::vector<std::uint8_t> Sob2() const;  // "SOB2" + body
 };
 
+// The checks made on an author's module (game_content) beyond those of its form. Without them
+// the assembler writes what tests of broken scripts ask for, a plain number as a command too.
+struct SobAuthorChecks {
+    // Whether the game has a scene of this name (Shift-JIS, as written).
+    std::function<bool(const std::string&)> sceneExists;
+};
+
 // Assembles a module; throws SourceError (a std::invalid_argument) naming the line of a mistake.
-SobModule AssembleSob(const std::string& source);
+// With `checks`, the command word of `cmd` must be a command (cmd:N or its name) and every
+// `.scene` text, and every text argument a command takes as a scene, must name a scene.
+SobModule AssembleSob(const std::string& source, const SobAuthorChecks* checks = nullptr);
 
 // The compiled message blocks of .msgtext and .choices as bytes, for tests that place them in
 // memory themselves: the operands of inline variables must then be numbers (addresses). Throw

@@ -1,9 +1,14 @@
 #include "tools/content/tgs_scene_source.h"
 
 #include <cctype>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/files/path_utilities.h"
+#include "framework/files/shift_jis.h"
+#include "scenario/screens/layer_records.h"
+#include "scenario/tgs/tgs_frame_state.h"
 #include "scenario/tgs/tgs_module.h"
 #include "scenario/tgs/tgs_op_table.h"
 #include "tools/content/operand_signature.h"
@@ -37,8 +42,46 @@ const char* WrittenName(Written kind) {
     return "?";
 }
 
+// Shift-JIS characters (a lead byte and its trail count as one).
+std::size_t ShiftJisCharacters(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++count) {
+        if (IsShiftJisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
+    }
+    return count;
+}
+
+// A text operand against the field the game keeps it in: a longer one would be cut, or refused
+// and shown as nothing.
+void CheckTextField(int line, const std::string& title, std::size_t k, const OperandSpec& expected,
+                    const std::string& shiftJis) {
+    const std::string what = title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(expected) + ")";
+    auto bytes = [&](std::size_t most) {
+        if (shiftJis.size() > most)
+            Fail(line, what + " is " + std::to_string(shiftJis.size()) + " bytes in Shift-JIS; the game keeps " +
+                           std::to_string(most) + " at most");
+    };
+    if (expected.name == "picture") bytes(BackgroundLayer::kNameSize - 1);
+    if (title.compare(0, 9, "Speaker (") == 0 && expected.name == "name") bytes(TgsFrameStateLayout::kSpeakerBytes);
+    if (title.compare(0, 9, "Speaker (") == 0 && expected.name == "voice") bytes(TgsFrameStateLayout::kVoiceBytes);
+    // Forty characters of one or two bytes.
+    if (title.compare(0, 12, "SceneTitle (") == 0 && ShiftJisCharacters(shiftJis) > TgsFrameStateLayout::kTitleBytes / 2)
+        Fail(line, what + " is " + std::to_string(ShiftJisCharacters(shiftJis)) + " characters; the game keeps " +
+                       std::to_string(TgsFrameStateLayout::kTitleBytes / 2) + " at most");
+}
+
+// The game takes a fade of 0 as its default (1000 ms) in these two ops: an explicit 0 would not
+// do what it says.
+void CheckFade(int line, const std::string& title, std::size_t k, const OperandSpec& expected, std::int32_t value) {
+    const bool zeroIsDefault = title.compare(0, 13, "SoundFadeIn (") == 0 || title.compare(0, 14, "FadeOutSound (") == 0;
+    if (zeroIsDefault && expected.name == "fade" && value == 0)
+        Fail(line, title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(expected) +
+                       "): the game takes a fade of 0 as " + expected.fallback + " ms; write 1 for the shortest fade");
+}
+
 // The operands against the op table's list: at most its count, each of its kind or omitted.
-void CheckOperands(int line, const TgsOpDescriptor& op, const std::vector<Written>& given) {
+void CheckOperands(int line, const TgsOpDescriptor& op, const std::vector<Written>& given,
+                   const std::vector<TobOperand>& operands) {
     const OperandSignature signature = ParseOperandSignature(op.operands);
     const std::string title = std::string(op.name) + " (" + std::to_string(op.opcode) + ")";
     if (!signature.open && given.size() > signature.operands.size())
@@ -54,6 +97,9 @@ void CheckOperands(int line, const TgsOpDescriptor& op, const std::vector<Writte
         if (!fits)
             Fail(line, title + " operand " + std::to_string(k + 1) + " (" + DescribeOperand(expected) + ") is " +
                            WrittenName(kind));
+        if (kind == Written::kText)
+            CheckTextField(line, title, k, expected, std::string(operands[k].text.begin(), operands[k].text.end()));
+        if (kind == Written::kNumber) CheckFade(line, title, k, expected, operands[k].value);
     }
 }
 
@@ -75,14 +121,7 @@ std::string Trim(const std::string& text) {
 }
 
 std::int32_t Number(int line, const std::string& text) {
-    try {
-        std::size_t used = 0;
-        const long long value = std::stoll(text, &used, 0);
-        if (used != text.size() || value < INT32_MIN || value > UINT32_MAX) Fail(line, "not a number: " + text);
-        return static_cast<std::int32_t>(value);
-    } catch (const std::logic_error&) {
-        Fail(line, "not a number: " + text);
-    }
+    return static_cast<std::int32_t>(WordOfLine(line, text));
 }
 
 // Reads one instruction from `at` (its '['); `at` ends after its ']'. The op is its number or
@@ -125,7 +164,12 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
                 value += text[at];
             }
             ++at;
-            operands.push_back(TobOperand::String(Representable(line, value)));
+            const TobOperand operand = TobOperand::String(Representable(line, value));
+            // The game reads a text operand's length as 16 bits, its NUL counted.
+            if (operand.text.size() + 1 > 0xFFFF)
+                Fail(line, "a text operand of " + std::to_string(operand.text.size()) +
+                               " bytes in Shift-JIS; the game reads 65534 at most");
+            operands.push_back(operand);
             kinds.push_back(Written::kText);
         } else {
             start = at;
@@ -137,9 +181,9 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
                 kinds.push_back(Written::kOmitted);
             } else if (word[0] == '@') {
                 if (word.size() == 1) Fail(line, "'@' without a label");
-                operands.push_back(TobOperand::LabelRef(word.substr(1)));
+                operands.push_back(TobOperand::LabelRef(ShiftJisOfLine(line, word.substr(1))));
                 kinds.push_back(Written::kLabel);
-                labels.push_back({word.substr(1), line});
+                labels.push_back({ShiftJisOfLine(line, word.substr(1)), line});
             } else {
                 operands.push_back(TobOperand::Number(Number(line, word)));
                 kinds.push_back(Written::kNumber);
@@ -150,7 +194,7 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
     if (at >= text.size()) Fail(line, "an instruction without its closing ']'");
     ++at;
     if (operands.size() > 255) Fail(line, "more than 255 operands");
-    CheckOperands(line, *op, kinds);
+    CheckOperands(line, *op, kinds, operands);
     tob.Instruction(op->opcode, TobCondition::Always(), operands);
 }
 
@@ -159,6 +203,7 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
 std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector<SourceLine>* lines) {
     TobWriter tob;
     std::vector<LabelUse> labels;
+    std::map<std::string, int> defined;  // label names (Shift-JIS) and their lines
     std::istringstream in(source);
     std::string raw;
     for (int line = 1; std::getline(in, raw); ++line) {
@@ -166,14 +211,26 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector
         const std::string text = TrimLeft(raw);
         if (text.empty() || text[0] == ';') continue;
         if (text[0] == '*') {
-            const std::string name = Trim(text.substr(1));
+            const std::string name = ShiftJisOfLine(line, Trim(text.substr(1)));
             if (name.empty()) Fail(line, "a label without name");
+            // Its length byte counts the NUL.
+            if (name.size() > 254) Fail(line, "a label of 254 bytes at most in Shift-JIS");
+            const auto first = defined.emplace(name, line);
+            if (!first.second)
+                Fail(line, "the label *" + Trim(text.substr(1)) + " is defined twice (first at line " +
+                               std::to_string(first.first->second) + ")");
             tob.Label(name);
             continue;
         }
         if (Trim(text) == ".line") {
             tob.Line();
             continue;
+        }
+        // A line that starts like a directive is one the compiler does not know, not message text.
+        if (text[0] == '.' && text.size() > 1 && std::isalpha(static_cast<unsigned char>(text[1]))) {
+            const std::string word = text.substr(0, text.find_first_of(" \t"));
+            Fail(line, word == ".line" ? "`.line` takes nothing: " + Trim(text)
+                                       : "unknown directive " + word + " (message text cannot start with '.' and a letter)");
         }
         std::size_t at = 0;
         std::string run;
@@ -207,9 +264,12 @@ TgsInitEntry ModuleLine(int line, const std::string& text) {
     const std::size_t comma = text.find(',', equals == std::string::npos ? 0 : equals);
     if (equals == std::string::npos || comma == std::string::npos) Fail(line, "NAME = reads, choices expected");
     TgsInitEntry entry;
-    entry.name = Trim(text.substr(0, equals));
-    if (entry.name.empty() || entry.name.size() > 254) Fail(line, "a module name of 1 to 254 bytes expected");
-    for (char& c : entry.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // In Shift-JIS and folded as the game folds the name of a module it loads, so that the two
+    // compare equal.
+    entry.name = ShiftJisOfLine(line, Trim(text.substr(0, equals)));
+    if (entry.name.empty() || entry.name.size() > 254)
+        Fail(line, "a module name of 1 to 254 bytes in Shift-JIS expected");
+    UpperCaseName(&entry.name[0]);
     entry.readFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(equals + 1, comma - equals - 1))));
     entry.choiceFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(comma + 1))));
     return entry;
@@ -218,8 +278,10 @@ TgsInitEntry ModuleLine(int line, const std::string& text) {
 }  // namespace
 
 // The game refuses a module list past its bounds: none is written.
-std::vector<std::uint8_t> CompileTgsInit(const std::string& lines) {
+std::vector<std::uint8_t> CompileTgsInit(const std::string& lines,
+                                         const std::function<bool(const std::string&)>& sceneExists) {
     std::vector<TgsInitEntry> entries;
+    std::map<std::string, int> listed;
     std::istringstream in(lines);
     std::string raw;
     std::uint64_t flagBytes = 0;
@@ -227,6 +289,13 @@ std::vector<std::uint8_t> CompileTgsInit(const std::string& lines) {
         const std::string text = Trim(raw);
         if (text.empty() || text[0] == ';') continue;
         const TgsInitEntry entry = ModuleLine(line, text);
+        const auto first = listed.emplace(entry.name, line);
+        if (!first.second)
+            Fail(line, Trim(text.substr(0, text.find('='))) + " is listed twice (first at line " +
+                           std::to_string(first.first->second) + "); the game would keep the flags of one");
+        if (sceneExists && !sceneExists(entry.name))
+            Fail(line, "no scene " + Trim(text.substr(0, text.find('='))) +
+                           ": the game has no scene source of that name");
         if (entry.readFlags > kTgsMaxFlagCount || entry.choiceFlags > kTgsMaxFlagCount)
             Fail(line, "more flags than a module may have");
         if (entries.size() == kTgsMaxModules) Fail(line, "more modules than the game reads");
@@ -278,6 +347,7 @@ std::vector<std::uint8_t> CompileVoiceTable(const std::string& lines) {
         words >> word;
         if (word == ".extension") {
             if (extension || !(words >> table.folder) || (words >> word)) Fail(line, "one extension expected");
+            table.folder = ShiftJisOfLine(line, table.folder);
             if (table.folder.size() > 7) Fail(line, "an extension of at most 7 characters");
             extension = true;
             continue;
@@ -286,10 +356,15 @@ std::vector<std::uint8_t> CompileVoiceTable(const std::string& lines) {
         const std::size_t equals = text.find('=');
         if (equals == std::string::npos) Fail(line, "'=' expected after the voice's file");
         VoiceInfVoice voice;
-        voice.fileName = Trim(text.substr(0, equals));
+        // Shift-JIS, as the scenes send the names and as the game opens the files.
+        voice.fileName = ShiftJisOfLine(line, Trim(text.substr(0, equals)));
         std::istringstream names(text.substr(equals + 1));
-        while (names >> word) voice.names.push_back(word);
+        while (names >> word) voice.names.push_back(ShiftJisOfLine(line, word));
         if (voice.fileName.empty() || voice.names.empty()) Fail(line, "a voice needs its file and a name");
+        // Each has a length byte that counts its NUL.
+        for (const std::string& name : voice.names)
+            if (name.size() > 254) Fail(line, "a voice name of 254 bytes at most in Shift-JIS");
+        if (voice.fileName.size() > 254) Fail(line, "a voice file of 254 bytes at most in Shift-JIS");
         table.voices.push_back(voice);
     }
     if (table.voices.empty()) Fail(1, "no voice");

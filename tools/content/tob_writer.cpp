@@ -203,6 +203,9 @@ void TobWriter::AppendOperand(const TobOperand& operand) {
         if (operand.nullString) {
             AppendHalf(m_text, 0);
         } else {
+            // The length is 16 bits and counts the NUL: a longer text would wrap into another.
+            if (operand.text.size() + 1 > 0xFFFF)
+                throw std::invalid_argument("TobWriter: a text operand over 65534 bytes");
             AppendHalf(m_text, static_cast<std::uint32_t>(operand.text.size() + 1));
             m_text.insert(m_text.end(), operand.text.begin(), operand.text.end());
             m_text.push_back(0);
@@ -271,6 +274,8 @@ std::vector<std::uint8_t> TobWriter::Bytes() const {
     std::vector<std::uint8_t> out(m_magic.begin(), m_magic.end());
     std::vector<std::uint8_t> labels;
     for (const auto& label : m_labels) {
+        // The length byte counts the NUL.
+        if (label.first.size() > 254) throw std::invalid_argument("TobWriter: a label name over 254 bytes: " + label.first);
         labels.push_back(static_cast<std::uint8_t>(label.first.size() + 1));
         labels.insert(labels.end(), label.first.begin(), label.first.end());
         labels.push_back(0);
