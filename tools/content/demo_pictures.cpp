@@ -4,6 +4,7 @@
 
 #include "tools/content/elg_writer.h"
 #include "tools/content/qgm_writer.h"
+#include "tools/content/stock_captions.h"
 
 namespace testsupport {
 
@@ -83,8 +84,17 @@ std::vector<std::uint8_t> Bar() {
     return c.Elg(32);
 }
 
+// The caption of a face `w` x `h` at `left`, centred: light, one pixel lower and to the right on
+// a pressed face (face 2, as a pressed button's content moves), grey on a disabled one.
+void Caption(Canvas32& c, std::int32_t left, std::int32_t w, std::int32_t h, std::int32_t face, bool disabled,
+             const std::string& text) {
+    const std::int32_t shift = face == 2 && !disabled ? 1 : 0;
+    DrawCaption(c.pixels, c.width, left + (w - CaptionWidth(text)) / 2 + shift, (h - kCaptionHeight) / 2 + shift,
+                text, disabled ? kDemoDisabledCaptionColour : kDemoCaptionColour);
+}
+
 // Four faces of button n: normal, hovered, pressed, disabled; a stripe of the button's own hue
-// on the left tells the buttons apart.
+// on the left tells the buttons apart, and its caption says what it does.
 std::vector<std::uint8_t> Button(int n) {
     constexpr std::uint32_t kInsides[4] = {0xFF304868, 0xFF5078A8, 0xFF182438, 0xFF383838};
     constexpr std::uint32_t kEdges[4] = {0xFF90A8D0, 0xFFC0D8FF, 0xFF6078A0, 0xFF606060};
@@ -94,6 +104,7 @@ std::vector<std::uint8_t> Button(int n) {
     for (std::int32_t face = 0; face < 4; ++face) {
         c.Box(face * kDemoButtonWidth, 0, kDemoButtonWidth, kDemoButtonHeight, 1, kEdges[face], kInsides[face]);
         c.Fill(face * kDemoButtonWidth + 3, 4, 4, kDemoButtonHeight - 8, face == 3 ? kEdges[3] : stripe);
+        Caption(c, face * kDemoButtonWidth, kDemoButtonWidth, kDemoButtonHeight, face, face == 3, StockBarCaption(n));
     }
     return c.Elg(32);
 }
@@ -141,7 +152,7 @@ std::vector<std::uint8_t> MenuBase() {
     return c.Elg(32);
 }
 
-// A menu item: faces of 117 x 19 with a stripe of the item's own hue; item 0 is a check box
+// A menu item: faces of 117 x 19 with a stripe of the item's own hue and its caption; item 0 is a check box
 // (six faces and two disabled ones; the checked faces, 3-5 and 7, show a lit square).
 std::vector<std::uint8_t> MenuItem(int n) {
     const std::int32_t faces = n == 0 ? 8 : 4;
@@ -157,6 +168,7 @@ std::vector<std::uint8_t> MenuItem(int n) {
         c.Fill(face * kW + 4, 4, 4, kH - 8, disabled ? 0xFF606060 : stripe);
         const bool checked = n == 0 && ((face >= 3 && face <= 5) || face == 7);
         if (checked) c.Fill(face * kW + kW - 16, 5, 9, 9, 0xFFFFE070);
+        Caption(c, face * kW, kW, kH, face % 3, disabled, StockMenuCaption(n));
     }
     return c.Elg(32);
 }

@@ -5,8 +5,8 @@
 //   transparent pixels (alpha 0), its edge pixels fully opaque or fully transparent;
 // - the scenario screen's files: the scene's background (a sky over a field, with a sun), the
 //   eight window frames, the two wait cursors, the choice face, the button bar and its ten
-//   buttons with their image set, the history screen's pictures and the system menu's base
-//   picture and twelve items with their image set.
+//   captioned buttons with their image set, the history screen's pictures and the system menu's base
+//   picture and twelve captioned items with their image set.
 // The colours are 0x00RRGGBB; the demo's screenshot checks look for them.
 #pragma once
 
@@ -47,6 +47,10 @@ constexpr std::int32_t kDemoButtonHeight = 24;
 constexpr std::int32_t kDemoButtonY = 548;
 constexpr std::int32_t kDemoFirstButtonX = 248;
 constexpr std::int32_t kDemoButtonStep = 76;
+// The captions on the bar's buttons and the menu's items (tools/content/stock_captions.h), on
+// faces that can be used and on disabled ones.
+constexpr std::uint32_t kDemoCaptionColour = 0xFFE8F0FF;
+constexpr std::uint32_t kDemoDisabledCaptionColour = 0xFF8C8C8C;
 
 // The history screen: its base picture (kDemoHistoryColour inside a border round the text
 // area) and the system menu's base (kDemoMenuColour, 133 x 280).

@@ -4,6 +4,8 @@
 //   game_content qpk <out.qpk> <name in archive>=<file>...
 //   game_content pictures <background.elg> <sprite.elg>   (the sample game's two pictures)
 //   game_content scenario-pictures <folder>   (the scenario screen's files, named as archived)
+//   game_content source-pictures <source folder> <game folder> <source folder as named>
+//                (PNG to ELG, BMPs the game cannot show written again; tools/content/source_pictures.h)
 //   game_content tob <scene source> <out.tob>   (tools/content/tgs_scene_source.h; and
 //                                                <out.tob>.LINES)
 //   game_content tgsinit <module lines> <TGS_INIT.DAT>
@@ -30,6 +32,7 @@
 #include "tools/content/qpk_writer.h"
 #include "tools/content/reference_writer.h"
 #include "tools/content/sob_assembler.h"
+#include "tools/content/source_pictures.h"
 #include "tools/content/source_error.h"
 #include "tools/content/tgs_scene_source.h"
 
@@ -149,6 +152,7 @@ int Usage() {
                "       game_content qpk <out.qpk> <name>=<file>...\n"
                "       game_content pictures <background.elg> <sprite.elg>\n"
                "       game_content scenario-pictures <folder>\n"
+               "       game_content source-pictures <source folder> <game folder> <source folder as named>\n"
                "       game_content tob <scene source> <out.tob>\n"
                "       game_content tgsinit <module lines> <TGS_INIT.DAT>\n"
                "       game_content uservar <variable lines> <USER_VAR.SOB>\n"
@@ -197,6 +201,10 @@ int main(int argc, char** argv) {
         } else if (command == "scenario-pictures" && argc == 3) {
             for (const testsupport::DemoFile& file : testsupport::DemoScenarioFiles())
                 Save(std::string(argv[2]) + "\\" + file.name, file.bytes);
+        } else if (command == "source-pictures" && argc == 5) {
+            const std::vector<std::string> refused = testsupport::MakeSourcePictures(argv[2], argv[3], argv[4]);
+            for (const std::string& line : refused) std::fprintf(stderr, "%s\n", line.c_str());
+            if (!refused.empty()) return 1;
         } else if (command == "tob" && argc == 4) {
             std::vector<testsupport::SourceLine> lines;
             RefuseNamesAlike(argv[2], L".tgs.txt");
