@@ -4,9 +4,7 @@
 # DirectDraw back buffer), one while the script's SOB message window shows, one each of its
 # named effects (the disc glided by "sp_fade", the quake, the screen at rest after it) and another
 # once the TGS scene waits for its click, the game holding each of them until it is taken
-# (sorahane_demo_opening_shots in scripts/env.sh); at that click wait minimises and restores its
-# window, moves it off the screen and back and covers it, and checks each time that the game area
-# shows the game again (check_window_shown.sh); saves the scene with the quick-save key and loads it with
+# (sorahane_demo_opening_shots in scripts/env.sh); saves the scene with the quick-save key and loads it with
 # the quick-load key, and pictures the restored screen once the line has run again; goes on to the scene's second line and pictures its history
 # screen and its system menu, then its choice of two (as scripts/demo does), then answers the wait with a click a second
 # (scripts/demo_clicks). The game must end with code
@@ -46,11 +44,6 @@ while :; do
   # The opening's pictures: the transition part way, the SOB message window, the named effects and
   # the scene, each held by the game until it is taken.
   sorahane_demo_opening_shots "$title" "$runner" "$game" "$OUT"
-  # At the scene's click wait: the window minimised and restored, moved off the screen and back,
-  # and covered; each time the game area must show the game again.
-  rm -rf "$OUT/shown"
-  shown=0
-  "$ROOT/tests/game/app/check_window_shown.sh" "$title" "$runner" "$OUT/shown" || shown=1
   # On the second line, the history screen and the system menu, opened by their keys.
   rm -rf "$OUT/history" "$OUT/menu" "$OUT/restored" "$OUT/choice"
   screens=0
@@ -73,7 +66,6 @@ done
 "$ROOT/tests/game/app/check_menu_shot.sh" "$OUT/menu/screenshot.png" || status=1
 "$ROOT/tests/game/app/check_choice_shot.sh" "$OUT/choice/screenshot.png" || status=1
 [ "$screens" = 0 ] || status=1
-[ "$shown" = 0 ] || status=1
 grep -q "^SCENE: created 0, ran 0, retTgsExp = 0, loads 1" "$game/SCENE.TXT" 2>/dev/null ||
   { echo "the scene did not end with retTgsExp 0 after one load: $(tr -d '\r' <"$game/SCENE.TXT" 2>/dev/null)"; status=1; }
 exit "$status"

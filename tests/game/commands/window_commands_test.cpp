@@ -112,9 +112,11 @@ TEST(WindowCommands, AFailedSwitchGoesOnInTheWindow) {
         {"full screen refused", {5}, 0, 1},
         {"full screen and the window refused", {5, 5}, 2, 0},
     };
+    int serial = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        WindowGame w("SwitchFails");
+        // Each game a title of its own: the window class of an earlier one stays registered.
+        WindowGame w("SwitchFails" + std::to_string(serial++));
         Application& app = w.App();
         SetPolicy(w, 2);
         app.windowFlags |= 0x04;
