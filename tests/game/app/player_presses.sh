@@ -25,6 +25,8 @@ shot="$(mktemp --suffix=.png)"
 trap 'rm -f "$shot"' EXIT
 : >"$result"
 window=""
+WIDTH=0
+HEIGHT=0
 # Under the emulation a picture or a message takes many seconds: every wait has this long.
 deadline=120
 [ -n "${SORAHANE_EMULATED_I386:-}" ] && deadline=400
@@ -142,7 +144,9 @@ bar_row() {
   ok "the $what button at $what_wait $at did its own action and moved no text"
 }
 
-until_shown "shows_message 1" || fail "the first message never showed (the game shows $(message))"
+# The game's start (a Wine session under the emulation) has as long as the game runs.
+while alive && ! { geometry && picture && shows_message 1; }; do sleep 1; done
+alive || fail "the game ended before its first message showed"
 ok "message 1 shows"
 
 # Twenty messages, one per press of 100 ms.
