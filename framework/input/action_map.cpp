@@ -98,6 +98,17 @@ bool ActionMap::IsTriggered(std::int32_t action) {
     return AnyBinding(action, &InputDevice::IsTriggered);
 }
 
+bool ActionMap::TakePress(std::int32_t action) {
+    Bindings* const bindings = ActionBindings(action);
+    if (!bindings) return false;
+    bool taken = false;
+    // Every binding's press goes: a key and a button bound together pressed at once are one act.
+    for (const Binding& binding : *bindings) {
+        if (binding.device && binding.device->TakePress(binding.code)) taken = true;
+    }
+    return taken;
+}
+
 std::int32_t ActionMap::FirstAction(std::int32_t first, std::int32_t count,
                                     bool (InputDevice::*query)(std::uint8_t)) {
     if (!m_manager || first < 0) return -1;

@@ -41,6 +41,9 @@ public:
     // Whether a binding of the action is down / newly down; false out of range.
     bool IsHeld(std::int32_t action);
     bool IsTriggered(std::int32_t action);
+    // Takes the new, untaken presses of the action's bindings (InputDevice::TakePress): true
+    // when there was one. Whoever acts on an action takes it, so one press has one receiver.
+    bool TakePress(std::int32_t action);
     // The lowest action in [first, first + count) (count 0: to the last action; the end is
     // clipped to the action count) with a binding down / newly down, else -1.
     std::int32_t FirstHeld(std::int32_t first, std::int32_t count);

@@ -163,13 +163,20 @@ void InputManager::Poll() {
         if (m_mouse) m_mouse->UpdateCursorSprite();
         return;
     }
-    if (m_keyboard) m_keyboard->Poll();
+    if (m_keyboard) {
+        m_keyboard->ForgetTakenPresses();
+        m_keyboard->Poll();
+    }
     if (m_mouse) {
+        m_mouse->ForgetTakenPresses();
         m_mouse->Poll();
         m_mouse->UpdateCursorSprite();
     }
     if (m_joystickPolling) {
-        for (auto& joystick : m_joysticks) joystick->Poll();
+        for (auto& joystick : m_joysticks) {
+            joystick->ForgetTakenPresses();
+            joystick->Poll();
+        }
     }
 }
 

@@ -36,7 +36,7 @@ bool JoystickDevice::Holds(const DIJOYSTATE& state, std::uint8_t code) const {
 
 bool JoystickDevice::IsDown(std::uint8_t code) { return Holds(Newest(), code); }
 
-bool JoystickDevice::IsTriggered(std::uint8_t code) {
+bool JoystickDevice::IsNewlyDown(std::uint8_t code) {
     return Holds(Newest(), code) && !Holds(Previous(), code);
 }
 
@@ -48,10 +48,10 @@ std::int32_t JoystickDevice::FirstDown() {
     return -1;
 }
 
-std::int32_t JoystickDevice::FirstTriggered() {
+std::int32_t JoystickDevice::FirstNewlyDown() {
     const int codes = kDirections + m_usableButtons;
     for (int code = 0; code < codes; ++code) {
-        if (IsTriggered(static_cast<std::uint8_t>(code))) return code;
+        if (IsNewlyDown(static_cast<std::uint8_t>(code))) return code;
     }
     return -1;
 }

@@ -21,9 +21,7 @@ public:
     JoystickDevice& operator=(const JoystickDevice&) = delete;
 
     bool IsDown(std::uint8_t code) override;
-    bool IsTriggered(std::uint8_t code) override;
     std::int32_t FirstDown() override;
-    std::int32_t FirstTriggered() override;
     // Nothing pressed, and the stick at the low thresholds, which reads as no direction.
     void ClearState() override;
     virtual void Acquire();
@@ -43,6 +41,8 @@ public:
     std::int32_t YHigh() const { return m_yHigh; }
 
 protected:
+    bool IsNewlyDown(std::uint8_t code) override;
+    std::int32_t FirstNewlyDown() override;
     // Whether code `code` is down in `state` (buttons past the usable count never are).
     bool Holds(const DIJOYSTATE& state, std::uint8_t code) const;
     const DIJOYSTATE& Newest() const { return m_state[m_currentHalf ^ 1]; }

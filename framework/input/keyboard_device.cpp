@@ -22,13 +22,13 @@ KeyboardDevice::KeyboardDevice(InputPlatform& platform)
 
 bool KeyboardDevice::IsDown(std::uint8_t code) { return StateByteDown(NewestHalf()[code]); }
 
-bool KeyboardDevice::IsTriggered(std::uint8_t code) {
+bool KeyboardDevice::IsNewlyDown(std::uint8_t code) {
     return StateByteDown(NewestHalf()[code]) && !StateByteDown(PreviousHalf()[code]);
 }
 
 std::int32_t KeyboardDevice::FirstDown() { return FirstDownCode(NewestHalf(), 256); }
 
-std::int32_t KeyboardDevice::FirstTriggered() {
+std::int32_t KeyboardDevice::FirstNewlyDown() {
     return FirstTriggeredCode(NewestHalf(), PreviousHalf(), 256);
 }
 

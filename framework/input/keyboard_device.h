@@ -16,9 +16,7 @@ public:
     KeyboardDevice& operator=(const KeyboardDevice&) = delete;
 
     bool IsDown(std::uint8_t code) override;
-    bool IsTriggered(std::uint8_t code) override;
     std::int32_t FirstDown() override;
-    std::int32_t FirstTriggered() override;
     void ClearState() override;
     // Only the window-message kind tells auto-repeated presses apart; the others say false.
     virtual bool IsRepeated(std::uint8_t code);
@@ -46,6 +44,8 @@ public:
     std::int32_t KeyCount() const { return m_keyCount; }
 
 protected:
+    bool IsNewlyDown(std::uint8_t code) override;
+    std::int32_t FirstNewlyDown() override;
     const std::uint8_t* NewestHalf() const { return m_keys[m_currentHalf ^ 1]; }
     const std::uint8_t* PreviousHalf() const { return m_keys[m_currentHalf]; }
     std::uint8_t* WritingHalf() { return m_keys[m_currentHalf]; }

@@ -20,7 +20,7 @@ bool MessageKeyboard::IsDown(std::uint8_t code) {
     return StateByteDown(eventnibbles::LoadHeld(Held()[code]));
 }
 
-bool MessageKeyboard::IsTriggered(std::uint8_t code) {
+bool MessageKeyboard::IsNewlyDown(std::uint8_t code) {
     const std::uint8_t selector = eventnibbles::LoadSelector(m_eventSelector);
     return (eventnibbles::Readable(Events()[code], selector) & eventnibbles::kPress) != 0;
 }
@@ -37,9 +37,9 @@ std::int32_t MessageKeyboard::FirstDown() {
     return -1;
 }
 
-std::int32_t MessageKeyboard::FirstTriggered() {
+std::int32_t MessageKeyboard::FirstNewlyDown() {
     for (int code = 0; code < 256; ++code) {
-        if (IsTriggered(static_cast<std::uint8_t>(code))) return code;
+        if (IsNewlyDown(static_cast<std::uint8_t>(code))) return code;
     }
     return -1;
 }

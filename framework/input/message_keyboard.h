@@ -18,9 +18,7 @@ public:
     explicit MessageKeyboard(InputPlatform& platform = SystemInputPlatform());
 
     bool IsDown(std::uint8_t code) override;
-    bool IsTriggered(std::uint8_t code) override;
     std::int32_t FirstDown() override;
-    std::int32_t FirstTriggered() override;
     bool IsRepeated(std::uint8_t code) override;
     ::DeviceKind DeviceKind() const override { return ::DeviceKind::WindowMessages; }
     std::int32_t Poll() override;
@@ -32,6 +30,10 @@ public:
 
     // The DirectInput code a virtual key is reported under (0 for keys outside the table).
     std::uint8_t CodeOf(WPARAM virtualKey) const { return m_codeOfVirtualKey[virtualKey & 0xFF]; }
+
+protected:
+    bool IsNewlyDown(std::uint8_t code) override;
+    std::int32_t FirstNewlyDown() override;
 
 private:
     std::uint8_t* Held() { return m_keys[1]; }

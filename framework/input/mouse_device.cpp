@@ -64,7 +64,7 @@ bool MouseDevice::IsDown(std::uint8_t code) {
     return false;
 }
 
-bool MouseDevice::IsTriggered(std::uint8_t code) {
+bool MouseDevice::IsNewlyDown(std::uint8_t code) {
     if (IsOutsideGameArea()) return false;
     if (code < kButtons) return ButtonTriggered(code);
     if (code == 3 || code == 4) return PreviousWheel() == 0 && IsDown(code);
@@ -81,7 +81,7 @@ std::int32_t MouseDevice::FirstDown() {
     return -1;
 }
 
-std::int32_t MouseDevice::FirstTriggered() {
+std::int32_t MouseDevice::FirstNewlyDown() {
     if (IsOutsideGameArea()) return -1;
     for (std::uint8_t button = 0; button < kButtons; ++button) {
         if (ButtonTriggered(button)) return button;

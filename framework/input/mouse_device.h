@@ -26,9 +26,7 @@ public:
     MouseDevice& operator=(const MouseDevice&) = delete;
 
     bool IsDown(std::uint8_t code) override;
-    bool IsTriggered(std::uint8_t code) override;
     std::int32_t FirstDown() override;
-    std::int32_t FirstTriggered() override;
     void ClearState() override;
     // The newest wheel delta (positive forward).
     virtual std::int32_t GetWheel();
@@ -82,6 +80,8 @@ public:
     std::uint16_t AxisCount() const { return m_axisCount; }
 
 protected:
+    bool IsNewlyDown(std::uint8_t code) override;
+    std::int32_t FirstNewlyDown() override;
     // Button queries of the two-copy kinds; the message kind reads its held and event bytes.
     virtual bool ButtonDown(std::uint8_t button);
     virtual bool ButtonTriggered(std::uint8_t button);

@@ -36,6 +36,11 @@ bool FeatureOn(std::uint32_t feature) {
     return app && app->Feature(feature) != 0;
 }
 
+InputDevice* Mouse() {
+    Application* const app = App();
+    return app ? app->Input().Mouse() : nullptr;
+}
+
 TaskScheduler* Scheduler(bool second) {
     Application* const app = App();
     if (!app) return nullptr;
@@ -49,25 +54,25 @@ TimePoint TgsGameWaitServices::Now() {
     return (app ? app->FrameClock() : SystemClock()).Now();
 }
 
-bool TgsGameWaitServices::PointerButtonDown(std::int32_t button) {
-    Application* const app = App();
-    InputDevice* const mouse = app ? app->Input().Mouse() : nullptr;
-    return mouse && mouse->IsDown(static_cast<std::uint8_t>(button));
+bool TgsGameWaitServices::TakePointerPress(std::int32_t button) {
+    InputDevice* const mouse = Mouse();
+    return mouse && (button == 0 || button == 1) && mouse->TakePress(static_cast<std::uint8_t>(button));
 }
 
-bool TgsGameWaitServices::ActionTriggered(std::int32_t action) {
+bool TgsGameWaitServices::TakeActionPress(std::int32_t action) {
     Application* const app = App();
-    return app && app->Actions() && app->Actions()->IsTriggered(action);
+    return app && app->Actions() && app->Actions()->TakePress(action);
 }
 
-bool TgsGameWaitServices::ActionHeld(std::int32_t action) {
-    Application* const app = App();
-    return app && app->Actions() && app->Actions()->IsHeld(action);
-}
-
-bool TgsGameWaitServices::KeyPressed(std::int32_t key) {
+bool TgsGameWaitServices::TakeKeyPress(std::int32_t key) {
     KeyboardDevice* const keyboard = Keyboard();
-    return keyboard && keyboard->IsTriggered(static_cast<std::uint8_t>(key));
+    return keyboard && key >= 0 && key < 256 && keyboard->TakePress(static_cast<std::uint8_t>(key));
+}
+
+// The wheel reports a turn for every poll it turned in: a roll scrolls on while it lasts.
+bool TgsGameWaitServices::WheelTurned(std::int32_t direction) {
+    InputDevice* const mouse = Mouse();
+    return mouse && (direction == 3 || direction == 4) && mouse->IsDown(static_cast<std::uint8_t>(direction));
 }
 
 bool TgsGameWaitServices::KeyDown(std::int32_t key) {

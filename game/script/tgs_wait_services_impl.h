@@ -17,10 +17,10 @@ public:
     explicit TgsGameWaitServices(ScriptEngine& engine) : m_engine(engine) {}
 
     TimePoint Now() override;
-    bool PointerButtonDown(std::int32_t button) override;
-    bool ActionTriggered(std::int32_t action) override;
-    bool ActionHeld(std::int32_t action) override;
-    bool KeyPressed(std::int32_t key) override;
+    bool TakePointerPress(std::int32_t button) override;
+    bool TakeActionPress(std::int32_t action) override;
+    bool TakeKeyPress(std::int32_t key) override;
+    bool WheelTurned(std::int32_t direction) override;
     bool KeyDown(std::int32_t key) override;
     bool FastForwardKeyDown() override;
     std::int32_t PointerEdgeZone() override;

@@ -244,30 +244,30 @@ void TgsFrame::BuildHistoryScreen(TgsHistoryScreen& screen) {
 }
 
 std::int32_t TgsFrame::HistoryInput(TgsHistoryScreen& screen) {
-    if (m_waits->ActionTriggered(kActionCancel) || m_waits->PointerButtonDown(1)) {
+    if (m_waits->TakeActionPress(kActionCancel) || m_waits->TakePointerPress(1)) {
         m_waits->PlaySystemSound(2);
         return 1;
     }
-    if (m_waits->ActionTriggered(kActionHide)) return HistoryHideMode(screen);
-    const bool wheelDown = m_waits->PointerButtonDown(kWheelBackward);
+    if (m_waits->TakeActionPress(kActionHide)) return HistoryHideMode(screen);
+    const bool wheelDown = m_waits->WheelTurned(kWheelBackward);
     // A history that fits on one page only leaves by the wheel.
     if (!screen.Scrollable()) return wheelDown ? 1 : 0;
     const std::int64_t at = screen.Scroll();
     const std::int64_t line = screen.lineHeight;
-    if (m_waits->KeyPressed(kKeyPageUp)) {
+    if (m_waits->TakeKeyPress(kKeyPageUp)) {
         screen.SetScroll(at - TgsHistoryScreen::kPageHeight);
-    } else if (m_waits->KeyPressed(kKeyPageDown)) {
+    } else if (m_waits->TakeKeyPress(kKeyPageDown)) {
         screen.SetScroll(at + TgsHistoryScreen::kPageHeight);
-    } else if (m_waits->PointerButtonDown(kWheelForward) || m_waits->ActionTriggered(kActionLineUp)) {
+    } else if (m_waits->WheelTurned(kWheelForward) || m_waits->TakeActionPress(kActionLineUp)) {
         screen.SetScroll(at - line);
     } else if (wheelDown) {
         if (at >= screen.Bottom()) return 1;
         screen.SetScroll(at + line);
-    } else if (m_waits->ActionTriggered(kActionLineDown)) {
+    } else if (m_waits->TakeActionPress(kActionLineDown)) {
         screen.SetScroll(at + line);
-    } else if (m_waits->KeyPressed(kKeyHome)) {
+    } else if (m_waits->TakeKeyPress(kKeyHome)) {
         screen.SetScroll(0);
-    } else if (m_waits->KeyPressed(kKeyEnd)) {
+    } else if (m_waits->TakeKeyPress(kKeyEnd)) {
         screen.SetScroll(screen.Bottom());
     }
     return 0;
@@ -287,8 +287,8 @@ std::int32_t TgsFrame::HistoryHideMode(TgsHistoryScreen& screen) {
     if (screen.slider) screen.slider->SetVisible(false);
     for (;;) {
         if (!Turn()) return -1;
-        if (m_waits->ActionTriggered(kActionHide)) break;
-        if (m_waits->ActionTriggered(kActionCancel) || m_waits->PointerButtonDown(1)) {
+        if (m_waits->TakeActionPress(kActionHide)) break;
+        if (m_waits->TakeActionPress(kActionCancel) || m_waits->TakePointerPress(1)) {
             m_waits->PlaySystemSound(2);
             screen.leaveAtOnce = true;
             return 1;

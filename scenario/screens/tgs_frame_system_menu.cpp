@@ -297,8 +297,9 @@ std::int32_t TgsFrame::RunSystemMenuLoop(SystemMenuRun& run) {
             const std::int32_t result = RunSystemMenuItem(run, id, &closeAtOnce);
             return closeAtOnce ? result : FadeOutSystemMenu(run, result);
         }
-        bool cancel = m_waits->ActionTriggered(5) || m_waits->PointerButtonDown(1);
-        if (!cancel && m_waits->PointerButtonDown(0)) {
+        // A press on the menu's own ground is the menu's too: it does nothing there.
+        bool cancel = m_waits->TakeActionPress(5) || m_waits->TakePointerPress(1);
+        if (!cancel && m_waits->TakePointerPress(0)) {
             std::int32_t x = 0;
             std::int32_t y = 0;
             group.GetCursorPos(&x, &y);

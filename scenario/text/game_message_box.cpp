@@ -380,6 +380,6 @@ std::int32_t GameMessageBox::RunModalLoop() {
         if (id > 0) return id;
         ActionMap* const actions = m_group->GetActionMap();
         MouseDevice* const mouse = m_group->GetMouse();
-        if ((actions && actions->IsTriggered(kCancelAction)) || (mouse && mouse->IsTriggered(1))) return 0;
+        if ((actions && actions->TakePress(kCancelAction)) || (mouse && mouse->TakePress(1))) return 0;
     }
 }

@@ -45,6 +45,10 @@ constexpr std::int32_t kShadow = 4;
 constexpr std::uint32_t kTooltipPriority = 0;
 constexpr std::uint32_t kTooltipTag = 255;
 
+// The list the tooltip goes in: a canvas's overlay (a screen's own parts, such as its button bar)
+// is drawn above its sprites, so a tooltip among the sprites would lie behind those parts.
+SpriteList& FrontList(Canvas& canvas) { return canvas.Overlay() ? *canvas.Overlay() : canvas.Sprites(); }
+
 }  // namespace
 
 GamePartGroup::GamePartGroup(FrameworkApp& app) : m_app(app) {}
@@ -189,7 +193,7 @@ void GamePartGroup::BindCanvas(Canvas* display) {
     const bool shown = m_tooltipSprite.List() != nullptr && m_tooltipSprite.GetImage();
     m_tooltipSprite.Detach();
     m_display = display;
-    if (shown && display) display->Sprites().Add(&m_tooltipSprite, kTooltipPriority, kTooltipTag);
+    if (shown && display) FrontList(*display).Add(&m_tooltipSprite, kTooltipPriority, kTooltipTag);
 }
 
 void GamePartGroup::DropReferencesTo(const void* object) {
@@ -239,7 +243,7 @@ void GamePartGroup::DrawTooltip(const char* text, std::int32_t x, std::int32_t y
         m_tooltipFont->BlendString(&m_tooltipImage, 3 - bounds.left, 3 - bounds.top, text, nullptr, nullptr);
     }
     if (m_tooltipSprite.SetImage(&m_tooltipImage, nullptr, 0, 0) != 0) return;
-    m_display->Sprites().Add(&m_tooltipSprite, kTooltipPriority, kTooltipTag);
+    FrontList(*m_display).Add(&m_tooltipSprite, kTooltipPriority, kTooltipTag);
     PlaceTooltip(x, y);
     m_tooltipSprite.SetBlendMode(2);
     m_tooltipSprite.SetVisible(1);

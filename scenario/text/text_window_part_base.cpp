@@ -506,9 +506,11 @@ bool TextWindowPartBase::OnPointer(std::int32_t x, std::int32_t y, MouseDevice* 
         return false;
     }
     if (!m_locked && !m_hoverSuppressed && m_hoveredItem >= 0) {
+        mouse->TakePress(0);
         return ActivateItem(m_hoveredItem);
     }
     if (dragAlphaThreshold != 0 && HitTestFrame(x, y)) {
+        mouse->TakePress(0);
         m_dragging = 1;
         m_dragOffsetX = x;
         m_dragOffsetY = y;
@@ -550,8 +552,9 @@ bool TextWindowPartBase::OnKeys(ActionMap* actions) {
     if (actions == nullptr || m_itemOpen || m_locked || m_items.empty()) {
         return false;
     }
+    if (m_hoveredItem >= 0 && actions->TakePress(4)) return ActivateItem(m_hoveredItem);
     if (actions->IsTriggered(4)) {
-        return m_hoveredItem >= 0 && ActivateItem(m_hoveredItem);
+        return false;
     }
     bool forward;
     if (actions->IsTriggered(0) || actions->IsTriggered(2)) {

@@ -43,15 +43,15 @@ std::int32_t TgsFrame::KeyboardAction(bool* edge) {
         *edge = true;
         return 9;
     }
-    if (m_modes.autoMode && m_waits->PointerButtonDown(1) && SettingByte(151) && SettingByte(149) != 3) {
+    if (m_modes.autoMode && SettingByte(151) && SettingByte(149) != 3 && m_waits->TakePointerPress(1)) {
         SetAutoMode(false);
     }
     for (std::int32_t action = kFirstBarAction; action < kFirstBarAction + 14; ++action) {
-        if (m_waits->ActionTriggered(action)) return kKeyTable[action - kFirstBarAction];
+        if (m_waits->TakeActionPress(action)) return kKeyTable[action - kFirstBarAction];
     }
     if (m_waits->KeyDown(kKeyLeftAlt) || m_waits->KeyDown(kKeyRightAlt)) return -1;
     for (std::int32_t slot = 0; slot < 5; ++slot) {
-        if (!m_waits->KeyPressed(kKeyF1 + slot)) continue;
+        if (!m_waits->TakeKeyPress(kKeyF1 + slot)) continue;
         m_keySlot = slot;
         const bool modifier = SettingByte(130) ? m_waits->KeyDown(kKeyLeftShift) || m_waits->KeyDown(kKeyRightShift)
                                                : m_waits->KeyDown(kKeyLeftControl) || m_waits->KeyDown(kKeyRightControl);
@@ -255,8 +255,8 @@ std::int32_t TgsFrame::HideWindowsUntilClick(bool edge) {
         if (!Turn()) return -2;
         if (edge) {
             if (m_waits->PointerEdgeZone() != 2) break;
-        } else if (m_waits->PointerButtonDown(0) || m_waits->PointerButtonDown(1) || m_waits->ActionHeld(4) ||
-                   m_waits->ActionHeld(5) || m_waits->ActionTriggered(11)) {
+        } else if (m_waits->TakePointerPress(0) || m_waits->TakePointerPress(1) || m_waits->TakeActionPress(4) ||
+                   m_waits->TakeActionPress(5) || m_waits->TakeActionPress(11)) {
             break;
         }
     }

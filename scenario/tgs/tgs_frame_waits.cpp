@@ -64,7 +64,7 @@ std::int32_t TgsFrame::WaitMs(TimeSpan ms, bool cuttable) {
     while (!m_waits->Now().Since(m_stopwatch[0]).Reached(ms)) {
         if (!Turn()) return -1;
         if (cuttable && (m_waits->FastForwardKeyDown() ||
-                         (SettingByte(191) && (m_waits->PointerButtonDown(0) || m_waits->ActionHeld(4))))) {
+                         (SettingByte(191) && (m_waits->TakePointerPress(0) || m_waits->TakeActionPress(4))))) {
             return 1;
         }
     }
@@ -105,7 +105,7 @@ std::int32_t TgsFrame::GlideCursorTo(std::int32_t x, std::int32_t y) {
 
 bool TgsFrame::IsSkipRequested(std::uint32_t flags) {
     if (!m_modes.inputActive || !m_waits) return false;
-    if ((flags & 1) && SettingByte(191) && (m_waits->PointerButtonDown(0) || m_waits->ActionHeld(4))) return true;
+    if ((flags & 1) && SettingByte(191) && (m_waits->TakePointerPress(0) || m_waits->TakeActionPress(4))) return true;
     if ((flags & 2) && (SettingByte(3) || m_waits->FastForwardKeyDown())) return true;
     return false;
 }
@@ -370,7 +370,7 @@ bool TgsFrame::SkipClickWait(std::int32_t mode, TgsWindowView* window, std::int3
         result = pendingRunResult;
         if ((action == 1 && pendingRunResult) || action > 4) return true;
         if (action == 0 && m_waits &&
-            (m_waits->PointerButtonDown(0) || m_waits->ActionTriggered(4) || m_waits->ActionTriggered(19))) {
+            (m_waits->TakePointerPress(0) || m_waits->TakeActionPress(4) || m_waits->TakeActionPress(19))) {
             StopSkip();
             skipping = false;
         }
@@ -486,7 +486,7 @@ std::int32_t TgsFrame::ClickWait(std::int32_t mode, bool freshText) {
                 endedBySkip = true;
                 break;
             }
-        } else if (m_waits->PointerButtonDown(0) || m_waits->ActionTriggered(19) || m_waits->ActionTriggered(4) ||
+        } else if (m_waits->TakePointerPress(0) || m_waits->TakeActionPress(19) || m_waits->TakeActionPress(4) ||
                    FastForwarding()) {
             // A click on text still coming out first finishes showing it.
             if (FastForwarding()) endedBySkip = true;

@@ -21,15 +21,20 @@ public:
     // ---- clock and input (as the last frame polled them) ----
     // The framework's clock.
     virtual TimePoint Now() = 0;
-    // Pointer buttons 0 (left) and 1 (right) are down.
-    virtual bool PointerButtonDown(std::int32_t button) = 0;
-    // Action-map actions: triggered this frame, or held.
-    virtual bool ActionTriggered(std::int32_t action) = 0;
-    virtual bool ActionHeld(std::int32_t action) = 0;
-    // Keys by DirectInput key code (as the keyboard reports them): newly pressed this frame, or
-    // down.
-    virtual bool KeyPressed(std::int32_t virtualKey) = 0;
-    virtual bool KeyDown(std::int32_t virtualKey) = 0;
+    // Presses: a press newly made in this frame's poll that nothing has taken yet (a button, a
+    // list row, a menu item, an earlier wait). A true answer takes it, so the caller acts on it
+    // and nothing after reads it; a held button or key answers false until it is let go and
+    // pressed again. A wait asks these, never whether something is held.
+    // Pointer buttons 0 (left) and 1 (right).
+    virtual bool TakePointerPress(std::int32_t button) = 0;
+    // Action-map actions.
+    virtual bool TakeActionPress(std::int32_t action) = 0;
+    // Keys by DirectInput key code (as the keyboard reports them).
+    virtual bool TakeKeyPress(std::int32_t key) = 0;
+    // The mouse wheel turned in this frame: 3 forward, 4 backward (the mouse's codes).
+    virtual bool WheelTurned(std::int32_t direction) = 0;
+    // A key is down (the modifiers a key action reads with its key).
+    virtual bool KeyDown(std::int32_t key) = 0;
     // The script machine's fast-forward key is held.
     virtual bool FastForwardKeyDown() = 0;
     // The edge zone the pointer rests in, 0 none.

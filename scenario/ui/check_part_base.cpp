@@ -267,7 +267,7 @@ void CheckPartBase::OnBlur(UiPart*) {
 
 bool CheckPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse) {
     if (!mouse) return false;
-    if ((m_state == kUncheckedHover || m_state == kCheckedHover) && mouse->IsTriggered(0)) {
+    if ((m_state == kUncheckedHover || m_state == kCheckedHover) && mouse->TakePress(0)) {
         SetState(m_state + 1);
         m_keyDeadline.reset();
         return true;
@@ -282,7 +282,7 @@ bool CheckPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse) {
 bool CheckPartBase::OnKeys(ActionMap* actions) {
     if (m_state == kUncheckedHover || m_state == kCheckedHover) {
         m_keyDeadline.reset();
-        if (!actions || !actions->IsTriggered(kReturnAction)) return false;
+        if (!actions || !actions->TakePress(kReturnAction)) return false;
         if (m_kind == 1 || m_kind == 3) {
             Toggle(false);
         } else {

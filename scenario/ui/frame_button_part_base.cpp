@@ -48,7 +48,7 @@ void FrameButtonPartBase::OnPointerLeave() {
 
 bool FrameButtonPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse) {
     if (!mouse) return false;
-    if (m_state == kHover && mouse->IsTriggered(0)) {
+    if (m_state == kHover && mouse->TakePress(0)) {
         SetState(kPressed);
         m_keyDeadline.reset();
         return true;
@@ -64,7 +64,7 @@ bool FrameButtonPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mou
 bool FrameButtonPartBase::OnKeys(ActionMap* actions) {
     if (m_state == kHover) {
         m_keyDeadline.reset();
-        if (actions && actions->IsTriggered(kReturnAction)) {
+        if (actions && actions->TakePress(kReturnAction)) {
             SetState(kPressed);
             m_keyDeadline = m_now.After(kKeyPress);
         }

@@ -201,7 +201,7 @@ void HitMapPart::OnBlur(UiPart*) {
 bool HitMapPart::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse) {
     if (!mouse) return false;
     if (m_pressState == 1) {
-        if (!mouse->IsTriggered(0) || m_locked || m_currentRegion < 0) return false;
+        if (m_locked || m_currentRegion < 0 || !mouse->TakePress(0)) return false;
         m_pressState = 2;
         return true;
     }
@@ -297,7 +297,7 @@ bool HitMapPart::OnKeys(ActionMap* actions) {
         if (Group() == group && group->IsFocused(this)) OnFocus(this, forward);
         return true;
     }
-    if (actions && actions->IsTriggered(kActionReturn) && m_pressState != 0 && m_currentRegion >= 0) {
+    if (actions && m_pressState != 0 && m_currentRegion >= 0 && actions->TakePress(kActionReturn)) {
         return FireRegion(m_currentRegion);
     }
     return false;

@@ -74,13 +74,14 @@ void HitRectPart::OnBlur(UiPart*) {
 }
 
 bool HitRectPart::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse) {
-    if (!m_hovered || !mouse || !mouse->IsTriggered(0)) return false;
+    // A part that cannot be activated (a screen's click catcher) leaves the press to the others.
+    if (!m_hovered || !m_activatable || !mouse || !mouse->TakePress(0)) return false;
     return Fire();
 }
 
 bool HitRectPart::OnKeys(ActionMap* actions) {
     if (!m_hovered || !actions || !actions->IsTriggered(kActionReturn)) return false;
-    Fire();
+    if (m_activatable && actions->TakePress(kActionReturn)) Fire();
     return true;
 }
 

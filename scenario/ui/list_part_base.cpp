@@ -305,13 +305,13 @@ void ListPartBase::OnPointerLeave() {
 bool ListPartBase::OnPointer(std::int32_t x, std::int32_t y, MouseDevice* mouse) {
     if (!mouse) return false;
     // A drag starts with a press on a handle of the frame and lasts while the button is held.
-    if (m_dragAlpha != 0 && mouse->IsTriggered(0) && HitFrame(x, y)) {
+    if (m_dragAlpha != 0 && HitFrame(x, y) && mouse->TakePress(0)) {
         m_dragAnchorX = x;
         m_dragAnchorY = y;
         m_dragging = true;
         return true;
     }
-    if (m_pressState == kHovered && mouse->IsTriggered(0) && !m_locked && !m_hoverSuppressed && m_hoverRow >= 0) {
+    if (m_pressState == kHovered && !m_locked && !m_hoverSuppressed && m_hoverRow >= 0 && mouse->TakePress(0)) {
         SetRowState(m_hoverRow, kRowPressed);
         m_pressState = kPressed;
         m_keyReleaseTime.reset();
@@ -380,7 +380,7 @@ bool ListPartBase::OnKeys(ActionMap* actions) {
     if (m_hoverRow < 0) return false;
     if (m_pressState == kHovered) {
         m_keyReleaseTime.reset();
-        if (!actions || !actions->IsTriggered(kActionReturn)) return false;
+        if (!actions || !actions->TakePress(kActionReturn)) return false;
         if (m_hasPressedCell) {
             SetRowState(m_hoverRow, kRowPressed);
             m_pressState = kPressed;

@@ -297,7 +297,7 @@ void SelectListPart::OnPointerEnter() {
 
 bool SelectListPart::OnPointer(std::int32_t x, std::int32_t y, MouseDevice* mouse) {
     if (!mouse) return false;
-    if (mouse->IsTriggered(0)) {
+    if (mouse->TakePress(0)) {
         Activate(m_cursor);
         return true;
     }
@@ -336,7 +336,7 @@ bool SelectListPart::OnKeys(ActionMap* actions) {
         const std::int32_t row = m_cursor >= count ? m_cursor - count : m_cursor;
         return moveTo(row < last ? row + 1 : row);
     }
-    if (actions && actions->IsTriggered(4)) {
+    if (actions && actions->TakePress(4)) {
         Activate(m_cursor);
         return true;
     }

@@ -19,7 +19,7 @@ SliderArrowButton::~SliderArrowButton() { LeaveGroup(); }
 
 bool SliderArrowButton::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse) {
     if (!mouse) return false;
-    if (m_state == kHover && mouse->IsTriggered(0)) {
+    if (m_state == kHover && mouse->TakePress(0)) {
         SetState(kPressed);
         m_keyDeadline.reset();
         m_repeatDeadline = m_now.After(SliderPartBase::kFirstRepeat);

@@ -208,7 +208,7 @@ bool SliderPartBase::OnPointer(std::int32_t x, std::int32_t y, MouseDevice* mous
     if (!mouse) return false;
     const std::int32_t pos = m_vertical ? y : x;
     const std::int32_t thumbStart = m_thumbPos + TrackOffset();
-    if (m_state == kHover && mouse->IsTriggered(0)) {
+    if (m_state == kHover && mouse->TakePress(0)) {
         m_dragAnchor = pos;
         if (pos < thumbStart) {
             m_pageDirection = -1;

@@ -573,7 +573,7 @@ void TextBoxPartBase::PlaceCaretAtPointer(std::int32_t x, std::int32_t y) {
 }
 
 bool TextBoxPartBase::OnPointer(std::int32_t x, std::int32_t y, MouseDevice* mouse) {
-    if (m_locked || !mouse || !mouse->IsTriggered(0) || !m_text) return false;
+    if (m_locked || !mouse || !m_text || !mouse->TakePress(0)) return false;
     if (!Focused() && Group()) {
         m_focusByPointer = 1;
         Group()->FocusPart(this);

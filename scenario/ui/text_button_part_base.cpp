@@ -52,7 +52,7 @@ void TextButtonPartBase::OnPointerLeave() {
 
 bool TextButtonPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mouse) {
     if (!mouse) return false;
-    if (m_state == kHover && mouse->IsTriggered(0)) {
+    if (m_state == kHover && mouse->TakePress(0)) {
         SetState(kPressed);
         m_keyDeadline.reset();
         return true;
@@ -68,7 +68,7 @@ bool TextButtonPartBase::OnPointer(std::int32_t, std::int32_t, MouseDevice* mous
 bool TextButtonPartBase::OnKeys(ActionMap* actions) {
     if (m_state == kHover) {
         m_keyDeadline.reset();
-        if (actions && actions->IsTriggered(kReturnAction)) {
+        if (actions && actions->TakePress(kReturnAction)) {
             if (m_withPressedFace) {
                 SetState(kPressed);
                 m_keyDeadline = m_now.After(kKeyPress);

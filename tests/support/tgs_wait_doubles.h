@@ -22,6 +22,7 @@ namespace testsupport {
 
 // What the player does during one turn (one frame).
 struct TurnInput {
+    // New presses of pointer buttons 0 and 1 this turn.
     bool pointer0 = false;
     bool pointer1 = false;
     std::int32_t x = 100;
@@ -30,12 +31,14 @@ struct TurnInput {
     bool fastForward = false;
     bool menuShown = false;
     std::set<std::int32_t> triggered;  // action-map actions triggered this turn
-    std::set<std::int32_t> held;
     std::set<std::int32_t> keysPressed;  // key codes newly pressed
     std::set<std::int32_t> keysDown;
     // The mouse wheel this turn: 3 forward, 4 backward (the mouse's codes), 0 none.
     std::int32_t wheel = 0;
     std::int32_t partClicked = -1;  // the id the part group reports this turn
+    // A part of the group (a bar button, a choice row) takes the turn's press of pointer button 0,
+    // as the game's parts do with a press over them.
+    bool pressOnPart = false;
 };
 
 class WaitServicesDouble : public TgsWaitServices {
@@ -43,16 +46,25 @@ public:
     explicit WaitServicesDouble(FakeClock& clock) : m_clock(clock) { settings.assign(256, 0); }
 
     TimePoint Now() override { return m_clock.Now(); }
-    bool PointerButtonDown(std::int32_t button) override {
-        switch (button) {
-        case 0: return input.pointer0;
-        case 1: return input.pointer1;
-        default: return button == input.wheel && input.wheel != 0;
-        }
+    // The turn's presses: each goes to the first that takes it, as the game's devices do.
+    bool TakePointerPress(std::int32_t button) override {
+        bool* const press = button == 0 ? &input.pointer0 : button == 1 ? &input.pointer1 : nullptr;
+        if (!press || !*press) return false;
+        *press = false;
+        ++pressesTaken;
+        return true;
     }
-    bool ActionTriggered(std::int32_t action) override { return input.triggered.count(action) != 0; }
-    bool ActionHeld(std::int32_t action) override { return input.held.count(action) != 0; }
-    bool KeyPressed(std::int32_t key) override { return input.keysPressed.count(key) != 0; }
+    bool TakeActionPress(std::int32_t action) override {
+        if (input.triggered.erase(action) == 0) return false;
+        ++pressesTaken;
+        return true;
+    }
+    bool TakeKeyPress(std::int32_t key) override {
+        if (input.keysPressed.erase(key) == 0) return false;
+        ++pressesTaken;
+        return true;
+    }
+    bool WheelTurned(std::int32_t direction) override { return direction == input.wheel && input.wheel != 0; }
     bool KeyDown(std::int32_t key) override { return input.keysDown.count(key) != 0; }
     bool FastForwardKeyDown() override { return input.fastForward; }
     std::int32_t PointerEdgeZone() override { return input.edgeZone; }
@@ -150,6 +162,8 @@ public:
     void CancelTasksOfKind(std::uint32_t kind) override { kindsCancelled.push_back(kind); }
 
     TurnInput input;
+    // Presses the frame took.
+    int pressesTaken = 0;
     std::vector<std::uint8_t> settings;
     bool titleAllowed = true;
     bool menuFeatures[4] = {true, true, true, true};
@@ -371,6 +385,7 @@ public:
     void Clear() override {}
     std::int32_t Poll(std::uint32_t) override {
         ++polls;
+        if (m_services.input.pressOnPart) m_services.input.pointer0 = false;
         return m_services.input.partClicked;
     }
     void ResetPointer() override { ++resets; }

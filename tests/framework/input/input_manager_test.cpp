@@ -4,6 +4,7 @@
 
 #include <objbase.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -411,3 +412,59 @@ TEST_F(InputManagerTest, ActionMapsComeAndGoWithTheDevices) {
 }
 
 }  // namespace
+
+// One press has one receiver: whoever acts on it takes it, and nothing after reads it until the
+// next poll; a held button or key is pressed once however long it is held.
+TEST_F(InputManagerTest, APressTakenIsGoneForEverythingAfterItUntilPressedAgain) {
+    ASSERT_EQ(0, manager.CreateDevices(nullptr, 2, 2));
+    manager.AcquireAll();
+    ActionMap* map = nullptr;
+    ASSERT_EQ(0, manager.CreateActionMap(20, &map));
+    // Action 4 on Return and the left button, as the game binds its click.
+    ASSERT_EQ(0, map->AddBinding(4, 0, DIK_RETURN));
+    ASSERT_EQ(0, map->AddBinding(4, 1, 0));
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        std::function<void()> release;
+        InputDevice* device;
+        std::uint8_t code;
+    } cases[] = {
+        {"left button", [&] { manager.OnLeftButtonDown(); }, [&] { manager.OnLeftButtonUp(); }, manager.Mouse(), 0},
+        {"Return", [&] { manager.OnKeyDown(VK_RETURN, 0); }, [&] { manager.OnKeyUp(VK_RETURN, 0); },
+         manager.Keyboard(), DIK_RETURN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.press();
+        manager.Poll();
+        ASSERT_TRUE(c.device->IsTriggered(c.code));
+        EXPECT_TRUE(map->TakePress(4)) << "the action takes its binding's press";
+        EXPECT_FALSE(c.device->IsTriggered(c.code)) << "taken: gone for the rest of the poll";
+        EXPECT_FALSE(map->IsTriggered(4));
+        EXPECT_FALSE(c.device->TakePress(c.code)) << "a press is taken once";
+        EXPECT_EQ(-1, c.device->FirstTriggered());
+        EXPECT_TRUE(c.device->IsDown(c.code)) << "held all the same";
+
+        manager.Poll();
+        EXPECT_FALSE(c.device->TakePress(c.code)) << "held on: no new press";
+        c.release();
+        c.press();
+        manager.Poll();
+        EXPECT_TRUE(c.device->TakePress(c.code)) << "let go and pressed again: a new press";
+        c.release();
+        manager.Poll();
+    }
+}
+
+// A taken press leaves the other codes' presses to their readers.
+TEST_F(InputManagerTest, TakingOnePressLeavesTheOthers) {
+    ASSERT_EQ(0, manager.CreateDevices(nullptr, 2, 2));
+    manager.AcquireAll();
+    manager.OnLeftButtonDown();
+    manager.OnRightButtonDown();
+    manager.Poll();
+    EXPECT_TRUE(manager.Mouse()->TakePress(0));
+    EXPECT_EQ(1, manager.Mouse()->FirstTriggered());
+    EXPECT_TRUE(manager.Mouse()->IsTriggered(1));
+}

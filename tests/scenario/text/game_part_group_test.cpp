@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/image/image.h"
+#include "graphics/sprites/sprite.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/text/antialias_font.h"
 #include "tests/support/ui_bench.h"
@@ -286,6 +288,31 @@ TEST_F(TooltipTest, TheBoxMatchesItsLayoutOutsideTheText) {
     EXPECT_TRUE(testsupport::Near(0x445F97u, Pixel(left, top), 1)) << std::hex << Pixel(left, top);
     EXPECT_NE(kBackground, Pixel(left + W - 2, top + H - 2));
     EXPECT_EQ(kBackground, Pixel(left + W - 2, top + 1)) << "the clear corner";
+}
+
+// A screen's own parts (a button bar) lie in the canvas's overlay, drawn above its sprites: the
+// tooltip of a button on the bar shows in front of the bar, not behind it.
+TEST_F(TooltipTest, TheTooltipLiesInFrontOfTheCanvasOverlay) {
+    SpriteList overlay;
+    canvas.AttachOverlay(&overlay);
+    Image barImage;
+    ASSERT_EQ(0, barImage.Create(kWidth, 60, 32, 0));
+    barImage.FillValue(0xFF20C020u, nullptr);
+    Sprite bar;
+    bar.SetImage(&barImage, nullptr, 0, 60);
+    ASSERT_EQ(0, overlay.Add(&bar, 9900, 0));
+    group.DrawTooltip("Tip", 100, 40);
+    Sprite& sprite = group.TooltipSprite();
+    EXPECT_EQ(&overlay, sprite.List());
+    Redraw();
+    // The border's bottom row, which lies over the bar.
+    const std::int32_t bottom = sprite.Y() + group.TooltipImage().Height() - 5;
+    ASSERT_GE(bottom, 60);
+    EXPECT_TRUE(testsupport::Near(0x445F97u, Pixel(sprite.X(), bottom), 1)) << std::hex << Pixel(sprite.X(), bottom);
+    group.BindCanvas(nullptr);
+    overlay.Remove(&bar);
+    canvas.AttachOverlay(nullptr);
+    group.BindCanvas(&canvas);
 }
 
 TEST_F(TooltipTest, PlacementFollowsTheKindAndStaysOnTheScreen) {

@@ -145,7 +145,7 @@ TEST_F(TgsWaits, WaitMsEndsWhenElapsedAndIsCutByTheConfiguredInputs) {
     } cases[] = {
         {"fast-forward key", 0, [] { TurnInput i; i.fastForward = true; return i; }(), 1},
         {"pointer with byte 191", 1, Click(), 1},
-        {"action 4 with byte 191", 1, [] { TurnInput i; i.held = {4}; return i; }(), 1},
+        {"action 4 with byte 191", 1, [] { TurnInput i; i.triggered = {4}; return i; }(), 1},
         {"pointer without byte 191", 0, Click(), 0},
     };
     for (const Case& c : cases) {
@@ -475,6 +475,40 @@ TEST_F(TgsWaits, TheSkipActionEndsTheClickWaitAsTheFastForwardKey) {
     EXPECT_EQ(1, frame.Modes().skipMode);
     EXPECT_EQ(2, frame.ButtonState(5));
     EXPECT_EQ(0, frame.Modes().cursorHidden) << "a skip does not hide the cursor";
+}
+
+// One press, one receiver: a press a part of the group took (a bar button acting on its
+// release, a choice row) ends no wait, and the wait ends at the next press of its own.
+TEST_F(TgsWaits, APressAPartTookEndsNoWait) {
+    settings()[191] = 1;
+    struct Case {
+        const char* what;
+        std::function<std::int32_t()> wait;
+        std::int32_t result;
+    } cases[] = {
+        {"click wait", [&] { return frame.ClickWait(2, true); }, 0},
+        {"timed wait a click cuts", [&] { return frame.WaitMs(TimeSpan::Of<60000>(), true); }, 1},
+    };
+    for (const Case& c : cases) {
+        TurnInput onPart = Click();
+        onPart.pressOnPart = true;
+        host.frames = 0;
+        host.services.pressesTaken = 0;
+        host.turns = {onPart, TurnInput{}, TurnInput{}, Click()};
+        EXPECT_EQ(c.result, c.wait()) << c.what;
+        EXPECT_EQ(4, host.frames) << c.what << ": ended by the press after the part's";
+        EXPECT_EQ(1, host.services.pressesTaken) << c.what;
+    }
+}
+
+TEST_F(TgsWaits, TheClickThatBringsHiddenWindowsBackTurnsNoPage) {
+    host.turns.assign(6, TurnInput{});
+    host.turns[0].partClicked = 9;  // hide the windows
+    host.turns[2] = Click();        // brings them back
+    host.turns[5] = Click();        // ends the wait
+    EXPECT_EQ(0, frame.ClickWait(2, true));
+    EXPECT_EQ(6, host.frames);
+    EXPECT_TRUE(windows[0].visible);
 }
 
 TEST_F(TgsWaits, HistoryButtonFollowsTheHistoryCount) {

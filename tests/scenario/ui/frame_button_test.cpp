@@ -96,7 +96,6 @@ TEST_F(FrameButtonTest, SetSizeKeepsWhatIsNotPositive) {
 
 TEST_F(FrameButtonTest, ReturnShowsThePressedColourFor100Ms) {
     ASSERT_EQ(0, frame.Create(&canvas.Sprites(), 0, 100, 100, 40, 20, kKeep, kKeep, kKeep, 0));
-    frame.SetId(4);
     ASSERT_EQ(0, group.InsertPart(&frame, -1));
     ASSERT_EQ(0, group.FocusPart(&frame));
     EXPECT_EQ(0x400080ffu, Shown());
@@ -122,6 +121,29 @@ TEST_F(FrameButtonTest, ADroppedListTakesTheRectangleOutUntilItMoves) {
     ASSERT_EQ(0, frame.MoveToSpriteList(&canvas.Sprites()));
     EXPECT_EQ(6u, canvas.Sprites().Find(&frame.Rectangle())->priority);
     EXPECT_EQ(2u, canvas.Sprites().Find(&frame.Rectangle())->tag);
+}
+
+}  // namespace
+
+namespace {
+
+// A press over a button is the button's: after the group's turn nothing else reads it (a wait
+// asking for a new press), and the button acts on the release, which nothing else reads as a
+// press either.
+TEST_F(FrameButtonTest, APressOnTheButtonIsTheButtonsAlone) {
+    ASSERT_EQ(0, frame.Create(&canvas.Sprites(), 0, 100, 100, 40, 20, kKeep, kKeep, kKeep, 0));
+    ASSERT_EQ(0, group.InsertPart(&frame, -1));
+    Turn(110, 110);
+    Turn(110, 110, {"press"});
+    EXPECT_FALSE(group.GetMouse()->IsTriggered(0)) << "taken by the button";
+    EXPECT_TRUE(group.GetMouse()->IsDown(0));
+    EXPECT_EQ(1, Turn(110, 110, {"release"})) << "the button acts on its release";
+    EXPECT_FALSE(group.GetMouse()->IsTriggered(0));
+    // Beside the button the same press is left to whoever reads it after the group.
+    Turn(300, 300);
+    Turn(300, 300, {"press"});
+    EXPECT_TRUE(group.GetMouse()->IsTriggered(0));
+    Turn(300, 300, {"release"});
 }
 
 }  // namespace
