@@ -208,39 +208,58 @@ const char* FilePart(const char* path) { return path ? path + FolderPartLength(p
 
 namespace {
 
-// The byte a name is compared by: a single-byte letter in upper case, any other byte as it is.
-unsigned char Folded(unsigned char c, bool secondByte) {
-    return !secondByte && c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+// In place, one whole character at a time through the platform's own fold: a pair is handed over
+// as one character, so its second byte is never taken for a letter of its own, and a lead byte
+// the name ends on (a damaged name) is left as it is rather than read past.
+template <typename Fold>
+void FoldEachCharacter(char* name, Fold fold) {
+    for (char* p = name; *p != '\0';) {
+        const bool lead = IsShiftJisLeadByte(static_cast<unsigned char>(*p));
+        if (lead && p[1] == '\0') return;
+        const DWORD width = lead ? 2 : 1;
+        fold(p, width);
+        p += width;
+    }
+}
+
+void UpperCaseInPlace(char* name) {
+    FoldEachCharacter(name, [](char* at, DWORD width) { CharUpperBuffA(at, width); });
+}
+
+void LowerCaseInPlace(char* name) {
+    FoldEachCharacter(name, [](char* at, DWORD width) { CharLowerBuffA(at, width); });
 }
 
 }  // namespace
 
+void UpperCaseName(char* name) {
+    if (name) UpperCaseInPlace(name);
+}
+
+void LowerCaseName(char* name) {
+    if (name) LowerCaseInPlace(name);
+}
+
+std::string UpperCopy(const char* name) {
+    std::string upper(name ? name : "");
+    if (!upper.empty()) UpperCaseInPlace(&upper[0]);
+    return upper;
+}
+
+std::string LowerCopy(const char* name) {
+    std::string lower(name ? name : "");
+    if (!lower.empty()) LowerCaseInPlace(&lower[0]);
+    return lower;
+}
+
 int CompareNamesIgnoringCase(const char* a, const char* b) {
-    bool second = false;
-    for (;; ++a, ++b) {
-        const unsigned char ca = Folded(static_cast<unsigned char>(*a), second);
-        const unsigned char cb = Folded(static_cast<unsigned char>(*b), second);
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (ca == 0) return 0;
-        // Equal bytes so far: both names are at the same place of the same character.
-        second = !second && IsShiftJisLeadByte(ca);
-    }
+    return std::strcmp(UpperCopy(a).c_str(), UpperCopy(b).c_str());
 }
 
 bool StartsWithIgnoringCase(const char* name, const char* prefix) {
-    bool second = false;
-    for (; *prefix != '\0'; ++name, ++prefix) {
-        const unsigned char c = Folded(static_cast<unsigned char>(*name), second);
-        if (c != Folded(static_cast<unsigned char>(*prefix), second)) return false;
-        second = !second && IsShiftJisLeadByte(c);
-    }
-    return true;
-}
-
-void UpperCaseName(char* name) {
-    for (char* p = name; *p != '\0'; p = const_cast<char*>(NextChar(p))) {
-        *p = static_cast<char>(Folded(static_cast<unsigned char>(*p), false));
-    }
+    const std::string upperName = UpperCopy(name);
+    const std::string upperPrefix = UpperCopy(prefix);
+    return upperName.compare(0, upperPrefix.size(), upperPrefix) == 0;
 }
 
 bool CopyNameToField(char* field, std::size_t size, const char* name) {
@@ -257,10 +276,4 @@ void CopyCutToField(char* field, std::size_t size, const char* text) {
     const std::size_t kept = text ? ShiftJisWholePrefix(text, length, size - 1) : 0;
     if (kept > 0) std::memcpy(field, text, kept);
     std::memset(field + kept, 0, size - kept);
-}
-
-std::string LowerCopy(const char* path) {
-    std::string lower(path);
-    if (!lower.empty()) CharLowerA(&lower[0]);
-    return lower;
 }

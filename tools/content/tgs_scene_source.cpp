@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/files/path_utilities.h"
 #include "scenario/tgs/tgs_module.h"
 #include "scenario/tgs/tgs_op_table.h"
 #include "tools/content/operand_signature.h"
@@ -209,7 +210,7 @@ TgsInitEntry ModuleLine(int line, const std::string& text) {
     TgsInitEntry entry;
     entry.name = Trim(text.substr(0, equals));
     if (entry.name.empty() || entry.name.size() > 254) Fail(line, "a module name of 1 to 254 bytes expected");
-    for (char& c : entry.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    entry.name = UpperCopy(entry.name.c_str());
     entry.readFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(equals + 1, comma - equals - 1))));
     entry.choiceFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(comma + 1))));
     return entry;
