@@ -7,7 +7,8 @@
 std::int32_t ArchiveNameLookup(const std::uint8_t* trie, std::uint32_t trieLength, bool wideLinks,
                                const char* name, int casing) {
     if (!trie || !name) return -1;
-    const std::string key = casing == 0 ? std::string(name) : casing == 1 ? UpperCopy(name) : LowerCopy(name);
+    std::string key = casing == 0 || casing == 1 ? std::string(name) : LowerCopy(name);
+    if (casing == 1 && !key.empty()) UpperCaseName(&key[0]);
     const std::uint64_t recordSize = wideLinks ? 5 : 3;
     std::uint64_t node = 0;
     // c_str() ends with the 0 that the end-of-name record carries.

@@ -33,7 +33,8 @@ std::string QpkScrambler::KeyName(const char* path) {
         StripExtension(&name[0], nullptr);
         name.resize(std::strlen(name.c_str()));
     }
-    return UpperCopy(name.c_str());
+    if (!name.empty()) UpperCaseName(&name[0]);
+    return name;
 }
 
 QpkNameKey QpkScrambler::MakeNameKey(const std::string& keyName) {

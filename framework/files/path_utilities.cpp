@@ -222,12 +222,44 @@ void FoldEachCharacter(char* name, Fold fold) {
     }
 }
 
-void UpperCaseInPlace(char* name) {
-    FoldEachCharacter(name, [](char* at, DWORD width) { CharUpperBuffA(at, width); });
+// The character at `p` (a pair whole) upper-cased through the platform, as one number that orders
+// as its bytes do (a single byte in the high half, 0 below it); its width goes to `width`. The
+// name's end is 0.
+unsigned UpperCharacter(const char* p, std::size_t* width) {
+    char c[2] = {p[0], '\0'};
+    const bool pair = IsShiftJisLeadByte(static_cast<unsigned char>(p[0])) && p[1] != '\0';
+    if (pair) c[1] = p[1];
+    *width = pair ? 2 : 1;
+    // A lead byte a damaged name ends on is no character to fold.
+    if (pair || !IsShiftJisLeadByte(static_cast<unsigned char>(p[0]))) CharUpperBuffA(c, pair ? 2 : 1);
+    return static_cast<unsigned>(static_cast<unsigned char>(c[0])) << 8 | static_cast<unsigned char>(c[1]);
 }
 
-void LowerCaseInPlace(char* name) {
-    FoldEachCharacter(name, [](char* at, DWORD width) { CharLowerBuffA(at, width); });
+// Compares the names character by character, `prefixOnly` ending at the end of `b`: 0 when they
+// agree. A character spelt the same in both is the same folded, so only characters that differ
+// are handed to the platform (a long table of names is searched at the cost of its differences).
+int CompareFolded(const char* a, const char* b, bool prefixOnly) {
+    for (;;) {
+        if (prefixOnly && *b == '\0') return 0;
+        std::size_t widthA = 1;
+        std::size_t widthB = 1;
+        const bool pairA = IsShiftJisLeadByte(static_cast<unsigned char>(*a)) && a[1] != '\0';
+        const bool pairB = IsShiftJisLeadByte(static_cast<unsigned char>(*b)) && b[1] != '\0';
+        if (pairA == pairB && a[0] == b[0] && (!pairA || a[1] == b[1])) {
+            if (*a == '\0') return 0;
+            widthA = widthB = pairA ? 2 : 1;
+        } else {
+            const unsigned ca = UpperCharacter(a, &widthA);
+            const unsigned cb = UpperCharacter(b, &widthB);
+            if (ca != cb) return ca < cb ? -1 : 1;
+        }
+        a += widthA;
+        b += widthB;
+    }
+}
+
+void UpperCaseInPlace(char* name) {
+    FoldEachCharacter(name, [](char* at, DWORD width) { CharUpperBuffA(at, width); });
 }
 
 }  // namespace
@@ -236,31 +268,15 @@ void UpperCaseName(char* name) {
     if (name) UpperCaseInPlace(name);
 }
 
-void LowerCaseName(char* name) {
-    if (name) LowerCaseInPlace(name);
-}
-
-std::string UpperCopy(const char* name) {
-    std::string upper(name ? name : "");
-    if (!upper.empty()) UpperCaseInPlace(&upper[0]);
-    return upper;
-}
-
-std::string LowerCopy(const char* name) {
-    std::string lower(name ? name : "");
-    if (!lower.empty()) LowerCaseInPlace(&lower[0]);
+std::string LowerCopy(const char* path) {
+    std::string lower(path ? path : "");
+    if (!lower.empty()) FoldEachCharacter(&lower[0], [](char* at, DWORD width) { CharLowerBuffA(at, width); });
     return lower;
 }
 
-int CompareNamesIgnoringCase(const char* a, const char* b) {
-    return std::strcmp(UpperCopy(a).c_str(), UpperCopy(b).c_str());
-}
+int CompareNamesIgnoringCase(const char* a, const char* b) { return CompareFolded(a, b, false); }
 
-bool StartsWithIgnoringCase(const char* name, const char* prefix) {
-    const std::string upperName = UpperCopy(name);
-    const std::string upperPrefix = UpperCopy(prefix);
-    return upperName.compare(0, upperPrefix.size(), upperPrefix) == 0;
-}
+bool StartsWithIgnoringCase(const char* name, const char* prefix) { return CompareFolded(name, prefix, true) == 0; }
 
 bool CopyNameToField(char* field, std::size_t size, const char* name) {
     if (!FitsField(name, size)) return false;

@@ -58,26 +58,14 @@ std::size_t CountSeparators(const char* path);
 // The file part of `path`: what follows its last separator, or the whole path without one.
 const char* FilePart(const char* path);
 
-// The one case rule for names: the platform's own (CharUpperA and CharLowerA under the program's
-// code page), in which full-width Latin letters fold as single-byte ones do and the second byte of
-// a two-byte character is never folded on its own. Every name that is compared, looked up or
-// kept under a case goes through these.
-//
-// In place: the name upper-cased.
-void UpperCaseName(char* name);
-// In place: the name lower-cased.
-void LowerCaseName(char* name);
-// An upper-cased copy of `name`.
-std::string UpperCopy(const char* name);
-// A lower-cased copy of `name`: the form under which the file system, the archives and the
-// picture cache keep names.
-std::string LowerCopy(const char* name);
-// Names compared after both are upper-cased; two different two-byte names never compare equal.
-// <0, 0 or >0 as strcmp.
+// Names compared with single-byte letters taken in upper case; the second byte of a pair is
+// compared as it is, so two different two-byte names never compare equal. <0, 0 or >0 as strcmp.
 int CompareNamesIgnoringCase(const char* a, const char* b);
 inline bool SameNameIgnoringCase(const char* a, const char* b) { return CompareNamesIgnoringCase(a, b) == 0; }
 // True when `name` begins with `prefix`, compared as CompareNamesIgnoringCase does.
 bool StartsWithIgnoringCase(const char* name, const char* prefix);
+// In place: single-byte letters upper-cased; a pair is left as it is.
+void UpperCaseName(char* name);
 
 // True when `name` (null is none) fits a field of `size` bytes with its terminator.
 inline bool FitsField(const char* name, std::size_t size) { return !name || strnlen(name, size) < size; }
@@ -88,6 +76,10 @@ bool CopyNameToField(char* field, std::size_t size, const char* name);
 // Copies as much of `text` as fits a field of `size` bytes with its terminator, cut after a
 // whole character (never between the two bytes of a pair); the rest of the field zeroed.
 void CopyCutToField(char* field, std::size_t size, const char* text);
+
+// A lower-cased copy of a path (CharLowerA, so the second byte of a pair is left alone), the
+// form under which names are compared.
+std::string LowerCopy(const char* path);
 
 // True for '\' and '/'.
 inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }

@@ -132,6 +132,12 @@ std::uint32_t ParseFloat(std::uint32_t* a) {
     return word;
 }
 
+// In place: the text lower-cased (a fold keeps every character's width).
+void LowerCaseText(char* text) {
+    const std::string lower = LowerCopy(text);
+    std::memcpy(text, lower.data(), lower.size());
+}
+
 // In place over a text in writable script memory, by the names' case rule (a script builds
 // module and file names with these); nothing for a null or bad word.
 template <void (*Fold)(char*)>
@@ -183,7 +189,7 @@ std::uint32_t XM_CDECL CmdFormatString(std::uint32_t* a) { return Guarded<Format
 std::uint32_t XM_CDECL CmdParseInteger(std::uint32_t* a) { return Guarded<ParseInteger>(a); }
 std::uint32_t XM_CDECL CmdParseFloat(std::uint32_t* a) { return Guarded<ParseFloat>(a); }
 std::uint32_t XM_CDECL CmdUpperCase(std::uint32_t* a) { return GuardedCommand<ChangeCase<&UpperCaseName>, 0>(a); }
-std::uint32_t XM_CDECL CmdLowerCase(std::uint32_t* a) { return GuardedCommand<ChangeCase<&LowerCaseName>, 0>(a); }
+std::uint32_t XM_CDECL CmdLowerCase(std::uint32_t* a) { return GuardedCommand<ChangeCase<&LowerCaseText>, 0>(a); }
 std::uint32_t XM_CDECL CmdCopyToClipboard(std::uint32_t* a) { return GuardedCommand<CopyToClipboard, 2>(a); }
 std::uint32_t XM_CDECL CmdSetBaseDirectory(std::uint32_t* a) { return Guarded<SetBase>(a); }
 std::uint32_t XM_CDECL CmdGetBaseDirectory(std::uint32_t* a) { return Guarded<GetBase>(a); }

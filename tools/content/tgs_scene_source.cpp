@@ -210,7 +210,7 @@ TgsInitEntry ModuleLine(int line, const std::string& text) {
     TgsInitEntry entry;
     entry.name = Trim(text.substr(0, equals));
     if (entry.name.empty() || entry.name.size() > 254) Fail(line, "a module name of 1 to 254 bytes expected");
-    entry.name = UpperCopy(entry.name.c_str());
+    if (!entry.name.empty()) UpperCaseName(&entry.name[0]);
     entry.readFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(equals + 1, comma - equals - 1))));
     entry.choiceFlags = static_cast<std::uint32_t>(Number(line, Trim(text.substr(comma + 1))));
     return entry;

@@ -235,12 +235,7 @@ TEST(PathUtilitiesTest, NameOperationsKeepShiftJisPairsWhole) {
         std::strcpy(upper, row.name);
         UpperCaseName(upper);
         EXPECT_STREQ(row.upper, upper);
-        EXPECT_EQ(row.upper, UpperCopy(row.name));
         EXPECT_EQ(row.lower, LowerCopy(row.name));
-        char lower[16];
-        std::strcpy(lower, row.name);
-        LowerCaseName(lower);
-        EXPECT_STREQ(row.lower, lower);
     }
 }
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/data/image.h"
+#include "graphics/image/image.h"
+#include "graphics/interfaces/screen_buffer.h"
 #include "graphics/sprites/canvas.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/text_history_store.h"
