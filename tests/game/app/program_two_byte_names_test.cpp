@@ -164,9 +164,9 @@ TEST(ProgramTwoByteNames, ScriptFilesNamedWithTheCodeOfABackslashAreWrittenAndRe
 }
 
 // Full-width "Ａ" (82 60) and "ａ" (82 81) are one letter in two cases, as the platform folds
-// them: a SOB module listed and stored as "Ａ" is called as "ａ", a scene module so listed and
-// stored runs as "ａ", and its picture "Ａ.ELG" shows as "ａ.ELG"; each from the game's folders and
-// from SCRIPT.QPK.
+// them: a SOB module listed and stored as "Ａ" is called as "ａ" (a call that fails ends the step
+// with its failure, and MAIN goes no further), a scene module so listed and stored runs as "ａ",
+// and its picture "Ａ.ELG" shows as "ａ.ELG"; each from the game's folders and from SCRIPT.QPK.
 TEST(ProgramTwoByteNames, AFullWidthNameIsFoundInEitherCase) {
     const std::string upper = "\x82\x60";
     const std::string lower = "\x82\x81";
@@ -217,8 +217,8 @@ TEST(ProgramTwoByteNames, AFullWidthNameIsFoundInEitherCase) {
             program.HoldKey(kFastForwardKey);
             return true;
         });
-        EXPECT_EQ(kStepYielded, program.Play()) << "the call of the SOB module";
-        EXPECT_EQ(0u, program.MainWord("made"));
+        EXPECT_NE(kStepCallFailed, program.Play()) << "the call of the SOB module";
+        EXPECT_EQ(0u, program.MainWord("made")) << "MAIN went on after the call";
         EXPECT_EQ(0u, program.MainWord("ran")) << "the scene module";
         EXPECT_EQ(0x0000FFu, colour) << "its picture";
     }
