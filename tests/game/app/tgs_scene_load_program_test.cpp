@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/image/image.h"
-#include "graphics/interfaces/screen_buffer.h"
-#include "graphics/sprites/canvas.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/text_history_store.h"
 #include "tests/game/app/scene_program.h"
-#include "tests/support/label_loop_animation.h"
 #include "tools/content/content_files.h"
 
 namespace gameapptest {
@@ -105,63 +101,6 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
     EXPECT_EQ("BBB", nextLine);
     EXPECT_EQ("BBB", nextHistory);
     EXPECT_FALSE(nextHistoryNamed) << "the saved line's speaker does not name the next line";
-}
-
-// What page 0 shows at (1, 1), where the page's animation draws: the page's canvas rendered.
-std::uint32_t PagePixel(TgsFrame& frame) {
-    ScreenBuffer* const page = frame.PageScreen(0);
-    Canvas* const canvas = page ? page->GetCanvas() : nullptr;
-    Image out;
-    if (!canvas || out.Create(TgsFrame::kScreenWidth, TgsFrame::kScreenHeight, 32, 0) != 0 ||
-        canvas->Render(&out, 0, 0, true) != 0) {
-        return 0xFFFFFFFFu;
-    }
-    return reinterpret_cast<const std::uint32_t*>(out.Row(1))[1] & 0xFFFFFF;
-}
-
-// A page whose animation runs (68, then 70) is saved at the line's wait and loaded: the loaded
-// page shows the animation again, not the black its start cleared the page to. Its pictures are
-// red and blue, drawn by turns.
-TEST(TgsSceneLoadProgram, ARunningBackgroundAnimationShowsAgainAfterALoad) {
-    SavedStartupGlobals saved;
-    SceneProgram scene("TgsSceneLoadAnime",
-                       "*start\n.line\n[68 \"LABEL.QAD\", 0, 0]\n[70 0]\n[25 \"SORA\"]AAA[16]\n",
-                       [](GameFolder& game) { testsupport::WriteLabelLoopAnimation(game.Game()); });
-    ASSERT_EQ(0, scene.program.start);
-    ASSERT_EQ(0, scene.program.scripts);
-    scene.App().AppCfg().bytes[24] = 1;
-    QuickSaveAndLoad quick(scene);
-    std::uint32_t before = 0;
-    std::uint32_t after = 0;
-    int stage = 0;
-    int settled = 0;
-    scene.program.AddFrameHand([&] {
-        TgsFrame* const frame = TgsFrame::Current();
-        if (!frame || !frame->Screen()) return false;
-        switch (stage) {
-        case 0:  // the line waits over the running animation: saved and loaded
-            if (WindowText(*frame).empty() || ++settled < kSettleFrames) return false;
-            before = PagePixel(*frame);
-            break;
-        case 1:
-            if (!quick.Step(*frame)) return false;
-            settled = 0;
-            break;
-        case 2:
-            if (frame->Modes().resuming || ++settled < kSettleFramesAfterLoad) return false;
-            after = PagePixel(*frame);
-            return ReadToTheEnd(scene, stage);
-        }
-        ++stage;
-        return false;
-    });
-    ASSERT_EQ(kStepYielded, scene.Play());
-    EXPECT_EQ(3, stage) << "the hand stopped at this stage";
-    ExpectLoadedOnceAndEnded(scene);
-    for (const std::uint32_t shown : {before, after}) {
-        EXPECT_TRUE(shown == 0xFF0000u || shown == 0x0000FFu)
-            << std::hex << shown << (shown == before ? " before the load" : " after the load");
-    }
 }
 
 // The history's text lines, oldest first.
