@@ -101,16 +101,58 @@ std::int32_t ConfigToolApp::StartConfigTool() {
     return 3;
 }
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// `text` without the blanks around it and, when it then starts with a quote, without that quote
+// and the one that closes it (a folder with a space comes quoted, and the quote may hold the
+// switch too).
+// A quote's code is never the second byte of a two-byte character.
+std::string Unquoted(const std::string& text) {
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    while (first < end && IsBlank(text[first])) ++first;
+    while (end > first && IsBlank(text[end - 1])) --end;
+    if (first < end && text[first] == '"') {
+        ++first;
+        const std::size_t close = text.find('"', first);
+        if (close != std::string::npos && close < end) end = close;
+    }
+    return text.substr(first, end - first);
+}
+
+// A folder named against a drive's own current folder ("C:Game", "C:") would be found wherever
+// that drive's current folder happens to be: it is taken against the tool's own folder when that
+// lies on the same drive. False when it names another drive, whose current folder the tool cannot
+// know. A drive letter is one ASCII byte and a colon is never a second byte.
+bool AnchorDriveRelative(std::string& folder, const std::string& toolFolder) {
+    const bool driveRelative = folder.size() >= 2 && folder[1] == ':' &&
+                               (folder.size() == 2 || !IsPathSeparator(folder[2]));
+    if (!driveRelative) return true;
+    if (toolFolder.size() < 3 || toolFolder[1] != ':' ||
+        !SameNameIgnoringCase(folder.substr(0, 1).c_str(), toolFolder.substr(0, 1).c_str())) {
+        return false;
+    }
+    folder = WithSeparator(toolFolder) + folder.substr(2);
+    return true;
+}
+
+}  // namespace
+
 bool ConfigToolApp::ParseCommandLine() {
     // Only the upper-case switches count; any other line leaves player mode on the tool's folder.
-    const std::string& line = m_commandLine;
+    // A shortcut or a script may quote the whole switch ("/PC:\My Game\").
+    const std::string line = Unquoted(m_commandLine);
     if (line.size() < 2 || line[0] != '/' || (line[1] != 'C' && line[1] != 'P')) return true;
     m_developerMode = line[1] == 'C';
-    // The rest names a folder: with its separator, "." and ".." are its own folder and the one
-    // above, as in any other relative name.
+    // The rest names a folder, after any blanks, quoted or not: with its separator, "." and ".."
+    // are its own folder and the one above, as in any other relative name.
+    std::string named = Unquoted(line.substr(2));
+    if (!AnchorDriveRelative(named, m_toolFolder)) return false;
     char folder[kPathCapacity];
-    if (line.size() - 2 >= kPathCapacity) return false;
-    std::memcpy(folder, line.c_str() + 2, line.size() - 1);
+    if (named.size() >= kPathCapacity) return false;
+    std::memcpy(folder, named.c_str(), named.size() + 1);
     if (folder[0] != '\0' && !EndsWithSeparator(folder) && !AppendToPath(folder, "\\")) return false;
     // A folder no path can hold must not leave the tool on its own folder's game.
     return SetBaseDirectory(folder) == 0;

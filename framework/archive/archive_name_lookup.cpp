@@ -1,19 +1,14 @@
 #include "framework/archive/archive_name_lookup.h"
 
-#include <windows.h>
-
 #include <string>
+
+#include "framework/files/path_utilities.h"
 
 std::int32_t ArchiveNameLookup(const std::uint8_t* trie, std::uint32_t trieLength, bool wideLinks,
                                const char* name, int casing) {
     if (!trie || !name) return -1;
-    std::string key(name);
-    if (casing != 0 && !key.empty()) {
-        if (casing == 1)
-            CharUpperBuffA(&key[0], static_cast<DWORD>(key.size()));
-        else
-            CharLowerBuffA(&key[0], static_cast<DWORD>(key.size()));
-    }
+    std::string key = casing == 0 || casing == 1 ? std::string(name) : LowerCopy(name);
+    if (casing == 1 && !key.empty()) UpperCaseName(&key[0]);
     const std::uint64_t recordSize = wideLinks ? 5 : 3;
     std::uint64_t node = 0;
     // c_str() ends with the 0 that the end-of-name record carries.

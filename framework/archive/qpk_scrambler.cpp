@@ -33,7 +33,7 @@ std::string QpkScrambler::KeyName(const char* path) {
         StripExtension(&name[0], nullptr);
         name.resize(std::strlen(name.c_str()));
     }
-    if (!name.empty()) CharUpperBuffA(&name[0], static_cast<DWORD>(name.size()));
+    if (!name.empty()) UpperCaseName(&name[0]);
     return name;
 }
 

@@ -208,40 +208,75 @@ const char* FilePart(const char* path) { return path ? path + FolderPartLength(p
 
 namespace {
 
-// The byte a name is compared by: a single-byte letter in upper case, any other byte as it is.
-unsigned char Folded(unsigned char c, bool secondByte) {
-    return !secondByte && c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+// In place, one whole character at a time through the platform's own fold: a pair is handed over
+// as one character, so its second byte is never taken for a letter of its own, and a lead byte
+// the name ends on (a damaged name) is left as it is rather than read past.
+template <typename Fold>
+void FoldEachCharacter(char* name, Fold fold) {
+    for (char* p = name; *p != '\0';) {
+        const bool lead = IsShiftJisLeadByte(static_cast<unsigned char>(*p));
+        if (lead && p[1] == '\0') return;
+        const DWORD width = lead ? 2 : 1;
+        fold(p, width);
+        p += width;
+    }
+}
+
+// The character at `p` (a pair whole) upper-cased through the platform, as one number that orders
+// as its bytes do (a single byte in the high half, 0 below it); its width goes to `width`. The
+// name's end is 0.
+unsigned UpperCharacter(const char* p, std::size_t* width) {
+    char c[2] = {p[0], '\0'};
+    const bool pair = IsShiftJisLeadByte(static_cast<unsigned char>(p[0])) && p[1] != '\0';
+    if (pair) c[1] = p[1];
+    *width = pair ? 2 : 1;
+    // A lead byte a damaged name ends on is no character to fold.
+    if (pair || !IsShiftJisLeadByte(static_cast<unsigned char>(p[0]))) CharUpperBuffA(c, pair ? 2 : 1);
+    return static_cast<unsigned>(static_cast<unsigned char>(c[0])) << 8 | static_cast<unsigned char>(c[1]);
+}
+
+// Compares the names character by character, `prefixOnly` ending at the end of `b`: 0 when they
+// agree. A character spelt the same in both is the same folded, so only characters that differ
+// are handed to the platform (a long table of names is searched at the cost of its differences).
+int CompareFolded(const char* a, const char* b, bool prefixOnly) {
+    for (;;) {
+        if (prefixOnly && *b == '\0') return 0;
+        std::size_t widthA = 1;
+        std::size_t widthB = 1;
+        const bool pairA = IsShiftJisLeadByte(static_cast<unsigned char>(*a)) && a[1] != '\0';
+        const bool pairB = IsShiftJisLeadByte(static_cast<unsigned char>(*b)) && b[1] != '\0';
+        if (pairA == pairB && a[0] == b[0] && (!pairA || a[1] == b[1])) {
+            if (*a == '\0') return 0;
+            widthA = widthB = pairA ? 2 : 1;
+        } else {
+            const unsigned ca = UpperCharacter(a, &widthA);
+            const unsigned cb = UpperCharacter(b, &widthB);
+            if (ca != cb) return ca < cb ? -1 : 1;
+        }
+        a += widthA;
+        b += widthB;
+    }
+}
+
+void UpperCaseInPlace(char* name) {
+    FoldEachCharacter(name, [](char* at, DWORD width) { CharUpperBuffA(at, width); });
 }
 
 }  // namespace
 
-int CompareNamesIgnoringCase(const char* a, const char* b) {
-    bool second = false;
-    for (;; ++a, ++b) {
-        const unsigned char ca = Folded(static_cast<unsigned char>(*a), second);
-        const unsigned char cb = Folded(static_cast<unsigned char>(*b), second);
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (ca == 0) return 0;
-        // Equal bytes so far: both names are at the same place of the same character.
-        second = !second && IsShiftJisLeadByte(ca);
-    }
-}
-
-bool StartsWithIgnoringCase(const char* name, const char* prefix) {
-    bool second = false;
-    for (; *prefix != '\0'; ++name, ++prefix) {
-        const unsigned char c = Folded(static_cast<unsigned char>(*name), second);
-        if (c != Folded(static_cast<unsigned char>(*prefix), second)) return false;
-        second = !second && IsShiftJisLeadByte(c);
-    }
-    return true;
-}
-
 void UpperCaseName(char* name) {
-    for (char* p = name; *p != '\0'; p = const_cast<char*>(NextChar(p))) {
-        *p = static_cast<char>(Folded(static_cast<unsigned char>(*p), false));
-    }
+    if (name) UpperCaseInPlace(name);
 }
+
+std::string LowerCopy(const char* path) {
+    std::string lower(path ? path : "");
+    if (!lower.empty()) FoldEachCharacter(&lower[0], [](char* at, DWORD width) { CharLowerBuffA(at, width); });
+    return lower;
+}
+
+int CompareNamesIgnoringCase(const char* a, const char* b) { return CompareFolded(a, b, false); }
+
+bool StartsWithIgnoringCase(const char* name, const char* prefix) { return CompareFolded(name, prefix, true) == 0; }
 
 bool CopyNameToField(char* field, std::size_t size, const char* name) {
     if (!FitsField(name, size)) return false;
@@ -257,10 +292,4 @@ void CopyCutToField(char* field, std::size_t size, const char* text) {
     const std::size_t kept = text ? ShiftJisWholePrefix(text, length, size - 1) : 0;
     if (kept > 0) std::memcpy(field, text, kept);
     std::memset(field + kept, 0, size - kept);
-}
-
-std::string LowerCopy(const char* path) {
-    std::string lower(path);
-    if (!lower.empty()) CharLowerA(&lower[0]);
-    return lower;
 }

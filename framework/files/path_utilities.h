@@ -58,13 +58,13 @@ std::size_t CountSeparators(const char* path);
 // The file part of `path`: what follows its last separator, or the whole path without one.
 const char* FilePart(const char* path);
 
-// Names compared with single-byte letters taken in upper case; the second byte of a pair is
-// compared as it is, so two different two-byte names never compare equal. <0, 0 or >0 as strcmp.
+// Names compared under the one case rule of names, the platform's (CharUpperA under code page 932:
+// full-width letters fold too, a pair's second byte never alone). <0, 0 or >0 as strcmp.
 int CompareNamesIgnoringCase(const char* a, const char* b);
 inline bool SameNameIgnoringCase(const char* a, const char* b) { return CompareNamesIgnoringCase(a, b) == 0; }
 // True when `name` begins with `prefix`, compared as CompareNamesIgnoringCase does.
 bool StartsWithIgnoringCase(const char* name, const char* prefix);
-// In place: single-byte letters upper-cased; a pair is left as it is.
+// In place: the name upper-cased under that rule, one whole character at a time.
 void UpperCaseName(char* name);
 
 // True when `name` (null is none) fits a field of `size` bytes with its terminator.
@@ -77,8 +77,8 @@ bool CopyNameToField(char* field, std::size_t size, const char* name);
 // whole character (never between the two bytes of a pair); the rest of the field zeroed.
 void CopyCutToField(char* field, std::size_t size, const char* text);
 
-// A lower-cased copy of a path (CharLowerA, so the second byte of a pair is left alone), the
-// form under which names are compared.
+// A lower-cased copy of a path under that rule (CharLowerA): the form under which the file
+// system, the archives and the picture cache keep names.
 std::string LowerCopy(const char* path);
 
 // True for '\' and '/'.

@@ -676,7 +676,7 @@ ArchiveDecoder* VirtualFileSystem::FindDecoderLocked(const char* path,
     char extension[kPathCapacity];
     GetExtensionPart(path, extension);
     if (extension[0] == '\0') return nullptr;
-    CharUpperA(extension);
+    UpperCaseName(extension);
     for (const ArchiveFormatRecord& format : m_formats) {
         for (const std::string& item : format.extensions) {
             if (item == extension) {

@@ -99,7 +99,7 @@ ImageLoadObject* ImageLoaderHost::FindByContent(const void* data, std::uint32_t 
 ImageLoadObject* ImageLoaderHost::FindByExtension(const char* path, bool mustEncode) {
     char extension[kPathCapacity];
     GetExtensionPart(path, extension);
-    CharUpperA(extension);
+    UpperCaseName(extension);
     for (const auto& record : m_records) {
         for (const auto& listed : record.extensions) {
             if (listed != extension) continue;

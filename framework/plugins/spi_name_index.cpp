@@ -8,6 +8,10 @@ constexpr unsigned char kNecLead = 0x87;
 constexpr unsigned char kIbmLead = 0xFA;
 constexpr unsigned char kFullWidthLead = 0x82;
 
+// The plug-in archive index keeps a fold of its own, not the names' platform rule: its hash and its
+// equality must agree with each other and with the entry names plug-ins report, so both fold
+// exactly these: ASCII and full-width capitals to small letters, small Roman numerals to capitals
+// and the NEC Roman numerals to their IBM twins. A name is found through the index only by this rule.
 // name bytes: the archive index's own fold, reached only at a character's start (pairs fold whole).
 unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 

@@ -141,7 +141,7 @@ SoundDecodeObject* SoundDecoderHost::FindByExtension(const char* fileName) {
     char extension[kPathCapacity];
     GetExtensionPart(fileName, extension);
     if (extension[0] == '\0' || std::strlen(extension) >= kExtensionCapacity) return nullptr;
-    CharUpperA(extension);
+    UpperCaseName(extension);
     for (const auto& record : m_records) {
         for (const auto& listed : record.extensions) {
             if (listed == extension) return record.decodeObject;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "framework/files/path_utilities.h"
-#include "framework/files/shift_jis.h"
 #include "game/commands/app_routines.h"
 #include "game/commands/command_args.h"
 #include "game/commands/command_guard.h"
@@ -134,19 +133,19 @@ std::uint32_t ParseFloat(std::uint32_t* a) {
     return word;
 }
 
-// In place over a text in writable script memory; nothing for a null or bad word.
-template <char From, char To>
+// In place: the text lower-cased (a fold keeps every character's width).
+void LowerCaseText(char* text) {
+    const std::string lower = LowerCopy(text);
+    std::memcpy(text, lower.data(), lower.size());
+}
+
+// In place over a text in writable script memory, by the names' case rule (a script builds
+// module and file names with these); nothing for a null or bad word.
+template <void (*Fold)(char*)>
 std::uint32_t ChangeCase(std::uint32_t* a) {
     std::size_t length = 0;
     if (!script_memory::TextLength(a[0], &length) || !script_memory::IsWritable(a[0], length)) return 0;
-    char* text = PointerAt<char>(a[0]);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (IsShiftJisLeadByte(static_cast<unsigned char>(text[i]))) {
-            ++i;
-        } else if (text[i] >= From && text[i] <= From + 25) {
-            text[i] = static_cast<char>(text[i] - From + To);
-        }
-    }
+    Fold(PointerAt<char>(a[0]));
     return 0;
 }
 
@@ -190,8 +189,8 @@ std::uint32_t XM_CDECL CmdMatchPrefix(std::uint32_t* a) { return Guarded<MatchPr
 std::uint32_t XM_CDECL CmdFormatString(std::uint32_t* a) { return Guarded<FormatString>(a); }
 std::uint32_t XM_CDECL CmdParseInteger(std::uint32_t* a) { return Guarded<ParseInteger>(a); }
 std::uint32_t XM_CDECL CmdParseFloat(std::uint32_t* a) { return Guarded<ParseFloat>(a); }
-std::uint32_t XM_CDECL CmdUpperCase(std::uint32_t* a) { return GuardedCommand<ChangeCase<'a', 'A'>, 0>(a); }
-std::uint32_t XM_CDECL CmdLowerCase(std::uint32_t* a) { return GuardedCommand<ChangeCase<'A', 'a'>, 0>(a); }
+std::uint32_t XM_CDECL CmdUpperCase(std::uint32_t* a) { return GuardedCommand<ChangeCase<&UpperCaseName>, 0>(a); }
+std::uint32_t XM_CDECL CmdLowerCase(std::uint32_t* a) { return GuardedCommand<ChangeCase<&LowerCaseText>, 0>(a); }
 std::uint32_t XM_CDECL CmdCopyToClipboard(std::uint32_t* a) { return GuardedCommand<CopyToClipboard, 2>(a); }
 std::uint32_t XM_CDECL CmdSetBaseDirectory(std::uint32_t* a) { return Guarded<SetBase>(a); }
 std::uint32_t XM_CDECL CmdGetBaseDirectory(std::uint32_t* a) { return Guarded<GetBase>(a); }

@@ -41,8 +41,11 @@ bool StillEnding(void* effect) {
 }  // namespace
 
 std::int32_t TgsFrame::SetBackgroundAnime(const char* name, std::int32_t range, std::int32_t frame, std::int32_t page) {
+    // A name longer than the field is refused before anything changes: cut, it would name another
+    // animation, and a load would play that one.
+    if (!FitsField(name, BackgroundLayer::kNameSize)) return 1;
     BackgroundLayer& layer = Background(page);
-    CopyCutToField(layer.animeName, BackgroundLayer::kNameSize, name);
+    CopyNameToField(layer.animeName, BackgroundLayer::kNameSize, name);
     if (range < 0) range = 0;
     layer.animePlaying = 0;
     PreparePage(page, false);

@@ -188,7 +188,11 @@ void TgsFrame::RebuildBackground(std::int32_t page) {
     Canvas* canvas = PageScreen(page) ? PageScreen(page)->GetCanvas() : nullptr;
     if (name[0] == 0) {
         FreeBackgroundImage(page);
-        if (canvas) canvas->SetBackgroundColour(colour, true);
+        // A running animation shows its own pictures: the page keeps them as its background, and
+        // the colour is kept for when it stops.
+        const bool animationShows = layer.animeEffect && layer.animePlaying == 1;
+        if (canvas && animationShows) canvas->StoreColour(colour);
+        else if (canvas) canvas->SetBackgroundColour(colour, true);
         return;
     }
     ShowBackgroundImage(page);

@@ -19,7 +19,9 @@ T = ci.TypeKind
 
 FOLDS = {'toupper', 'tolower', '_toupper', '_tolower', '_stricmp', 'stricmp', '_strnicmp', 'strnicmp', '_strcmpi',
          'strcmpi', '_memicmp', 'memicmp', 'strcasecmp', 'strncasecmp', 'lstrcmpiA', 'lstrcmpi', '_stricoll',
-         '_strlwr', '_strupr', 'strlwr', 'strupr', '_mbsicmp', '_mbsnbicmp', '_mbsupr', '_mbslwr'}
+         '_strlwr', '_strupr', 'strlwr', 'strupr', '_mbsicmp', '_mbsnbicmp', '_mbsupr', '_mbslwr', 'CharUpperA',
+         'CharUpperBuffA', 'CharLowerA', 'CharLowerBuffA', 'CompareStringA', 'CompareStringW', 'CharUpperW',
+         'CharLowerW', 'CharUpperBuffW', 'CharLowerBuffW'}
 SEARCHES = {'strchr', 'strrchr', 'memchr', 'strpbrk', 'strcspn', 'strspn', 'strtok', 'strstr', 'find', 'rfind',
             'find_first_of', 'find_last_of', 'find_first_not_of', 'find_last_not_of', 'replace', 'count', 'split',
             'memrchr', 'search'}

@@ -11,17 +11,13 @@
 #include "framework/archive/lzss_codec.h"
 #include "framework/archive/qpk_archive.h"
 #include "framework/archive/qpk_scrambler.h"
+#include "framework/files/path_utilities.h"
 #include "tools/content/byte_words.h"
 #include "tools/content/content_files.h"
 
 namespace testsupport {
 
 namespace {
-
-std::string LowerCase(std::string name) {
-    if (!name.empty()) CharLowerBuffA(&name[0], static_cast<DWORD>(name.size()));
-    return name;
-}
 
 struct TrieNode {
     bool ends = false;
@@ -86,7 +82,7 @@ std::vector<std::uint8_t> QpkWriter::BuildTrie() const {
     TrieNode root;
     std::set<std::string> seen;
     for (std::uint32_t i = 0; i < m_entries.size(); ++i) {
-        std::string name = LowerCase(m_entries[i].name);
+        std::string name = LowerCopy(m_entries[i].name.c_str());
         if (name.empty() || !seen.insert(name).second)
             throw std::invalid_argument("QpkWriter: empty or duplicate entry name " + name);
         TrieNode* node = &root;

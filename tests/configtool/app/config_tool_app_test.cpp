@@ -37,6 +37,8 @@ TEST_F(ConfigToolStartTest, CommandLinesChooseTheModeAndBaseFolder) {
     std::string gameWithoutSeparator = game.Path();
     gameWithoutSeparator.pop_back();
     std::string tooLong = tool.Path() + std::string(300, 'x');
+    const std::string drive = tool.Path().substr(0, 1);
+    const std::string otherDrive = drive == "C" || drive == "c" ? "Z" : "C";
     std::string toolParent = tool.Path();
     CutToParentDir(&toolParent[0]);
     toolParent.resize(std::strlen(toolParent.c_str()));
@@ -58,6 +60,14 @@ TEST_F(ConfigToolStartTest, CommandLinesChooseTheModeAndBaseFolder) {
         {"/P relative", "/PGame", false, tool.Path() + "Game\\"},
         {"/C relative", "/C.\\Game", true, tool.Path() + "Game\\"},
         {"/P too long for a path", "/P" + tooLong, false, ""},
+        // A folder on the tool's drive named against that drive's current folder is the tool's
+        // folder's; on another drive, whose current folder the tool cannot know, it is refused.
+        {"/P drive-relative", "/P" + drive + ":Game", false, tool.Path() + "Game\\"},
+        {"/C the drive alone", "/C" + drive + ":", true, tool.Path()},
+        {"/P drive-relative on another drive", "/P" + otherDrive + ":Game", false, ""},
+        {"/P, blanks, the folder", "/P  " + game.Path(), false, game.Path()},
+        {"/P and a quoted folder", "/P\"" + gameWithoutSeparator + "\"", false, game.Path()},
+        {"the whole switch quoted", "\"/C" + game.Path() + "\"", true, game.Path()},
     };
     for (const Case& c : cases) {
         ShownMessages().clear();

@@ -142,6 +142,45 @@ TEST(TunewellProgramTest, APlayerChangesAnItemAndSavesIt) {
     EXPECT_EQ(left, testsupport::ReadFile(game.File("~wrCFG.tmp")));
 }
 
+// Tunewell.exe beside its game's folder, started from another folder with the game named as a
+// shortcut or a script may name it: against the tool's drive ("/PC:game"), after a blank, or the
+// whole switch quoted because the folder's name holds a space. The game's own USER.CFG takes the
+// change.
+TEST(TunewellProgramTest, ASwitchNamesItsGameHoweverTheFolderIsWritten) {
+    const struct {
+        const char* what;
+        const char* game;  // beside the tool
+        std::string (*line)(const std::string& tool, const std::string& game);
+    } cases[] = {
+        {"/P with the drive and a relative folder", "game\\",
+         [](const std::string& tool, const std::string&) { return "/P" + tool.substr(0, 2) + "game"; }},
+        {"/P, a blank, the folder", "game\\",
+         [](const std::string&, const std::string& game) { return "/P " + game; }},
+        {"the switch quoted, a space in the folder", "my game\\",
+         [](const std::string&, const std::string& game) { return "\"/P" + game + "\""; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder root;
+        const std::string tool = root.File("tool\\");
+        const std::string elsewhere = root.File("elsewhere\\");
+        const std::string game = tool + c.game;
+        for (const std::string& folder : {tool, elsewhere, game}) ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        WriteGame(game);
+        ASSERT_TRUE(CopyFileA((ProgramFolder() + "Tunewell.exe").c_str(), (tool + "Tunewell.exe").c_str(), FALSE));
+        ChildProcess tunewell;
+        ASSERT_TRUE(tunewell.Start("\"" + tool + "Tunewell.exe\" " + c.line(tool, game), elsewhere));
+        std::string message;
+        HWND window = WaitForWindow(tunewell, kCaption, message);
+        ASSERT_NE(nullptr, window) << message;
+        ChangeAndSave(window);
+        ASSERT_TRUE(tunewell.WaitForExit());
+        const std::vector<std::uint8_t> saved = testsupport::ReadFile(game + "USER.CFG");
+        ASSERT_LT(kVSyncAt, saved.size());
+        EXPECT_EQ(2, saved[kVSyncAt]);
+    }
+}
+
 // Tunewell.exe copied into the game folder and started there, as a double-click or a shortcut
 // starts it: no switch, a lower-case one (ignored) or a folder relative to its own.
 TEST(TunewellProgramTest, StartedFromTheGameFolderItEditsThatGame) {

@@ -195,6 +195,9 @@ TEST(PathUtilitiesTest, NameOperationsKeepShiftJisPairsWhole) {
         {"bgm01.ogg", "BGM01.OGG", 0},
         {"\x83\x41.ogg", "\x83\x61.OGG", -1},  // two katakana whose second bytes differ in case
         {"\x83\x61", "\x83\x41", 1},
+        {"\x82\x81.sob", "\x82\x60.SOB", 0},  // full-width "ａ" and "Ａ" fold as the platform folds them
+        {"\x82\x81\x82\x9A", "\x82\x60\x82\x79", 0},  // "ａｚ" and "ＡＺ"
+        {"\x82\x60", "\x82\x61", -1},  // "Ａ" and "Ｂ" stay two names
         {"abc", "abd", -1},
         {"ab", "abc", -1},
         {"", "", 0},
@@ -209,9 +212,31 @@ TEST(PathUtilitiesTest, NameOperationsKeepShiftJisPairsWhole) {
     EXPECT_FALSE(StartsWithIgnoringCase("\x83\x42g", "\x83\x62"));
     EXPECT_FALSE(StartsWithIgnoringCase("b", "bg"));
 
-    char upper[] = "a\x83\x61" "b.tsn";
-    UpperCaseName(upper);
-    EXPECT_STREQ("A\x83\x61" "B.TSN", upper);
+    EXPECT_TRUE(StartsWithIgnoringCase("\x82\x81\x82\x82.SOB", "\x82\x60"));
+
+    // Each name is folded by the platform one whole character at a time: a second byte in the
+    // letter range stays as it is, full-width letters fold, and a lead byte a damaged name ends on
+    // is kept.
+    const struct {
+        const char* name;
+        const char* upper;
+        const char* lower;
+    } folded[] = {
+        {"a\x83\x61" "b.tsn", "A\x83\x61" "B.TSN", "a\x83\x61" "b.tsn"},
+        {"\x83\x41Z", "\x83\x41Z", "\x83\x41z"},
+        {"\x82\x81.sob", "\x82\x60.SOB", "\x82\x81.sob"},
+        {"\x82\x60x", "\x82\x60X", "\x82\x81x"},
+        {"ab\x83", "AB\x83", "ab\x83"},
+        {"", "", ""},
+    };
+    for (const auto& row : folded) {
+        SCOPED_TRACE(row.name);
+        char upper[16];
+        std::strcpy(upper, row.name);
+        UpperCaseName(upper);
+        EXPECT_STREQ(row.upper, upper);
+        EXPECT_EQ(row.lower, LowerCopy(row.name));
+    }
 }
 
 TEST(PathUtilitiesTest, ANameThatDoesNotFitItsFieldIsRefusedAndACutEndsAtAWholeCharacter) {

@@ -16,8 +16,11 @@
 #include "tests/game/app/clocked_game.h"
 #include "tests/game/app/frame_scene.h"
 #include "tests/game/app/scene_program.h"
+#include "tests/support/label_loop_animation.h"
 #include "tools/content/content_files.h"
+#include "tools/content/qpk_writer.h"
 #include "tools/content/sob_assembler.h"
+#include "tools/content/tgs_scene_source.h"
 #include "tools/content/tob_writer.h"
 
 namespace gameapptest {
@@ -160,24 +163,94 @@ TEST(ProgramTwoByteNames, ScriptFilesNamedWithTheCodeOfABackslashAreWrittenAndRe
     EXPECT_TRUE(testsupport::FileExists(folder + "表.TLG"));
 }
 
-// A name of 35 characters beside a file named by its first 31: op 35 and the slot op (75) refuse
-// it, and the background and the slot keep the picture they showed; cut, the name would have
-// shown the other file.
+// Full-width "Ａ" (82 60) and "ａ" (82 81) are one letter in two cases, as the platform folds
+// them: a SOB module listed and stored as "Ａ" is called as "ａ" (a call that fails ends the step
+// with its failure, and MAIN goes no further), a scene module so listed and stored runs as "ａ",
+// and its picture "Ａ.ELG" shows as "ａ.ELG"; each from the game's folders and from SCRIPT.QPK.
+TEST(ProgramTwoByteNames, AFullWidthNameIsFoundInEitherCase) {
+    const std::string upper = "\x82\x60";
+    const std::string lower = "\x82\x81";
+    const std::string main = "cmd cmd:0, call, called\n"
+                             "cmd cmd:791, create, made\n"
+                             "cmd cmd:793, run, ran\n"
+                             "stop\n"
+                             "ret\n"
+                             ".data\n"
+                             "called: .word 0x5A5A5A5A\n"
+                             "made: .word 0x5A5A5A5A\n"
+                             "ran: .word 0x5A5A5A5A\n"
+                             "call: .word name\n"
+                             "create: .word 0, 0, 0\n"
+                             "run: .word 0, name\n"
+                             "name: .text \"\\x82\\x81\"\n";
+    const std::string scene = "*start\n.line\n[35 \"SCRIPT/" + lower + ".ELG\", 0]\n[25 \"ソラ\"]「着いた。」[16]\n";
+    for (const bool archived : {false, true}) {
+        SCOPED_TRACE(archived ? "in SCRIPT.QPK" : "in the game's folders");
+        SavedStartupGlobals saved;
+        SceneProgram program(
+            std::string("FullWidthNames") + (archived ? "Archived" : "Plain"), "*start\n",
+            [&](GameFolder& game) {
+                testsupport::WriteFile(game.Game() + "SCRIPT\\SOB_INIT.DAT",
+                                       testsupport::SobInitFile({{"MAIN", 16, 8}, {upper, 8, 8}, {"GLOBAL", 8, 4}}));
+                testsupport::WriteFile(game.Game() + "SCRIPT\\TGS_INIT.DAT", testsupport::TgsInitFile({{upper, 8, 8}}));
+                const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+                    {upper + ".SOB", testsupport::AssembleSob("ret\n").Sob0()},
+                    {upper + ".TOB", testsupport::CompileTgsScene(scene)},
+                    {upper + ".ELG", testsupport::TgsScreenArchive::Solid(1024, 576, 0xFF0000FFu)},
+                };
+                testsupport::QpkWriter archive;
+                for (const auto& file : files) {
+                    if (archived) archive.Add(file.first, file.second);
+                    else testsupport::WriteFile(game.Game() + "SCRIPT\\" + file.first, file.second);
+                }
+                if (archived) ASSERT_TRUE(archive.Write(game.Game() + "SCRIPT.QPK"));
+            },
+            main);
+        ASSERT_EQ(0, program.program.start);
+        ASSERT_EQ(0, program.program.scripts);
+        std::uint32_t colour = 0;
+        program.program.AddFrameHand([&] {
+            TgsFrame* const frame = TgsFrame::Current();
+            if (!frame || FirstWindowText(*frame).empty()) return false;
+            const BackgroundLayer& layer = frame->Background(0);
+            colour = layer.image ? reinterpret_cast<const std::uint32_t*>(layer.image->Row(0))[0] & 0xFFFFFF : 0;
+            program.HoldKey(kFastForwardKey);
+            return true;
+        });
+        EXPECT_NE(kStepCallFailed, program.Play()) << "the call of the SOB module";
+        EXPECT_EQ(0u, program.MainWord("made")) << "MAIN went on after the call";
+        EXPECT_EQ(0u, program.MainWord("ran")) << "the scene module";
+        EXPECT_EQ(0x0000FFu, colour) << "its picture";
+    }
+}
+
+// A name of 35 characters beside a file named by its first 31: op 35, the slot op (75) and the
+// background animation's op (68) refuse it, and the background, the slot and the animation keep
+// what they showed; cut, the name would have shown the other file, and a load would have played
+// the cut animation's name.
 TEST(ProgramTwoByteNames, ABackgroundOrSlotNameLongerThanItsFieldIsRefused) {
     SavedStartupGlobals saved;
     const std::string longName = "BG/FIELD_WITH_A_NAME_TOO_LONG_X.ELG";
     ASSERT_EQ(35u, longName.size());
     const std::string cutName = longName.substr(0, 31);
+    const std::string longAnime = "ANIME_WITH_A_NAME_FAR_TOO_LONG1.QAD";
+    ASSERT_EQ(35u, longAnime.size());
     SceneProgram scene("TgsLongNames",
                        "*start\n.line\n"
                        "[35 \"BG/FIELD.ELG\", 0]\n"
                        "[75 0, \"BG/FIELD.ELG\", -1, 0, 0, 0]\n"
                        "[35 \"" + longName + "\", 0]\n"
                        "[75 0, \"" + longName + "\", -1, 0, 0, 0]\n"
+                       "[68 \"LABEL.QAD\", 0, 0]\n"
+                       "[68 \"" + longAnime + "\", 0, 0]\n"
                        "[25 \"ソラ\"]「野原に着いた。」[16]\n",
                        [&](GameFolder& game) {
                            testsupport::WriteFile(game.Game() + "BG\\" + cutName.substr(3),
                                                   testsupport::TgsScreenArchive::Solid(1024, 576, 0xFF0000FFu));
+                           testsupport::WriteLabelLoopAnimation(game.Game());
+                           // The file the cut animation name would name.
+                           CopyFileA((game.Game() + "LABEL.QAD").c_str(),
+                                     (game.Game() + longAnime.substr(0, 31)).c_str(), FALSE);
                        });
     ASSERT_EQ(0, scene.program.start);
     ASSERT_EQ(0, scene.program.scripts);
@@ -190,6 +263,10 @@ TEST(ProgramTwoByteNames, ABackgroundOrSlotNameLongerThanItsFieldIsRefused) {
     std::int32_t slotAnswer = -1;
     std::string backgroundAfter;
     std::string slotAfter;
+    std::string anime;
+    bool animeShows = false;
+    std::int32_t animeAnswer = -1;
+    std::string animeAfter;
     scene.program.AddFrameHand([&] {
         TgsFrame* const frame = TgsFrame::Current();
         if (!frame || FirstWindowText(*frame).empty()) return false;
@@ -203,6 +280,11 @@ TEST(ProgramTwoByteNames, ABackgroundOrSlotNameLongerThanItsFieldIsRefused) {
         slotAnswer = frame->SetSlotImage(0, longName.c_str(), 0, 0, 0);
         backgroundAfter = frame->Background(0).name;
         slotAfter = slot ? slot->name : "";
+        anime = frame->Background(0).animeName;
+        animeShows = frame->Background(0).animeEffect != nullptr;
+        animeAnswer = frame->SetBackgroundAnime(longAnime.c_str(), 0, 0, 0);
+        animeAfter = frame->Background(0).animeName;
+        animeShows = animeShows && frame->Background(0).animeEffect != nullptr;
         scene.HoldKey(kFastForwardKey);
         return true;
     });
@@ -215,6 +297,10 @@ TEST(ProgramTwoByteNames, ABackgroundOrSlotNameLongerThanItsFieldIsRefused) {
     EXPECT_EQ(2, slotAnswer);
     EXPECT_EQ("BG/FIELD.ELG", backgroundAfter);
     EXPECT_EQ("BG/FIELD.ELG", slotAfter);
+    EXPECT_EQ("LABEL.QAD", anime) << "the op kept the animation it had";
+    EXPECT_EQ(1, animeAnswer);
+    EXPECT_EQ("LABEL.QAD", animeAfter);
+    EXPECT_TRUE(animeShows) << "the animation still plays";
 }
 
 }  // namespace

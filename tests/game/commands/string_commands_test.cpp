@@ -69,6 +69,8 @@ const StringCase kCases[] = {
     {"69 parses a float", 69, {"T0"}, {"2.5"}, 4, "", "1075838976", ""},
     {"70 keeps a trail byte", 70, {"B"}, {}, 8, "\x83\x41" "b", "0", "\x83\x41" "B"},
     {"71 keeps a trail byte", 71, {"B"}, {}, 8, "\x83\x41" "AB", "0", "\x83\x41" "ab"},
+    {"70 folds a full-width letter as the platform does", 70, {"B"}, {}, 8, "\x82\x81" "b", "0", "\x82\x60" "B"},
+    {"71 folds a full-width letter as the platform does", 71, {"B"}, {}, 8, "\x82\x60" "B", "0", "\x82\x81" "b"},
 };
 
 TEST(StringCommands, ProgramsOverTheVariableArea) {
