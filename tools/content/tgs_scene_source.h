@@ -15,6 +15,13 @@
 // label). Each instruction is checked against the op table: an op it does not list, more
 // operands than the op takes, an operand of the wrong kind (a number where a text is due), a
 // label no line defines and text that Shift-JIS has no character for are refused.
+// Variables (the entries of USER_VAR, `var:0` the first; tools/content/scene_branches.h):
+//   var:N as an operand  the variable's number when the op runs (where a number is due)
+//   [set var:N = 2]      sets a variable (also `= var:M`, `+= 1`, `-= 1`) where it stands
+//   [if COND] rest       the rest of the line runs only when COND holds: var:N (not 0), or
+//                        var:N OP VALUE with OP one of == != < <= > >= and VALUE a number or var:M
+//   [if COND]            alone on its line: the lines up to [end] run only when COND holds, and
+//   [else] ... [end]     those after an [else] only when it does not (blocks nest)
 //
 //     *start
 //     [Background "BG/BG01A.ELG"]
