@@ -6,7 +6,7 @@
 // install. Waits marked "cut" take part in the skip chain: with that operand set, a wait the
 // player cut short lets the next such wait finish at once.
 const TgsOpDescriptor kTgsOpTable[] = {
-    {0, "GotoUnless", "target to", "jumps inside the scene when the instruction's condition is false (never from a scene source, whose instructions always run)"},
+    {0, "GotoUnless", "target to", "jumps inside the scene when the instruction's condition is false (a scene source's [if] lines and blocks compile to it)"},
     {1, "Goto", "target to", "jumps inside the scene"},
     {2, "Goto2", "target to", "jumps inside the scene (as Goto)"},
     {3, "Goto3", "target to", "jumps inside the scene (as Goto)"},

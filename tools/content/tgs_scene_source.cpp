@@ -12,6 +12,7 @@
 #include "scenario/tgs/tgs_module.h"
 #include "scenario/tgs/tgs_op_table.h"
 #include "tools/content/operand_signature.h"
+#include "tools/content/scene_branches.h"
 #include "tools/content/source_error.h"
 #include "tools/content/voice_table_writer.h"
 
@@ -30,7 +31,7 @@ const std::string& Representable(int line, const std::string& text) {
 }
 
 // The kind of an operand as written.
-enum class Written { kNumber, kText, kOmitted, kLabel };
+enum class Written { kNumber, kText, kOmitted, kLabel, kVariable };
 
 const char* WrittenName(Written kind) {
     switch (kind) {
@@ -38,6 +39,7 @@ const char* WrittenName(Written kind) {
     case Written::kText: return "a text";
     case Written::kOmitted: return "omitted";
     case Written::kLabel: return "a label";
+    case Written::kVariable: return "a variable";
     }
     return "?";
 }
@@ -91,7 +93,7 @@ void CheckOperands(int line, const TgsOpDescriptor& op, const std::vector<Writte
         const OperandSpec& expected = signature.operands[k];
         const Written kind = given[k];
         bool fits = kind == Written::kOmitted || expected.kind == OperandKind::kAny;
-        if (expected.kind == OperandKind::kNumber) fits = fits || kind == Written::kNumber;
+        if (expected.kind == OperandKind::kNumber) fits = fits || kind == Written::kNumber || kind == Written::kVariable;
         if (expected.kind == OperandKind::kText) fits = fits || kind == Written::kText;
         if (expected.kind == OperandKind::kTarget) fits = fits || kind == Written::kLabel || kind == Written::kText;
         if (!fits)
@@ -132,6 +134,15 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
     while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_')) ++at;
     if (at == start) Fail(line, "an instruction without opcode");
     const std::string head = text.substr(start, at - start);
+    if (head == "if") Fail(line, "[if] starts its line");
+    if (head == "else" || head == "end") Fail(line, "[" + head + "] stands alone on its line");
+    if (head == "set") {
+        const std::size_t close = text.find(']', at);
+        if (close == std::string::npos) Fail(line, "an instruction without its closing ']'");
+        tob.Inline(SceneAssignment(line, text.substr(at, close - at)));
+        at = close + 1;
+        return;
+    }
     const TgsOpDescriptor* op = nullptr;
     if (std::isdigit(static_cast<unsigned char>(head[0]))) {
         const std::int32_t opcode = Number(line, head);
@@ -148,6 +159,7 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
     };
     skipBlanks();
     bool first = true;
+    std::uint32_t variable = 0;
     while (at < text.size() && text[at] != ']') {
         if (!first) {
             if (text[at] != ',') Fail(line, "',' or ']' expected");
@@ -179,6 +191,9 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
             if (word == "_") {
                 operands.push_back(TobOperand::Omitted());
                 kinds.push_back(Written::kOmitted);
+            } else if (SceneVariable(line, word, &variable)) {
+                operands.push_back(TobOperand::Element(variable, 0));
+                kinds.push_back(Written::kVariable);
             } else if (word[0] == '@') {
                 if (word.size() == 1) Fail(line, "'@' without a label");
                 operands.push_back(TobOperand::LabelRef(ShiftJisOfLine(line, word.substr(1))));
@@ -200,16 +215,81 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
 
 }  // namespace
 
+namespace {
+
+// A line that starts with `[word ...]`: `inside` gets what stands between the word and the ']',
+// `rest` what follows the ']'.
+bool StartsWithKeyword(int line, const std::string& text, const std::string& word, std::string& inside,
+                       std::string& rest) {
+    if (text.compare(0, 1 + word.size(), "[" + word) != 0) return false;
+    const std::size_t after = 1 + word.size();
+    if (after < text.size() && text[after] != ']' && text[after] != ' ' && text[after] != '\t') return false;
+    const std::size_t close = text.find(']', after);
+    if (close == std::string::npos) Fail(line, "an instruction without its closing ']'");
+    inside = text.substr(after, close - after);
+    rest = text.substr(close + 1);
+    return true;
+}
+
+// An `[if]` block open at its line: where a failed condition goes ([else] or [end]), and where
+// the lines before an [else] go on.
+struct OpenBranch {
+    int line;
+    std::string otherwise;
+    std::string end;
+    bool hasElse = false;
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector<SourceLine>* lines) {
     TobWriter tob;
     std::vector<LabelUse> labels;
     std::map<std::string, int> defined;  // label names (Shift-JIS) and their lines
+    std::vector<OpenBranch> branches;
+    int places = 0;
     std::istringstream in(source);
     std::string raw;
     for (int line = 1; std::getline(in, raw); ++line) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const std::string text = TrimLeft(raw);
+        std::string text = TrimLeft(raw);
         if (text.empty() || text[0] == ';') continue;
+        std::string inside;
+        std::string rest;
+        std::string lineEnd;
+        auto mapLine = [&] {
+            if (lines && (lines->empty() || lines->back().line != line)) lines->push_back({tob.TextOffset(), line});
+        };
+        if (StartsWithKeyword(line, text, "if", inside, rest)) {
+            // GotoUnless (op 0) goes when its condition does not hold: past the line, or to the
+            // block's [else] or [end].
+            const TobCondition condition = SceneCondition(line, inside);
+            // A place's name starts with a blank, which no label of the source can (they are trimmed).
+            const std::string target = " if " + std::to_string(++places);
+            mapLine();
+            tob.Instruction(0, condition, {TobOperand::LabelRef(target)});
+            if (Trim(rest).empty()) {
+                branches.push_back({line, target, " end " + std::to_string(places)});
+                continue;
+            }
+            lineEnd = target;
+            text = TrimLeft(rest);
+        } else if (StartsWithKeyword(line, text, "else", inside, rest)) {
+            if (!Trim(inside).empty() || !Trim(rest).empty()) Fail(line, "[else] stands alone on its line");
+            if (branches.empty() || branches.back().hasElse) Fail(line, "[else] without its [if]");
+            mapLine();
+            tob.Instruction(1, TobCondition::Always(), {TobOperand::LabelRef(branches.back().end)});
+            tob.Place(branches.back().otherwise);
+            branches.back().hasElse = true;
+            continue;
+        } else if (StartsWithKeyword(line, text, "end", inside, rest)) {
+            if (!Trim(inside).empty() || !Trim(rest).empty()) Fail(line, "[end] stands alone on its line");
+            if (branches.empty()) Fail(line, "[end] without its [if]");
+            if (!branches.back().hasElse) tob.Place(branches.back().otherwise);
+            tob.Place(branches.back().end);
+            branches.pop_back();
+            continue;
+        }
         if (text[0] == '*') {
             const std::string name = ShiftJisOfLine(line, Trim(text.substr(1)));
             if (name.empty()) Fail(line, "a label without name");
@@ -241,11 +321,13 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector
             }
             if (!run.empty()) tob.Text(Representable(line, run));
             run.clear();
-            if (lines && (lines->empty() || lines->back().line != line)) lines->push_back({tob.TextOffset(), line});
+            mapLine();
             Instruction(line, text, at, tob, labels);
         }
         if (!run.empty()) tob.Text(Representable(line, run));
+        if (!lineEnd.empty()) tob.Place(lineEnd);
     }
+    if (!branches.empty()) Fail(branches.back().line, "[if] without its [end]");
     for (const LabelUse& use : labels) {
         try {
             tob.LabelOffset(use.name);

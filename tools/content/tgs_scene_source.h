@@ -22,6 +22,13 @@
 // picture's name past 31 bytes, a Speaker's name past 16 bytes and its voice past 15, a
 // SceneTitle past 40 characters; and a fade of 0 in SoundFadeIn and FadeOutSound, which the game
 // takes as 1000 ms.
+// Variables (the entries of USER_VAR, `var:0` the first; tools/content/scene_branches.h):
+//   var:N as an operand  the variable's number when the op runs (where a number is due)
+//   [set var:N = 2]      sets a variable (also `= var:M`, `+= 1`, `-= 1`) where it stands
+//   [if COND] rest       the rest of the line runs only when COND holds: var:N (not 0), or
+//                        var:N OP VALUE with OP one of == != < <= > >= and VALUE a number or var:M
+//   [if COND]            alone on its line: the lines up to [end] run only when COND holds, and
+//   [else] ... [end]     those after an [else] only when it does not (blocks nest)
 //
 //     *start
 //     [Background "BG/BG01A.ELG"]

@@ -136,6 +136,11 @@ TobWriter& TobWriter::LabelAt(const std::string& name, std::uint32_t offset) {
     return *this;
 }
 
+TobWriter& TobWriter::Place(const std::string& name) {
+    m_places.emplace_back(name, TextOffset());
+    return *this;
+}
+
 TobWriter& TobWriter::Line() { return LineAt(TextOffset()); }
 
 TobWriter& TobWriter::LineAt(std::uint32_t offset) {
@@ -260,6 +265,9 @@ TobWriter& TobWriter::Inline(const TobCode& code) {
 std::uint32_t TobWriter::LabelOffset(const std::string& name) const {
     for (const auto& label : m_labels) {
         if (label.first == name) return label.second;
+    }
+    for (const auto& place : m_places) {
+        if (place.first == name) return place.second;
     }
     throw std::invalid_argument("unknown TOB label: " + name);
 }

@@ -88,6 +88,9 @@ public:
     TobWriter& Label(const std::string& name);
     // A named label with a given offset (e.g. outside the text).
     TobWriter& LabelAt(const std::string& name, std::uint32_t offset);
+    // A place at the current text offset that label operands may name, left out of the file's
+    // label table (the targets of a scene's branches, which no other module calls).
+    TobWriter& Place(const std::string& name);
     // The next line entry, at the current text offset.
     TobWriter& Line();
     TobWriter& LineAt(std::uint32_t offset);
@@ -126,6 +129,7 @@ private:
 
     std::string m_magic = "TOB0";
     std::vector<std::pair<std::string, std::uint32_t>> m_labels;
+    std::vector<std::pair<std::string, std::uint32_t>> m_places;
     std::vector<std::uint32_t> m_lines;
     std::vector<std::uint8_t> m_text;
     std::vector<Patch> m_patches;

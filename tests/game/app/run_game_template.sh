@@ -1,14 +1,16 @@
 #!/bin/bash
 # The program test of the template game: scripts/new-game writes it, scripts/make-game builds it
-# (no test run, the programs of this build), and SORAHANE.exe plays it three times to its end, its
-# click waits answered by clicks: its choice answered once each way (answer_clicks.sh), and once,
-# at the choice, a save and a load through the bar's buttons, which run the game's SaveLoad
-# script, before the second answer (save_load_clicks.sh); and once quick-saved at the choice,
-# the first answer taken and the quick save loaded in the scene it led to, before the second
-# answer: the load takes MAIN back to the first scene's row, which the save kept. Each run must
-# end with code 0, and ENDING.TXT, which the template's MAIN writes when a scene ends, must name
-# the ending of the answer taken last, WALK for the first, HILL for the second, and the games
-# loaded: none, and one after a load. Under the
+# (no test run, the programs of this build), and SORAHANE.exe plays it five times to its end, its
+# click waits answered by clicks: its three-way choice answered once each way
+# (answer_clicks.sh), and once, at the choice, a save and a load through the bar's buttons,
+# which run the game's SaveLoad script, before the third answer (save_load_clicks.sh); and once
+# quick-saved at the choice, the first answer taken and the quick save loaded in the scene it led
+# to, before the second answer: the load takes MAIN back to the first scene's row, which the save
+# kept, and the answer kept in var:2 back to the save's. Each run must end with code 0, and
+# ENDING.TXT, which the template's MAIN writes when a scene ends, must name the ending of the
+# answer taken last, WALK for the first and the third, HILL for the second, the answer the first
+# scene kept (0 for the first; WALK's line that depends on it shows for 2), and the games loaded:
+# none, and one after a load. Under the
 # emulation the game runs without DirectSound (as scripts/play runs it there), each run starts in
 # a new Wine session, and a run or a build that the emulator ended is made again while the
 # entry's time allows (sorahane_run_again_after_emulator_death in scripts/env.sh).
@@ -37,12 +39,13 @@ while :; do
   echo "make-game failed ($code)"; cat "$OUT/make-game.log"; exit 1
 done
 status=0
-for answer in 0 1 save_load load_later; do
+for answer in 0 1 2 save_load load_later; do
   case "$answer" in
-    0) expected="WALK, games loaded: 0"; driver=(answer_clicks.sh 0) ;;
-    1) expected="HILL, games loaded: 0"; driver=(answer_clicks.sh 1) ;;
-    save_load) expected="HILL, games loaded: 1"; driver=(save_load_clicks.sh "$OUT/game$answer") ;;
-    *) expected="HILL, games loaded: 1"; driver=(save_load_clicks.sh "$OUT/game$answer" later) ;;
+    0) expected="WALK, kept answer: 0, games loaded: 0"; driver=(answer_clicks.sh 0) ;;
+    1) expected="HILL, kept answer: 1, games loaded: 0"; driver=(answer_clicks.sh 1) ;;
+    2) expected="WALK, kept answer: 2, games loaded: 0"; driver=(answer_clicks.sh 2) ;;
+    save_load) expected="WALK, kept answer: 2, games loaded: 1"; driver=(save_load_clicks.sh "$OUT/game$answer") ;;
+    *) expected="HILL, kept answer: 1, games loaded: 1"; driver=(save_load_clicks.sh "$OUT/game$answer" later) ;;
   esac
   game="$OUT/game$answer"
   log="$OUT/play$answer.log"

@@ -4,7 +4,7 @@
 # on the button bar the choice wait shows at the screen's foot, the save button (SaveLoad writes
 # bank 0, slot 0: SAVEDATA\DATA0000.SAV, clicked again until the file is there), then the load
 # button (SaveLoad chooses that save; the frame ends its run and MAIN loads it and runs on), and
-# then plays on to the second answer's ending (answer_clicks.sh 1). With `later`, Shift+F1
+# then plays on to the third answer's ending (answer_clicks.sh 2). With `later`, Shift+F1
 # quick-saves at the choice instead (SAVEDATA\DATA1100.SAV), the first answer is taken, and in
 # its scene, once the field shows, F1 loads the quick save; once the field has gone, the second
 # answer is taken. (A press on the bar's buttons at a click wait also counts as the click that
@@ -40,7 +40,7 @@ click() {
 # The red of the game area's pixel at the first row's middle, as 0-255.
 row_red() {
   timeout 20 import -window "$window" png:- 2>/dev/null |
-    convert - -format "%[fx:int(255*p{512,$((HEIGHT - 576 + 228))}.r)]" info: 2>/dev/null
+    convert - -format "%[fx:int(255*p{512,$((HEIGHT - 576 + 205))}.r)]" info: 2>/dev/null
 }
 alive() { kill -0 "$process" 2>/dev/null; }
 # A key to the game's window, which takes the focus first.
@@ -91,7 +91,7 @@ if [ "$when" = later ]; then
   for _ in $(seq 10); do
     alive || exit 0
     field_shows && break
-    click 512 228
+    click 512 205
     sleep 2
   done
   echo "save_load_clicks: first answer taken"
@@ -111,4 +111,4 @@ sleep 2
 click 587 563
 echo "save_load_clicks: load clicked"
 sleep 3
-exec "$here/answer_clicks.sh" "$title" "$process" 1
+exec "$here/answer_clicks.sh" "$title" "$process" 2
