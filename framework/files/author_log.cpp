@@ -17,7 +17,7 @@ bool PowerOfTen(std::uint64_t count) {
 
 // The module and offset of the code running on this thread; false when none is known.
 bool PlaceNow(std::string& module, std::uint32_t& offset) {
-    if (t_place.finder) return t_place.finder(t_place.owner, module, offset);
+    if (t_place.source) return t_place.source->RunningPlace(module, offset);
     if (!t_place.set) return false;
     module = t_place.module;
     offset = t_place.offset;
@@ -224,12 +224,11 @@ void AuthorPlace::Set(const std::string& module, std::uint32_t offset) {
     t_place.offset = offset;
 }
 
-void AuthorPlace::Follow(AuthorPlaceFinder finder, const void* owner) {
+void AuthorPlace::Follow(const AuthorPlaceSource& source) {
     if (!g_log) return;
     Keep();
     t_place = Place{};
-    t_place.finder = finder;
-    t_place.owner = owner;
+    t_place.source = &source;
 }
 
 AuthorPlace::~AuthorPlace() {

@@ -106,9 +106,15 @@ public:
 };
 
 // The script machine's code running on this thread: where it is, asked only when a fault is
-// reported (a module's command runs far more often than it faults). False when `owner` runs
-// none of its modules' code.
-using AuthorPlaceFinder = bool (*)(const void* owner, std::string& module, std::uint32_t& offset);
+// reported (a module's command runs far more often than it faults).
+class AuthorPlaceSource {
+public:
+    // The module's file and the offset of the code running now; false outside its modules.
+    virtual bool RunningPlace(std::string& module, std::uint32_t& offset) const = 0;
+
+protected:
+    ~AuthorPlaceSource() = default;
+};
 
 // The op or command running on this thread, for the faults met while it runs: set for as long as
 // the object lives, the place before it back when it goes.
@@ -121,16 +127,16 @@ public:
     AuthorPlace(const AuthorPlace&) = delete;
     AuthorPlace& operator=(const AuthorPlace&) = delete;
 
-    // Until it goes, the place is wherever `finder` says `owner`'s code runs. Nothing happens
-    // when author mode is off.
-    void Follow(AuthorPlaceFinder finder, const void* owner);
+    // Until it goes, the place is wherever `source` says its code runs. Nothing happens when
+    // author mode is off.
+    void Follow(const AuthorPlaceSource& source);
 
     struct Place {
         bool set = false;
         std::string module;
         std::uint32_t offset = 0;
-        AuthorPlaceFinder finder = nullptr;
-        const void* owner = nullptr;
+        // Asked while the AuthorPlace that set it lives, within the source's own run.
+        const AuthorPlaceSource* source = nullptr;
     };
 
 private:

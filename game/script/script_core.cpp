@@ -264,9 +264,8 @@ bool ScriptCore::PlaceOf(std::uint32_t pc, std::string& module, std::uint32_t& o
     return false;
 }
 
-bool ScriptCore::RunningPlace(const void* core, std::string& module, std::uint32_t& offset) {
-    const ScriptCore& self = *static_cast<const ScriptCore*>(core);
-    return self.PlaceOf(self.m_context.Pc(), module, offset);
+bool ScriptCore::RunningPlace(std::string& module, std::uint32_t& offset) const {
+    return PlaceOf(m_context.Pc(), module, offset);
 }
 
 void ScriptCore::ReportInvalidScript(std::uint32_t pc) const {

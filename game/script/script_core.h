@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/author_log.h"
 #include "framework/util/bit_array.h"
 #include "game/script/command_handler.h"
 #include "game/script/compiled_code.h"
@@ -69,7 +70,7 @@ enum LoadModuleResult : int {
     kModuleLinkFailed = 3,
 };
 
-class ScriptCore {
+class ScriptCore : public AuthorPlaceSource {
 public:
     static constexpr std::uint32_t kDefaultStackWords = 16384;
 
@@ -89,9 +90,9 @@ public:
     // Where the code at `pc` lies: its module's file and the offset in the module's image; false
     // outside every module's code.
     bool PlaceOf(std::uint32_t pc, std::string& module, std::uint32_t& offset) const;
-    // For the author's log while the core's own context runs (an AuthorPlaceFinder): the place
-    // of its pc, which a command call leaves at the command while the command runs.
-    static bool RunningPlace(const void* core, std::string& module, std::uint32_t& offset);
+    // For the author's log while the core's own context runs: the place of its pc, which a
+    // command call leaves at the command while the command runs.
+    bool RunningPlace(std::string& module, std::uint32_t& offset) const override;
     // The current module's image, or null.
     virtual std::uint8_t* CurrentCode();
     virtual int PushZero();

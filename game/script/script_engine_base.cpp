@@ -79,7 +79,7 @@ int ScriptEngineBase::Step() {
     SobExecContext& context = Context();
     // A fault met inside a command names the module's line of that command.
     AuthorPlace place;
-    place.Follow(&ScriptCore::RunningPlace, static_cast<const ScriptCore*>(this));
+    place.Follow(*this);
     for (;;) {
         const std::uint32_t result = context.Interpret();
         if (result == kSobInvalidScript) {

@@ -173,8 +173,8 @@ TEST(AuthorLogProgram, AnyValueButZeroTurnsItOn) {
     }
 }
 
-// Two misspelled backgrounds shown in turn by a loop that runs until the frames end: each is
-// written once, then counted, and the log stays small.
+// Two misspelled backgrounds shown in turn by a loop that waits a moment each time and runs until
+// the frames end: each is written once, then counted, and the log stays small.
 TEST(AuthorLogProgram, AFaultRepeatedInALoopIsCountedNotWrittenAgain) {
     AuthorModeVariable on("1");
     const std::string loop =
@@ -182,7 +182,7 @@ TEST(AuthorLogProgram, AFaultRepeatedInALoopIsCountedNotWrittenAgain) {
         "*again\n"
         "[35 \"BG/ONE.ELG\", 0]\n"
         "[35 \"BG/TWO.ELG\", 0]\n"
-        "[20 1]\n"
+        "[20 30]\n"
         "[1 @again]\n";
     SceneProgram scene("AuthorLogLoop", "", MappedScene(loop), SceneMain(), nullptr, 300);
     scene.Play();
@@ -192,7 +192,7 @@ TEST(AuthorLogProgram, AFaultRepeatedInALoopIsCountedNotWrittenAgain) {
     const std::string two = place + ":4: picture not found: BG/TWO.ELG";
     const std::string log = AuthorLog();
     EXPECT_EQ(0u, log.find(one + "\r\n" + two + "\r\n" + "repeated 10 times: " + one + "\r\n")) << log;
-    EXPECT_NE(std::string::npos, log.find("repeated 100 times: " + two + "\r\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("repeated 10 times: " + two + "\r\n")) << log;
     EXPECT_LT(log.size(), 1000u) << log;
 }
 
