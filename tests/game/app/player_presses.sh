@@ -179,7 +179,7 @@ while [ "$at" -lt "$last" ]; do
   press_for_next "$at" 0.1
   at=$((at + 1))
 done
-choice_shows() { shows_message "$last" && [ "$(red_at 512 228)" -lt 100 ]; }
+choice_shows() { shows_message "$last" && [ "$(red_at 512 205)" -lt 100 ]; }
 until_shown choice_shows || fail "the choice never showed at message $last"
 ok "the choice shows"
 what_wait="the choice at message"
