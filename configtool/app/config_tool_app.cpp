@@ -130,8 +130,9 @@ bool AnchorDriveRelative(std::string& folder, const std::string& toolFolder) {
     const bool driveRelative = folder.size() >= 2 && folder[1] == ':' &&
                                (folder.size() == 2 || !IsPathSeparator(folder[2]));
     if (!driveRelative) return true;
-    if (toolFolder.size() < 3 || toolFolder[1] != ':' ||
-        !SameNameIgnoringCase(folder.substr(0, 1).c_str(), toolFolder.substr(0, 1).c_str())) {
+    // name bytes: a drive letter, one ASCII byte.
+    const std::string drive = folder.substr(0, 1), toolDrive = toolFolder.substr(0, 1);
+    if (toolFolder.size() < 3 || toolFolder[1] != ':' || !SameNameIgnoringCase(drive.c_str(), toolDrive.c_str())) {
         return false;
     }
     folder = WithSeparator(toolFolder) + folder.substr(2);

@@ -36,6 +36,7 @@ bool TemporaryFile::Make(const char* folder) {
         const std::uint32_t number = (first + tried) % kNumbers;
         if (number == 0) continue;
         char name[16];
+        // name bytes: the engine's own ASCII name, which fits.
         std::snprintf(name, sizeof name, "%s%X%s", kPrefix, static_cast<unsigned>(number), kExtension);
         if (folderLength + 1 + std::strlen(name) >= kPathCapacity) return false;
         std::memcpy(m_path, in, folderLength + 1);

@@ -30,7 +30,7 @@ public:
     void Placed() { m_placed = true; }
 
 private:
-    void* m_hold = nullptr;
+    void* m_hold = nullptr;  // held: own (the file's handle, closed by the destructor)
     char m_path[kPathCapacity] = "";
     bool m_placed = false;
 };

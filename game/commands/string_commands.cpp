@@ -93,8 +93,8 @@ std::uint32_t MatchPrefix(std::uint32_t* a) {
     const std::string second = TextAtOffset(a[1], a[3]);
     const std::string first = TextAtOffset(a[2], a[0]);
     std::int32_t equal = 0;
-    // Past either text's end the pair holds its terminator, which stops the walk. name bytes: the
-    // command counts equal bytes, as it is defined to; it cuts no text.
+    // Past either text's end the pair holds its terminator, which stops the walk.
+    // name bytes: the command counts equal bytes, as it is defined to; it cuts no text.
     while (equal < count && static_cast<std::size_t>(equal) < first.size() &&
            static_cast<std::size_t>(equal) < second.size() && first[equal] == second[equal]) {
         ++equal;
