@@ -370,8 +370,11 @@ TEST(ProgramFrameWaits, ABarButtonsTooltipAfterTheCanvasMovedShowsOnTheShownPage
             case 2:
                 if (!tooltip.List() || !tooltip.GetImage()) return ++settled >= kPatience;
                 shown = true;
-                onTheShownCanvas = current->Screen()->GetCanvas() &&
-                                   tooltip.List() == &current->Screen()->GetCanvas()->Sprites();
+                // In front of the canvas S shows: its overlay, where the bar lies, or its sprites
+                // where it has none.
+                if (Canvas* const canvas = current->Screen()->GetCanvas()) {
+                    onTheShownCanvas = tooltip.List() == (canvas->Overlay() ? canvas->Overlay() : &canvas->Sprites());
+                }
                 settled = 0;
                 break;
             case 3:  // S presented with the tooltip on it
