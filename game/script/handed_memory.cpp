@@ -13,32 +13,28 @@
 namespace {
 
 constexpr std::size_t kAlignment = 16;
-constexpr std::uintptr_t kPage = 4096;
 // Room is reserved an arena at a time; a larger block gets an arena of its own size.
 constexpr std::size_t kArenaBytes = 1u << 20;
 constexpr std::size_t kReservationGrain = 1u << 16;
-// The freed ranges kept out of use together, past the newest: beyond it the oldest serve again,
-// so that a game that takes and frees large blocks leaves address space for its pictures.
-constexpr std::size_t kKeptFreedBytes = 64u << 20;
+// A freed block waits until this much more has been freed after it before its room serves
+// again, so that a word a script kept is refused for a while rather than naming the next text.
+constexpr std::size_t kQuarantineBytes = 1u << 20;
 constexpr int kFreedByte = 0xDD;
 
 std::size_t RoundUp(std::size_t size, std::size_t grain) { return (size + grain - 1) / grain * grain; }
-std::uintptr_t PageOf(std::uintptr_t address) { return address & ~(kPage - 1); }
 
 struct Arenas {
     RecursiveLock lock;
     // start -> end of each reservation.
     std::map<std::uintptr_t, std::uintptr_t> reserved;
-    // start -> end of the reservations given back to the system, joined where they touch.
-    std::map<std::uintptr_t, std::uintptr_t> givenBack;
     // Free ranges: start -> size, and size -> start for the best fit.
     std::map<std::uintptr_t, std::size_t> freeByStart;
     std::multimap<std::size_t, std::uintptr_t> freeBySize;
     // Live blocks: start -> size.
     std::map<std::uintptr_t, std::size_t> live;
-    // Freed blocks kept out of use, oldest first, and their bytes.
-    std::deque<std::pair<std::uintptr_t, std::size_t>> kept;
-    std::size_t keptBytes = 0;
+    // Freed blocks not yet free, oldest first, and their bytes.
+    std::deque<std::pair<std::uintptr_t, std::size_t>> quarantine;
+    std::size_t quarantined = 0;
 
     void AddFree(std::uintptr_t start, std::size_t size) {
         freeByStart[start] = size;
@@ -58,28 +54,6 @@ struct Arenas {
         auto at = reserved.upper_bound(a);
         return at != reserved.begin() && b < std::prev(at)->second;
     }
-    // Whether a live block has bytes on the page starting at `page`.
-    bool LiveOnPage(std::uintptr_t page) const {
-        auto at = live.lower_bound(page);
-        if (at != live.end() && at->first < page + kPage) return true;
-        return at != live.begin() && std::prev(at)->first + std::prev(at)->second > page;
-    }
-    void NoteGivenBack(std::uintptr_t start, std::uintptr_t end) {
-        try {
-            auto after = givenBack.lower_bound(start);
-            if (after != givenBack.end() && after->first == end) {
-                end = after->second;
-                after = givenBack.erase(after);
-            }
-            if (after != givenBack.begin() && std::prev(after)->second == start) {
-                std::prev(after)->second = end;
-                return;
-            }
-            givenBack[start] = end;
-        } catch (const std::bad_alloc&) {
-            // Unrecorded, the range is read as any other address outside the handed memory.
-        }
-    }
 };
 
 // Built on first use and never destroyed: copies are freed by owners that go at exit.
@@ -88,10 +62,9 @@ Arenas& TheArenas() {
     return *arenas;
 }
 
-// Address space only: a block's pages are committed when it is handed out.
 bool Reserve(Arenas& arenas, std::size_t need) {
     const std::size_t size = RoundUp(need > kArenaBytes ? need : kArenaBytes, kReservationGrain);
-    void* const base = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_READWRITE);
+    void* const base = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!base) return false;
     const auto start = reinterpret_cast<std::uintptr_t>(base);
     try {
@@ -105,9 +78,11 @@ bool Reserve(Arenas& arenas, std::size_t need) {
     return true;
 }
 
-// Makes a range free, joined with its free neighbours in the same reservation so that large
-// blocks find room. A reservation whose room is then all free goes back to the system.
-void MakeFree(Arenas& arenas, std::uintptr_t start, std::size_t size) {
+// Makes a block's room free, joined with its free neighbours in the same reservation so that
+// large blocks find room. A reservation whose room is then all free goes back to the system, so
+// that a game's peak of script blocks, files and modules does not stay taken from its pictures
+// and saves: true then.
+bool Release(Arenas& arenas, std::uintptr_t start, std::size_t size) {
     auto after = arenas.freeByStart.lower_bound(start);
     if (after != arenas.freeByStart.end() && after->first == start + size && arenas.SameReservation(start, after->first)) {
         size += after->second;
@@ -126,46 +101,14 @@ void MakeFree(Arenas& arenas, std::uintptr_t start, std::size_t size) {
     if (reservation != arenas.reserved.end() && reservation->second == start + size) {
         arenas.reserved.erase(reservation);
         VirtualFree(reinterpret_cast<void*>(start), 0, MEM_RELEASE);
-        arenas.NoteGivenBack(start, start + size);
-        return;
+        return true;
     }
     try {
         arenas.AddFree(start, size);
     } catch (const std::bad_alloc&) {
         // The range stays out of use: still handed memory, still refused.
     }
-}
-
-// The oldest freed range kept out of use serves again: false when none is kept.
-bool ServeOldestKept(Arenas& arenas) {
-    if (arenas.kept.empty()) return false;
-    const auto [start, size] = arenas.kept.front();
-    arenas.kept.pop_front();
-    arenas.keptBytes -= size;
-    MakeFree(arenas, start, size);
-    return true;
-}
-
-// Gives back the pages only the freed block [start, end) held; its bytes on a page a live block
-// shares are overwritten, so that a read past the free (the engine's own) finds no old text or
-// number that passes for the one it had. False when the pages could not be given back.
-bool GiveBackPages(const Arenas& arenas, std::uintptr_t start, std::uintptr_t end) {
-    const std::uintptr_t firstPage = PageOf(start);
-    const std::uintptr_t lastPage = PageOf(end - 1);
-    const bool keepFirst = arenas.LiveOnPage(firstPage);
-    const bool keepLast = arenas.LiveOnPage(lastPage);
-    const std::uintptr_t from = keepFirst ? firstPage + kPage : firstPage;
-    const std::uintptr_t to = keepLast ? lastPage : lastPage + kPage;
-    if (from < to && !VirtualFree(reinterpret_cast<void*>(from), to - from, MEM_DECOMMIT)) return false;
-    if (keepFirst) {
-        const std::uintptr_t stop = end < firstPage + kPage ? end : firstPage + kPage;
-        std::memset(reinterpret_cast<void*>(start), kFreedByte, stop - start);
-    }
-    if (keepLast) {
-        const std::uintptr_t from = start > lastPage ? start : lastPage;
-        std::memset(reinterpret_cast<void*>(from), kFreedByte, end - from);
-    }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -178,31 +121,22 @@ void* Allocate(std::size_t size) {
     Arenas& arenas = TheArenas();
     ScopedLock hold(arenas.lock);
     try {
-        // Fresh address space first; freed ranges serve again only when no more can be had.
         auto fit = arenas.freeBySize.lower_bound(need);
-        while (fit == arenas.freeBySize.end()) {
-            if (!Reserve(arenas, need) && !ServeOldestKept(arenas)) return nullptr;
+        // A new reservation comes zeroed: writing its pages would only commit them at once.
+        bool zeroed = false;
+        if (fit == arenas.freeBySize.end()) {
+            if (!Reserve(arenas, need)) return nullptr;
             fit = arenas.freeBySize.lower_bound(need);
+            zeroed = true;
         }
         const std::uintptr_t start = fit->second;
         const std::size_t room = fit->first;
         arenas.RemoveFree(arenas.freeByStart.find(start));
-        if (room > need) arenas.AddFree(start + need, room - need);
-        const std::uintptr_t end = start + need;
-        const std::uintptr_t firstPage = PageOf(start);
-        const std::uintptr_t pagesEnd = PageOf(end - 1) + kPage;
-        if (!VirtualAlloc(reinterpret_cast<void*>(firstPage), pagesEnd - firstPage, MEM_COMMIT, PAGE_READWRITE)) {
-            MakeFree(arenas, start, need);
-            return nullptr;
-        }
         arenas.live[start] = need;
-        // A page the block wholly covers held no live block, so it was given back and comes
-        // zeroed; its first and last pages may hold a freed neighbour's overwritten bytes.
-        const std::uintptr_t headEnd = end < firstPage + kPage ? end : firstPage + kPage;
-        std::memset(reinterpret_cast<void*>(start), 0, headEnd - start);
-        const std::uintptr_t tail = PageOf(end - 1) > start ? PageOf(end - 1) : start;
-        std::memset(reinterpret_cast<void*>(tail), 0, end - tail);
-        return reinterpret_cast<void*>(start);
+        if (room > need) arenas.AddFree(start + need, room - need);
+        void* const block = reinterpret_cast<void*>(start);
+        if (!zeroed) std::memset(block, 0, need);
+        return block;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -216,19 +150,25 @@ void Free(void* block) {
     if (found == arenas.live.end()) return;
     const std::pair<std::uintptr_t, std::size_t> freed(found->first, found->second);
     arenas.live.erase(found);
-    // A range whose pages could not be given back, or that cannot be queued, stays out of use
-    // for good: still handed memory, still refused.
-    if (!GiveBackPages(arenas, freed.first, freed.first + freed.second)) {
+    try {
+        arenas.quarantine.push_back(freed);
+    } catch (const std::bad_alloc&) {
+        // The range stays out of use: still handed memory, still refused.
         std::memset(block, kFreedByte, freed.second);
         return;
     }
-    try {
-        arenas.kept.push_back(freed);
-    } catch (const std::bad_alloc&) {
-        return;
+    arenas.quarantined += freed.second;
+    bool returned = false;
+    while (arenas.quarantined > kQuarantineBytes) {
+        const auto [start, size] = arenas.quarantine.front();
+        arenas.quarantine.pop_front();
+        arenas.quarantined -= size;
+        const bool whole = Release(arenas, start, size);
+        if (start == freed.first) returned = whole;
     }
-    arenas.keptBytes += freed.second;
-    while (arenas.keptBytes > kKeptFreedBytes && arenas.kept.size() > 1) ServeOldestKept(arenas);
+    // The bytes stay readable to the program while their room is kept: overwritten, a read past
+    // the free (the engine's own) finds no old text or number that passes for the one it had.
+    if (!returned) std::memset(block, kFreedByte, freed.second);
 }
 
 const LoadedBlockMemory& ForLoadedFiles() {
@@ -240,14 +180,6 @@ bool Holds(std::uintptr_t address) {
     Arenas& arenas = TheArenas();
     ScopedLock hold(arenas.lock);
     return arenas.SameReservation(address, address);
-}
-
-bool HeldOnce(std::uintptr_t address) {
-    Arenas& arenas = TheArenas();
-    ScopedLock hold(arenas.lock);
-    if (arenas.SameReservation(address, address)) return true;
-    const auto after = arenas.givenBack.upper_bound(address);
-    return after != arenas.givenBack.begin() && address < std::prev(after)->second;
 }
 
 std::uintptr_t NextAbove(std::uintptr_t address) {

@@ -3,17 +3,10 @@
 // reserved from the system and never shared with the heap, the plug-ins or anything else: its
 // owners register what they hand out as script memory while it lives, so an address in it that
 // lies in no region is one the engine handed out and has since freed, and the script-memory
-// check refuses it.
-//
-// A freed block of any size gives its pages back to the system at once (those it shares with a
-// live block stay, its bytes on them overwritten), while its address range stays reserved, so
-// that a word a script kept names no one's data: a new block takes fresh address space. Freed
-// ranges serve again, the oldest first, only when the handed memory cannot reserve more address
-// space, or when the freed ranges kept pass a budget (the newest freed block is always kept), so
-// that the game's pictures and saves still find address space after a peak of script blocks; a
-// reservation whose room is then all free goes back to the system. An address of a reservation
-// that went back stays known as handed memory's: a plug-in's image loaded there later never
-// makes a stale word readable. Any thread may allocate and free.
+// check refuses it. A freed range serves only later handed-out memory, and only once a megabyte
+// more has been freed after it; a reservation whose room is then all free goes back to the
+// system (a freed address there is refused as uncommitted memory until something else takes the
+// room). Any thread may allocate and free.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +19,7 @@ namespace handed_memory {
 
 // `size` bytes (at least one), aligned to 16 and zeroed; null without memory.
 void* Allocate(std::size_t size);
-// Gives back a block Allocate answered; null does nothing.
+// Gives back a block Allocate answered, its bytes overwritten; null does nothing.
 void Free(void* block);
 
 // Frees through Free: a block held by a std::unique_ptr.
@@ -43,9 +36,6 @@ const LoadedBlockMemory& ForLoadedFiles();
 // Whether `address` lies in the handed memory's own address space, live or freed (while its
 // reservation is kept).
 bool Holds(std::uintptr_t address);
-// Whether `address` lies, or once lay, in the handed memory's address space: what another owner
-// mapped there since (a plug-in's image) is never read for a word the engine handed out.
-bool HeldOnce(std::uintptr_t address);
 // The first address above `address` that lies in the handed memory (0 for none): a read that
 // starts outside it stops there.
 std::uintptr_t NextAbove(std::uintptr_t address);

@@ -3,8 +3,6 @@
 // a save (43) with its thumbnail from that screen and its load (44), the TGS frame (791) and a
 // 256 MB screen are made as in a game that took none.
 // The blocks are never written, so the process takes the address space but few pages.
-// A block a script took, wrote and freed keeps its address out of reach, whatever its size: a
-// block taken after it gets another address, and the freed word stays refused.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -97,55 +95,6 @@ TEST(ProgramHandedMemory, FreedScriptBlocksGoBackForScreensFramesAndSaves) {
         EXPECT_NE(0u, scene.MainWord("large")) << "an 8192x8192 screen";
         EXPECT_EQ(0u, scene.MainWord("saved")) << "43";
         EXPECT_EQ(0u, scene.MainWord("loaded")) << "44";
-    }
-}
-
-// A text "abc" written into a block, the block freed, a block of the same size taken and "xy"
-// written into it: the string length (63) of the freed word stays 0 rather than the new text's.
-std::string StaleWordMain(std::uint32_t size) {
-    return "cmd cmd:75, blockSize, first\n"
-           "copy first, putOld+4\n"
-           "putOld: stptr 0, oldText\n"
-           "cmd cmd:63, first, liveLength\n"
-           "cmd cmd:77, first, freed\n"
-           "cmd cmd:63, first, freedLength\n"
-           "cmd cmd:75, blockSize, second\n"
-           "copy second, putNew+4\n"
-           "putNew: stptr 0, newText\n"
-           "cmd cmd:63, first, staleLength\n"
-           "cmd cmd:63, second, secondLength\n"
-           "stop\n"
-           "ret\n"
-           ".data\n"
-           "first: .word 0\n"
-           "second: .word 0\n"
-           "freed: .word 0\n"
-           "liveLength: .word 0x5A5A5A5A\n"
-           "freedLength: .word 0x5A5A5A5A\n"
-           "staleLength: .word 0x5A5A5A5A\n"
-           "secondLength: .word 0x5A5A5A5A\n"
-           "oldText: .word 0x00636261\n"
-           "newText: .word 0x00007978\n"
-           "blockSize: .word " +
-           std::to_string(size) + "\n";
-}
-
-TEST(ProgramHandedMemory, AFreedBlocksWordStaysRefusedAfterATakeOfItsSize) {
-    for (const std::uint32_t size : {16u, 0x10000u, 0x200000u, 0x4000000u}) {
-        SCOPED_TRACE(testing::Message() << "blocks of " << size << " bytes");
-        SavedStartupGlobals saved;
-        SceneProgram scene("HandedMemoryStale", "*start\n", nullptr, StaleWordMain(size));
-        ASSERT_EQ(0, scene.program.start);
-        ASSERT_EQ(0, scene.program.scripts);
-        ASSERT_EQ(kStepYielded, scene.Play());
-        ASSERT_NE(0u, scene.MainWord("first"));
-        ASSERT_NE(0u, scene.MainWord("second"));
-        EXPECT_EQ(3u, scene.MainWord("liveLength"));
-        EXPECT_EQ(1u, scene.MainWord("freed"));
-        EXPECT_EQ(0u, scene.MainWord("freedLength"));
-        EXPECT_NE(scene.MainWord("first"), scene.MainWord("second")) << "the freed address is not handed out again";
-        EXPECT_EQ(0u, scene.MainWord("staleLength")) << "the freed word reads no one's text";
-        EXPECT_EQ(2u, scene.MainWord("secondLength"));
     }
 }
 
