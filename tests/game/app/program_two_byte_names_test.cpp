@@ -239,10 +239,7 @@ TEST(ProgramTwoByteNames, ABackgroundOrSlotNameLongerThanItsFieldIsRefused) {
                        "*start\n.line\n"
                        "[35 \"BG/FIELD.ELG\", 0]\n"
                        "[75 0, \"BG/FIELD.ELG\", -1, 0, 0, 0]\n"
-                       "[35 \"" + longName + "\", 0]\n"
-                       "[75 0, \"" + longName + "\", -1, 0, 0, 0]\n"
                        "[68 \"LABEL.QAD\", 0, 0]\n"
-                       "[68 \"" + longAnime + "\", 0, 0]\n"
                        "[25 \"ソラ\"]「野原に着いた。」[16]\n",
                        [&](GameFolder& game) {
                            testsupport::WriteFile(game.Game() + "BG\\" + cutName.substr(3),
@@ -254,7 +251,8 @@ TEST(ProgramTwoByteNames, ABackgroundOrSlotNameLongerThanItsFieldIsRefused) {
                        });
     ASSERT_EQ(0, scene.program.start);
     ASSERT_EQ(0, scene.program.scripts);
-    // What the line's wait finds, after the four ops.
+    // What the line's wait finds. The content tool refuses the long names at the build, so the
+    // frame is handed them here, as a forged scene would hand them to its ops.
     std::string background;
     std::uint32_t colour = 0;
     std::string slotName;
