@@ -422,6 +422,8 @@ public:
         clock.AdvanceMs(16);
         const std::size_t turn = static_cast<std::size_t>(frames);
         services.input = turn < turns.size() ? turns[turn] : TurnInput{};
+        // A press on a part is taken while the frame runs its parts, before any wait looks.
+        if (services.input.pressOnPart) services.input.pointer0 = false;
         if (onTurn) onTurn(frames);
         return FakeTgsHost::RunFrame();
     }

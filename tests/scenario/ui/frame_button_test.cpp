@@ -96,6 +96,7 @@ TEST_F(FrameButtonTest, SetSizeKeepsWhatIsNotPositive) {
 
 TEST_F(FrameButtonTest, ReturnShowsThePressedColourFor100Ms) {
     ASSERT_EQ(0, frame.Create(&canvas.Sprites(), 0, 100, 100, 40, 20, kKeep, kKeep, kKeep, 0));
+    frame.SetId(4);
     ASSERT_EQ(0, group.InsertPart(&frame, -1));
     ASSERT_EQ(0, group.FocusPart(&frame));
     EXPECT_EQ(0x400080ffu, Shown());
