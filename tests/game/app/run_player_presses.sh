@@ -31,7 +31,7 @@ last=26
     echo "[ClearBackground $((red * 65536 + 48 * 256 + red)), 0]"
     if [ "$n" = "$last" ]; then
       echo "「どちらへ行きますか。」"
-      echo "[Choices _, \"野原を歩く\", \"丘に登る\", _, _, _, _, _, _, 0]"
+      echo "[Choices _, \"野原を歩く\", \"丘に登る\", \"野原を走る\", _, _, _, _, _, 0]"
       echo "[ChoiceWait]"
     else
       echo "「$n番目のメッセージです。」"
@@ -82,8 +82,8 @@ if ! grep -q '^done' "$result"; then
   echo "the presses did not run to their end (SORAHANE.exe ended with $code)"; tail -n 20 "$log"; exit 1
 fi
 reached="$(tr -d '\r' <"$game/ENDING.TXT" 2>/dev/null)"
-if [ "$code" != 0 ] || [ "$reached" != "ENDING: WALK, games loaded: 0" ]; then
-  echo "SORAHANE.exe ended with $code at \"$reached\", not at ENDING: WALK, games loaded: 0"; tail -n 20 "$log"; exit 1
+if [ "$code" != 0 ] || [ "$reached" != "ENDING: WALK, kept answer: 0, games loaded: 0" ]; then
+  echo "SORAHANE.exe ended with $code at \"$reached\", not at ENDING: WALK, kept answer: 0, games loaded: 0"; tail -n 20 "$log"; exit 1
 fi
 echo "the game played to its end at WALK"
 exit 0
