@@ -158,6 +158,8 @@ bool CopyBytes(const char* sourcePath, const char* copyPath) {
         DWORD written = 0;
         copied = WriteFile(copy, chunk.data(), read, &written, nullptr) && written == read;
     }
+    // The copy keeps the source's write time, as a copy made by the system would: the
+    // "copy if newer" commands compare the two times (the platform's own SetFileTime).
     FILETIME created, accessed, written;
     if (copied && GetFileTime(source, &created, &accessed, &written)) {
         copied = SetFileTime(copy, nullptr, nullptr, &written) != FALSE;
