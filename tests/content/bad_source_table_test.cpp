@@ -166,6 +166,55 @@ std::vector<Row> Rows() {
     rows.push_back({"a run of a scene that is not there", {{"HILL.tgs.txt", "abc\n"},
                                                            {"MAIN.sob.txt", "TgsRunScript 0, \"HILL\"\n\nTgsRunScript 0, \"HIL\"\nret\n"}},
                     "sob0 MAIN.sob.txt out.bin", "MAIN.sob.txt:3: ", "no scene \"HIL\"", {}});
+    // The script variables: those USER_VAR.txt defines beside the source, and none without it.
+    const std::string twoVariables = "number saved 0\nnumber ordinary 0\n";
+    rows.push_back({"a scene's condition on a variable the game lacks",
+                    {{"USER_VAR.txt", twoVariables}, {"if.tgs.txt", "[set var:1 = 2]\n\n[if var:2 == 1]a\n"}},
+                    "tob if.tgs.txt out.bin", "if.tgs.txt:3: ",
+                    "var:2 is not one of the game's variables: USER_VAR.txt defines var:0 to var:1", {}});
+    rows.push_back({"a scene's operand from a variable the game lacks",
+                    {{"USER_VAR.txt", twoVariables}, {"wait.tgs.txt", "[Wait var:1]\n[Wait var:7]\n"}},
+                    "tob wait.tgs.txt out.bin", "wait.tgs.txt:2: ", "var:7 is not one of the game's variables", {}});
+    rows.push_back({"a scene's [set] of a variable the game lacks",
+                    {{"USER_VAR.txt", twoVariables}, {"set.tgs.txt", "[set var:0 = var:5]\n"}},
+                    "tob set.tgs.txt out.bin", "set.tgs.txt:1: ", "var:5 is not one of the game's variables", {}});
+    rows.push_back({"a variable in a game without USER_VAR.txt", {{"none.tgs.txt", "*start\n[if var:0]a\n"}},
+                    "tob none.tgs.txt out.bin", "none.tgs.txt:2: ", "USER_VAR.txt defines none", {}});
+    rows.push_back({"a script's variable the game lacks",
+                    {{"USER_VAR.txt", twoVariables}, {"MAIN.sob.txt", "mov 1, var:1\nTgsSetStartParam 0, var:2\nret\n"}},
+                    "sob0 MAIN.sob.txt out.bin", "MAIN.sob.txt:2: ", "var:2 is not one of the game's variables", {}});
+    rows.push_back({"a script's branch on a variable the game lacks",
+                    {{"USER_VAR.txt", twoVariables}, {"MAIN.sob.txt", "end:\njgt var:9, 7, end\nret\n"}},
+                    "sob0 MAIN.sob.txt out.bin", "MAIN.sob.txt:2: ", "var:9 is not one of the game's variables", {}});
+    // Scenes, labels and scripts that one source names in another.
+    rows.push_back({"a jump into a scene that is not there", {{"HILL.tgs.txt", "*top\n"}, {"go.tgs.txt", "a\n[Jump _, \"WALK\"]\n"}},
+                    "tob go.tgs.txt out.bin", "go.tgs.txt:2: ", "no scene \"WALK\"", {}});
+    rows.push_back({"a call of a label the other scene lacks",
+                    {{"HILL.tgs.txt", "*top\n"}, {"go.tgs.txt", "[Call \"top\", \"hill\"]\n[Call \"bottom\", \"HILL\"]\n"}},
+                    "tob go.tgs.txt out.bin", "go.tgs.txt:2: ", "the scene \"HILL\" has no label \"bottom\"", {}});
+    rows.push_back({"a return into a scene that is not there", {{"go.tgs.txt", "[Return _, \"TOP\"]\n"}},
+                    "tob go.tgs.txt out.bin", "go.tgs.txt:1: ", "no scene \"TOP\"", {}});
+    rows.push_back({"a scene loaded that is not there", {{"go.tgs.txt", "[LoadModule \"SIDE\"]\n"}},
+                    "tob go.tgs.txt out.bin", "go.tgs.txt:1: ", "no scene \"SIDE\"", {}});
+    rows.push_back({"a jump into a scene TGS_INIT.txt does not list",
+                    {{"TGS_INIT.txt", "GO = 8, 0\n"}, {"HILL.tgs.txt", "*top\n"}, {"GO.tgs.txt", "[Jump \"top\", \"HILL\"]\n"}},
+                    "tob GO.tgs.txt out.bin", "GO.tgs.txt:1: ", "the scene \"HILL\" is not listed in TGS_INIT.txt", {}});
+    rows.push_back({"a table's scene TGS_INIT.txt does not list",
+                    {{"TGS_INIT.txt", "START = 8, 0\n"}, {"START.tgs.txt", "a\n"}, {"HILL.tgs.txt", "a\n"},
+                     {"MAIN.sob.txt", "ret\n.scene \"START\"\n.scene \"HILL\"\n"}},
+                    "sob0 MAIN.sob.txt out.bin", "MAIN.sob.txt:3: ", "the scene \"HILL\" is not listed in TGS_INIT.txt", {}});
+    rows.push_back({"a label of this scene where another is named",
+                    {{"HILL.tgs.txt", "*top\n"}, {"go.tgs.txt", "*top\n[Jump @top, \"HILL\"]\n"}}, "tob go.tgs.txt out.bin",
+                    "go.tgs.txt:2: ", "an @label is a place in this scene", {}});
+    rows.push_back(Refused("a text where a jump in the scene takes @label", "goto.tgs.txt", "*top\n[Goto \"top\"]\n", "tob",
+                           "goto.tgs.txt:2: ", "Goto (1) operand 1 is a place in this scene: write @label"));
+    rows.push_back(Refused("a label of this scene named by a text that is not there", "jump.tgs.txt",
+                           "*top\n[Jump \"top\"]\n[Call \"bottom\"]\n", "tob", "jump.tgs.txt:3: ", "unknown label \"bottom\""));
+    rows.push_back({"a script called that is not there", {{"SUB.sob.txt", "ret\n"},
+                                                          {"MAIN.sob.txt", "CallModule \"sub\"\nstop\nJumpModule \"SUBS\"\nret\n"}},
+                    "sob0 MAIN.sob.txt out.bin", "MAIN.sob.txt:3: ", "no script \"SUBS\"", {}});
+    rows.push_back({"a table's script that is not there", {{"MAIN.sob.txt", "ret\n.script \"MAIN\"\n.script \"SUB\"\n"}},
+                    "sob0 MAIN.sob.txt out.bin", "MAIN.sob.txt:3: ", "no script \"SUB\"", {}});
     return rows;
 }
 
@@ -184,6 +233,15 @@ std::vector<Row> Bounds() {
     testsupport::SetField(sys, 0, 1, 0x80);    // the file's offset 2
     rows.push_back(Built("a settings field's greatest and least values", "sys.txt", "height = 65535\n@2:1 = -128\n",
                          "settings sys", testsupport::BuildAppSysFile(sys)));
+    rows.push_back({"the game's last variable", {{"USER_VAR.txt", "number saved 0\nnumber saved 0\n"},
+                                                 {"last.tgs.txt", "[if var:1 == 1][set var:1 = var:0]\n"}},
+                    "tob last.tgs.txt out.bin", "", "", Scene("[if var:1 == 1][set var:1 = var:0]\n")});
+    const std::string jumps = "*top\n[Jump \"top\"][Call \"end\", \"hill\"][Jump _, \"HILL\"][LoadModule \"HILL\"]\n";
+    rows.push_back({"jumps and calls to labels and scenes that are there",
+                    {{"TGS_INIT.txt", "GO = 8, 0\nHILL = 8, 0\n"}, {"HILL.tgs.txt", "*end\n"}, {"GO.tgs.txt", jumps}},
+                    "tob GO.tgs.txt out.bin", "", "", Scene(jumps)});
+    rows.push_back({"a script called that is there", {{"SUB.sob.txt", "ret\n"}, {"MAIN.sob.txt", "CallModule \"sub\"\nstop\nret\n"}},
+                    "sob0 MAIN.sob.txt out.bin", "", "", Module("CallModule \"sub\"\nstop\nret\n")});
     return rows;
 }
 

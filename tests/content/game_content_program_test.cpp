@@ -184,8 +184,9 @@ TEST(GameContentProgram, NamesCompileToTheBytesOfTheNumbers) {
         TempFolder folder;
         ASSERT_TRUE(WriteFile(folder.File("named.txt"), std::string(pair.named)));
         ASSERT_TRUE(WriteFile(folder.File("numbered.txt"), std::string(pair.numbered)));
-        // The scene the commands run.
+        // The scene the commands run, and the one the ops jump into.
         ASSERT_TRUE(WriteFile(folder.File("SCENE.tgs.txt"), std::string("abc\n")));
+        ASSERT_TRUE(WriteFile(folder.File("OTHER.tgs.txt"), std::string("*start\n")));
         const ToolRun named = RunTool(folder, std::string(pair.tool) + " named.txt named.bin");
         const ToolRun numbered = RunTool(folder, std::string(pair.tool) + " numbered.txt numbered.bin");
         ASSERT_EQ(0u, named.exitCode) << named.errors;

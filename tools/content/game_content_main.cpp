@@ -22,6 +22,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -108,6 +110,54 @@ std::function<bool(const std::string&)> ScenesBeside(const std::string& source) 
     return [scenes](const std::string& name) { return scenes.count(Folded(name)) > 0; };
 }
 
+// What the source names of the rest of the game, answered from the sources beside it. A
+// TGS_INIT.txt or USER_VAR.txt with a mistake of its own, or a scene with one, is named by its
+// own build; until then what it would say is not checked.
+testsupport::AuthorChecks ChecksBeside(const std::string& source) {
+    const std::string folder = FolderOf(source);
+    const std::multimap<std::string, std::string> scenes = SourcesIn(folder, L".tgs.txt");
+    const std::multimap<std::string, std::string> scripts = SourcesIn(folder, L".sob.txt");
+    testsupport::AuthorChecks checks;
+    // The game loads only the scenes its TGS_INIT.DAT lists, when it has one.
+    std::optional<std::set<std::string>> listed;
+    if (Opens(folder + "TGS_INIT.txt")) {
+        try {
+            listed.emplace();
+            for (const testsupport::TgsInitEntry& entry : testsupport::TgsInitEntries(Source(folder + "TGS_INIT.txt")))
+                listed->insert(entry.name);
+        } catch (const std::exception&) {
+            listed.reset();
+        }
+    }
+    checks.scene = [scenes, listed](const std::string& name) {
+        const std::string folded = Folded(name);
+        if (!scenes.count(folded)) return testsupport::ScenePresence::kNoSource;
+        if (listed && !listed->count(folded)) return testsupport::ScenePresence::kNotListed;
+        return testsupport::ScenePresence::kThere;
+    };
+    checks.script = [scripts](const std::string& name) { return scripts.count(Folded(name)) > 0; };
+    checks.sceneLabels = [scenes, folder](const std::string& name) -> std::optional<std::set<std::string>> {
+        const auto scene = scenes.find(Folded(name));
+        if (scene == scenes.end()) return std::nullopt;
+        try {
+            return testsupport::TgsSceneLabels(Source(folder + scene->second));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    // A game without USER_VAR.txt has no variables.
+    checks.variables = 0;
+    if (Opens(folder + "USER_VAR.txt")) {
+        try {
+            checks.variables = static_cast<std::uint32_t>(
+                testsupport::ReadUserVar(Source(folder + "USER_VAR.txt")).definitions.size());
+        } catch (const std::exception&) {
+            checks.variables.reset();
+        }
+    }
+    return checks;
+}
+
 // Two sources of one kind whose names differ only in case would make one archive entry and one
 // module for the game: refused, naming both.
 void RefuseNamesAlike(const std::string& source, const std::wstring& suffix) {
@@ -173,8 +223,7 @@ int main(int argc, char** argv) {
     try {
         if ((command == "sob0" || command == "sob2") && argc == 4) {
             RefuseNamesAlike(argv[2], L".sob.txt");
-            testsupport::SobAuthorChecks checks;
-            checks.sceneExists = ScenesBeside(argv[2]);
+            const testsupport::AuthorChecks checks = ChecksBeside(argv[2]);
             const testsupport::SobModule module = testsupport::AssembleSob(Source(argv[2]), &checks);
             Save(argv[3], command == "sob0" ? module.Sob0() : module.Sob2());
             SaveLines(argv[3], argv[2], module.lines);
@@ -208,7 +257,8 @@ int main(int argc, char** argv) {
         } else if (command == "tob" && argc == 4) {
             std::vector<testsupport::SourceLine> lines;
             RefuseNamesAlike(argv[2], L".tgs.txt");
-            Save(argv[3], testsupport::CompileTgsScene(Source(argv[2]), &lines));
+            const testsupport::AuthorChecks checks = ChecksBeside(argv[2]);
+            Save(argv[3], testsupport::CompileTgsScene(Source(argv[2]), &lines, &checks));
             SaveLines(argv[3], argv[2], lines);
         } else if (command == "tgsinit" && argc == 4) {
             Save(argv[3], testsupport::CompileTgsInit(Source(argv[2]), ScenesBeside(argv[2])));

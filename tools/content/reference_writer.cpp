@@ -5,6 +5,7 @@
 #include "game/script/command_table.h"
 #include "scenario/tgs/tgs_op_table.h"
 #include "tools/content/operand_signature.h"
+#include "tools/content/sob_assembler.h"
 
 namespace testsupport {
 
@@ -35,6 +36,24 @@ std::string Row(std::size_t number, const char* name, const char* operands, cons
            Cell(text ? text : "") + " |\n";
 }
 
+// "`a`, `b`, `c`", or "none"; a last operand ending in "..." stands for one or more.
+std::string StatementOperands(const SobStatement& statement) {
+    std::string out;
+    std::string operands = statement.operands;
+    for (std::size_t start = 0; start < operands.size();) {
+        const std::size_t comma = operands.find(',', start);
+        const std::string name = operands.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        out += (out.empty() ? "`" : ", `") + name.substr(name.find_first_not_of(' ')) + "`";
+        start = comma == std::string::npos ? operands.size() : comma + 1;
+    }
+    return out.empty() ? "none" : out;
+}
+
+std::string StatementRow(const std::string& first, const SobStatement& statement) {
+    return "| " + first + "`" + statement.name + "` | " + Cell(StatementOperands(statement)) + " | " +
+           Cell(statement.effect) + " |\n";
+}
+
 }  // namespace
 
 std::string AuthoringReference() {
@@ -42,9 +61,10 @@ std::string AuthoringReference() {
         "## Reference\n\n"
         "### Scene ops\n\n"
         "A scene source writes an op as `[Name operands]` or `[number operands]`. Operands are "
-        "numbers, \"texts\", `_` (omitted) and `@label`; an omitted operand, or one left off at the "
+        "numbers, \"texts\", `_` (omitted), `@label` and `var:N` (where a number goes); an omitted operand, or one left off at the "
         "end, takes the default shown (0 for a number, none for a text). Kinds: `number`, `text`, "
-        "`target` (`@label`, or a label's name as a text), `any` (not read). The build refuses an "
+        "`target` (`@label` in this scene; beside a scene named, that scene's label's name as a text), "
+        "`any` (not read). The build refuses an "
         "op not listed here, more operands than listed and an operand of another kind.\n\n"
         "| Op | Name | Operands | What it does |\n|---|---|---|---|\n";
     for (std::size_t i = 0; i < kTgsOpTableSize; ++i)
@@ -64,6 +84,27 @@ std::string AuthoringReference() {
     for (std::size_t op = 0; op < kCommandCount; ++op)
         if (kCommandTable[op].operands)
             out += Row(op, kCommandTable[op].name + 3, kCommandTable[op].operands, kCommandTable[op].answers);
+    out +=
+        "\n### Script machine instructions\n\n"
+        "A SOB module's line is `label: instruction operands` (the label and the instruction each "
+        "may stand alone; `;` starts a comment). An operand is a number, a label (its address; "
+        "`label+N` and `label-N` too), `var:N` (the address of script variable N), `cmd:N` or "
+        "`cmd:Name` (a command), `sym:N` (engine word N: 0 `retTgsExp`) or `lib:N` (N bytes into "
+        "the function library). The machine takes operands as written: `[a]` below is the word at "
+        "address a, `[[a]]` the word at the address the word at a holds, and S(k) the stack word k "
+        "bytes below the stack pointer. `op N, words...` writes opcode N and the words as they "
+        "are.\n\n"
+        "| Opcode | Instruction | Operands | What it does |\n|---|---|---|---|\n";
+    for (std::size_t i = 0; i < kSobInstructionCount; ++i)
+        out += StatementRow(std::to_string(kSobInstructions[i].opcode) + " | ", kSobInstructions[i]);
+    out +=
+        "\nThe compare-and-branch statements compare the word at v with x (a number, a label's "
+        "address, or `[w]`, the word at w, when the statement runs); the assembler writes each "
+        "out as a compare and a `jz`.\n\n"
+        "| Statement | Operands | What it does |\n|---|---|---|\n";
+    for (std::size_t i = 0; i < kSobBranchCount; ++i) out += StatementRow("", kSobBranches[i]);
+    out += "\n| Directive | Operands | What it does |\n|---|---|---|\n";
+    for (std::size_t i = 0; i < kSobDirectiveCount; ++i) out += StatementRow("", kSobDirectives[i]);
     return out;
 }
 

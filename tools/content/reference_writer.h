@@ -1,5 +1,7 @@
-// The authors' reference of the scene ops and script commands, made from the engine's own tables
-// (scenario/tgs/tgs_op_table.h and game/script/command_table.h): docs/authoring.md carries it
+// The authors' reference of the scene ops, the script commands and the script machine's
+// instructions, made from the tables the engine and the assembler work from
+// (scenario/tgs/tgs_op_table.h, game/script/command_table.h and tools/content/sob_assembler.h):
+// docs/authoring.md carries it
 // between its reference markers, and `game_content reference docs/authoring.md` writes it there.
 #pragma once
 

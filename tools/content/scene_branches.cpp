@@ -47,10 +47,10 @@ struct Operand {
     std::int64_t value = 0;
 };
 
-Operand ValueOrVariable(int line, const std::string& word) {
+Operand ValueOrVariable(int line, const std::string& word, const AuthorChecks* checks) {
     Operand operand;
     std::uint32_t number = 0;
-    if (SceneVariable(line, word, &number)) {
+    if (SceneVariable(line, word, &number, checks)) {
         operand.variable = true;
         operand.value = number;
     } else {
@@ -77,9 +77,9 @@ bool Split(const std::string& text, const char* const* operators, std::string& l
     return false;
 }
 
-std::uint32_t TargetVariable(int line, const std::string& word, const char* form) {
+std::uint32_t TargetVariable(int line, const std::string& word, const char* form, const AuthorChecks* checks) {
     std::uint32_t number = 0;
-    if (!SceneVariable(line, word, &number)) Fail(line, std::string(form) + " names a variable first (var:N), not '" + word + "'");
+    if (!SceneVariable(line, word, &number, checks)) Fail(line, std::string(form) + " names a variable first (var:N), not '" + word + "'");
     return number;
 }
 
@@ -93,28 +93,29 @@ TobCode Assembled(int line, const std::string& source) {
 
 }  // namespace
 
-bool SceneVariable(int line, const std::string& word, std::uint32_t* number) {
+bool SceneVariable(int line, const std::string& word, std::uint32_t* number, const AuthorChecks* checks) {
     if (word.compare(0, 4, "var:") != 0) return false;
     const std::string digits = word.substr(4);
-    if (!AllOf(digits, std::isdigit) || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0') ||
-        std::stoul(digits) > kSceneMaxVariable)
-        Fail(line, "a variable is var:0 to var:" + std::to_string(kSceneMaxVariable) + ", not " + word);
-    *number = static_cast<std::uint32_t>(std::stoul(digits));
+    if (!AllOf(digits, std::isdigit) || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0') ||
+        std::stoull(digits) > 0xFFFFFFFFull)
+        Fail(line, "a variable is var: and its number (var:0 the first), not " + word);
+    *number = static_cast<std::uint32_t>(std::stoull(digits));
+    CheckVariable(line, *number, checks);
     return true;
 }
 
-TobCondition SceneCondition(int line, const std::string& text) {
+TobCondition SceneCondition(int line, const std::string& text, const AuthorChecks* checks) {
     static const char* const kCompares[] = {"==", "!=", "<=", ">=", "<", ">", "=", nullptr};
     std::string left, op, right;
     if (!Split(text, kCompares, left, op, right)) {
         const std::string word = Trim(text);
         if (word.empty()) Fail(line, "[if] without a condition");
-        return TobCondition::Element(TargetVariable(line, word, "[if]"), 0);
+        return TobCondition::Element(TargetVariable(line, word, "[if]", checks), 0);
     }
     if (op == "=") Fail(line, "[if] compares with ==, not =");
-    const std::uint32_t variable = TargetVariable(line, left, "[if]");
+    const std::uint32_t variable = TargetVariable(line, left, "[if]", checks);
     if (right.empty()) Fail(line, "[if] without a value after " + op);
-    const Operand value = ValueOrVariable(line, right);
+    const Operand value = ValueOrVariable(line, right, checks);
     const char* compare = op == "==" ? "eq" : op == "!=" ? "ne" : op == "<" ? "lt" : op == "<=" ? "le" : op == ">" ? "gt" : "ge";
     // The machine's compares take their operands from the code itself: the words are copied
     // into them first, and the flag goes to the named symbol the executor reads.
@@ -125,13 +126,13 @@ TobCondition SceneCondition(int line, const std::string& text) {
     return TobCondition::Expression(Assembled(line, source));
 }
 
-TobCode SceneAssignment(int line, const std::string& text) {
+TobCode SceneAssignment(int line, const std::string& text, const AuthorChecks* checks) {
     static const char* const kAssignments[] = {"+=", "-=", "=", nullptr};
     std::string left, op, right;
     if (!Split(text, kAssignments, left, op, right)) Fail(line, "[set var:N = value] expected");
-    const std::uint32_t variable = TargetVariable(line, left, "[set]");
+    const std::uint32_t variable = TargetVariable(line, left, "[set]", checks);
     if (right.empty()) Fail(line, "[set] without a value after " + op);
-    const Operand value = ValueOrVariable(line, right);
+    const Operand value = ValueOrVariable(line, right, checks);
     std::string source;
     if (op == "=") {
         source = value.variable ? "copy " + Var(value.value) + ", " + Var(variable) + "\n"

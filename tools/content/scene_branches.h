@@ -11,20 +11,18 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/content/author_checks.h"
 #include "tools/content/tob_writer.h"
 
 namespace testsupport {
 
-// The largest variable number a scene may name.
-constexpr std::uint32_t kSceneMaxVariable = 65535;
-
 // True for a word that names a variable (`var:...`); `number` gets its number, and a word that
-// names none well is refused.
-bool SceneVariable(int line, const std::string& word, std::uint32_t* number);
+// names none well is refused, and with `checks` one the game does not have.
+bool SceneVariable(int line, const std::string& word, std::uint32_t* number, const AuthorChecks* checks);
 // The condition of `[if text]`: an element condition for a bare variable, else a block of SOB
 // code that leaves the comparison's 1 or 0 where the executor reads it.
-TobCondition SceneCondition(int line, const std::string& text);
+TobCondition SceneCondition(int line, const std::string& text, const AuthorChecks* checks);
 // The "[s" block of `[set text]`.
-TobCode SceneAssignment(int line, const std::string& text);
+TobCode SceneAssignment(int line, const std::string& text, const AuthorChecks* checks);
 
 }  // namespace testsupport

@@ -12,26 +12,94 @@
 #include "tools/content/source_error.h"
 
 namespace testsupport {
+
+const SobStatement kSobInstructions[] = {
+    {"stop", 0, "", "ends this step of the script: the game draws a frame and goes on after it"},
+    {"ret", 1, "", "returns to the address on the stack; a 0 there (the module's start) ends the module"},
+    {"retv", 2, "a", "returns as `ret` does, with a in the accumulator"},
+    {"sta", 3, "a", "[a] = the accumulator"},
+    {"call", 4, "a", "pushes the address of the next instruction and goes on at a"},
+    {"cmd", 5, "a, b, c", "[c] = the answer of command a called with the argument block at b"},
+    {"jmp", 6, "a", "goes on at a"},
+    {"jtab", 7, "a, targets...", "goes on at target number a (from 0); a is not checked against the list, whose end the assembler marks"},
+    {"push", 8, "a", "pushes a"},
+    {"pushm", 9, "a", "pushes [a]"},
+    {"pop", 10, "a", "pops a word into [a]"},
+    {"addsp", 11, "a", "the stack pointer goes up by a bytes"},
+    {"subsp", 12, "a", "the stack pointer goes down by a bytes"},
+    {"add", 13, "a, b, c", "[c] = a + b"},
+    {"sub", 14, "a, b, c", "[c] = a - b"},
+    {"mul", 15, "a, b, c", "[c] = a x b (signed, the low 32 bits)"},
+    {"div", 16, "a, b, c", "[c] = a / b (signed, toward 0)"},
+    {"rem", 17, "a, b, c", "[c] = the remainder of a / b (with the sign of a)"},
+    {"mod", 18, "a, b, c", "[c] = the remainder of a / b, plus b when it is below 0"},
+    {"and", 19, "a, b, c", "[c] = a AND b (bitwise)"},
+    {"or", 20, "a, b, c", "[c] = a OR b"},
+    {"xor", 21, "a, b, c", "[c] = a XOR b"},
+    {"not", 22, "a, b", "[b] = NOT a (bitwise)"},
+    {"lnot", 23, "a, b", "[b] = 1 when a is 0, else 0"},
+    {"sar", 24, "a, b, c", "[c] = a shifted right by b bits, the sign kept"},
+    {"shl", 25, "a, b, c", "[c] = a shifted left by b bits"},
+    {"inc", 26, "a", "[a] = [a] + 1"},
+    {"dec", 27, "a", "[a] = [a] - 1"},
+    {"incs", 28, "a", "S(a) = S(a) + 1"},
+    {"decs", 29, "a", "S(a) = S(a) - 1"},
+    {"jz", 30, "a, b", "goes on at b when a is 0"},
+    {"mov", 31, "a, b", "[b] = a"},
+    {"copy", 32, "a, b", "[b] = [a]"},
+    {"stptr", 33, "a, b", "[[b]] = a (through the address the word at b holds)"},
+    {"sets", 34, "a, b", "S(b) = a"},
+    {"gets", 35, "a, b", "[b] = S(a)"},
+    {"copys", 36, "a, b", "S(b) = [a]"},
+    {"movs", 37, "a, b", "S(b) = S(a)"},
+    {"getsptr", 38, "a, b", "[b] = [S(a)]"},
+    {"copyptr", 39, "a, b", "[b] = [[a]]"},
+    {"lea", 40, "a, b", "[b] = the stack pointer - a (the address of a stack word)"},
+    {"lt", 41, "a, b, c", "[c] = 1 when a < b (signed), else 0"},
+    {"le", 42, "a, b, c", "[c] = 1 when a <= b, else 0"},
+    {"gt", 43, "a, b, c", "[c] = 1 when a > b, else 0"},
+    {"ge", 44, "a, b, c", "[c] = 1 when a >= b, else 0"},
+    {"eq", 45, "a, b, c", "[c] = 1 when a = b, else 0"},
+    {"ne", 46, "a, b, c", "[c] = 1 when a is not b, else 0"},
+};
+const std::size_t kSobInstructionCount = sizeof kSobInstructions / sizeof kSobInstructions[0];
+
+// `compare` in the opcode's place: the branch (jz) is taken when the flag is 0, so each writes
+// its flag with the opposite compare.
+const SobStatement kSobBranches[] = {
+    {"jeq", 46, "v, x, label", "goes to label when [v] = x"},
+    {"jne", 45, "v, x, label", "goes to label when [v] is not x"},
+    {"jlt", 44, "v, x, label", "goes to label when [v] < x (signed)"},
+    {"jle", 43, "v, x, label", "goes to label when [v] <= x"},
+    {"jgt", 42, "v, x, label", "goes to label when [v] > x"},
+    {"jge", 41, "v, x, label", "goes to label when [v] >= x"},
+};
+const std::size_t kSobBranchCount = sizeof kSobBranches / sizeof kSobBranches[0];
+
+const SobStatement kSobDirectives[] = {
+    {".data", 0, "", "the instructions end here, the data starts (without it, the whole module counts as instructions)"},
+    {".word", 0, "values...", "words of data: numbers, labels (their address) or var:N, cmd:N, sym:N, lib:N"},
+    {".text", 0, "\"text\"", "a text and its zero, stored as Shift-JIS (escapes `\\\"` `\\\\` `\\n` `\\0` `\\xHH`); one text a line"},
+    {".scene", 0, "\"NAME\"", "a .text that names one of the game's scenes (NAME.tgs.txt, listed in TGS_INIT.txt)"},
+    {".script", 0, "\"NAME\"", "a .text that names one of the game's scripts (NAME.sob.txt)"},
+    {".space", 0, "n", "n bytes of zero (0 to 16 MiB)"},
+    {".tail", 0, "", "the lines up to .endtail go to the module's very end, after the blocks of the named commands"},
+    {".endtail", 0, "", "ends a .tail"},
+    {".msgtext", 0, "kind, index, \"text\"",
+     "a message block: the read-flag kind byte, a 16-bit read-flag number, the message; `%{k:operand}` in it shows the text at the operand's address (k 0) or at the address the word there holds (k not 0)"},
+    {".choices", 0, "kind, base, \"choices\"...",
+     "a choice block: the choice-flag kind byte, a 16-bit first choice flag, then the choices (`%{k:operand}` as in .msgtext)"},
+};
+const std::size_t kSobDirectiveCount = sizeof kSobDirectives / sizeof kSobDirectives[0];
+
+int SobOperandCount(const SobStatement& statement) {
+    const std::string operands = statement.operands;
+    if (operands.empty()) return 0;
+    if (operands.size() >= 3 && operands.compare(operands.size() - 3, 3, "...") == 0) return -1;
+    return static_cast<int>(std::count(operands.begin(), operands.end(), ',')) + 1;
+}
+
 namespace {
-
-struct Mnemonic {
-    const char* name;
-    std::uint32_t opcode;
-    int operands;  // -1: the table jump
-};
-
-const Mnemonic kMnemonics[] = {
-    {"stop", 0, 0},    {"ret", 1, 0},      {"retv", 2, 1},    {"sta", 3, 1},      {"call", 4, 1},
-    {"cmd", 5, 3},     {"jmp", 6, 1},      {"jtab", 7, -1},   {"push", 8, 1},     {"pushm", 9, 1},
-    {"pop", 10, 1},    {"addsp", 11, 1},   {"subsp", 12, 1},  {"add", 13, 3},     {"sub", 14, 3},
-    {"mul", 15, 3},    {"div", 16, 3},     {"rem", 17, 3},    {"mod", 18, 3},     {"and", 19, 3},
-    {"or", 20, 3},     {"xor", 21, 3},     {"not", 22, 2},    {"lnot", 23, 2},    {"sar", 24, 3},
-    {"shl", 25, 3},    {"inc", 26, 1},     {"dec", 27, 1},    {"incs", 28, 1},    {"decs", 29, 1},
-    {"jz", 30, 2},     {"mov", 31, 2},     {"copy", 32, 2},   {"stptr", 33, 2},   {"sets", 34, 2},
-    {"gets", 35, 2},   {"copys", 36, 2},   {"movs", 37, 2},   {"getsptr", 38, 2}, {"copyptr", 39, 2},
-    {"lea", 40, 2},    {"lt", 41, 3},      {"le", 42, 3},     {"gt", 43, 3},      {"ge", 44, 3},
-    {"eq", 45, 3},     {"ne", 46, 3},
-};
 
 // A word whose value is known only after every label is placed.
 struct PendingWord {
@@ -277,17 +345,6 @@ struct ExpandedLine {
     int line;
 };
 
-// The compare-and-branch forms and the compare each writes its flag with: the branch (jz) is
-// taken when the flag is 0, so each uses the opposite compare.
-struct Branch {
-    const char* name;
-    const char* compare;
-};
-
-const Branch kBranches[] = {
-    {"jeq", "ne"}, {"jne", "eq"}, {"jlt", "ge"}, {"jle", "gt"}, {"jgt", "le"}, {"jge", "lt"},
-};
-
 // "[x]": the word at x, read when the statement runs; `inner` gets x.
 bool IsValueOf(const std::string& operand, std::string& inner) {
     if (operand.size() < 3 || operand.front() != '[' || operand.back() != ']') {
@@ -395,9 +452,12 @@ void ExpandCommand(int opcode, const std::string& head, const std::string& rest,
         } else if (arguments[k].front() == '"') {
             word = block + "_" + std::to_string(k);
             made.insert(word);
-            // A text the command takes as a scene's name must name one of the game's scenes.
-            const bool scene = expected.kind == OperandKind::kText && expected.name == "scene";
-            tail.push_back({word + (scene ? ": .scene " : ": .text ") + arguments[k], line});
+            // A text the command takes as a scene's or a script's name must name one of the game's.
+            const bool text = expected.kind == OperandKind::kText;
+            const char* const directive = text && expected.name == "scene"    ? ": .scene "
+                                          : text && expected.name == "module" ? ": .script "
+                                                                              : ": .text ";
+            tail.push_back({word + directive + arguments[k], line});
             if (expected.kind == OperandKind::kNumber || expected.kind == OperandKind::kAddress) written = "a text";
         } else if (IsValueOf(arguments[k], inner)) {
             word = "0";
@@ -423,9 +483,27 @@ void ExpandCommand(int opcode, const std::string& head, const std::string& rest,
     tail.push_back({block + ": .word " + (words.empty() ? "0" : words), line});
 }
 
+const SobStatement* Find(const SobStatement* table, std::size_t count, const std::string& name) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (name == table[i].name) {
+            return &table[i];
+        }
+    }
+    return nullptr;
+}
+
+const SobStatement& Instruction(std::uint32_t opcode) {
+    for (std::size_t i = 0; i < kSobInstructionCount; ++i) {
+        if (kSobInstructions[i].opcode == opcode) {
+            return kSobInstructions[i];
+        }
+    }
+    throw std::logic_error("no instruction " + std::to_string(opcode));
+}
+
 // jeq a, v, target: copies the word at a into the compare's first operand (and [x] into its
 // second), the compare writes its flag into the branch's operand, and the branch is taken on 0.
-void ExpandBranch(const Branch& branch, const std::string& rest, const std::string& labels, int line, int serial,
+void ExpandBranch(const SobStatement& branch, const std::string& rest, const std::string& labels, int line, int serial,
                   std::vector<ExpandedLine>& lines, std::set<std::string>& made) {
     const std::vector<std::string> operands = SplitOperands(rest);
     if (operands.size() != 3) {
@@ -442,7 +520,7 @@ void ExpandBranch(const Branch& branch, const std::string& rest, const std::stri
         lines.push_back({"copy " + inner + ", " + compare + "+8", line});
         value = "0";
     }
-    lines.push_back({compare + ": " + branch.compare + " 0, " + value + ", " + jump + "+4", line});
+    lines.push_back({compare + ": " + Instruction(branch.opcode).name + " 0, " + value + ", " + jump + "+4", line});
     lines.push_back({jump + ": jz 0, " + operands[2], line});
 }
 
@@ -474,12 +552,7 @@ std::vector<ExpandedLine> Expand(const std::string& source) {
         const std::size_t space = rest.find_first_of(" \t");
         const std::string head = rest.substr(0, space);
         const std::string operands = space == std::string::npos ? std::string() : Trim(rest.substr(space));
-        const Branch* branch = nullptr;
-        for (const Branch& candidate : kBranches) {
-            if (head == candidate.name) {
-                branch = &candidate;
-            }
-        }
+        const SobStatement* branch = Find(kSobBranches, kSobBranchCount, head);
         const int command = head.empty() ? -1 : CommandOfHead(head, number);
         if (branch) {
             ExpandBranch(*branch, operands, labels, number, ++serial, lines, made);
@@ -517,7 +590,7 @@ std::vector<ExpandedLine> Expand(const std::string& source) {
     return lines;
 }
 
-void ResolveWord(SobModule& module, const PendingWord& word) {
+void ResolveWord(SobModule& module, const PendingWord& word, const AuthorChecks* checks) {
     std::uint32_t value = 0;
     if (ParseInteger(word.text, value)) {
         PutWord(module.image, word.at, value);
@@ -545,6 +618,7 @@ void ResolveWord(SobModule& module, const PendingWord& word) {
         }
         SobFixupKind list;
         if (kind == "var") {
+            CheckVariable(word.line, value, checks);
             list = kSobFixVariable;
         } else if (kind == "cmd") {
             list = kSobFixCommand;
@@ -620,7 +694,7 @@ std::vector<std::uint8_t> SobModule::Sob2() const {
     return file;
 }
 
-SobModule AssembleSob(const std::string& source, const SobAuthorChecks* checks) {
+SobModule AssembleSob(const std::string& source, const AuthorChecks* checks) {
     SobModule module;
     int tailOpened = 0;
     std::vector<PendingWord> pending;
@@ -665,6 +739,9 @@ SobModule AssembleSob(const std::string& source, const SobAuthorChecks* checks) 
             module.lines.push_back({static_cast<std::uint32_t>(module.image.size()), lineNumber});
         }
         const std::string rest = space == std::string::npos ? std::string() : Trim(line.substr(space));
+        if (head[0] == '.' && !Find(kSobDirectives, kSobDirectiveCount, head)) {
+            Fail(lineNumber, "unknown directive " + head);
+        }
         if (head == ".tail" || head == ".endtail") {
             if (inTail == (head == ".tail")) {
                 Fail(lineNumber, head + " out of place");
@@ -684,10 +761,12 @@ SobModule AssembleSob(const std::string& source, const SobAuthorChecks* checks) 
             for (const std::string& operand : SplitOperands(rest)) {
                 emit(operand, lineNumber);
             }
-        } else if (head == ".text" || head == ".scene") {
+        } else if (head == ".text" || head == ".scene" || head == ".script") {
             const std::string text = ShiftJisOfLine(lineNumber, ParseText(rest, lineNumber));
-            if (head == ".scene" && checks && checks->sceneExists && !checks->sceneExists(text)) {
-                Fail(lineNumber, "no scene " + rest + ": the game has no scene source of that name");
+            if (head == ".scene") {
+                CheckScene(lineNumber, text, rest, checks);
+            } else if (head == ".script") {
+                CheckScript(lineNumber, text, rest, checks);
             }
             module.image.insert(module.image.end(), text.begin(), text.end());
             module.image.push_back(0);
@@ -734,15 +813,11 @@ SobModule AssembleSob(const std::string& source, const SobAuthorChecks* checks) 
                 emit(operand, lineNumber);
             }
         } else {
-            const Mnemonic* found = nullptr;
-            for (const Mnemonic& mnemonic : kMnemonics) {
-                if (head == mnemonic.name) {
-                    found = &mnemonic;
-                }
-            }
+            const SobStatement* found = Find(kSobInstructions, kSobInstructionCount, head);
             if (!found) {
                 Fail(lineNumber, "unknown mnemonic " + head);
             }
+            const int count = SobOperandCount(*found);
             std::vector<std::string> operands = SplitOperands(rest);
             // `cmd Name, block, result`: the command by its name in the command table.
             if (head == "cmd" && !operands.empty() && std::isupper(static_cast<unsigned char>(operands[0][0])) &&
@@ -753,14 +828,14 @@ SobModule AssembleSob(const std::string& source, const SobAuthorChecks* checks) 
                 Fail(lineNumber, "cmd calls a command, cmd:N or a command's name, not " + operands[0] +
                                      ": the game would call whatever lies at that address");
             }
-            if (found->operands >= 0 ? operands.size() != static_cast<std::size_t>(found->operands) : operands.empty()) {
+            if (count >= 0 ? operands.size() != static_cast<std::size_t>(count) : operands.empty()) {
                 Fail(lineNumber, std::string("wrong operand count for ") + found->name);
             }
             AppendWord(module.image, found->opcode);
             for (const std::string& operand : operands) {
                 emit(operand, lineNumber);
             }
-            if (found->operands < 0) {
+            if (count < 0) {
                 AppendWord(module.image, 0xFFFFFFFFu);
             }
         }
@@ -783,7 +858,7 @@ SobModule AssembleSob(const std::string& source, const SobAuthorChecks* checks) 
         module.lines[index].offset += tailStart;
     }
     for (const PendingWord& word : pending) {
-        ResolveWord(module, word);
+        ResolveWord(module, word, checks);
     }
     return module;
 }
@@ -844,7 +919,7 @@ std::vector<std::uint8_t> SobUserVar::Bytes() const {
     return file;
 }
 
-std::vector<std::uint8_t> CompileUserVar(const std::string& lines) {
+SobUserVar ReadUserVar(const std::string& lines) {
     SobUserVar variables;
     int number = 0;
     for (std::size_t position = 0; position < lines.size();) {
@@ -882,7 +957,11 @@ std::vector<std::uint8_t> CompileUserVar(const std::string& lines) {
         }
         variables.AddNumber(attribute, static_cast<std::int32_t>(initial));
     }
-    return variables.Bytes();
+    return variables;
+}
+
+std::vector<std::uint8_t> CompileUserVar(const std::string& lines) {
+    return ReadUserVar(lines).Bytes();
 }
 
 std::vector<std::uint8_t> SobInitFile(const std::vector<SobInitRecord>& records, std::int32_t countField) {

@@ -4,27 +4,8 @@
 //
 // Module source, one statement per line, ';' starts a comment:
 //   name:                label at the current offset (an instruction may follow on the line)
-//   mnemonic op, op...   an instruction (table below); `op N, w...` writes opcode N and the words
-//   .data                the instruction stream ends here (X); without it X is the whole image
-//   .word v, v...        data words
-//   .text "..."          a zero-terminated byte string (\" \\ \n \0 \xHH escapes), padded to 4 bytes;
-//                        one text a line
-//   .scene "NAME"        a .text that names one of the game's scenes (NAME.tgs.txt): the content
-//                        tool refuses a name the game has no scene of
-//   .space n             n zero bytes (0 to 16 MiB), padded to 4
-//   .tail / .endtail     the lines between go to the very end of the image, after everything
-//                        else (the named commands' blocks too): data that a helper's lines keep
-//                        out of the instruction stream, or words whose module ends with them
-//   .msgtext k, i, "..."  a compiled text block: u8 read-flag kind k, u16 read-flag index i,
-//                        the message markup and its zero; padded to 4
-//   .choices k, b, "...", "..."  a compiled choice block: u8 choice-flag kind k, u16 flag base
-//                        b, u8 count, u8 any-variables, then per choice u8 entry size (the whole
-//                        entry), u8 has-variables, the text and its zero; padded to 4
-//                        Inside the texts of both, "%{k:operand}" is an inline variable: "%",
-//                        the kind byte k (0: the word addresses the characters, else a pointer
-//                        to them) and a 4-byte word filled like any operand, at any offset.
-//   .text, .msgtext and .choices texts are UTF-8 (stored as Shift-JIS; a character Shift-JIS
-//                        has no character for is refused) or bytes of their own (\xHH)
+//   mnemonic op, op...   an instruction (kSobInstructions); `op N, w...` writes opcode N and the words
+//   .directive ...       data and the module's layout (kSobDirectives)
 // Labels start with a letter or '_' (never a digit: `5:` would read as the number 5); names
 // starting with "__" may be those the assembler gives the words of the statements it writes out.
 // Operand values: a 32-bit integer (decimal, leading zeros too, -N, 0xN), `label` or `label+N`/`label-N` (internal fixup:
@@ -48,30 +29,9 @@
 //       TgsRunScript 0, "SCENE" -> ran
 //   cmd Name, block, result   the plain call of any command with a block of the module's own.
 //
-// Compare and branch, on the machine's own compare (41-46) and jz:
-//   jeq v, x, label      goes to label when the word at v equals x; jne (not equal), jlt (less
-//   jne jlt jle jgt jge  than), jle, jgt, jge (signed). x is a number or label address, or [w]
-//                        for the word at w. The statement copies the word at v (and at w) into
-//                        the compare's operands, the compare writes its flag into the jz's
-//                        operand, as the machine's compiled code passes values on; the source
-//                        itself holds no code that changes code.
-//       jeq choice, 0, first      ; the first answer
-//       jmp second
-//
-// Mnemonics (a, b, c are the operands; [x] a memory word, S(k) the stack word k bytes below the
-// stack pointer):
-//    0 stop           1 ret            2 retv a         3 sta a ([a]=acc)  4 call a
-//    5 cmd a, b, c    6 jmp a          7 jtab a, t1, t2... (the -1 end is appended)
-//    8 push a         9 pushm a       10 pop a         11 addsp a        12 subsp a
-//   13 add           14 sub           15 mul           16 div            17 rem
-//   18 mod           19 and           20 or            21 xor   (a, b, c: [c] = a op b)
-//   22 not a, b      23 lnot a, b     24 sar a, b, c   25 shl a, b, c
-//   26 inc a         27 dec a         28 incs a        29 decs a         30 jz a, b
-//   31 mov a, b ([b]=a)               32 copy a, b ([b]=[a])             33 stptr a, b ([[b]]=a)
-//   34 sets a, b (S(b)=a)             35 gets a, b ([b]=S(a))            36 copys a, b (S(b)=[a])
-//   37 movs a, b (S(b)=S(a))          38 getsptr a, b ([b]=[S(a)])       39 copyptr a, b ([b]=[[a]])
-//   40 lea a, b ([b]=sp-a)
-//   41 lt  42 le  43 gt  44 ge  45 eq  46 ne (a, b, c: [c] = 1 when a op b)
+// The machine's instructions (kSobInstructions), the compare-and-branch statements
+// (kSobBranches) and the directives (kSobDirectives) are listed with their operands in
+// docs/authoring.md, which game_content writes from the tables below.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/content/author_checks.h"
 #include "tools/content/byte_words.h"
 #include "tools/content/source_lines.h"
 
@@ -113,17 +74,35 @@ struct SobModule {
     std::vector<std::uint8_t> Sob2() const;  // "SOB2" + body
 };
 
-// The checks made on an author's module (game_content) beyond those of its form. Without them
-// the assembler writes what tests of broken scripts ask for, a plain number as a command too.
-struct SobAuthorChecks {
-    // Whether the game has a scene of this name (Shift-JIS, as written).
-    std::function<bool(const std::string&)> sceneExists;
+// A statement of the source as the assembler knows it, for the assembler and the authors'
+// reference alike. `operands`: the operands' names, comma-separated; a last one ending in "..."
+// stands for one or more.
+struct SobStatement {
+    const char* name;
+    std::uint32_t opcode;  // the machine's opcode (instructions only)
+    const char* operands;
+    const char* effect;
 };
 
+// The machine's instructions, as written `name a, b, c`: the operands are the words that follow
+// the opcode, each a number, a label's address or a fixup (var:N, cmd:N, sym:N, lib:N).
+extern const SobStatement kSobInstructions[];
+extern const std::size_t kSobInstructionCount;
+// The compare-and-branch statements, each written out as a compare and a `jz`.
+extern const SobStatement kSobBranches[];
+extern const std::size_t kSobBranchCount;
+extern const SobStatement kSobDirectives[];
+extern const std::size_t kSobDirectiveCount;
+
+// The operands a statement takes: their count, or -1 for one or more.
+int SobOperandCount(const SobStatement& statement);
+
 // Assembles a module; throws SourceError (a std::invalid_argument) naming the line of a mistake.
-// With `checks`, the command word of `cmd` must be a command (cmd:N or its name) and every
-// `.scene` text, and every text argument a command takes as a scene, must name a scene.
-SobModule AssembleSob(const std::string& source, const SobAuthorChecks* checks = nullptr);
+// With `checks` (an author's build), the command word of `cmd` must be a command (cmd:N or its
+// name); every `.scene` text, and every text argument a command takes as a scene, must name a
+// scene the game loads; every `.script` text and text argument a command takes as a module, a
+// script; and every var:N one of the game's variables.
+SobModule AssembleSob(const std::string& source, const AuthorChecks* checks = nullptr);
 
 // The compiled message blocks of .msgtext and .choices as bytes, for tests that place them in
 // memory themselves: the operands of inline variables must then be numbers (addresses). Throw
@@ -160,7 +139,9 @@ struct SobUserVar {
 // SCRIPT\USER_VAR.SOB from a source of one variable a line, `var:0` first:
 //   number CLASS [INITIAL]       a number; CLASS ordinary, saved (save files keep it: a load
 //                                brings it back) or persistent
-// Throws SourceError naming the line of a mistake.
+// Throws SourceError naming the line of a mistake. ReadUserVar gives the variables, whose
+// definitions are the game's var:0, var:1...
+SobUserVar ReadUserVar(const std::string& lines);
 std::vector<std::uint8_t> CompileUserVar(const std::string& lines);
 
 struct SobInitRecord {

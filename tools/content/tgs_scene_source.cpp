@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -107,9 +108,46 @@ void CheckOperands(int line, const TgsOpDescriptor& op, const std::vector<Writte
 
 // A label operand and the line that names it.
 struct LabelUse {
-    std::string name;
+    std::string name;  // Shift-JIS
     int line;
+    std::string written;
 };
+
+// The names an op gives of places: a `text module` operand names a scene, and a `target` operand
+// a label, of the scene named beside it or else of this one. A text target names a label by its
+// name, which only the ops with a module operand look up (Call, Jump, Return); an @label is an
+// offset into this scene, which the game would take into the scene named instead.
+void CheckPlaces(int line, const TgsOpDescriptor& op, const std::vector<Written>& given,
+                 const std::vector<TobOperand>& operands, const std::vector<std::string>& words,
+                 const AuthorChecks* checks, std::vector<LabelUse>& labels) {
+    const OperandSignature signature = ParseOperandSignature(op.operands);
+    const std::string title = std::string(op.name) + " (" + std::to_string(op.opcode) + ")";
+    std::size_t module = given.size();
+    std::size_t target = given.size();
+    bool takesModule = false;
+    for (std::size_t k = 0; k < signature.operands.size(); ++k) {
+        const OperandSpec& spec = signature.operands[k];
+        if (spec.kind == OperandKind::kText && spec.name == "module") {
+            takesModule = true;
+            if (k < given.size() && given[k] == Written::kText && !operands[k].text.empty()) module = k;
+        }
+        if (spec.kind == OperandKind::kTarget && k < given.size()) target = k;
+    }
+    auto text = [&](std::size_t k) { return std::string(operands[k].text.begin(), operands[k].text.end()); };
+    if (module < given.size()) CheckScene(line, text(module), words[module], checks);
+    if (target == given.size()) return;
+    const std::string operand = title + " operand " + std::to_string(target + 1);
+    if (given[target] == Written::kText && !takesModule)
+        Fail(line, operand + " is a place in this scene: write @label, not a text");
+    if (given[target] == Written::kLabel && module < given.size())
+        Fail(line, operand + ": an @label is a place in this scene; a label of the scene named is written as its "
+                             "name in quotes");
+    if (given[target] != Written::kText || operands[target].text.empty()) return;
+    if (module < given.size())
+        CheckSceneLabel(line, text(module), words[module], text(target), words[target], checks);
+    else if (std::string(op.name) != "Return")  // a Return's label is one of the scene it returns to
+        labels.push_back({text(target), line, words[target]});
+}
 
 std::string TrimLeft(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -128,7 +166,8 @@ std::int32_t Number(int line, const std::string& text) {
 
 // Reads one instruction from `at` (its '['); `at` ends after its ']'. The op is its number or
 // its name in the op table.
-void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& tob, std::vector<LabelUse>& labels) {
+void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& tob, std::vector<LabelUse>& labels,
+                 const AuthorChecks* checks) {
     ++at;
     std::size_t start = at;
     while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_')) ++at;
@@ -139,7 +178,7 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
     if (head == "set") {
         const std::size_t close = text.find(']', at);
         if (close == std::string::npos) Fail(line, "an instruction without its closing ']'");
-        tob.Inline(SceneAssignment(line, text.substr(at, close - at)));
+        tob.Inline(SceneAssignment(line, text.substr(at, close - at), checks));
         at = close + 1;
         return;
     }
@@ -154,6 +193,7 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
     }
     std::vector<TobOperand> operands;
     std::vector<Written> kinds;
+    std::vector<std::string> words;  // as written
     auto skipBlanks = [&] {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     };
@@ -183,22 +223,24 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
                                " bytes in Shift-JIS; the game reads 65534 at most");
             operands.push_back(operand);
             kinds.push_back(Written::kText);
+            words.push_back("\"" + value + "\"");
         } else {
             start = at;
             while (at < text.size() && text[at] != ',' && text[at] != ']') ++at;
             const std::string word = Trim(text.substr(start, at - start));
             if (word.empty()) Fail(line, "an empty operand");
+            words.push_back(word);
             if (word == "_") {
                 operands.push_back(TobOperand::Omitted());
                 kinds.push_back(Written::kOmitted);
-            } else if (SceneVariable(line, word, &variable)) {
+            } else if (SceneVariable(line, word, &variable, checks)) {
                 operands.push_back(TobOperand::Element(variable, 0));
                 kinds.push_back(Written::kVariable);
             } else if (word[0] == '@') {
                 if (word.size() == 1) Fail(line, "'@' without a label");
                 operands.push_back(TobOperand::LabelRef(ShiftJisOfLine(line, word.substr(1))));
                 kinds.push_back(Written::kLabel);
-                labels.push_back({ShiftJisOfLine(line, word.substr(1)), line});
+                labels.push_back({ShiftJisOfLine(line, word.substr(1)), line, word});
             } else {
                 operands.push_back(TobOperand::Number(Number(line, word)));
                 kinds.push_back(Written::kNumber);
@@ -210,6 +252,7 @@ void Instruction(int line, const std::string& text, std::size_t& at, TobWriter& 
     ++at;
     if (operands.size() > 255) Fail(line, "more than 255 operands");
     CheckOperands(line, *op, kinds, operands);
+    CheckPlaces(line, *op, kinds, operands, words, checks, labels);
     tob.Instruction(op->opcode, TobCondition::Always(), operands);
 }
 
@@ -242,10 +285,13 @@ struct OpenBranch {
 
 }  // namespace
 
-std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector<SourceLine>* lines) {
+namespace {
+
+// The scene; `defined` gets its labels.
+std::vector<std::uint8_t> Compile(const std::string& source, std::vector<SourceLine>* lines, const AuthorChecks* checks,
+                                  std::map<std::string, int>& defined) {
     TobWriter tob;
     std::vector<LabelUse> labels;
-    std::map<std::string, int> defined;  // label names (Shift-JIS) and their lines
     std::vector<OpenBranch> branches;
     int places = 0;
     std::istringstream in(source);
@@ -263,7 +309,7 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector
         if (StartsWithKeyword(line, text, "if", inside, rest)) {
             // GotoUnless (op 0) goes when its condition does not hold: past the line, or to the
             // block's [else] or [end].
-            const TobCondition condition = SceneCondition(line, inside);
+            const TobCondition condition = SceneCondition(line, inside, checks);
             // A place's name starts with a blank, which no label of the source can (they are trimmed).
             const std::string target = " if " + std::to_string(++places);
             mapLine();
@@ -322,7 +368,7 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector
             if (!run.empty()) tob.Text(Representable(line, run));
             run.clear();
             mapLine();
-            Instruction(line, text, at, tob, labels);
+            Instruction(line, text, at, tob, labels, checks);
         }
         if (!run.empty()) tob.Text(Representable(line, run));
         if (!lineEnd.empty()) tob.Place(lineEnd);
@@ -332,10 +378,26 @@ std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector
         try {
             tob.LabelOffset(use.name);
         } catch (const std::invalid_argument&) {
-            Fail(use.line, "unknown label @" + use.name);
+            Fail(use.line, "unknown label " + use.written);
         }
     }
     return tob.Bytes();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector<SourceLine>* lines,
+                                          const AuthorChecks* checks) {
+    std::map<std::string, int> defined;
+    return Compile(source, lines, checks, defined);
+}
+
+std::set<std::string> TgsSceneLabels(const std::string& source) {
+    std::map<std::string, int> defined;
+    Compile(source, nullptr, nullptr, defined);
+    std::set<std::string> names;
+    for (const auto& label : defined) names.insert(label.first);
+    return names;
 }
 
 namespace {
@@ -360,7 +422,7 @@ TgsInitEntry ModuleLine(int line, const std::string& text) {
 }  // namespace
 
 // The game refuses a module list past its bounds: none is written.
-std::vector<std::uint8_t> CompileTgsInit(const std::string& lines,
+std::vector<TgsInitEntry> TgsInitEntries(const std::string& lines,
                                          const std::function<bool(const std::string&)>& sceneExists) {
     std::vector<TgsInitEntry> entries;
     std::map<std::string, int> listed;
@@ -385,7 +447,12 @@ std::vector<std::uint8_t> CompileTgsInit(const std::string& lines,
         if (flagBytes > kTgsMaxFlagBytes) Fail(line, "more flags in all than the game reads");
         entries.push_back(entry);
     }
-    return TgsInitFile(entries);
+    return entries;
+}
+
+std::vector<std::uint8_t> CompileTgsInit(const std::string& lines,
+                                         const std::function<bool(const std::string&)>& sceneExists) {
+    return TgsInitFile(TgsInitEntries(lines, sceneExists));
 }
 
 std::vector<std::uint8_t> CompileTextLog(const std::string& lines) {

@@ -15,7 +15,8 @@
 // instruction. Operands: a 32-bit number (decimal, leading zeros too, -N or 0xN; stored as an
 // immediate), "text" (the
 // escapes \" and \\; stored as an inline string), _ (omitted), @name (the text offset of a
-// label). Each instruction is checked against the op table: an op it does not list, more
+// label of this scene; Call, Jump and Return name a label of the scene their module operand
+// names by its name as a text). Each instruction is checked against the op table: an op it does not list, more
 // operands than the op takes, an operand of the wrong kind (a number where a text is due), a
 // label no line defines and text that Shift-JIS has no character for are refused, and so is a
 // text longer than the game keeps it: a text operand past 65534 bytes (its length is 16 bits), a
@@ -45,21 +46,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tools/content/author_checks.h"
 #include "tools/content/source_lines.h"
 #include "tools/content/tob_writer.h"
 
 namespace testsupport {
 
 // Throws SourceError (a std::invalid_argument) naming the line of a mistake. `lines`, when given,
-// receives where each line's first instruction lies in the text.
-std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector<SourceLine>* lines = nullptr);
+// receives where each line's first instruction lies in the text. With `checks` (an author's
+// build), every scene an op names must be one the game loads, a label of another scene one that
+// scene has, and every var:N one of the game's variables.
+std::vector<std::uint8_t> CompileTgsScene(const std::string& source, std::vector<SourceLine>* lines = nullptr,
+                                          const AuthorChecks* checks = nullptr);
+// The labels the scene defines (Shift-JIS); throws as CompileTgsScene.
+std::set<std::string> TgsSceneLabels(const std::string& source);
 // `NAME = reads, choices` lines (blank and ';' lines skipped); names are stored in Shift-JIS,
 // upper-cased as the game folds a module's name. A name listed twice is refused, and with
 // `sceneExists` (given the stored name) a name the game has no scene of.
 std::vector<std::uint8_t> CompileTgsInit(const std::string& lines,
+                                         const std::function<bool(const std::string&)>& sceneExists = nullptr);
+// The entries CompileTgsInit writes.
+std::vector<TgsInitEntry> TgsInitEntries(const std::string& lines,
                                          const std::function<bool(const std::string&)>& sceneExists = nullptr);
 // `NAME = reads, choices : taken...` lines; stored unpacked, no read flag set.
 std::vector<std::uint8_t> CompileTextLog(const std::string& lines);
