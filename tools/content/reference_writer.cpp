@@ -61,11 +61,11 @@ std::string AuthoringReference() {
         "## Reference\n\n"
         "### Scene ops\n\n"
         "A scene source writes an op as `[Name operands]` or `[number operands]`. Operands are "
-        "numbers, \"texts\", `_` (omitted), `@label` and `var:N` (where a number goes); an omitted operand, or one left off at the "
-        "end, takes the default shown (0 for a number, none for a text). Kinds: `number`, `text`, "
-        "`target` (`@label` in this scene; beside a scene named, that scene's label's name as a text), "
-        "`any` (not read). The build refuses an "
-        "op not listed here, more operands than listed and an operand of another kind.\n\n"
+        "numbers, \"texts\", `_` (omitted), `@label` and `var:N` (where a number goes); an omitted "
+        "operand, or one left off at the end, takes the default shown (0 for a number, none for a "
+        "text). Kinds: `number`, `text`, `target` (`@label` in this scene; beside a scene named, that "
+        "scene's label's name as a text), `any` (not read). The build refuses an op not listed "
+        "here, more operands than listed and an operand of another kind.\n\n"
         "| Op | Name | Operands | What it does |\n|---|---|---|---|\n";
     for (std::size_t i = 0; i < kTgsOpTableSize; ++i)
         out += Row(kTgsOpTable[i].opcode, kTgsOpTable[i].name, kTgsOpTable[i].operands, kTgsOpTable[i].effect);

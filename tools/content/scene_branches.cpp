@@ -79,7 +79,8 @@ bool Split(const std::string& text, const char* const* operators, std::string& l
 
 std::uint32_t TargetVariable(int line, const std::string& word, const char* form, const AuthorChecks* checks) {
     std::uint32_t number = 0;
-    if (!SceneVariable(line, word, &number, checks)) Fail(line, std::string(form) + " names a variable first (var:N), not '" + word + "'");
+    if (!SceneVariable(line, word, &number, checks))
+        Fail(line, std::string(form) + " names a variable first (var:N), not '" + word + "'");
     return number;
 }
 

@@ -21,7 +21,8 @@ const SobStatement kSobInstructions[] = {
     {"call", 4, "a", "pushes the address of the next instruction and goes on at a"},
     {"cmd", 5, "a, b, c", "[c] = the answer of command a called with the argument block at b"},
     {"jmp", 6, "a", "goes on at a"},
-    {"jtab", 7, "a, targets...", "goes on at target number a (from 0); a is not checked against the list, whose end the assembler marks"},
+    {"jtab", 7, "a, targets...",
+     "goes on at target number a (from 0); a is not checked against the list, whose end the assembler marks"},
     {"push", 8, "a", "pushes a"},
     {"pushm", 9, "a", "pushes [a]"},
     {"pop", 10, "a", "pops a word into [a]"},
@@ -77,16 +78,19 @@ const SobStatement kSobBranches[] = {
 const std::size_t kSobBranchCount = sizeof kSobBranches / sizeof kSobBranches[0];
 
 const SobStatement kSobDirectives[] = {
-    {".data", 0, "", "the instructions end here, the data starts (without it, the whole module counts as instructions)"},
+    {".data", 0, "",
+     "the instructions end here, the data starts (without it, the whole module counts as instructions)"},
     {".word", 0, "values...", "words of data: numbers, labels (their address) or var:N, cmd:N, sym:N, lib:N"},
-    {".text", 0, "\"text\"", "a text and its zero, stored as Shift-JIS (escapes `\\\"` `\\\\` `\\n` `\\0` `\\xHH`); one text a line"},
+    {".text", 0, "\"text\"",
+     "a text and its zero, stored as Shift-JIS (escapes `\\\"` `\\\\` `\\n` `\\0` `\\xHH`); one text a line"},
     {".scene", 0, "\"NAME\"", "a .text that names one of the game's scenes (NAME.tgs.txt, listed in TGS_INIT.txt)"},
     {".script", 0, "\"NAME\"", "a .text that names one of the game's scripts (NAME.sob.txt)"},
     {".space", 0, "n", "n bytes of zero (0 to 16 MiB)"},
     {".tail", 0, "", "the lines up to .endtail go to the module's very end, after the blocks of the named commands"},
     {".endtail", 0, "", "ends a .tail"},
     {".msgtext", 0, "kind, index, \"text\"",
-     "a message block: the read-flag kind byte, a 16-bit read-flag number, the message; `%{k:operand}` in it shows the text at the operand's address (k 0) or at the address the word there holds (k not 0)"},
+     "a message block: the read-flag kind byte, a 16-bit read-flag number, the message; `%{k:operand}` in it "
+     "shows the text at the operand's address (k 0) or at the address the word there holds (k not 0)"},
     {".choices", 0, "kind, base, \"choices\"...",
      "a choice block: the choice-flag kind byte, a 16-bit first choice flag, then the choices (`%{k:operand}` as in .msgtext)"},
 };

@@ -13,16 +13,16 @@
 // The op is its number or its name in the engine's op table (scenario/tgs/tgs_op_table.h, which
 // docs/authoring.md lists): `[104 "BG/HILL.ELG", 800]` and `[CrossTo "BG/HILL.ELG", 800]` are one
 // instruction. Operands: a 32-bit number (decimal, leading zeros too, -N or 0xN; stored as an
-// immediate), "text" (the
-// escapes \" and \\; stored as an inline string), _ (omitted), @name (the text offset of a
-// label of this scene; Call, Jump and Return name a label of the scene their module operand
-// names by its name as a text). Each instruction is checked against the op table: an op it does not list, more
-// operands than the op takes, an operand of the wrong kind (a number where a text is due), a
-// label no line defines and text that Shift-JIS has no character for are refused, and so is a
-// text longer than the game keeps it: a text operand past 65534 bytes (its length is 16 bits), a
-// picture's name past 31 bytes, a Speaker's name past 16 bytes and its voice past 15, a
-// SceneTitle past 40 characters; and a fade of 0 in SoundFadeIn and FadeOutSound, which the game
-// takes as 1000 ms.
+// immediate), "text" (the escapes \" and \\; stored as an inline string), _ (omitted), @name
+// (the text offset of a label of this scene; Call, Jump and Return name a label of the scene
+// their module operand names by its name as a text). Each instruction is checked against the op
+// table: an op it does not list, more operands than the op takes, an operand of the wrong kind
+// (a number where a text is due), a label no line defines and text that Shift-JIS has no
+// character for are refused, and so is a text longer than the game keeps it: a text operand past
+// 65534 bytes (its length is 16 bits), a picture's name past 31 bytes, a Speaker's name past 16
+// bytes and its voice past 15, a SceneTitle past 40 characters; and a fade of 0 in SoundFadeIn
+// and FadeOutSound, which the game takes as 1000 ms. A text target is refused where the op jumps
+// inside this scene (Goto), which takes @name only.
 // Variables (the entries of USER_VAR, `var:0` the first; tools/content/scene_branches.h):
 //   var:N as an operand  the variable's number when the op runs (where a number is due)
 //   [set var:N = 2]      sets a variable (also `= var:M`, `+= 1`, `-= 1`) where it stands
