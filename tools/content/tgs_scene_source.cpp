@@ -283,10 +283,6 @@ struct OpenBranch {
     bool hasElse = false;
 };
 
-}  // namespace
-
-namespace {
-
 // The scene; `defined` gets its labels.
 std::vector<std::uint8_t> Compile(const std::string& source, std::vector<SourceLine>* lines, const AuthorChecks* checks,
                                   std::map<std::string, int>& defined) {
@@ -374,13 +370,9 @@ std::vector<std::uint8_t> Compile(const std::string& source, std::vector<SourceL
         if (!lineEnd.empty()) tob.Place(lineEnd);
     }
     if (!branches.empty()) Fail(branches.back().line, "[if] without its [end]");
-    for (const LabelUse& use : labels) {
-        try {
-            tob.LabelOffset(use.name);
-        } catch (const std::invalid_argument&) {
-            Fail(use.line, "unknown label " + use.written);
-        }
-    }
+    // The source's own labels only: the places the compiler gives its [if] lines are no one's to name.
+    for (const LabelUse& use : labels)
+        if (!defined.count(use.name)) Fail(use.line, "unknown label " + use.written);
     return tob.Bytes();
 }
 
