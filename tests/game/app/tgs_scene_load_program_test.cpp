@@ -122,14 +122,15 @@ std::uint32_t PagePixel(TgsFrame& frame) {
 // Whether a pixel of the page is one of the animation's pictures, red and blue drawn by turns.
 bool AnimationShows(std::uint32_t pixel) { return pixel == 0xFF0000u || pixel == 0x0000FFu; }
 
-// A page whose animation runs (68, then 70) is saved at the line's wait and loaded: the loaded
-// page shows the animation again, not the black its start cleared the page to. The animation's
-// pictures come from its loader thread, so each look waits for them (up to the scene's frame
-// limit), not for a count of frames.
+// A page whose animation runs (68, then 70, in the line before the one saved: the load resumes at
+// the saved line, named by its read flag, and does not run them again) is saved at the next
+// line's wait and loaded: the loaded page shows the animation again, not the black its start
+// cleared the page to. The animation's pictures come from its loader thread, so each look waits
+// for them (up to the scene's frame limit), not for a count of frames.
 TEST(TgsSceneLoadProgram, ARunningBackgroundAnimationShowsAgainAfterALoad) {
     SavedStartupGlobals saved;
     SceneProgram scene("TgsSceneLoadAnime",
-                       "*start\n.line\n[68 \"LABEL.QAD\", 0, 0]\n[70 0]\n[25 \"SORA\"]AAA[16]\n",
+                       "*start\n.line\n[68 \"LABEL.QAD\", 0, 0]\n[70 0]\n.line\n[12 1][25 \"SORA\"]AAA[16]\n",
                        [](GameFolder& game) { testsupport::WriteLabelLoopAnimation(game.Game()); });
     ASSERT_EQ(0, scene.program.start);
     ASSERT_EQ(0, scene.program.scripts);
