@@ -213,7 +213,7 @@ TEST(AuthorLogProgram, AQuickSaveWithoutAThumbnailPictureLogsNothing) {
             if (++settled < 10) return false;
             break;
         case 1:
-            if (!quick.Step(*frame)) return false;
+            if (!quick.Step()) return false;
             return ReadToTheEnd(scene, stage);
         }
         ++stage;

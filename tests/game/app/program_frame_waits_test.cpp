@@ -187,7 +187,7 @@ TEST(ProgramFrameWaits, TheFadeOfALoadEndsWhileABlockShowsAnotherScreen) {
             if (FirstWindowText(*current) != "AAA" || ++settled < kSettleFrames) return false;
             break;
         case 1:  // saved and loaded
-            if (!load.Step(*current)) return false;
+            if (!load.Step()) return false;
             settled = 0;
             break;
         case 2:  // the fade ended, and the resumed line waits again

@@ -275,7 +275,7 @@ struct QuickSaveAndLoad {
     explicit QuickSaveAndLoad(SceneProgram& scene) : scene(scene), file(scene.Engine().Saves().FilePath(11, 0)) {
         DeleteFileA(file.c_str());
     }
-    bool Step(TgsFrame& frame) {
+    bool Step() {
         switch (step) {
         case 0:
             if (!save.Step()) return false;
@@ -287,7 +287,11 @@ struct QuickSaveAndLoad {
             if (!load.Step()) return false;
             break;
         case 3:
-            if (scene.MainWord("loaded") != 0 || !frame.Modes().resuming) return false;
+            // MAIN's word is set once it has read the save, and every frame after it is the
+            // resumed run's. Whether the run still resumes at such a frame is no sign: a loaded
+            // screen that moves (a running animation) comes back without the fade, and its run
+            // reaches the saved wait, which ends the resume, before any frame.
+            if (scene.MainWord("loaded") != 0) return false;
             break;
         default: return true;
         }

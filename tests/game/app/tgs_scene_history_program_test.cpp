@@ -131,7 +131,7 @@ TEST_P(TgsSceneHistoryProgram, AVoicedLineKeepsTheScenesPictureThroughAQuickSave
             break;
         }
         case 1:  // MAIN read the save and the rebuilt scene runs the voiced line again
-            if (!quick.Step(*frame)) return false;
+            if (!quick.Step()) return false;
             settled = 0;
             break;
         case 2: {  // the line waits for its click again: look again, then read on

@@ -53,7 +53,7 @@ TEST(TgsSceneKeysProgram, AChordWhoseWindowLostFocusBeforeItWasReadIsPostedAgain
             break;
         }
         case 1: {  // Shift+F1 saves and F1 loads; focus goes once right after Shift+F1 went in
-            const bool done = quick.Step(*frame);
+            const bool done = quick.Step();
             if (!stolen && quick.save.down) {
                 deactivationsBefore = scene.program.Deactivations();
                 SetForegroundWindow(thief.handle);

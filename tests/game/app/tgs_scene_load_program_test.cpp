@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "graphics/image/image.h"
+#include "graphics/interfaces/screen_buffer.h"
+#include "graphics/sprites/canvas.h"
 #include "scenario/text/tgs_message_window.h"
 #include "scenario/tgs/text_history_store.h"
 #include "tests/game/app/scene_program.h"
+#include "tests/support/label_loop_animation.h"
 #include "tools/content/content_files.h"
 
 namespace gameapptest {
@@ -66,7 +70,7 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
             firstLine = WindowText(*frame);
             break;
         case 1:  // MAIN read the save and the first line waits again
-            if (!quick.Step(*frame)) return false;
+            if (!quick.Step()) return false;
             settled = 0;
             break;
         case 2:
@@ -101,6 +105,68 @@ TEST(TgsSceneLoadProgram, TheLineAfterALoadIsTheNextLineAloneInTheWindowAndTheHi
     EXPECT_EQ("BBB", nextLine);
     EXPECT_EQ("BBB", nextHistory);
     EXPECT_FALSE(nextHistoryNamed) << "the saved line's speaker does not name the next line";
+}
+
+// What page 0 shows at (1, 1), where the page's animation draws: the page's canvas rendered.
+std::uint32_t PagePixel(TgsFrame& frame) {
+    ScreenBuffer* const page = frame.PageScreen(0);
+    Canvas* const canvas = page ? page->GetCanvas() : nullptr;
+    Image out;
+    if (!canvas || out.Create(TgsFrame::kScreenWidth, TgsFrame::kScreenHeight, 32, 0) != 0 ||
+        canvas->Render(&out, 0, 0, true) != 0) {
+        return 0xFFFFFFFFu;
+    }
+    return reinterpret_cast<const std::uint32_t*>(out.Row(1))[1] & 0xFFFFFF;
+}
+
+// Whether a pixel of the page is one of the animation's pictures, red and blue drawn by turns.
+bool AnimationShows(std::uint32_t pixel) { return pixel == 0xFF0000u || pixel == 0x0000FFu; }
+
+// A page whose animation runs (68, then 70, in the line before the one saved: the load resumes at
+// the saved line, named by its read flag, and does not run them again) is saved at the next
+// line's wait and loaded: the loaded page shows the animation again, not the black its start
+// cleared the page to. The animation's pictures come from its loader thread, so each look waits
+// for them (up to the scene's frame limit), not for a count of frames.
+TEST(TgsSceneLoadProgram, ARunningBackgroundAnimationShowsAgainAfterALoad) {
+    SavedStartupGlobals saved;
+    SceneProgram scene("TgsSceneLoadAnime",
+                       "*start\n.line\n[68 \"LABEL.QAD\", 0, 0]\n[70 0]\n.line\n[12 1][25 \"SORA\"]AAA[16]\n",
+                       [](GameFolder& game) { testsupport::WriteLabelLoopAnimation(game.Game()); });
+    ASSERT_EQ(0, scene.program.start);
+    ASSERT_EQ(0, scene.program.scripts);
+    scene.App().AppCfg().bytes[24] = 1;
+    QuickSaveAndLoad quick(scene);
+    std::uint32_t before = 0;
+    std::uint32_t after = 0;
+    int stage = 0;
+    int settled = 0;
+    scene.program.AddFrameHand([&] {
+        TgsFrame* const frame = TgsFrame::Current();
+        if (!frame || !frame->Screen()) return false;
+        switch (stage) {
+        case 0:  // the line waits over the running animation: saved and loaded
+            if (WindowText(*frame).empty() || ++settled < kSettleFrames) return false;
+            before = PagePixel(*frame);
+            if (!AnimationShows(before)) return false;
+            break;
+        case 1:
+            if (!quick.Step()) return false;
+            settled = 0;
+            break;
+        case 2:
+            if (frame->Modes().resuming || ++settled < kSettleFramesAfterLoad) return false;
+            after = PagePixel(*frame);
+            if (!AnimationShows(after)) return false;
+            return ReadToTheEnd(scene, stage);
+        }
+        ++stage;
+        return false;
+    });
+    ASSERT_EQ(kStepYielded, scene.Play());
+    EXPECT_EQ(3, stage) << "the hand stopped at this stage";
+    ExpectLoadedOnceAndEnded(scene);
+    EXPECT_TRUE(AnimationShows(before)) << std::hex << before << " before the load";
+    EXPECT_TRUE(AnimationShows(after)) << std::hex << after << " after the load";
 }
 
 // The history's text lines, oldest first.
@@ -143,7 +209,7 @@ TEST(TgsSceneLoadProgram, ALineThatChangesWindowsBeforeItsWaitIsNotHandedOverAga
             savedHistory = HistoryLines(*frame);
             break;
         case 1:
-            if (!quick.Step(*frame)) return false;
+            if (!quick.Step()) return false;
             settled = 0;
             break;
         case 2:  // the resumed line waits again: look, then read on to the end
