@@ -241,7 +241,7 @@ TEST(TgsFrameStageProgram, ACharacterWithTransparencyShowsTheBackgroundThroughIt
         SCOPED_TRACE(row.what);
         SavedStartupGlobals saved;
         const std::string name = std::string(row.file).replace(5, 1, "/");
-        SceneProgram scene("TgsStageClearCharacter",
+        SceneProgram scene("TgsStageClearCharacter" + std::to_string(&row - rows),
                            "*start\n.line\n[Background \"BG/FIELD.ELG\", 0]\n[Character 0, \"" + name +
                                "\", 0, 0, 0, 0]\nAAA[EndMessage]\n",
                            [&](GameFolder& game) { testsupport::WriteFile(game.Game() + row.file, row.bytes); });
