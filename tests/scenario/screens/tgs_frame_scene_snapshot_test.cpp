@@ -692,6 +692,8 @@ TEST_F(SceneSnapshotTest, AZoomedSpriteIsTurnedThroughRotateQuad) {
             Image quadrant;
             ASSERT_EQ(0, quadrant.Create(1, 1, 32, 0));
             quadrant.FillValue(kQuadrants[i], nullptr);
+            // As SP/QUAD.ELG, a 32-bit picture, has.
+            quadrant.SetHasAlpha(true);
             DrawAsSlot(pixel, &quadrant, 0, 0, c.alpha);
             EXPECT_EQ(static_cast<std::uint32_t>(pixel.GetPixel(0, 0)), At(px, py)) << "corner " << i;
         }
