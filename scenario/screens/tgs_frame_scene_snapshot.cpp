@@ -17,6 +17,7 @@
 #include "graphics/sprites/sprite.h"
 #include "pixelops/interfaces/pixel_op_rect_operations.h"
 #include "scenario/screens/layer_filters.h"
+#include "scenario/screens/slot_blend_mode.h"
 #include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_frame.h"
 
@@ -81,9 +82,6 @@ bool Touches(Image& surface, std::int64_t x, std::int64_t y, std::int64_t width,
     return x < surface.Width() && y < surface.Height() && x + width > 0 && y + height > 0;
 }
 
-// The page's slot sprites draw in blend mode 1: opaque at full opacity, the picture's alpha byte
-// set to 255; below it blended with that opacity.
-constexpr std::uint8_t kSlotBlendMode = 1;
 // The pixel library reads the corners of a turn in 16.16 within 32 bits.
 constexpr std::int64_t kFixedOne = 65536;
 constexpr std::int64_t kFixedEnd = std::int64_t{1} << 31;
@@ -158,7 +156,7 @@ void DrawTurned(Image& surface, Image& picture, const HistorySnapshotSlot& slot,
                          key == -1 ? 0 : static_cast<std::uint32_t>(key), &whole);
     Sprite sprite;
     if (sprite.SetImage(&part, nullptr, drawn.left, drawn.top) != 0) return;
-    sprite.SetBlendMode(kSlotBlendMode);
+    sprite.SetBlendMode(SlotBlendMode(picture));
     sprite.SetAlpha(slot.fields.alpha);
     sprite.RenderClipped(&surface, clip);
 }
@@ -185,7 +183,7 @@ void DrawSprite(Image& surface, const HistorySnapshotSlot& slot) {
     }
     Sprite sprite;
     if (sprite.SetImage(picture.get(), nullptr, slot.x, slot.y) != 0) return;
-    sprite.SetBlendMode(kSlotBlendMode);
+    sprite.SetBlendMode(SlotBlendMode(*picture));
     sprite.SetAlpha(slot.fields.alpha);
     // Cut to the surface's clip rectangle, as everything the snapshot draws is.
     sprite.RenderClipped(&surface, *surface.ClipRectPtr());

@@ -13,12 +13,12 @@
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite.h"
 #include "scenario/screens/layer_filters.h"
+#include "scenario/screens/slot_blend_mode.h"
 #include "scenario/screens/tgs_layer_services.h"
 #include "scenario/tgs/tgs_frame.h"
 
 namespace {
 
-constexpr std::uint8_t kSlotBlendMode = 1;
 constexpr std::int32_t kNotACharacter = 7;
 // Only the first characters of the voice table's list take part.
 constexpr std::int32_t kCharacterLimit = 7;
@@ -99,7 +99,7 @@ bool TgsFrame::UnshareSlotImage(std::int32_t page, SpriteSlot* slot, SpriteSlot*
     delete other->sprite;
     other->image = copy;
     sprite->SetImage(copy, nullptr, other->x - other->anchorX, other->y - other->anchorY);
-    sprite->SetBlendMode(kSlotBlendMode);
+    sprite->SetBlendMode(SlotBlendMode(*copy));
     other->sprite = sprite;
     ScreenBuffer* screen = PageScreen(PageIndex(page) ^ 1);
     if (Canvas* canvas = screen ? screen->GetCanvas() : nullptr) canvas->Sprites().AddAfterEquals(sprite, other->z, 0);
@@ -197,7 +197,7 @@ std::int32_t TgsFrame::LoadSlotImage(std::int32_t group, std::int32_t index, std
     Sprite* sprite = new (std::nothrow) Sprite;
     if (sprite) {
         sprite->SetImage(image, nullptr, slot->x - slot->anchorX, slot->y - slot->anchorY);
-        sprite->SetBlendMode(kSlotBlendMode);
+        sprite->SetBlendMode(SlotBlendMode(*image));
         slot->sprite = sprite;
         ScreenBuffer* screen = PageScreen(page);
         if (Canvas* canvas = screen ? screen->GetCanvas() : nullptr) canvas->Sprites().AddAfterEquals(sprite, slot->z, 0);

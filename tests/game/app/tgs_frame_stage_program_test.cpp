@@ -1,7 +1,8 @@
 // What the scenario frame asks of the started program itself: the voice table names a voiced
 // line's speaker, whose frame image the message window then shows; the program's frame
-// skipping is off while the frame runs a screen transition; and the program lists the faces an
-// in-text font change may name.
+// skipping is off while the frame runs a screen transition; the program lists the faces an
+// in-text font change may name; and a character picture made by make-game from an author's
+// picture with transparency shows the background through its clear parts.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,8 +16,10 @@
 #include "scenario/tgs/text_history_store.h"
 #include "scenario/tgs/tgs_frame.h"
 #include "tests/game/app/scene_program.h"
+#include "tests/support/author_pictures.h"
 #include "tests/support/tgs_screen_archive.h"
 #include "tools/content/content_files.h"
+#include "tools/content/source_pictures.h"
 #include "tools/content/voice_table_writer.h"
 
 namespace gameapptest {
@@ -178,6 +181,90 @@ TEST(TgsFrameStageProgram, Op28WithAFaceAndWithUserChangesTheFaceDrawn) {
     ASSERT_NE(0u, drawn[0]);
     EXPECT_NE(drawn[0], drawn[1]) << "the listed face draws the line differently";
     EXPECT_EQ(drawn[1], drawn[2]) << "\"user\": the player's face, now the same Mincho";
+}
+
+// A character picture in three bands of 64 x 64: clear (its colour red, which shows only where
+// the alpha is dropped), white half covering, opaque green; with preset 0 a picture whose origin
+// is (0, 0) stands at the screen's top-left corner, clear of the message window.
+constexpr std::int32_t kBand = 64;
+constexpr std::uint32_t kClear = 0x00FF0000u, kHalfWhite = 0x80FFFFFFu, kGreen = 0xFF40C040u;
+
+std::vector<std::uint32_t> Bands(std::uint32_t first, std::uint32_t second, std::uint32_t third) {
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t y = 0; y < kBand; ++y)
+        for (std::uint32_t colour : {first, second, third}) pixels.insert(pixels.end(), kBand, colour);
+    return pixels;
+}
+
+// A channel of `over` laid by `alpha` over the same channel of `under`.
+std::uint32_t Over(std::uint32_t over, std::uint32_t under, std::uint32_t alpha) {
+    std::uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t a = over >> shift & 0xFF, b = under >> shift & 0xFF;
+        mixed |= (a * alpha + b * (255 - alpha) + 127) / 255 << shift;
+    }
+    return mixed;
+}
+
+bool Near(std::uint32_t colour, std::uint32_t expected) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = colour >> shift & 0xFF, b = expected >> shift & 0xFF;
+        if (a - b > 2 || b - a > 2) return false;
+    }
+    return true;
+}
+
+// The pictures as make-game puts them into the game: a PNG with transparency as its ELG, a
+// 32-bit BMP with an alpha mask written again with the header the game reads, and an opaque PNG
+// (a 24-bit ELG), which shows whole. The character stands over the field background; the bands'
+// middles are read off the frame's screen once the line shows.
+TEST(TgsFrameStageProgram, ACharacterWithTransparencyShowsTheBackgroundThroughItsClearParts) {
+    const std::uint32_t width = 3 * kBand;
+    const std::uint32_t halfOverField = Over(kHalfWhite & 0xFFFFFF, kSceneField, kHalfWhite >> 24);
+    const struct {
+        const char* what;
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t shown[3];
+    } rows[] = {
+        {"a PNG with transparency, made into an ELG", "CHARA\\SORA.ELG",
+         testsupport::ElgFromPng(testsupport::AuthorPng(width, kBand, Bands(kClear, kHalfWhite, kGreen))),
+         {kSceneField, halfOverField, kGreen & 0xFFFFFF}},
+        {"a 32-bit BMP with an alpha mask", "CHARA\\SORA.BMP",
+         testsupport::BmpTheGameShows(testsupport::AuthorBmpV5(width, kBand, Bands(kClear, kHalfWhite, kGreen))),
+         {kSceneField, halfOverField, kGreen & 0xFFFFFF}},
+        {"an opaque PNG, made into an ELG", "CHARA\\SORA.ELG",
+         testsupport::ElgFromPng(testsupport::AuthorPng(width, kBand, Bands(0xFFFF0000u, 0xFFFFFFFFu, kGreen))),
+         {0xFF0000, 0xFFFFFF, kGreen & 0xFFFFFF}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SavedStartupGlobals saved;
+        const std::string name = std::string(row.file).replace(5, 1, "/");
+        SceneProgram scene("TgsStageClearCharacter" + std::to_string(&row - rows),
+                           "*start\n.line\n[Background \"BG/FIELD.ELG\", 0]\n[Character 0, \"" + name +
+                               "\", 0, 0, 0, 0]\nAAA[EndMessage]\n",
+                           [&](GameFolder& game) { testsupport::WriteFile(game.Game() + row.file, row.bytes); });
+        ASSERT_EQ(0, scene.program.start);
+        ASSERT_EQ(0, scene.program.scripts);
+        scene.App().AppCfg().bytes[24] = 1;
+        std::uint32_t shown[3] = {};
+        ReadLineByLine(
+            scene, 1,
+            [](TgsFrame& frame, int) {
+                TgsMessageWindow* const window = frame.MessageWindow(0);
+                return window && window->Text() && std::strcmp(window->Text(), "AAA") == 0;
+            },
+            [&](TgsFrame& frame, int) {
+                for (int band = 0; band < 3; ++band) shown[band] = ScreenPixel(frame, band * kBand + kBand / 2, kBand / 2);
+            });
+        ASSERT_EQ(kStepYielded, scene.Play());
+        EXPECT_EQ(0u, scene.MainWord("first")) << "the scene ran to its end";
+        EXPECT_EQ(row.shown[0], shown[0]) << std::hex << "the clear band";
+        EXPECT_TRUE(Near(shown[1], row.shown[1])) << std::hex << "the half-covering band: " << shown[1]
+                                                  << ", expected about " << row.shown[1];
+        EXPECT_EQ(row.shown[2], shown[2]) << std::hex << "the opaque band";
+    }
 }
 
 }  // namespace

@@ -95,10 +95,15 @@ HistorySnapshotSlot Sprite(const char* name, std::int32_t x, std::int32_t y, std
     return slot;
 }
 
-// A picture as a slot's sprite shows it on the page (blend mode 1): at full opacity a copy whose
-// alpha bytes are 255, so its own alpha shows nothing through; below it blended with the
-// opacity. The live tests below compare the snapshot with the page's own picture.
+// A picture as a slot's sprite shows it on the page: one with alpha laid over what is behind by
+// its alpha times the opacity; one without, at full opacity a copy whose alpha bytes are 255,
+// below it blended with the opacity. The live tests below compare the snapshot with the page's
+// own picture.
 void DrawAsSlot(Image& want, Image* picture, std::int32_t x, std::int32_t y, std::uint8_t alpha = 255) {
+    if (picture->HasAlpha()) {
+        want.BlendRect(picture, 2, alpha, 0, x, y, nullptr);
+        return;
+    }
     if (alpha != 255) {
         want.BlendRect(picture, 1, alpha, 0, x, y, nullptr);
         return;
@@ -489,7 +494,7 @@ TEST_F(SceneSnapshotTest, SpritesAreDrawnInOrderOpaqueOrByTheirOpacity) {
         std::vector<Draw> draws;
     } cases[] = {
         {"opaque", {Sprite("SP/BLUE.ELG", 10, 20)}, {blend("SP/BLUE.ELG", 10, 20)}},
-        {"opaque whatever the picture's own alpha", {Sprite("SP/GLASS.ELG", 10, 20)}, {blend("SP/GLASS.ELG", 10, 20)}},
+        {"by the picture's own alpha", {Sprite("SP/GLASS.ELG", 10, 20)}, {blend("SP/GLASS.ELG", 10, 20)}},
         {"by opacity", {Sprite("SP/BLUE.ELG", 10, 20, 100)}, {fade("SP/BLUE.ELG", 100, 10, 20)}},
         {"by opacity over the picture's alpha", {Sprite("SP/GLASS.ELG", 10, 20, 7)}, {fade("SP/GLASS.ELG", 7, 10, 20)}},
         {"the later one in front",
@@ -687,6 +692,8 @@ TEST_F(SceneSnapshotTest, AZoomedSpriteIsTurnedThroughRotateQuad) {
             Image quadrant;
             ASSERT_EQ(0, quadrant.Create(1, 1, 32, 0));
             quadrant.FillValue(kQuadrants[i], nullptr);
+            // As SP/QUAD.ELG, a 32-bit picture, has.
+            quadrant.SetHasAlpha(true);
             DrawAsSlot(pixel, &quadrant, 0, 0, c.alpha);
             EXPECT_EQ(static_cast<std::uint32_t>(pixel.GetPixel(0, 0)), At(px, py)) << "corner " << i;
         }
