@@ -7,12 +7,18 @@
 # game shows what it must, then checks that it shows nothing further:
 #   - twenty messages, one per press of 100 ms;
 #   - a press held 4 s moves one message;
-#   - at a click wait, the bar's save, quick save, history and hide buttons: the save and the
-#     quick save are written, the history screen and the hidden windows show, and the message
-#     stays; the click that brings the hidden windows back turns no page;
-#   - at the choice, the save and history buttons likewise, the choice still waiting.
+#   - at a click wait, the bar's save, quick save, history, hide and settings buttons: the save
+#     and the quick save are written, the history screen and the hidden windows show, the
+#     settings screen comes and goes, and the message stays; the click that brings the hidden
+#     windows back turns no page;
+#   - a message on, the window minimised and restored, moved off the screen and back, and
+#     covered by another window that then goes: each time the game area shows what it showed
+#     before, with no press (a window manager runs on the display from then on);
+#   - the load and quick load buttons: each loads its save, and the game goes on from it;
+#   - at the choice, the save, history and settings buttons likewise, the choice still waiting.
 # Each failure is a line "FAIL: ..." in <result file>, each passed step "ok: ..."; then the driver
-# answers the choice and plays the game to its end (answer_clicks.sh 0).
+# answers the choice and plays the game to its end (answer_clicks.sh 0), where ENDING.TXT counts
+# the two loads.
 #   player_presses.sh <window title> <process id> <game folder> <result file> <last message>
 set -uo pipefail
 title="$1"
@@ -22,7 +28,17 @@ result="$4"
 last="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
 shot="$(mktemp --suffix=.png)"
-trap 'rm -f "$shot"' EXIT
+before="$(mktemp --suffix=.png)"
+area="$(mktemp --suffix=.png)"
+# The window manager of the window rows, and the window that covers the game in one of them.
+manager=""
+cover=""
+ending() {
+  [ -n "$cover" ] && kill "$cover" 2>/dev/null
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null
+  rm -f "$shot" "$before" "$area"
+}
+trap ending EXIT
 : >"$result"
 window=""
 WIDTH=0
@@ -134,14 +150,104 @@ until_file() {
   done
   return 1
 }
-# A bar button at the message shown: its screen or file (the check given), then the message
-# still shown; a screen the button opened is left by the press or key given.
+# A bar button at the message shown: its screen or file (the check given), then the game
+# unchanged (the message still shown: $unchanged); a screen the button opened is left by the
+# press or key given.
+unchanged='shows_message "$at"'
 bar_row() {
   local what="$1" button="$2" check="$3" at="$4"
   bar_press "$button"
   eval "$check" || fail "the $what button at $what_wait $at: nothing showed for: $check"
-  until_shown "shows_message $at" || fail "after the $what button at $what_wait $at the game shows message $(message)"
+  until_shown "$unchanged" || fail "after the $what button at $what_wait $at the game shows message $(message)"
   ok "the $what button at $what_wait $at did its own action and moved no text"
+}
+# A load button at the message shown: the loaded game shows (another background than the one
+# shown), and a press then shows a message of the scene: the game goes on from the loaded one.
+# (Which message that is the test leaves open: a loaded game shows the backgrounds of another
+# place in the scene than the one saved.)
+load_row() {
+  local what="$1" button="$2" loaded tries=0 now
+  bar_press "$button"
+  until_shown "! shows_message $at" || fail "the $what button at $what_wait $at: nothing was loaded"
+  sleep 1
+  geometry && picture
+  loaded="$(message)"
+  while [ "$tries" -lt 5 ]; do
+    tries=$((tries + 1))
+    press 0.1 512 115
+    until_shown "[ \"\$(message)\" != \"$loaded\" ] && [ \"\$(message)\" != 0 ]" ||
+      { [ "$(message)" = "$loaded" ] && continue; fail "after the $what button at $what_wait $at a press showed no message"; }
+    now="$(message)"
+    ok "the $what button at $what_wait $at loaded a saved game, and a press then showed message $now"
+    at="$now"
+    return 0
+  done
+  fail "after the $what button at $what_wait $at five presses moved nothing"
+}
+
+# The window rows: what a player does to the window from the desktop, at the message shown.
+# The game area of the last picture into <file>, and its pixels apart from the first picture.
+game_area() { convert "$shot" -crop "1024x576+$(((WIDTH - 1024) / 2))+$((HEIGHT - 576))" +repage "png:$1"; }
+apart() { compare -metric AE -fuzz 6% "$before" "$area" null: 2>&1 | cut -d' ' -f1; }
+# The most pixels that may differ from the first picture: the wait cursor's, which turns.
+most_apart=4000
+area_as_before() { game_area "$area" && [ "$(apart)" -le "$most_apart" ] 2>/dev/null; }
+area_covered() { game_area "$area" && [ "$(apart)" -gt $((1024 * 576 / 4)) ] 2>/dev/null; }
+not_viewable() { ! xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+until_true() {
+  local end=$((SECONDS + deadline))
+  while [ "$SECONDS" -lt "$end" ]; do
+    alive || return 1
+    eval "$1" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+# Each action must first take the game off the screen (else the row shows nothing); then the
+# game area must come back to the first picture with no press, the same message shown. A row
+# that fails is said, and the rows go on.
+window_faults=0
+window_row() {
+  local name="$1" away="$2" gone="$3" back="$4"
+  eval "$away"
+  if ! until_true "$gone"; then
+    echo "FAIL: window rows: $name: the game never left the screen (the row cannot show anything)" | tee -a "$result"
+    window_faults=1
+    eval "$back"
+    return
+  fi
+  eval "$back"
+  if ! until_shown area_as_before; then
+    echo "FAIL: window rows: $name: the game area did not show the game again ($(apart) pixels apart)" | tee -a "$result"
+    window_faults=1
+    return
+  fi
+  shows_message "$at" || fail "window rows: $name: the game shows message $(message), not message $at"
+  ok "window rows: $name: the game area shows the game again, message $at"
+}
+window_rows() {
+  # No window manager runs on the tests' display, and without one nothing minimises a window:
+  # twm (its fonts the server's own, the windows placed where they ask) manages the game's from
+  # here on.
+  local rc
+  rc="$(mktemp)"
+  printf '%s\n' RandomPlacement NoGrabServer 'TitleFont "fixed"' 'ResizeFont "fixed"' 'MenuFont "fixed"' \
+    'IconFont "fixed"' 'IconManagerFont "fixed"' >"$rc"
+  LC_ALL=C LANG=C twm -f "$rc" >/dev/null 2>&1 &
+  manager=$!
+  rm -f "$rc"
+  # The first picture once the screen stands still (the manager frames the window meanwhile).
+  geometry && picture && game_area "$before" || fail "window rows: the game area could not be pictured"
+  until_shown 'area_as_before || { cp "$area" "$before"; false; }' || fail "window rows: the game area never stood still"
+  window_row "minimised and restored" 'xdotool windowminimize "$window"' not_viewable 'xdotool windowmap "$window"'
+  local place
+  place="$X $Y"
+  window_row "moved off the screen and back" 'xdotool windowmove "$window" -3000 -3000' \
+    'geometry && [ "$X" -lt -1000 ]' 'xdotool windowmove "$window" $place'
+  window_row "covered by another window" \
+    'xev -geometry 1280x1024+0+0 -name cover >/dev/null 2>&1 & cover=$!' \
+    'geometry && picture && area_covered' 'kill "$cover"; wait "$cover" 2>/dev/null; cover=""'
+  [ "$window_faults" = 0 ] || fail "window rows: the game area did not show the game after each of them"
 }
 
 # The game's start (a Wine session under the emulation) has as long as the game runs.
@@ -170,9 +276,16 @@ bar_row history 7 'until_shown "[ \"\$(message)\" = 0 ]" && press 0.1 512 115 3'
 # Hidden windows: the background alone between the windows' top and the bar; a click brings
 # them back, and that click turns no page.
 bar_row hide 9 'until_shown "[ \"\$(spread)\" = 0 ]" && press 0.1 512 115 && until_shown "[ \"\$(spread)\" != 0 ]"' "$at"
+# The settings screen (the template's Config1 says in a notice where the settings are) comes
+# and goes by itself; the game plays on.
+bar_row settings 8 true "$at"
 press_for_next "$at" 0.1
 at=$((at + 1))
 ok "after the windows came back the next press moved one message"
+window_rows
+# The load and the quick load of the saves made at the message before.
+load_row load 4
+load_row "quick load" 1
 
 # On to the choice: its first row's dark face where the first row's middle lies.
 while [ "$at" -lt "$last" ]; do
@@ -183,10 +296,12 @@ choice_shows() { shows_message "$last" && [ "$(red_at 512 205)" -lt 100 ]; }
 until_shown choice_shows || fail "the choice never showed at message $last"
 ok "the choice shows"
 what_wait="the choice at message"
+unchanged=choice_shows
 rm -f "$game"/SAVEDATA/DATA0000.SAV
 bar_row save 3 'until_file DATA0000.SAV' "$at"
 bar_row history 7 'until_shown "[ \"\$(message)\" = 0 ]" && press 0.1 512 115 3' "$at"
+bar_row settings 8 true "$at"
 until_shown choice_shows || fail "after the bar's buttons the choice no longer waits"
 ok "the choice still waits after the bar's buttons"
 echo "done" >>"$result"
-exec "$here/answer_clicks.sh" "$title" "$process" 0
+"$here/answer_clicks.sh" "$title" "$process" 0

@@ -82,8 +82,8 @@ if ! grep -q '^done' "$result"; then
   echo "the presses did not run to their end (SORAHANE.exe ended with $code)"; tail -n 20 "$log"; exit 1
 fi
 reached="$(tr -d '\r' <"$game/ENDING.TXT" 2>/dev/null)"
-if [ "$code" != 0 ] || [ "$reached" != "ENDING: WALK, kept answer: 0, games loaded: 0" ]; then
-  echo "SORAHANE.exe ended with $code at \"$reached\", not at ENDING: WALK, kept answer: 0, games loaded: 0"; tail -n 20 "$log"; exit 1
+if [ "$code" != 0 ] || [ "$reached" != "ENDING: WALK, kept answer: 0, games loaded: 2" ]; then
+  echo "SORAHANE.exe ended with $code at \"$reached\", not at ENDING: WALK, kept answer: 0, games loaded: 2"; tail -n 20 "$log"; exit 1
 fi
 echo "the game played to its end at WALK"
 exit 0
