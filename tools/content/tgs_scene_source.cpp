@@ -290,6 +290,7 @@ std::vector<std::uint8_t> Compile(const std::string& source, std::vector<SourceL
     std::vector<LabelUse> labels;
     std::vector<OpenBranch> branches;
     int places = 0;
+    std::int32_t numberedLines = 0;
     std::istringstream in(source);
     std::string raw;
     for (int line = 1; std::getline(in, raw); ++line) {
@@ -345,7 +346,11 @@ std::vector<std::uint8_t> Compile(const std::string& source, std::vector<SourceL
             continue;
         }
         if (Trim(text) == ".line") {
+            // The line entry names the place a loaded save resumes, and op 12 there makes the
+            // line's number the current one: the number a save records and the read flag it sets.
+            mapLine();
             tob.Line();
+            tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(numberedLines++)});
             continue;
         }
         // A line that starts like a directive is one the compiler does not know, not message text.

@@ -33,6 +33,7 @@ TEST(TgsSceneSource, CompilesEveryFormAsTheTobWriterWritesIt) {
         "[16]\n";
     TobWriter tob;
     tob.Label("start").Line();
+    tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(0)});
     tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/BG01A.ELG"), TobOperand::Number(0)});
     tob.Instruction(25, TobCondition::Always(), {TobOperand::String("ソラ"), TobOperand::Omitted()});
     tob.Text("「こんにちは。」");
@@ -49,7 +50,8 @@ TEST(TgsSceneSource, CompilesEveryFormAsTheTobWriterWritesIt) {
 }
 
 // Each line with an instruction maps to the text offset of its first '[' (where the scene's
-// executor stands when it runs it); text, labels, line entries and comments make no entry.
+// executor stands when it runs it), a `.line` to the op 12 it makes; text, labels and comments
+// make no entry.
 TEST(TgsSceneSource, LineMapPointsAtEachLinesFirstInstruction) {
     const std::string source =
         "*start\n"
@@ -65,19 +67,24 @@ TEST(TgsSceneSource, LineMapPointsAtEachLinesFirstInstruction) {
     const std::uint32_t first = tob.TextOffset();
     tob.Instruction(35, TobCondition::Always(), {TobOperand::String("BG/BG01A.ELG"), TobOperand::Number(0)});
     tob.Text("only text");
+    const std::uint32_t numbered = tob.TextOffset();
     tob.Line();
+    tob.Instruction(12, TobCondition::Always(), {TobOperand::Number(0)});
     tob.Text("「あ」");
     const std::uint32_t second = tob.TextOffset();
     tob.Instruction(14, TobCondition::Always(), {});
     tob.Instruction(16, TobCondition::Always(), {});
     ASSERT_EQ(tob.Bytes(), file);
-    ASSERT_EQ(2u, lines.size());
+    ASSERT_EQ(3u, lines.size());
     EXPECT_EQ(first, lines[0].offset);
     EXPECT_EQ(2, lines[0].line);
-    EXPECT_EQ(second, lines[1].offset);
-    EXPECT_EQ(6, lines[1].line);
+    EXPECT_EQ(numbered, lines[1].offset);
+    EXPECT_EQ(5, lines[1].line);
+    EXPECT_EQ(second, lines[2].offset);
+    EXPECT_EQ(6, lines[2].line);
     EXPECT_EQ('[', file[tob.TextStart() + second]);
-    EXPECT_EQ("source scene.tgs\n" + std::to_string(first) + " 2\n" + std::to_string(second) + " 6\n",
+    EXPECT_EQ("source scene.tgs\n" + std::to_string(first) + " 2\n" + std::to_string(numbered) + " 5\n" +
+                  std::to_string(second) + " 6\n",
               testsupport::SourceLinesFile("scene.tgs", lines));
 }
 
