@@ -43,7 +43,7 @@ std::int32_t LoadPluginLibrary(const char* path, HMODULE* outModule) {
         {
             kept_address_space::GivenBackHeld held;
             FreeLibrary(module);
-            held.HoldFreeParts();
+            held.HoldFreeRanges();
             elsewhere = LoadLibraryA(full);
         }
         module = elsewhere ? elsewhere : LoadLibraryA(full);

@@ -70,13 +70,13 @@ bool GivenBack(std::uintptr_t start, std::uintptr_t end) {
     return at != given.ranges.end() && at->first < end;
 }
 
-GivenBackHeld::GivenBackHeld() { HoldFreeParts(); }
+GivenBackHeld::GivenBackHeld() { HoldFreeRanges(); }
 
 GivenBackHeld::~GivenBackHeld() {
     for (void* range : m_held) VirtualFree(range, 0, MEM_RELEASE);
 }
 
-void GivenBackHeld::HoldFreeParts() {
+void GivenBackHeld::HoldFreeRanges() {
     GivenBackRanges& given = Ranges();
     ScopedLock hold(given.lock);
     for (const auto& [start, end] : given.ranges) {

@@ -47,7 +47,7 @@ void NoteGivenBack(std::uintptr_t start, std::uintptr_t end);
 // Whether any byte of [start, end) lies in a range given back.
 bool GivenBack(std::uintptr_t start, std::uintptr_t end);
 
-// Holds the free parts of the ranges given back reserved while it lives, so that what is mapped
+// Holds the free stretches of the ranges given back reserved while it lives, so that what is mapped
 // meanwhile (a DLL's image) lands elsewhere.
 class GivenBackHeld {
 public:
@@ -56,11 +56,11 @@ public:
     GivenBackHeld(const GivenBackHeld&) = delete;
     GivenBackHeld& operator=(const GivenBackHeld&) = delete;
 
-    // Reserves the parts that came free since (an image unloaded there).
-    void HoldFreeParts();
+    // Reserves the stretches that came free since (an image unloaded there).
+    void HoldFreeRanges();
 
 private:
-    std::vector<void*> m_held;
+    std::vector<void*> m_held;  // held: own (the reservations it made, released by the destructor)
 };
 
 }  // namespace kept_address_space

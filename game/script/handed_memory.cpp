@@ -22,8 +22,9 @@ constexpr std::size_t kReservationGrain = 1u << 16;
 // larger than it goes back at once. The program's own allocations ask for kept ranges when they
 // find no room, but Wine's, the display drivers', thread stacks and DLL loads cannot: this much
 // at most stays out of their reach, so that a game that takes and frees large blocks leaves them
-// address space.
-constexpr std::size_t kKeptFreedBytes = 64u << 20;
+// address space: 64 MB kept split the emulated Wine's room so that a 448 MB block no longer fitted
+// after a game took and freed 64 MB blocks.
+constexpr std::size_t kKeptFreedBytes = 32u << 20;
 constexpr int kFreedByte = 0xDD;
 
 std::size_t RoundUp(std::size_t size, std::size_t grain) { return (size + grain - 1) / grain * grain; }
@@ -74,13 +75,10 @@ Arenas& TheArenas() {
     return *arenas;
 }
 
-// Address space only: a block's pages are committed when it is handed out. From the top of the
-// address space down, away from the heap, the pictures and the DLLs, which the system places from
-// the bottom up: a range kept there shortens the room left to them rather than splitting it, and
-// what they take while it is kept still leaves it whole when it goes back.
+// Address space only: a block's pages are committed when it is handed out.
 bool Reserve(Arenas& arenas, std::size_t need) {
     const std::size_t size = RoundUp(need > kArenaBytes ? need : kArenaBytes, kReservationGrain);
-    void* const base = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_TOP_DOWN, PAGE_READWRITE);
+    void* const base = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_READWRITE);
     if (!base) return false;
     const auto start = reinterpret_cast<std::uintptr_t>(base);
     try {

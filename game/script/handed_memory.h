@@ -11,13 +11,12 @@
 // space. Freed ranges serve again, the oldest first, only when the game needs address space it
 // has not got: when the handed memory cannot reserve more, when an allocation of the program's
 // finds no room (GiveBackKept, which the start-up connects through
-// framework/runtime/kept_address_space.*), or when the freed ranges kept pass 64 MB, the most
+// framework/runtime/kept_address_space.*), or when the freed ranges kept pass 32 MB, the most
 // kept from the allocations that cannot ask (Wine's, the display drivers', DLL loads): a freed
 // block larger than that goes back at once. A reservation whose room is then all free goes back
 // to the system; its address stays known as given back, so a plug-in's image is loaded
-// elsewhere, and one that found no other room is not read for a word there (HeldOnce). The
-// reservations are made from the top of the address space down, away from what the system
-// places from the bottom up. Any thread may allocate and free.
+// elsewhere, and one that found no other room is not read for a word there (HeldOnce). Any
+// thread may allocate and free.
 #pragma once
 
 #include <cstddef>

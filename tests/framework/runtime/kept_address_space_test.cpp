@@ -46,11 +46,12 @@ TEST_F(KeptAddressSpace, AnAllocationTriesAgainAfterEachGiveBack) {
         int givesBack;
         bool got;
         int asked;
+        int calls;
     } rows[] = {
-        {"room at once: no ask", 0, 5, true, 0},
-        {"room after two give-backs", 2, 5, true, 2},
-        {"nothing left to give back", 3, 2, false, 3},
-        {"no kept space at all", 1, 0, false, 1},
+        {"room at once: no ask", 0, 5, true, 0, 1},
+        {"room after two give-backs", 2, 5, true, 2, 3},
+        {"nothing left to give back", 3, 2, false, 3, 3},
+        {"no kept space at all", 1, 0, false, 1, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -61,7 +62,7 @@ TEST_F(KeptAddressSpace, AnAllocationTriesAgainAfterEachGiveBack) {
         int* const got = kept_address_space::Retrying([&]() -> int* { return ++calls > row.failures ? &block : nullptr; });
         EXPECT_EQ(row.got, got != nullptr);
         EXPECT_EQ(row.asked, g_asked);
-        EXPECT_EQ(row.asked + 1, calls);
+        EXPECT_EQ(row.calls, calls) << "once more after each give-back";
     }
 }
 

@@ -1,9 +1,9 @@
 // Memory a script takes (75) and frees (77) in a started game goes back to the process: after a
 // MAIN has taken a 64 MB block and freed it 2,000 times, or taken blocks of 64 MB until none came
 // and freed them all, a 1024x1024 screen (238), a save (43) with its thumbnail from that screen
-// and its load (44), the TGS frame (791) and a 256 MB screen are made as in a game that took
-// none, and after the 2,000 a 448 MB block too. The blocks are never written, so the process
-// takes the address space but few pages.
+// and its load (44), the TGS frame (791), a 448 MB block (taken and freed) and a 256 MB screen
+// are made as in a game that took none. The blocks are never written, so the process takes the
+// address space but few pages.
 // A block a script took, wrote and freed keeps its address out of reach, whatever its size: a
 // block taken after it gets another address, and the freed word stays refused. Its range goes
 // back when an allocation of the program's finds no other room.
@@ -70,9 +70,9 @@ std::string Main(Taking taking) {
            "cmd cmd:43, slot, saved\n"
            "cmd cmd:44, slot, loaded\n"
            "cmd cmd:791, create, made\n"
-           "cmd cmd:238, largeArgs, large\n"
            "cmd cmd:75, hugeSize, huge\n"
            "cmd cmd:77, huge, hugeFreed\n"
+           "cmd cmd:238, largeArgs, large\n"
            "stop\n"
            "ret\n"
            ".data\n"
@@ -128,12 +128,8 @@ TEST(ProgramHandedMemory, FreedScriptBlocksGoBackForScreensFramesAndSaves) {
         EXPECT_NE(0u, scene.MainWord("large")) << "an 8192x8192 screen";
         EXPECT_EQ(0u, scene.MainWord("saved")) << "43";
         EXPECT_EQ(0u, scene.MainWord("loaded")) << "44";
-        // Taken until none came, the address space is left split by what the heap took meanwhile:
-        // the emulated Wine had no 448 MB left in one stretch there.
-        if (row.taking != Taking::kUntilNoneCame) {
-            EXPECT_NE(0u, scene.MainWord("huge")) << "a block of 448 MB";
-            EXPECT_EQ(1u, scene.MainWord("hugeFreed"));
-        }
+        EXPECT_NE(0u, scene.MainWord("huge")) << "a block of 448 MB";
+        EXPECT_EQ(1u, scene.MainWord("hugeFreed"));
     }
 }
 
@@ -186,7 +182,7 @@ std::string StaleWordMain(std::uint32_t size) {
 }
 
 TEST(ProgramHandedMemory, AFreedBlocksWordStaysRefusedAfterATakeOfItsSize) {
-    for (const std::uint32_t size : {16u, 0x10000u, 0x200000u, 0x4000000u}) {
+    for (const std::uint32_t size : {16u, 0x10000u, 0x200000u, 0x1000000u}) {
         SCOPED_TRACE(testing::Message() << "blocks of " << size << " bytes");
         SavedStartupGlobals saved;
         SceneProgram scene("HandedMemoryStale" + std::to_string(size), "*start\n", nullptr, StaleWordMain(size));
@@ -209,28 +205,29 @@ TEST(ProgramHandedMemory, AFreedBlocksWordStaysRefusedAfterATakeOfItsSize) {
 }
 
 // Address space taken until only holes under 16 MB are left (blocks of 64 MB, then of 16 MB),
-// and the last 64 MB block freed, which keeps its range: a 2048x2048 screen (238, 16 MB of
-// pixels) finds room only in that range, which the program gives back for it.
+// and the last 16 MB block freed, which keeps its range: a 2048x2040 screen (238, 64 KB under
+// 16 MB of pixels, with the heap's own bytes more than any hole) finds room only in that range,
+// which the program gives back for it.
 const char kPressedMain[] =
     "big: cmd cmd:75, bigSize, got\n"
     "copy got, bigTest+4\n"
     "bigTest: jz 0, small\n"
-    "copy lastBig, lastTest+4\n"
-    "lastTest: jz 0, firstBig\n"
     "copy head, link+4\n"
-    "link: stptr 0, lastBig\n"
-    "copy lastBig, head\n"
-    "firstBig: copy got, lastBig\n"
+    "link: stptr 0, got\n"
+    "copy got, head\n"
     "jmp big\n"
     "small: cmd cmd:75, smallSize, got\n"
     "copy got, smallTest+4\n"
     "smallTest: jz 0, pressed\n"
+    "copy lastSmall, lastTest+4\n"
+    "lastTest: jz 0, firstSmall\n"
     "copy head, smallLink+4\n"
-    "smallLink: stptr 0, got\n"
-    "copy got, head\n"
+    "smallLink: stptr 0, lastSmall\n"
+    "copy lastSmall, head\n"
+    "firstSmall: copy got, lastSmall\n"
     "inc smallCount\n"
     "jmp small\n"
-    "pressed: cmd cmd:77, lastBig, lastFreed\n"
+    "pressed: cmd cmd:77, lastSmall, lastFreed\n"
     "cmd cmd:238, screenArgs, screen\n"
     "taken: copy head, headTest+4\n"
     "headTest: jz 0, freed\n"
@@ -245,13 +242,13 @@ const char kPressedMain[] =
     "got: .word 0\n"
     "head: .word 0\n"
     "next: .word 0\n"
-    "lastBig: .word 0\n"
+    "lastSmall: .word 0\n"
     "lastFreed: .word 0\n"
     "smallCount: .word 0\n"
     "screen: .word 0\n"
     "bigSize: .word 0x4000000\n"
     "smallSize: .word 0x1000000\n"
-    "screenArgs: .word 2048, 2048, 32, 0\n";
+    "screenArgs: .word 2048, 2040, 32, 0\n";
 
 TEST(ProgramHandedMemory, AKeptRangeGoesBackForAScreenThatFindsNoOtherRoom) {
     SavedStartupGlobals saved;
@@ -261,7 +258,7 @@ TEST(ProgramHandedMemory, AKeptRangeGoesBackForAScreenThatFindsNoOtherRoom) {
     ASSERT_EQ(kStepYielded, scene.Play());
     EXPECT_GT(scene.MainWord("smallCount"), 0u) << "blocks of 16 MB filled the holes the 64 MB blocks left";
     EXPECT_EQ(1u, scene.MainWord("lastFreed"));
-    EXPECT_NE(0u, scene.MainWord("screen")) << "a 2048x2048 screen in the kept range";
+    EXPECT_NE(0u, scene.MainWord("screen")) << "a 2048x2040 screen in the kept range";
 }
 
 }  // namespace
