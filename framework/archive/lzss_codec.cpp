@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "framework/runtime/kept_address_space.h"
+
 namespace {
 
 void ZeroBytes(std::uint8_t* bytes, std::uint32_t count) {
@@ -11,7 +13,7 @@ void ZeroBytes(std::uint8_t* bytes, std::uint32_t count) {
 // Where a result goes: a new block of `size` bytes when `allocate` is set, else the caller's
 // block; null when there is none.
 std::uint8_t* Destination(std::uint8_t* callerBlock, std::uint32_t size, bool allocate) {
-    return allocate ? static_cast<std::uint8_t*>(std::malloc(size)) : callerBlock;
+    return allocate ? static_cast<std::uint8_t*>(kept_address_space::Retrying([size] { return std::malloc(size); })) : callerBlock;
 }
 
 }  // namespace

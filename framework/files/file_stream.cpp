@@ -9,6 +9,7 @@
 #include "framework/files/global_alloc_block.h"
 #include "framework/archive/memory_stream.h"
 #include "framework/files/virtual_file_system.h"
+#include "framework/runtime/kept_address_space.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ std::uint32_t XM_METHOD FileStream::Read(void* destination, std::uint32_t count)
 void* XM_METHOD FileStream::Detach() {
     if (!m_stream) return nullptr;
     if (m_blockFrom && m_loadedBlock) {
-        void* const copy = GlobalAlloc(GMEM_FIXED, DataBytes());
+        void* const copy = kept_address_space::Retrying([this] { return GlobalAlloc(GMEM_FIXED, DataBytes()); });
         if (!copy) return nullptr;
         std::memcpy(copy, m_stream->Detach(0), DataBytes());
         m_blockFrom->free(m_stream->Detach(1));

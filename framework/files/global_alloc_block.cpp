@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "framework/runtime/kept_address_space.h"
+
 void* XM_CDECL GlobalAllocBlock(std::uint32_t size, void* argument, void* block) {
     if (size == 0 || !argument) return nullptr;
     const std::uint32_t bytes = WholeWordBytes(size);
@@ -11,7 +13,8 @@ void* XM_CDECL GlobalAllocBlock(std::uint32_t size, void* argument, void* block)
     // A block handed over whole words long is taken as it is. A ragged one is taken too, since
     // the archive trusts a nonzero answer to mean so: its bytes move into a block of whole words,
     // as its tail cannot be zeroed in place, and it is freed.
-    void* destination = block && bytes == size ? block : GlobalAlloc(GMEM_FIXED, bytes);
+    void* destination =
+        block && bytes == size ? block : kept_address_space::Retrying([bytes] { return GlobalAlloc(GMEM_FIXED, bytes); });
     if (!destination) return nullptr;
     if (block && destination != block) {
         std::memcpy(destination, block, size);

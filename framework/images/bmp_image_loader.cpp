@@ -6,6 +6,7 @@
 
 #include "framework/images/dib_to_allocator.h"
 #include "framework/util/little_endian.h"
+#include "framework/runtime/kept_address_space.h"
 
 namespace {
 
@@ -203,7 +204,8 @@ std::int32_t BmpImageLoader::Expand(const std::uint8_t* data, std::uint32_t size
 
     HGLOBAL info = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, l.infoSize);
     if (!info) return kGllOutOfMemory;
-    HGLOBAL bitsBlock = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, l.imageBytes ? l.imageBytes : 1);
+    HGLOBAL bitsBlock = kept_address_space::Retrying(
+        [&l] { return GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, l.imageBytes ? l.imageBytes : 1); });
     if (!bitsBlock) {
         GlobalFree(info);
         return kGllOutOfMemory;

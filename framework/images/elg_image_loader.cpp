@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/runtime/kept_address_space.h"
+
 namespace {
 
 constexpr std::uint32_t kPaletteBytes = 256 * 4;
@@ -91,7 +93,8 @@ std::int32_t ElgImageLoader::DecodeBlocks(const std::uint8_t* data, std::uint32_
     info->biCompression = BI_RGB;
     info->biSizeImage = static_cast<DWORD>(imageBytes);
     // Padding bytes at the row ends are zero, not whatever the heap held.
-    m_bits = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, imageBytes ? imageBytes : 1);
+    m_bits = kept_address_space::Retrying(
+        [imageBytes] { return GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, imageBytes ? imageBytes : 1); });
     if (!m_bits) return kGllOutOfMemory;
     m_totalSize = infoSize + static_cast<std::uint32_t>(imageBytes);
     m_stride = static_cast<std::int32_t>(stride);

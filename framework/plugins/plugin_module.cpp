@@ -2,6 +2,7 @@
 
 #include "framework/files/path_utilities.h"
 #include "framework/plugins/plugin_images.h"
+#include "framework/runtime/kept_address_space.h"
 
 std::vector<std::string> ReadExtensionList(const char* list) {
     std::vector<std::string> out;
@@ -19,11 +20,36 @@ std::vector<std::string> ReadExtensionList(const char* list) {
     return out;
 }
 
+namespace {
+
+bool InGivenBackSpace(HMODULE module) {
+    const auto base = reinterpret_cast<std::uintptr_t>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    return kept_address_space::GivenBack(base, base + nt->OptionalHeader.SizeOfImage);
+}
+
+}  // namespace
+
 std::int32_t LoadPluginLibrary(const char* path, HMODULE* outModule) {
     char full[kPathCapacity];
     if (MakeFullPath(full, path, nullptr) == 0) return 1;
-    *outModule = LoadLibraryA(full);
-    return *outModule ? 0 : 2;
+    HMODULE module = LoadLibraryA(full);
+    // A script may still hold a word for address space where freed script memory lay: the
+    // image, whose texts scripts read, is loaded again with that space held, so that it lies
+    // elsewhere. Where no other room holds it, it stays, and its texts there are refused.
+    if (module && InGivenBackSpace(module)) {
+        HMODULE elsewhere = nullptr;
+        {
+            kept_address_space::GivenBackHeld held;
+            FreeLibrary(module);
+            held.HoldFreeRanges();
+            elsewhere = LoadLibraryA(full);
+        }
+        module = elsewhere ? elsewhere : LoadLibraryA(full);
+    }
+    *outModule = module;
+    return module ? 0 : 2;
 }
 
 std::int32_t LoadPluginObjectModule(const char* path, HMODULE* outModule,

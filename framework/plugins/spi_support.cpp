@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/runtime/kept_address_space.h"
+
 namespace {
 
 constexpr int kConfigDialogEntries = 64;
@@ -45,7 +47,7 @@ HGLOBAL SpiTakeFixedBlock(HANDLE block) {
         return block;
     }
     const SIZE_T size = GlobalSize(block);
-    HGLOBAL fixed = size != 0 ? GlobalAlloc(GMEM_FIXED, size) : nullptr;
+    HGLOBAL fixed = size != 0 ? kept_address_space::Retrying([size] { return GlobalAlloc(GMEM_FIXED, size); }) : nullptr;
     if (fixed) std::memcpy(fixed, address, size);
     GlobalUnlock(block);
     GlobalFree(block);

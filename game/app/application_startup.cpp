@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "framework/archive/qpk_archive_format.h"
 #include "framework/dialogs/browse_for_folder.h"
@@ -16,6 +17,7 @@
 #include "framework/images/bmp_image_loader.h"
 #include "framework/images/elg_image_loader.h"
 #include "framework/plugins/spi_plugin_loader.h"
+#include "framework/runtime/kept_address_space.h"
 #include "framework/sound/ogg_vorbis_dll.h"
 #include "game/app/application.h"
 #include "game/app/builtin_effects.h"
@@ -25,6 +27,7 @@
 #include "graphics/sprites/canvas.h"
 #include "graphics/sprites/sprite_list.h"
 #include "graphics/surfaces/screen_core.h"
+#include "game/script/handed_memory.h"
 #include "game/script/script_files.h"
 
 namespace {
@@ -391,6 +394,10 @@ void Application::HandOverDisplaySettings() {
 }
 
 std::int32_t Application::Startup() {
+    // Freed script blocks keep their address space out of use until an allocation of the
+    // program's finds no room: operator new and the engine's large buffers then ask for it back.
+    kept_address_space::SetReleaser(&handed_memory::GiveBackKept);
+    std::set_new_handler(&kept_address_space::OnNewFailure);
     PublishScreenDevice();
     g_virtualFileSystem = &m_fileSystem;
     g_imageLoaderHost = &m_imageLoaders;

@@ -13,6 +13,7 @@
 #include "game/script/script_memory.h"
 #include "game/script/script_fault.h"
 #include "game/script/templates/native_exit.h"
+#include "framework/runtime/kept_address_space.h"
 
 static_assert(SOB_FIRST_NATIVE_WORD == kTemplateCount, "a compiled opcode word is above every entry number");
 
@@ -68,7 +69,8 @@ void WriteWord(std::uint32_t address, std::uint32_t word) {
 class VirtualMemory final : public ExecutableMemory {
 public:
     void* Allocate(std::size_t bytes) override {
-        return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+        return kept_address_space::Retrying(
+            [bytes] { return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE); });
     }
     void Free(void* block) override { VirtualFree(block, 0, MEM_RELEASE); }
 };

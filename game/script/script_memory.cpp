@@ -129,7 +129,9 @@ std::size_t OutsideRegions(std::uintptr_t address, std::size_t limit) {
 
 // Bytes a text at `address` may run over: to the end of the script memory it lies in, or of the
 // loaded plug-in's image (a text the plug-in answered); none anywhere else, however readable: the
-// heap (objects live or released, tasks), the program's image, system pages.
+// heap (objects live or released, tasks), the program's image, system pages, and address space
+// the handed memory holds or once held, where a word is one the engine handed out and freed
+// even when a plug-in's image was loaded there since.
 std::size_t TextExtent(std::uint32_t address, std::size_t limit) {
     if (address == 0) return 0;
     ScriptMemoryRegion region;
@@ -137,6 +139,7 @@ std::size_t TextExtent(std::uint32_t address, std::size_t limit) {
         const std::size_t rest = region.end - address;
         return rest < limit ? rest : limit;
     }
+    if (handed_memory::HeldOnce(address)) return 0;
     return plugin_images::ReadableBytes(address, limit);
 }
 

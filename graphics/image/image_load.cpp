@@ -13,6 +13,7 @@
 #include "framework/files/virtual_file_system.h"
 #include "framework/images/dib_conversion.h"
 #include "graphics/image/image.h"
+#include "framework/runtime/kept_address_space.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void XM_CDECL ImageFreeCallback(void* argument) {
 // The host's extra-data block (GlobalAlloc) as a block of the image's own.
 void AdoptGlobalExtra(Image& image, void* block, std::uint32_t size) {
     if (!block) return;
-    void* copy = size ? std::malloc(size) : nullptr;
+    void* copy = size ? kept_address_space::Retrying([size] { return std::malloc(size); }) : nullptr;
     if (copy) std::memcpy(copy, block, size);
     GlobalFree(block);
     image.AdoptExtraData(copy, copy ? static_cast<std::int32_t>(size) : 0);
@@ -160,7 +161,7 @@ std::int32_t Image::LoadThroughHost(const char* name, const std::uint8_t* data,
         originX = dib.OriginX();
         originY = dib.OriginY();
         if (dib.ExtraDataSize() != 0) {
-            void* copy = std::malloc(dib.ExtraDataSize());
+            void* copy = kept_address_space::Retrying([&dib] { return std::malloc(dib.ExtraDataSize()); });
             if (!copy) return 6;
             std::memcpy(copy, decoded.image->TakeExtraData(false), dib.ExtraDataSize());
             AdoptExtraData(copy, static_cast<std::int32_t>(dib.ExtraDataSize()));

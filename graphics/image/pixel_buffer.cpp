@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "framework/runtime/kept_address_space.h"
+
 PixelBuffer::PixelBuffer() = default;
 
 PixelBuffer::~PixelBuffer() { Free(); }
@@ -63,8 +65,9 @@ bool PixelBuffer::CreateDib(std::int32_t width, std::int32_t height, std::uint8_
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     void* pixels = nullptr;
-    HBITMAP dib = memory ? CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info),
-                                            DIB_RGB_COLORS, &pixels, nullptr, 0)
+    HBITMAP dib = memory ? kept_address_space::Retrying([&] {
+        return CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    })
                          : nullptr;
     ReleaseDC(nullptr, screen);
     if (!dib) {
@@ -81,7 +84,7 @@ bool PixelBuffer::CreateDib(std::int32_t width, std::int32_t height, std::uint8_
 bool PixelBuffer::CreateBlock(std::int32_t pitch, std::int32_t height, void** block,
                               std::uint8_t** bits, std::int32_t* blockSize) {
     const std::int32_t size = pitch * height + 7;
-    void* memory = std::malloc(size);
+    void* memory = kept_address_space::Retrying([size] { return std::malloc(size); });
     if (!memory) return false;
     *block = memory;
     *bits = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(memory) + 7) &

@@ -2,6 +2,7 @@
 
 #include "graphics/compose/pixel_format.h"
 #include "graphics/device/direct_draw_device.h"
+#include "framework/runtime/kept_address_space.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ std::int32_t MemoryPixelSurface::Create(std::int32_t width, std::int32_t height,
     const std::int64_t pitch = RowPitch(width, bitsPerPixel);
     const std::int64_t size = pitch * height;
     if (pitch < 0 || size > kLargestBlock) return 2;
-    m_pixels = static_cast<std::uint8_t*>(GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(size)));
+    m_pixels = static_cast<std::uint8_t*>(
+        kept_address_space::Retrying([size] { return GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(size)); }));
     if (!m_pixels) return 2;
     m_bitsPerPixel = static_cast<std::uint8_t>(bitsPerPixel);
     m_width = width;

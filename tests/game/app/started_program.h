@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "effects/transitions/transition_surface_port.h"
 #include "framework/app/app_records.h"
 #include "framework/display/display_device_list.h"
+#include "framework/runtime/kept_address_space.h"
 #include "framework/interfaces/task_scheduling.h"
 #include "game/commands/screen_command_services.h"
 #include "game/interfaces/settings_files.h"
@@ -45,6 +47,8 @@ public:
         CurrentDirectDrawDevice = m_directDraw;
         CurrentDirect3DDevice = m_direct3D;
         DibBackBufferSwitch = m_dib;
+        kept_address_space::SetReleaser(m_releaser);
+        std::set_new_handler(m_newHandler);
     }
 
 private:
@@ -56,6 +60,8 @@ private:
     DirectDrawDevice* m_directDraw = CurrentDirectDrawDevice;
     Direct3DDevice* m_direct3D = CurrentDirect3DDevice;
     std::uint8_t m_dib = DibBackBufferSwitch;
+    kept_address_space::Releaser m_releaser = kept_address_space::CurrentReleaser();
+    std::new_handler m_newHandler = std::get_new_handler();
 };
 
 // A hand inside the started program's frames: a task on one of its schedulers, which the frame

@@ -595,10 +595,15 @@ TEST_F(FileCommandPrograms, AnObjectsRegionsGoBeforeItsMemory) {
             ASSERT_EQ(kStepYielded, run.Engine().Step());
         }
         // The data lives in handed memory, whose frees the poisoning does not see: it went when
-        // its bytes are overwritten, and no region stands over it.
+        // its page went back to the system or its bytes are overwritten, and no region stands
+        // over it.
         EXPECT_TRUE(handed_memory::Holds(seen.data));
-        EXPECT_EQ(0xDDDDDDDDu, *reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(seen.data)))
-            << "the data's block went";
+        MEMORY_BASIC_INFORMATION page{};
+        ASSERT_NE(0u, VirtualQuery(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(seen.data)), &page, sizeof page));
+        if (page.State == MEM_COMMIT) {
+            EXPECT_EQ(0xDDDDDDDDu, *reinterpret_cast<const std::uint32_t*>(static_cast<std::uintptr_t>(seen.data)))
+                << "the data's block went";
+        }
         EXPECT_FALSE(script_memory::Lookup(seen.data, &region));
         EXPECT_EQ(0, seen.dataFrees);
         EXPECT_EQ(0, seen.withData);

@@ -14,6 +14,7 @@
 #include "game/script/script_address.h"
 #include "game/script/script_memory.h"
 #include "framework/plugins/plugin_module.h"
+#include "framework/runtime/kept_address_space.h"
 #include "framework/util/handle_table.h"
 #include "tests/framework/plugin_test_files.h"
 #include "tests/game/script/sob_snippet.h"
@@ -208,6 +209,35 @@ TEST(ScriptMemory, APlugInsTextIsReadWhileItsDllIsLoaded) {
     const auto otherName = reinterpret_cast<const char* (*)(std::int32_t)>(reinterpret_cast<void (*)()>(export0));
     EXPECT_FALSE(script_memory::TextLength(AddressOf(otherName(0)), &length)) << "a DLL loaded as no plug-in";
     FreeLibrary(other);
+}
+
+// Address space where freed script memory lay and that went back to the system may still be
+// named by a word a script kept: a plug-in whose image would lie there is loaded elsewhere, and
+// its texts are read there as anywhere. (The test plug-in's own place is noted as given back,
+// which the process keeps: later loads of it take another place.)
+TEST(ScriptMemory, APlugInIsLoadedOutsideAddressSpaceGivenBack) {
+    const std::string file = plugintest::BinaryFile("test_effect.DCP");
+    HMODULE first = LoadLibraryA(file.c_str());
+    ASSERT_NE(nullptr, first);
+    const auto base = reinterpret_cast<std::uintptr_t>(first);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const std::uintptr_t end = base + reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew)->OptionalHeader.SizeOfImage;
+    FreeLibrary(first);
+    ASSERT_EQ(nullptr, GetModuleHandleA(file.c_str())) << "no one else holds the test plug-in";
+    kept_address_space::NoteGivenBack(base, end);
+
+    HMODULE module = nullptr;
+    ASSERT_EQ(0, LoadPluginLibrary(file.c_str(), &module));
+    plugin_images::Loaded(module);
+    const auto at = reinterpret_cast<std::uintptr_t>(module);
+    EXPECT_TRUE(at >= end || at + (end - base) <= base) << "its image lies outside the space given back";
+    const auto name = reinterpret_cast<const char* (*)(std::int32_t)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "GetObjectName")));
+    ASSERT_NE(nullptr, name);
+    std::size_t length = 0;
+    EXPECT_TRUE(script_memory::TextLength(AddressOf(name(0)), &length));
+    EXPECT_EQ(std::strlen(name(0)), length);
+    FreePluginLibrary(module);
 }
 
 TEST(ScriptMemory, TheScenarioCheckAnswersFromTheRegions) {
