@@ -161,28 +161,18 @@ bar_row() {
   until_shown "$unchanged" || fail "after the $what button at $what_wait $at the game shows message $(message)"
   ok "the $what button at $what_wait $at did its own action and moved no text"
 }
-# A load button at the message shown: the loaded game shows (another background than the one
-# shown), and a press then shows a message of the scene: the game goes on from the loaded one.
-# (Which message that is the test leaves open: a loaded game shows the backgrounds of another
-# place in the scene than the one saved.)
+# A load button at the message shown: the game saved at message $saved shows that message again
+# (each message is a line of the scene, where a load goes back to), and a press then moves on to
+# the next one.
 load_row() {
-  local what="$1" button="$2" loaded tries=0 now
+  local what="$1" button="$2"
   bar_press "$button"
-  until_shown "! shows_message $at" || fail "the $what button at $what_wait $at: nothing was loaded"
-  sleep 1
-  geometry && picture
-  loaded="$(message)"
-  while [ "$tries" -lt 5 ]; do
-    tries=$((tries + 1))
-    press 0.1 512 115
-    until_shown "[ \"\$(message)\" != \"$loaded\" ] && [ \"\$(message)\" != 0 ]" ||
-      { [ "$(message)" = "$loaded" ] && continue; fail "after the $what button at $what_wait $at a press showed no message"; }
-    now="$(message)"
-    ok "the $what button at $what_wait $at loaded a saved game, and a press then showed message $now"
-    at="$now"
-    return 0
-  done
-  fail "after the $what button at $what_wait $at five presses moved nothing"
+  until_shown "shows_message $saved" ||
+    fail "the $what button at $what_wait $at: message $saved, where the game was saved, never showed (message $(message) shows)"
+  ok "the $what button at $what_wait $at loaded the game saved at message $saved"
+  at="$saved"
+  press_for_next "$at" 0.1
+  at=$((at + 1))
 }
 
 # The window rows: what a player does to the window from the desktop, at the message shown.
@@ -270,6 +260,7 @@ ok "a press held 4 s moved one message"
 
 what_wait="message"
 rm -f "$game"/SAVEDATA/DATA0000.SAV "$game"/SAVEDATA/DATA11*.SAV
+saved="$at"
 bar_row save 3 'until_file DATA0000.SAV' "$at"
 bar_row "quick save" 0 'until_file "DATA11*.SAV"' "$at"
 bar_row history 7 'until_shown "[ \"\$(message)\" = 0 ]" && press 0.1 512 115 3' "$at"
@@ -283,7 +274,8 @@ press_for_next "$at" 0.1
 at=$((at + 1))
 ok "after the windows came back the next press moved one message"
 window_rows
-# The load and the quick load of the saves made at the message before.
+# The load and the quick load of the saves made at the message before: each shows that message
+# again, and a press the next.
 load_row load 4
 load_row "quick load" 1
 

@@ -24,8 +24,9 @@ mkdir -p "$OUT"
 last=26
 {
   echo "*start"
-  echo ".line"
   for n in $(seq "$last"); do
+    # Each message a line of its own, where a load made in it goes back to.
+    echo ".line"
     red=$((120 + 5 * n))
     # Red and blue alike, whichever order the colour word takes.
     echo "[ClearBackground $((red * 65536 + 48 * 256 + red)), 0]"
@@ -39,6 +40,9 @@ last=26
     fi
   done
 } >"$OUT/source/START.tgs.txt"
+# A read flag for each of its lines.
+sed -i "s/^START = [0-9]*,/START = $last,/" "$OUT/source/TGS_INIT.txt"
+grep -q "^START = $last," "$OUT/source/TGS_INIT.txt" || { echo "TGS_INIT.txt lists no START"; exit 1; }
 echo "@24 = 1" >>"$OUT/source/APP_CFG.txt"
 sorahane_wine_session new
 try=0
