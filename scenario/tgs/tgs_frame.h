@@ -450,8 +450,9 @@ public:
     // 0 finished; 1 no machine, or the system script does not load; 2 it does not load (jump);
     // 3 a jump where none is allowed; -1 quit; -3 the code faulted.
     std::int32_t RunSobCode(bool allowJump, bool alreadyStarted);
-    // 0, 1 no machine, 2 the module does not load, else RunSobCode's result.
+    // 0, 1 no machine, kSystemScriptMissing the module does not load, else RunSobCode's result.
     std::int32_t RunSystemScript(const char* name);
+    static constexpr std::int32_t kSystemScriptMissing = 4;
 
     // ---- embedded commands (tgs_embedded_commands.cpp) ----
     // Appends a command to the text output: 0; 1 operands missing; 2 it does not fit (dropped).

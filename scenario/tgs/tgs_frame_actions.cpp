@@ -189,8 +189,10 @@ std::int32_t TgsFrame::RunSaveLoad(bool save) {
     // The report is the script's alone: a 2 an earlier load left would read as "loaded" when the
     // player leaves the screen without choosing anything.
     WriteStartParameter(2, 0);
-    if (RunSystemScript("SaveLoad") != 0) return -2;
-    if (ReadStartParameter(2) == 2) {
+    // A game without the screen has a button that does nothing, not one that ends the game.
+    const std::int32_t ran = RunSystemScript("SaveLoad");
+    if (ran != 0 && ran != kSystemScriptMissing) return -2;
+    if (ran == 0 && ReadStartParameter(2) == 2) {
         ShowNotice(nullptr, TimeSpan::Zero());
         pendingRunResult = kRunLoad;
         return 6;
@@ -237,7 +239,14 @@ std::int32_t TgsFrame::RunSettings() {
         if (void* word = m_host.Memory().WritableBytes(m_start.words[1] + 4, 4)) std::memcpy(word, &one, 4);
     }
     const std::uint8_t skipReadOnly = SettingByte(5);
-    if (RunSystemScript(which == 0 ? "Config1" : "Config2") != 0) return -2;
+    const std::int32_t ran = RunSystemScript(which == 0 ? "Config1" : "Config2");
+    if (ran == kSystemScriptMissing) {
+        // A game without its settings screen: the button does nothing, the game goes on.
+        if (!showWindows(true)) return -2;
+        ResumeWindowTimers();
+        return -1;
+    }
+    if (ran != 0) return -2;
     if (ReadStartParameter(4) != 0 || ReadStartParameter(5) != 0) LayOutWindowsAgain();
     if (SettingByte(5) != skipReadOnly) {
         StopSkip();

@@ -100,7 +100,7 @@ std::int32_t TgsFrame::RunSystemScript(const char* name) {
     if (!m_machine) return 1;
     RunScope scope(*this);
     m_machine->Reset();
-    if (m_host.LoadSobModule(name, *m_machine) != 0) return 2;
+    if (m_host.LoadSobModule(name, *m_machine) != 0) return kSystemScriptMissing;
     EndBarFade();
     m_executor.sobModuleFreed = false;
     const std::int32_t result = RunSobCode(true, false);

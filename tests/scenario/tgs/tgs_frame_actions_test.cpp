@@ -303,8 +303,10 @@ TEST_F(TgsActions, SaveLoadSetsTheModeAndReadsTheReport) {
     EXPECT_EQ(0u, report);
     EXPECT_EQ(0, frame.PendingRunResult());
 
+    // A game without the screen: the button does nothing and the game goes on.
     host.sobModules.erase("SaveLoad");
-    EXPECT_EQ(-2, frame.RunButtonAction(3));
+    EXPECT_EQ(-1, frame.RunButtonAction(3));
+    EXPECT_EQ(0, frame.PendingRunResult());
 }
 
 TEST_F(TgsActions, SettingsRunTheScriptStartVariable3Names) {
@@ -321,6 +323,15 @@ TEST_F(TgsActions, SettingsRunTheScriptStartVariable3Names) {
             EXPECT_TRUE(host.loads.empty()) << value << ": refused";
         }
     }
+}
+
+// A game without the settings screen the start variable names: the button does nothing and the
+// game goes on.
+TEST_F(TgsActions, SettingsWithoutTheirScriptDoNothing) {
+    host.sobModules.erase("Config1");
+    host.arrays[2][0] = 0;
+    EXPECT_EQ(-1, frame.RunButtonAction(8));
+    EXPECT_EQ(0, frame.PendingRunResult());
 }
 
 TEST_F(TgsActions, SettingsWriteTheSecondWordOnlyInsideStartVariable1) {
