@@ -370,7 +370,7 @@ TEST_F(TgsFrameTest, SystemScriptsMayJump) {
     EXPECT_EQ(2, frame.RunSystemScript("SaveLoad"));
     EXPECT_EQ(std::string("Jump命令でスクリプトのロードに失敗"), host.messages.back());
     EXPECT_EQ(0, host.loadedSob);
-    EXPECT_EQ(2, frame.RunSystemScript("Missing"));
+    EXPECT_EQ(TgsFrame::kSystemScriptMissing, frame.RunSystemScript("Missing")) << "told apart from a failed jump";
 }
 
 TEST_F(TgsFrameTest, EmbeddedCommandsRoundTrip) {
