@@ -13,10 +13,12 @@
 #include "game/app/settings_records.h"
 #include "game/script/script_engine.h"
 #include "scenario/tgs/tgs_frame.h"
+#include "tests/framework/plugin_test_files.h"
 #include "tests/game/app/clocked_game.h"
 #include "tests/game/app/frame_scene.h"
 #include "tests/game/app/scene_program.h"
 #include "tests/support/label_loop_animation.h"
+#include "tests/support/tsnd_writer.h"
 #include "tools/content/content_files.h"
 #include "tools/content/qpk_writer.h"
 #include "tools/content/sob_assembler.h"
@@ -166,23 +168,28 @@ TEST(ProgramTwoByteNames, ScriptFilesNamedWithTheCodeOfABackslashAreWrittenAndRe
 // Full-width "Ａ" (82 60) and "ａ" (82 81) are one letter in two cases, as the platform folds
 // them: a SOB module listed and stored as "Ａ" is called as "ａ" (a call that fails ends the step
 // with its failure, and MAIN goes no further), a scene module so listed and stored runs as "ａ",
-// and its picture "Ａ.ELG" shows as "ａ.ELG"; each from the game's folders and from SCRIPT.QPK.
+// its picture "Ａ.ELG" shows as "ａ.ELG", and the sound "Ａ.TSN" makes a buffer (603) as
+// "ａ.TSN"; each from the game's folders and from SCRIPT.QPK.
 TEST(ProgramTwoByteNames, AFullWidthNameIsFoundInEitherCase) {
     const std::string upper = "\x82\x60";
     const std::string lower = "\x82\x81";
     const std::string main = "cmd cmd:0, call, called\n"
                              "cmd cmd:791, create, made\n"
                              "cmd cmd:793, run, ran\n"
+                             "cmd cmd:603, sound, buffer\n"
                              "stop\n"
                              "ret\n"
                              ".data\n"
                              "called: .word 0x5A5A5A5A\n"
                              "made: .word 0x5A5A5A5A\n"
                              "ran: .word 0x5A5A5A5A\n"
+                             "buffer: .word 0\n"
                              "call: .word name\n"
                              "create: .word 0, 0, 0\n"
                              "run: .word 0, name\n"
-                             "name: .text \"\\x82\\x81\"\n";
+                             "sound: .word soundName, 0\n"
+                             "name: .text \"\\x82\\x81\"\n"
+                             "soundName: .text \"SCRIPT\\\\\\x82\\x81.TSN\"\n";
     const std::string scene = "*start\n.line\n[35 \"SCRIPT/" + lower + ".ELG\", 0]\n[25 \"ソラ\"]「着いた。」[16]\n";
     for (const bool archived : {false, true}) {
         SCOPED_TRACE(archived ? "in SCRIPT.QPK" : "in the game's folders");
@@ -193,10 +200,13 @@ TEST(ProgramTwoByteNames, AFullWidthNameIsFoundInEitherCase) {
                 testsupport::WriteFile(game.Game() + "SCRIPT\\SOB_INIT.DAT",
                                        testsupport::SobInitFile({{"MAIN", 16, 8}, {upper, 8, 8}, {"GLOBAL", 8, 4}}));
                 testsupport::WriteFile(game.Game() + "SCRIPT\\TGS_INIT.DAT", testsupport::TgsInitFile({{upper, 8, 8}}));
+                CreateDirectoryA((game.Game() + "plugin").c_str(), nullptr);
+                ASSERT_TRUE(plugintest::CopyPlugin("test_sound.SLL", game.Game() + "plugin\\test_sound.SLL"));
                 const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
                     {upper + ".SOB", testsupport::AssembleSob("ret\n").Sob0()},
                     {upper + ".TOB", testsupport::CompileTgsScene(scene)},
                     {upper + ".ELG", testsupport::TgsScreenArchive::Solid(1024, 576, 0xFF0000FFu)},
+                    {upper + ".TSN", testsupport::MakeTsnd(testsupport::TsndSound{})},
                 };
                 testsupport::QpkWriter archive;
                 for (const auto& file : files) {
@@ -221,6 +231,7 @@ TEST(ProgramTwoByteNames, AFullWidthNameIsFoundInEitherCase) {
         EXPECT_EQ(0u, program.MainWord("made")) << "MAIN went on after the call";
         EXPECT_EQ(0u, program.MainWord("ran")) << "the scene module";
         EXPECT_EQ(0x0000FFu, colour) << "its picture";
+        EXPECT_NE(0u, program.MainWord("buffer")) << "the sound";
     }
 }
 
