@@ -126,12 +126,12 @@ void CheckPlaces(int line, const TgsOpDescriptor& op, const std::vector<Written>
     std::size_t target = given.size();
     bool takesModule = false;
     for (std::size_t k = 0; k < signature.operands.size(); ++k) {
-        const OperandSpec& spec = signature.operands[k];
-        if (spec.kind == OperandKind::kText && spec.name == "module") {
+        const OperandSpec& expected = signature.operands[k];
+        if (expected.kind == OperandKind::kText && expected.name == "module") {
             takesModule = true;
             if (k < given.size() && given[k] == Written::kText && !operands[k].text.empty()) module = k;
         }
-        if (spec.kind == OperandKind::kTarget && k < given.size()) target = k;
+        if (expected.kind == OperandKind::kTarget && k < given.size()) target = k;
     }
     auto text = [&](std::size_t k) { return std::string(operands[k].text.begin(), operands[k].text.end()); };
     if (module < given.size()) CheckScene(line, text(module), words[module], checks);
